@@ -1,0 +1,2 @@
+// Stands in for the library's sources while none exist yet.
+namespace ostrel { void library_placeholder() {} }

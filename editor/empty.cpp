@@ -1,0 +1,2 @@
+// Stands in for the editor's sources while none exist yet.
+void mirelkan_placeholder() {}
