@@ -1,0 +1,162 @@
+// Drawing defaults, deep copy and release; layer and block tables.
+#include "model/drawing.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "model/memory.h"
+
+void drawing_init(Drawing *d)
+{
+    memset(d, 0, sizeof *d);
+    linetypes_standard(d);
+    d->ltscale = 1.0;
+    layer_ensure(d, "0", 7);
+    d->wipeout_frame = 1;
+    d->ambient = 0.3;
+    d->diffuse = 0.7;
+    d->light_direction = Vec3{0.267, -0.535, 0.802};
+    d->text_style_count = 1;
+    d->dim_style_count = 1;
+    StyleRecord *t = &d->text_styles[0];
+    memset(t, 0, sizeof *t);
+    str_copy_bounded(t->name, sizeof t->name, "STANDARD");
+    str_copy_bounded(t->font_file, sizeof t->font_file, "Standard.cxf");
+    t->text_height = 2.5;
+    t->width_factor = 1.0;
+    t->size = 1.0;
+    t->decimals = 2;
+    style_defaults(&d->dim_styles[0]);
+    d->change_stamp = 0;
+    d->ucs_origin = Vec3{0, 0, 0};
+    d->ucs_x_dir = Vec3{1, 0, 0};
+    d->ucs_y_dir = Vec3{0, 1, 0};
+}
+
+void drawing_free(Drawing *d)
+{
+    entity_list_free(&d->entities);
+    for (uint64_t i = 0; i < d->block_count; ++i)
+        entity_list_free(&d->blocks[i].entities);
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        kept_record_free(&d->kept_records[i]);
+    free(d->kept_records);
+    free(d->blocks);
+    free(d->layers);
+    memset(d, 0, sizeof *d);
+}
+
+Drawing *drawing_clone(const Drawing *d)
+{
+    Drawing *c = static_cast<Drawing *>(mem_alloc_checked(sizeof(Drawing)));
+    memcpy(c, d, sizeof *c);
+    c->entities = EntityList{};
+    c->layers = nullptr;
+    c->blocks = nullptr;
+    c->kept_records = nullptr;
+    if (d->kept_count > 0) {
+        c->kept_records = static_cast<KeptRecord *>(mem_alloc_checked(d->kept_count * sizeof(KeptRecord)));
+        for (uint64_t i = 0; i < d->kept_count; ++i)
+            c->kept_records[i] = kept_record_clone(&d->kept_records[i]);
+    }
+    if (d->layer_count > 0) {
+        c->layers = static_cast<LayerRecord *>(mem_alloc_checked(d->layer_count * sizeof(LayerRecord)));
+        memcpy(c->layers, d->layers, d->layer_count * sizeof(LayerRecord));
+    }
+    entity_list_clone_into(&c->entities, &d->entities);
+    if (d->block_count > 0) {
+        c->blocks = static_cast<BlockDefinition *>(mem_calloc_checked(d->block_count, sizeof(BlockDefinition)));
+        for (uint64_t i = 0; i < d->block_count; ++i) {
+            memcpy(c->blocks[i].name, d->blocks[i].name, sizeof c->blocks[i].name);
+            c->blocks[i].base_point = d->blocks[i].base_point;
+            entity_list_clone_into(&c->blocks[i].entities, &d->blocks[i].entities);
+        }
+    }
+    return c;
+}
+
+int32_t layer_lookup(const Drawing *d, const char *name)
+{
+    for (uint64_t i = 0; i < d->layer_count; ++i)
+        if (str_compare_nocase(d->layers[i].name, name) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+int32_t layer_ensure(Drawing *d, const char *name, int32_t colour)
+{
+    // Compare the name as it would be stored, so a long name finds its own layer again.
+    char stored[kNameSize];
+    str_copy_bounded(stored, sizeof stored, name);
+    int32_t found = layer_lookup(d, stored);
+    if (found >= 0)
+        return found;
+    d->layers = static_cast<LayerRecord *>(mem_realloc_checked(d->layers, (d->layer_count + 1) * sizeof(LayerRecord)));
+    LayerRecord *l = &d->layers[d->layer_count];
+    memset(l, 0, sizeof *l);
+    str_copy_bounded(l->name, sizeof l->name, stored);
+    l->on = 1;
+    l->colour = (colour >= 1 && colour <= 255) ? colour : 7;
+    l->material = material_default();
+    str_copy_bounded(l->linetype, sizeof l->linetype, "CONTINUOUS");
+    return int32_t(d->layer_count++);
+}
+
+int32_t block_lookup(const Drawing *d, const char *name)
+{
+    for (uint64_t i = 0; i < d->block_count; ++i)
+        if (str_compare_nocase(d->blocks[i].name, name) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+int32_t block_append(Drawing *d, const char *name, Vec3 base_point)
+{
+    d->blocks = static_cast<BlockDefinition *>(
+        mem_realloc_checked(d->blocks, (d->block_count + 1) * sizeof(BlockDefinition)));
+    BlockDefinition *b = &d->blocks[d->block_count];
+    memset(b, 0, sizeof *b);
+    str_copy_bounded(b->name, sizeof b->name, name);
+    b->base_point = base_point;
+    return int32_t(d->block_count++);
+}
+
+bool block_references_name(const Drawing *d, int32_t block_index, const char *name, int depth)
+{
+    if (depth >= kBlockNestingLimit + 1)
+        return true;
+    if (block_index < 0 || uint64_t(block_index) >= d->block_count)
+        return false;
+    const EntityList *list = &d->blocks[block_index].entities;
+    for (uint64_t i = 0; i < list->count; ++i) {
+        const EntityRecord *e = &list->items[i];
+        if (e->type != ENTITY_INSERT)
+            continue;
+        if (str_compare_nocase(e->name, name) == 0)
+            return true;
+        int32_t inner = block_lookup(d, e->name);
+        if (inner >= 0 && block_references_name(d, inner, name, depth + 1))
+            return true;
+    }
+    return false;
+}
+
+DrawingStatistics drawing_statistics(const Drawing *d)
+{
+    DrawingStatistics s{};
+    s.entity_count = d->entities.count;
+    for (uint64_t i = 0; i < d->entities.count; ++i)
+        if (d->entities.items[i].type == ENTITY_INSERT)
+            ++s.insert_count;
+    for (uint64_t i = 0; i < d->block_count; ++i)
+        if (d->blocks[i].name[0] != '*')
+            ++s.named_block_count;
+    return s;
+}
+
+void drawing_append_kept(Drawing *d, KeptRecord record)
+{
+    d->kept_records = static_cast<KeptRecord *>(
+        mem_realloc_checked(d->kept_records, (d->kept_count + 1) * sizeof(KeptRecord)));
+    d->kept_records[d->kept_count++] = record;
+}

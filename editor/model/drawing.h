@@ -1,0 +1,103 @@
+// The whole drawing in one record: entities, tables, blocks, layouts and kept DXF records.
+#pragma once
+
+#include <cstdint>
+
+#include "model/entity.h"
+#include "model/kept_records.h"
+#include "model/layout_record.h"
+#include "model/linetypes.h"
+#include "model/material_record.h"
+#include "model/style_record.h"
+
+// One layer; its own colour is always an ACI index 1..255.
+struct LayerRecord {
+    char name[kNameSize];
+    MaterialRecord material;
+    int32_t colour;             // 1..255, default 7
+    uint8_t on;                 // 1 = visible
+    uint8_t locked;
+    uint8_t no_plot;            // 1 = not plotted
+    char linetype[kNameSize];   // default "CONTINUOUS"
+};
+
+// A named block: base point and its entities; a name starting with "*" is anonymous.
+struct BlockDefinition {
+    char name[kNameSize];
+    Vec3 base_point;
+    EntityList entities;
+};
+
+// The view a drawing carries: target at the view centre, axes, height and aspect.
+struct SavedView {
+    Vec3 target;
+    Vec3 right;
+    Vec3 up;
+    double height;   // drawing units over the view's height
+    double aspect;   // width over height
+    uint8_t valid;
+};
+
+// The drawing; owns every entity list and the layer, block and kept-record arrays.
+struct Drawing {
+    EntityList entities;                      // the space being edited
+    LinetypeRecord linetypes[kMaxLinetypes];
+    int32_t linetype_count;
+    double ltscale;
+    double ambient;
+    double diffuse;
+    Vec3 light_direction;
+    int32_t wipeout_frame;                    // 0, 1 or 2
+    LayerRecord *layers;                      // exactly layer_count long
+    uint64_t layer_count;
+    BlockDefinition *blocks;                  // exactly block_count long
+    uint64_t block_count;
+    int32_t current_layer;
+    StyleRecord text_styles[kMaxStyles];
+    StyleRecord dim_styles[kMaxStyles];
+    int32_t text_style_count, dim_style_count;
+    int32_t current_text_style, current_dim_style;
+    Vec3 ucs_origin;                          // $UCSORG
+    Vec3 ucs_x_dir;                           // $UCSXDIR
+    Vec3 ucs_y_dir;                           // $UCSYDIR
+    Vec3 insertion_base;                      // $INSBASE
+    SavedView saved_view;
+    LayoutRecord layouts[kMaxLayouts];
+    int32_t layout_count;
+    int32_t active_layout;                    // 1-based, 0 = model space
+    uint8_t model_space_in_layout;            // model space entered through a viewport
+    int32_t source_version;                   // DXF version code read from, 0 = never read
+    uint64_t change_stamp;                    // the Document's revision after the last edit
+    KeptRecord *kept_records;                 // exactly kept_count long
+    uint64_t kept_count;
+};
+
+// Counts shown by the Drawing Properties dialog.
+struct DrawingStatistics {
+    uint64_t entity_count;       // records in entities
+    uint64_t insert_count;       // INSERTs among them
+    uint64_t named_block_count;  // blocks whose name does not start with "*"
+};
+
+constexpr int kBlockNestingLimit = 32;  // deeper nesting counts as a self-reference
+
+// Clears the whole record and sets the new-drawing defaults.
+void drawing_init(Drawing *d);
+// Frees everything the drawing owns and clears the record (its storage is the caller's).
+void drawing_free(Drawing *d);
+// A new heap Drawing owning deep copies of everything (handles kept).
+Drawing *drawing_clone(const Drawing *d);
+// Index of the first layer of that name ignoring ASCII case, else -1.
+int32_t layer_lookup(const Drawing *d, const char *name);
+// Index of the layer of that name, else of a new layer appended (colour 1..255 else 7).
+int32_t layer_ensure(Drawing *d, const char *name, int32_t colour);
+// Index of the first block of that name ignoring ASCII case, else -1.
+int32_t block_lookup(const Drawing *d, const char *name);
+// Appends an empty block definition and answers its index (the caller checks the name).
+int32_t block_append(Drawing *d, const char *name, Vec3 base_point);
+// True when the block, directly or through nested INSERTs, inserts a block of that name.
+bool block_references_name(const Drawing *d, int32_t block_index, const char *name, int depth);
+// Entity, INSERT and named-block counts.
+DrawingStatistics drawing_statistics(const Drawing *d);
+// Appends a kept record (ownership of its groups moves in).
+void drawing_append_kept(Drawing *d, KeptRecord record);

@@ -1,0 +1,131 @@
+// Entity defaults, deep copies and destruction, entity lists and the handle counter.
+#include "model/entity.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "model/hatch_data.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+#include "model/pline_fit.h"
+
+const char *const kEntityTypeNames[kEntityTypeCount] = {
+    "LINE",  "CIRCLE", "ARC",   "ELLIPSE", "POLYLINE", "TEXT",     "INSERT", "POINT",
+    "DIMENSION", "3DFACE", "MESH", "HATCH", "SPLINE", "MTEXT",  "ATTRIB", "ATTDEF",
+    "RAY",   "XLINE",  "LEADER", "PROXY",  "VIEWPORT", "IMAGE",   "WIPEOUT",
+};
+
+uint64_t next_entity_handle = 1;
+
+const char *entity_type_name(int32_t type)
+{
+    if (type < 0 || type >= kEntityTypeCount)
+        return "PROXY";
+    return kEntityTypeNames[type];
+}
+
+EntityRecord entity_init(EntityType type, int32_t layer)
+{
+    EntityRecord e;
+    memset(&e, 0, sizeof e);
+    e.type = type;
+    e.layer = layer;
+    str_copy_bounded(e.linetype, sizeof e.linetype, "BYLAYER");
+    e.linetype_scale = 1.0;
+    e.lineweight = -1;
+    e.sweep = 6.283185307179586;
+    e.text_height = 2.5;
+    e.scale_x = e.scale_y = e.scale_z = 1.0;
+    str_copy_bounded(e.style, sizeof e.style, "STANDARD");
+    e.normal = Vec3{0, 0, 1};
+    return e;
+}
+
+EntityRecord *entity_list_append(EntityList *list, EntityRecord record)
+{
+    if (record.handle == 0) {
+        if (next_entity_handle == 0)
+            abort();
+        record.handle = next_entity_handle++;
+    }
+    if (list->count == list->capacity) {
+        uint64_t cap = list->capacity == 0 ? 64 : list->capacity * 2;
+        list->items = static_cast<EntityRecord *>(mem_realloc_checked(list->items, cap * sizeof(EntityRecord)));
+        list->capacity = cap;
+    }
+    EntityRecord *slot = &list->items[list->count++];
+    memcpy(slot, &record, sizeof record);
+    return slot;
+}
+
+EntityRecord *entity_list_append_new(EntityList *list, EntityRecord record)
+{
+    record.handle = 0;
+    return entity_list_append(list, record);
+}
+
+void entity_list_free(EntityList *list)
+{
+    for (uint64_t i = 0; i < list->count; ++i)
+        entity_destroy(&list->items[i]);
+    free(list->items);
+    list->items = nullptr;
+    list->count = 0;
+    list->capacity = 0;
+}
+
+void entity_destroy(EntityRecord *e)
+{
+    pline_fit_free(e->fit);
+    e->fit = nullptr;
+    free(e->image_path);
+    e->image_path = nullptr;
+    hatch_data_free(e->hatch);
+    e->hatch = nullptr;
+    preserved_free(e->preserved);
+    e->preserved = nullptr;
+    free(e->vertices);
+    e->vertices = nullptr;
+    e->vertex_count = 0;
+}
+
+EntityRecord entity_clone(const EntityRecord *e)
+{
+    EntityRecord c;
+    memcpy(&c, e, sizeof c);
+    c.image_path = mem_strdup_checked(e->image_path);
+    c.vertices = nullptr;
+    if (e->vertex_count > 0 && e->vertices) {
+        size_t bytes = e->vertex_count * sizeof(Vertex4);
+        c.vertices = static_cast<Vertex4 *>(mem_alloc_checked(bytes));
+        memcpy(c.vertices, e->vertices, bytes);
+    } else {
+        c.vertex_count = 0;
+    }
+    c.fit = pline_fit_copy(e->fit);
+    c.hatch = hatch_data_copy(e->hatch);
+    c.preserved = preserved_clone(e->preserved);
+    return c;
+}
+
+void entity_list_clone_into(EntityList *dst, const EntityList *src)
+{
+    for (uint64_t i = 0; i < src->count; ++i)
+        entity_list_append(dst, entity_clone(&src->items[i]));
+}
+
+uint64_t entity_list_count_selected(const EntityList *list)
+{
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < list->count; ++i)
+        if (list->items[i].selected)
+            ++n;
+    return n;
+}
+
+void entity_set_vertex_count(EntityRecord *e, uint64_t count)
+{
+    free(e->vertices);
+    e->vertices = count ? static_cast<Vertex4 *>(mem_calloc_checked(count, sizeof(Vertex4))) : nullptr;
+    e->vertex_count = count;
+}

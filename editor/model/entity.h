@@ -1,0 +1,123 @@
+// Entity records of every kind, entity lists and the process-wide entity handle counter.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/geometry.h"
+
+struct PlineFitData;
+struct HatchData;
+struct PreservedRecord;
+
+// Entity kinds; the value indexes kEntityTypeNames (the DXF type names written).
+enum EntityType : int32_t {
+    ENTITY_LINE = 0,
+    ENTITY_CIRCLE = 1,
+    ENTITY_ARC = 2,
+    ENTITY_ELLIPSE = 3,
+    ENTITY_POLYLINE = 4,
+    ENTITY_TEXT = 5,
+    ENTITY_INSERT = 6,
+    ENTITY_POINT = 7,
+    ENTITY_DIMENSION = 8,
+    ENTITY_3DFACE = 9,
+    ENTITY_MESH = 10,
+    ENTITY_HATCH = 11,
+    ENTITY_SPLINE = 12,
+    ENTITY_MTEXT = 13,
+    ENTITY_ATTRIB = 14,
+    ENTITY_ATTDEF = 15,
+    ENTITY_RAY = 16,
+    ENTITY_XLINE = 17,
+    ENTITY_LEADER = 18,
+    ENTITY_PROXY = 19,
+    ENTITY_VIEWPORT = 20,
+    ENTITY_IMAGE = 21,
+    ENTITY_WIPEOUT = 22,
+};
+
+constexpr int kEntityTypeCount = 23;
+constexpr size_t kNameSize = 96;         // fixed name fields: at most 95 bytes and a zero
+constexpr size_t kEntityTextSize = 512;  // EntityRecord::text
+constexpr uint64_t kMaxWipeoutVertices = 1024;  // corners of a WIPEOUT clip polygon
+
+// Colour values: 0 ByLayer, -1 ByBlock, 1..255 ACI, kTrueColourFlag + 0xRRGGBB a true colour.
+constexpr int32_t kColourByLayer = 0;
+constexpr int32_t kColourByBlock = -1;
+constexpr int32_t kTrueColourFlag = 0x1000000;
+
+// DXF type names indexed by EntityType ("LINE" .. "WIPEOUT").
+extern const char *const kEntityTypeNames[kEntityTypeCount];
+// Name of an entity type, "PROXY" for a value outside the table.
+const char *entity_type_name(int32_t type);
+
+// One entity of any kind, stored by value; owns image_path, vertices, fit, hatch and preserved.
+struct EntityRecord {
+    EntityType type;
+    uint64_t handle;             // 0 = none given yet
+    char *image_path;            // IMAGE: owned path
+    int32_t image_width, image_height;
+    int32_t layer;               // index into the Drawing's layer table
+    int32_t colour;              // colour value
+    char linetype[kNameSize];    // linetype name, "BYLAYER" or "BYBLOCK"
+    double linetype_scale;
+    int32_t lineweight;          // hundredths of a millimetre; -1 ByLayer
+    uint8_t selected;
+    uint8_t closed;
+    uint8_t text_moved;
+    Vec3 p0, p1, p2;
+    double radius;
+    double start_angle;          // radians
+    double sweep;                // signed radians
+    double text_height;
+    double rotation;             // degrees
+    double scale_x, scale_y, scale_z;
+    char text[kEntityTextSize];
+    char name[kNameSize];        // block name, attribute tag or role marker
+    char style[kNameSize];       // text style, or dimension style for DIMENSION and LEADER
+    Vec3 def_point1, def_point2;
+    int32_t dim_kind;            // 0 linear, 3 diameter, 4 radius, 5 angular, 6 ordinate, 8 arc length
+    uint8_t ordinate_x;
+    Vec3 normal;
+    Vec3 dim_direction;
+    Vec3 view_centre, view_target, view_direction;
+    double vp_width, vp_height;
+    double view_height;
+    double view_twist;           // degrees
+    int32_t vp_id, vp_status, vp_flags;
+    Vertex4 *vertices;           // owned, exactly vertex_count long
+    uint64_t vertex_count;
+    PlineFitData *fit;           // owned polyline widths, tangents and fit state
+    HatchData *hatch;            // owned hatch pattern, loops and display entities
+    PreservedRecord *preserved;  // owned kept DXF groups and sub-entities
+};
+
+// Growable array of entity records (64 first, then doubling); owns its records.
+struct EntityList {
+    EntityRecord *items;
+    uint64_t count;
+    uint64_t capacity;
+};
+
+// Next entity handle of the process: starts at 1, only grows, never saved.
+extern uint64_t next_entity_handle;
+
+// A new record of that type on that layer with the defaults, owning nothing.
+EntityRecord entity_init(EntityType type, int32_t layer);
+// Stores the record at the end (ownership moves in); gives it a handle when its handle is 0.
+EntityRecord *entity_list_append(EntityList *list, EntityRecord record);
+// As entity_list_append, but always with a fresh handle.
+EntityRecord *entity_list_append_new(EntityList *list, EntityRecord record);
+// Destroys every record, frees the array and clears the list.
+void entity_list_free(EntityList *list);
+// Frees what the record owns and clears those pointers; fixed fields stay.
+void entity_destroy(EntityRecord *e);
+// A deep copy that keeps the source's handle.
+EntityRecord entity_clone(const EntityRecord *e);
+// Appends an entity_clone of every record of src to dst (handles kept).
+void entity_list_clone_into(EntityList *dst, const EntityList *src);
+// Number of records whose selected flag is set.
+uint64_t entity_list_count_selected(const EntityList *list);
+// Gives the record a vertex array of count zeroed vertices (replacing any old one).
+void entity_set_vertex_count(EntityRecord *e, uint64_t count);

@@ -1,0 +1,7 @@
+// Transformed deep copies of entities (move, rotate, scale, mirror, 3D rotation).
+#pragma once
+
+#include "model/entity.h"
+
+// A deep copy with its geometry put through t; keeps the source's handle.
+EntityRecord entity_clone_transformed(const EntityRecord *e, Xform t);

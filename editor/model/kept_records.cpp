@@ -1,0 +1,388 @@
+// DXF group lists, kept records, preserved entity records and extension-dictionary copies.
+#include "model/kept_records.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/memory.h"
+
+void dxf_groups_push(DxfGroupList *list, int32_t code, const char *text)
+{
+    list->items = static_cast<DxfGroup *>(mem_realloc_checked(list->items, (list->count + 1) * sizeof(DxfGroup)));
+    list->items[list->count].code = code;
+    list->items[list->count].value = mem_strdup_checked(text ? text : "");
+    ++list->count;
+}
+
+void dxf_groups_free(DxfGroupList *list)
+{
+    for (uint64_t i = 0; i < list->count; ++i)
+        free(list->items[i].value);
+    free(list->items);
+    list->items = nullptr;
+    list->count = 0;
+}
+
+DxfGroupList dxf_groups_clone(const DxfGroupList *list)
+{
+    DxfGroupList c{};
+    if (list->count == 0)
+        return c;
+    c.items = static_cast<DxfGroup *>(mem_alloc_checked(list->count * sizeof(DxfGroup)));
+    for (uint64_t i = 0; i < list->count; ++i) {
+        c.items[i].code = list->items[i].code;
+        c.items[i].value = mem_strdup_checked(list->items[i].value ? list->items[i].value : "");
+    }
+    c.count = list->count;
+    return c;
+}
+
+const char *dxf_groups_find(const DxfGroupList *list, int32_t code, const char *default_text)
+{
+    for (uint64_t i = 0; i < list->count; ++i)
+        if (list->items[i].code == code)
+            return list->items[i].value;
+    return default_text;
+}
+
+static void group_set_text(DxfGroup *group, const char *text)
+{
+    free(group->value);
+    group->value = mem_strdup_checked(text);
+}
+
+void dxf_group_set_real(DxfGroup *group, double value)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "%.15g", value);
+    group_set_text(group, buf);
+}
+
+void dxf_group_set_handle(DxfGroup *group, uint64_t handle)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
+    group_set_text(group, buf);
+}
+
+uint64_t dxf_handle_parse(const char *text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    uint64_t v = 0;
+    for (;; ++text) {
+        char c = *text;
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            break;
+        v = (v << 4) | uint64_t(d);
+    }
+    return v;
+}
+
+uint64_t kept_record_handle(const KeptRecord *record)
+{
+    const char *type = dxf_groups_find(&record->groups, 0, "");
+    int32_t code = strcmp(type, "DIMSTYLE") == 0 ? 105 : 5;
+    const char *h = dxf_groups_find(&record->groups, code, nullptr);
+    return h ? dxf_handle_parse(h) : 0;
+}
+
+uint64_t kept_table_handle(const Drawing *d, const char *table, const char *type, const char *name)
+{
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord *r = &d->kept_records[i];
+        if (strcmp(r->section, "TABLES") != 0 || strcmp(r->table, table) != 0)
+            continue;
+        if (strcmp(dxf_groups_find(&r->groups, 0, ""), type) != 0)
+            continue;
+        if (str_compare_nocase(dxf_groups_find(&r->groups, 2, ""), name) != 0)
+            continue;
+        const char *h = dxf_groups_find(&r->groups, strcmp(type, "DIMSTYLE") == 0 ? 105 : 5, nullptr);
+        return h ? dxf_handle_parse(h) : 0;
+    }
+    return 0;
+}
+
+KeptRecord kept_record_clone(const KeptRecord *record)
+{
+    KeptRecord c;
+    memcpy(c.section, record->section, sizeof c.section);
+    memcpy(c.table, record->table, sizeof c.table);
+    c.groups = dxf_groups_clone(&record->groups);
+    return c;
+}
+
+void kept_record_free(KeptRecord *record)
+{
+    dxf_groups_free(&record->groups);
+}
+
+PreservedRecord *preserved_new(const char *dxf_type)
+{
+    PreservedRecord *p = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
+    str_copy_bounded(p->dxf_type, sizeof p->dxf_type, dxf_type);
+    return p;
+}
+
+PreservedRecord *preserved_clone(const PreservedRecord *record)
+{
+    if (!record)
+        return nullptr;
+    PreservedRecord *c = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
+    memcpy(c->dxf_type, record->dxf_type, sizeof c->dxf_type);
+    c->dxf_handle = record->dxf_handle;
+    c->verbatim = record->verbatim;
+    c->groups = dxf_groups_clone(&record->groups);
+    for (uint64_t i = 0; i < record->owned_entities.count; ++i)
+        entity_list_append_new(&c->owned_entities, entity_clone(&record->owned_entities.items[i]));
+    return c;
+}
+
+void preserved_free(PreservedRecord *record)
+{
+    if (!record)
+        return;
+    dxf_groups_free(&record->groups);
+    entity_list_free(&record->owned_entities);
+    free(record);
+}
+
+void preserved_sync_points(EntityRecord *e)
+{
+    PreservedRecord *p = e->preserved;
+    if (!p)
+        return;
+    if (e->type == ENTITY_POLYLINE) {
+        p->verbatim = 0;
+        return;
+    }
+    if (e->type != ENTITY_SPLINE && e->type != ENTITY_LEADER)
+        return;
+    uint64_t v = 0;
+    const Vertex4 *cur = nullptr;
+    for (uint64_t i = 0; i < p->groups.count; ++i) {
+        DxfGroup *g = &p->groups.items[i];
+        if (g->code == 10) {
+            if (v >= e->vertex_count)
+                return;
+            cur = &e->vertices[v++];
+            dxf_group_set_real(g, cur->x);
+        } else if (cur && g->code == 20) {
+            dxf_group_set_real(g, cur->y);
+        } else if (cur && g->code == 30) {
+            dxf_group_set_real(g, cur->z);
+        }
+    }
+}
+
+void preserved_transform(EntityRecord *e, const Xform *t)
+{
+    PreservedRecord *p = e->preserved;
+    if (!p)
+        return;
+    double sx = std::hypot(t->m[0], t->m[1]);
+    double rot = std::atan2(t->m[1], t->m[0]) * 180.0 / 3.14159265358979323846;
+    for (uint64_t i = 0; i < p->owned_entities.count; ++i) {
+        EntityRecord *s = &p->owned_entities.items[i];
+        if (s->type == ENTITY_TEXT) {
+            s->p0 = xform_apply(t, s->p0);
+            s->text_height *= sx;
+            s->rotation += rot;
+        } else {
+            s->p0 = xform_apply(t, s->p0);
+            s->p1 = xform_apply(t, s->p1);
+            for (uint64_t k = 0; k < s->vertex_count; ++k) {
+                Vertex4 *v = &s->vertices[k];
+                Vec3 q = xform_apply(t, Vec3{v->x, v->y, v->z});
+                v->x = q.x;
+                v->y = q.y;
+                v->z = q.z;
+            }
+        }
+    }
+    if (!p->verbatim)
+        return;
+    if (strcmp(p->dxf_type, "LWPOLYLINE") == 0) {
+        p->verbatim = 0;
+        return;
+    }
+    bool direction_11 = e->type == ENTITY_RAY || e->type == ENTITY_XLINE || e->type == ENTITY_MTEXT;
+    DxfGroup *g = p->groups.items;
+    uint64_t n = p->groups.count;
+    for (uint64_t i = 0; i < n; ++i) {
+        int32_t c = g[i].code;
+        if (c < 10 || c > 13)
+            continue;
+        DxfGroup *gy = nullptr, *gz = nullptr;
+        for (uint64_t k = i + 1; k < n && g[k].code != c; ++k) {
+            if (!gy && g[k].code == c + 10)
+                gy = &g[k];
+            else if (!gz && g[k].code == c + 20)
+                gz = &g[k];
+        }
+        Vec3 q{strtod(g[i].value, nullptr), gy ? strtod(gy->value, nullptr) : 0.0,
+               gz ? strtod(gz->value, nullptr) : 0.0};
+        if (c == 10 || (c == 11 && !direction_11)) {
+            q = xform_apply(t, q);
+        } else if (c == 11) {
+            q = xform_apply_vector(t, q);
+            double len = vec3_length(q);
+            if (len > 1e-12)
+                q = vec3_scale(1.0 / len, q);
+        } else {
+            q = xform_apply_vector(t, q);
+        }
+        dxf_group_set_real(&g[i], q.x);
+        if (gy)
+            dxf_group_set_real(gy, q.y);
+        if (gz)
+            dxf_group_set_real(gz, q.z);
+    }
+    if (e->type == ENTITY_MTEXT || e->type == ENTITY_ATTRIB || e->type == ENTITY_ATTDEF) {
+        for (uint64_t i = 0; i < n; ++i)
+            if (g[i].code == 40 || g[i].code == 41)
+                dxf_group_set_real(&g[i], strtod(g[i].value, nullptr) * sx);
+    }
+}
+
+void preserved_remap_owner(EntityRecord *e, uint64_t old_handle, uint64_t new_handle)
+{
+    PreservedRecord *p = e->preserved;
+    if (!p)
+        return;
+    for (uint64_t i = 0; i < p->groups.count; ++i) {
+        DxfGroup *g = &p->groups.items[i];
+        if ((g->code == 330 || g->code == 1005) && dxf_handle_parse(g->value) == old_handle)
+            dxf_group_set_handle(g, new_handle);
+    }
+}
+
+namespace {
+
+constexpr uint64_t kHandleCeiling = ~uint64_t(0) - 1024;  // handles at or above are ignored
+
+void raise_floor(uint64_t h, uint64_t *floor)
+{
+    if (h >= *floor && h < kHandleCeiling)
+        *floor = h + 1;
+}
+
+void raise_floor_list(const EntityList *list, uint64_t *floor)
+{
+    for (uint64_t i = 0; i < list->count; ++i)
+        if (list->items[i].preserved)
+            raise_floor(list->items[i].preserved->dxf_handle, floor);
+}
+
+const KeptRecord *find_object(const Drawing *src, uint64_t handle)
+{
+    for (uint64_t i = 0; i < src->kept_count; ++i) {
+        const KeptRecord *r = &src->kept_records[i];
+        if (strcmp(r->section, "OBJECTS") == 0 && kept_record_handle(r) == handle)
+            return r;
+    }
+    return nullptr;
+}
+
+const KeptRecord *find_any(const Drawing *src, uint64_t handle)
+{
+    for (uint64_t i = 0; i < src->kept_count; ++i)
+        if (kept_record_handle(&src->kept_records[i]) == handle)
+            return &src->kept_records[i];
+    return nullptr;
+}
+
+void rewrite_handles(DxfGroupList *groups, uint64_t old_entity, uint64_t new_entity,
+                     const std::unordered_map<uint64_t, uint64_t> &map)
+{
+    for (uint64_t i = 0; i < groups->count; ++i) {
+        DxfGroup *g = &groups->items[i];
+        if (g->code != 5 && g->code != 330 && g->code != 350 && g->code != 360 && g->code != 1005)
+            continue;
+        uint64_t h = dxf_handle_parse(g->value);
+        if (old_entity != 0 && h == old_entity) {
+            dxf_group_set_handle(g, new_entity);
+            continue;
+        }
+        auto it = map.find(h);
+        if (it != map.end())
+            dxf_group_set_handle(g, it->second);
+    }
+}
+
+} // namespace
+
+void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e)
+{
+    PreservedRecord *p = e->preserved;
+    if (!p)
+        return;
+    uint64_t next = 0x100;
+    for (uint64_t i = 0; i < dst->kept_count; ++i)
+        raise_floor(kept_record_handle(&dst->kept_records[i]), &next);
+    raise_floor_list(&dst->entities, &next);
+    for (uint64_t b = 0; b < dst->block_count; ++b)
+        raise_floor_list(&dst->blocks[b].entities, &next);
+    uint64_t entity_handle = next++;
+    uint64_t old_entity = p->dxf_handle;
+
+    std::vector<uint64_t> queue;
+    std::unordered_map<uint64_t, uint64_t> map;
+    auto enqueue = [&](uint64_t h) {
+        if (h == 0 || map.count(h) || queue.size() >= kXdictionaryQueueLimit)
+            return;
+        queue.push_back(h);
+        map[h] = next++;
+    };
+    bool in_xdict = false;
+    for (uint64_t i = 0; i < p->groups.count; ++i) {
+        const DxfGroup *g = &p->groups.items[i];
+        if (g->code == 102) {
+            in_xdict = strcmp(g->value, "{ACAD_XDICTIONARY") == 0;
+            continue;
+        }
+        if (in_xdict && g->code == 360)
+            enqueue(dxf_handle_parse(g->value));
+    }
+
+    std::vector<KeptRecord> copies;
+    for (size_t qi = 0; qi < queue.size(); ++qi) {
+        uint64_t old = queue[qi];
+        const KeptRecord *r = find_object(src, old);
+        if (!r)
+            continue;
+        copies.push_back(kept_record_clone(r));
+        for (uint64_t i = 0; i < r->groups.count; ++i) {
+            const DxfGroup *g = &r->groups.items[i];
+            uint64_t h = dxf_handle_parse(g->value);
+            if (g->code == 360) {
+                enqueue(h);
+            } else if (g->code == 350 && h != 0) {
+                const KeptRecord *owned = find_any(src, h);
+                if (owned && dxf_handle_parse(dxf_groups_find(&owned->groups, 330, "0")) == old)
+                    enqueue(h);
+            }
+        }
+    }
+
+    for (KeptRecord &c : copies)
+        rewrite_handles(&c.groups, old_entity, entity_handle, map);
+    rewrite_handles(&p->groups, old_entity, entity_handle, map);
+    p->dxf_handle = entity_handle;
+    for (KeptRecord &c : copies)
+        drawing_append_kept(dst, c);
+}

@@ -1,0 +1,79 @@
+// Kept DXF data: raw groups of entities, tables, classes and objects written back unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "model/entity.h"
+
+struct Drawing;
+
+// One DXF group: code and owned text as read or formatted.
+struct DxfGroup {
+    int32_t code;
+    char *value;
+};
+
+// Groups in order; grows by one per push and owns texts and array. All zero is empty.
+struct DxfGroupList {
+    DxfGroup *items;
+    uint64_t count;
+};
+
+// The raw DXF form kept with an entity (owned through EntityRecord::preserved).
+struct PreservedRecord {
+    char dxf_type[kNameSize];   // DXF type name as read ("LWPOLYLINE", "SPLINE", ...)
+    uint64_t dxf_handle;        // group 5, 0 when none
+    uint8_t verbatim;           // 1 = written from groups, 0 = from the record's fields
+    DxfGroupList groups;        // all groups, type group first
+    EntityList owned_entities;  // sub-entities drawn in its place or with it
+};
+
+constexpr size_t kKeptSectionSize = 16;
+
+// A TABLES, CLASSES or OBJECTS record kept with the drawing.
+struct KeptRecord {
+    char section[kKeptSectionSize];  // "TABLES", "CLASSES", "OBJECTS", ...
+    char table[kNameSize];           // table name of TABLES records ("LAYER", ...)
+    DxfGroupList groups;             // type group first
+};
+
+constexpr uint64_t kXdictionaryQueueLimit = 4096;  // objects followed by xdictionary_clone
+
+// Appends a group with a copy of the text.
+void dxf_groups_push(DxfGroupList *list, int32_t code, const char *text);
+// Frees every text and the array; the list becomes empty.
+void dxf_groups_free(DxfGroupList *list);
+// A new list with copies of every group, in order.
+DxfGroupList dxf_groups_clone(const DxfGroupList *list);
+// Text of the first group with that code, else the default.
+const char *dxf_groups_find(const DxfGroupList *list, int32_t code, const char *default_text);
+// Replaces the group's text by the number printed with "%.15g".
+void dxf_group_set_real(DxfGroup *group, double value);
+// Replaces the group's text by the handle in upper-case hexadecimal.
+void dxf_group_set_handle(DxfGroup *group, uint64_t handle);
+// Value of a hexadecimal handle text (leading hex digits; 0 when none).
+uint64_t dxf_handle_parse(const char *text);
+
+// DXF handle of a kept record: first 105 for DIMSTYLE, else first 5; 0 when none.
+uint64_t kept_record_handle(const KeptRecord *record);
+// DXF handle of a kept TABLES entry; 0 when there is none.
+uint64_t kept_table_handle(const Drawing *d, const char *table, const char *type, const char *name);
+// Deep copy of a kept record (section, table, groups).
+KeptRecord kept_record_clone(const KeptRecord *record);
+// Frees the record's groups.
+void kept_record_free(KeptRecord *record);
+
+// A new empty PreservedRecord of that DXF type (not verbatim, no handle).
+PreservedRecord *preserved_new(const char *dxf_type);
+// Deep copy: groups cloned, sub-entities cloned with fresh handles; null for null.
+PreservedRecord *preserved_clone(const PreservedRecord *record);
+// Frees groups, sub-entities and the record; null does nothing.
+void preserved_free(PreservedRecord *record);
+// After a grip edit, writes the entity's vertices back into its kept groups.
+void preserved_sync_points(EntityRecord *e);
+// Applies the transform to the sub-entities and to the coordinates kept in the groups.
+void preserved_transform(EntityRecord *e, const Xform *t);
+// Every group 330 or 1005 equal to old_handle gets new_handle.
+void preserved_remap_owner(EntityRecord *e, uint64_t old_handle, uint64_t new_handle);
+// New DXF handle for an entity placed in dst and copies of its extension dictionary's objects.
+void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e);

@@ -1,0 +1,28 @@
+// Memory, bounded strings and UTF-8: the primitives every part of the editor uses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Writes "MIRELKAN: out of memory" to standard error and aborts; never returns.
+[[noreturn]] void mem_oom_abort();
+// Resizes a block; size 0 frees it and answers null; exhausted memory ends the program.
+void *mem_realloc_checked(void *block, size_t size);
+// Allocates size bytes (at least one); exhausted memory ends the program.
+void *mem_alloc_checked(size_t size);
+// Allocates count zero-filled elements (at least one byte); exhausted memory ends the program.
+void *mem_calloc_checked(size_t count, size_t size);
+// A heap copy of a zero-terminated text (null gives null).
+char *mem_strdup_checked(const char *text);
+
+// Copies at most size - 1 bytes and always terminates; size 0 writes nothing; may overlap.
+void str_copy_bounded(char *dst, size_t size, const char *src);
+// 0 when equal ignoring ASCII case, else the difference of the upper-cased bytes at the mismatch.
+int str_compare_nocase(const char *a, const char *b);
+
+// The next code point under the cursor, advancing past it; 0 at the terminator (cursor kept).
+uint32_t utf8_decode_next(const char **cursor);
+// Number of code points as utf8_decode_next counts them.
+size_t utf8_length(const char *text);
+// Removes the last character in place (the last non-continuation byte and what follows).
+void utf8_drop_last(char *text);
