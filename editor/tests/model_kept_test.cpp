@@ -1,0 +1,169 @@
+// Kept DXF records: group lists, table handles, kept-group transforms, extension-dictionary copies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "model/drawing.h"
+#include "model/entity_transform.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+
+namespace {
+
+KeptRecord kept(const char *section, const char *table, std::initializer_list<std::pair<int, const char *>> groups)
+{
+    KeptRecord r{};
+    str_copy_bounded(r.section, sizeof r.section, section);
+    str_copy_bounded(r.table, sizeof r.table, table);
+    for (auto &g : groups)
+        dxf_groups_push(&r.groups, g.first, g.second);
+    return r;
+}
+
+std::string value_of(const DxfGroupList *list, int code, int nth = 0)
+{
+    for (uint64_t i = 0; i < list->count; ++i)
+        if (list->items[i].code == code && nth-- == 0)
+            return list->items[i].value;
+    return "<none>";
+}
+
+} // namespace
+
+TEST(KeptRecords, GroupListBasics)
+{
+    DxfGroupList l{};
+    EXPECT_STREQ(dxf_groups_find(&l, 8, "dflt"), "dflt");
+    dxf_groups_push(&l, 8, "WALLS");
+    dxf_groups_push(&l, 40, "1");
+    dxf_group_set_real(&l.items[1], 0.1 + 0.2);
+    EXPECT_STREQ(l.items[1].value, "0.3");
+    dxf_group_set_handle(&l.items[1], 0x3ffa);
+    EXPECT_STREQ(l.items[1].value, "3FFA");
+    DxfGroupList c = dxf_groups_clone(&l);
+    EXPECT_NE(c.items[0].value, l.items[0].value);
+    EXPECT_STREQ(dxf_groups_find(&c, 8, ""), "WALLS");
+    dxf_groups_free(&l);
+    dxf_groups_free(&c);
+    EXPECT_EQ(l.count, 0u);
+    EXPECT_EQ(dxf_handle_parse("1aZ"), 0x1Au);
+}
+
+TEST(KeptRecords, TableHandleOfDimstyleUses105)
+{
+    Drawing d;
+    drawing_init(&d);
+    drawing_append_kept(&d, kept("TABLES", "DIMSTYLE", {{0, "DIMSTYLE"}, {5, "AA"}, {105, "27"}, {2, "STANDARD"}}));
+    drawing_append_kept(&d, kept("TABLES", "LAYER", {{0, "LAYER"}, {5, "10"}, {2, "Walls"}}));
+    EXPECT_EQ(kept_table_handle(&d, "DIMSTYLE", "DIMSTYLE", "standard"), 0x27u);
+    EXPECT_EQ(kept_table_handle(&d, "LAYER", "LAYER", "WALLS"), 0x10u);
+    EXPECT_EQ(kept_table_handle(&d, "LAYER", "LAYER", "none"), 0u);
+    EXPECT_EQ(kept_record_handle(&d.kept_records[0]), 0x27u);
+    drawing_free(&d);
+}
+
+TEST(KeptRecords, VerbatimSplineTransformMovesPointsAndTurnsTangents)
+{
+    EntityRecord s = entity_init(ENTITY_SPLINE, 0);
+    s.preserved = preserved_new("SPLINE");
+    s.preserved->verbatim = 1;
+    const std::pair<int, const char *> groups[] = {
+        {0, "SPLINE"}, {10, "1"}, {20, "2"}, {30, "0"}, {11, "3"}, {21, "4"}, {31, "0"},
+        {12, "1"}, {22, "0"}, {32, "0"}, {13, "0"}, {23, "1"}, {33, "0"}, {40, "2"}};
+    for (auto &g : groups)
+        dxf_groups_push(&s.preserved->groups, g.first, g.second);
+    Xform t = xform_insert_2d(2, 2, 0, Vec3{10, 0, 0}, Vec3{0, 0, 0});
+    EntityRecord c = entity_clone_transformed(&s, t);
+    const DxfGroupList *g = &c.preserved->groups;
+    EXPECT_EQ(value_of(g, 10), "12");
+    EXPECT_EQ(value_of(g, 20), "4");
+    EXPECT_EQ(value_of(g, 11), "16");
+    EXPECT_EQ(value_of(g, 21), "8");
+    EXPECT_EQ(value_of(g, 12), "2");  // tangent scaled, not moved
+    EXPECT_EQ(value_of(g, 23), "2");
+    EXPECT_EQ(value_of(g, 40), "2");  // knots untouched
+    entity_destroy(&c);
+
+    // A grip edit writes vertices back into groups 10/20/30.
+    entity_set_vertex_count(&s, 1);
+    s.vertices[0] = Vertex4{7, 8, 9, 0};
+    preserved_sync_points(&s);
+    EXPECT_EQ(value_of(&s.preserved->groups, 10), "7");
+    EXPECT_EQ(value_of(&s.preserved->groups, 30), "9");
+    entity_destroy(&s);
+
+    EntityRecord lw = entity_init(ENTITY_POLYLINE, 0);
+    lw.preserved = preserved_new("LWPOLYLINE");
+    lw.preserved->verbatim = 1;
+    dxf_groups_push(&lw.preserved->groups, 10, "1");
+    c = entity_clone_transformed(&lw, t);
+    EXPECT_EQ(c.preserved->verbatim, 0);
+    EXPECT_EQ(value_of(&c.preserved->groups, 10), "1");
+    entity_destroy(&c);
+    entity_destroy(&lw);
+}
+
+TEST(KeptRecords, XdictionaryCloneCopiesOwnedObjects)
+{
+    struct Case {
+        const char *largest;
+        uint64_t expected;
+    } cases[] = {{"2A", 0x100}, {"3FF", 0x400}};
+    for (const Case &k : cases) {
+        Drawing d;
+        drawing_init(&d);
+        drawing_append_kept(&d, kept("OBJECTS", "", {{0, "DICTIONARY"}, {5, "50"}, {330, "40"}, {3, "DATA"}, {360, "51"}}));
+        drawing_append_kept(&d, kept("OBJECTS", "", {{0, "XRECORD"}, {5, "51"}, {330, "50"}, {1, "payload"}}));
+        drawing_append_kept(&d, kept("TABLES", "LAYER", {{0, "LAYER"}, {5, k.largest}, {2, "L"}}));
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.preserved = preserved_new("LINE");
+        e.preserved->dxf_handle = 0x40;
+        const std::pair<int, const char *> groups[] = {
+            {0, "LINE"}, {5, "40"}, {102, "{ACAD_XDICTIONARY"}, {360, "50"}, {102, "}"}, {8, "0"}};
+        for (auto &g : groups)
+            dxf_groups_push(&e.preserved->groups, g.first, g.second);
+        EntityRecord copy = entity_clone(&e);
+        entity_list_append(&d.entities, e);
+        EntityRecord *placed = entity_list_append(&d.entities, copy);
+        xdictionary_clone(&d, &d, placed);
+        uint64_t a = k.expected;
+        ASSERT_EQ(placed->preserved->dxf_handle, a) << k.largest;
+        ASSERT_EQ(d.kept_count, 5u);
+        char h[32];
+        snprintf(h, sizeof h, "%llX", (unsigned long long)a);
+        EXPECT_EQ(value_of(&placed->preserved->groups, 5), h);
+        snprintf(h, sizeof h, "%llX", (unsigned long long)(a + 1));
+        EXPECT_EQ(value_of(&placed->preserved->groups, 360), h);
+        const KeptRecord *dict = &d.kept_records[3];
+        const KeptRecord *xrec = &d.kept_records[4];
+        EXPECT_EQ(value_of(&dict->groups, 0), "DICTIONARY");
+        EXPECT_EQ(value_of(&dict->groups, 5), h);
+        snprintf(h, sizeof h, "%llX", (unsigned long long)a);
+        EXPECT_EQ(value_of(&dict->groups, 330), h);
+        snprintf(h, sizeof h, "%llX", (unsigned long long)(a + 2));
+        EXPECT_EQ(value_of(&dict->groups, 360), h);
+        EXPECT_EQ(value_of(&xrec->groups, 5), h);
+        snprintf(h, sizeof h, "%llX", (unsigned long long)(a + 1));
+        EXPECT_EQ(value_of(&xrec->groups, 330), h);
+        EXPECT_EQ(value_of(&xrec->groups, 1), "payload");
+        // The source entity and objects keep their handles.
+        EXPECT_EQ(value_of(&d.entities.items[0].preserved->groups, 360), "50");
+        EXPECT_EQ(value_of(&d.kept_records[0].groups, 5), "50");
+        drawing_free(&d);
+    }
+}
+
+TEST(KeptRecords, RemapOwner)
+{
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.preserved = preserved_new("LINE");
+    dxf_groups_push(&e.preserved->groups, 330, "1F");
+    dxf_groups_push(&e.preserved->groups, 1005, "1f");
+    dxf_groups_push(&e.preserved->groups, 330, "20");
+    preserved_remap_owner(&e, 0x1F, 0xABC);
+    EXPECT_EQ(value_of(&e.preserved->groups, 330, 0), "ABC");
+    EXPECT_EQ(value_of(&e.preserved->groups, 1005), "ABC");
+    EXPECT_EQ(value_of(&e.preserved->groups, 330, 1), "20");
+    entity_destroy(&e);
+}
