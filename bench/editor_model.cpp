@@ -1,0 +1,137 @@
+// Drawing model costs on mixed drawings: whole-drawing copy, one undo-recorded edit, bytes per entity.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "model/kept_records.h"
+#include "model/memory.h"
+#include "model/undo.h"
+
+namespace {
+
+// Fills a drawing with n entities of a realistic mix: lines, arcs, circles, polylines,
+// texts, inserts and (optionally) kept SPLINE records with a sampled sub-entity.
+void fill_mixed(Drawing *d, int64_t n, bool kept_splines)
+{
+    int32_t walls = layer_ensure(d, "WALLS", 1);
+    int32_t b = block_append(d, "DOOR", Vec3{0, 0, 0});
+    entity_list_append(&d->blocks[b].entities, entity_init(ENTITY_LINE, 0));
+    for (int64_t i = 0; i < n; ++i) {
+        double x = double(i % 1000), y = double(i / 1000);
+        EntityRecord e;
+        switch (kept_splines ? i % 8 : i % 7) {
+        case 0:
+        case 1:
+        case 2:
+            e = entity_init(ENTITY_LINE, walls);
+            e.p0 = Vec3{x, y, 0};
+            e.p1 = Vec3{x + 1, y + 1, 0};
+            break;
+        case 3:
+            e = entity_init(ENTITY_ARC, 0);
+            e.p0 = Vec3{x, y, 0};
+            e.radius = 0.5;
+            e.sweep = 1.5;
+            break;
+        case 4: {
+            e = entity_init(ENTITY_POLYLINE, walls);
+            entity_set_vertex_count(&e, 8);
+            for (int k = 0; k < 8; ++k)
+                e.vertices[k] = Vertex4{x + k * 0.1, y, 0, 0};
+            break;
+        }
+        case 5:
+            e = entity_init(ENTITY_TEXT, 0);
+            e.p0 = Vec3{x, y, 0};
+            snprintf(e.text, sizeof e.text, "Room %lld", static_cast<long long>(i));
+            break;
+        case 6:
+            e = entity_init(ENTITY_INSERT, 0);
+            str_copy_bounded(e.name, sizeof e.name, "DOOR");
+            e.p0 = Vec3{x, y, 0};
+            break;
+        default: {
+            e = entity_init(ENTITY_SPLINE, 0);
+            entity_set_vertex_count(&e, 4);
+            e.preserved = preserved_new("SPLINE");
+            e.preserved->verbatim = 1;
+            const char *groups[][2] = {{"0", "SPLINE"}, {"5", "1A"}, {"8", "0"}, {"70", "8"}, {"71", "3"},
+                                       {"10", "0"}, {"20", "0"}, {"30", "0"}, {"10", "1"}, {"20", "1"},
+                                       {"30", "0"}};
+            for (auto &g : groups)
+                dxf_groups_push(&e.preserved->groups, atoi(g[0]), g[1]);
+            EntityRecord sampled = entity_init(ENTITY_POLYLINE, 0);
+            entity_set_vertex_count(&sampled, 25);
+            entity_list_append(&e.preserved->owned_entities, sampled);
+            break;
+        }
+        }
+        entity_list_append(&d->entities, e);
+    }
+}
+
+size_t heap_in_use()
+{
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+void BM_DrawingClone(benchmark::State &state)
+{
+    size_t before = heap_in_use();
+    Drawing *d = static_cast<Drawing *>(mem_calloc_checked(1, sizeof(Drawing)));
+    drawing_init(d);
+    fill_mixed(d, state.range(0), state.range(1) != 0);
+    size_t model_bytes = heap_in_use() - before;
+    for (auto _ : state) {
+        Drawing *c = drawing_clone(d);
+        benchmark::DoNotOptimize(c);
+        drawing_release(c);
+    }
+    state.counters["entities"] = double(state.range(0));
+    state.counters["record_bytes"] = double(sizeof(EntityRecord));
+    state.counters["bytes_per_entity"] = double(model_bytes) / double(state.range(0));
+    state.counters["entities_per_s"] =
+        benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
+    drawing_release(d);
+}
+
+// One Form B edit with undo recording (the command path of adding one entity); the history
+// is kept at its 32-step cap, so each step also releases the oldest snapshot.
+void BM_UndoRecordedEdit(benchmark::State &state)
+{
+    Drawing live;
+    drawing_init(&live);
+    fill_mixed(&live, state.range(0), state.range(1) != 0);
+    UndoHistory history{};
+    uint64_t revision = 0;
+    for (auto _ : state) {
+        undo_record(&history, &live);
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p1 = Vec3{1, 1, 0};
+        entity_list_append(&live.entities, e);
+        drawing_check_hook(&live);
+        live.change_stamp = ++revision;
+    }
+    state.counters["undo_snapshots"] = history.undo_count;
+    undo_history_clear(&history);
+    drawing_free(&live);
+}
+
+} // namespace
+
+// Second argument: 1 = one entity in eight is a kept SPLINE with a sampled sub-entity list.
+BENCHMARK(BM_DrawingClone)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"entities", "kept_splines"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoRecordedEdit)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"entities", "kept_splines"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
+
+BENCHMARK_MAIN();
