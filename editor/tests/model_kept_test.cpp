@@ -167,3 +167,59 @@ TEST(KeptRecords, RemapOwner)
     EXPECT_EQ(value_of(&e.preserved->groups, 330, 1), "20");
     entity_destroy(&e);
 }
+
+TEST(KeptRecords, XdictionaryFollowsOnlyOwnedSoftReferences)
+{
+    Drawing d;
+    drawing_init(&d);
+    // The dictionary names two objects by 350: one it owns (330 = dictionary), one it does not.
+    drawing_append_kept(&d, kept("OBJECTS", "", {{0, "DICTIONARY"}, {5, "60"}, {330, "10"}, {350, "61"}, {350, "62"}}));
+    drawing_append_kept(&d, kept("OBJECTS", "", {{0, "XRECORD"}, {5, "61"}, {330, "60"}}));
+    drawing_append_kept(&d, kept("OBJECTS", "", {{0, "XRECORD"}, {5, "62"}, {330, "99"}}));
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.preserved = preserved_new("LINE");
+    e.preserved->dxf_handle = 0x10;
+    dxf_groups_push(&e.preserved->groups, 102, "{ACAD_XDICTIONARY");
+    dxf_groups_push(&e.preserved->groups, 360, "60");
+    dxf_groups_push(&e.preserved->groups, 102, "}");
+    dxf_groups_push(&e.preserved->groups, 360, "62");  // outside the brace group: not followed
+    EntityRecord *placed = entity_list_append(&d.entities, e);
+    xdictionary_clone(&d, &d, placed);
+    ASSERT_EQ(d.kept_count, 5u);  // dictionary and the owned XRECORD
+    EXPECT_EQ(placed->preserved->dxf_handle, 0x100u);
+    EXPECT_EQ(value_of(&d.kept_records[3].groups, 350, 0), "102");
+    EXPECT_EQ(value_of(&d.kept_records[3].groups, 350, 1), "62");
+    EXPECT_EQ(value_of(&d.kept_records[4].groups, 5), "102");
+    EXPECT_EQ(value_of(&placed->preserved->groups, 360, 1), "62");
+
+    EntityRecord plain = entity_init(ENTITY_LINE, 0);
+    xdictionary_clone(&d, &d, &plain);  // no kept record: nothing happens
+    EXPECT_EQ(d.kept_count, 5u);
+    drawing_free(&d);
+}
+
+TEST(KeptRecords, TransformOfSubEntitiesAndTextGroups)
+{
+    EntityRecord m = entity_init(ENTITY_MTEXT, 0);
+    m.preserved = preserved_new("MTEXT");
+    m.preserved->verbatim = 1;
+    const std::pair<int, const char *> groups[] = {
+        {0, "MTEXT"}, {10, "1"}, {20, "0"}, {40, "2.5"}, {41, "10"}, {11, "0"}, {21, "3"}};
+    for (auto &g : groups)
+        dxf_groups_push(&m.preserved->groups, g.first, g.second);
+    EntityRecord line = entity_init(ENTITY_TEXT, 0);
+    line.text_height = 1;
+    entity_list_append(&m.preserved->owned_entities, line);
+    Xform t = xform_insert_2d(2, 2, 90, Vec3{0, 0, 0}, Vec3{0, 0, 0});
+    preserved_transform(&m, &t);
+    const DxfGroupList *g = &m.preserved->groups;
+    EXPECT_EQ(value_of(g, 40), "5");
+    EXPECT_EQ(value_of(g, 41), "20");
+    EXPECT_EQ(value_of(g, 20), "2");   // the point (1, 0) turned and doubled
+    EXPECT_EQ(value_of(g, 11), "-1");  // the direction (0, 3) turned and made unit length
+    EXPECT_NEAR(strtod(value_of(g, 21).c_str(), nullptr), 0, 1e-12);
+    const EntityRecord *sub = &m.preserved->owned_entities.items[0];
+    EXPECT_DOUBLE_EQ(sub->text_height, 2);
+    EXPECT_NEAR(sub->rotation, 90, 1e-12);
+    entity_destroy(&m);
+}
