@@ -1,9 +1,52 @@
-// Hatch operations used by the drawing model.
+// Hatching: loops and plane-local boundary copies, pattern line generation, the display
+// list rebuild (solid pieces or pattern dashes) and hatch creation from selected boundaries.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-#include "model/entity.h"
+#include "model/hatch_data.h"
+#include "model/memory.h"
+#include "ops/hatch_patterns.h"
+#include "ops/plane_curves.h"
 
-// Rebuilds a HATCH's display entities from its loops, plane and pattern; false with a message.
-bool hatch_regenerate(EntityRecord *e, char *msg, size_t msg_size);
+struct Document;
+
+// Work limits of pattern line generation.
+constexpr uint64_t kHatchDisplayMax = 100000;        // entities of one display list
+constexpr double kHatchLineRangeMax = 20000;         // line indexes of one family
+constexpr uint64_t kHatchLineWorkMax = 200000;       // lines and dash elements at a line start
+constexpr uint64_t kHatchDashWorkMax = 2000000;      // lines and dash elements in all
+constexpr double kHatchSpanPeriodsMax = 100000;      // periods of one dashed span
+// Chords of an arc piece in a hatch boundary.
+constexpr int kHatchArcChords = 1024;
+
+// Appends a loop with the flag holding the one entity (fresh handle).
+void hatch_add_loop(HatchData *hatch, int32_t flag, EntityRecord entity);
+// A copy of a boundary entity in the plane's coordinates (u, v, 0); the caller owns it.
+EntityRecord entity_to_plane_local(const EntityRecord *entity, PlaneFrame frame);
+
+// LINE entities of a pattern clipped by the even-odd rule to a flattened boundary.
+bool hatch_pattern_lines(const PlaneSegment *pieces, uint64_t piece_count, const HatchPatternLine *lines,
+                         uint64_t line_count, EntityList *out, char *msg, size_t msg_size, double angle,
+                         double scale, PlaneFrame frame);
+// Appends a LINE from B + t0 D to B + t1 D (plane coordinates); false when the list is full.
+bool hatch_emit_dash(EntityList *out, double t0, double t1, PlaneFrame frame, Vec3 base, Vec3 dir);
+// Pattern lines of a built-in pattern over the 80 x 80 preview square.
+bool hatch_pattern_preview(const char *pattern_name, EntityList *out, double angle, double scale);
+
+// Rebuilds the display list of a HATCH from its loops; the old list stays on failure.
+bool hatch_regenerate(EntityRecord *entity, char *msg, size_t msg_size);
+// Sets a built-in pattern (name, angle in degrees, scale) and regenerates.
+bool hatch_set_pattern(EntityRecord *entity, const char *pattern_name, char *msg, size_t msg_size, double angle,
+                       double scale);
+
+// A new empty HATCH in the document's UCS plane on the current layer.
+EntityRecord hatch_new(Document *doc);
+// Adds a copy of a finished hatch to the drawing on the current layer, with undo.
+bool hatch_add(Document *doc, const EntityRecord *hatch, char *msg, size_t msg_size);
+// A new hatch whose loops are the selected boundary objects; the caller owns it on success.
+bool hatch_from_boundaries(Document *doc, EntityRecord *out, char *msg, size_t msg_size);
+// Hatches the selected boundary objects with a built-in pattern.
+bool hatch_from_selection(Document *doc, const char *pattern_name, char *msg, size_t msg_size, double angle,
+                          double scale);

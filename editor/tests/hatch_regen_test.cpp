@@ -1,0 +1,269 @@
+// Hatch regeneration: solid pieces, pattern lines, loop styles, plane-local loops and failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "model/entity.h"
+#include "model/hatch_data.h"
+#include "model/memory.h"
+#include "ops/hatch.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+EntityRecord polyline(const std::vector<Vertex4> &v, bool closed) {
+  EntityRecord e = entity_init(ENTITY_POLYLINE, 0);
+  entity_set_vertex_count(&e, v.size());
+  for (size_t i = 0; i < v.size(); ++i) e.vertices[i] = v[i];
+  e.closed = closed ? 1 : 0;
+  return e;
+}
+
+EntityRecord square(double x, double y, double side) {
+  return polyline({{x, y, 0, 0}, {x + side, y, 0, 0}, {x + side, y + side, 0, 0}, {x, y + side, 0, 0}}, true);
+}
+
+// A HATCH in the world XY plane (or the given plane) without loops.
+EntityRecord empty_hatch(Vec3 origin = {0, 0, 0}, Vec3 x = {1, 0, 0}, Vec3 y = {0, 1, 0}) {
+  EntityRecord e = entity_init(ENTITY_HATCH, 0);
+  e.hatch = static_cast<HatchData *>(mem_calloc_checked(1, sizeof(HatchData)));
+  e.hatch->scale = 1;
+  e.hatch->pattern_type = 1;
+  e.hatch->origin = origin;
+  e.hatch->x_axis = x;
+  e.hatch->y_axis = y;
+  return e;
+}
+
+struct Hatch {
+  EntityRecord e;
+  explicit Hatch(EntityRecord r) : e(r) {}
+  ~Hatch() { entity_destroy(&e); }
+};
+
+}  // namespace
+
+TEST(HatchRegen, SolidSquareIsOneFace) {
+  Hatch h(empty_hatch());
+  hatch_add_loop(h.e.hatch, 0, square(0, 0, 10));
+  h.e.hatch->solid = 1;
+  char msg[128] = "x";
+  ASSERT_TRUE(hatch_regenerate(&h.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "");
+  ASSERT_EQ(h.e.hatch->display.count, 1u);
+  const EntityRecord &f = h.e.hatch->display.items[0];
+  EXPECT_EQ(f.type, ENTITY_3DFACE);
+  EXPECT_EQ(f.closed, 1);
+  ASSERT_EQ(f.vertex_count, 4u);
+  const double want[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(f.vertices[k].x, want[k][0], 1e-12) << k;
+    EXPECT_NEAR(f.vertices[k].y, want[k][1], 1e-12) << k;
+  }
+  EXPECT_NEAR(h.e.p0.x, 5, 1e-12);
+  EXPECT_NEAR(h.e.p0.y, 5, 1e-12);
+  EXPECT_EQ(h.e.normal.z, 1);
+}
+
+TEST(HatchRegen, IslandStyles) {
+  struct Case {
+    int32_t style;
+    int32_t outer_flag;
+    uint64_t pieces;
+  } cases[] = {{0, 0, 4}, {1, 0, 0}, {1, 1, 1}, {1, 16, 1}, {2, 1, 1}, {2, 16, 0}};
+  for (const Case &c : cases) {
+    Hatch h(empty_hatch());
+    hatch_add_loop(h.e.hatch, c.outer_flag, square(0, 0, 10));
+    hatch_add_loop(h.e.hatch, 0, square(3, 3, 4));
+    h.e.hatch->solid = 1;
+    h.e.hatch->style = c.style;
+    char msg[128];
+    const bool ok = hatch_regenerate(&h.e, msg, sizeof msg);
+    if (c.pieces == 0) {
+      EXPECT_FALSE(ok) << c.style << "/" << c.outer_flag;
+      EXPECT_STREQ(msg, "No hatch boundary edges.");
+      continue;
+    }
+    ASSERT_TRUE(ok) << c.style << "/" << c.outer_flag;
+    EXPECT_EQ(h.e.hatch->display.count, c.pieces) << c.style << "/" << c.outer_flag;
+  }
+  // The island leaves a hole: the band beside it has pieces [0,3] and [7,10].
+  Hatch h(empty_hatch());
+  hatch_add_loop(h.e.hatch, 0, square(0, 0, 10));
+  hatch_add_loop(h.e.hatch, 0, square(3, 3, 4));
+  h.e.hatch->solid = 1;
+  char msg[128];
+  ASSERT_TRUE(hatch_regenerate(&h.e, msg, sizeof msg));
+  double area = 0;
+  for (uint64_t i = 0; i < h.e.hatch->display.count; ++i) {
+    const Vertex4 *v = h.e.hatch->display.items[i].vertices;
+    area += ((v[1].x - v[0].x) + (v[2].x - v[3].x)) / 2 * (v[3].y - v[0].y);
+  }
+  EXPECT_NEAR(area, 100 - 16, 1e-9);
+}
+
+TEST(HatchRegen, SolidCircleHasOnePiecePerBand) {
+  Hatch h(empty_hatch());
+  EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
+  c.radius = 5;
+  const PlaneFrame f{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  hatch_add_loop(h.e.hatch, 0, entity_to_plane_local(&c, f));
+  h.e.hatch->solid = 1;
+  char msg[128];
+  ASSERT_TRUE(hatch_regenerate(&h.e, msg, sizeof msg));
+  std::vector<double> heights;
+  for (int k = 0; k <= kHatchArcChords; ++k) heights.push_back(5 * std::sin(2 * kPi * k / kHatchArcChords));
+  std::sort(heights.begin(), heights.end());
+  uint64_t distinct = 0;
+  double last = -1e9;
+  for (double v : heights)
+    if (distinct == 0 || v > last + 1e-10) {
+      ++distinct;
+      last = v;
+    }
+  EXPECT_EQ(h.e.hatch->display.count, distinct - 1);
+  double area = 0;
+  for (uint64_t i = 0; i < h.e.hatch->display.count; ++i) {
+    const Vertex4 *v = h.e.hatch->display.items[i].vertices;
+    area += ((v[1].x - v[0].x) + (v[2].x - v[3].x)) / 2 * (v[3].y - v[0].y);
+  }
+  EXPECT_NEAR(area, 25 * kPi, 0.01);
+}
+
+TEST(HatchRegen, PatternLinesInATiltedPlane) {
+  // Plane x = 2 with u along world Y and v along world Z.
+  Hatch h(empty_hatch(Vec3{2, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}));
+  hatch_add_loop(h.e.hatch, 0, square(0, 0, 80));
+  char msg[128];
+  ASSERT_TRUE(hatch_set_pattern(&h.e, "ansi31", msg, sizeof msg, 0, 1));
+  EXPECT_STREQ(h.e.hatch->name, "ANSI31");
+  EXPECT_EQ(h.e.hatch->pattern_type, 1);
+  EXPECT_EQ(h.e.hatch->line_count, 1u);
+  ASSERT_EQ(h.e.hatch->display.count, 35u);
+  for (uint64_t i = 0; i < 35; ++i) EXPECT_EQ(h.e.hatch->display.items[i].p0.x, 2);
+  EXPECT_NEAR(h.e.normal.x, 1, 1e-15);
+  EXPECT_NEAR(h.e.p0.y, 40, 1e-12);
+  EXPECT_NEAR(h.e.p0.z, 40, 1e-12);
+
+  // The pattern can be replaced; the old families are freed with their dashes.
+  ASSERT_TRUE(hatch_set_pattern(&h.e, "HONEY", msg, sizeof msg, 30, 2));
+  EXPECT_EQ(h.e.hatch->line_count, 3u);
+  EXPECT_EQ(h.e.hatch->angle, 30);
+  EXPECT_EQ(h.e.hatch->scale, 2);
+}
+
+TEST(HatchRegen, FailedRegenerationKeepsThePreviousDisplay) {
+  Hatch h(empty_hatch());
+  hatch_add_loop(h.e.hatch, 0, square(0, 0, 1000));
+  char msg[128];
+  ASSERT_TRUE(hatch_set_pattern(&h.e, "ANSI31", msg, sizeof msg, 0, 10));
+  const uint64_t before = h.e.hatch->display.count;
+  ASSERT_GT(before, 0u);
+  const uint64_t first_handle = h.e.hatch->display.items[0].handle;
+  EXPECT_FALSE(hatch_set_pattern(&h.e, "ANSI31", msg, sizeof msg, 0, 0.001));
+  EXPECT_STREQ(msg, "Hatch display too dense; increase scale.");
+  EXPECT_EQ(h.e.hatch->display.count, before);
+  EXPECT_EQ(h.e.hatch->display.items[0].handle, first_handle);
+  EXPECT_EQ(h.e.hatch->scale, 0.001);  // the record keeps the new pattern
+
+  // Bad pattern arguments change nothing.
+  for (auto args : {std::make_pair("NOPE", 1.0), std::make_pair("LINE", 0.0), std::make_pair("LINE", -2.0)}) {
+    EXPECT_FALSE(hatch_set_pattern(&h.e, args.first, msg, sizeof msg, 0, args.second));
+    EXPECT_STREQ(msg, "Choose a pattern, finite angle and positive scale.");
+    EXPECT_EQ(h.e.hatch->scale, 0.001);
+  }
+  EXPECT_FALSE(hatch_set_pattern(&h.e, "LINE", msg, sizeof msg, NAN, 1));
+  EXPECT_EQ(h.e.hatch->display.count, before);
+}
+
+TEST(HatchRegen, Refusals) {
+  char msg[128];
+  EntityRecord line = entity_init(ENTITY_LINE, 0);
+  EXPECT_FALSE(hatch_regenerate(&line, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Invalid hatch.");
+  EntityRecord bare = entity_init(ENTITY_HATCH, 0);
+  EXPECT_FALSE(hatch_regenerate(&bare, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Invalid hatch.");
+  EXPECT_FALSE(hatch_set_pattern(&bare, "LINE", msg, sizeof msg, 0, 1));
+  EXPECT_STREQ(msg, "Choose a pattern, finite angle and positive scale.");
+
+  Hatch none(empty_hatch());
+  EXPECT_FALSE(hatch_regenerate(&none.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Invalid hatch plane or boundary.");
+
+  Hatch flat(empty_hatch(Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{2, 0, 0}));
+  hatch_add_loop(flat.e.hatch, 0, square(0, 0, 1));
+  EXPECT_FALSE(hatch_regenerate(&flat.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Invalid hatch plane or boundary.");
+
+  Hatch text(empty_hatch());
+  hatch_add_loop(text.e.hatch, 0, entity_init(ENTITY_TEXT, 0));
+  EXPECT_FALSE(hatch_regenerate(&text.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Invalid hatch boundary.");
+
+  // A size-0 buffer is never written.
+  char untouched[4] = "abc";
+  EXPECT_FALSE(hatch_regenerate(&text.e, untouched, 0));
+  EXPECT_STREQ(untouched, "abc");
+}
+
+TEST(HatchRegen, SolidPieceLimit) {
+  // A comb of 60,000 teeth needs more than 100,000 pieces.
+  std::vector<Vertex4> v;
+  const int teeth = 60000;
+  v.push_back({0, 0, 0, 0});
+  for (int i = 0; i < teeth; ++i) {
+    v.push_back({i + 0.0, 1 + i * 1e-3, 0, 0});
+    v.push_back({i + 0.5, 0.5 + i * 1e-3, 0, 0});
+  }
+  v.push_back({double(teeth), 0, 0, 0});
+  Hatch h(empty_hatch());
+  hatch_add_loop(h.e.hatch, 0, polyline(v, true));
+  h.e.hatch->solid = 1;
+  char msg[128];
+  EXPECT_FALSE(hatch_regenerate(&h.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Hatch display too dense; increase scale.");
+  EXPECT_EQ(h.e.hatch->display.count, 0u);
+}
+
+TEST(HatchRegen, PlaneLocalBoundaryCopies) {
+  // UCS whose X axis is world Y: a circle becomes an ELLIPSE with rotated axes.
+  const PlaneFrame ucs{Vec3{0, 0, 0}, Vec3{0, 1, 0}, Vec3{-1, 0, 0}, Vec3{0, 0, 1}};
+  EntityRecord c = entity_init(ENTITY_CIRCLE, 4);
+  c.radius = 3;
+  c.p0 = Vec3{1, 2, 0};
+  c.colour = 5;
+  c.selected = 1;
+  EntityRecord e = entity_to_plane_local(&c, ucs);
+  EXPECT_EQ(e.type, ENTITY_ELLIPSE);
+  EXPECT_EQ(e.p1.x, 0);
+  EXPECT_EQ(e.p1.y, -3);
+  EXPECT_EQ(e.p2.x, 3);
+  EXPECT_EQ(e.p2.y, 0);
+  EXPECT_EQ(e.p0.x, 2);
+  EXPECT_EQ(e.p0.y, -1);
+  EXPECT_EQ(e.start_angle, 0);
+  EXPECT_NEAR(e.sweep, 2 * kPi, 1e-15);
+  EXPECT_EQ(e.layer, 0);
+  EXPECT_EQ(e.colour, 0);
+  EXPECT_EQ(e.selected, 0);
+  entity_destroy(&e);
+
+  const PlaneFrame down{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, -1, 0}, Vec3{0, 0, -1}};
+  EntityRecord pl = polyline({{0, 0, 0, 0.5}, {1, 0, 0, 0}, {1, 1, 0, 0}}, true);
+  EntityRecord local = entity_to_plane_local(&pl, down);
+  EXPECT_EQ(local.vertices[0].w, -0.5);
+  EXPECT_EQ(local.vertices[2].y, -1);
+  entity_destroy(&local);
+  entity_destroy(&pl);
+
+  EntityRecord ln = entity_init(ENTITY_LINE, 0);
+  ln.p0 = Vec3{1, 0, 0};
+  ln.p1 = Vec3{1, 5, 0};
+  EntityRecord lline = entity_to_plane_local(&ln, ucs);
+  EXPECT_EQ(lline.p1.x, 5);
+  EXPECT_EQ(lline.p1.y, -1);
+}
