@@ -49,7 +49,7 @@ EntityRecord *entity_list_append(EntityList *list, EntityRecord record)
         record.handle = next_entity_handle++;
     }
     if (list->count == list->capacity) {
-        uint64_t cap = list->capacity == 0 ? 64 : list->capacity * 2;
+        uint64_t cap = list->capacity == 0 ? kEntityListFirstCapacity : list->capacity * 2;
         list->items = static_cast<EntityRecord *>(mem_realloc_checked(list->items, cap * sizeof(EntityRecord)));
         list->capacity = cap;
     }
@@ -110,6 +110,15 @@ EntityRecord entity_clone(const EntityRecord *e)
 
 void entity_list_clone_into(EntityList *dst, const EntityList *src)
 {
+    // Reserve at once the capacity that appending one by one would reach.
+    uint64_t need = dst->count + src->count;
+    if (need > dst->capacity) {
+        uint64_t cap = dst->capacity == 0 ? kEntityListFirstCapacity : dst->capacity;
+        while (cap < need)
+            cap *= 2;
+        dst->items = static_cast<EntityRecord *>(mem_realloc_checked(dst->items, cap * sizeof(EntityRecord)));
+        dst->capacity = cap;
+    }
     for (uint64_t i = 0; i < src->count; ++i)
         entity_list_append(dst, entity_clone(&src->items[i]));
 }

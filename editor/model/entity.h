@@ -93,7 +93,11 @@ struct EntityRecord {
     PreservedRecord *preserved;  // owned kept DXF groups and sub-entities
 };
 
-// Growable array of entity records (64 first, then doubling); owns its records.
+// First block of an entity list; capacities then double (4, 8, .., 64, 128, ..), so the many
+// one-record sub-entity lists of kept records and hatches stay small.
+constexpr uint64_t kEntityListFirstCapacity = 4;
+
+// Growable array of entity records (doubling capacity); owns its records.
 struct EntityList {
     EntityRecord *items;
     uint64_t count;

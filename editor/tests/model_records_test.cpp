@@ -131,6 +131,7 @@ TEST(EntityRecord, CloneIsDeepAndKeepsHandle)
     ASSERT_NE(c.preserved, src.preserved);
     EXPECT_STREQ(dxf_groups_find(&c.preserved->groups, 5, ""), "2A");
     ASSERT_EQ(c.preserved->owned_entities.count, 1u);
+    EXPECT_EQ(c.preserved->owned_entities.capacity, kEntityListFirstCapacity);
     EXPECT_NE(c.preserved->owned_entities.items[0].handle, src.preserved->owned_entities.items[0].handle);
     EXPECT_STREQ(c.image_path, "a.png");
     EXPECT_NE(c.image_path, src.image_path);
@@ -203,7 +204,7 @@ TEST(Drawing, CloneIsDeepWithHandlesKept)
 
     Drawing *c = drawing_clone(&d);
     EXPECT_EQ(c->entities.count, 2u);
-    EXPECT_EQ(c->entities.capacity, 64u);
+    EXPECT_EQ(c->entities.capacity, 4u);
     EXPECT_EQ(c->entities.items[0].handle, h);
     EXPECT_NE(c->entities.items, d.entities.items);
     EXPECT_NE(c->layers, d.layers);
