@@ -158,6 +158,18 @@ Vec3 entity_local_to_wcs(const EntityRecord *e, double x, double y)
     return vec3_add(e->p0, vec3_add(vec3_scale(x * c - y * s, ax), vec3_scale(x * s + y * c, ay)));
 }
 
+Vec3 ucs_frame_to_wcs(Vec3 origin, Vec3 x_axis, Vec3 y_axis, Vec3 p)
+{
+    Vec3 z = vec3_cross(x_axis, y_axis);
+    return vec3_add(origin, vec3_add(vec3_add(vec3_scale(p.x, x_axis), vec3_scale(p.y, y_axis)), vec3_scale(p.z, z)));
+}
+
+Vec3 wcs_to_ucs_frame(Vec3 origin, Vec3 x_axis, Vec3 y_axis, Vec3 p)
+{
+    Vec3 d = vec3_sub(p, origin);
+    return Vec3{vec3_dot(d, x_axis), vec3_dot(d, y_axis), vec3_dot(d, vec3_cross(x_axis, y_axis))};
+}
+
 Vec3 view_project(int32_t view_code, Vec3 p)
 {
     switch (view_code) {

@@ -5,7 +5,6 @@
 
 struct EntityRecord;
 struct BlockDefinition;
-struct Document;
 
 // Three doubles: a point or a direction.
 struct Vec3 {
@@ -52,10 +51,20 @@ bool xform_is_similarity(double m0, double m1, double m2, double m3);
 void ocs_axes_from_normal(Vec3 normal, Vec3 *x_axis, Vec3 *y_axis);
 // World point of (x, y) given in a text or block frame (origin p0, axes p1/p2, rotation).
 Vec3 entity_local_to_wcs(const EntityRecord *e, double x, double y);
-// Point converted from the Document's UCS to world coordinates (defined beside Document).
-Vec3 ucs_to_wcs(const Document *doc, Vec3 p);
-// Point converted from world coordinates to the Document's UCS (defined beside Document).
-Vec3 wcs_to_ucs(const Document *doc, Vec3 p);
+// World point of UCS point (u, v, w) for the frame origin, X and Y (Z = X x Y).
+Vec3 ucs_frame_to_wcs(Vec3 origin, Vec3 x_axis, Vec3 y_axis, Vec3 p);
+// UCS point of world point p for the frame origin, X and Y (Z = X x Y).
+Vec3 wcs_to_ucs_frame(Vec3 origin, Vec3 x_axis, Vec3 y_axis, Vec3 p);
+// Point converted from the Document's UCS (ucs_origin, ucs_x_axis, ucs_y_axis) to world coordinates.
+template <class Doc> Vec3 ucs_to_wcs(const Doc *doc, Vec3 p)
+{
+    return ucs_frame_to_wcs(doc->ucs_origin, doc->ucs_x_axis, doc->ucs_y_axis, p);
+}
+// Point converted from world coordinates to the Document's UCS.
+template <class Doc> Vec3 wcs_to_ucs(const Doc *doc, Vec3 p)
+{
+    return wcs_to_ucs_frame(doc->ucs_origin, doc->ucs_x_axis, doc->ucs_y_axis, p);
+}
 
 // (u, v, 0) view coordinates of a world point under a view code.
 Vec3 view_project(int32_t view_code, Vec3 p);

@@ -131,6 +131,13 @@ TEST(Geometry, ProjectionsFramesAndDistances)
     EXPECT_DOUBLE_EQ(point_segment_distance(Vec3{5, 2, 0}, Vec3{0, 0, 0}, Vec3{10, 0, 0}), 2);
     EXPECT_DOUBLE_EQ(point_segment_distance(Vec3{13, 4, 0}, Vec3{0, 0, 0}, Vec3{10, 0, 0}), 5);
 
+    struct UcsHolder {
+        Vec3 ucs_origin, ucs_x_axis, ucs_y_axis;
+    } doc{{10, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // a front-like UCS: Z = X x Y = world X
+    Vec3 w = ucs_to_wcs(&doc, Vec3{1, 2, 3});
+    expect_vec(w, Vec3{13, 1, 2}, "ucs to world");
+    expect_vec(wcs_to_ucs(&doc, w), Vec3{1, 2, 3}, "world to ucs");
+
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
     text.p0 = Vec3{1, 1, 0};
     text.rotation = 90;
