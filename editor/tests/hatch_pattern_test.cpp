@@ -1,7 +1,9 @@
 // Built-in hatch patterns and pattern line generation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -222,4 +224,61 @@ TEST(HatchPatterns, OutputGoesThroughTheFrame) {
     EXPECT_NE(out.list.items[k].handle, 0u);
   }
   EXPECT_NEAR(out.list.items[3].p0.z, 5 + 9.525, 1e-12);
+}
+
+TEST(HatchPatterns, SweepMatchesTestingEveryPieceOnEveryLine) {
+  // A wavy ring with a square hole; continuous families at several angles.
+  std::vector<PlaneSegment> pieces;
+  const int n = 151;
+  Vec3 prev{};
+  for (int i = 0; i <= n; ++i) {
+    const double t = 2 * 3.14159265358979323846 * i / n;
+    const double r = 40 + 6 * std::sin(9 * t);
+    const Vec3 p{r * std::cos(t), r * std::sin(t), 0};
+    if (i > 0) pieces.push_back(plane_segment_line(prev, p));
+    prev = p;
+  }
+  PlaneSegment hole[4];
+  square(hole, 20);
+  for (PlaneSegment &s : hole) pieces.push_back(s);
+  for (double angle : {0.0, 17.0, 45.0, 90.0, 133.0}) {
+    HatchPatternLine fam{angle, 0.3, -0.2, 0.5, 1.7, nullptr, 0};
+    Lines out;
+    char msg[64];
+    ASSERT_TRUE(hatch_pattern_lines(pieces.data(), pieces.size(), &fam, 1, &out.list, msg, sizeof msg, 0, 1,
+                                    identity()));
+    // Reference: every piece against every line.
+    const double th = angle * 3.14159265358979323846 / 180;
+    const Vec3 D{std::cos(th), std::sin(th), 0}, N{-std::sin(th), std::cos(th), 0};
+    const double spacing = 0.5 * N.x + 1.7 * N.y;
+    double kmin = 1e300, kmax = -1e300;
+    for (const PlaneSegment &s : pieces) {
+      const double k = ((s.start.x - 0.3) * N.x + (s.start.y + 0.2) * N.y) / spacing;
+      kmin = std::fmin(kmin, k);
+      kmax = std::fmax(kmax, k);
+    }
+    uint64_t idx = 0;
+    for (double k = std::ceil(kmin - 1e-9); k <= std::floor(kmax + 1e-9); k += 1) {
+      const Vec3 B{0.3 + k * 0.5, -0.2 + k * 1.7, 0};
+      std::vector<double> ts;
+      for (const PlaneSegment &s : pieces) {
+        const double da = (s.start.x - B.x) * N.x + (s.start.y - B.y) * N.y;
+        const double db = (s.end.x - B.x) * N.x + (s.end.y - B.y) * N.y;
+        if ((da > 0) != (db > 0)) {
+          const double f = -da / (db - da);
+          ts.push_back((s.start.x + f * (s.end.x - s.start.x) - B.x) * D.x +
+                       (s.start.y + f * (s.end.y - s.start.y) - B.y) * D.y);
+        }
+      }
+      std::sort(ts.begin(), ts.end());
+      for (size_t c = 0; c + 1 < ts.size(); c += 2) {
+        if (ts[c + 1] - ts[c] < 1e-10) continue;
+        ASSERT_LT(idx, out.list.count) << angle;
+        EXPECT_EQ(out.list.items[idx].p0.x, B.x + ts[c] * D.x) << angle;
+        EXPECT_EQ(out.list.items[idx].p1.y, B.y + ts[c + 1] * D.y) << angle;
+        ++idx;
+      }
+    }
+    EXPECT_EQ(idx, out.list.count) << angle;
+  }
 }

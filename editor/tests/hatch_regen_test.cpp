@@ -1,6 +1,8 @@
 // Hatch regeneration: solid pieces, pattern lines, loop styles, plane-local loops and failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -266,4 +268,91 @@ TEST(HatchRegen, PlaneLocalBoundaryCopies) {
   EntityRecord lline = entity_to_plane_local(&ln, ucs);
   EXPECT_EQ(lline.p1.x, 5);
   EXPECT_EQ(lline.p1.y, -1);
+}
+
+namespace {
+
+// The band fill done the plain way: every band tests every piece, crossings kept sorted by
+// insertion. The sweep in hatch_regenerate must give the same pieces.
+std::vector<std::array<double, 8>> reference_solid(const std::vector<PlaneSegment> &pieces) {
+  std::vector<double> vs;
+  for (const PlaneSegment &s : pieces) {
+    vs.push_back(s.start.y);
+    vs.push_back(s.end.y);
+  }
+  std::sort(vs.begin(), vs.end());
+  std::vector<double> kept;
+  for (double v : vs)
+    if (kept.empty() || v > kept.back() + 1e-10) kept.push_back(v);
+  auto u_at = [](const PlaneSegment &s, double v) {
+    return (v - s.start.y) * (s.end.x - s.start.x) / (s.end.y - s.start.y) + s.start.x;
+  };
+  std::vector<std::array<double, 8>> out;
+  for (size_t b = 0; b + 1 < kept.size(); ++b) {
+    const double lo = kept[b], hi = kept[b + 1], mid = (lo + hi) / 2;
+    std::vector<std::pair<double, size_t>> cross;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const PlaneSegment &s = pieces[i];
+      const double va = s.start.y, vb = s.end.y;
+      if ((va <= mid && mid < vb) || (vb <= mid && mid < va)) {
+        const double u = (mid - va) * (s.end.x - s.start.x) / (vb - va) + s.start.x;
+        size_t at = cross.size();
+        while (at > 0 && cross[at - 1].first > u) --at;
+        cross.insert(cross.begin() + static_cast<long>(at), {u, i});
+      }
+    }
+    for (size_t c = 0; c + 1 < cross.size(); c += 2) {
+      if (std::fabs(cross[c + 1].first - cross[c].first) < 1e-10) continue;
+      const PlaneSegment &l = pieces[cross[c].second], &r = pieces[cross[c + 1].second];
+      out.push_back({u_at(l, lo), lo, u_at(r, lo), lo, u_at(r, hi), hi, u_at(l, hi), hi});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(HatchRegen, SolidSweepMatchesThePlainBandFill) {
+  // A wavy outer boundary, islands crossing each other's bands and a bulge arc.
+  std::vector<Vertex4> outer;
+  for (int i = 0; i < 97; ++i) {
+    const double t = 2 * kPi * i / 97;
+    const double r = 50 + 7 * std::sin(5 * t) + 3 * std::cos(11 * t);
+    outer.push_back({r * std::cos(t), r * std::sin(t), 0, i == 40 ? 0.4 : 0});
+  }
+  Hatch h(empty_hatch());
+  hatch_add_loop(h.e.hatch, 0, polyline(outer, true));
+  for (int k = 0; k < 6; ++k)
+    hatch_add_loop(h.e.hatch, 0, square(-30 + 9 * k, -20 + 5 * (k % 3), 6 + k % 2));
+  h.e.hatch->solid = 1;
+  char msg[128];
+  ASSERT_TRUE(hatch_regenerate(&h.e, msg, sizeof msg));
+
+  // The same flattened boundary for the reference.
+  std::vector<PlaneSegment> pieces;
+  const PlaneFrame id{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  for (uint64_t l = 0; l < h.e.hatch->loop_count; ++l) {
+    PlaneSegmentList list{};
+    ASSERT_TRUE(entity_plane_segments(&h.e.hatch->loops[l].entities.items[0], &list, true, id));
+    for (uint64_t i = 0; i < list.count; ++i) {
+      const PlaneSegment &s = list.items[i];
+      if (!s.is_arc) {
+        pieces.push_back(s);
+        continue;
+      }
+      for (int k = 0; k < kHatchArcChords; ++k)
+        pieces.push_back(plane_segment_line(plane_segment_point_at(&s, double(k) / kHatchArcChords),
+                                            plane_segment_point_at(&s, double(k + 1) / kHatchArcChords)));
+    }
+    plane_segment_list_free(&list);
+  }
+  const auto want = reference_solid(pieces);
+  ASSERT_EQ(h.e.hatch->display.count, want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    const Vertex4 *v = h.e.hatch->display.items[i].vertices;
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_EQ(v[k].x, want[i][2 * k]) << i << "/" << k;
+      ASSERT_EQ(v[k].y, want[i][2 * k + 1]) << i << "/" << k;
+    }
+  }
 }
