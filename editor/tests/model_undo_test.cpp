@@ -84,3 +84,59 @@ TEST_F(UndoHistoryTest, FailedFormAChangeLeavesHistory)
     EXPECT_EQ(history.redo_count, 0);
     EXPECT_EQ(live.entities.count, 1u);
 }
+
+#include "model/entity_transform.h"
+#include "model/hatch_data.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+#include "model/pline_fit.h"
+
+// Form A edit of entities that own every kind of data: undo gives back the exact geometry and
+// handles, redo the moved state; the sanitizer build checks that no owned block is shared.
+TEST_F(UndoHistoryTest, FormATransformOfOwningEntitiesUndoesExactly)
+{
+    EntityRecord pl = entity_init(ENTITY_POLYLINE, 0);
+    entity_set_vertex_count(&pl, 2);
+    pl.vertices[1] = Vertex4{4, 0, 0, 0.5};
+    pl.fit = static_cast<PlineFitData *>(mem_calloc_checked(1, sizeof(PlineFitData)));
+    pl.preserved = preserved_new("LWPOLYLINE");
+    dxf_groups_push(&pl.preserved->groups, 10, "4");
+    entity_list_append(&pl.preserved->owned_entities, entity_init(ENTITY_LINE, 0));
+    entity_list_append(&live.entities, pl);
+    EntityRecord h = entity_init(ENTITY_HATCH, 0);
+    h.hatch = static_cast<HatchData *>(mem_calloc_checked(1, sizeof(HatchData)));
+    h.hatch->x_axis = Vec3{1, 0, 0};
+    h.hatch->y_axis = Vec3{0, 1, 0};
+    entity_list_append(&h.hatch->display, entity_init(ENTITY_LINE, 0));
+    entity_list_append(&live.entities, h);
+    EntityRecord img = entity_init(ENTITY_IMAGE, 0);
+    img.image_path = mem_strdup_checked("plan.png");
+    entity_list_append(&live.entities, img);
+    uint64_t handles[3];
+    for (int i = 0; i < 3; ++i)
+        handles[i] = live.entities.items[i].handle;
+
+    Drawing *copy = drawing_clone(&live);
+    Xform move = xform_insert_2d(1, 1, 0, Vec3{5, 5, 0}, Vec3{0, 0, 0});
+    for (uint64_t i = 0; i < copy->entities.count; ++i) {
+        EntityRecord moved = entity_clone_transformed(&copy->entities.items[i], move);
+        entity_destroy(&copy->entities.items[i]);
+        copy->entities.items[i] = moved;
+    }
+    undo_record(&history, &live);
+    drawing_free(&live);
+    live = *copy;
+    free(copy);
+    live.change_stamp = ++revision;
+
+    EXPECT_DOUBLE_EQ(live.entities.items[0].vertices[1].x, 9);
+    ASSERT_EQ(undo_step(&history, &live), 1);
+    EXPECT_DOUBLE_EQ(live.entities.items[0].vertices[1].x, 4);
+    EXPECT_STREQ(live.entities.items[0].preserved->groups.items[0].value, "4");
+    EXPECT_STREQ(live.entities.items[2].image_path, "plan.png");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(live.entities.items[i].handle, handles[i]);
+    ASSERT_EQ(redo_step(&history, &live), 1);
+    EXPECT_DOUBLE_EQ(live.entities.items[0].vertices[1].x, 9);
+    EXPECT_DOUBLE_EQ(live.entities.items[2].p0.x, 5);
+}
