@@ -11,6 +11,8 @@
 #include "ops/plane_curves.h"
 
 struct Document;
+struct Drawing;
+struct UndoHistory;
 
 // Work limits of pattern line generation.
 constexpr uint64_t kHatchDisplayMax = 100000;        // entities of one display list
@@ -40,6 +42,22 @@ bool hatch_regenerate(EntityRecord *entity, char *msg, size_t msg_size);
 // Sets a built-in pattern (name, angle in degrees, scale) and regenerates.
 bool hatch_set_pattern(EntityRecord *entity, const char *pattern_name, char *msg, size_t msg_size, double angle,
                        double scale);
+
+// The document steps below on explicit parts of a Document: the drawing, its undo history, the
+// change counter and the UCS (origin, X axis, Y axis).
+// A new empty HATCH on the layer with the plane given by the UCS.
+EntityRecord hatch_new_in_plane(int32_t layer, Vec3 origin, Vec3 x_axis, Vec3 y_axis);
+// Adds a copy of a finished hatch on the drawing's current layer with an undo snapshot; the
+// change counter grows and becomes the drawing's change stamp.
+bool hatch_add_to_drawing(Drawing *drawing, UndoHistory *undo, uint64_t *change_counter, const EntityRecord *hatch,
+                          char *msg, size_t msg_size);
+// A new hatch (plane = the UCS) whose loops are the selected boundary objects of the drawing.
+bool hatch_from_selected(const Drawing *drawing, Vec3 ucs_origin, Vec3 ucs_x_axis, Vec3 ucs_y_axis,
+                         EntityRecord *out, char *msg, size_t msg_size);
+// hatch_from_selected, hatch_set_pattern and hatch_add_to_drawing in turn.
+bool hatch_selected_with_pattern(Drawing *drawing, UndoHistory *undo, uint64_t *change_counter, Vec3 ucs_origin,
+                                 Vec3 ucs_x_axis, Vec3 ucs_y_axis, const char *pattern_name, char *msg,
+                                 size_t msg_size, double angle, double scale);
 
 // A new empty HATCH in the document's UCS plane on the current layer.
 EntityRecord hatch_new(Document *doc);
