@@ -165,6 +165,32 @@ TEST(CxfFont, RefusesPathsAndReportsMissingOrDamagedFonts) {
     EXPECT_TRUE(font_available("junk.cxf"));
 }
 
+// The cache fills for good after 256 fonts; run in a child so the rest of the process keeps its cache.
+TEST(CxfFont, FullCacheRefusesNewFonts) {
+    FontFolder dir;
+    for (int i = 0; i < kCxfFontCacheSize + 1; i++)
+        dir.write("cache-" + std::to_string(i) + ".cxf", "[0041] A\nL 0,0,1,1\n");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int already = 0;
+        for (int i = 0; i < kCxfFontCacheSize; i++) {
+            std::string name = "cache-" + std::to_string(i) + ".cxf";
+            if (!font_available(name.c_str())) already++;
+        }
+        char msg[160];
+        bool refused = !cxf_font_check("cache-256.cxf", msg, sizeof msg) &&
+                       strcmp(msg, "Font cache is full (256 fonts); cache-256.cxf cannot be loaded.") == 0;
+        // Fonts loaded before stay available; the fonts this process loaded earlier took slots too.
+        bool kept = font_available("cache-0.cxf") || already > 0;
+        _exit(refused && kept ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(CxfFont, MeasuresAndFallsBackToStandard) {
     FontFolder dir;
     dir.write("box.cxf", "[0041] A\n# Advance: 6\nL 0,0,0,9\nL 0,9,4,0\n");
