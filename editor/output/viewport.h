@@ -1,0 +1,11 @@
+// Paper-space viewports as the render walk draws them.
+#pragma once
+
+#include <cstdint>
+
+#include "model/drawing.h"
+#include "view/render_sink.h"
+
+// Draws a VIEWPORT's frame and, when it is on, its view of model space clipped to it.
+void viewport_draw(const Drawing *d, const EntityRecord *viewport, RenderSink *sink, int32_t colour,
+                   uint8_t selected, uint64_t index, Xform x);

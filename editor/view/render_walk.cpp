@@ -1,0 +1,462 @@
+// The render walk: visibility, culling, colour, layer, linetype and lineweight state per entity,
+// block recursion and the analysis caches of a whole-drawing walk.
+#include "view/render_walk.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "files/file_op_guard.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+#include "view/qora_overlay.h"
+#include "view/stroke.h"
+
+namespace {
+
+constexpr double kLineweightUnread = -100.0;
+constexpr double kDefaultLineweightMm = 0.25;
+
+uint64_t hash_name_nocase(const char *s)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (; *s; s++) {
+        unsigned char c = (unsigned char)*s;
+        if (c >= 'a' && c <= 'z')
+            c = (unsigned char)(c - 32);
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t hash_handle(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint64_t table_size_for(uint64_t n)
+{
+    uint64_t size = 16;
+    while (size < n * 2)
+        size <<= 1;
+    return size;
+}
+
+const char *group_text(const EntityRecord *e, int32_t code, const char *fallback)
+{
+    if (!e->preserved)
+        return fallback;
+    const char *t = dxf_groups_find(&e->preserved->groups, code, fallback);
+    return t ? t : fallback;
+}
+
+// First INSERT of a list by the DXF handle of its kept record, built on the first owned ATTRIB.
+struct OwnerTable {
+    uint64_t *keys;
+    uint64_t *slots;  // entity index + 1, 0 empty
+    uint64_t size;
+    bool built;
+};
+
+void owner_table_build(OwnerTable *t, const EntityList *list)
+{
+    t->built = true;
+    uint64_t inserts = 0;
+    for (uint64_t i = 0; i < list->count; i++)
+        if (list->items[i].type == ENTITY_INSERT && list->items[i].preserved &&
+            list->items[i].preserved->dxf_handle != 0)
+            inserts++;
+    if (inserts == 0)
+        return;
+    t->size = table_size_for(inserts);
+    t->keys = (uint64_t *)mem_calloc_checked(t->size, sizeof(uint64_t));
+    t->slots = (uint64_t *)mem_calloc_checked(t->size, sizeof(uint64_t));
+    for (uint64_t i = 0; i < list->count; i++) {
+        const EntityRecord &e = list->items[i];
+        if (e.type != ENTITY_INSERT || !e.preserved || e.preserved->dxf_handle == 0)
+            continue;
+        uint64_t h = e.preserved->dxf_handle;
+        uint64_t k = hash_handle(h) & (t->size - 1);
+        while (t->slots[k] && t->keys[k] != h)
+            k = (k + 1) & (t->size - 1);
+        if (!t->slots[k]) {
+            t->keys[k] = h;
+            t->slots[k] = i + 1;
+        }
+    }
+}
+
+int64_t owner_table_find(const OwnerTable *t, uint64_t handle)
+{
+    if (!t->size || handle == 0)
+        return -1;
+    uint64_t k = hash_handle(handle) & (t->size - 1);
+    while (t->slots[k]) {
+        if (t->keys[k] == handle)
+            return (int64_t)t->slots[k] - 1;
+        k = (k + 1) & (t->size - 1);
+    }
+    return -1;
+}
+
+// Lineweight in mm of a layer's kept LAYER table record (group 370), 0.25 without one.
+double layer_lineweight(RenderWalk *walk, int32_t layer, double parent_mm, int32_t depth)
+{
+    const Drawing *d = walk->drawing;
+    if (layer < 0 || (uint64_t)layer >= d->layer_count)
+        return kDefaultLineweightMm;
+    if (!walk->layer_lineweights) {
+        walk->layer_lineweights = (double *)mem_alloc_checked(d->layer_count * sizeof(double));
+        for (uint64_t i = 0; i < d->layer_count; i++)
+            walk->layer_lineweights[i] = kLineweightUnread;
+    }
+    double &slot = walk->layer_lineweights[layer];
+    if (slot == kLineweightUnread) {
+        // Group 370 as stored: -3 when the record has none, and 0.25 mm when there is no record.
+        double raw = -3;
+        bool found = false;
+        for (uint64_t i = 0; i < d->kept_count && !found; i++) {
+            const KeptRecord &r = d->kept_records[i];
+            if (std::strcmp(r.table, "LAYER") != 0)
+                continue;
+            const char *name = dxf_groups_find(&r.groups, 2, nullptr);
+            if (!name || str_compare_nocase(name, d->layers[layer].name) != 0)
+                continue;
+            found = true;
+            raw = std::atoi(dxf_groups_find(&r.groups, 370, "-3"));
+        }
+        slot = found ? raw : -3;
+    }
+    if (slot >= 0)
+        return slot / 100.0;
+    if (slot == -2 && depth > 0)
+        return parent_mm;
+    return kDefaultLineweightMm;
+}
+
+bool name_begins(const char *name, const char *prefix)
+{
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+void render_walk_begin(RenderWalk *walk, const Drawing *d, RenderSink *sink)
+{
+    std::memset(walk, 0, sizeof *walk);
+    walk->drawing = d;
+    walk->sink = sink;
+}
+
+void render_walk_end(RenderWalk *walk)
+{
+    std::free(walk->layer_lineweights);
+    std::free(walk->block_slots);
+    walk->layer_lineweights = nullptr;
+    walk->block_slots = nullptr;
+    walk->block_slot_count = 0;
+}
+
+const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name)
+{
+    const Drawing *d = walk->drawing;
+    if (d->block_count == 0)
+        return nullptr;
+    if (d->block_count < 8) {
+        for (uint64_t i = 0; i < d->block_count; i++)
+            if (str_compare_nocase(d->blocks[i].name, name) == 0)
+                return &d->blocks[i];
+        return nullptr;
+    }
+    if (!walk->block_slot_count) {
+        uint64_t size = table_size_for(d->block_count);
+        walk->block_slots = (int32_t *)mem_calloc_checked(size, sizeof(int32_t));
+        walk->block_slot_count = size;
+        for (uint64_t i = 0; i < d->block_count; i++) {
+            uint64_t k = hash_name_nocase(d->blocks[i].name) & (size - 1);
+            bool seen = false;
+            while (walk->block_slots[k]) {
+                if (str_compare_nocase(d->blocks[walk->block_slots[k] - 1].name, d->blocks[i].name) == 0) {
+                    seen = true;
+                    break;
+                }
+                k = (k + 1) & (size - 1);
+            }
+            if (!seen)
+                walk->block_slots[k] = (int32_t)(i + 1);
+        }
+    }
+    uint64_t mask = walk->block_slot_count - 1;
+    for (uint64_t k = hash_name_nocase(name) & mask; walk->block_slots[k]; k = (k + 1) & mask) {
+        const BlockDefinition *b = &d->blocks[walk->block_slots[k] - 1];
+        if (str_compare_nocase(b->name, name) == 0)
+            return b;
+    }
+    return nullptr;
+}
+
+bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t inherited_colour, uint8_t inherited_selected,
+                      uint64_t top_index, const Xform &x, int32_t depth)
+{
+    if (walk->stopped)
+        return false;
+    if (depth >= kRenderMaxDepth || !list || list->count == 0)
+        return true;
+    const Drawing *d = walk->drawing;
+    RenderSink *sink = walk->sink;
+    OwnerTable owners{};
+    for (uint64_t i = 0; i < list->count; i++) {
+        const EntityRecord *e = &list->items[i];
+        if (!file_op_check(nullptr, 0)) {
+            walk->stopped = true;
+            break;
+        }
+        int32_t layer = e->layer;
+        if (layer < 0 || (uint64_t)layer >= d->layer_count)
+            layer = 0;
+        const LayerRecord *lr = d->layer_count ? &d->layers[layer] : nullptr;
+        if (lr) {
+            if (sink->plotting && lr->no_plot && e->type != ENTITY_VIEWPORT)
+                continue;
+            if (!sink->include_hidden_layers && !lr->on)
+                continue;
+        }
+        if (e->preserved) {
+            if (std::strcmp(group_text(e, 60, "0"), "1") == 0)
+                continue;
+            if ((e->type == ENTITY_ATTRIB || e->type == ENTITY_ATTDEF) &&
+                (std::atoi(group_text(e, 70, "0")) & 1))
+                continue;
+        }
+        if (e->type == ENTITY_INSERT && name_begins(e->name, "QORA_SUPPORT_") &&
+            !qora_view_switch(d, "QORA_V_SUPPORTS", 1))
+            continue;
+        int32_t colour = entity_color(d, e, inherited_colour);
+        uint8_t selected = inherited_selected ? inherited_selected : (e->selected ? 1 : 0);
+        uint64_t index = depth == 0 ? i : top_index;
+        if (sink->cull) {
+            Box2 box{};
+            if (entity_view_box(e, sink->view_code, &box, x)) {
+                bool culled = false;
+                if (sink->view_box_test) {
+                    double margin = 16.0 / std::fmax(sink->pixels_per_unit, 1e-12);
+                    const double *v = sink->view_box;
+                    culled = v[0] - margin > box.xmax || box.xmin > v[2] + margin || v[1] - margin > box.ymax ||
+                             box.ymin > v[3] + margin;
+                }
+                if (!culled && !selected && sink->min_pixel_size > 0 &&
+                    sink->min_pixel_size >
+                        sink->pixels_per_unit * std::fmax(box.xmax - box.xmin, box.ymax - box.ymin))
+                    culled = true;
+                if (culled) {
+                    sink->culled_count++;
+                    continue;
+                }
+            }
+        }
+        if (e->type == ENTITY_ATTDEF && depth > 0 && e->preserved && !(std::atoi(group_text(e, 70, "0")) & 2))
+            continue;
+        if (e->type == ENTITY_ATTRIB && depth == 0 && e->preserved) {
+            if (!owners.built)
+                owner_table_build(&owners, list);
+            int64_t owner = owner_table_find(&owners, dxf_handle_parse(group_text(e, 330, "0")));
+            if (owner >= 0) {
+                index = (uint64_t)owner;
+                if (!inherited_selected)
+                    selected = list->items[owner].selected ? 1 : 0;
+            }
+        }
+
+        const LinetypeRecord *saved_linetype = sink->linetype;
+        double saved_scale = sink->linetype_scale;
+        double saved_phase = sink->dash_phase;
+        int32_t saved_layer = sink->layer_index;
+        const MaterialRecord *saved_material = sink->layer_material;
+        double saved_lineweight = sink->lineweight_mm;
+
+        if (!(depth > 0 && layer == 0))
+            sink->layer_index = layer;
+        if (sink->layer_index >= 0 && (uint64_t)sink->layer_index < d->layer_count)
+            sink->layer_material = &d->layers[sink->layer_index].material;
+
+        if (sink->apply_linetypes) {
+            const LinetypeRecord *pattern = nullptr;
+            double scale = 1;
+            bool inherit = depth > 0 && layer == 0;
+            if (!inherit && lr && str_compare_nocase(lr->linetype, "BYBLOCK") == 0) {
+                inherit = depth > 0;
+            } else if (!inherit && lr) {
+                int32_t lt = linetype_lookup(d, lr->linetype);
+                pattern = lt >= 0 ? &d->linetypes[lt] : nullptr;
+                scale = d->ltscale;
+            }
+            if (inherit) {
+                pattern = saved_linetype;
+                scale = saved_scale;
+            }
+            if (e->linetype_scale > 0)
+                scale *= e->linetype_scale;
+            if (e->type == ENTITY_TEXT || e->type == ENTITY_POINT || e->type == ENTITY_DIMENSION ||
+                e->type == ENTITY_HATCH)
+                pattern = nullptr;
+            if (pattern && e->type == ENTITY_LINE) {
+                double period = 0;
+                for (int32_t k = 0; k < pattern->dash_count && k < kMaxDashes; k++)
+                    period += std::fabs(pattern->dashes[k]);
+                double length = vec3_distance(xform_apply(&x, e->p0), xform_apply(&x, e->p1));
+                if (period * scale > length)
+                    pattern = nullptr;
+            }
+            sink->linetype = pattern;
+            sink->linetype_scale = scale;
+            sink->dash_phase = 0;
+        }
+
+        if (sink->on_lineweight) {
+            double mm;
+            if (e->lineweight >= 0)
+                mm = e->lineweight / 100.0;
+            else if (e->lineweight == -1)
+                mm = layer_lineweight(walk, sink->layer_index, saved_lineweight, depth);
+            else if (e->lineweight == -2 && depth > 0)
+                mm = saved_lineweight;
+            else
+                mm = kDefaultLineweightMm;
+            sink->lineweight_mm = mm;
+            sink->on_lineweight(colour, sink->user, mm);
+        }
+
+        if (e->type == ENTITY_INSERT) {
+            const BlockDefinition *block = render_walk_block(walk, e->name);
+            if (block) {
+                Xform placement = xform_for_insert(e, block);
+                Xform composed = xform_compose(&x, &placement);
+                render_walk_list(walk, &block->entities, colour, selected, index, composed, depth + 1);
+            }
+        } else {
+            render_entity_by_type(walk, e, colour, selected, index, x, depth);
+        }
+
+        if (sink->on_lineweight) {
+            sink->lineweight_mm = saved_lineweight;
+            sink->on_lineweight(colour, sink->user, saved_lineweight);
+        }
+        sink->layer_index = saved_layer;
+        sink->layer_material = saved_material;
+        sink->linetype = saved_linetype;
+        sink->linetype_scale = saved_scale;
+        sink->dash_phase = saved_phase;
+        if (walk->stopped)
+            break;
+    }
+    std::free(owners.keys);
+    std::free(owners.slots);
+    return !walk->stopped;
+}
+
+void render_entity_list(const Drawing *d, const EntityList *list, RenderSink *sink, int32_t colour,
+                        uint8_t selected, uint64_t index, Xform x, int32_t depth)
+{
+    RenderWalk walk;
+    render_walk_begin(&walk, d, sink);
+    render_walk_list(&walk, list, colour, selected, index, x, depth);
+    render_walk_end(&walk);
+}
+
+void render_entity(const Drawing *d, const EntityRecord *e, RenderSink *sink, Xform x)
+{
+    EntityList one{const_cast<EntityRecord *>(e), 1, 1};
+    render_entity_list(d, &one, sink, 0, 0, 0, x, 0);
+}
+
+namespace {
+
+// Profiles per layer and analysis nodes, as the overlay expects them in the sink.
+void prepare_analysis(const Drawing *d, RenderSink *sink, BlockDefinition ***profiles_out, Vec3 **nodes_out,
+                      const EntityRecord ***node_entities_out)
+{
+    const EntityList *list = &d->entities;
+    if (d->block_count > 0) {
+        uint64_t slots = d->layer_count ? d->layer_count : 1;
+        BlockDefinition **profiles = (BlockDefinition **)std::calloc(slots, sizeof(BlockDefinition *));
+        if (profiles) {
+            for (uint64_t i = 0; i < list->count; i++) {
+                const EntityRecord *e = &list->items[i];
+                if (e->layer < 0 || (uint64_t)e->layer >= d->layer_count || profiles[e->layer])
+                    continue;
+                profiles[e->layer] = qora_member_profile(d, e);
+            }
+            sink->qora_profiles = profiles;
+            sink->qora_profile_count = d->layer_count;
+            *profiles_out = profiles;
+        }
+    }
+    if (!qora_view_switch(d, "QORA_V_NODES", 0))
+        return;
+    uint64_t n = list->count;
+    if (n > (SIZE_MAX / sizeof(Vec3) - 1) / 2)
+        return;
+    Vec3 *nodes = (Vec3 *)std::malloc((2 * n + 1) * sizeof(Vec3));
+    const EntityRecord **owners = (const EntityRecord **)std::malloc((2 * n + 1) * sizeof(EntityRecord *));
+    if (!nodes || !owners) {
+        std::free(nodes);
+        std::free(owners);
+        return;
+    }
+    uint64_t count = 0;
+    for (uint64_t i = 0; i < n; i++) {
+        const EntityRecord *e = &list->items[i];
+        if (e->type != ENTITY_LINE)
+            continue;
+        bool member = e->layer >= 0 && (uint64_t)e->layer < sink->qora_profile_count && sink->qora_profiles &&
+                      sink->qora_profiles[e->layer];
+        if (!member && !qora_member_profile(d, e))
+            continue;
+        for (Vec3 p : {e->p0, e->p1}) {
+            bool near = false;
+            for (uint64_t k = 0; k < count && !near; k++)
+                near = vec3_distance(nodes[k], p) <= 1e-6;
+            if (!near) {
+                nodes[count] = p;
+                owners[count] = e;
+                count++;
+            }
+        }
+    }
+    sink->qora_nodes = nodes;
+    sink->qora_node_entities = owners;
+    sink->qora_node_count = count;
+    *nodes_out = nodes;
+    *node_entities_out = owners;
+}
+
+}  // namespace
+
+void render_drawing(const Drawing *d, RenderSink *sink)
+{
+    BlockDefinition **saved_profiles = sink->qora_profiles;
+    uint64_t saved_profile_count = sink->qora_profile_count;
+    Vec3 *saved_nodes = sink->qora_nodes;
+    const EntityRecord **saved_node_entities = sink->qora_node_entities;
+    uint64_t saved_node_count = sink->qora_node_count;
+    BlockDefinition **profiles = nullptr;
+    Vec3 *nodes = nullptr;
+    const EntityRecord **node_entities = nullptr;
+    if (!sink->query_only)
+        prepare_analysis(d, sink, &profiles, &nodes, &node_entities);
+    Xform identity;
+    xform_identity(&identity);
+    render_entity_list(d, &d->entities, sink, 0, 0, 0, identity, 0);
+    sink->qora_profiles = saved_profiles;
+    sink->qora_profile_count = saved_profile_count;
+    sink->qora_nodes = saved_nodes;
+    sink->qora_node_entities = saved_node_entities;
+    sink->qora_node_count = saved_node_count;
+    std::free(profiles);
+    std::free(nodes);
+    std::free(node_entities);
+}

@@ -1,0 +1,47 @@
+// The render walk: the one traversal that hands a drawing's geometry to a RenderSink.
+#pragma once
+
+#include <cstdint>
+
+#include "model/drawing.h"
+#include "model/geometry.h"
+#include "view/render_sink.h"
+
+// Nesting depth at which a walk level draws nothing (blocks and kept sub-entities add one).
+constexpr int32_t kRenderMaxDepth = 25;
+
+// Draws the entity list of the space being edited (analysis caches prepared unless query_only).
+void render_drawing(const Drawing *d, RenderSink *sink);
+// Draws one entity as a list of one: index 0, not selected, depth 0.
+void render_entity(const Drawing *d, const EntityRecord *e, RenderSink *sink, Xform x);
+// Draws a list with an inherited colour, selected flag, top-level index, transform and depth.
+void render_entity_list(const Drawing *d, const EntityList *list, RenderSink *sink, int32_t colour,
+                        uint8_t selected, uint64_t index, Xform x, int32_t depth);
+
+// Walk internals shared by the walk and the drawing of each entity type.
+
+// State of one walk: the stop flag and lookups built on first use.
+struct RenderWalk {
+    const Drawing *drawing;
+    RenderSink *sink;
+    bool stopped;                // the file-operation guard asked to stop
+    double *layer_lineweights;   // per layer, lineweight in mm of the kept LAYER record; < -1 = unread
+    int32_t *block_slots;        // hash of block names: index + 1, 0 empty
+    uint64_t block_slot_count;   // power of two, 0 = not built
+};
+
+// Starts a walk of the drawing into the sink.
+void render_walk_begin(RenderWalk *walk, const Drawing *d, RenderSink *sink);
+// Frees what the walk built.
+void render_walk_end(RenderWalk *walk);
+// One level of the walk; false when the walk was stopped.
+bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t colour, uint8_t selected, uint64_t index,
+                      const Xform &x, int32_t depth);
+// The first block whose name equals the name without regard to case, or null.
+const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name);
+// Step 13 of the walk: the output of one visible entity by its type.
+void render_entity_by_type(RenderWalk *walk, const EntityRecord *e, int32_t colour, uint8_t selected,
+                           uint64_t index, const Xform &x, int32_t depth);
+// A kind-0 (rotated or linear) DIMENSION: lines, arrows, measured text and tolerances.
+void render_linear_dimension(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t colour,
+                             uint8_t selected, uint64_t index, Xform x);

@@ -1,0 +1,93 @@
+// Window and crossing selection: per top-level entity, whether its drawn segments all lie
+// inside the rectangle and whether any touches it.
+#include "view/select_window.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "model/memory.h"
+#include "view/render_walk.h"
+
+void window_sink_segment(int32_t, uint8_t, uint64_t index, void *user, Vec3 a, Vec3 b)
+{
+    WindowQuery *q = (WindowQuery *)user;
+    if (index >= q->count)
+        return;
+    Vec3 pa = view_project(q->view_code, a), pb = view_project(q->view_code, b);
+    auto inside = [q](Vec3 p) { return q->xmin <= p.x && p.x <= q->xmax && q->ymin <= p.y && p.y <= q->ymax; };
+    if (!inside(pa) || !inside(pb))
+        q->all_inside[index] = 0;
+    double dx = pb.x - pa.x, dy = pb.y - pa.y;
+    double p[4] = {-dx, dx, -dy, dy};
+    double r[4] = {pa.x - q->xmin, q->xmax - pa.x, pa.y - q->ymin, q->ymax - pa.y};
+    double t0 = 0, t1 = 1;
+    bool rejected = false;
+    for (int k = 0; k < 4; k++) {
+        if (std::fabs(p[k]) < 1e-20) {
+            if (r[k] < 0)
+                rejected = true;
+        } else if (p[k] < 0) {
+            t0 = std::fmax(t0, r[k] / p[k]);
+        } else {
+            t1 = std::fmin(t1, r[k] / p[k]);
+        }
+    }
+    if (!rejected && t1 >= t0)
+        q->touched[index] = 1;
+}
+
+void window_sink_text(const EntityRecord *e, int32_t colour, uint8_t selected, uint64_t index, void *user, Xform x)
+{
+    double h = e->text_height;
+    double n = (double)utf8_length(e->text);
+    Vec3 a = xform_apply(&x, entity_local_to_wcs(e, 0, 0));
+    Vec3 b = xform_apply(&x, entity_local_to_wcs(e, 0.7 * h * n, h));
+    window_sink_segment(colour, selected, index, user, a, b);
+}
+
+void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_code, Vec3 a, Vec3 b)
+{
+    uint64_t n = d->entities.count;
+    WindowQuery q{};
+    q.touched = (uint8_t *)mem_calloc_checked(n ? n : 1, 1);
+    q.all_inside = (uint8_t *)mem_alloc_checked(n ? n : 1);
+    std::memset(q.all_inside, 1, n ? n : 1);
+    q.count = n;
+    q.view_code = view_code;
+    q.xmin = std::fmin(a.x, b.x);
+    q.xmax = std::fmax(a.x, b.x);
+    q.ymin = std::fmin(a.y, b.y);
+    q.ymax = std::fmax(a.y, b.y);
+    RenderSink sink{};
+    sink.on_segment = window_sink_segment;
+    sink.on_text = window_sink_text;
+    sink.user = &q;
+    sink.pixels_per_unit = 100;
+    sink.query_only = 1;
+    render_drawing(d, &sink);
+    for (uint64_t i = 0; i < n; i++) {
+        EntityRecord *e = &d->entities.items[i];
+        bool eligible = false;
+        if (d->layer_count > 0) {
+            int32_t layer = e->layer;
+            if (layer < 0 || (uint64_t)layer >= d->layer_count)
+                layer = 0;
+            const LayerRecord *l = &d->layers[layer];
+            eligible = l->on && !l->locked && q.touched[i];
+        } else {
+            eligible = q.touched[i] != 0;
+        }
+        if (eligible && (crossing || q.all_inside[i]))
+            e->selected = 1;
+        else if (!keep_others)
+            e->selected = 0;
+    }
+    std::free(q.touched);
+    std::free(q.all_inside);
+}
+
+void selection_window_plan(Drawing *d, bool crossing, bool keep_others, Vec3 a, Vec3 b)
+{
+    selection_window(d, crossing, keep_others, 0, a, b);
+}
