@@ -5,11 +5,13 @@
 #include <array>
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "model/entity.h"
 #include "model/hatch_data.h"
 #include "model/memory.h"
+#include "files/file_op_guard.h"
 #include "ops/hatch.h"
 
 namespace {
@@ -355,4 +357,31 @@ TEST(HatchRegen, SolidSweepMatchesThePlainBandFill) {
       ASSERT_EQ(v[k].y, want[i][2 * k + 1]) << i << "/" << k;
     }
   }
+}
+
+TEST(HatchRegen, GuardStopDuringAReadKeepsTheDisplay) {
+  Hatch h(empty_hatch());
+  hatch_add_loop(h.e.hatch, 0, square(0, 0, 50));
+  char msg[256];
+  ASSERT_TRUE(hatch_set_pattern(&h.e, "LINE", msg, sizeof msg, 0, 1));
+  const uint64_t before = h.e.hatch->display.count;
+
+  file_op_begin("Opening big.dxf", 0);  // the time limit has passed at once
+  PlaneSegment sq[4] = {plane_segment_line(Vec3{0, 0, 0}, Vec3{9, 0, 0}), plane_segment_line(Vec3{9, 0, 0}, Vec3{9, 9, 0}),
+                        plane_segment_line(Vec3{9, 9, 0}, Vec3{0, 9, 0}), plane_segment_line(Vec3{0, 9, 0}, Vec3{0, 0, 0})};
+  EntityList out{};
+  entity_list_append(&out, entity_init(ENTITY_POINT, 0));
+  const PlaneFrame id{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  EXPECT_FALSE(hatch_pattern_lines(sq, 4, h.e.hatch->lines, h.e.hatch->line_count, &out, msg, sizeof msg, 0, 1, id));
+  EXPECT_EQ(std::string(msg).rfind("Opening big.dxf stopped: time limit exceeded", 0), 0u) << msg;
+  EXPECT_EQ(out.count, 0u);
+  EXPECT_FALSE(hatch_regenerate(&h.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Hatch display too dense; increase scale.");
+  EXPECT_EQ(h.e.hatch->display.count, before);
+  h.e.hatch->solid = 1;
+  EXPECT_FALSE(hatch_regenerate(&h.e, msg, sizeof msg));
+  EXPECT_EQ(h.e.hatch->display.count, before);
+  file_op_end(false, nullptr, 0);
+  EXPECT_TRUE(hatch_regenerate(&h.e, msg, sizeof msg));
+  EXPECT_EQ(h.e.hatch->display.count, 1u);
 }
