@@ -10,7 +10,6 @@
 #include "ops/hatch_patterns.h"
 #include "ops/plane_curves.h"
 
-struct Document;
 struct Drawing;
 struct UndoHistory;
 
@@ -59,12 +58,23 @@ bool hatch_selected_with_pattern(Drawing *drawing, UndoHistory *undo, uint64_t *
                                  Vec3 ucs_x_axis, Vec3 ucs_y_axis, const char *pattern_name, char *msg,
                                  size_t msg_size, double angle, double scale);
 
-// A new empty HATCH in the document's UCS plane on the current layer.
-EntityRecord hatch_new(Document *doc);
+// The document forms: any Document with drawing, undo, revision and the UCS fields ucs_origin,
+// ucs_x_axis and ucs_y_axis.
+// A new empty HATCH in the document's UCS plane on the current layer; the caller owns it.
+template <class Doc> EntityRecord hatch_new(Doc *doc) {
+  return hatch_new_in_plane(doc->drawing.current_layer, doc->ucs_origin, doc->ucs_x_axis, doc->ucs_y_axis);
+}
 // Adds a copy of a finished hatch to the drawing on the current layer, with undo.
-bool hatch_add(Document *doc, const EntityRecord *hatch, char *msg, size_t msg_size);
+template <class Doc> bool hatch_add(Doc *doc, const EntityRecord *hatch, char *msg, size_t msg_size) {
+  return hatch_add_to_drawing(&doc->drawing, &doc->undo, &doc->revision, hatch, msg, msg_size);
+}
 // A new hatch whose loops are the selected boundary objects; the caller owns it on success.
-bool hatch_from_boundaries(Document *doc, EntityRecord *out, char *msg, size_t msg_size);
-// Hatches the selected boundary objects with a built-in pattern.
-bool hatch_from_selection(Document *doc, const char *pattern_name, char *msg, size_t msg_size, double angle,
-                          double scale);
+template <class Doc> bool hatch_from_boundaries(Doc *doc, EntityRecord *out, char *msg, size_t msg_size) {
+  return hatch_from_selected(&doc->drawing, doc->ucs_origin, doc->ucs_x_axis, doc->ucs_y_axis, out, msg, msg_size);
+}
+// Hatches the selected boundary objects with a built-in pattern (angle in degrees, scale).
+template <class Doc>
+bool hatch_from_selection(Doc *doc, const char *pattern_name, char *msg, size_t msg_size, double angle, double scale) {
+  return hatch_selected_with_pattern(&doc->drawing, &doc->undo, &doc->revision, doc->ucs_origin, doc->ucs_x_axis,
+                                     doc->ucs_y_axis, pattern_name, msg, msg_size, angle, scale);
+}

@@ -176,3 +176,55 @@ TEST(HatchCreate, AddWithUndoOnTheCurrentLayer) {
   EXPECT_STREQ(msg, "Invalid hatch.");
   EXPECT_EQ(doc.undo.undo_count, 1);
 }
+
+namespace {
+
+// The parts of a Document that the document forms read.
+struct MiniDocument {
+  Drawing drawing{};
+  UndoHistory undo{};
+  uint64_t revision = 7;
+  Vec3 ucs_origin{0, 0, 0}, ucs_x_axis{0, 1, 0}, ucs_y_axis{-1, 0, 0};
+  MiniDocument() { drawing_init(&drawing); }
+  ~MiniDocument() {
+    undo_history_clear(&undo);
+    drawing_free(&drawing);
+  }
+};
+
+}  // namespace
+
+TEST(HatchCreate, DocumentForms) {
+  MiniDocument doc;
+  EntityRecord h = hatch_new(&doc);
+  EXPECT_EQ(h.hatch->x_axis.y, 1);  // the rotated UCS is stored
+  EXPECT_EQ(h.hatch->y_axis.x, -1);
+  EXPECT_EQ(h.hatch->scale, 1);
+  EXPECT_EQ(h.hatch->pattern_type, 1);
+  EXPECT_EQ(h.hatch->name[0], '\0');
+  entity_destroy(&h);
+
+  EntityRecord sq = closed_square(10);
+  sq.selected = 1;
+  entity_list_append(&doc.drawing.entities, sq);
+  char msg[256];
+  // The dialog's way: a made hatch, a copy with the pattern, then hatch_add.
+  EntityRecord made{};
+  ASSERT_TRUE(hatch_from_boundaries(&doc, &made, msg, sizeof msg));
+  EntityRecord copy = entity_clone(&made);
+  ASSERT_TRUE(hatch_set_pattern(&copy, "NET", msg, sizeof msg, 0, 1));
+  ASSERT_TRUE(hatch_add(&doc, &copy, msg, sizeof msg));
+  entity_destroy(&copy);
+  entity_destroy(&made);
+  EXPECT_EQ(doc.revision, 8u);
+  EXPECT_EQ(doc.drawing.change_stamp, 8u);
+  ASSERT_TRUE(hatch_from_selection(&doc, "ANSI37", msg, sizeof msg, 15, 2));
+  EXPECT_EQ(doc.revision, 9u);
+  EXPECT_EQ(doc.undo.undo_count, 2);
+  ASSERT_EQ(doc.drawing.entities.count, 3u);
+  EXPECT_STREQ(doc.drawing.entities.items[1].hatch->name, "NET");
+  EXPECT_EQ(doc.drawing.entities.items[2].hatch->angle, 15);
+  // One undo step takes the last hatch away again.
+  ASSERT_TRUE(undo_step(&doc.undo, &doc.drawing));
+  EXPECT_EQ(doc.drawing.entities.count, 2u);
+}
