@@ -1,0 +1,43 @@
+// The module host services the application core calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Document;
+
+// Creates the document's registry record and stores it in its module_record.
+void document_registry_add(Document *doc);
+// Cancels the document's module operations and drops its registry record.
+void document_registry_remove(Document *doc);
+// Points the registry record of a moved document at its new address.
+void document_registry_rebind(Document *doc);
+// Makes the document the module host's active document and posts the activation event.
+void document_registry_activate(Document *doc);
+// True when the document is the module host's active document.
+bool document_is_active(const Document *doc);
+// Discards an open module transaction's working copy of the drawing.
+void document_transaction_drop(Document *doc);
+// True while a module holds an open write transaction on the document.
+bool document_transaction_open(const Document *doc);
+// Records the status of a built-in command run by a module in this document.
+void module_builtin_set_result(Document *doc, int32_t status);
+// True while a module operation runs a built-in command in this document.
+bool module_builtin_active(const Document *doc);
+// True while a built-in command line runs on behalf of a module.
+bool module_builtin_executing();
+// Cancels the document's module operations (except one running a built-in command here).
+void module_cancel_document_ops(Document *doc);
+// Cancels all module operations of the active document before a tab switch.
+void module_document_closing(Document *doc);
+// True when the word names an active command registered by a module.
+bool module_command_exists(const char *word);
+// Queues a document event of that kind to the listening modules.
+void module_event_post_document(Document *doc, int32_t kind);
+// Runs the module operation scheduler once; 0 when it ran.
+int module_pump();
+// True while any module process job runs.
+bool process_jobs_running();
+// Loads the start-up modules; false when a named module fails or modules are unavailable.
+bool modules_load_startup(Document *doc, const char *const *paths, int32_t count,
+                          const char *lua_bridge_path, const char *base_folder);
