@@ -10,27 +10,13 @@
 #include "app/document_files.h"
 #include "app/message_log.h"
 #include "files/file_dispatch.h"
+#include "model/dim_geometry.h"
 #include "model/memory.h"
 #include "modules/module_host.h"
 
 const char *app_version_text()
 {
     return "MIRELKAN 27-RC2";
-}
-
-Vec3 ucs_to_wcs(const Document *doc, Vec3 p)
-{
-    Vec3 z = vec3_cross(doc->ucs_x_axis, doc->ucs_y_axis);
-    Vec3 r = vec3_add(doc->ucs_origin, vec3_scale(p.x, doc->ucs_x_axis));
-    r = vec3_add(r, vec3_scale(p.y, doc->ucs_y_axis));
-    return vec3_add(r, vec3_scale(p.z, z));
-}
-
-Vec3 wcs_to_ucs(const Document *doc, Vec3 p)
-{
-    Vec3 z = vec3_cross(doc->ucs_x_axis, doc->ucs_y_axis);
-    Vec3 d = vec3_sub(p, doc->ucs_origin);
-    return Vec3{vec3_dot(d, doc->ucs_x_axis), vec3_dot(d, doc->ucs_y_axis), vec3_dot(d, z)};
 }
 
 bool document_is_modified(const Document *doc)
@@ -43,6 +29,7 @@ void document_init(Document *doc)
     memset(doc, 0, sizeof *doc);
     options_defaults(&doc->options);
     drawing_init(&doc->drawing);
+    dimstyle_add_presets(&doc->drawing);
     doc->ucs_origin = Vec3{0, 0, 0};
     doc->ucs_x_axis = Vec3{1, 0, 0};
     doc->ucs_y_axis = Vec3{0, 1, 0};

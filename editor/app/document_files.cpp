@@ -4,6 +4,7 @@
 #include "app/command_state.h"
 #include "app/document.h"
 #include "app/message_log.h"
+#include "model/dim_geometry.h"
 #include "model/undo.h"
 #include "model/views.h"
 #include "modules/module_host.h"
@@ -14,6 +15,7 @@ void document_new(Document *doc)
     document_registry_remove(doc);
     drawing_free(&doc->drawing);
     drawing_init(&doc->drawing);
+    dimstyle_add_presets(&doc->drawing);
     document_registry_add(doc);
     if (active) document_registry_activate(doc);
     undo_history_clear(&doc->undo);

@@ -1,15 +1,7 @@
 // Program entry point.
-#include <cstdio>
-#include <cstring>
+#include "app/startup.h"
 
 int main(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("MIRELKAN 27-RC2");
-            return 0;
-        }
-    }
-    std::puts("MIRELKAN 27-RC2");
-    return 0;
+    return app_main(argc, argv);
 }

@@ -12,3 +12,5 @@ bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_
 // True when the destination holds the new file.
 bool drawing_file_save(const char *path, const Drawing *d, int32_t format, int32_t version,
                        char *msg, size_t msg_size);
+// The converter worker's entry: its exit status when this process is the worker, else negative.
+int converter_worker_main(int argc, char **argv);

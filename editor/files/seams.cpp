@@ -17,3 +17,9 @@ bool drawing_file_save(const char *, const Drawing *, int32_t, int32_t, char *ms
     if (msg && msg_size) str_copy_bounded(msg, msg_size, "Saving drawings is not available.");
     return false;
 }
+
+// No converter worker exists yet: this process is never the worker.
+int converter_worker_main(int, char **)
+{
+    return -1;
+}

@@ -1,0 +1,403 @@
+// Start-up, the headless path, the desktop path and shutdown.
+#include "app/startup.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "app/alias.h"
+#include "app/command_table.h"
+#include "app/demo.h"
+#include "app/document.h"
+#include "app/document_files.h"
+#include "app/message_log.h"
+#include "app/script.h"
+#include "app/user_dirs.h"
+#include "files/file_dispatch.h"
+#include "files/file_op_guard.h"
+#include "model/cxf_font.h"
+#include "model/memory.h"
+#include "modules/module_host.h"
+
+namespace {
+
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 800;
+constexpr int kMinWindowWidth = 900;
+constexpr int kMinWindowHeight = 600;
+constexpr int kViewTop = 56;
+constexpr int kShellRows = 152;
+
+// Export or save by the extension of the export path.
+bool export_or_save(Document *doc, const char *path)
+{
+    const char *dot = strrchr(path, '.');
+    if (dot && (strcasecmp(dot, ".stl") == 0 || strcasecmp(dot, ".svg") == 0)) return document_export(doc, path);
+    return document_save(doc, path);
+}
+
+void print_log(const Document *doc)
+{
+    for (int32_t i = 0; i < doc->log_count; ++i) printf("%s\n", doc->message_log[i]);
+    fflush(stdout);
+}
+
+void print_last_log_line(const Document *doc)
+{
+    fprintf(stderr, "%s\n", doc->log_count > 0 ? doc->message_log[doc->log_count - 1] : "");
+}
+
+void free_all_documents(Application *app)
+{
+    for (int32_t i = 0; i < app->document_count; ++i) {
+        if (!app->documents || !app->documents[i]) continue;
+        document_free(app->documents[i]);
+        free(app->documents[i]);
+    }
+    free(app->documents);
+    app->documents = nullptr;
+    app->document_count = 0;
+    document_free(&app->active_document);
+}
+
+int run_headless(Application *app, const StartupOptions *opt, const char *lua_bridge)
+{
+    Document *doc = &app->active_document;
+    if (opt->demo) demo_drawing_build(doc);
+    if (opt->last_drawing && !document_open_auto(doc, opt->last_drawing)) {
+        print_last_log_line(doc);
+        free_all_documents(app);
+        return 1;
+    }
+    if (!modules_load_startup(doc, opt->module_paths, opt->module_count, lua_bridge, app->base_folder)) {
+        free_all_documents(app);
+        return 1;
+    }
+    if (opt->script_path && !script_run(doc, opt->script_path)) {
+        print_log(doc);
+        free_all_documents(app);
+        return 1;
+    }
+    bool ok = true;
+    if (opt->export_path) ok = export_or_save(doc, opt->export_path);
+    print_log(doc);
+    free_all_documents(app);
+    return ok ? 0 : 1;
+}
+
+// The view area follows the window: its width, the height less the shell's rows.
+void window_resized(Application *app)
+{
+    int w = 0, h = 0;
+    if (app->window) SDL_GetWindowSize(app->window, &w, &h);
+    app->window_width = w;
+    app->window_height = h;
+    app->active_document.view_width = w;
+    app->active_document.view_height = h > kShellRows ? h - kShellRows : 0;
+    app->view_dirty = 1;
+}
+
+// One frame: until the workspace shell exists, the model-space background only.
+void desktop_frame(Application *app)
+{
+    int32_t rgb = app->active_document.options.model_background;
+    SDL_SetRenderDrawColor(app->renderer, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb, 255);
+    SDL_RenderClear(app->renderer);
+    SDL_RenderPresent(app->renderer);
+    app->view_dirty = 0;
+}
+
+// Writes the renderer's pixels as BMP through an exclusive temporary name and a rename.
+bool save_screenshot(Application *app, const char *path, char *msg, size_t msg_size)
+{
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(app->renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
+        snprintf(msg, msg_size, "Screenshot: %s", SDL_GetError());
+        return false;
+    }
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        snprintf(msg, msg_size, "Screenshot: %s", SDL_GetError());
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(app->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                   surface->pitch) == 0;
+    if (!ok) snprintf(msg, msg_size, "Screenshot: %s", SDL_GetError());
+    char tmp[kPathSize + 64];
+    FILE *f = nullptr;
+    static unsigned counter;
+    for (int attempt = 0; ok && !f && attempt < 100; ++attempt) {
+        if ((size_t)snprintf(tmp, sizeof tmp, "%s.kv-%lu-%u.tmp", path, (unsigned long)getpid(), counter++) >=
+            sizeof tmp) {
+            break;
+        }
+        f = create_exclusive(tmp, true);
+    }
+    if (ok && !f) {
+        snprintf(msg, msg_size, "Cannot create screenshot %s.", path);
+        ok = false;
+    }
+    if (ok) {
+        SDL_RWops *rw = SDL_RWFromFP(f, SDL_TRUE);
+        if (!rw) {
+            fclose(f);
+            ok = false;
+        } else {
+            ok = SDL_SaveBMP_RW(surface, rw, 1) == 0;
+        }
+        if (ok && !rename_file(tmp, path)) ok = false;
+        if (!ok) {
+            unlink(tmp);
+            snprintf(msg, msg_size, "Cannot write screenshot %s.", path);
+        }
+    }
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+void handle_event(Application *app, const SDL_Event *ev)
+{
+    switch (ev->type) {
+    case SDL_QUIT:
+        if (confirm_pending(app) || app->save_prompt_pending) break;
+        document_tab_close(app, true);
+        break;
+    case SDL_WINDOWEVENT:
+        switch (ev->window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_LEAVE:
+            app->mouse_inside = 0;
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            app->mouse_inside = SDL_GetMouseFocus() == app->window;
+            SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            window_resized(app);
+            break;
+        default:
+            app->view_dirty = 1;
+            break;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        app->mouse_x = ev->motion.x;
+        app->mouse_y = ev->motion.y;
+        app->mouse_inside = 1;
+        if (app->pan_active) {
+            app->active_document.pan_x += ev->motion.xrel;
+            app->active_document.pan_y -= ev->motion.yrel;
+            app->view_dirty = 1;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (ev->button.button == SDL_BUTTON_MIDDLE && ev->button.y >= kViewTop &&
+            ev->button.y < kViewTop + app->active_document.view_height) {
+            app->pan_active = 1;
+            SDL_CaptureMouse(SDL_TRUE);
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (ev->button.button == SDL_BUTTON_MIDDLE) {
+            if (app->pan_active) app->view_dirty = 1;
+            app->pan_active = app->orbit_active = 0;
+            SDL_CaptureMouse(SDL_FALSE);
+        }
+        break;
+    case SDL_KEYDOWN:
+        app->view_dirty = 1;
+        break;
+    case SDL_DROPFILE:
+        SDL_free(ev->drop.file);
+        break;
+    default:
+        break;
+    }
+}
+
+int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bridge)
+{
+    Document *doc = &app->active_document;
+    SDL_SetMainReady();
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        free_all_documents(app);
+        return 1;
+    }
+    app->window = SDL_CreateWindow("MIRELKAN 27-RC2 : Untitled", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kWindowWidth, kWindowHeight, SDL_WINDOW_RESIZABLE);
+    if (!app->window) {
+        fprintf(stderr, "Window: %s\n", SDL_GetError());
+        free_all_documents(app);
+        SDL_Quit();
+        return 1;
+    }
+    SDL_SetWindowMinimumSize(app->window, kMinWindowWidth, kMinWindowHeight);
+    app->graphics_mode = doc->options.graphics_mode;
+    SDL_Renderer *renderer = nullptr;
+    if (app->graphics_mode != 2) {
+        renderer = SDL_CreateRenderer(app->window, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer) renderer = SDL_CreateRenderer(app->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer) log_printf(doc, "Accelerated graphics unavailable; using software rendering.");
+    }
+    if (!renderer) renderer = SDL_CreateRenderer(app->window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!renderer) {
+        fprintf(stderr, "Renderer: %s\n", SDL_GetError());
+        SDL_DestroyWindow(app->window);
+        app->window = nullptr;
+        SDL_Quit();
+        free_all_documents(app);
+        return 1;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0)
+        log_printf(doc, "Display renderer: %s (%s).", info.name ? info.name : "unknown",
+                   (info.flags & SDL_RENDERER_ACCELERATED) ? "accelerated" : "software CPU");
+    app->renderer = renderer;
+    window_resized(app);
+    if (doc->config_folder[0]) recent_files_load(doc, doc->config_folder);
+    if (opt->demo) demo_drawing_build(doc);
+    for (int32_t i = 0; i < opt->drawing_count; ++i) {
+        if (!document_open_file(app, opt->drawing_paths[i], 0, 0)) print_last_log_line(&app->active_document);
+    }
+    int status = 0;
+    if (!modules_load_startup(&app->active_document, opt->module_paths, opt->module_count, lua_bridge,
+                              app->base_folder)) {
+        SDL_DestroyRenderer(app->renderer);
+        SDL_DestroyWindow(app->window);
+        app->renderer = nullptr;
+        app->window = nullptr;
+        free_all_documents(app);
+        SDL_Quit();
+        return 1;
+    }
+    if (opt->script_path) script_run(&app->active_document, opt->script_path);
+    SDL_StartTextInput();
+    for (;;) {
+        if (app->active_document.quit_requested) break;
+        module_pump();
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle_event(app, &ev);
+        desktop_frame(app);
+        if (opt->screenshot_path) {
+            char msg[512];
+            if (!save_screenshot(app, opt->screenshot_path, msg, sizeof msg)) {
+                fprintf(stderr, "%s\n", msg);
+                status = 1;
+            }
+            break;
+        }
+        if (opt->smoke) break;
+        SDL_Delay(16);
+    }
+    if (opt->export_path) export_or_save(&app->active_document, opt->export_path);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_StopTextInput();
+    file_op_set_progress_callback(nullptr, nullptr);
+    SDL_DestroyRenderer(app->renderer);
+    SDL_DestroyWindow(app->window);
+    app->renderer = nullptr;
+    app->window = nullptr;
+    free_all_documents(app);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace
+
+const char *app_usage_text()
+{
+    return "MIRELKAN 27-RC2 [drawing.dxf ...] [--demo] [--script file.scr] [--headless] "
+           "[--export out.dxf|out.dwg|out.stl|out.svg] [--smoke] [--screenshot out.bmp] [--version] [--modules] "
+           "[--module path]";
+}
+
+int startup_parse_options(int argc, char **argv, StartupOptions *opt)
+{
+    memset(opt, 0, sizeof *opt);
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (strcmp(a, "--version") == 0) {
+            printf("%s\n", app_version_text());
+            return 0;
+        }
+        if (strcmp(a, "--help") == 0) {
+            printf("%s\n%s\n", app_usage_text(), command_help_text());
+            return 0;
+        }
+        if (strcmp(a, "--demo") == 0) { opt->demo = 1; continue; }
+        if (strcmp(a, "--headless") == 0) { opt->headless = 1; continue; }
+        if (strcmp(a, "--smoke") == 0) { opt->smoke = 1; continue; }
+        if (strcmp(a, "--modules") == 0) { opt->modules_report = 1; continue; }
+        if (has_value && strcmp(a, "--module") == 0) {
+            if (opt->module_count >= kMaxStartupModules) {
+                fprintf(stderr, "At most 32 startup modules.\n");
+                return 2;
+            }
+            opt->module_paths[opt->module_count++] = argv[++i];
+            continue;
+        }
+        if (has_value && strcmp(a, "--script") == 0) { opt->script_path = argv[++i]; continue; }
+        if (has_value && strcmp(a, "--export") == 0) { opt->export_path = argv[++i]; continue; }
+        if (has_value && strcmp(a, "--screenshot") == 0) { opt->screenshot_path = argv[++i]; continue; }
+        if (a[0] == '-') {
+            fprintf(stderr, "Unknown option: %s\n", a);
+            return 2;
+        }
+        if (opt->drawing_count >= kMaxStartupDrawings) {
+            fprintf(stderr, "At most 128 drawings can be opened at startup.\n");
+            return 2;
+        }
+        opt->drawing_paths[opt->drawing_count++] = a;
+        opt->last_drawing = a;
+    }
+    return -1;
+}
+
+int app_main(int argc, char **argv)
+{
+    int worker = converter_worker_main(argc, argv);
+    if (worker >= 0) return worker;
+    StartupOptions *opt = (StartupOptions *)mem_calloc_checked(1, sizeof(StartupOptions));
+    int parsed = startup_parse_options(argc, argv, opt);
+    if (parsed >= 0) {
+        free(opt);
+        return parsed;
+    }
+    Application *app = (Application *)mem_calloc_checked(1, sizeof(Application));
+    app->view_dirty = 1;
+    app->open_menu = -1;
+    document_init(&app->active_document);
+    Document *doc = &app->active_document;
+    char *base = SDL_GetBasePath();
+    if (base) {
+        str_copy_bounded(app->base_folder, sizeof app->base_folder, base);
+        SDL_free(base);
+    }
+    font_dir_set(app->base_folder);
+    LuaPackageProbe *probe = (LuaPackageProbe *)mem_calloc_checked(1, sizeof(LuaPackageProbe));
+    lua_package_probe(app->base_folder, probe);
+    int status;
+    if (opt->modules_report) {
+        lua_package_report(stdout, probe);
+        free_all_documents(app);
+        status = 0;
+    } else {
+        log_printf(doc, "Lua module: %s (%s)", lua_package_state_name(probe->state), probe->detail);
+        const char *lua_bridge = probe->state == 3 ? probe->bridge_path : nullptr;
+        char msg[512];
+        if (!user_environment_setup(doc, app->base_folder, msg, sizeof msg)) log_printf(doc, "%s", msg);
+        status = opt->headless ? run_headless(app, opt, lua_bridge) : run_desktop(app, opt, lua_bridge);
+    }
+    free(probe);
+    free(app);
+    free(opt);
+    return status;
+}

@@ -1,0 +1,27 @@
+// Program start-up: command-line options, the headless path, the desktop window and main loop.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kMaxStartupModules = 32;
+constexpr int kMaxStartupDrawings = 128;
+
+// Options gathered from the command line before anything is set up.
+struct StartupOptions {
+    uint8_t demo, headless, smoke, modules_report;
+    const char *module_paths[kMaxStartupModules];
+    int32_t module_count;
+    const char *drawing_paths[kMaxStartupDrawings];
+    int32_t drawing_count;
+    const char *last_drawing;
+    const char *script_path;
+    const char *export_path;
+    const char *screenshot_path;
+};
+
+// The usage line printed by --help.
+const char *app_usage_text();
+// Parses the command line; -1 to go on, else the exit status (0 after --version or --help).
+int startup_parse_options(int argc, char **argv, StartupOptions *options);
+// The whole program: returns the process exit status.
+int app_main(int argc, char **argv);
