@@ -1,0 +1,420 @@
+// The DXF group reader: one pass over the file image, values cut in place.
+#include "files/dxf_group_reader.h"
+#include "files/dxf_alloc.h"
+#include "files/file_op_guard.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+struct DxfTextBlock {
+    DxfTextBlock *next;
+    size_t used;
+    size_t size;
+    char data[1];
+};
+
+namespace {
+
+constexpr size_t kCodeLineMax = 63;   // characters of a code line, line feed included
+constexpr size_t kValueLineMax = 8191; // characters of a value line, line feed included
+constexpr size_t kTextBlockSize = 1 << 16;
+
+enum ValueKind { kText, kReal, kInt16, kInt32, kInt8, kBool };
+
+ValueKind value_kind(int c)
+{
+    if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
+        (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059))
+        return kReal;
+    if ((c >= 60 && c <= 79) || (c >= 170 && c <= 179) || (c >= 270 && c <= 279) ||
+        (c >= 370 && c <= 389) || (c >= 400 && c <= 409) || c == 1070)
+        return kInt16;
+    if ((c >= 80 && c <= 99) || (c >= 420 && c <= 429) || (c >= 440 && c <= 459) ||
+        (c >= 1060 && c <= 1069) || c == 1071)
+        return kInt32;
+    if (c >= 280 && c <= 289)
+        return kInt8;
+    if (c >= 290 && c <= 299)
+        return kBool;
+    return kText;
+}
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Base-10 integer of the whole text within [lo, hi].
+bool parse_int(const char *s, size_t len, long long lo, long long hi)
+{
+    size_t i = 0;
+    while (i < len && is_space(s[i]))
+        ++i;
+    bool neg = false;
+    if (i < len && (s[i] == '+' || s[i] == '-'))
+        neg = s[i++] == '-';
+    if (i >= len)
+        return false;
+    long long v = 0;
+    for (; i < len; ++i) {
+        char c = s[i];
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > 4000000000LL)
+            return false;
+    }
+    if (neg)
+        v = -v;
+    return v >= lo && v <= hi;
+}
+
+// Group code of a code line: decimal 0..1071 with optional blanks and sign; -1 when invalid.
+int parse_code(const char *s, size_t len)
+{
+    size_t i = 0;
+    while (i < len && is_space(s[i]))
+        ++i;
+    bool neg = false;
+    if (i < len && (s[i] == '+' || s[i] == '-'))
+        neg = s[i++] == '-';
+    size_t digits = 0;
+    long v = 0;
+    while (i < len && s[i] >= '0' && s[i] <= '9') {
+        v = v * 10 + (s[i] - '0');
+        if (v > 100000)
+            return -1;
+        ++i;
+        ++digits;
+    }
+    if (digits == 0)
+        return -1;
+    while (i < len && is_space(s[i]))
+        ++i;
+    if (i != len)
+        return -1;
+    if (neg)
+        v = -v;
+    return v >= 0 && v <= 1071 ? (int)v : -1;
+}
+
+bool value_valid(int code, const char *s, size_t len)
+{
+    switch (value_kind(code)) {
+    case kText:
+        return true;
+    case kReal: {
+        double d;
+        return dxf_parse_real(s, len, &d);
+    }
+    case kInt16:
+        return parse_int(s, len, -32768, 32767);
+    case kInt32:
+        return parse_int(s, len, -2147483648LL, 2147483647LL);
+    case kInt8:
+        return parse_int(s, len, 0, 255);
+    case kBool:
+        return parse_int(s, len, 0, 1);
+    }
+    return true;
+}
+
+void set_msg(char *msg, size_t msg_size, const char *fmt, size_t line)
+{
+    if (msg && msg_size)
+        std::snprintf(msg, msg_size, fmt, line);
+}
+
+void set_text(char *msg, size_t msg_size, const char *text)
+{
+    if (msg && msg_size)
+        std::snprintf(msg, msg_size, "%s", text);
+}
+
+// Tokenizes the table's image in place.
+bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
+{
+    char *buf = t->image;
+    size_t size = t->image_size;
+    size_t pos = 0;
+    if (size >= 3 && (unsigned char)buf[0] == 0xEF && (unsigned char)buf[1] == 0xBB &&
+        (unsigned char)buf[2] == 0xBF)
+        pos = 3;
+    size_t line = 1;
+    for (;;) {
+        if (pos >= size)
+            return true;
+        if ((t->count & 255) == 0 && !file_op_check(msg, msg_size))
+            return false;
+        size_t avail = size - pos;
+        char *code_line = buf + pos;
+        char *lf = (char *)std::memchr(code_line, '\n', avail < kCodeLineMax ? avail : kCodeLineMax);
+        if (!lf) {
+            set_msg(msg, msg_size, "DXF: overlong group code at line %zu.", line);
+            return false;
+        }
+        size_t code_len = (size_t)(lf - code_line);
+        pos += code_len + 1;
+        if (pos >= size) {
+            set_msg(msg, msg_size, "DXF: missing value at line %zu.", line);
+            return false;
+        }
+        avail = size - pos;
+        char *val = buf + pos;
+        char *vlf = (char *)std::memchr(val, '\n', avail < kValueLineMax ? avail : kValueLineMax);
+        size_t val_line_len;
+        if (vlf) {
+            val_line_len = (size_t)(vlf - val);
+            pos += val_line_len + 1;
+        } else if (avail <= kValueLineMax - 1) {
+            val_line_len = avail;
+            pos = size;
+        } else {
+            set_msg(msg, msg_size, "DXF: overlong group value at line %zu.", line + 1);
+            return false;
+        }
+        int code = parse_code(code_line, code_len);
+        if (code < 0) {
+            set_msg(msg, msg_size, "DXF: invalid group code at line %zu.", line);
+            return false;
+        }
+        char *cr = (char *)std::memchr(val, '\r', val_line_len);
+        size_t len = cr ? (size_t)(cr - val) : val_line_len;
+        if (code != 1 && code != 3 && code != 1000) {
+            while (len > 0 && is_space(val[len - 1]))
+                --len;
+            while (len > 0 && (*val == ' ' || *val == '\t')) {
+                ++val;
+                --len;
+            }
+        }
+        val[len] = 0;
+        if (!value_valid(code, val, len)) {
+            set_msg(msg, msg_size, "DXF: invalid numeric value at line %zu.", line + 1);
+            return false;
+        }
+        if (t->text_total + len + 1 + 16 * (t->count + 1) > kDxfMaxGroupMemory) {
+            set_text(msg, msg_size,
+                     "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");
+            return false;
+        }
+        if (t->count == t->capacity) {
+            uint64_t cap = t->capacity ? t->capacity * 2 : kDxfGroupTableFirstCapacity;
+            t->items = (DxfTableGroup *)dxf_xrealloc(t->items, cap * sizeof(DxfTableGroup));
+            t->capacity = cap;
+        }
+        t->text_total += len + 1;
+        DxfTableGroup &g = t->items[t->count++];
+        g.code = code;
+        g.length = (uint32_t)len;
+        g.value = val;
+        line += 2;
+        if (t->count > kDxfMaxGroups) {
+            set_text(msg, msg_size, "DXF exceeds ten million groups.");
+            return false;
+        }
+    }
+}
+
+} // namespace
+
+bool dxf_parse_real(const char *s, size_t len, double *out)
+{
+    size_t i = 0;
+    while (i < len && is_space(s[i]))
+        ++i;
+    if (i < len && s[i] == '+') {
+        ++i;
+        if (i < len && s[i] == '-')
+            return false;
+    }
+    if (i >= len)
+        return false;
+    for (size_t k = i; k < len; ++k)
+        if (s[k] == 'x' || s[k] == 'X')
+            return false;
+    double v = 0;
+    auto r = std::from_chars(s + i, s + len, v);
+    if (r.ec != std::errc() || r.ptr != s + len || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+uint64_t dxf_parse_handle(const char *text)
+{
+    uint64_t v = 0;
+    if (!text)
+        return 0;
+    const char *p = text;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    for (; *p; ++p) {
+        int h;
+        if (*p >= '0' && *p <= '9')
+            h = *p - '0';
+        else if (*p >= 'a' && *p <= 'f')
+            h = *p - 'a' + 10;
+        else if (*p >= 'A' && *p <= 'F')
+            h = *p - 'A' + 10;
+        else
+            break;
+        v = v * 16 + (uint64_t)h;
+    }
+    return v;
+}
+
+bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *table, char *msg,
+                                 size_t msg_size)
+{
+    table->image = (char *)dxf_xrealloc(nullptr, size + 1);
+    std::memcpy(table->image, data, size);
+    table->image[size] = 0;
+    table->image_size = size;
+    return tokenize(table, msg, msg_size);
+}
+
+bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_size)
+{
+    struct stat st;
+    size_t cap = 1 << 20;
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        cap = (size_t)st.st_size + 1;
+    char *buf = (char *)dxf_xrealloc(nullptr, cap + 1);
+    size_t used = 0;
+    for (;;) {
+        if (used == cap) {
+            cap *= 2;
+            buf = (char *)dxf_xrealloc(buf, cap + 1);
+        }
+        size_t n = std::fread(buf + used, 1, cap - used, file);
+        used += n;
+        if (n == 0) {
+            if (std::ferror(file)) {
+                std::free(buf);
+                return false;
+            }
+            break;
+        }
+        // The memory limit bounds the file long before the image would.
+        if (used > kDxfMaxGroupMemory + kDxfMaxGroups * 2) {
+            std::free(buf);
+            set_text(msg, msg_size,
+                     "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");
+            return false;
+        }
+    }
+    buf[used] = 0;
+    table->image = buf;
+    table->image_size = used;
+    return tokenize(table, msg, msg_size);
+}
+
+void dxf_group_table_free(DxfGroupTable *table)
+{
+    if (!table)
+        return;
+    std::free(table->items);
+    std::free(table->image);
+    DxfTextBlock *b = table->blocks;
+    while (b) {
+        DxfTextBlock *next = b->next;
+        std::free(b);
+        b = next;
+    }
+    std::memset(table, 0, sizeof *table);
+}
+
+void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len)
+{
+    DxfTextBlock *b = table->blocks;
+    if (!b || b->size - b->used < len + 1) {
+        size_t size = len + 1 > kTextBlockSize ? len + 1 : kTextBlockSize;
+        DxfTextBlock *nb = (DxfTextBlock *)dxf_xrealloc(nullptr, sizeof(DxfTextBlock) + size);
+        nb->size = size;
+        nb->used = 0;
+        if (b && len + 1 > kTextBlockSize) { // keep filling the current block
+            nb->next = b->next;
+            b->next = nb;
+        } else {
+            nb->next = b;
+            table->blocks = nb;
+        }
+        b = nb;
+    }
+    char *dst = b->data + b->used;
+    std::memcpy(dst, text, len);
+    dst[len] = 0;
+    b->used += len + 1;
+    table->items[i].value = dst;
+    table->items[i].length = (uint32_t)len;
+}
+
+uint64_t dxf_group_find(const DxfGroupTable *table, uint64_t first, uint64_t end, int code)
+{
+    for (uint64_t i = first; i < end; ++i)
+        if (table->items[i].code == code)
+            return i;
+    return end;
+}
+
+double dxf_group_real(const DxfGroupTable *table, uint64_t first, uint64_t end, int code, double def)
+{
+    uint64_t i = dxf_group_find(table, first, end, code);
+    if (i == end)
+        return def;
+    double v;
+    const DxfTableGroup &g = table->items[i];
+    return dxf_parse_real(g.value, g.length, &v) ? v : def;
+}
+
+const char *dxf_group_text(const DxfGroupTable *table, uint64_t first, uint64_t end, int code,
+                           const char *def)
+{
+    uint64_t i = dxf_group_find(table, first, end, code);
+    return i == end ? def : table->items[i].value;
+}
+
+uint64_t dxf_record_end(const DxfGroupTable *table, uint64_t first)
+{
+    uint64_t i = first + 1;
+    while (i < table->count && table->items[i].code != 0)
+        ++i;
+    return i;
+}
+
+bool dxf_code_is_reference(int code)
+{
+    switch (code) {
+    case 6: case 39: case 48: case 60: case 347: case 370: case 420: case 430: case 440:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *dxf_dimension_subclass_for(const char *type_name, int flags)
+{
+    if (type_name && std::strcmp(type_name, "ARC_DIMENSION") == 0)
+        return "AcDbArcDimension";
+    switch (flags & 7) {
+    case 0:
+    case 1:
+        return "AcDbAlignedDimension";
+    case 2:
+        return "AcDb2LineAngularDimension";
+    case 3:
+        return "AcDbDiametricDimension";
+    case 4:
+        return "AcDbRadialDimension";
+    case 5:
+        return "AcDb3PointAngularDimension";
+    case 6:
+        return "AcDbOrdinateDimension";
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,60 @@
+// The DXF group reader: a whole ASCII DXF file as (code, text) groups in memory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// One group of a table: the text lives in the table's own storage (never freed singly).
+struct DxfTableGroup {
+    int32_t code;
+    uint32_t length; // bytes of value, without the terminating zero
+    char *value;
+};
+
+// A block of the table's text storage for values replaced after reading.
+struct DxfTextBlock;
+
+constexpr uint64_t kDxfMaxGroups = 10000000;
+constexpr uint64_t kDxfMaxGroupMemory = 268435456;
+constexpr uint64_t kDxfGroupTableFirstCapacity = 2048;
+
+// The whole file in file order; owns the file image and every text.
+struct DxfGroupTable {
+    DxfTableGroup *items;
+    uint64_t count;
+    uint64_t capacity;
+    char *image;          // the file's bytes; values point into it
+    size_t image_size;
+    DxfTextBlock *blocks; // storage of replaced values
+    uint64_t text_total;  // running sum of (length + 1) for the memory limit
+};
+
+// Appends every group of the open file to the (empty) table; false with a message on a fault.
+bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_size);
+// Reads groups from bytes already in memory (the table takes a copy).
+bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *table, char *msg,
+                                 size_t msg_size);
+// Frees every text and the item array; the table becomes empty.
+void dxf_group_table_free(DxfGroupTable *table);
+// Replaces the text of group i by a copy of text (kept in the table's storage).
+void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len);
+
+// The first group `code` in [first, end) read as a finite number, else def.
+double dxf_group_real(const DxfGroupTable *table, uint64_t first, uint64_t end, int code, double def);
+// Text of the first group `code` in [first, end), else def.
+const char *dxf_group_text(const DxfGroupTable *table, uint64_t first, uint64_t end, int code,
+                           const char *def);
+// Index of the first group `code` in [first, end), else end.
+uint64_t dxf_group_find(const DxfGroupTable *table, uint64_t first, uint64_t end, int code);
+// End of the record that starts at first (the next group 0 or the table's end).
+uint64_t dxf_record_end(const DxfGroupTable *table, uint64_t first);
+
+// Parses a whole text as a finite double (no hexadecimal forms); false when it is not one.
+bool dxf_parse_real(const char *text, size_t len, double *out);
+// Parses a hexadecimal handle; leading hexadecimal digits only, 0 when none.
+uint64_t dxf_parse_handle(const char *text);
+
+// Common entity property codes that kept groups carry and the writer handles as a set.
+bool dxf_code_is_reference(int code);
+// Subclass marker of a DIMENSION by DXF type name and flags (group 70), or null.
+const char *dxf_dimension_subclass_for(const char *type_name, int flags);

@@ -1,0 +1,175 @@
+// Group reader: value checks by code, limits, line numbers; versions and code pages.
+#include <gtest/gtest.h>
+
+#include "files/dxf_group_reader.h"
+#include "files/dxf_versions.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Read {
+    bool ok;
+    std::string msg;
+    uint64_t count;
+};
+
+Read read_text(const std::string &text, DxfGroupTable *keep = nullptr)
+{
+    DxfGroupTable t{};
+    char msg[256] = "";
+    bool ok = dxf_read_groups_from_memory(text.data(), text.size(), &t, msg, sizeof msg);
+    Read r{ok, msg, t.count};
+    if (keep)
+        *keep = t;
+    else
+        dxf_group_table_free(&t);
+    return r;
+}
+
+} // namespace
+
+TEST(DxfGroupReader, ValueChecksByCode)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        bool ok;
+        const char *msg;
+    } cases[] = {
+        {"real between spaces", "10\n 1.5 \n", true, ""},
+        {"code between spaces", " 10 \n1\n", true, ""},
+        {"code 10a", "10a\n1\n", false, "DXF: invalid group code at line 1."},
+        {"lone plus", "+\n1\n", false, "DXF: invalid group code at line 1."},
+        {"code 1072", "0\nX\n1072\n1\n", false, "DXF: invalid group code at line 3."},
+        {"negative code", "-1\n1\n", false, "DXF: invalid group code at line 1."},
+        {"hex float", "10\n0x1p3\n", false, "DXF: invalid numeric value at line 2."},
+        {"overflow", "10\n1e999\n", false, "DXF: invalid numeric value at line 2."},
+        {"nan", "0\nA\n10\nnan\n", false, "DXF: invalid numeric value at line 4."},
+        {"empty real", "10\n\n", false, "DXF: invalid numeric value at line 2."},
+        {"62 = 40000", "62\n40000\n", false, "DXF: invalid numeric value at line 2."},
+        {"90 = 40000", "90\n40000\n", true, ""},
+        {"280 = 256", "280\n256\n", false, "DXF: invalid numeric value at line 2."},
+        {"290 = 2", "290\n2\n", false, "DXF: invalid numeric value at line 2."},
+        {"bom ignored", "\xEF\xBB\xBF" "0\nSECTION\n", true, ""},
+        {"bom later", "0\nA\n\xEF\xBB\xBF" "0\nB\n", false, "DXF: invalid group code at line 3."},
+        {"missing value", "0\nA\n0\n", false, "DXF: missing value at line 3."},
+        {"code without line feed", "0\nA\n0", false, "DXF: overlong group code at line 3."},
+        {"last value without line feed", "0\nEOF", true, ""},
+        {"crlf", "0\r\nSECTION\r\n10\r\n2.5\r\n", true, ""},
+    };
+    for (const Case &c : cases) {
+        Read r = read_text(c.text);
+        EXPECT_EQ(r.ok, c.ok) << c.name;
+        EXPECT_EQ(r.msg, c.msg) << c.name;
+    }
+}
+
+TEST(DxfGroupReader, TrimsExceptFreeTextAndKeepsValues)
+{
+    DxfGroupTable t{};
+    Read r = read_text("1\n word \n2\n word \n10\n 1.5 \n40\n1\n40\n2\n", &t);
+    ASSERT_TRUE(r.ok) << r.msg;
+    ASSERT_EQ(t.count, 5u);
+    EXPECT_STREQ(t.items[0].value, " word ");
+    EXPECT_STREQ(t.items[1].value, "word");
+    EXPECT_DOUBLE_EQ(dxf_group_real(&t, 0, t.count, 10, 0), 1.5);
+    // Only the first group 40 counts, even when it is not a number.
+    dxf_group_table_set_value(&t, 3, "abc", 3);
+    EXPECT_DOUBLE_EQ(dxf_group_real(&t, 0, t.count, 40, -7), -7);
+    dxf_group_table_set_value(&t, 1, "replaced", 8);
+    EXPECT_STREQ(t.items[1].value, "replaced");
+    dxf_group_table_free(&t);
+}
+
+TEST(DxfGroupReader, LineLengthLimits)
+{
+    std::string ok_value(8190, 'a'), long_value(8191, 'a');
+    Read r = read_text("1\n" + ok_value + "\n");
+    EXPECT_TRUE(r.ok) << r.msg;
+    r = read_text("0\nA\n1\n" + long_value + "\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.msg, "DXF: overlong group value at line 4.");
+    r = read_text("1\n" + ok_value); // last line without its line feed
+    EXPECT_TRUE(r.ok) << r.msg;
+    r = read_text("1\n" + long_value);
+    EXPECT_FALSE(r.ok);
+    r = read_text(std::string(62, ' ') + "\nA\n");
+    EXPECT_EQ(r.msg, "DXF: invalid group code at line 1.");
+    r = read_text(std::string(63, ' ') + "\nA\n");
+    EXPECT_EQ(r.msg, "DXF: overlong group code at line 1.");
+}
+
+TEST(DxfGroupReader, TenMillionGroups)
+{
+    std::string text;
+    text.reserve(40000004);
+    for (int i = 0; i < 10000000; ++i)
+        text += "9\n\n";
+    Read r = read_text(text);
+    EXPECT_TRUE(r.ok) << r.msg;
+    EXPECT_EQ(r.count, 10000000u);
+    text += "9\n\n";
+    r = read_text(text);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.msg, "DXF exceeds ten million groups.");
+}
+
+TEST(DxfVersions, NamesAndStepping)
+{
+    EXPECT_STREQ(dxf_version_name(1032), "2018");
+    EXPECT_STREQ(dxf_version_name(0), "Auto");
+    EXPECT_STREQ(dxf_version_name(1016), "Unsupported");
+    EXPECT_EQ(dxf_version_older(1032, false), 1027);
+    EXPECT_EQ(dxf_version_older(1009, true), 0);
+    EXPECT_EQ(dxf_version_older(1009, false), 1032);
+    EXPECT_EQ(dxf_version_older(1016, true), 0);
+    EXPECT_EQ(dxf_version_older(0, true), 1032);
+    EXPECT_FALSE(dxf_version_supported(0));
+    char msg[256];
+    EXPECT_TRUE(dxf_check_r12_name(std::string(31, 'A').c_str(), false, msg, sizeof msg));
+    EXPECT_FALSE(dxf_check_r12_name(std::string(32, 'A').c_str(), false, msg, sizeof msg));
+    EXPECT_TRUE(dxf_check_r12_name("*ABC", true, msg, sizeof msg));
+    EXPECT_FALSE(dxf_check_r12_name("*ABC", false, msg, sizeof msg));
+    EXPECT_STREQ(msg, "R12 symbol names must fit 31 bytes without spaces/reserved characters: *ABC. Rename it or choose R13+.");
+}
+
+TEST(DxfVersions, EscapesAndEncodings)
+{
+    struct Case {
+        const char *in;
+        const char *out; // null: refused
+    } cases[] = {
+        {"a\\U+00E9b", "a\xC3\xA9" "b"},
+        {"\\\\U+00E9", "\\\\U+00E9"},
+        {"\\U+D83D\\U+DE00", "\xF0\x9F\x98\x80"},
+        {"\\U+DE00", nullptr},
+        {"\\U+D83Dx", nullptr},
+        {"\\U+0000", nullptr},
+        {"\\U+00G9", "\\U+00G9"},
+    };
+    for (const Case &c : cases) {
+        char *r = dxf_decode_unicode_escapes(c.in);
+        if (!c.out)
+            EXPECT_EQ(r, nullptr) << c.in;
+        else
+            EXPECT_STREQ(r, c.out) << c.in;
+        std::free(r);
+    }
+    char *e = dxf_encode_text("\xC3\xA9", 1018);
+    EXPECT_STREQ(e, "\\U+00E9");
+    std::free(e);
+    e = dxf_encode_text("\xC3\xA9", 1009);
+    EXPECT_STREQ(e, "\xE9");
+    std::free(e);
+    EXPECT_EQ(dxf_encode_text("\xE2\x88\x9E", 1009), nullptr); // infinity sign is not CP1252
+    e = dxf_encode_text("\xF0\x9F\x98\x80", 1015);
+    EXPECT_STREQ(e, "\\U+D83D\\U+DE00");
+    std::free(e);
+    EXPECT_EQ(dxf_encode_text("\xC3", 1021), nullptr);
+    char *c = text_iconv("\xC0", "CP1251", "UTF-8");
+    EXPECT_STREQ(c, "\xD0\x90");
+    std::free(c);
+}
