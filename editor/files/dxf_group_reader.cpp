@@ -106,10 +106,8 @@ bool value_valid(int code, const char *s, size_t len)
     switch (value_kind(code)) {
     case kText:
         return true;
-    case kReal: {
-        double d;
-        return dxf_parse_real(s, len, &d);
-    }
+    case kReal:
+        return dxf_parse_real(s, len, nullptr);
     case kInt16:
         return parse_int(s, len, -32768, 32767);
     case kInt32:
@@ -151,7 +149,13 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
             return false;
         size_t avail = size - pos;
         char *code_line = buf + pos;
-        char *lf = (char *)std::memchr(code_line, '\n', avail < kCodeLineMax ? avail : kCodeLineMax);
+        size_t lim = avail < kCodeLineMax ? avail : kCodeLineMax;
+        char *lf = nullptr;
+        for (size_t k = 0; k < lim; ++k)
+            if (code_line[k] == '\n') {
+                lf = code_line + k;
+                break;
+            }
         if (!lf) {
             set_msg(msg, msg_size, "DXF: overlong group code at line %zu.", line);
             return false;
@@ -164,7 +168,18 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
         }
         avail = size - pos;
         char *val = buf + pos;
-        char *vlf = (char *)std::memchr(val, '\n', avail < kValueLineMax ? avail : kValueLineMax);
+        size_t vlim = avail < kValueLineMax ? avail : kValueLineMax;
+        char *vlf = nullptr;
+        size_t cr_at = (size_t)-1;
+        for (size_t k = 0; k < vlim; ++k) {
+            char c = val[k];
+            if (c == '\n') {
+                vlf = val + k;
+                break;
+            }
+            if (c == '\r' && cr_at == (size_t)-1)
+                cr_at = k;
+        }
         size_t val_line_len;
         if (vlf) {
             val_line_len = (size_t)(vlf - val);
@@ -181,8 +196,7 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
             set_msg(msg, msg_size, "DXF: invalid group code at line %zu.", line);
             return false;
         }
-        char *cr = (char *)std::memchr(val, '\r', val_line_len);
-        size_t len = cr ? (size_t)(cr - val) : val_line_len;
+        size_t len = cr_at < val_line_len ? cr_at : val_line_len;
         if (code != 1 && code != 3 && code != 1000) {
             while (len > 0 && is_space(val[len - 1]))
                 --len;
@@ -221,26 +235,73 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
 
 } // namespace
 
+namespace {
+
+// Plain decimal without exponent: [+-]digits[.digits] or [+-].digits; such a text
+// is always finite and in range when it has fewer than 300 digits.
+bool plain_decimal(const char *s, size_t len, bool *has_exponent)
+{
+    size_t i = 0;
+    if (i < len && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    size_t digits = 0;
+    while (i < len && (unsigned)(s[i] - '0') < 10) {
+        ++i;
+        ++digits;
+    }
+    if (i < len && s[i] == '.') {
+        ++i;
+        while (i < len && (unsigned)(s[i] - '0') < 10) {
+            ++i;
+            ++digits;
+        }
+    }
+    *has_exponent = i < len && (s[i] == 'e' || s[i] == 'E');
+    return digits > 0 && digits < 300 && i == len;
+}
+
+double plain_decimal_value(const char *s, size_t len)
+{
+    // Short texts convert exactly through the fast path of from_chars.
+    double v = 0;
+    const char *b = s;
+    if (*b == '+')
+        ++b;
+    std::from_chars(b, s + len, v);
+    return v;
+}
+
+} // namespace
+
 bool dxf_parse_real(const char *s, size_t len, double *out)
 {
     size_t i = 0;
     while (i < len && is_space(s[i]))
         ++i;
-    if (i < len && s[i] == '+') {
+    s += i;
+    len -= i;
+    bool has_exponent = false;
+    if (plain_decimal(s, len, &has_exponent)) {
+        if (out)
+            *out = plain_decimal_value(s, len);
+        return true;
+    }
+    if (!has_exponent || len == 0)
+        return false;
+    i = 0;
+    if (s[i] == '+') {
         ++i;
         if (i < len && s[i] == '-')
             return false;
     }
     if (i >= len)
         return false;
-    for (size_t k = i; k < len; ++k)
-        if (s[k] == 'x' || s[k] == 'X')
-            return false;
     double v = 0;
     auto r = std::from_chars(s + i, s + len, v);
     if (r.ec != std::errc() || r.ptr != s + len || !std::isfinite(v))
         return false;
-    *out = v;
+    if (out)
+        *out = v;
     return true;
 }
 
