@@ -1,0 +1,985 @@
+// The DXF reader: header, code pages, kept records, tables, blocks, polylines, hatches,
+// insert arrays and the drawing-wide passes after reading.
+#include "files/dxf_reader.h"
+#include "files/dxf_entity_decoder.h"
+#include "files/dxf_group_reader.h"
+#include "files/dxf_tables_read.h"
+#include "files/dxf_versions.h"
+#include "files/file_op_guard.h"
+#include "model/drawing.h"
+#include "model/geometry.h"
+#include "model/hatch_data.h"
+#include "model/image.h"
+#include "model/kept_records.h"
+#include "model/linetypes.h"
+#include "model/memory.h"
+#include "model/pline_fit.h"
+#include "model/text_style.h"
+#include "model/wipeout.h"
+#include "ops/hatch.h"
+#include "ops/pline_fit_ops.h"
+#include "output/layouts.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kDeg = kPi / 180.0;
+constexpr size_t kCodePageSize = 64;
+constexpr size_t kSectionNameSize = 32;
+constexpr size_t kTableNameSize = 96;
+
+void set_msg(char *msg, size_t size, const char *text)
+{
+    if (msg && size)
+        std::snprintf(msg, size, "%s", text);
+}
+
+const char kIncomplete[] = "Incomplete ASCII DXF (missing ENTITIES, EOF or SEQEND).";
+const char kBadVersion[] = "Unsupported or malformed DXF $ACADVER; supported versions are R12 through 2018.";
+
+bool is_text_code(int c)
+{
+    return !((c >= 10 && c <= 59) || (c >= 60 && c <= 99) || (c >= 110 && c <= 149) || (c >= 170 && c <= 179) ||
+             (c >= 210 && c <= 239) || (c >= 270 && c <= 299) || (c >= 370 && c <= 389) ||
+             (c >= 400 && c <= 409) || (c >= 420 && c <= 429) || (c >= 440 && c <= 469) ||
+             (c >= 1010 && c <= 1071));
+}
+
+// Version from the header scan; false for a malformed or repeated $ACADVER.
+bool scan_header(const DxfGroupTable *t, int *version, char *code_page, bool *named)
+{
+    *version = 1009;
+    *named = false;
+    code_page[0] = 0;
+    bool seen = false;
+    for (uint64_t i = 0; i + 1 < t->count; ++i) {
+        if (t->items[i].code != 9)
+            continue;
+        const char *v = t->items[i].value;
+        if (std::strcmp(v, "$ACADVER") == 0) {
+            const DxfTableGroup &n = t->items[i + 1];
+            if (seen || n.code != 1 || n.length != 6 || n.value[0] != 'A' || n.value[1] != 'C')
+                return false;
+            int num = 0;
+            for (int k = 2; k < 6; ++k) {
+                if (n.value[k] < '0' || n.value[k] > '9')
+                    return false;
+                num = num * 10 + (n.value[k] - '0');
+            }
+            if (num < 1009 || num > 1032 || !dxf_version_supported(num))
+                return false;
+            *version = num;
+            seen = true;
+        } else if (std::strcmp(v, "$DWGCODEPAGE") == 0) {
+            str_copy_bounded(code_page, kCodePageSize, t->items[i + 1].value);
+            *named = true;
+        }
+    }
+    return true;
+}
+
+void choose_code_page(int version, const char *named_page, bool named, char *out)
+{
+    if (version >= 1021) {
+        str_copy_bounded(out, kCodePageSize, "UTF-8");
+        return;
+    }
+    if (!named) {
+        str_copy_bounded(out, kCodePageSize, "CP1252");
+        return;
+    }
+    if (!str_compare_nocase(named_page, "UTF-8") || !std::strcmp(named_page, "UTF8"))
+        str_copy_bounded(out, kCodePageSize, "UTF-8");
+    else if (!std::strncmp(named_page, "ANSI_", 5) && named_page[5])
+        std::snprintf(out, kCodePageSize, "CP%s", named_page + 5);
+    else if (!std::strncmp(named_page, "DOS", 3) && named_page[3])
+        std::snprintf(out, kCodePageSize, "CP%s", named_page + 3);
+    else
+        str_copy_bounded(out, kCodePageSize, "CP1252");
+}
+
+bool convert_texts(DxfGroupTable *t, int version, const char *code_page, bool named, char *msg, size_t msg_size)
+{
+    bool strict = named || version >= 1021;
+    for (uint64_t i = 0; i < t->count; ++i) {
+        if ((i & 255) == 0 && !file_op_check(msg, msg_size))
+            return false;
+        DxfTableGroup &g = t->items[i];
+        if (!is_text_code(g.code))
+            continue;
+        unsigned char acc = 0;
+        bool escape = false;
+        const unsigned char *s = (const unsigned char *)g.value;
+        for (uint32_t k = 0; k < g.length; ++k) {
+            acc |= s[k];
+            if (s[k] == '\\' && k + 2 < g.length && s[k + 1] == 'U' && s[k + 2] == '+')
+                escape = true;
+        }
+        if (!(acc & 0x80) && !escape)
+            continue;
+        char *converted = nullptr;
+        if (acc & 0x80) {
+            if (!strict && utf8_is_valid(g.value, g.length))
+                converted = nullptr;
+            else if (!(converted = text_iconv_n(g.value, g.length, code_page, "UTF-8"))) {
+                if (msg && msg_size)
+                    std::snprintf(msg, msg_size, "DXF text encoding %s is invalid or unsupported (group %zu).",
+                                  code_page, (size_t)(i + 1));
+                return false;
+            }
+        }
+        const char *src = converted ? converted : g.value;
+        if (std::strstr(src, "\\U+")) {
+            char *decoded = dxf_decode_unicode_escapes(src);
+            std::free(converted);
+            if (!decoded) {
+                set_msg(msg, msg_size, "Invalid DXF Unicode escape or insufficient memory.");
+                return false;
+            }
+            converted = decoded;
+        }
+        if (converted) {
+            dxf_group_table_set_value(t, i, converted, std::strlen(converted));
+            std::free(converted);
+        }
+    }
+    return true;
+}
+
+bool group2_taken(const DxfGroupTable *t, const char *name)
+{
+    for (uint64_t i = 0; i < t->count; ++i)
+        if (t->items[i].code == 2 && !str_compare_nocase(t->items[i].value, name))
+            return true;
+    return false;
+}
+
+// Names unnamed STYLE and DIMSTYLE entries and points empty references at the first of each.
+void name_unnamed_styles(DxfGroupTable *t)
+{
+    char first_style[kNameSize] = "", first_dim[kNameSize] = "";
+    char section[kSectionNameSize] = "";
+    for (uint64_t i = 0; i < t->count; ++i) {
+        if (t->items[i].code != 0)
+            continue;
+        uint64_t end = dxf_record_end(t, i);
+        const char *type = t->items[i].value;
+        if (!std::strcmp(type, "SECTION")) {
+            str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
+            continue;
+        }
+        if (!std::strcmp(type, "ENDSEC")) {
+            section[0] = 0;
+            continue;
+        }
+        bool tables = !std::strcmp(section, "TABLES");
+        if (tables && (!std::strcmp(type, "STYLE") || !std::strcmp(type, "DIMSTYLE"))) {
+            uint64_t g2 = dxf_group_find(t, i, end, 2);
+            if (g2 == end || t->items[g2].length)
+                continue;
+            bool dim = type[0] == 'D';
+            char name[kNameSize];
+            for (unsigned n = 1;; ++n) {
+                std::snprintf(name, sizeof name, "KV_UNNAMED_%s_%u", dim ? "DIM" : "STYLE", n);
+                if (!group2_taken(t, name))
+                    break;
+            }
+            dxf_group_table_set_value(t, g2, name, std::strlen(name));
+            char *first = dim ? first_dim : first_style;
+            if (!first[0])
+                str_copy_bounded(first, kNameSize, name);
+        } else if (!std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES")) {
+            bool dimension = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION");
+            for (uint64_t k = i + 1; k < end; ++k) {
+                DxfTableGroup &g = t->items[k];
+                if (g.length)
+                    continue;
+                if (g.code == 7 && first_style[0])
+                    dxf_group_table_set_value(t, k, first_style, std::strlen(first_style));
+                else if (g.code == 3 && dimension && first_dim[0])
+                    dxf_group_table_set_value(t, k, first_dim, std::strlen(first_dim));
+            }
+        }
+        i = end - 1;
+    }
+}
+
+DxfGroupList groups_copy(const DxfGroupTable *t, uint64_t first, uint64_t end)
+{
+    DxfGroupList l{};
+    uint64_t n = end - first;
+    if (!n)
+        return l;
+    l.items = (DxfGroup *)mem_alloc_checked(n * sizeof(DxfGroup));
+    for (uint64_t i = 0; i < n; ++i) {
+        const DxfTableGroup &g = t->items[first + i];
+        l.items[i].code = g.code;
+        l.items[i].value = (char *)mem_alloc_checked(g.length + 1);
+        std::memcpy(l.items[i].value, g.value, g.length + 1);
+    }
+    l.count = n;
+    return l;
+}
+
+// Keeps every TABLES, OBJECTS and CLASSES record; false when the guard stopped the pass.
+void keep_raw_records(const DxfGroupTable *t, Drawing *d)
+{
+    char section[kSectionNameSize] = "", table[kTableNameSize] = "";
+    for (uint64_t i = 0; i < t->count; ++i) {
+        if (t->items[i].code != 0)
+            continue;
+        if (!file_op_check(nullptr, 0))
+            return;
+        uint64_t end = dxf_record_end(t, i);
+        const char *type = t->items[i].value;
+        if (!std::strcmp(type, "SECTION")) {
+            str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
+        } else if (!std::strcmp(type, "ENDSEC")) {
+            section[0] = 0;
+        } else if (!std::strcmp(section, "TABLES") || !std::strcmp(section, "OBJECTS") ||
+                   !std::strcmp(section, "CLASSES")) {
+            if (!std::strcmp(type, "TABLE"))
+                str_copy_bounded(table, sizeof table, dxf_group_text(t, i, end, 2, ""));
+            KeptRecord k;
+            std::memset(&k, 0, sizeof k);
+            str_copy_bounded(k.section, sizeof k.section, section);
+            str_copy_bounded(k.table, sizeof k.table, table);
+            k.groups = groups_copy(t, i, end);
+            drawing_append_kept(d, k);
+            if (!std::strcmp(type, "ENDTAB"))
+                table[0] = 0;
+        }
+        i = end - 1;
+    }
+}
+
+void read_header_variables(const DxfGroupTable *t, Drawing *d)
+{
+    for (uint64_t i = 0; i < t->count; ++i) {
+        if (t->items[i].code != 9)
+            continue;
+        uint64_t end = i + 1;
+        while (end < t->count && t->items[end].code != 9 && t->items[end].code != 0)
+            ++end;
+        const char *v = t->items[i].value;
+        if (!std::strcmp(v, "$LTSCALE")) {
+            double s = dxf_group_real(t, i, end, 40, 0);
+            if (std::isfinite(s) && s > 0)
+                d->ltscale = s;
+        } else if (!std::strcmp(v, "$INSBASE")) {
+            d->insertion_base = dxf_group_point(t, i, end, 10);
+        } else if (!std::strcmp(v, "$UCSORG")) {
+            d->ucs_origin = dxf_group_point(t, i, end, 10);
+        } else if (!std::strcmp(v, "$UCSXDIR")) {
+            d->ucs_x_dir = dxf_group_point(t, i, end, 10);
+        } else if (!std::strcmp(v, "$UCSYDIR")) {
+            d->ucs_y_dir = dxf_group_point(t, i, end, 10);
+        }
+        i = end - 1;
+    }
+    Vec3 X = d->ucs_x_dir, Y = d->ucs_y_dir;
+    if (vec3_length(X) >= 1e-10 && vec3_length(vec3_cross(X, Y)) >= 1e-10) {
+        X = vec3_scale(1.0 / vec3_length(X), X);
+        Y = vec3_sub(Y, vec3_scale(vec3_dot(X, Y), X));
+        Y = vec3_scale(1.0 / vec3_length(Y), Y);
+    } else {
+        X = Vec3{1, 0, 0};
+        Y = Vec3{0, 1, 0};
+    }
+    d->ucs_x_dir = X;
+    d->ucs_y_dir = Y;
+}
+
+struct PaperRecord {
+    uint64_t handle;
+    char name[kNameSize];
+};
+
+struct ReadState {
+    DxfGroupTable *t;
+    Drawing *d;
+    int version;
+    char section[kSectionNameSize];
+    int32_t block; // -1 none
+    bool in_block; // inside BLOCK ... ENDBLK (current block may be -1: skipped)
+    bool saw_entities, saw_eof;
+    size_t skipped;
+    // pending POLYLINE or MESH
+    bool pending;
+    EntityRecord pend;
+    int32_t pend_block; // -2 entities, else block index
+    uint64_t pend_first;
+    int pend_flags;
+    EntityRecord face_holder;
+    // paper-space block records
+    PaperRecord *paper;
+    uint64_t paper_count;
+};
+
+EntityList *list_of(ReadState &s, int32_t where)
+{
+    return where == -2 ? &s.d->entities : &s.d->blocks[where].entities;
+}
+
+int32_t ensure_block(Drawing *d, const char *name)
+{
+    int32_t b = block_lookup(d, name);
+    return b >= 0 ? b : block_append(d, name, Vec3{0, 0, 0});
+}
+
+void collect_paper_records(ReadState &s)
+{
+    const Drawing *d = s.d;
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord &k = d->kept_records[i];
+        if (std::strcmp(k.section, "TABLES") || std::strcmp(k.table, "BLOCK_RECORD"))
+            continue;
+        if (!k.groups.count || std::strcmp(k.groups.items[0].value, "BLOCK_RECORD"))
+            continue;
+        const char *name = dxf_groups_find(&k.groups, 2, "");
+        if (std::strncmp(name, "*Paper_Space", 12))
+            continue;
+        s.paper = (PaperRecord *)mem_realloc_checked(s.paper, (s.paper_count + 1) * sizeof(PaperRecord));
+        s.paper[s.paper_count].handle = dxf_parse_handle(dxf_groups_find(&k.groups, 5, "0"));
+        str_copy_bounded(s.paper[s.paper_count].name, kNameSize, name);
+        ++s.paper_count;
+    }
+}
+
+// List index for an entity record of ENTITIES: -2 model space, else a block.
+int32_t entities_target(ReadState &s, uint64_t a, uint64_t b)
+{
+    uint64_t owner = dxf_parse_handle(dxf_group_text(s.t, a, b, 330, "0"));
+    for (uint64_t i = 0; i < s.paper_count; ++i)
+        if (s.paper[i].handle == owner)
+            return ensure_block(s.d, s.paper[i].name);
+    if (dxf_group_real(s.t, a, b, 67, 0) != 0)
+        return ensure_block(s.d, "*Paper_Space");
+    return -2;
+}
+
+void append_vertex_to(EntityRecord *e, Vertex4 v)
+{
+    e->vertices = (Vertex4 *)mem_realloc_checked(e->vertices, (e->vertex_count + 1) * sizeof(Vertex4));
+    e->vertices[e->vertex_count++] = v;
+}
+
+bool pending_vertex(ReadState &s, uint64_t a, uint64_t b, char *msg, size_t msg_size)
+{
+    const DxfGroupTable *t = s.t;
+    Vec3 p = dxf_group_point(t, a, b, 10);
+    if (s.pend.type == ENTITY_MESH && (int)dxf_group_real(t, a, b, 71, 0) != 0) {
+        int idx[4];
+        int used = 0;
+        for (int k = 0; k < 4; ++k) {
+            idx[k] = (int)dxf_group_real(t, a, b, 71 + k, 0);
+            if (idx[k] != 0)
+                ++used;
+        }
+        bool ok = used >= 3 && idx[0] && idx[1] && idx[2];
+        for (int k = 0; ok && k < 4; ++k)
+            if (idx[k] && (uint64_t)std::abs(idx[k]) > s.pend.vertex_count)
+                ok = false;
+        if (!ok) {
+            set_msg(msg, msg_size, "Invalid DXF polyface vertex index.");
+            return false;
+        }
+        auto corner = [&](int k, bool hidden) {
+            const Vertex4 &v = s.pend.vertices[std::abs(idx[k]) - 1];
+            append_vertex_to(&s.face_holder, Vertex4{v.x, v.y, v.z, hidden ? -1.0 : 0.0});
+        };
+        bool quad = idx[3] != 0;
+        corner(0, idx[0] < 0);
+        corner(1, idx[1] < 0);
+        corner(2, quad || idx[2] < 0);
+        if (quad) {
+            corner(0, true);
+            corner(2, idx[2] < 0);
+            corner(3, idx[3] < 0);
+        }
+        return true;
+    }
+    double bulge = dxf_group_real(t, a, b, 42, 0);
+    append_vertex_to(&s.pend, Vertex4{p.x, p.y, p.z, bulge});
+    double sw = dxf_group_real(t, a, b, 40, 0), ew = dxf_group_real(t, a, b, 41, 0);
+    if (s.pend.type == ENTITY_POLYLINE && (sw > 0 || ew > 0)) {
+        PlineFitData *f = pline_fit_get(&s.pend);
+        f->records[s.pend.vertex_count - 1].start_width = sw > 0 ? sw : 0;
+        f->records[s.pend.vertex_count - 1].end_width = ew > 0 ? ew : 0;
+    } else if (s.pend.fit && s.pend.fit->record_count < s.pend.vertex_count) {
+        pline_fit_get(&s.pend);
+    }
+    return true;
+}
+
+void start_pending(ReadState &s, EntityRecord e, int32_t where, uint64_t first)
+{
+    s.pending = true;
+    s.pend = e;
+    s.pend_block = where;
+    s.pend_first = first;
+    s.pend_flags = (int)std::atof(e.preserved ? dxf_groups_find(&e.preserved->groups, 70, "0") : "0");
+    s.face_holder = entity_init(ENTITY_MESH, e.layer);
+}
+
+void finish_pending(ReadState &s, uint64_t seqend_end)
+{
+    EntityRecord e = s.pend;
+    s.pending = false;
+    if (e.type == ENTITY_MESH) {
+        std::free(e.vertices);
+        e.vertices = s.face_holder.vertices;
+        e.vertex_count = s.face_holder.vertex_count;
+        s.face_holder.vertices = nullptr;
+        s.face_holder.vertex_count = 0;
+    } else if ((s.pend_flags & 16) && !(s.pend_flags & 64)) {
+        // A polygon mesh keeps its whole DXF form (header, vertices, SEQEND) and is
+        // drawn through a 3D polyline of its vertices.
+        EntityRecord shown = entity_init(ENTITY_POLYLINE, e.layer);
+        shown.colour = kColourByBlock;
+        shown.vertices = e.vertices;
+        shown.vertex_count = e.vertex_count;
+        e.vertices = nullptr;
+        e.vertex_count = 0;
+        pline_fit_free(e.fit);
+        e.fit = nullptr;
+        e.type = ENTITY_PROXY;
+        preserved_from_groups(&e, s.t, s.pend_first, seqend_end, true);
+        entity_list_append_new(&e.preserved->owned_entities, shown);
+    } else {
+        if (!(s.pend_flags & 8) && (std::fabs(e.normal.x) + std::fabs(e.normal.y) > 1e-10 || e.normal.z < 0)) {
+            Vec3 X, Y;
+            ocs_axes_from_normal(e.normal, &X, &Y);
+            double len = vec3_length(e.normal);
+            Vec3 n = len > 0 ? vec3_scale(1.0 / len, e.normal) : e.normal;
+            double elev = e.p0.z;
+            for (uint64_t i = 0; i < e.vertex_count; ++i) {
+                Vertex4 &v = e.vertices[i];
+                Vec3 w = vec3_add(vec3_add(vec3_scale(v.x, X), vec3_scale(v.y, Y)), vec3_scale(elev, n));
+                v.x = w.x;
+                v.y = w.y;
+                v.z = w.z;
+            }
+        }
+        pline_fit_read_xdata(&e);
+    }
+    entity_destroy(&s.face_holder);
+    entity_list_append_new(list_of(s, s.pend_block), e);
+}
+
+// Hatch boundary edges and pattern; false skips the hatch.
+bool read_hatch(ReadState &s, uint64_t a, uint64_t b, EntityRecord *out, bool *no_paths)
+{
+    const DxfGroupTable *t = s.t;
+    EntityRecord e;
+    dxf_read_common_props(t, a, b, s.d, &e, ENTITY_HATCH);
+    double nl = vec3_length(e.normal);
+    e.normal = vec3_scale(1.0 / nl, e.normal);
+    HatchData *h = (HatchData *)mem_calloc_checked(1, sizeof(HatchData));
+    e.hatch = h;
+    ocs_axes_from_normal(e.normal, &h->x_axis, &h->y_axis);
+    h->origin = vec3_scale(dxf_group_real(t, a, b, 30, 0), e.normal);
+    str_copy_bounded(h->name, sizeof h->name, dxf_group_text(t, a, b, 2, "SOLID"));
+    h->solid = dxf_group_real(t, a, b, 70, 0) != 0;
+    h->pattern_type = (int32_t)dxf_group_real(t, a, b, 76, 1);
+    uint64_t g75 = dxf_group_find(t, a, b, 75);
+    *no_paths = false;
+    auto fail = [&]() {
+        entity_destroy(&e);
+        return false;
+    };
+    if (g75 == b)
+        return fail();
+    h->style = (int32_t)dxf_group_real(t, g75, b, 75, 0);
+    h->angle = dxf_group_real(t, g75, b, 52, 0);
+    h->scale = dxf_group_real(t, g75, b, 41, 1);
+    if (!std::isfinite(h->angle) || !std::isfinite(h->scale) || !(h->scale > 0) || h->style < 0 || h->style > 2)
+        return fail();
+    uint64_t edges = 0;
+    for (uint64_t i = a + 1; i < g75; ++i) {
+        if (t->items[i].code != 92)
+            continue;
+        uint64_t pe = i + 1;
+        while (pe < g75 && t->items[pe].code != 92)
+            ++pe;
+        if (h->loop_count == (uint64_t)kHatchMaxPaths)
+            return fail();
+        int flags = (int)dxf_group_real(t, i, i + 1, 92, 0);
+        h->loops = (HatchLoop *)mem_realloc_checked(h->loops, (h->loop_count + 1) * sizeof(HatchLoop));
+        HatchLoop &loop = h->loops[h->loop_count++];
+        std::memset(&loop, 0, sizeof loop);
+        loop.flag = flags;
+        if (flags & 2) {
+            EntityRecord pl = entity_init(ENTITY_POLYLINE, 0);
+            pl.closed = dxf_group_real(t, i, pe, 73, 1) != 0;
+            for (uint64_t k = i + 1; k < pe; ++k) {
+                const DxfTableGroup &g = t->items[k];
+                double v = 0;
+                if (g.code == 97)
+                    break;
+                if (g.code == 10) {
+                    dxf_parse_real(g.value, g.length, &v);
+                    entity_append_vertex(&pl, Vec3{v, 0, 0}, 0);
+                    if (++edges > (uint64_t)kHatchMaxEdges) {
+                        entity_destroy(&pl);
+                        return fail();
+                    }
+                } else if (pl.vertex_count && g.code == 20 && dxf_parse_real(g.value, g.length, &v)) {
+                    pl.vertices[pl.vertex_count - 1].y = v;
+                } else if (pl.vertex_count && g.code == 42 && dxf_parse_real(g.value, g.length, &v)) {
+                    pl.vertices[pl.vertex_count - 1].w = v;
+                }
+            }
+            if (pl.vertex_count < 2) {
+                entity_destroy(&pl);
+                return fail();
+            }
+            entity_list_append_new(&loop.entities, pl);
+        } else {
+            for (uint64_t k = i + 1; k < pe; ++k) {
+                if (t->items[k].code != 72)
+                    continue;
+                uint64_t ee = k + 1;
+                while (ee < pe && t->items[ee].code != 72)
+                    ++ee;
+                if (++edges > (uint64_t)kHatchMaxEdges)
+                    return fail();
+                int type = (int)dxf_group_real(t, k, k + 1, 72, 0);
+                EntityRecord ed;
+                if (type == 1) {
+                    ed = entity_init(ENTITY_LINE, 0);
+                    ed.p0 = Vec3{dxf_group_real(t, k, ee, 10, 0), dxf_group_real(t, k, ee, 20, 0), 0};
+                    ed.p1 = Vec3{dxf_group_real(t, k, ee, 11, 0), dxf_group_real(t, k, ee, 21, 0), 0};
+                } else if (type == 2 || type == 3) {
+                    bool ccw = dxf_group_real(t, k, ee, 73, 1) != 0;
+                    double sa = dxf_group_real(t, k, ee, 50, 0) * kDeg, ea = dxf_group_real(t, k, ee, 51, 360) * kDeg;
+                    ed = entity_init(type == 2 ? ENTITY_ARC : ENTITY_ELLIPSE, 0);
+                    ed.p0 = Vec3{dxf_group_real(t, k, ee, 10, 0), dxf_group_real(t, k, ee, 20, 0), 0};
+                    double r = 1;
+                    if (type == 2) {
+                        ed.radius = dxf_group_real(t, k, ee, 40, 0);
+                        if (!(ed.radius > 0))
+                            return fail();
+                    } else {
+                        Vec3 major{dxf_group_real(t, k, ee, 11, 0), dxf_group_real(t, k, ee, 21, 0), 0};
+                        r = dxf_group_real(t, k, ee, 40, 1);
+                        ed.p1 = major;
+                        ed.p2 = vec3_scale(r, Vec3{-major.y, major.x, 0});
+                        if (vec3_length(ed.p1) < 1e-12 || vec3_length(ed.p2) < 1e-12)
+                            return fail();
+                    }
+                    double rr = r > 1e-12 ? r : 1e-12;
+                    auto param = [&](double ang) {
+                        return type == 3 ? std::atan2(std::sin(ang) / rr, std::cos(ang)) : ang;
+                    };
+                    auto span = [](double s0, double e0) {
+                        double sw = std::fmod(e0 - s0, kTwoPi);
+                        if (sw < 0)
+                            sw += kTwoPi;
+                        return sw < 1e-12 ? kTwoPi : sw;
+                    };
+                    if (ccw) {
+                        double s0 = param(sa), e0 = param(ea);
+                        ed.start_angle = s0;
+                        ed.sweep = span(s0, e0);
+                    } else {
+                        ed.start_angle = param(-sa);
+                        ed.sweep = -span(param(sa), param(ea));
+                    }
+                } else if (type == 4) {
+                    ed = entity_init(ENTITY_POLYLINE, 0);
+                    if (!dxf_read_spline(t, k + 1, ee, &ed, (int)dxf_group_real(t, k, ee, 94, 3), 42)) {
+                        entity_destroy(&ed);
+                        return fail();
+                    }
+                } else {
+                    return fail();
+                }
+                entity_list_append_new(&loop.entities, ed);
+            }
+            if (!loop.entities.count)
+                return fail();
+        }
+    }
+    if (!h->loop_count) {
+        *no_paths = true;
+        entity_destroy(&e);
+        return false;
+    }
+    // Pattern lines after group 75.
+    for (uint64_t i = g75 + 1; i < b; ++i) {
+        if (t->items[i].code != 53)
+            continue;
+        uint64_t le = i + 1;
+        while (le < b && t->items[le].code != 53 && t->items[le].code != 98 && t->items[le].code != 450)
+            ++le;
+        if (h->line_count == (uint64_t)kHatchMaxPatternLines)
+            return fail();
+        h->lines = (HatchPatternLine *)mem_realloc_checked(h->lines, (h->line_count + 1) * sizeof(HatchPatternLine));
+        HatchPatternLine &pl = h->lines[h->line_count++];
+        std::memset(&pl, 0, sizeof pl);
+        pl.angle = dxf_group_real(t, i, le, 53, 0) - h->angle;
+        double c = std::cos(-h->angle * kDeg), sn = std::sin(-h->angle * kDeg);
+        double bx = dxf_group_real(t, i, le, 43, 0), by = dxf_group_real(t, i, le, 44, 0);
+        double ox = dxf_group_real(t, i, le, 45, 0), oy = dxf_group_real(t, i, le, 46, 0);
+        pl.origin_x = (bx * c - by * sn) / h->scale;
+        pl.origin_y = (bx * sn + by * c) / h->scale;
+        pl.delta_x = (ox * c - oy * sn) / h->scale;
+        pl.delta_y = (ox * sn + oy * c) / h->scale;
+        for (uint64_t k = i + 1; k < le; ++k) {
+            if (t->items[k].code != 49)
+                continue;
+            if (pl.dash_count == (uint64_t)kHatchMaxDashes)
+                return fail();
+            double v = 0;
+            dxf_parse_real(t->items[k].value, t->items[k].length, &v);
+            pl.dashes = (double *)mem_realloc_checked(pl.dashes, (pl.dash_count + 1) * sizeof(double));
+            pl.dashes[pl.dash_count++] = v / h->scale;
+        }
+        i = le - 1;
+    }
+    char msg[256];
+    bool filled = (h->solid || h->line_count) ? hatch_regenerate(&e, msg, sizeof msg)
+                                              : hatch_set_pattern(&e, h->name, msg, sizeof msg, h->angle, h->scale);
+    if (!filled)
+        return fail();
+    preserved_from_groups(&e, t, a, b, false);
+    *out = e;
+    return true;
+}
+
+// Expands an INSERT array into its list; false when the array is too large.
+bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, EntityList *target, char *msg,
+                   size_t msg_size)
+{
+    long long cols = (long long)dxf_group_real(s.t, a, b, 70, 1), rows = (long long)dxf_group_real(s.t, a, b, 71, 1);
+    if (cols < 1)
+        cols = 1;
+    if (rows < 1)
+        rows = 1;
+    if (cols > kDxfInsertArrayMaxSide || rows > kDxfInsertArrayMaxSide || cols * rows > kDxfInsertArrayMaxCount) {
+        entity_destroy(ins);
+        set_msg(msg, msg_size, "DXF insert array too large.");
+        return false;
+    }
+    double dx = dxf_group_real(s.t, a, b, 44, 0), dy = dxf_group_real(s.t, a, b, 45, 0);
+    double r = ins->rotation * kDeg, c = std::cos(r), sn = std::sin(r);
+    bool array = cols * rows > 1;
+    for (long long row = 0; row < rows; ++row)
+        for (long long col = 0; col < cols; ++col) {
+            EntityRecord copy = entity_clone(ins);
+            copy.p0.x += col * dx * c - row * dy * sn;
+            copy.p0.y += col * dx * sn + row * dy * c;
+            if (array && copy.preserved) {
+                // Each copy is one plain insert: the array groups go, and only the first
+                // copy keeps the DXF identity and extension dictionary of the record.
+                DxfGroupList &g = copy.preserved->groups;
+                bool first = row == 0 && col == 0;
+                uint64_t w = 0;
+                bool in_xdict = false;
+                for (uint64_t i = 0; i < g.count; ++i) {
+                    DxfGroup &x = g.items[i];
+                    bool drop = x.code == 70 || x.code == 71 || x.code == 44 || x.code == 45;
+                    if (!first) {
+                        if (x.code == 102 && !std::strcmp(x.value, "{ACAD_XDICTIONARY"))
+                            in_xdict = true;
+                        if (in_xdict || x.code == 5)
+                            drop = true;
+                        if (in_xdict && x.code == 102 && !std::strcmp(x.value, "}"))
+                            in_xdict = false;
+                    }
+                    if (drop)
+                        std::free(x.value);
+                    else
+                        g.items[w++] = x;
+                }
+                g.count = w;
+                if (!first)
+                    copy.preserved->dxf_handle = 0;
+            }
+            entity_list_append_new(target, copy);
+        }
+    entity_destroy(ins);
+    return true;
+}
+
+bool is_entity_record(const char *type)
+{
+    return std::strcmp(type, "SECTION") && std::strcmp(type, "ENDSEC") && std::strcmp(type, "EOF") &&
+           std::strcmp(type, "BLOCK") && std::strcmp(type, "ENDBLK");
+}
+
+bool main_pass(ReadState &s, char *msg, size_t msg_size)
+{
+    DxfGroupTable *t = s.t;
+    Drawing *d = s.d;
+    uint64_t i = 0;
+    while (i < t->count && t->items[i].code != 0)
+        ++i;
+    while (i < t->count) {
+        if (!file_op_check(msg, msg_size))
+            return false;
+        uint64_t end = dxf_record_end(t, i);
+        const char *type = t->items[i].value;
+        uint64_t a = i;
+        i = end;
+        if (!std::strcmp(type, "SECTION")) {
+            str_copy_bounded(s.section, sizeof s.section, dxf_group_text(t, a, end, 2, ""));
+            if (!std::strcmp(s.section, "ENTITIES"))
+                s.saw_entities = true;
+            continue;
+        }
+        if (!std::strcmp(type, "ENDSEC")) {
+            s.section[0] = 0;
+            s.block = -1;
+            s.in_block = false;
+            continue;
+        }
+        if (!std::strcmp(type, "EOF")) {
+            s.saw_eof = true;
+            continue;
+        }
+        if (!std::strcmp(s.section, "TABLES")) {
+            if (!std::strcmp(type, "VPORT") || !std::strcmp(type, "LTYPE") || !std::strcmp(type, "LAYER") ||
+                !std::strcmp(type, "STYLE") || !std::strcmp(type, "DIMSTYLE"))
+                dxf_read_table_entry(t, a, end, type, s.version, d);
+            continue;
+        }
+        bool blocks = !std::strcmp(s.section, "BLOCKS");
+        if (blocks && !std::strcmp(type, "BLOCK")) {
+            const char *name = dxf_group_text(t, a, end, 2, "");
+            bool next_endblk = end < t->count && !std::strcmp(t->items[end].value, "ENDBLK");
+            s.in_block = true;
+            if (!std::strncmp(name, "*KV_MARK_", 9) || !str_compare_nocase(name, "*Model_Space") ||
+                (!str_compare_nocase(name, "*Paper_Space") && next_endblk)) {
+                s.block = -1;
+                continue;
+            }
+            if (block_lookup(d, name) >= 0) {
+                set_msg(msg, msg_size, "DXF has duplicate block definitions.");
+                return false;
+            }
+            s.block = block_append(d, name, dxf_group_point(t, a, end, 10));
+            continue;
+        }
+        if (blocks && !std::strcmp(type, "ENDBLK")) {
+            s.block = -1;
+            s.in_block = false;
+            continue;
+        }
+        bool entities = !std::strcmp(s.section, "ENTITIES");
+        if (!is_entity_record(type) || !(entities || (blocks && s.block >= 0)))
+            continue;
+        if (s.pending) {
+            if (!std::strcmp(type, "VERTEX")) {
+                if (!pending_vertex(s, a, end, msg, msg_size))
+                    return false;
+                continue;
+            }
+            if (!std::strcmp(type, "SEQEND")) {
+                finish_pending(s, end);
+                continue;
+            }
+            set_msg(msg, msg_size, "DXF POLYLINE missing SEQEND.");
+            return false;
+        }
+        int32_t where = blocks ? s.block : entities_target(s, a, end);
+        if (!std::strcmp(type, "HATCH")) {
+            EntityRecord h;
+            bool no_paths = false;
+            if (read_hatch(s, a, end, &h, &no_paths))
+                entity_list_append_new(list_of(s, where), h);
+            else if (!no_paths)
+                ++s.skipped;
+            continue;
+        }
+        EntityRecord e;
+        if (!dxf_read_entity(t, a, end, d, &e)) {
+            ++s.skipped;
+            continue;
+        }
+        if (!std::strcmp(type, "POLYLINE")) {
+            start_pending(s, e, where, a);
+        } else if (e.type == ENTITY_POLYLINE) {
+            pline_fit_read_xdata(&e);
+            entity_list_append_new(list_of(s, where), e);
+        } else if (e.type == ENTITY_INSERT) {
+            if (!expand_insert(s, a, end, &e, list_of(s, where), msg, msg_size))
+                return false;
+        } else {
+            entity_list_append_new(list_of(s, where), e);
+        }
+    }
+    return true;
+}
+
+bool linetype_known(const Drawing *d, const char *name)
+{
+    return !str_compare_nocase(name, "BYLAYER") || !str_compare_nocase(name, "BYBLOCK") ||
+           linetype_lookup(d, name) >= 0;
+}
+
+// Entities keep a linetype the table holds; any other becomes BYLAYER.
+void settle_linetypes(Drawing *d)
+{
+    auto fix = [d](EntityList &l) {
+        for (uint64_t i = 0; i < l.count; ++i)
+            if (!linetype_known(d, l.items[i].linetype))
+                str_copy_bounded(l.items[i].linetype, kNameSize, "BYLAYER");
+    };
+    fix(d->entities);
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        fix(d->blocks[b].entities);
+}
+
+bool style_in_file(const Drawing *d, const char *table, const char *name)
+{
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord &k = d->kept_records[i];
+        if (!std::strcmp(k.section, "TABLES") && !std::strcmp(k.table, table) && k.groups.count &&
+            !std::strcmp(k.groups.items[0].value, table) && !str_compare_nocase(dxf_groups_find(&k.groups, 2, ""), name))
+            return true;
+    }
+    return false;
+}
+
+// Entities naming a style the tables could not hold use the first style instead.
+size_t map_dropped_styles(Drawing *d)
+{
+    size_t mapped = 0;
+    auto fix = [&](EntityRecord &e) {
+        bool dim = e.type == ENTITY_DIMENSION || e.type == ENTITY_LEADER;
+        bool text = e.type == ENTITY_TEXT || e.type == ENTITY_MTEXT || e.type == ENTITY_ATTRIB || e.type == ENTITY_ATTDEF;
+        if (!dim && !text)
+            return;
+        if (style_lookup(d, e.style, dim) >= 0 || !style_in_file(d, dim ? "DIMSTYLE" : "STYLE", e.style))
+            return;
+        str_copy_bounded(e.style, kNameSize, dim ? d->dim_styles[0].name : d->text_styles[0].name);
+        if (e.preserved)
+            for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i)
+                str_copy_bounded(e.preserved->owned_entities.items[i].style, kNameSize, e.style);
+        ++mapped;
+    };
+    if (d->text_style_count < kMaxStyles && d->dim_style_count < kMaxStyles)
+        return 0;
+    for (uint64_t i = 0; i < d->entities.count; ++i)
+        fix(d->entities.items[i]);
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        for (uint64_t i = 0; i < d->blocks[b].entities.count; ++i)
+            fix(d->blocks[b].entities.items[i]);
+    return mapped;
+}
+
+} // namespace
+
+bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *msg, size_t msg_size)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f) {
+        if (msg && msg_size)
+            std::snprintf(msg, msg_size, "Cannot open DXF: %s", std::strerror(errno));
+        return false;
+    }
+    DxfGroupTable t{};
+    bool ok = dxf_read_groups(f, &t, msg, msg_size);
+    std::fclose(f);
+    if (!ok) {
+        dxf_group_table_free(&t);
+        return false;
+    }
+    int version = 1009;
+    char named_page[kCodePageSize], code_page[kCodePageSize];
+    bool named = false;
+    if (!scan_header(&t, &version, named_page, &named)) {
+        dxf_group_table_free(&t);
+        set_msg(msg, msg_size, kBadVersion);
+        return false;
+    }
+    choose_code_page(version, named_page, named, code_page);
+    if (!convert_texts(&t, version, code_page, named, msg, msg_size)) {
+        dxf_group_table_free(&t);
+        return false;
+    }
+    if (selected_version != 0 && selected_version != version) {
+        if (msg && msg_size)
+            std::snprintf(msg, msg_size, "DXF version mismatch: file is %s, selected %s. Use Auto or the matching version.",
+                          dxf_version_name(version), dxf_version_name(selected_version));
+        dxf_group_table_free(&t);
+        return false;
+    }
+    name_unnamed_styles(&t);
+
+    Drawing *d = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
+    drawing_init(d);
+    d->source_version = version;
+    keep_raw_records(&t, d);
+    read_header_variables(&t, d);
+    ReadState s;
+    std::memset(&s, 0, sizeof s);
+    s.t = &t;
+    s.d = d;
+    s.version = version;
+    s.block = -1;
+    collect_paper_records(s);
+    ok = t.count > 0;
+    if (!ok)
+        set_msg(msg, msg_size, kIncomplete);
+    if (ok)
+        ok = main_pass(s, msg, msg_size);
+    if (s.pending) {
+        entity_destroy(&s.pend);
+        entity_destroy(&s.face_holder);
+        if (ok) {
+            set_msg(msg, msg_size, kIncomplete);
+            ok = false;
+        }
+    }
+    std::free(s.paper);
+    dxf_group_table_free(&t);
+    if (ok && !(s.saw_entities && s.saw_eof)) {
+        set_msg(msg, msg_size, kIncomplete);
+        ok = false;
+    }
+    if (ok) {
+        drawing_read_image_objects(d, path);
+        ok = drawing_check_for_dxf(d, &d->entities, 0, msg, msg_size);
+        for (uint64_t b = 0; ok && b < d->block_count; ++b)
+            ok = drawing_check_for_dxf(d, &d->blocks[b].entities, 0, msg, msg_size);
+    }
+    size_t mapped = 0;
+    if (ok) {
+        settle_linetypes(d);
+        mapped = map_dropped_styles(d);
+        layouts_read_objects(d);
+        drawing_apply_sortents(d);
+        ok = file_op_check(msg, msg_size);
+    }
+    if (!ok) {
+        drawing_free(d);
+        std::free(d);
+        return false;
+    }
+    drawing_free(drawing);
+    *drawing = *d;
+    std::free(d);
+    drawing->change_stamp = 0;
+    if (msg && msg_size) {
+        msg[0] = 0;
+        if (s.skipped)
+            std::snprintf(msg, msg_size, "Opened DXF; %zu unsupported records were skipped. Review before saving.",
+                          s.skipped);
+        if (mapped) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu entities named styles beyond the 64-style limit and now use the first style.",
+                          n ? " " : "", mapped);
+        }
+    }
+    return true;
+}

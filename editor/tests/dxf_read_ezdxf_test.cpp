@@ -1,0 +1,208 @@
+// Files written by python3-ezdxf in every version open with the entity counts and the
+// layer table that ezdxf itself reads back from them.
+#include <gtest/gtest.h>
+
+#include "dxf_read_support.h"
+#include "model/image.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kScript[] = R"PY(
+import sys, math
+import ezdxf
+from ezdxf.math import Vec3
+
+ver, out = sys.argv[1], sys.argv[2]
+doc = ezdxf.new(ver, setup=True)
+msp = doc.modelspace()
+r12 = ver == 'R12'
+doc.layers.add('WALLS', color=3)
+doc.layers.add('OFFLAYER', color=5).off()
+doc.layers.add('DOTTED', color=200, linetype='DASHED')
+
+def guarded(f):
+    try:
+        f()
+    except Exception as e:
+        sys.stderr.write('skip %s\n' % e)
+
+guarded(lambda: msp.add_line((0, 0), (10, 5), dxfattribs={'layer': 'WALLS', 'linetype': 'DASHED'}))
+guarded(lambda: msp.add_circle((5, 5), 2))
+guarded(lambda: msp.add_circle((1, 2, 3), 1, dxfattribs={'extrusion': (0, 0, -1)}))
+guarded(lambda: msp.add_arc((0, 0), 3, 350, 10))
+guarded(lambda: msp.add_polyline2d([(0, 0), (4, 0), (4, 4)], dxfattribs={'closed': True}))
+guarded(lambda: msp.add_polyline3d([(0, 0, 0), (1, 2, 3), (4, 5, 6)]))
+def polyface():
+    pf = msp.add_polyface()
+    pf.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)])
+    pf.append_face([(0, 0, 0), (1, 0, 0), (0, 0, 1)])
+guarded(polyface)
+def mesh():
+    m = msp.add_polymesh((3, 3))
+    for i in range(3):
+        for j in range(3):
+            m.set_mesh_vertex((i, j), (i, j, i * j))
+guarded(mesh)
+guarded(lambda: msp.add_text('Hello', dxfattribs={'height': 2.5, 'layer': 'WALLS'}).set_pos((1, 1)))
+guarded(lambda: msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)]))
+guarded(lambda: msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)]))
+def block():
+    b = doc.blocks.new('DOOR')
+    b.add_line((0, 0), (1, 0))
+    b.add_attdef('TAG', (0, 0), dxfattribs={'height': 1})
+    ref = msp.add_blockref('DOOR', (20, 0))
+    ref.add_attrib('TAG', 'D1', (20, 0))
+guarded(block)
+guarded(lambda: msp.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render())
+guarded(lambda: msp.add_point((7, 7)))
+if not r12:
+    guarded(lambda: msp.add_ellipse((0, 0), major_axis=(4, 0), ratio=0.5, start_param=0, end_param=math.pi))
+    guarded(lambda: msp.add_lwpolyline([(0, 0, 0, 0, 0.5), (5, 0, 0, 0, -1), (5, 5, 0, 0, 0)], format='xyseb'))
+    guarded(lambda: msp.add_spline([(0, 0), (2, 3), (5, 1), (8, 4)]))
+    guarded(lambda: msp.add_mtext('Line one\\Pline two', dxfattribs={'char_height': 1, 'insert': (0, 20)}))
+    def hatch():
+        h = msp.add_hatch(color=2)
+        h.paths.add_polyline_path([(0, 0), (5, 0), (5, 5), (0, 5)], is_closed=True)
+        h2 = msp.add_hatch()
+        h2.set_pattern_fill('ANSI31', scale=0.5)
+        ep = h2.paths.add_edge_path()
+        ep.add_line((10, 0), (15, 0))
+        ep.add_arc((15, 2.5), 2.5, -90, 90)
+        ep.add_line((15, 5), (10, 5))
+        ep.add_line((10, 5), (10, 0))
+    guarded(hatch)
+    guarded(lambda: msp.add_leader([(0, 0), (5, 5), (8, 5)]))
+    guarded(lambda: msp.add_ray((0, 0), (1, 1)))
+    guarded(lambda: msp.add_xline((0, 0), (1, 0)))
+    def image():
+        d = doc.add_image_def(filename='pic.png', size_in_pixel=(4, 2))
+        msp.add_image(d, insert=(30, 0), size_in_units=(4, 2))
+    guarded(image)
+    guarded(lambda: msp.add_wipeout([(0, 0), (3, 0), (3, 3), (0, 3)]))
+    def viewport():
+        lay = doc.layout('Layout1')
+        lay.add_viewport(center=(100, 100), size=(80, 60), view_center_point=(5, 5), view_height=30)
+        lay.add_line((0, 0), (50, 0))
+    guarded(viewport)
+doc.saveas(out)
+
+back = ezdxf.readfile(out)
+counts = {}
+for e in back.modelspace():
+    counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+for k, v in sorted(counts.items()):
+    print('E', k, v)
+for lay in back.layouts:
+    if lay.name == 'Model':
+        continue
+    n = len(lay)
+    print('P', lay.name, n)
+for l in back.layers:
+    print('L', l.dxf.name, abs(l.dxf.color), 1 if l.is_on() else 0)
+)PY";
+
+struct Expected {
+    std::map<std::string, int> entities;
+    std::map<std::string, int> paper;
+    std::map<std::string, std::pair<int, int>> layers;
+};
+
+Expected parse(const std::string &out)
+{
+    Expected e;
+    std::istringstream in(out);
+    std::string kind;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string k, name;
+        ls >> k >> name;
+        if (k == "E") {
+            int n;
+            ls >> n;
+            e.entities[name] = n;
+        } else if (k == "P") {
+            int n;
+            ls >> n;
+            e.paper[name] = n;
+        } else if (k == "L") {
+            int c, on;
+            ls >> c >> on;
+            e.layers[name] = {c, on};
+        }
+    }
+    return e;
+}
+
+std::map<std::string, int> count_list(const EntityList &l)
+{
+    std::map<std::string, int> m;
+    for (uint64_t i = 0; i < l.count; ++i) {
+        const EntityRecord &e = l.items[i];
+        std::string t = e.preserved ? e.preserved->dxf_type : entity_type_name(e.type);
+        if (t == "ATTRIB" || t == "SEQEND")
+            continue; // ezdxf counts these with their INSERT
+        m[t]++;
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(DxfReadEzdxf, EveryVersionMatchesEzdxf)
+{
+    std::string dir = dxftest::temp_dir("ezdxf");
+    std::vector<unsigned char> px(4 * 2 * 4, 200);
+    ASSERT_TRUE(save_png((dir + "/pic.png").c_str(), 4, 2, px.data()));
+    struct Version {
+        const char *ezdxf;
+        int code;
+    } versions[] = {{"R12", 1009},   {"R2000", 1015}, {"R2004", 1018}, {"R2007", 1021},
+                    {"R2010", 1024}, {"R2013", 1027}, {"R2018", 1032}};
+    for (const Version &v : versions) {
+        std::string file = dir + "/" + v.ezdxf + ".dxf";
+        int status = 0;
+        std::string out = dxftest::run_python(dir, kScript, std::string(v.ezdxf) + " '" + file + "'", &status);
+        ASSERT_EQ(status, 0) << out;
+        Expected ex = parse(out);
+        ASSERT_FALSE(ex.entities.empty()) << out;
+        Drawing d;
+        drawing_init(&d);
+        char msg[512] = "";
+        ASSERT_TRUE(dxf_read_file(file.c_str(), &d, 0, msg, sizeof msg)) << v.ezdxf << ": " << msg;
+        EXPECT_EQ(d.source_version, v.code) << v.ezdxf;
+        EXPECT_EQ(count_list(d.entities), ex.entities) << v.ezdxf << "\n" << out;
+        for (const auto &[name, n] : ex.paper) {
+            int li = -1;
+            for (int i = 0; i < d.layout_count; ++i)
+                if (name == d.layouts[i].name)
+                    li = i;
+            if (v.code < 1015)
+                continue; // R12 has no layout objects
+            ASSERT_GE(li, 0) << v.ezdxf << " layout " << name;
+            int32_t b = block_lookup(&d, d.layouts[li].block_name);
+            int have = b < 0 ? 0 : (int)d.blocks[b].entities.count;
+            EXPECT_EQ(have, n) << v.ezdxf << " layout " << name;
+        }
+        for (const auto &[name, co] : ex.layers) {
+            int32_t li = layer_lookup(&d, name.c_str());
+            ASSERT_GE(li, 0) << v.ezdxf << " layer " << name;
+            EXPECT_EQ(d.layers[li].colour, co.first) << v.ezdxf << " layer " << name;
+            EXPECT_EQ(d.layers[li].on, co.second) << v.ezdxf << " layer " << name;
+        }
+        // The LINE keeps the linetype the table defines.
+        bool dashed = false;
+        for (uint64_t i = 0; i < d.entities.count; ++i)
+            if (d.entities.items[i].type == ENTITY_LINE && !str_compare_nocase(d.entities.items[i].linetype, "DASHED"))
+                dashed = true;
+        EXPECT_TRUE(dashed) << v.ezdxf;
+        drawing_free(&d);
+    }
+}
