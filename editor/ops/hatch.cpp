@@ -26,18 +26,26 @@ bool loop_used(int32_t style, int32_t flag) {
   return true;
 }
 
+enum BoundaryResult { kBoundaryOk, kBoundaryInvalid, kBoundaryTooLarge };
+
 // Flattens the used loops into line pieces; arcs become kHatchArcChords equal-parameter chords.
-bool hatch_boundary_pieces(const HatchData *h, PlaneSegmentList *out) {
+BoundaryResult hatch_boundary_pieces(const HatchData *h, PlaneSegmentList *out) {
   const PlaneFrame identity{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
   PlaneSegmentList tmp{};
-  bool ok = true;
-  for (uint64_t l = 0; l < h->loop_count && ok; ++l) {
+  BoundaryResult result = kBoundaryOk;
+  for (uint64_t l = 0; l < h->loop_count && result == kBoundaryOk; ++l) {
     const HatchLoop &loop = h->loops[l];
     if (!loop_used(h->style, loop.flag)) continue;
     for (uint64_t e = 0; e < loop.entities.count; ++e) {
       tmp.count = 0;
       if (!entity_plane_segments(&loop.entities.items[e], &tmp, true, identity)) {
-        ok = false;
+        result = kBoundaryInvalid;
+        break;
+      }
+      uint64_t needed = 0;
+      for (uint64_t i = 0; i < tmp.count; ++i) needed += tmp.items[i].is_arc ? kHatchArcChords : 1;
+      if (needed > kHatchBoundaryPiecesMax - out->count) {
+        result = kBoundaryTooLarge;
         break;
       }
       for (uint64_t i = 0; i < tmp.count; ++i) {
@@ -56,7 +64,7 @@ bool hatch_boundary_pieces(const HatchData *h, PlaneSegmentList *out) {
     }
   }
   plane_segment_list_free(&tmp);
-  return ok;
+  return result;
 }
 
 // u of the line of a piece at height v.
@@ -224,9 +232,11 @@ bool hatch_regenerate(EntityRecord *entity, char *msg, size_t msg_size) {
     return false;
   }
   PlaneSegmentList boundary{};
-  if (!hatch_boundary_pieces(h, &boundary)) {
+  const BoundaryResult flattened = hatch_boundary_pieces(h, &boundary);
+  if (flattened != kBoundaryOk) {
     plane_segment_list_free(&boundary);
-    set_msg(msg, msg_size, "Invalid hatch boundary.");
+    set_msg(msg, msg_size,
+            flattened == kBoundaryInvalid ? "Invalid hatch boundary." : "Hatch display too dense; increase scale.");
     return false;
   }
   if (boundary.count == 0) {

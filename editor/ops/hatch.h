@@ -21,6 +21,9 @@ constexpr uint64_t kHatchDashWorkMax = 2000000;      // lines and dash elements 
 constexpr double kHatchSpanPeriodsMax = 100000;      // periods of one dashed span
 // Chords of an arc piece in a hatch boundary.
 constexpr int kHatchArcChords = 1024;
+// Line pieces of one flattened hatch boundary, at most (a file with thousands of boundary arcs
+// would otherwise exhaust memory).
+constexpr uint64_t kHatchBoundaryPiecesMax = 4000000;
 
 // Appends a loop with the flag holding the one entity (fresh handle).
 void hatch_add_loop(HatchData *hatch, int32_t flag, EntityRecord entity);

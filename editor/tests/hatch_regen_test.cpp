@@ -208,6 +208,14 @@ TEST(HatchRegen, Refusals) {
   EXPECT_FALSE(hatch_regenerate(&text.e, msg, sizeof msg));
   EXPECT_STREQ(msg, "Invalid hatch boundary.");
 
+  // A boundary of 4,000 bulge arcs would flatten to more than 4,000,000 chords.
+  std::vector<Vertex4> wavy;
+  for (int i = 0; i < 4000; ++i) wavy.push_back({std::cos(i * 2 * kPi / 4000), std::sin(i * 2 * kPi / 4000), 0, 0.01});
+  Hatch arcs(empty_hatch());
+  hatch_add_loop(arcs.e.hatch, 0, polyline(wavy, true));
+  EXPECT_FALSE(hatch_set_pattern(&arcs.e, "LINE", msg, sizeof msg, 0, 1));
+  EXPECT_STREQ(msg, "Hatch display too dense; increase scale.");
+
   // A size-0 buffer is never written.
   char untouched[4] = "abc";
   EXPECT_FALSE(hatch_regenerate(&text.e, untouched, 0));
