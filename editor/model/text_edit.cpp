@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/document.h"
 #include "files/kept_groups.h"
+#include "modules/module_host.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/text_codes.h"
@@ -134,4 +136,35 @@ bool text_edit_content_keep_angle(TextEditTarget t, int64_t index, const char *t
     EntityRecord *e = entity_at(t, index);
     if (!e) return fail(msg, msg_size, "Text entity is no longer available.");
     return text_edit_content(t, index, text, msg, msg_size, height, e->rotation);
+}
+
+namespace {
+
+TextEditTarget document_target(Document *doc) { return {&doc->drawing, &doc->undo, &doc->revision}; }
+
+// Modules hear of a changed drawing as after any other edit; a module-run command posts its own event.
+bool notify_if_changed(Document *doc, uint64_t revision_before, bool ok) {
+    if (ok && doc->revision != revision_before && !module_builtin_active(doc)) module_event_post_document(doc, 1);
+    return ok;
+}
+
+}  // namespace
+
+bool doc_dim_text_edit(Document *doc, int64_t index, const char *text, char *msg, size_t msg_size) {
+    const uint64_t before = doc->revision;
+    return notify_if_changed(doc, before, text_edit_dimension(document_target(doc), index, text, msg, msg_size));
+}
+
+bool doc_text_edit(Document *doc, int64_t index, const char *text, char *msg, size_t msg_size, double height,
+                   double angle) {
+    const uint64_t before = doc->revision;
+    return notify_if_changed(doc, before,
+                             text_edit_content(document_target(doc), index, text, msg, msg_size, height, angle));
+}
+
+bool doc_text_edit_keep_angle(Document *doc, int64_t index, const char *text, char *msg, size_t msg_size,
+                              double height) {
+    const uint64_t before = doc->revision;
+    return notify_if_changed(doc, before,
+                             text_edit_content_keep_angle(document_target(doc), index, text, msg, msg_size, height));
 }

@@ -10,6 +10,8 @@
 
 constexpr size_t kMtextContentLimit = 8191;  // bytes of MTEXT content
 
+struct Document;
+
 // What an edit of a document changes: its live drawing, its undo history and its revision.
 struct TextEditTarget {
     Drawing *drawing;
@@ -25,3 +27,10 @@ bool text_edit_content(TextEditTarget target, int64_t index, const char *text, c
 // text_edit_content with the entity's current rotation.
 bool text_edit_content_keep_angle(TextEditTarget target, int64_t index, const char *text, char *msg,
                                   size_t msg_size, double height);
+
+// The document forms: edit the document's live drawing, record its undo step and bump its revision.
+bool doc_dim_text_edit(Document *doc, int64_t index, const char *text, char *msg, size_t msg_size);
+bool doc_text_edit(Document *doc, int64_t index, const char *text, char *msg, size_t msg_size, double height,
+                   double angle);
+bool doc_text_edit_keep_angle(Document *doc, int64_t index, const char *text, char *msg, size_t msg_size,
+                              double height);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/document.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/text_edit.h"
@@ -154,6 +155,41 @@ TEST(TextEdit, MtextLimitsAndUnchangedContent) {
     } else {
         EXPECT_EQ(f.undo.undo_count, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The document forms edit the live drawing, record undo and bump the document's revision.
+TEST(TextEdit, DocumentForms) {
+    Document *doc = (Document *)mem_calloc_checked(1, sizeof(Document));
+    document_init(doc);
+    EntityRecord dim = entity_init(ENTITY_DIMENSION, 0);
+    dim.dim_kind = 4;
+    entity_list_append(&doc->drawing.entities, dim);
+    EntityRecord text = entity_init(ENTITY_TEXT, 0);
+    entity_list_append(&doc->drawing.entities, text);
+    const uint64_t saved = doc->drawing.change_stamp;
+    doc->saved_stamp = saved;
+    char msg[160];
+    ASSERT_TRUE(doc_dim_text_edit(doc, 0, "<> typ.", msg, sizeof msg));
+    EXPECT_STREQ(doc->drawing.entities.items[0].text, "<> typ.");
+    EXPECT_EQ(doc->drawing.change_stamp, doc->revision);
+    EXPECT_NE(doc->drawing.change_stamp, doc->saved_stamp);
+    ASSERT_TRUE(doc_text_edit(doc, 1, "Plan", msg, sizeof msg, 5, 30));
+    ASSERT_TRUE(doc_text_edit_keep_angle(doc, 1, "Plan", msg, sizeof msg, 6));
+    EXPECT_DOUBLE_EQ(doc->drawing.entities.items[1].rotation, 30);
+    EXPECT_EQ(doc->undo.undo_count, 3);
+    EXPECT_FALSE(doc_text_edit(doc, 0, "x", msg, sizeof msg, 1, 0));
+    EXPECT_STREQ(msg, "Select a TEXT or MTEXT entity.");
+    // Undoing every step makes the document clean again.
+    while (undo_step(&doc->undo, &doc->drawing)) {
+    }
+    EXPECT_EQ(doc->drawing.change_stamp, doc->saved_stamp);
+    EXPECT_STREQ(doc->drawing.entities.items[0].text, "");
+    document_free(doc);
+    free(doc);
 }
 
 }  // namespace
