@@ -29,17 +29,6 @@ void command_enter_checked(Document *doc)
     log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Enter is not available.");
 }
 
-bool document_open(Document *doc, const char *path, int32_t, int32_t)
-{
-    log_printf_level(doc, KV_E_IO, "Opening %s is not available.", path);
-    return false;
-}
-
-bool document_open_auto(Document *doc, const char *path)
-{
-    return document_open(doc, path, 0, 0);
-}
-
 bool document_save_as(Document *doc, const char *path, int32_t, int32_t)
 {
     log_printf_level(doc, KV_E_IO, "Saving %s is not available.", path ? path : "");

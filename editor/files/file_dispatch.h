@@ -9,6 +9,10 @@ struct Drawing;
 // True when the target holds the file's content; on failure the target is unchanged.
 bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_t version,
                        char *msg, size_t msg_size);
+// drawing_file_open with format 0 and version 0.
+bool drawing_file_open_auto(const char *path, Drawing *target, char *msg, size_t msg_size);
+// True when the file starts with the binary DXF sentinel "AutoCAD Binary DXF".
+bool drawing_file_is_binary_dxf(const char *path);
 // True when the destination holds the new file.
 bool drawing_file_save(const char *path, const Drawing *d, int32_t format, int32_t version,
                        char *msg, size_t msg_size);

@@ -6,12 +6,6 @@
 // Not available until the kept groups of command-made entities exist.
 int mtext_set_content(Drawing *, EntityRecord *, const char *, double, double) { return 0; }
 
-bool drawing_file_open(const char *, Drawing *, int32_t, int32_t, char *msg, size_t msg_size)
-{
-    if (msg && msg_size) str_copy_bounded(msg, msg_size, "Opening drawings is not available.");
-    return false;
-}
-
 bool drawing_file_save(const char *, const Drawing *, int32_t, int32_t, char *msg, size_t msg_size)
 {
     if (msg && msg_size) str_copy_bounded(msg, msg_size, "Saving drawings is not available.");

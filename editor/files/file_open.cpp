@@ -1,0 +1,104 @@
+// Opening a drawing file by its route: ASCII DXF through the native reader; DWG and
+// binary DXF need the converter worker, STL and SVG the importer.
+#include "files/dxf_reader.h"
+#include "files/dxf_versions.h"
+#include "files/file_dispatch.h"
+#include "files/file_op_guard.h"
+#include "model/drawing.h"
+#include "model/memory.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr size_t kOpenPathSize = 2048;
+constexpr long long kOpenLimitMs = 15000;
+constexpr size_t kSentinelRead = 21;
+
+void set_msg(char *msg, size_t size, const char *text)
+{
+    if (msg && size)
+        std::snprintf(msg, size, "%s", text);
+}
+
+} // namespace
+
+bool drawing_file_is_binary_dxf(const char *path)
+{
+    FILE *f = std::fopen(path, "rb");
+    if (!f)
+        return false;
+    char head[kSentinelRead];
+    size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return n >= 18 && std::memcmp(head, "AutoCAD Binary DXF", 18) == 0;
+}
+
+bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_t version, char *msg,
+                       size_t msg_size)
+{
+    if (!msg || !msg_size)
+        return false;
+    if (!path || !*path || std::strlen(path) >= kOpenPathSize || !target) {
+        set_msg(msg, msg_size, "Invalid or overlong drawing path.");
+        return false;
+    }
+    if ((format != 0 && format != 1 && format != 2 && format != 5) || (version != 0 && !dxf_version_supported(version))) {
+        set_msg(msg, msg_size, "Invalid file format/version selection.");
+        return false;
+    }
+    file_op_begin("Opening drawing", kOpenLimitMs);
+    msg[0] = 0;
+    Drawing *scratch = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
+    drawing_init(scratch);
+    bool ok = file_op_check(msg, msg_size) && check_input_file(path, msg, msg_size);
+    if (ok) {
+        const char *dot = std::strrchr(path, '.');
+        const char *slash = std::strrchr(path, '/');
+        const char *ext = dot && (!slash || dot > slash) ? dot : "";
+        bool binary = drawing_file_is_binary_dxf(path);
+        int route; // 1 ASCII, 2 DWG, 5 binary DXF, 9 STL/SVG
+        if (!strcasecmp(ext, ".stl") || !strcasecmp(ext, ".svg"))
+            route = 9;
+        else if (!strcasecmp(ext, ".dwg"))
+            route = 2;
+        else if (binary)
+            route = 5;
+        else
+            route = 1;
+        if (route == 9) {
+            set_msg(msg, msg_size, format || version ? "DXF read options cannot be applied to STL/SVG."
+                                                     : "STL and SVG import is not available.");
+            ok = false;
+        } else if (format != 0 && format != route) {
+            set_msg(msg, msg_size,
+                    "Selected file type does not match the file. Choose Auto, native ASCII DXF, binary DXF or DWG as appropriate.");
+            ok = false;
+        } else if (route != 1) {
+            set_msg(msg, msg_size, "DWG/binary DXF requires the optional Ostrel converter.");
+            ok = false;
+        } else {
+            ok = dxf_read_file(path, scratch, version, msg, msg_size);
+        }
+    }
+    ok = ok && file_op_check(msg, msg_size);
+    ok = file_op_end(ok, msg, msg_size);
+    if (ok) {
+        drawing_free(target);
+        *target = *scratch;
+    } else {
+        drawing_free(scratch);
+        if (!msg[0])
+            set_msg(msg, msg_size, "Cannot open drawing: unreadable or unsupported file.");
+    }
+    std::free(scratch);
+    return ok;
+}
+
+bool drawing_file_open_auto(const char *path, Drawing *target, char *msg, size_t msg_size)
+{
+    return drawing_file_open(path, target, 0, 0, msg, msg_size);
+}
