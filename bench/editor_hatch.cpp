@@ -1,7 +1,9 @@
 // Hatch regeneration: ANSI31 pattern fill and solid fill of a wavy outer boundary with 50 islands.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/entity.h"
 #include "model/hatch_data.h"
@@ -72,14 +74,54 @@ void BM_HatchSolid(benchmark::State &state) {
   }
   state.counters["loops"] = static_cast<double>(h.hatch->loop_count);
   state.counters["pieces"] = static_cast<double>(h.hatch->display.count);
-  state.SetComplexityN(state.range(0));
+  entity_destroy(&h);
+}
+
+// For comparison: the band fill with every band testing every boundary piece (counts only).
+void BM_HatchSolidPlainScan(benchmark::State &state) {
+  EntityRecord h = make_hatch(static_cast<int>(state.range(0)), true);
+  std::vector<PlaneSegment> pieces;
+  const PlaneFrame id{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  for (uint64_t l = 0; l < h.hatch->loop_count; ++l) {
+    PlaneSegmentList list{};
+    entity_plane_segments(&h.hatch->loops[l].entities.items[0], &list, true, id);
+    pieces.insert(pieces.end(), list.items, list.items + list.count);
+    plane_segment_list_free(&list);
+  }
+  for (auto _ : state) {
+    std::vector<double> vs;
+    for (const PlaneSegment &s : pieces) {
+      vs.push_back(s.start.y);
+      vs.push_back(s.end.y);
+    }
+    std::sort(vs.begin(), vs.end());
+    std::vector<double> kept;
+    for (double v : vs)
+      if (kept.empty() || v > kept.back() + 1e-10) kept.push_back(v);
+    uint64_t faces = 0;
+    std::vector<double> cross;
+    for (size_t b = 0; b + 1 < kept.size(); ++b) {
+      const double mid = (kept[b] + kept[b + 1]) / 2;
+      cross.clear();
+      for (const PlaneSegment &s : pieces) {
+        const double va = s.start.y, vb = s.end.y;
+        if ((va <= mid && mid < vb) || (vb <= mid && mid < va))
+          cross.push_back((mid - va) * (s.end.x - s.start.x) / (vb - va) + s.start.x);
+      }
+      std::sort(cross.begin(), cross.end());
+      faces += cross.size() / 2;
+    }
+    benchmark::DoNotOptimize(faces);
+  }
   entity_destroy(&h);
 }
 
 }  // namespace
 
 BENCHMARK(BM_HatchPatternAnsi31)->Arg(1000)->Unit(benchmark::kMillisecond);
-// The solid fill at growing boundary sizes: time should grow about linearly with the edges.
-BENCHMARK(BM_HatchSolid)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
+// The solid fill at growing boundary sizes, and the plain band scan it replaces.
+BENCHMARK(BM_HatchSolid)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_HatchSolidPlainScan)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
