@@ -394,6 +394,7 @@ int app_main(int argc, char **argv)
         const char *lua_bridge = probe->state == 3 ? probe->bridge_path : nullptr;
         char msg[512];
         if (!user_environment_setup(doc, app->base_folder, msg, sizeof msg)) log_printf(doc, "%s", msg);
+        if (!cxf_font_check("Standard.cxf", msg, sizeof msg)) log_printf(doc, "%s", msg);
         status = opt->headless ? run_headless(app, opt, lua_bridge) : run_desktop(app, opt, lua_bridge);
     }
     free(probe);
