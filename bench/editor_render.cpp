@@ -1,0 +1,212 @@
+// Render walk over a 500,000-entity drawing into a counting sink, and one pick on it.
+// The drawing mixes lines, circles, arcs, bulged polylines, texts, and INSERTs of a small block
+// each followed by two ATTRIBs that name their INSERT by DXF handle.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "model/drawing.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+#include "view/pick.h"
+#include "view/render_walk.h"
+#include "view/select_window.h"
+
+namespace {
+
+constexpr uint64_t kEntities = 500000;
+
+struct Counts {
+    uint64_t segments, texts;
+};
+
+void build(Drawing *d, uint64_t count)
+{
+    drawing_init(d);
+    int32_t layers[8];
+    for (int k = 0; k < 8; k++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%d", k);
+        layers[k] = layer_ensure(d, name, k + 1);
+    }
+    int32_t b = block_append(d, "MARK", Vec3{0, 0, 0});
+    EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
+    c.radius = 0.5;
+    entity_list_append(&d->blocks[b].entities, c);
+    EntityRecord l = entity_init(ENTITY_LINE, 0);
+    l.p0 = Vec3{-0.5, 0, 0};
+    l.p1 = Vec3{0.5, 0, 0};
+    entity_list_append(&d->blocks[b].entities, l);
+    uint64_t handle = 0x100;
+    char text[32];
+    for (uint64_t i = 0; i < count;) {
+        double x = (double)(i % 1000) * 3, y = (double)(i / 1000) * 3;
+        int32_t layer = layers[i % 8];
+        switch (i % 8) {
+        case 0:
+        case 1: {
+            EntityRecord e = entity_init(ENTITY_LINE, layer);
+            e.p0 = Vec3{x, y, 0};
+            e.p1 = Vec3{x + 2, y + 1, 0};
+            entity_list_append(&d->entities, e);
+            i++;
+            break;
+        }
+        case 2: {
+            EntityRecord e = entity_init(ENTITY_CIRCLE, layer);
+            e.p0 = Vec3{x, y, 0};
+            e.radius = 1;
+            entity_list_append(&d->entities, e);
+            i++;
+            break;
+        }
+        case 3: {
+            EntityRecord e = entity_init(ENTITY_ARC, layer);
+            e.p0 = Vec3{x, y, 0};
+            e.radius = 1.2;
+            e.start_angle = 0.3;
+            e.sweep = 2;
+            entity_list_append(&d->entities, e);
+            i++;
+            break;
+        }
+        case 4: {
+            EntityRecord e = entity_init(ENTITY_POLYLINE, layer);
+            entity_set_vertex_count(&e, 6);
+            for (int k = 0; k < 6; k++)
+                e.vertices[k] = Vertex4{x + 0.4 * k, y + (k % 2) * 0.5, 0, k == 2 ? 0.4 : 0};
+            entity_list_append(&d->entities, e);
+            i++;
+            break;
+        }
+        case 5: {
+            EntityRecord e = entity_init(ENTITY_TEXT, layer);
+            e.p0 = Vec3{x, y, 0};
+            std::snprintf(text, sizeof text, "T%llu", (unsigned long long)i);
+            str_copy_bounded(e.text, sizeof e.text, text);
+            entity_list_append(&d->entities, e);
+            i++;
+            break;
+        }
+        default: {
+            EntityRecord ins = entity_init(ENTITY_INSERT, layer);
+            str_copy_bounded(ins.name, sizeof ins.name, "MARK");
+            ins.p0 = Vec3{x, y, 0};
+            ins.preserved = preserved_new("INSERT");
+            ins.preserved->dxf_handle = handle;
+            entity_list_append(&d->entities, ins);
+            i++;
+            char owner[24];
+            std::snprintf(owner, sizeof owner, "%llX", (unsigned long long)handle);
+            handle++;
+            for (int a = 0; a < 2 && i < count; a++, i++) {
+                EntityRecord att = entity_init(ENTITY_ATTRIB, layer);
+                att.p0 = Vec3{x, y + 1 + a, 0};
+                str_copy_bounded(att.text, sizeof att.text, a ? "VALUE" : "TAG");
+                att.preserved = preserved_new("ATTRIB");
+                dxf_groups_push(&att.preserved->groups, 330, owner);
+                entity_list_append(&d->entities, att);
+            }
+            break;
+        }
+        }
+    }
+}
+
+Drawing *shared_drawing()
+{
+    static Drawing d;
+    static bool built = false;
+    if (!built) {
+        build(&d, kEntities);
+        built = true;
+    }
+    return &d;
+}
+
+void count_segment(int32_t, uint8_t, uint64_t, void *user, Vec3, Vec3)
+{
+    static_cast<Counts *>(user)->segments++;
+}
+
+void count_text(const EntityRecord *, int32_t, uint8_t, uint64_t, void *user, Xform)
+{
+    static_cast<Counts *>(user)->texts++;
+}
+
+void BM_RenderWalk(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    Counts counts{};
+    for (auto _ : state) {
+        counts = Counts{};
+        RenderSink sink{};
+        sink.on_segment = count_segment;
+        sink.on_text = count_text;
+        sink.user = &counts;
+        sink.pixels_per_unit = 10;
+        render_drawing(d, &sink);
+        benchmark::DoNotOptimize(counts.segments);
+    }
+    state.counters["entities"] = (double)d->entities.count;
+    state.counters["segments"] = (double)counts.segments;
+    state.counters["texts"] = (double)counts.texts;
+    state.counters["entities/s"] =
+        benchmark::Counter((double)d->entities.count, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RenderWalk)->Unit(benchmark::kMillisecond);
+
+void BM_RenderWalkCulled(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    Counts counts{};
+    uint64_t culled = 0;
+    for (auto _ : state) {
+        counts = Counts{};
+        RenderSink sink{};
+        sink.on_segment = count_segment;
+        sink.on_text = count_text;
+        sink.user = &counts;
+        sink.pixels_per_unit = 10;
+        sink.cull = 1;
+        sink.view_box_test = 1;
+        sink.view_box[0] = 1000;
+        sink.view_box[1] = 100;
+        sink.view_box[2] = 1100;
+        sink.view_box[3] = 160;
+        render_drawing(d, &sink);
+        culled = sink.culled_count;
+        benchmark::DoNotOptimize(counts.segments);
+    }
+    state.counters["segments"] = (double)counts.segments;
+    state.counters["culled"] = (double)culled;
+}
+BENCHMARK(BM_RenderWalkCulled)->Unit(benchmark::kMillisecond);
+
+void BM_Pick(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    int64_t hit = -1;
+    for (auto _ : state) {
+        hit = drawing_nearest_entity_plan(d, 0.05, Vec3{1, 0.5, 0});
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = (double)hit;
+}
+BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond);
+
+void BM_WindowSelection(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    for (auto _ : state) {
+        selection_window_plan(d, true, false, Vec3{0, 0, 0}, Vec3{300, 300, 0});
+        benchmark::DoNotOptimize(d->entities.items[0].selected);
+    }
+    state.counters["selected"] = (double)entity_list_count_selected(&d->entities);
+}
+BENCHMARK(BM_WindowSelection)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
