@@ -43,7 +43,16 @@ BoundaryResult hatch_boundary_pieces(const HatchData *h, PlaneSegmentList *out) 
         break;
       }
       uint64_t needed = 0;
-      for (uint64_t i = 0; i < tmp.count; ++i) needed += tmp.items[i].is_arc ? kHatchArcChords : 1;
+      for (uint64_t i = 0; i < tmp.count; ++i) {
+        const PlaneSegment &s = tmp.items[i];
+        needed += s.is_arc ? kHatchArcChords : 1;
+        // Pieces must be finite: the fill sorts their heights and the pattern their index ranges.
+        if (!std::isfinite(s.start.x) || !std::isfinite(s.start.y) || !std::isfinite(s.end.x) ||
+            !std::isfinite(s.end.y) || (s.is_arc && (!std::isfinite(s.radius) || !std::isfinite(s.sweep) ||
+                                                      !std::isfinite(s.start_angle))))
+          result = kBoundaryInvalid;
+      }
+      if (result != kBoundaryOk) break;
       if (needed > kHatchBoundaryPiecesMax - out->count) {
         result = kBoundaryTooLarge;
         break;

@@ -87,6 +87,7 @@ bool hatch_pattern_lines(const PlaneSegment *pieces, uint64_t piece_count, const
     if (std::fabs(spacing) < 1e-12) continue;
 
     double kmin = INFINITY, kmax = -INFINITY;
+    bool finite = true;
     for (uint64_t i = 0; i < piece_count; ++i) {
       const Vec3 &p = pieces[i].start;
       const double k = ((p.x - o.x) * N.x + (p.y - o.y) * N.y) / spacing;
@@ -94,9 +95,11 @@ bool hatch_pattern_lines(const PlaneSegment *pieces, uint64_t piece_count, const
       kmax = std::fmax(kmax, k);
       const Vec3 &q = pieces[i].end;
       const double kq = ((q.x - o.x) * N.x + (q.y - o.y) * N.y) / spacing;
+      // A piece off the number line (not finite) counts as an index range that is not finite.
+      if (!std::isfinite(k) || !std::isfinite(kq)) finite = false;
       work.ranges[i] = PieceRange{std::fmin(k, kq), std::fmax(k, kq), i};
     }
-    if (!std::isfinite(kmin) || !std::isfinite(kmax) || kmax - kmin > kHatchLineRangeMax ||
+    if (!finite || !std::isfinite(kmin) || !std::isfinite(kmax) || kmax - kmin > kHatchLineRangeMax ||
         std::fabs(kmin) > 1e13)
       return too_dense();
     const double first = std::ceil(kmin - 1e-9);

@@ -208,6 +208,23 @@ TEST(HatchRegen, Refusals) {
   EXPECT_FALSE(hatch_regenerate(&text.e, msg, sizeof msg));
   EXPECT_STREQ(msg, "Invalid hatch boundary.");
 
+  // Values that are not numbers never reach the sorts of the fill.
+  Hatch nan_arc(empty_hatch());
+  EntityRecord arc = entity_init(ENTITY_ARC, 0);
+  arc.radius = 2;
+  arc.sweep = NAN;
+  hatch_add_loop(nan_arc.e.hatch, 0, arc);
+  nan_arc.e.hatch->solid = 1;
+  EXPECT_FALSE(hatch_regenerate(&nan_arc.e, msg, sizeof msg));
+  EXPECT_STREQ(msg, "Invalid hatch boundary.");
+  PlaneSegment bad[3] = {plane_segment_line(Vec3{0, 0, 0}, Vec3{NAN, 0, 0}),
+                         plane_segment_line(Vec3{NAN, 0, 0}, Vec3{0, 5, 0}),
+                         plane_segment_line(Vec3{0, 5, 0}, Vec3{0, 0, 0})};
+  EntityList lines{};
+  const PlaneFrame id{Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+  EXPECT_FALSE(hatch_pattern_lines(bad, 3, hatch_pattern_find("LINE")->lines, 1, &lines, msg, sizeof msg, 0, 1, id));
+  EXPECT_STREQ(msg, "Pattern too dense; increase scale.");
+
   // A boundary of 4,000 bulge arcs would flatten to more than 4,000,000 chords.
   std::vector<Vertex4> wavy;
   for (int i = 0; i < 4000; ++i) wavy.push_back({std::cos(i * 2 * kPi / 4000), std::sin(i * 2 * kPi / 4000), 0, 0.01});
