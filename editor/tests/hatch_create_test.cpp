@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "app/document.h"
 #include "model/drawing.h"
 #include "model/undo.h"
 #include "ops/hatch.h"
@@ -227,4 +229,25 @@ TEST(HatchCreate, DocumentForms) {
   // One undo step takes the last hatch away again.
   ASSERT_TRUE(undo_step(&doc.undo, &doc.drawing));
   EXPECT_EQ(doc.drawing.entities.count, 2u);
+}
+
+TEST(HatchCreate, OnTheEditorsDocument) {
+  Document *doc = static_cast<Document *>(mem_calloc_checked(1, sizeof(Document)));
+  document_init(doc);
+  const uint64_t revision = doc->revision;
+  EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
+  c.radius = 20;
+  c.selected = 1;
+  entity_list_append(&doc->drawing.entities, c);
+  char msg[256];
+  ASSERT_TRUE(hatch_from_selection(doc, "ANSI31", msg, sizeof msg, 0, 1)) << msg;
+  EXPECT_EQ(doc->drawing.entities.count, 2u);
+  EXPECT_EQ(doc->revision, revision + 1);
+  EXPECT_EQ(doc->drawing.change_stamp, doc->revision);
+  EXPECT_EQ(doc->undo.undo_count, 1);
+  EntityRecord h = hatch_new(doc);
+  EXPECT_EQ(h.hatch->x_axis.x, 1);
+  entity_destroy(&h);
+  document_free(doc);
+  std::free(doc);
 }
