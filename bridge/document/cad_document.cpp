@@ -1,0 +1,246 @@
+#include "document/cad_document.h"
+
+#include "document/dxf_class.h"
+#include "io/cad_exception.h"
+
+namespace ostrel::document {
+
+CadDocument::CadDocument(bool createDefaults)
+    : classes_(std::make_unique<DxfClassCollection>(*this)),
+      self_(std::make_shared<CadDocument *>(this))
+{
+    registry_.Insert(0, nullptr);
+    if (createDefaults) CreateDefaults();
+}
+
+CadDocument::CadDocument() : CadDocument(ACadVersion::AC1032) {}
+
+CadDocument::CadDocument(ACadVersion version) : CadDocument(true)
+{
+    requireHeader().SetVersion(version);
+}
+
+CadDocument::~CadDocument()
+{
+    *self_ = nullptr;
+    // Objects that outlive the document must not point back at it.
+    for (auto &[handle, object] : registry_) {
+        if (!object) continue;
+        object->ForgetDocument();
+        if (object->Owner() == this) object->SetOwner(nullptr);
+    }
+    for (auto &t : tables_) t.reset();
+    rootDictionary_.reset();
+    registry_.Clear();
+}
+
+CadHeader &CadDocument::requireHeader()
+{
+    if (!header_)
+        throw CadException(ErrorKind::InvalidOperation, "The document has no header.");
+    return *header_;
+}
+
+void CadDocument::SetRootDictionary(std::shared_ptr<CadObject> dictionary)
+{
+    if (!dictionary)
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "value");
+    IObservableCadCollection *view = dictionary->AsDictionary();
+    if (!view)
+        throw CadException(ErrorKind::InvalidArgument, "The root dictionary must be a dictionary.",
+                           "value");
+    rootDictionary_ = std::move(dictionary);
+    rootDictionary_->SetOwner(this);
+    RegisterCollection(*view);
+}
+
+std::shared_ptr<CadObject> CadDocument::GetTable(DocumentTable kind) const
+{
+    if (kind == DocumentTable::None) return nullptr;
+    return tables_[static_cast<size_t>(kind)];
+}
+
+void CadDocument::AddCadObject(const std::shared_ptr<CadObject> &object)
+{
+    if (!object) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "cadObject");
+    if (object->Document())
+        throw CadException(ErrorKind::InvalidArgument,
+                           "The item with handle " + std::to_string(object->Handle()) +
+                               " is already assigned to a document");
+    CadHeader &header = requireHeader();
+
+    uint64_t handle = object->Handle();
+    if (handle == 0 || registry_.Contains(handle)) {
+        uint64_t seed = header.HandleSeed();
+        // A seed below a registered handle: refuse before anything changes, so the object
+        // keeps its handle and the seed stays where it was.
+        if (registry_.Contains(seed))
+            throw CadException(ErrorKind::DuplicateKey,
+                               "An item with the same key has already been added. Key: " +
+                                   std::to_string(seed));
+        handle = seed;
+        object->SetHandle(handle);
+        header.SetHandleSeed(seed + 1);
+    } else if (handle >= header.HandleSeed()) {
+        header.SetHandleSeed(handle + 1);
+    }
+    registry_.Insert(handle, object);
+
+    for (const auto &companion : object->CompanionObjects())
+        if (companion) AddCadObject(companion);
+
+    object->AssignDocument(*this);
+}
+
+void CadDocument::RemoveCadObject(CadObject &object)
+{
+    uint64_t handle = object.Handle();
+    if (handle == 0) return;
+    const auto *held = registry_.Find(handle);
+    // Only the object itself leaves, never another one that carries the same number.
+    if (!held || held->get() != &object) return;
+    std::shared_ptr<CadObject> keep = *held;
+    if (registry_.Erase(handle)) object.UnassignDocument();
+}
+
+std::shared_ptr<CadObject> CadDocument::GetCadObject(uint64_t handle) const
+{
+    const auto *held = registry_.Find(handle);
+    return held ? *held : nullptr;
+}
+
+int CadDocument::GetInstanceCount(const std::string &objectName) const
+{
+    int count = 0;
+    for (const auto &[handle, object] : registry_)
+        if (object && object->ObjectName() == objectName) ++count;
+    return count;
+}
+
+std::vector<std::shared_ptr<CadObject>> CadDocument::Objects() const
+{
+    std::vector<std::shared_ptr<CadObject>> out;
+    out.reserve(registry_.Size());
+    for (const auto &[handle, object] : registry_)
+        if (object) out.push_back(object);
+    return out;
+}
+
+void CadDocument::RestoreHandles()
+{
+    CadHeader &header = requireHeader();
+    std::vector<std::shared_ptr<CadObject>> objects = Objects();
+    registry_.Clear();
+    header.SetHandleSeed(0);
+    registry_.Reserve(objects.size() + 1);
+    registry_.Insert(0, nullptr);
+    uint64_t next = 1;
+    for (auto &object : objects) {
+        object->SetHandle(next);
+        registry_.Insert(next, object);
+        ++next;
+    }
+    header.SetHandleSeed(objects.size() + 1);
+}
+
+void CadDocument::RegisterCollection(IObservableCadCollection &collection)
+{
+    auto *asObject = dynamic_cast<CadObject *>(&collection);
+    DocumentTable kind = collection.TableKind();
+    if (kind != DocumentTable::None && asObject) {
+        tables_[static_cast<size_t>(kind)] = asObject->shared_from_this();
+        asObject->SetOwner(this);
+    }
+
+    std::weak_ptr<CadDocument *> self = self_;
+    auto addHandler = [self](CollectionChangedEventArgs &e) {
+        if (auto p = self.lock(); p && *p) (*p)->onAdd(e);
+    };
+    auto removeHandler = [self](CollectionChangedEventArgs &e) {
+        if (auto p = self.lock(); p && *p) (*p)->onRemove(e);
+    };
+
+    Subscription sub;
+    if (auto old = subscriptions_.find(&collection); old != subscriptions_.end()) {
+        collection.OnAdd.Unsubscribe(old->second.add);
+        collection.OnRemove.Unsubscribe(old->second.remove);
+    }
+    sub.add = collection.OnAdd.Subscribe(addHandler);
+    sub.remove = collection.OnRemove.Subscribe(removeHandler);
+
+    if (asObject) AddCadObject(asObject->shared_from_this());
+
+    if (auto *seqend = dynamic_cast<ISeqendCollection *>(&collection)) {
+        if (auto old = subscriptions_.find(&collection); old != subscriptions_.end()) {
+            seqend->OnSeqendAdded.Unsubscribe(old->second.seqendAdd);
+            seqend->OnSeqendRemoved.Unsubscribe(old->second.seqendRemove);
+        }
+        sub.seqendAdd = seqend->OnSeqendAdded.Subscribe(addHandler);
+        sub.seqendRemove = seqend->OnSeqendRemoved.Subscribe(removeHandler);
+        if (auto s = seqend->Seqend()) AddCadObject(s);
+    }
+    subscriptions_[&collection] = sub;
+
+    for (const auto &item : collection.Items()) {
+        if (!item) continue;
+        if (auto *dict = item->AsDictionary())
+            RegisterCollection(*dict);
+        else
+            AddCadObject(item);
+    }
+}
+
+void CadDocument::UnregisterCollection(IObservableCadCollection &collection)
+{
+    auto *asObject = dynamic_cast<CadObject *>(&collection);
+    if (collection.TableKind() != DocumentTable::None)
+        throw CadException(ErrorKind::InvalidOperation,
+                           "The collection " + (asObject ? asObject->QualifiedName() : std::string()) +
+                               " cannot be removed from a document.");
+
+    Subscription sub;
+    if (auto it = subscriptions_.find(&collection); it != subscriptions_.end()) {
+        sub = it->second;
+        subscriptions_.erase(it);
+    }
+    collection.OnAdd.Unsubscribe(sub.add);
+    collection.OnRemove.Unsubscribe(sub.remove);
+
+    if (asObject) RemoveCadObject(*asObject);
+
+    if (auto *seqend = dynamic_cast<ISeqendCollection *>(&collection)) {
+        seqend->OnSeqendAdded.Unsubscribe(sub.seqendAdd);
+        seqend->OnSeqendRemoved.Unsubscribe(sub.seqendRemove);
+        if (auto s = seqend->Seqend()) RemoveCadObject(*s);
+    }
+
+    for (const auto &item : collection.Items()) {
+        if (!item) continue;
+        if (auto *dict = item->AsDictionary())
+            UnregisterCollection(*dict);
+        else
+            RemoveCadObject(*item);
+    }
+}
+
+void CadDocument::onAdd(CollectionChangedEventArgs &e)
+{
+    if (!e.Item) return;
+    if (auto *dict = e.Item->AsDictionary())
+        RegisterCollection(*dict);
+    else
+        AddCadObject(e.Item);
+}
+
+void CadDocument::onRemove(CollectionChangedEventArgs &e)
+{
+    if (!e.Item) return;
+    if (auto *dict = e.Item->AsDictionary())
+        UnregisterCollection(*dict);
+    else
+        RemoveCadObject(*e.Item);
+}
+
+std::string CadDocument::ToString() const { return header_ ? header_->ToString() : std::string(); }
+
+} // namespace ostrel::document

@@ -1,0 +1,169 @@
+// Owned collections of child objects that set and clear the child's owner and notify the
+// document: a block record's entities, an insert's attributes, a polyline's vertices.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "document/cad_object.h"
+#include "io/cad_exception.h"
+#include "io/slot_map.h"
+
+namespace ostrel::entities {
+class Seqend;
+}
+
+namespace ostrel::document {
+
+// A set of children compared by identity, enumerated in insertion order (a child added after
+// removals takes the position freed most recently).
+template <class T>
+class CadObjectCollection : public IObservableCadCollection {
+public:
+    explicit CadObjectCollection(CadObject *owner) : owner_(owner) {}
+    CadObjectCollection(const CadObjectCollection &) = delete;
+    CadObjectCollection &operator=(const CadObjectCollection &) = delete;
+    ~CadObjectCollection() override = default;
+
+    // Raised before a removal; a listener sets Cancel to keep the item.
+    io::Event<CollectionChangedEventArgs> OnBeforeRemove;
+
+    CadObject *Owner() const { return owner_; }
+    size_t Count() const { return items_.Size(); }
+
+    // The element at a position of the enumeration, or null.
+    std::shared_ptr<T> operator[](size_t position) const
+    {
+        const auto *entry = items_.At(position);
+        return entry ? entry->second : nullptr;
+    }
+
+    bool Contains(const T &item) const { return items_.Contains(&item); }
+
+    std::vector<std::shared_ptr<CadObject>> Items() const override
+    {
+        std::vector<std::shared_ptr<CadObject>> out;
+        out.reserve(items_.Size());
+        for (const auto &[key, item] : items_) out.push_back(item);
+        return out;
+    }
+
+    // The elements with their own type.
+    std::vector<std::shared_ptr<T>> Elements() const
+    {
+        std::vector<std::shared_ptr<T>> out;
+        out.reserve(items_.Size());
+        for (const auto &[key, item] : items_) out.push_back(item);
+        return out;
+    }
+
+    // Takes the item, makes the collection's owner its owner and raises OnAdd.
+    virtual void Add(std::shared_ptr<T> item)
+    {
+        if (!item) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "item");
+        if (item->Owner())
+            throw CadException(ErrorKind::InvalidArgument,
+                               "Item " + item->QualifiedName() + " already has an owner", "item");
+        if (items_.Contains(item.get()))
+            throw CadException(ErrorKind::InvalidArgument,
+                               "Item " + item->QualifiedName() + " is already in the collection",
+                               "item");
+        items_.Insert(item.get(), item);
+        item->SetOwner(owner_);
+        CollectionChangedEventArgs e(item);
+        OnAdd.Raise(e);
+    }
+
+    void AddRange(const std::vector<std::shared_ptr<T>> &items)
+    {
+        for (const auto &item : items) Add(item);
+    }
+
+    // Removes the item unless a before-remove listener vetoes; false when vetoed or absent.
+    virtual bool Remove(const std::shared_ptr<T> &item)
+    {
+        if (!item) return false;
+        if (OnBeforeRemove.HasHandlers()) {
+            CollectionChangedEventArgs before(item);
+            OnBeforeRemove.Raise(before);
+            if (before.Cancel) return false;
+        }
+        std::shared_ptr<T> keep = item;
+        if (!items_.Erase(item.get())) return false;
+        keep->SetOwner(nullptr);
+        CollectionChangedEventArgs e(keep);
+        OnRemove.Raise(e);
+        return true;
+    }
+
+    void Remove(const std::vector<std::shared_ptr<T>> &items)
+    {
+        for (const auto &item : items) Remove(item);
+    }
+
+    // Removes every item one by one, so every listener sees every removal.
+    void Clear()
+    {
+        std::deque<std::shared_ptr<T>> queue;
+        for (const auto &[key, item] : items_) queue.push_back(item);
+        while (!queue.empty()) {
+            Remove(queue.front());
+            queue.pop_front();
+        }
+    }
+
+private:
+    CadObject *owner_;
+    io::SlotMap<const CadObject *, std::shared_ptr<T>> items_;
+};
+
+// A collection closed by a SEQEND entity, visible (and registered) only while the collection
+// has items. TSeqend is the SEQEND entity class.
+template <class T, class TSeqend = entities::Seqend>
+class SeqendCollection : public CadObjectCollection<T>, public ISeqendCollection {
+    using Base = CadObjectCollection<T>;
+
+public:
+    explicit SeqendCollection(CadObject *owner) : Base(owner)
+    {
+        seqend_ = std::make_shared<TSeqend>();
+        seqend_->SetOwner(owner);
+    }
+
+    // The SEQEND while the collection has items, else null.
+    std::shared_ptr<CadObject> Seqend() const override
+    {
+        return Base::Count() > 0 ? std::static_pointer_cast<CadObject>(seqend_) : nullptr;
+    }
+    void SetSeqend(std::shared_ptr<TSeqend> seqend)
+    {
+        seqend_ = std::move(seqend);
+        if (seqend_) seqend_->SetOwner(Base::Owner());
+    }
+
+    void Add(std::shared_ptr<T> item) override
+    {
+        bool wasEmpty = Base::Count() == 0;
+        Base::Add(std::move(item));
+        if (wasEmpty && Base::Count() > 0) {
+            CollectionChangedEventArgs e(seqend_);
+            OnSeqendAdded.Raise(e);
+        }
+    }
+
+    bool Remove(const std::shared_ptr<T> &item) override
+    {
+        if (!Base::Remove(item)) return false;
+        if (Base::Count() == 0) {
+            CollectionChangedEventArgs e(seqend_);
+            OnSeqendRemoved.Raise(e);
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<TSeqend> seqend_;
+};
+
+} // namespace ostrel::document

@@ -1,0 +1,270 @@
+// The handle registry of a document: handle rules, renumbering, collections and detaching.
+#include <gtest/gtest.h>
+
+#include "document_fixtures.h"
+#include "io/cad_exception.h"
+
+using namespace doc_test;
+using ostrel::CadException;
+using ostrel::ErrorKind;
+
+namespace {
+
+std::shared_ptr<TestObject> objectWithHandle(uint64_t handle)
+{
+    auto o = std::make_shared<TestObject>();
+    o->SetHandle(handle);
+    return o;
+}
+
+std::vector<uint64_t> handlesOf(const CadDocument &doc)
+{
+    std::vector<uint64_t> out;
+    for (const auto &o : doc.Objects()) out.push_back(o->Handle());
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentRegistry, HandleChoiceFollowsTheSeed)
+{
+    struct Case {
+        const char *name;
+        uint64_t seed, taken, handle, expectHandle, expectSeed;
+    };
+    const Case cases[] = {
+        {"own handle above the seed is kept", 40, 0, 500, 500, 501},
+        {"own handle below the seed is kept", 40, 0, 7, 7, 40},
+        {"handle equal to the seed moves it", 40, 0, 40, 40, 41},
+        {"handle 0 takes the seed", 40, 0, 0, 40, 41},
+        {"taken handle takes the seed", 40, 12, 12, 40, 41},
+    };
+    for (const auto &c : cases) {
+        auto doc = NewDocument(c.seed);
+        if (c.taken) {
+            doc->AddCadObject(objectWithHandle(c.taken));
+            doc->Header()->SetHandleSeed(c.seed);
+        }
+        auto o = objectWithHandle(c.handle);
+        doc->AddCadObject(o);
+        EXPECT_EQ(o->Handle(), c.expectHandle) << c.name;
+        EXPECT_EQ(doc->Header()->HandleSeed(), c.expectSeed) << c.name;
+        EXPECT_EQ(doc->GetCadObject(c.expectHandle), o) << c.name;
+        EXPECT_EQ(o->Document(), doc.get()) << c.name;
+    }
+}
+
+TEST(DocumentRegistry, AddingTwiceFailsAndLeavesTheRegistry)
+{
+    auto doc = NewDocument();
+    auto o = std::make_shared<TestObject>();
+    doc->AddCadObject(o);
+    try {
+        doc->AddCadObject(o);
+        FAIL() << "no exception";
+    } catch (const CadException &e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::InvalidArgument);
+        EXPECT_STREQ(e.what(), "The item with handle 1 is already assigned to a document");
+    }
+    EXPECT_EQ(doc->ObjectCount(), 1u);
+    EXPECT_EQ(doc->Header()->HandleSeed(), 2u);
+}
+
+TEST(DocumentRegistry, SeedBelowARegisteredHandleChangesNothing)
+{
+    auto doc = NewDocument();
+    doc->AddCadObject(objectWithHandle(5));
+    doc->Header()->SetHandleSeed(5);
+    auto o = objectWithHandle(0);
+    try {
+        doc->AddCadObject(o);
+        FAIL() << "no exception";
+    } catch (const CadException &e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::DuplicateKey);
+    }
+    EXPECT_EQ(o->Handle(), 0u);
+    EXPECT_EQ(o->Document(), nullptr);
+    EXPECT_EQ(doc->Header()->HandleSeed(), 5u);
+    EXPECT_EQ(doc->ObjectCount(), 1u);
+}
+
+TEST(DocumentRegistry, RestoreHandlesRenumbersInRegistryOrder)
+{
+    auto doc = NewDocument();
+    auto a = objectWithHandle(3), b = objectWithHandle(10), c = objectWithHandle(42);
+    doc->AddCadObject(a);
+    doc->AddCadObject(b);
+    doc->AddCadObject(c);
+    doc->RestoreHandles();
+    EXPECT_EQ(a->Handle(), 1u);
+    EXPECT_EQ(b->Handle(), 2u);
+    EXPECT_EQ(c->Handle(), 3u);
+    EXPECT_EQ(doc->Header()->HandleSeed(), 4u);
+    EXPECT_EQ(doc->GetCadObject(2), b);
+    EXPECT_EQ(doc->GetCadObject(10), nullptr);
+}
+
+TEST(DocumentRegistry, RemovedPositionIsReusedLastFreedFirst)
+{
+    auto doc = NewDocument(100);
+    auto a = objectWithHandle(3), b = objectWithHandle(10), c = objectWithHandle(42),
+         d = objectWithHandle(50);
+    for (auto &o : {a, b, c, d}) doc->AddCadObject(o);
+    doc->RemoveCadObject(*c);
+    doc->RemoveCadObject(*a);
+    EXPECT_EQ(a->Handle(), 0u);
+    EXPECT_EQ(a->Document(), nullptr);
+    auto e = objectWithHandle(0), f = objectWithHandle(0);
+    doc->AddCadObject(e); // takes a's place (freed last)
+    doc->AddCadObject(f); // then c's place
+    EXPECT_EQ(handlesOf(*doc), (std::vector<uint64_t>{e->Handle(), 10, f->Handle(), 50}));
+    doc->RestoreHandles();
+    EXPECT_EQ(e->Handle(), 1u);
+    EXPECT_EQ(f->Handle(), 3u);
+}
+
+TEST(DocumentRegistry, LookupsByHandleAndKind)
+{
+    auto doc = NewDocument();
+    auto o = std::make_shared<TestObject>("LINE");
+    doc->AddCadObject(o);
+    doc->AddCadObject(std::make_shared<TestObject>("LINE"));
+    doc->AddCadObject(std::make_shared<TestObject>("ARC"));
+    std::shared_ptr<TestObject> out;
+    EXPECT_TRUE(doc->TryGetCadObject(o->Handle(), out));
+    EXPECT_EQ(out, o);
+    EXPECT_FALSE(doc->TryGetCadObject(0, out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(doc->TryGetCadObject(999, out));
+    std::shared_ptr<TestDictionary> wrongKind;
+    EXPECT_FALSE(doc->TryGetCadObject(o->Handle(), wrongKind));
+    EXPECT_EQ(doc->GetInstanceCount("LINE"), 2);
+    EXPECT_EQ(doc->GetInstanceCount("line"), 0);
+    EXPECT_EQ(doc->GetCadObject(0), nullptr);
+}
+
+TEST(DocumentRegistry, RemovingAnUnregisteredObjectDoesNothing)
+{
+    auto doc = NewDocument();
+    auto registered = objectWithHandle(7);
+    doc->AddCadObject(registered);
+    auto stranger = objectWithHandle(7); // same number, never registered
+    doc->RemoveCadObject(*stranger);
+    EXPECT_EQ(doc->GetCadObject(7), registered);
+    auto zero = objectWithHandle(0);
+    doc->RemoveCadObject(*zero);
+    EXPECT_EQ(doc->ObjectCount(), 1u);
+}
+
+TEST(DocumentRegistry, DocumentWithoutHeaderRefusesRegistration)
+{
+    CadDocument doc(false);
+    EXPECT_EQ(doc.Header(), nullptr);
+    EXPECT_THROW(doc.AddCadObject(std::make_shared<TestObject>()), CadException);
+    EXPECT_EQ(doc.ObjectCount(), 0u);
+}
+
+TEST(DocumentCollections, RegisteredCollectionRegistersItsElements)
+{
+    auto doc = NewDocument();
+    auto dict = std::make_shared<TestDictionary>();
+    auto before = std::make_shared<TestObject>();
+    dict->Add(before);
+    doc->RegisterCollection(*dict);
+    EXPECT_EQ(dict->Handle(), 1u);
+    EXPECT_EQ(before->Handle(), 2u);
+    auto after = std::make_shared<TestObject>();
+    dict->Add(after);
+    EXPECT_EQ(after->Document(), doc.get());
+    EXPECT_EQ(after->Owner(), dict.get());
+    EXPECT_TRUE(dict->Remove(after));
+    EXPECT_EQ(after->Document(), nullptr);
+    EXPECT_EQ(after->Handle(), 0u);
+    EXPECT_EQ(after->Owner(), nullptr);
+}
+
+TEST(DocumentCollections, NestedDictionariesLeaveRecursively)
+{
+    auto doc = NewDocument();
+    auto root = std::make_shared<TestDictionary>();
+    doc->SetRootDictionary(root);
+    EXPECT_EQ(root->Owner(), doc.get());
+    auto inner = std::make_shared<TestDictionary>();
+    auto leaf = std::make_shared<TestObject>();
+    inner->Add(leaf);
+    root->Add(inner); // registered through the add notification
+    EXPECT_EQ(inner->Document(), doc.get());
+    EXPECT_EQ(leaf->Document(), doc.get());
+    auto later = std::make_shared<TestObject>();
+    inner->Add(later); // the nested dictionary is observed too
+    EXPECT_EQ(later->Document(), doc.get());
+    EXPECT_EQ(doc->ObjectCount(), 4u);
+
+    root->Remove(inner);
+    EXPECT_EQ(inner->Document(), nullptr);
+    EXPECT_EQ(leaf->Document(), nullptr);
+    EXPECT_EQ(later->Document(), nullptr);
+    EXPECT_EQ(doc->ObjectCount(), 1u);
+    // No longer observed: additions stay detached.
+    auto detached = std::make_shared<TestObject>();
+    inner->Add(detached);
+    EXPECT_EQ(detached->Document(), nullptr);
+}
+
+TEST(DocumentCollections, TablesCannotLeave)
+{
+    auto doc = NewDocument();
+    auto layers = std::make_shared<TestLayersTable>();
+    doc->RegisterCollection(*layers);
+    EXPECT_EQ(doc->GetTable(DocumentTable::Layers), layers);
+    EXPECT_EQ(doc->GetTable<TestLayersTable>(DocumentTable::Layers), layers);
+    EXPECT_EQ(layers->Owner(), doc.get());
+    try {
+        doc->UnregisterCollection(*layers);
+        FAIL() << "no exception";
+    } catch (const CadException &e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::InvalidOperation);
+        EXPECT_STREQ(e.what(), "The collection Ostrel.Tables.Collections.LayersTable cannot be "
+                               "removed from a document.");
+    }
+    EXPECT_EQ(layers->Document(), doc.get());
+}
+
+TEST(DocumentCollections, SeqendIsRegisteredWhileTheCollectionHasItems)
+{
+    auto doc = NewDocument();
+    auto owner = std::make_shared<TestObject>("POLYLINE");
+    doc->AddCadObject(owner);
+    SeqendCollection<TestObject, TestSeqend> vertices(owner.get());
+    doc->RegisterCollection(vertices);
+    EXPECT_EQ(vertices.Seqend(), nullptr);
+    auto v1 = std::make_shared<TestObject>("VERTEX");
+    vertices.Add(v1);
+    auto seqend = vertices.Seqend();
+    ASSERT_NE(seqend, nullptr);
+    EXPECT_EQ(seqend->Document(), doc.get());
+    EXPECT_EQ(seqend->Owner(), owner.get());
+    EXPECT_EQ(v1->Owner(), owner.get());
+    vertices.Remove(v1);
+    EXPECT_EQ(seqend->Document(), nullptr);
+    EXPECT_EQ(vertices.Seqend(), nullptr);
+    doc->UnregisterCollection(vertices);
+}
+
+TEST(DocumentCollections, ObjectsOutlivingTheDocumentForgetIt)
+{
+    auto o = std::make_shared<TestObject>();
+    auto dict = std::make_shared<TestDictionary>();
+    {
+        auto doc = NewDocument();
+        doc->RegisterCollection(*dict);
+        dict->Add(o);
+        EXPECT_EQ(o->Document(), doc.get());
+    }
+    EXPECT_EQ(o->Document(), nullptr);
+    EXPECT_EQ(dict->Document(), nullptr);
+    // The dead document's handlers do nothing.
+    auto later = std::make_shared<TestObject>();
+    dict->Add(later);
+    EXPECT_EQ(later->Document(), nullptr);
+}
