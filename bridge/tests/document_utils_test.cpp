@@ -1,0 +1,105 @@
+// Line-weight indexes, code pages, version names and Julian dates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/cad_utils.h"
+#include "io/cad_exception.h"
+
+using namespace ostrel::document;
+using ostrel::CadException;
+
+TEST(DocumentUtils, LineWeightIndexes)
+{
+    EXPECT_EQ(CadUtils::ToIndex(LineWeightType::W211), 23);
+    EXPECT_EQ(CadUtils::ToValue(23), LineWeightType::W211);
+    EXPECT_EQ(CadUtils::ToIndex(LineWeightType::W0), 0);
+    EXPECT_EQ(CadUtils::ToValue(28), LineWeightType::ByLayer);
+    EXPECT_EQ(CadUtils::ToValue(29), LineWeightType::ByLayer);
+    EXPECT_EQ(CadUtils::ToValue(30), LineWeightType::ByBlock);
+    EXPECT_EQ(CadUtils::ToValue(31), LineWeightType::Default);
+    EXPECT_EQ(CadUtils::ToValue(24), LineWeightType::Default);
+    EXPECT_EQ(CadUtils::ToIndex(LineWeightType::ByDIPs), 255);
+    EXPECT_EQ(CadUtils::ToIndex(LineWeightType::Default), 31);
+    EXPECT_EQ(CadUtils::ToIndex(LineWeightType::ByBlock), 30);
+    EXPECT_EQ(CadUtils::ToIndex(LineWeightType::ByLayer), 29);
+    for (uint8_t i = 0; i < 24; ++i) EXPECT_EQ(CadUtils::ToIndex(CadUtils::ToValue(i)), i);
+}
+
+TEST(DocumentUtils, CodePageNames)
+{
+    struct Case {
+        const char *name;
+        int codePage;
+    };
+    const Case cases[] = {{"ANSI_1252", 1252}, {"ansi1252", 1252}, {"utf-8", 0},
+                          {"DOS932", 932},     {"iso8859-15", 28605}, {"ISO88592", 28592},
+                          {"mac-roman", 10010}, {"", 0}};
+    for (const auto &c : cases) EXPECT_EQ(CadUtils::GetCodePage(c.name), c.codePage) << c.name;
+    EXPECT_EQ(CadUtils::GetCodePageName(1252), "ansi_1252");
+    EXPECT_EQ(CadUtils::GetCodePageName(932), "dos932");
+    EXPECT_EQ(CadUtils::GetCodePageName(936), "gb2312");
+    EXPECT_EQ(CadUtils::GetCodePageName(28605), "iso885915");
+    EXPECT_EQ(CadUtils::GetCodePageName(65001), std::nullopt);
+    EXPECT_EQ(CadUtils::GetCodePage(30), 1252);
+    EXPECT_EQ(CadUtils::GetCodePage(45), 0);
+    EXPECT_EQ(CadUtils::GetCodePage(-1), 0);
+    EXPECT_EQ(CadUtils::GetCodeIndex(932), 22);
+    EXPECT_EQ(CadUtils::GetCodeIndex(65001), -1);
+}
+
+TEST(DocumentUtils, VersionNames)
+{
+    EXPECT_EQ(CadUtils::GetVersionFromName("AC1015"), ACadVersion::AC1015);
+    EXPECT_EQ(CadUtils::GetVersionFromName("ac1.2"), ACadVersion::AC1_2);
+    EXPECT_EQ(CadUtils::GetVersionFromName("R14"), ACadVersion::Unknown);
+    EXPECT_EQ(static_cast<int>(CadUtils::GetVersionFromName("20")), 20);
+    EXPECT_EQ(CadUtils::GetNameFromVersion(ACadVersion::AC1_2), "AC1.2");
+    EXPECT_EQ(CadUtils::GetNameFromVersion(ACadVersion::AC1032), "AC1032");
+    EXPECT_EQ(CadUtils::GetNameFromVersion(static_cast<ACadVersion>(22)), "22");
+}
+
+TEST(DocumentUtils, JulianDates)
+{
+    CadDateTime y2k{2000, 1, 1, 0, 0, 0, 0};
+    EXPECT_DOUBLE_EQ(CadUtils::ToJulianCalendar(y2k), 2451545.0);
+    EXPECT_EQ(CadUtils::FromJulianCalendar(2451545.0), y2k);
+    CadDateTime noon{2000, 1, 1, 12, 0, 0, 0};
+    EXPECT_DOUBLE_EQ(CadUtils::ToJulianCalendar(noon), 2451545.5);
+    EXPECT_EQ(CadUtils::FromJulianCalendar(2451545.5), noon);
+    CadDateTime leap{2024, 2, 29, 6, 30, 0, 0};
+    EXPECT_EQ(CadUtils::FromJulianCalendar(CadUtils::ToJulianCalendar(leap)).Day, 29);
+    EXPECT_EQ(CadUtils::FromJulianCalendar(CadUtils::ToJulianCalendar(leap)).Minute, 30);
+    EXPECT_EQ(CadUtils::FromJulianCalendar(1721426.0).Year, 1);
+    EXPECT_EQ(CadUtils::FromJulianCalendar(5373484.0).Year, 9999);
+    for (double bad : {1721425.9, 5373484.5, std::nan("")}) {
+        try {
+            CadUtils::FromJulianCalendar(bad);
+            FAIL() << bad;
+        } catch (const CadException &e) {
+            EXPECT_EQ(e.Kind(), ostrel::ErrorKind::ArgumentOutOfRange);
+            EXPECT_STREQ(e.what(), "The valid values range from 1721426 and 5373484 that "
+                                   "correspond to January 1, 1 and December 31, 9999 "
+                                   "respectively.");
+            EXPECT_EQ(e.ParamName(), "date");
+        }
+    }
+}
+
+TEST(DocumentUtils, EditingTimeAndDwgDates)
+{
+    CadTimeSpan t = CadUtils::EditingTime(1.75);
+    EXPECT_EQ(t.Days, 1);
+    EXPECT_EQ(t.Hours, 18);
+    EXPECT_EQ(t.Minutes, 0);
+    int32_t day = -1, ms = -1;
+    CadUtils::DateToJulian(CadDateTime{1, 1, 1, 6, 0, 0, 0}, day, ms);
+    EXPECT_EQ(day, 0);
+    EXPECT_EQ(ms, 0);
+    CadUtils::DateToJulian(CadDateTime{2000, 1, 1, 12, 0, 0, 0}, day, ms);
+    EXPECT_EQ(day, 2451545);
+    EXPECT_EQ(ms, 0);
+    CadUtils::DateToJulian(CadDateTime{2000, 1, 1, 6, 0, 0, 0}, day, ms);
+    EXPECT_EQ(day, 2451544);
+    EXPECT_EQ(ms, 18 * 3600000);
+}
