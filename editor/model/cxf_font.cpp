@@ -166,7 +166,9 @@ void font_build_index(CxfFont *f) {
         }
     }
     std::stable_sort(f->index, f->index + n,
-                     [](const CxfGlyphIndexEntry &a, const CxfGlyphIndexEntry &b) { return a.code < b.code; });
+                     [](const CxfGlyphIndexEntry &a, const CxfGlyphIndexEntry &b) {
+                         return (uint32_t)a.code < (uint32_t)b.code;
+                     });
     uint64_t w = 0;
     for (uint64_t i = 0; i < n; i++)
         if (w == 0 || f->index[w - 1].code != f->index[i].code) f->index[w++] = f->index[i];
