@@ -1,0 +1,174 @@
+// options.conf: defaults, validation, reading, writing and applying.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/document.h"
+#include "app/options.h"
+#include "app_test_support.h"
+
+using namespace app_test;
+
+namespace {
+
+std::unique_ptr<Options> defaults()
+{
+    auto o = std::make_unique<Options>();
+    options_defaults(o.get());
+    return o;
+}
+
+}  // namespace
+
+TEST(Options, WriteThenReadGivesTheSameRecord)
+{
+    TempDir dir;
+    auto o = defaults();
+    o->library_path_count = 2;
+    std::strcpy(o->library_paths[0], "/lib/one");
+    std::strcpy(o->library_paths[1], "/lib/two");
+    o->grid_x = 0.1;
+    o->wheel_factor = 1.5;
+    o->ortho = 1;
+    o->snap_modes = 511;
+    o->model_background = 0x123456;
+    o->save_format = 5;
+    o->save_dxf_version = 1015;
+    char msg[256] = "x";
+    ASSERT_TRUE(options_write(o.get(), (dir / "options.conf").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_STREQ(msg, "");
+    std::string text = read_file(dir / "options.conf");
+    EXPECT_EQ(text.rfind("# MIRELKAN general preferences\nversion=1\nlibrary_path=/lib/one\nlibrary_path=/lib/two\n"
+                         "grid_x=0.10000000000000001\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_FALSE(exists(dir / "options.conf.tmp"));
+    auto back = defaults();
+    ASSERT_TRUE(options_read(back.get(), (dir / "options.conf").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_EQ(std::memcmp(back.get(), o.get(), sizeof(Options)), 0);
+    // An empty list is written as one line and read back empty.
+    auto empty = defaults();
+    ASSERT_TRUE(options_write(empty.get(), (dir / "empty.conf").c_str(), msg, sizeof msg));
+    EXPECT_NE(read_file(dir / "empty.conf").find("\nlibrary_paths_empty=1\n"), std::string::npos);
+}
+
+TEST(Options, InvalidFilesLeaveTheSettingsUnchanged)
+{
+    const char *invalid = "Invalid or unsupported options.conf; existing settings were preserved.";
+    struct Case {
+        const char *name;
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"no version", "grid_x=5\n", invalid},
+        {"version 2", "version=2\ngrid_x=5\n", invalid},
+        {"grid 2", "version=1\ngrid=2\n", invalid},
+        {"pickbox 2.5", "version=1\npickbox=2.5\n", invalid},
+        {"crosshair -1", "version=1\ncrosshair=-1\n", invalid},
+        {"grid_x not a number", "version=1\ngrid_x=ten\n", invalid},
+        {"line without =", "version=1\nbogus\n", invalid},
+        {"nine library paths",
+         "version=1\nlibrary_path=/1\nlibrary_path=/2\nlibrary_path=/3\nlibrary_path=/4\nlibrary_path=/5\n"
+         "library_path=/6\nlibrary_path=/7\nlibrary_path=/8\nlibrary_path=/9\n",
+         invalid},
+        {"binary DXF R12", "version=1\nsave_format=5\nsave_dxf_version=1009\n",
+         "Invalid display, cursor, selection or file preference value."},
+        {"grid spacing 0", "version=1\ngrid_x=0\n",
+         "Grid/snap spacing and text height must be between 0.000001 and 1e9."},
+        {"surftab1 2", "version=1\nsurftab1=2\n", "SURFTAB1 must be 3..256; SURFTAB2 must be 2..256."},
+        {"theme 3", "version=1\ninterface_theme=3\n", "Invalid interface theme."},
+        {"graphics 3", "version=1\ngraphics_mode=3\n", "Graphics mode must be Auto (0), GPU (1) or Software (2)."},
+        {"duplicate paths", "version=1\nlibrary_path=/a\nlibrary_path=/a\n", "Remove duplicate Library paths."},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        write_file(dir / "o.conf", c.text);
+        auto o = defaults();
+        o->grid_x = 7;
+        auto before = std::make_unique<Options>(*o);
+        char msg[256] = "";
+        EXPECT_FALSE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg)) << c.name;
+        EXPECT_STREQ(msg, c.message) << c.name;
+        EXPECT_EQ(std::memcmp(o.get(), before.get(), sizeof(Options)), 0) << c.name;
+    }
+    char msg[256];
+    auto o = defaults();
+    EXPECT_FALSE(options_read(o.get(), (dir / "missing.conf").c_str(), msg, sizeof msg));
+    EXPECT_STREQ(msg, "Cannot read options file.");
+}
+
+TEST(Options, ValidFilesKeysAndLibraryLists)
+{
+    TempDir dir;
+    char msg[256];
+    auto o = defaults();
+    o->library_path_count = 1;
+    std::strcpy(o->library_paths[0], "/old");
+    write_file(dir / "o.conf", "  # comment\n; another\n\nversion = 1\nfuture_key=whatever\n grid_x = 2.5 \nosnap=0");
+    ASSERT_TRUE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_EQ(o->grid_x, 2.5);
+    EXPECT_EQ(o->osnap, 0);
+    EXPECT_EQ(o->library_path_count, 1);  // no library line keeps the list
+    write_file(dir / "o.conf", "version=1\nlibrary_path=/a\nlibrary_path=/b\n");
+    ASSERT_TRUE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg));
+    ASSERT_EQ(o->library_path_count, 2);
+    EXPECT_STREQ(o->library_paths[0], "/a");
+    EXPECT_STREQ(o->library_paths[1], "/b");
+    write_file(dir / "o.conf", "version=1\nlibrary_paths_empty=1\n");
+    ASSERT_TRUE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg));
+    EXPECT_EQ(o->library_path_count, 0);
+}
+
+TEST(Options, LeftOverTemporaryFileBlocksSaving)
+{
+    TempDir dir;
+    std::string path = dir / "options.conf";
+    write_file(path, "version=1\n");
+    write_file(path + ".tmp", "left over");
+    auto o = defaults();
+    char msg[256];
+    EXPECT_FALSE(options_write(o.get(), path.c_str(), msg, sizeof msg));
+    EXPECT_STREQ(msg, "Cannot create options file. Check folder permissions or an existing options.conf.tmp.");
+    EXPECT_EQ(read_file(path), "version=1\n");
+    EXPECT_EQ(read_file(path + ".tmp"), "left over");
+    EXPECT_FALSE(options_write(o.get(), "", msg, sizeof msg));
+    EXPECT_STREQ(msg, "Options path unavailable or too long.");
+}
+
+TEST(Options, ApplyDerivesLiveSettingsAndCutsRecentFiles)
+{
+    auto doc = std::make_unique<Document>();
+    document_init(doc.get());
+    doc->recent_count = 5;
+    auto o = defaults();
+    o->recent_limit = 3;
+    o->grid = 1;
+    o->snap_grid = 1;
+    o->grid_x = 4;
+    o->inquiry_height = 7;
+    options_apply(doc.get(), o.get());
+    EXPECT_EQ(doc->recent_count, 3);
+    EXPECT_EQ(doc->grid_on, 1);
+    EXPECT_EQ(doc->grid_spacing, 4);
+    EXPECT_EQ(doc->inquiry_height, 7);
+    EXPECT_EQ(snap_to_grid, 1);
+    snap_to_grid = 0;
+    document_free(doc.get());
+}
+
+TEST(Options, InquiryHeightIsSavedInBothFiles)
+{
+    TempDir dir;
+    auto doc = std::make_unique<Document>();
+    document_init(doc.get());
+    std::strcpy(doc->options_path, (dir / "options.conf").c_str());
+    std::strcpy(doc->inquiry_height_path, (dir / "inquiry-height.txt").c_str());
+    doc->inquiry_height = 3.5;
+    inquiry_height_save(doc.get());
+    EXPECT_EQ(read_file(dir / "inquiry-height.txt"), "3.5\n");
+    EXPECT_NE(read_file(dir / "options.conf").find("\ninquiry_height=3.5\n"), std::string::npos);
+    document_free(doc.get());
+}
