@@ -1,0 +1,239 @@
+#include "io/stream.h"
+
+#include "io/cad_exception.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ostrel::io {
+
+namespace {
+
+[[noreturn]] void ThrowClosed()
+{
+    throw CadException(ErrorKind::InvalidOperation, "Cannot access a closed Stream.");
+}
+
+[[noreturn]] void ThrowNegativePosition()
+{
+    throw CadException(ErrorKind::ArgumentOutOfRange, "Non-negative number required.", "value");
+}
+
+} // namespace
+
+// ---- MemoryStream ----
+
+MemoryStream::MemoryStream(std::vector<uint8_t> bytes, bool writable)
+    : bytes_(std::move(bytes)), writable_(writable), expandable_(false)
+{
+    size_ = bytes_.size();
+}
+
+MemoryStream::MemoryStream(const uint8_t *data, size_t size)
+    : view_(data), size_(size), writable_(false), expandable_(false)
+{
+}
+
+void MemoryStream::CheckOpen() const
+{
+    if (closed_)
+        ThrowClosed();
+}
+
+int64_t MemoryStream::Length() const
+{
+    CheckOpen();
+    return static_cast<int64_t>(size_);
+}
+
+int64_t MemoryStream::Position() const
+{
+    CheckOpen();
+    return static_cast<int64_t>(position_);
+}
+
+void MemoryStream::SetPosition(int64_t position)
+{
+    CheckOpen();
+    if (position < 0)
+        ThrowNegativePosition();
+    position_ = static_cast<size_t>(position);
+}
+
+size_t MemoryStream::Read(uint8_t *buffer, size_t count)
+{
+    CheckOpen();
+    if (position_ >= size_)
+        return 0;
+    const size_t n = std::min(count, size_ - position_);
+    std::memcpy(buffer, Data() + position_, n);
+    position_ += n;
+    return n;
+}
+
+void MemoryStream::Write(const uint8_t *buffer, size_t count)
+{
+    CheckOpen();
+    if (!writable_)
+        throw CadException(ErrorKind::NotSupported, "Stream does not support writing.");
+    const size_t end = position_ + count;
+    if (end > size_) {
+        if (!expandable_)
+            throw CadException(ErrorKind::NotSupported, "Memory stream is not expandable.");
+        if (end > bytes_.size())
+            bytes_.resize(std::max(end, bytes_.size() * 2));
+        // Bytes between the old end and a position set beyond it read as zeros.
+        if (position_ > size_)
+            std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
+                      bytes_.begin() + static_cast<std::ptrdiff_t>(position_), 0);
+        size_ = end;
+    }
+    if (count)
+        std::memcpy(bytes_.data() + position_, buffer, count);
+    position_ = end;
+}
+
+std::vector<uint8_t> MemoryStream::ToArray() const
+{
+    const uint8_t *d = Data();
+    return std::vector<uint8_t>(d, d + size_);
+}
+
+// ---- FileStream ----
+
+FileStream::FileStream(const std::string &path, FileMode mode, FileAccess access) : access_(access)
+{
+    int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
+    switch (mode) {
+    case FileMode::CreateNew: flags |= O_CREAT | O_EXCL; break;
+    case FileMode::Create: flags |= O_CREAT | O_TRUNC; break;
+    case FileMode::Open: break;
+    case FileMode::OpenOrCreate: flags |= O_CREAT; break;
+    case FileMode::Truncate: flags |= O_TRUNC; break;
+    case FileMode::Append: flags |= O_CREAT; break;
+    }
+    if (access == FileAccess::Read && mode != FileMode::Open && mode != FileMode::OpenOrCreate)
+        throw CadException(ErrorKind::InvalidArgument,
+                           "The file mode needs write access to the file.", "mode");
+    fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        throw CadException(ErrorKind::InvalidOperation,
+                           "Could not open file '" + path + "': " + std::strerror(errno));
+    // Not shared with other openers.
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd_);
+        fd_ = -1;
+        throw CadException(ErrorKind::InvalidOperation,
+                           "Could not open file '" + path + "': " + std::strerror(err));
+    }
+    if (mode == FileMode::Append)
+        position_ = Length();
+}
+
+FileStream::~FileStream() { Close(); }
+
+void FileStream::Close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void FileStream::CheckOpen() const
+{
+    if (fd_ < 0)
+        ThrowClosed();
+}
+
+int64_t FileStream::Length() const
+{
+    CheckOpen();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        throw CadException(ErrorKind::InvalidOperation, std::strerror(errno));
+    return static_cast<int64_t>(st.st_size);
+}
+
+int64_t FileStream::Position() const
+{
+    CheckOpen();
+    return position_;
+}
+
+void FileStream::SetPosition(int64_t position)
+{
+    CheckOpen();
+    if (position < 0)
+        ThrowNegativePosition();
+    position_ = position;
+}
+
+size_t FileStream::Read(uint8_t *out, size_t count)
+{
+    CheckOpen();
+    if (!CanRead())
+        throw CadException(ErrorKind::NotSupported, "Stream does not support reading.");
+    size_t done = 0;
+    while (done < count) {
+        const int64_t bufEnd = bufferStart_ + static_cast<int64_t>(buffer_.size());
+        if (position_ >= bufferStart_ && position_ < bufEnd) {
+            const size_t off = static_cast<size_t>(position_ - bufferStart_);
+            const size_t n = std::min(count - done, buffer_.size() - off);
+            std::memcpy(out + done, buffer_.data() + off, n);
+            done += n;
+            position_ += static_cast<int64_t>(n);
+            continue;
+        }
+        if (count - done >= 4096) {
+            const ssize_t r = ::pread(fd_, out + done, count - done, position_);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            done += static_cast<size_t>(r);
+            position_ += r;
+            continue;
+        }
+        buffer_.resize(4096);
+        ssize_t r;
+        do {
+            r = ::pread(fd_, buffer_.data(), buffer_.size(), position_);
+        } while (r < 0 && errno == EINTR);
+        if (r <= 0) {
+            buffer_.clear();
+            break;
+        }
+        buffer_.resize(static_cast<size_t>(r));
+        bufferStart_ = position_;
+    }
+    return done;
+}
+
+void FileStream::Write(const uint8_t *data, size_t count)
+{
+    CheckOpen();
+    if (!CanWrite())
+        throw CadException(ErrorKind::NotSupported, "Stream does not support writing.");
+    buffer_.clear();
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t w = ::pwrite(fd_, data + done, count - done, position_);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            throw CadException(ErrorKind::InvalidOperation, std::string("Could not write the file: ") +
+                                                                std::strerror(errno));
+        }
+        done += static_cast<size_t>(w);
+        position_ += w;
+    }
+}
+
+} // namespace ostrel::io

@@ -1,0 +1,101 @@
+// Byte streams: the abstraction StreamIO reads and writes, an in-memory stream and a file stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ostrel::io {
+
+// A byte stream with length, position and seeking. Operations a stream cannot do fail with
+// not supported.
+class Stream {
+public:
+    virtual ~Stream() = default;
+
+    virtual bool CanRead() const = 0;
+    virtual bool CanSeek() const = 0;
+    virtual bool CanWrite() const = 0;
+    virtual int64_t Length() const = 0;
+    virtual int64_t Position() const = 0;
+    virtual void SetPosition(int64_t position) = 0;
+    // Reads up to `count` bytes; returns how many were read (0 at the end).
+    virtual size_t Read(uint8_t *buffer, size_t count) = 0;
+    virtual void Write(const uint8_t *buffer, size_t count) = 0;
+    virtual void Flush() {}
+    // Releases the stream's resources; later operations fail with invalid operation.
+    virtual void Close() {}
+};
+
+// A stream over bytes in memory: growable, or fixed-size over given bytes (writing past the
+// end then fails with not supported), or a read-only view of bytes owned elsewhere.
+class MemoryStream : public Stream {
+public:
+    // An empty, growable stream.
+    MemoryStream() = default;
+    // A fixed-size stream over the bytes, writable unless told otherwise.
+    explicit MemoryStream(std::vector<uint8_t> bytes, bool writable = true);
+    // A read-only view; the bytes must outlive the stream.
+    MemoryStream(const uint8_t *data, size_t size);
+
+    bool CanRead() const override { return !closed_; }
+    bool CanSeek() const override { return !closed_; }
+    bool CanWrite() const override { return writable_ && !closed_; }
+    int64_t Length() const override;
+    int64_t Position() const override;
+    void SetPosition(int64_t position) override;
+    size_t Read(uint8_t *buffer, size_t count) override;
+    void Write(const uint8_t *buffer, size_t count) override;
+    void Close() override { closed_ = true; }
+
+    // A copy of the stream's bytes.
+    std::vector<uint8_t> ToArray() const;
+
+private:
+    void CheckOpen() const;
+    const uint8_t *Data() const { return view_ ? view_ : bytes_.data(); }
+
+    std::vector<uint8_t> bytes_;
+    const uint8_t *view_ = nullptr;
+    size_t size_ = 0;
+    size_t position_ = 0;
+    bool writable_ = true;
+    bool expandable_ = true;
+    bool closed_ = false;
+};
+
+enum class FileMode { CreateNew, Create, Open, OpenOrCreate, Truncate, Append };
+enum class FileAccess { Read, Write, ReadWrite };
+
+// A file opened by path, not shared with other openers, read through a 4096-byte buffer.
+// Failing to open raises invalid operation with the system's reason.
+class FileStream : public Stream {
+public:
+    FileStream(const std::string &path, FileMode mode, FileAccess access);
+    ~FileStream() override;
+    FileStream(const FileStream &) = delete;
+    FileStream &operator=(const FileStream &) = delete;
+
+    bool CanRead() const override { return fd_ >= 0 && access_ != FileAccess::Write; }
+    bool CanSeek() const override { return fd_ >= 0; }
+    bool CanWrite() const override { return fd_ >= 0 && access_ != FileAccess::Read; }
+    int64_t Length() const override;
+    int64_t Position() const override;
+    void SetPosition(int64_t position) override;
+    size_t Read(uint8_t *buffer, size_t count) override;
+    void Write(const uint8_t *buffer, size_t count) override;
+    void Close() override;
+
+private:
+    void CheckOpen() const;
+
+    int fd_ = -1;
+    FileAccess access_;
+    int64_t position_ = 0;
+    std::vector<uint8_t> buffer_;
+    int64_t bufferStart_ = 0; // file offset of buffer_[0]
+};
+
+} // namespace ostrel::io

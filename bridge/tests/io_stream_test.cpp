@@ -1,0 +1,159 @@
+// Byte-order converters and the stream reader and writer.
+#include "io/stream_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace ostrel;
+using namespace ostrel::io;
+
+namespace {
+
+ErrorKind KindOf(const std::function<void()> &f, std::string *message = nullptr, std::string *param = nullptr)
+{
+    try {
+        f();
+    } catch (const CadException &e) {
+        if (message)
+            *message = e.Message();
+        if (param)
+            *param = e.ParamName();
+        return e.Kind();
+    }
+    ADD_FAILURE() << "no exception";
+    return ErrorKind::InvalidOperation;
+}
+
+} // namespace
+
+TEST(StreamIO, ByteOrder)
+{
+    StreamIO s(Bytes{0x01, 0x02, 0x03, 0x04});
+    EXPECT_EQ(s.ReadInt(), 0x04030201);
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadInt<BigEndianConverter>(), 0x01020304);
+    s.SetPosition(0);
+    s.SetEndianConverter(BigEndianConverter::Instance());
+    EXPECT_EQ(s.ReadUShort(), 0x0102);
+    EXPECT_EQ(s.Position(), 2);
+
+    const InverseConverter inv;
+    const Bytes eight{0, 0, 0, 1, 0, 0, 0, 2};
+    EXPECT_EQ(inv.ToInt32(eight, 4), 2);
+    EXPECT_EQ(inv.ToInt32(eight, 0), 1);
+    // From the array alone: the whole array reversed, read from its start.
+    EXPECT_EQ(inv.ToInt32(eight), 2);
+    EXPECT_EQ(KindOf([&] { inv.ToInt64(eight, 1); }), ErrorKind::ArgumentOutOfRange);
+    EXPECT_EQ(DefaultEndianConverter().GetBytes(int16_t(0x0102)), (Bytes{0x02, 0x01}));
+    EXPECT_EQ(inv.GetBytes(int16_t(0x0102)), (Bytes{0x01, 0x02}));
+    EXPECT_EQ(BigEndianConverter::Instance()->ToDouble(inv.GetBytes(1.5)), 1.5);
+    EXPECT_EQ(KindOf([] { EndianConverter().ToInt32(Bytes{1, 2, 3, 4}); }), ErrorKind::InvalidOperation);
+}
+
+TEST(StreamIO, TypedRoundTrip)
+{
+    auto mem = std::make_shared<MemoryStream>();
+    StreamIO w(mem);
+    w.Write(int16_t(-2), *LittleEndianConverter::Instance());
+    w.Write(uint32_t(0xDEADBEEF), *BigEndianConverter::Instance());
+    w.Write<double, LittleEndianConverter>(3.25);
+    w.Write(int64_t(-7), *w.GetEndianConverter());
+    w.Write(uint8_t(5), *LittleEndianConverter::Instance());
+    w.Write(std::string("h\xC3\xA9"));
+    EXPECT_EQ(mem->Length(), 2 + 4 + 8 + 8 + 1 + 3);
+
+    StreamIO r(mem, false, true);
+    EXPECT_EQ(r.ReadShort(), -2);
+    EXPECT_EQ(r.ReadUInt<BigEndianConverter>(), 0xDEADBEEFu);
+    EXPECT_EQ(r.ReadDouble(), 3.25);
+    EXPECT_EQ(r.ReadLong(), -7);
+    EXPECT_EQ(r.ReadByte(), 5);
+    EXPECT_EQ(r.ReadString(3), "h\xC3\xA9");
+    EXPECT_EQ(KindOf([&] { r.ReadByte(); }), ErrorKind::EndOfStream);
+
+    std::string message;
+    EXPECT_EQ(KindOf([] { StreamIO s(Bytes{}); s.Write(uint8_t(5), *BigEndianConverter::Instance()); }, &message),
+              ErrorKind::NotSupported);
+    EXPECT_EQ(message, "type uint8_t not supported");
+}
+
+TEST(StreamIO, ReadingEdgeCases)
+{
+    StreamIO s(Bytes{'a', 'b', '\n', 'c', 'd'});
+    EXPECT_EQ(s.ReadUntil('\n'), "ab\n");
+    EXPECT_EQ(s.Position(), 3);
+    EXPECT_EQ(s.LookBytes(2), (Bytes{'c', 'd'}));
+    EXPECT_EQ(s.Position(), 3);
+    EXPECT_EQ(s.LookByte(), 'c');
+    EXPECT_EQ(KindOf([&] { s.ReadUntil('x'); }), ErrorKind::EndOfStream);
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadString(0), "");
+    EXPECT_EQ(s.Position(), 0);
+    std::string message, param;
+    EXPECT_EQ(KindOf([&] { s.ReadString(-1); }, &message, &param), ErrorKind::ArgumentOutOfRange);
+    EXPECT_EQ(param, "Length cannot be negative.");
+    EXPECT_EQ(message, "Length cannot be negative.");
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(s.GetBytes(3, 2), (Bytes{'c', 'd'}));
+    EXPECT_EQ(s.Position(), 0);
+
+    StreamIO twelve(Bytes(12, 0));
+    twelve.SetPosition(4);
+    EXPECT_EQ(KindOf([&] { twelve.GetBytes(10, 4); }), ErrorKind::EndOfStream);
+    EXPECT_EQ(twelve.Position(), 12);
+    // A huge length does not allocate: it fails as a short read.
+    twelve.SetPosition(0);
+    EXPECT_EQ(KindOf([&] { twelve.ReadBytes(int64_t(1) << 40); }), ErrorKind::EndOfStream);
+
+    StreamIO latin(Bytes{0xE9});
+    latin.SetEncoding(TextEncoding::Windows1252());
+    EXPECT_EQ(latin.ReadChar(), u'\u00E9');
+}
+
+TEST(StreamIO, FixedSizeAndCopies)
+{
+    StreamIO fixed(Bytes(2, 0));
+    fixed.WriteBytes(Bytes{1, 2});
+    EXPECT_EQ(KindOf([&] { fixed.WriteBytes(Bytes{3}); }), ErrorKind::NotSupported);
+
+    auto src = std::make_shared<MemoryStream>();
+    src->Write(Bytes{9, 8, 7}.data(), 3);
+    src->SetPosition(1);
+    StreamIO copy(src, true, false);
+    EXPECT_EQ(src->Position(), 1);
+    EXPECT_EQ(copy.Position(), 0);
+    EXPECT_EQ(copy.ReadByte(), 9);
+    EXPECT_NE(copy.GetStream(), src);
+    StreamIO same(src, false, false);
+    EXPECT_EQ(same.Position(), 1);
+    EXPECT_EQ(same.GetStream(), src);
+}
+
+TEST(StreamIO, Files)
+{
+    char path[] = "/tmp/ostrel_stream_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    {
+        StreamIO w(path, FileMode::Create, FileAccess::Write);
+        for (int i = 0; i < 3000; ++i)
+            w.Write(int32_t(i), *LittleEndianConverter::Instance());
+        w.Dispose();
+    }
+    {
+        StreamIO r(path, FileMode::Open, FileAccess::Read);
+        EXPECT_EQ(r.Length(), 12000);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_EQ(r.ReadInt(), i);
+        r.SetPosition(4 * 1234);
+        EXPECT_EQ(r.ReadInt(), 1234);
+        EXPECT_EQ(KindOf([&] { r.SetPosition(12000); r.ReadByte(); }), ErrorKind::EndOfStream);
+    }
+    std::remove(path);
+    std::string message;
+    EXPECT_EQ(KindOf([&] { StreamIO missing{std::string(path)}; }, &message), ErrorKind::InvalidOperation);
+    EXPECT_NE(message.find(path), std::string::npos);
+}
