@@ -427,3 +427,55 @@ TEST(PlineFit, ReverseRunsTheOtherWay) {
   EXPECT_EQ(one.vertices[0].w, 0.5);
   entity_destroy(&one);
 }
+
+TEST(PlineFit, TransformOfTheRecord) {
+  auto make = [] {
+    EntityRecord e = polyline({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 1, 0, 0}}, false);
+    PlineFitData *f = pline_fit_get(&e);
+    f->records[0] = PlineVertexData{1, 2, 0, 1};
+    f->records[1] = PlineVertexData{0.5, 0.25, kPi / 4, 0};
+    f->control = static_cast<Vertex4 *>(mem_calloc_checked(2, sizeof(Vertex4)));
+    f->control[0] = Vertex4{1, 0, 0, 0.5};
+    f->control[1] = Vertex4{2, 3, 0, -0.25};
+    f->control_count = 2;
+    return e;
+  };
+  // Mirror about the Y axis: bulges of the control vertices change sign.
+  EntityRecord m = make();
+  Xform mirror;
+  xform_identity(&mirror);
+  mirror.m[0] = -1;
+  pline_fit_transform(&m, &mirror);
+  EXPECT_EQ(m.fit->control[0].x, -1);
+  EXPECT_EQ(m.fit->control[0].w, -0.5);
+  EXPECT_EQ(m.fit->control[1].w, 0.25);
+  EXPECT_EQ(m.fit->records[0].start_width, 1);
+  EXPECT_NEAR(m.fit->records[0].tangent_angle, kPi, 1e-15);
+  entity_destroy(&m);
+  // Scaling by 2 doubles every width.
+  EntityRecord s = make();
+  Xform twice;
+  xform_identity(&twice);
+  twice.m[0] = twice.m[3] = twice.m[6] = 2;
+  pline_fit_transform(&s, &twice);
+  EXPECT_EQ(s.fit->records[0].end_width, 4);
+  EXPECT_EQ(s.fit->records[1].end_width, 0.5);
+  EXPECT_EQ(s.fit->control[1].w, -0.25);
+  entity_destroy(&s);
+  // A quarter turn adds pi/2 to every tangent angle, set or not.
+  EntityRecord r = make();
+  Xform turn;
+  xform_identity(&turn);
+  turn.m[0] = 0;
+  turn.m[1] = 1;
+  turn.m[2] = -1;
+  turn.m[3] = 0;
+  turn.m[4] = 5;
+  pline_fit_transform(&r, &turn);
+  EXPECT_NEAR(r.fit->records[0].tangent_angle, kPi / 2, 1e-15);
+  EXPECT_NEAR(r.fit->records[1].tangent_angle, 3 * kPi / 4, 1e-15);
+  EXPECT_NEAR(r.fit->control[0].x, 5, 1e-15);
+  EXPECT_NEAR(r.fit->control[0].y, 1, 1e-15);
+  EXPECT_EQ(r.fit->records[0].start_width, 1);
+  entity_destroy(&r);
+}
