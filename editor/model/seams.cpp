@@ -1,6 +1,5 @@
 // Stand-ins for model services whose owners have not landed yet.
 #include "model/geometry.h"
-#include "model/views.h"
 
 #include <cmath>
 
@@ -27,6 +26,3 @@ void view_basis(int32_t view_code, Vec3 *right, Vec3 *up, Vec3 *direction)
     *up = Vec3{-std::sin(a) * std::sin(e), std::cos(a) * std::sin(e), std::cos(e)};
     *direction = vec3_cross(*right, *up);
 }
-
-// Zoom to extents keeps the current view until the extents code exists.
-void view_zoom_extents(Document *) {}

@@ -1,6 +1,12 @@
 // Drawing coordinates to view pixels and back, the work plane and the sink's view fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
+#include "app/document.h"
+#include "model/memory.h"
+#include "model/views.h"
 #include "view/view_coords.h"
 
 namespace {
@@ -85,6 +91,60 @@ TEST(ViewCoords, SinkViewFields)
     EXPECT_EQ(sink.shaded, 0);
     EXPECT_EQ(sink.min_pixel_size, 0.75);
     EXPECT_EQ(sink.reduce_pixel_tolerance, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewCoords, ApplicationFormsReadTheActiveDocument)
+{
+    Application *app = (Application *)mem_calloc_checked(1, sizeof(Application));
+    Document *doc = &app->active_document;
+    doc->view_scale = 2;
+    doc->pan_x = 10;
+    doc->pan_y = 20;
+    doc->view_width = 800;
+    doc->view_height = 600;
+    doc->view_mode = 4;
+    ScreenPoint s = model_to_screen(app, Vec3{5, 7, 3});
+    EXPECT_FLOAT_EQ(s.x, 20);
+    EXPECT_FLOAT_EQ(s.y, 622);
+    Vec3 p = screen_to_model(app, 20, 622);
+    EXPECT_DOUBLE_EQ(p.y, 7);
+    doc->ucs_x_axis = Vec3{1, 0, 0};
+    doc->ucs_y_axis = Vec3{0, 1, 0};
+    doc->ucs_origin = Vec3{0, 0, 5};
+    EXPECT_DOUBLE_EQ(screen_to_workplane(app, 20, 622).z, 5);
+    RenderSink sink{};
+    app->orbit_active = 1;
+    render_sink_from_view(app, &sink);
+    EXPECT_EQ(sink.shaded, 1);
+    EXPECT_EQ(sink.min_pixel_size, 0.75);
+    EXPECT_DOUBLE_EQ(sink.view_box[2], 395);
+    std::free(app);
+}
+
+TEST(ViewCoords, ZoomExtentsFitsTheDrawnBox)
+{
+    Document *doc = (Document *)mem_calloc_checked(1, sizeof(Document));
+    document_init(doc);
+    doc->view_width = 1050;
+    doc->view_height = 650;
+    view_zoom_extents(doc);  // empty drawing
+    EXPECT_EQ(doc->view_scale, 5);
+    EXPECT_EQ(doc->pan_x, 70);
+    EntityRecord text = entity_init(ENTITY_TEXT, 0);
+    text.p0 = Vec3{10, 20, 0};
+    str_copy_bounded(text.text, sizeof text.text, "ABCD");  // box 9 x 2.5 from the walk
+    entity_list_append(&doc->drawing.entities, text);
+    view_zoom_extents(doc);
+    double scale = std::fmin(970 / 9.0, 570 / 2.5);
+    EXPECT_DOUBLE_EQ(doc->view_scale, scale);
+    EXPECT_DOUBLE_EQ(doc->pan_x, (1050 - 9 * scale) / 2 - 10 * scale);
+    EXPECT_DOUBLE_EQ(doc->pan_y, (650 - 2.5 * scale) / 2 - 20 * scale);
+    document_free(doc);
+    std::free(doc);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "app/document.h"
+
 ScreenPoint view_model_to_screen(const ViewFrame *v, Vec3 p)
 {
     Vec3 q = view_project(v->view_code, p);
@@ -51,4 +53,51 @@ void view_fill_render_sink(const ViewFrame *v, RenderSink *sink)
         sink->min_pixel_size = 0.75;
         sink->reduce_pixel_tolerance = 2;
     }
+}
+
+ViewFrame view_frame_of_document(const Document *doc)
+{
+    ViewFrame v{};
+    v.scale = doc->view_scale;
+    v.pan_x = doc->pan_x;
+    v.pan_y = doc->pan_y;
+    v.width = doc->view_width;
+    v.height = doc->view_height;
+    v.view_code = doc->view_code;
+    v.view_mode = doc->view_mode;
+    v.ucs_origin = doc->ucs_origin;
+    v.ucs_x_axis = doc->ucs_x_axis;
+    v.ucs_y_axis = doc->ucs_y_axis;
+    return v;
+}
+
+ViewFrame view_frame_of_application(const Application *app)
+{
+    ViewFrame v = view_frame_of_document(&app->active_document);
+    v.fast_draw = (app->pan_active || app->orbit_active) ? 1 : 0;
+    return v;
+}
+
+ScreenPoint model_to_screen(const Application *app, Vec3 p)
+{
+    ViewFrame v = view_frame_of_application(app);
+    return view_model_to_screen(&v, p);
+}
+
+Vec3 screen_to_model(const Application *app, int32_t x, int32_t y)
+{
+    ViewFrame v = view_frame_of_application(app);
+    return view_screen_to_model(&v, x, y);
+}
+
+Vec3 screen_to_workplane(const Application *app, int32_t x, int32_t y)
+{
+    ViewFrame v = view_frame_of_application(app);
+    return view_screen_to_workplane(&v, x, y);
+}
+
+void render_sink_from_view(const Application *app, RenderSink *sink)
+{
+    ViewFrame v = view_frame_of_application(app);
+    view_fill_render_sink(&v, sink);
 }

@@ -7,6 +7,9 @@
 #include "model/geometry.h"
 #include "view/render_sink.h"
 
+struct Application;
+struct Document;
+
 // Rows of the shell's band above the drawing view.
 constexpr int32_t kViewTopRows = 56;
 
@@ -39,3 +42,16 @@ Vec3 view_screen_to_model(const ViewFrame *v, int32_t x, int32_t y);
 Vec3 view_screen_to_workplane(const ViewFrame *v, int32_t x, int32_t y);
 // Fills culling, view box, shading and fast-draw fields of a sink from the view.
 void view_fill_render_sink(const ViewFrame *v, RenderSink *sink);
+
+// The view of a document; fast_draw is left clear (documents know no drags).
+ViewFrame view_frame_of_document(const Document *doc);
+// The active document's view, with fast_draw set while a middle-button pan or orbit runs.
+ViewFrame view_frame_of_application(const Application *app);
+// Window pixel of a world point in the active document's view.
+ScreenPoint model_to_screen(const Application *app, Vec3 p);
+// Point on the view plane under a window pixel of the active document's view.
+Vec3 screen_to_model(const Application *app, int32_t x, int32_t y);
+// Point on the active document's UCS plane under a window pixel.
+Vec3 screen_to_workplane(const Application *app, int32_t x, int32_t y);
+// Fills the view fields of a sink from the active document's view.
+void render_sink_from_view(const Application *app, RenderSink *sink);
