@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "files/file_dispatch.h"
 #include "files/file_op_guard.h"
 #include "model/cxf_font.h"
+#include "model/image.h"
 #include "model/memory.h"
 #include "modules/module_host.h"
 
@@ -159,6 +161,33 @@ bool save_screenshot(Application *app, const char *path, char *msg, size_t msg_s
     return ok;
 }
 
+// The window icon from mirelkan.png in the base folder; any failure is silent.
+void set_window_icon(Application *app)
+{
+    const char *base = app->base_folder;
+    size_t n = strlen(base);
+    const char *sep = (n == 0 || base[n - 1] == '/' || base[n - 1] == '\\') ? "" : "/";
+    char path[kPathSize];
+    if ((size_t)snprintf(path, sizeof path, "%s%smirelkan.png", base, sep) >= sizeof path) return;
+    ImageBuffer *image = (ImageBuffer *)mem_calloc_checked(1, sizeof(ImageBuffer));
+    if (load_image(image, path)) {
+        SDL_Surface *icon = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels, image->width, image->height, 32,
+                                                               image->width * 4, SDL_PIXELFORMAT_RGBA32);
+        if (icon) {
+            SDL_SetWindowIcon(app->window, icon);
+            SDL_FreeSurface(icon);
+        }
+        image_free(image);
+    }
+    free(image);
+}
+
+bool over_view(const Application *app, int x, int y)
+{
+    const Document *doc = &app->active_document;
+    return x >= 0 && x < doc->view_width && y >= kViewTop && y < kViewTop + doc->view_height;
+}
+
 void handle_event(Application *app, const SDL_Event *ev)
 {
     switch (ev->type) {
@@ -196,8 +225,7 @@ void handle_event(Application *app, const SDL_Event *ev)
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (ev->button.button == SDL_BUTTON_MIDDLE && ev->button.y >= kViewTop &&
-            ev->button.y < kViewTop + app->active_document.view_height) {
+        if (ev->button.button == SDL_BUTTON_MIDDLE && over_view(app, ev->button.x, ev->button.y)) {
             app->pan_active = 1;
             SDL_CaptureMouse(SDL_TRUE);
         }
@@ -212,7 +240,12 @@ void handle_event(Application *app, const SDL_Event *ev)
     case SDL_KEYDOWN:
         app->view_dirty = 1;
         break;
+    case SDL_MOUSEWHEEL:
+        if (over_view(app, app->mouse_x, app->mouse_y) && ev->wheel.y != 0)
+            view_zoom_at_cursor(app, app->mouse_x, app->mouse_y, ev->wheel.y);
+        break;
     case SDL_DROPFILE:
+        if (ev->drop.file && !app->save_prompt_pending) document_open_file(app, ev->drop.file, 0, 0);
         SDL_free(ev->drop.file);
         break;
     default:
@@ -237,6 +270,7 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
         SDL_Quit();
         return 1;
     }
+    set_window_icon(app);
     SDL_SetWindowMinimumSize(app->window, kMinWindowWidth, kMinWindowHeight);
     app->graphics_mode = doc->options.graphics_mode;
     SDL_Renderer *renderer = nullptr;
@@ -310,6 +344,22 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
 }
 
 }  // namespace
+
+// Zoom at the cursor by the wheel factor per notch, keeping the point under the cursor in place.
+void view_zoom_at_cursor(Application *app, int cursor_x, int cursor_y, double notches)
+{
+    Document *doc = &app->active_document;
+    double screen_v = doc->view_height - (cursor_y - kViewTop);
+    double u = (cursor_x - doc->pan_x) / doc->view_scale;
+    double v = (screen_v - doc->pan_y) / doc->view_scale;
+    double scale = doc->view_scale * pow(doc->options.wheel_factor, notches);
+    if (scale < 1e-8) scale = 1e-8;
+    if (scale > 1e8) scale = 1e8;
+    doc->view_scale = scale;
+    doc->pan_x = cursor_x - u * scale;
+    doc->pan_y = screen_v - v * scale;
+    app->view_dirty = 1;
+}
 
 const char *app_usage_text()
 {

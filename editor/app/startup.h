@@ -19,6 +19,10 @@ struct StartupOptions {
     const char *screenshot_path;
 };
 
+struct Application;
+
+// Wheel zoom at a window position: scale times the wheel factor per notch, the point stays put.
+void view_zoom_at_cursor(Application *app, int cursor_x, int cursor_y, double notches);
 // The usage line printed by --help.
 const char *app_usage_text();
 // Parses the command line; -1 to go on, else the exit status (0 after --version or --help).

@@ -475,7 +475,10 @@ bool user_environment_setup(Document *doc, const char *base_folder, char *msg, s
                 PlotStyleTable table;
                 plot_style_defaults(&table, kind);
                 char style_msg[256];
-                if (!plot_style_write(&table, dest, style_msg, sizeof style_msg)) log_printf(doc, "%s", style_msg);
+                if (!plot_style_write(&table, dest, style_msg, sizeof style_msg)) {
+                    fail_errno();
+                    styles_ok = false;
+                }
             }
         }
         if (!styles_ok) break;

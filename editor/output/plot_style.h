@@ -15,7 +15,9 @@ struct PlotStyleTable {
     PlotStyleEntry rows[256];
 };
 
-// Fills the table with the built-in rows of a kind (0 standard, 1 monochrome).
-void plot_style_defaults(PlotStyleTable *table, int32_t kind);
+// Rows of the ACI colours at 0.25 mm, ACI 7 black; monochrome when the flag is set.
+void plot_style_defaults(PlotStyleTable *table, int32_t monochrome);
+// Blacks every row except the greys 8, 9 and 250..255.
+void plot_style_monochrome(PlotStyleTable *table);
 // Writes a .kvplot file through a temporary name; false with a message.
 bool plot_style_write(const PlotStyleTable *table, const char *path, char *msg, size_t msg_size);

@@ -7,6 +7,7 @@
 
 #include "app/document.h"
 #include "app/document_files.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -120,4 +121,18 @@ TEST(Documents, NewDrawingAndConfirmations)
     EXPECT_FALSE(confirm_pending(f.app));
     std::strcpy(f.active()->command_name, "CONFIRM_EXIT");
     EXPECT_TRUE(confirm_pending(f.app));
+}
+
+TEST(Documents, WheelZoomKeepsThePointUnderTheCursor)
+{
+    AppFixture f;
+    Document *doc = f.active();
+    ASSERT_EQ(doc->view_scale, 5);
+    // Drawing point (20, 20) sits at window x 170, y 56 + 650 - 170.
+    view_zoom_at_cursor(f.app, 170, 536, 1);
+    EXPECT_DOUBLE_EQ(doc->view_scale, 6);
+    EXPECT_DOUBLE_EQ(doc->pan_x, 50);
+    EXPECT_DOUBLE_EQ(doc->pan_y, 50);
+    view_zoom_at_cursor(f.app, 170, 536, -400);
+    EXPECT_EQ(doc->view_scale, 1e-8);
 }

@@ -232,3 +232,29 @@ TEST(UserDirs, LuaPackageProbe)
     EXPECT_EQ(std::string(probe.bridge_path), base / "modules/lua/bin/mirelkan_lua.so");
     EXPECT_STREQ(lua_package_state_name(probe.state), "package detected; not loaded");
 }
+
+TEST(UserDirs, PlotStylesAreWrittenWhenNotInstalled)
+{
+    SetupFixture f;
+    char msg[512];
+    ASSERT_TRUE(f.setup(msg, sizeof msg)) << msg;
+    std::string standard = read_file(f.config("plotstyles/standard.kvplot"));
+    std::string mono = read_file(f.config("plotstyles/monochrome.kvplot"));
+    EXPECT_EQ(standard.rfind("ZELPA_PLOT_STYLE 1\n# ACI red green blue width_mm; 0 mm = hairline\n1 255 0 0 0.25\n", 0),
+              0u)
+        << standard.substr(0, 120);
+    EXPECT_NE(standard.find("\n7 0 0 0 0.25\n"), std::string::npos);
+    EXPECT_NE(mono.find("\n1 0 0 0 0.25\n"), std::string::npos);
+    EXPECT_NE(mono.find("\n250 51 51 51 0.25\n"), std::string::npos);
+    size_t rows = 0;
+    for (char c : standard) rows += c == '\n';
+    EXPECT_EQ(rows, 257u);
+    // An installed copy is taken instead, and an existing user file is kept.
+    mkdir((f.base / "plotstyles").c_str(), 0700);
+    write_file(f.base / "plotstyles/standard.kvplot", "installed");
+    unlink(f.config("plotstyles/standard.kvplot").c_str());
+    write_file(f.config("plotstyles/monochrome.kvplot"), "mine");
+    ASSERT_TRUE(f.setup(msg, sizeof msg)) << msg;
+    EXPECT_EQ(read_file(f.config("plotstyles/standard.kvplot")), "installed");
+    EXPECT_EQ(read_file(f.config("plotstyles/monochrome.kvplot")), "mine");
+}
