@@ -51,6 +51,14 @@ EntityRecord make_hatch(int outer_edges, bool solid) {
   return h;
 }
 
+// Memory held by the display list: the records and their vertex arrays.
+double display_megabytes(const EntityRecord &h) {
+  double bytes = static_cast<double>(h.hatch->display.capacity * sizeof(EntityRecord));
+  for (uint64_t i = 0; i < h.hatch->display.count; ++i)
+    bytes += static_cast<double>(h.hatch->display.items[i].vertex_count * sizeof(Vertex4));
+  return bytes / 1e6;
+}
+
 void BM_HatchPatternAnsi31(benchmark::State &state) {
   EntityRecord h = make_hatch(static_cast<int>(state.range(0)), false);
   char msg[128];
@@ -60,6 +68,7 @@ void BM_HatchPatternAnsi31(benchmark::State &state) {
   }
   state.counters["loops"] = static_cast<double>(h.hatch->loop_count);
   state.counters["lines"] = static_cast<double>(h.hatch->display.count);
+  state.counters["display_MB"] = display_megabytes(h);
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(h.hatch->display.count), benchmark::Counter::kIsIterationInvariantRate);
   entity_destroy(&h);
@@ -74,6 +83,7 @@ void BM_HatchSolid(benchmark::State &state) {
   }
   state.counters["loops"] = static_cast<double>(h.hatch->loop_count);
   state.counters["pieces"] = static_cast<double>(h.hatch->display.count);
+  state.counters["display_MB"] = display_megabytes(h);
   entity_destroy(&h);
 }
 
