@@ -184,4 +184,13 @@ TEST(WindowSelection, InsertsAsAWholeAndTextDiagonals)
     EXPECT_EQ(t.d.entities.items[1].selected, 1);
 }
 
+TEST(Picking, TextWithoutStrokesUsesTheEstimatedBox)
+{
+    TestDrawing t;
+    t.add(make_text("    ", {0, 0, 0}, 1));  // nothing to draw: 0.7 x 1 x 4 = 2.8 wide
+    EXPECT_EQ(drawing_nearest_entity_plan(&t.d, 0.05, Vec3{2.7, 0.5, 0}), 0);
+    EXPECT_EQ(drawing_nearest_entity_plan(&t.d, 0.05, Vec3{2.8, 0.5, 0}), 0);  // on the edge
+    EXPECT_EQ(drawing_nearest_entity_plan(&t.d, 0.05, Vec3{3.5, 0.5, 0}), -1);
+}
+
 }  // namespace

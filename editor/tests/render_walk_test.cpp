@@ -286,4 +286,30 @@ TEST(RenderWalk, EmptyDrawingAndNoLayers)
     drawing_free(&bare);
 }
 
+// The per-layer profile cache exists only while a drawing walk with analysis preparation runs.
+TEST(RenderWalk, AnalysisCachesOnlyDuringTheWalkAndNotForQueries)
+{
+    TestDrawing t;
+    block_append(&t.d, "B", Vec3{0, 0, 0});
+    t.line({0, 0, 0}, {1, 0, 0});
+    for (uint8_t query_only : {0, 1}) {
+        WalkRecorder rec;
+        static BlockDefinition **seen;
+        static uint64_t seen_count;
+        seen = nullptr;
+        seen_count = 99;
+        rec.sink.user = &rec.sink;
+        rec.sink.on_segment = [](int32_t, uint8_t, uint64_t, void *u, Vec3, Vec3) {
+            seen = static_cast<RenderSink *>(u)->qora_profiles;
+            seen_count = static_cast<RenderSink *>(u)->qora_profile_count;
+        };
+        rec.sink.query_only = query_only;
+        render_drawing(&t.d, &rec.sink);
+        EXPECT_EQ(seen != nullptr, query_only == 0);
+        EXPECT_EQ(seen_count, query_only ? 0u : t.d.layer_count);
+        EXPECT_EQ(rec.sink.qora_profiles, nullptr);
+        EXPECT_EQ(rec.sink.qora_profile_count, 0u);
+    }
+}
+
 }  // namespace
