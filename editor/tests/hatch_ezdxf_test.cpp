@@ -37,6 +37,9 @@ island = msp.add_hatch(color=4)
 island.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True, flags=1)
 island.paths.add_polyline_path([(3, 3), (7, 3), (7, 7), (3, 7)], is_closed=True, flags=0)
 
+down = msp.add_hatch(color=6, dxfattribs={'extrusion': (0, 0, -1), 'elevation': (0, 0, 5)})
+down.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+
 pl = msp.add_polyline2d([(0, 0), (1, 0.5), (2, 0), (3, 1)], dxfattribs={'color': 5})
 pl.set_xdata('MIRELKAN_PEDIT', [(1000, 'META 2 1'), (1000, 'V 0 0.5 1 0.25 1'),
     (1000, 'F 0 0 0 0'), (1000, 'F 1 2 0 0'), (1000, 'F 3 2 0 0'), (1000, 'F 4 0 0 0.5')])
@@ -89,6 +92,21 @@ TEST(HatchEzdxf, ReadHatchesAndFitData) {
   const EntityRecord *island = by_colour(d, ENTITY_HATCH, 4);
   ASSERT_NE(island, nullptr);
   EXPECT_EQ(island->hatch->display.count, 4u);  // below, beside (two) and above the island
+
+  // A hatch whose extrusion points down: OCS x runs along world -X, the elevation along -Z.
+  const EntityRecord *down = by_colour(d, ENTITY_HATCH, 6);
+  ASSERT_NE(down, nullptr);
+  ASSERT_EQ(down->hatch->display.count, 1u);
+  double xmin = 1e9, xmax = -1e9;
+  for (int k = 0; k < 4; ++k) {
+    const Vertex4 &v = down->hatch->display.items[0].vertices[k];
+    xmin = std::fmin(xmin, v.x);
+    xmax = std::fmax(xmax, v.x);
+    EXPECT_NEAR(v.z, -5, 1e-9);
+  }
+  EXPECT_NEAR(xmin, -10, 1e-9);
+  EXPECT_NEAR(xmax, 0, 1e-9);
+  EXPECT_NEAR(down->normal.z, -1, 1e-12);
 
   const EntityRecord *pl = by_colour(d, ENTITY_POLYLINE, 5);
   ASSERT_NE(pl, nullptr);
