@@ -80,7 +80,6 @@ int run_headless(Application *app, const StartupOptions *opt, const char *lua_br
         return 1;
     }
     if (opt->script_path && !script_run(doc, opt->script_path)) {
-        print_log(doc);
         free_all_documents(app);
         return 1;
     }
@@ -159,6 +158,25 @@ bool save_screenshot(Application *app, const char *path, char *msg, size_t msg_s
     }
     SDL_FreeSurface(surface);
     return ok;
+}
+
+// Progress of a guarded file operation: a window-close request or Escape cancels it. Until the
+// workspace shell draws its progress box, nothing is drawn.
+int desktop_progress_callback(void *user, const char *, int64_t)
+{
+    Application *app = (Application *)user;
+    if (!app || !app->window) return 1;
+    SDL_PumpEvents();
+    SDL_Event ev;
+    if (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) return 0;
+    SDL_Event keys[64];
+    int n = SDL_PeepEvents(keys, 64, SDL_GETEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    bool cancel = false;
+    for (int i = 0; i < n; ++i) {
+        if (keys[i].key.keysym.sym == SDLK_ESCAPE) cancel = true;
+        else SDL_PushEvent(&keys[i]);
+    }
+    return cancel ? 0 : 1;
 }
 
 // The window icon from mirelkan.png in the base folder; any failure is silent.
@@ -295,6 +313,7 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
                    (info.flags & SDL_RENDERER_ACCELERATED) ? "accelerated" : "software CPU");
     app->renderer = renderer;
     window_resized(app);
+    file_op_set_progress_callback(desktop_progress_callback, app);
     if (doc->config_folder[0]) recent_files_load(doc, doc->config_folder);
     if (opt->demo) demo_drawing_build(doc);
     for (int32_t i = 0; i < opt->drawing_count; ++i) {
@@ -303,6 +322,7 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     int status = 0;
     if (!modules_load_startup(&app->active_document, opt->module_paths, opt->module_count, lua_bridge,
                               app->base_folder)) {
+        file_op_set_progress_callback(nullptr, nullptr);
         SDL_DestroyRenderer(app->renderer);
         SDL_DestroyWindow(app->window);
         app->renderer = nullptr;

@@ -98,6 +98,9 @@ TEST(Startup, HeadlessScriptsAndDrawings)
     EXPECT_EQ(folder.status, 1);
     RunResult drawing = run(program(home) + " --headless " + (home / "none.dxf"));
     EXPECT_EQ(drawing.status, 1);
+    RunResult module = run(program(home) + " --headless --module " + (home / "none.so"));
+    EXPECT_EQ(module.status, 1);
+    EXPECT_NE(module.out.find("Module " + (home / "none.so") + ": "), std::string::npos) << module.out;
 }
 
 TEST(Startup, DesktopSmokeWithTheDummyDriver)
