@@ -1,0 +1,294 @@
+// Objects, clones, reactors, extension dictionaries, owned collections and references.
+#include <gtest/gtest.h>
+
+#include "document/reference_handler.h"
+#include "document_fixtures.h"
+#include "io/cad_exception.h"
+#include "io/slot_map.h"
+
+using namespace doc_test;
+using ostrel::CadException;
+using ostrel::ErrorKind;
+
+TEST(DocumentObject, TextAndValidity)
+{
+    TestObject line("LINE");
+    line.SetHandle(0x1F);
+    EXPECT_EQ(line.ToString(), "LINE:31");
+    std::vector<std::string> messages{"stale"};
+    EXPECT_TRUE(line.IsValid(CadFileFormat::DXF, ACadVersion::AC1032, messages));
+    EXPECT_TRUE(messages.empty());
+    line.zeroNormal = true;
+    EXPECT_FALSE(line.IsValid(CadFileFormat::DXF, ACadVersion::AC1032, messages));
+    EXPECT_EQ(messages, std::vector<std::string>{"Normal vector cannot be zero."});
+    EXPECT_FALSE(line.IsValid(CadFileFormat::DWG, ACadVersion::AC1015));
+}
+
+TEST(DocumentObject, CloneIsDetachedAndOwnsItsExtensionDictionary)
+{
+    auto doc = NewDocument();
+    auto owner = std::make_shared<TestDictionary>();
+    doc->RegisterCollection(*owner);
+    auto source = std::make_shared<TestObject>("LINE");
+    owner->Add(source);
+    auto xdict = std::make_shared<TestDictionary>();
+    auto entry = std::make_shared<TestObject>("XRECORD");
+    xdict->Add(entry);
+    source->SetXDictionary(xdict);
+    EXPECT_EQ(xdict->Document(), doc.get()); // registered with the object's document
+    EXPECT_EQ(entry->Document(), doc.get());
+    auto reactor = std::make_shared<TestObject>();
+    source->AddReactor(reactor);
+
+    auto clone = source->Clone();
+    EXPECT_EQ(clone->Handle(), 0u);
+    EXPECT_EQ(clone->Document(), nullptr);
+    EXPECT_EQ(clone->Owner(), nullptr);
+    EXPECT_TRUE(clone->Reactors().empty());
+    EXPECT_TRUE(clone->ExtendedData().Empty());
+    ASSERT_NE(clone->XDictionary(), nullptr);
+    EXPECT_NE(clone->XDictionary(), xdict);
+    EXPECT_EQ(clone->XDictionary()->Owner(), clone.get());
+    auto cloneDict = std::dynamic_pointer_cast<TestDictionary>(clone->XDictionary());
+    ASSERT_EQ(cloneDict->Count(), 1u);
+    EXPECT_NE((*cloneDict)[0], entry);
+
+    // Changing the clone leaves the source alone.
+    cloneDict->Add(std::make_shared<TestObject>());
+    EXPECT_EQ(xdict->Count(), 1u);
+    EXPECT_EQ(source->Reactors().size(), 1u);
+    EXPECT_EQ(source->XDictionary(), xdict);
+
+    // Null keeps the present dictionary.
+    source->SetXDictionary(nullptr);
+    EXPECT_EQ(source->XDictionary(), xdict);
+}
+
+TEST(DocumentObject, LeavingTheDocumentDetachesTheExtensionDictionary)
+{
+    auto doc = NewDocument();
+    auto owner = std::make_shared<TestDictionary>();
+    doc->RegisterCollection(*owner);
+    auto object = std::make_shared<TestObject>();
+    auto xdict = std::make_shared<TestDictionary>();
+    auto entry = std::make_shared<TestObject>();
+    xdict->Add(entry);
+    object->SetXDictionary(xdict); // detached: nothing registered yet
+    EXPECT_EQ(xdict->Document(), nullptr);
+    owner->Add(object);
+    EXPECT_EQ(entry->Document(), doc.get());
+    auto reactor = std::make_shared<TestObject>();
+    object->AddReactor(reactor);
+    owner->Remove(object);
+    EXPECT_EQ(xdict->Document(), nullptr);
+    EXPECT_EQ(entry->Document(), nullptr);
+    EXPECT_EQ(entry->Handle(), 0u);
+    EXPECT_TRUE(object->Reactors().empty());
+    EXPECT_EQ(doc->ObjectCount(), 1u);
+}
+
+TEST(DocumentObject, Reactors)
+{
+    auto doc = NewDocument();
+    auto a = std::make_shared<TestObject>(), inDoc = std::make_shared<TestObject>(),
+         outside = std::make_shared<TestObject>();
+    doc->AddCadObject(a);
+    doc->AddCadObject(inDoc);
+    a->AddReactor(inDoc);
+    a->AddReactor(outside);
+    a->AddReactor(inDoc);
+    EXPECT_EQ(a->Reactors().size(), 3u);
+    EXPECT_TRUE(a->RemoveReactor(inDoc));
+    EXPECT_EQ(a->Reactors(), (std::vector<std::shared_ptr<CadObject>>{outside, inDoc}));
+    a->CleanReactors();
+    EXPECT_EQ(a->Reactors(), (std::vector<std::shared_ptr<CadObject>>{inDoc}));
+    EXPECT_FALSE(a->RemoveReactor(outside));
+}
+
+TEST(DocumentObject, ExtensionDictionaryNeedsTheDictionaryClasses)
+{
+    TestObject o;
+    EXPECT_THROW(o.CreateExtendedDictionary(), CadException);
+    EXPECT_EQ(o.XDictionary(), nullptr);
+    auto existing = std::make_shared<TestDictionary>();
+    o.SetXDictionary(existing);
+    EXPECT_EQ(o.CreateExtendedDictionary(), existing);
+}
+
+TEST(DocumentCollection, AddRefusals)
+{
+    TestObject owner, otherOwner;
+    CadObjectCollection<TestObject> items(&owner), others(&otherOwner);
+    auto line = std::make_shared<TestObject>();
+    items.Add(line);
+    struct Case {
+        const char *name;
+        CadObjectCollection<TestObject> *target;
+        std::shared_ptr<TestObject> item;
+        ErrorKind kind;
+        const char *message;
+    };
+    auto loose = std::make_shared<TestObject>();
+    loose->SetOwner(&otherOwner); // owned elsewhere, not in this collection
+    const Case cases[] = {
+        {"null", &items, nullptr, ErrorKind::NullArgument, nullptr},
+        {"owned by another", &others, line, ErrorKind::InvalidArgument,
+         "Item Ostrel.Tests.TestObject already has an owner"},
+        {"owned, not present", &items, loose, ErrorKind::InvalidArgument,
+         "Item Ostrel.Tests.TestObject already has an owner"},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.target->Add(c.item);
+            ADD_FAILURE() << c.name;
+        } catch (const CadException &e) {
+            EXPECT_EQ(e.Kind(), c.kind) << c.name;
+            EXPECT_EQ(e.ParamName(), "item") << c.name;
+            if (c.message) {
+                EXPECT_STREQ(e.what(), c.message) << c.name;
+            }
+        }
+    }
+    line->SetOwner(nullptr); // present but unowned
+    try {
+        items.Add(line);
+        FAIL();
+    } catch (const CadException &e) {
+        EXPECT_STREQ(e.what(), "Item Ostrel.Tests.TestObject is already in the collection");
+    }
+    EXPECT_EQ(items.Count(), 1u);
+    EXPECT_EQ(others.Count(), 0u);
+}
+
+TEST(DocumentCollection, VetoClearAndPositions)
+{
+    TestObject owner;
+    CadObjectCollection<TestObject> items(&owner);
+    std::vector<std::shared_ptr<TestObject>> objs;
+    for (int i = 0; i < 4; ++i) objs.push_back(std::make_shared<TestObject>());
+    items.AddRange({objs[0], objs[1], objs[2]});
+    EXPECT_EQ(items[1], objs[1]);
+    EXPECT_EQ(items[3], nullptr);
+
+    auto veto = items.OnBeforeRemove.Subscribe([](CollectionChangedEventArgs &e) { e.Cancel = true; });
+    EXPECT_FALSE(items.Remove(objs[1]));
+    EXPECT_EQ(objs[1]->Owner(), &owner);
+    EXPECT_EQ(items.Count(), 3u);
+    items.OnBeforeRemove.Unsubscribe(veto);
+
+    EXPECT_TRUE(items.Remove(objs[1]));
+    EXPECT_FALSE(items.Remove(objs[1]));
+    items.Add(objs[3]); // takes the freed position
+    EXPECT_EQ(items.Elements(), (std::vector<std::shared_ptr<TestObject>>{objs[0], objs[3], objs[2]}));
+
+    int removed = 0;
+    items.OnRemove.Subscribe([&](CollectionChangedEventArgs &) { ++removed; });
+    items.Clear();
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(items.Count(), 0u);
+    for (auto &o : objs) EXPECT_EQ(o->Owner(), nullptr);
+}
+
+TEST(DocumentCollection, SeqendNotifications)
+{
+    TestObject owner;
+    SeqendCollection<TestObject, TestSeqend> vertices(&owner);
+    int added = 0, removed = 0;
+    vertices.OnSeqendAdded.Subscribe([&](CollectionChangedEventArgs &e) {
+        EXPECT_EQ(e.Item->ObjectName(), "SEQEND");
+        ++added;
+    });
+    vertices.OnSeqendRemoved.Subscribe([&](CollectionChangedEventArgs &) { ++removed; });
+    EXPECT_EQ(vertices.Seqend(), nullptr);
+    auto a = std::make_shared<TestObject>(), b = std::make_shared<TestObject>();
+    vertices.Add(a);
+    vertices.Add(b);
+    EXPECT_EQ(added, 1);
+    EXPECT_NE(vertices.Seqend(), nullptr);
+    EXPECT_EQ(vertices.Seqend()->Owner(), &owner);
+    vertices.Remove(a);
+    EXPECT_EQ(removed, 0);
+    auto veto = vertices.OnBeforeRemove.Subscribe([](CollectionChangedEventArgs &e) { e.Cancel = true; });
+    EXPECT_FALSE(vertices.Remove(b));
+    EXPECT_EQ(removed, 0);
+    vertices.OnBeforeRemove.Unsubscribe(veto);
+    vertices.Remove(b);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(vertices.Seqend(), nullptr);
+}
+
+TEST(DocumentReferences, HolderLifecycle)
+{
+    CadObjectReferenceHandler<std::string, std::string> refs;
+    auto a = std::make_shared<TestObject>(), b = std::make_shared<TestObject>();
+    std::string aLayer = "WALLS", bLayer = "WALLS";
+    int aCalls = 0, bCalls = 0;
+    refs.AddReference("WALLS", a, [&](std::string v) { aLayer = v; ++aCalls; });
+    refs.AddReference("WALLS", b, [&](std::string v) { bLayer = v; ++bCalls; });
+    EXPECT_EQ(refs.GetReferences("WALLS").size(), 2u);
+    EXPECT_TRUE(refs.GetReferences("walls").empty()); // exact keys
+
+    refs.ChangeKey("WALLS", "OUTER");
+    EXPECT_TRUE(refs.GetReferences("WALLS").empty());
+    EXPECT_EQ(refs.GetReferences("OUTER").size(), 2u);
+    refs.ChangeKey("NONE", "OUTER");
+    EXPECT_EQ(refs.GetReferences("OUTER").size(), 2u);
+
+    refs.RemoveReference("OUTER", *b);
+    EXPECT_EQ(refs.GetReferences("OUTER"), (std::vector<std::shared_ptr<CadObject>>{a}));
+
+    refs.RemoveReference("OUTER", std::string("0"));
+    EXPECT_EQ(aCalls, 1);
+    EXPECT_EQ(bCalls, 0);
+    EXPECT_EQ(aLayer, "0");
+    EXPECT_TRUE(refs.GetReferences("OUTER").empty());
+    refs.RemoveReference("OUTER", std::string("1"));
+    EXPECT_EQ(aCalls, 1);
+}
+
+TEST(SlotMap, OrderReuseAndLookup)
+{
+    ostrel::io::SlotMap<int, std::string> m;
+    for (int k : {1, 2, 3, 4}) EXPECT_TRUE(m.Insert(k, std::to_string(k)));
+    EXPECT_FALSE(m.Insert(2, "x"));
+    EXPECT_TRUE(m.Erase(2));
+    EXPECT_TRUE(m.Erase(4)); // the last slot, freed after 2
+    EXPECT_FALSE(m.Erase(4));
+    m.Insert(5, "5"); // takes 4's slot (freed most recently)
+    m.Insert(6, "6"); // then 2's
+    m.Insert(7, "7"); // then a new slot
+    std::vector<int> order;
+    for (const auto &[k, v] : m) order.push_back(k);
+    EXPECT_EQ(order, (std::vector<int>{1, 6, 3, 5, 7}));
+    EXPECT_EQ(m.At(1)->first, 6);
+    EXPECT_EQ(m.At(5), nullptr);
+    m.InsertOrAssign(3, "three");
+    EXPECT_EQ(*m.Find(3), "three");
+    EXPECT_EQ(m.Take(3).value(), "three");
+    EXPECT_EQ(m.Find(3), nullptr);
+    EXPECT_EQ(m.Size(), 4u);
+}
+
+TEST(Event, OrderTokensAndReentry)
+{
+    ostrel::io::Event<int> ev;
+    std::vector<int> calls;
+    ostrel::io::EventToken second = 0;
+    auto first = ev.Subscribe([&](int &v) {
+        calls.push_back(1);
+        ev.Unsubscribe(second); // takes effect on the next raise
+        v += 1;
+    });
+    second = ev.Subscribe([&](int &v) { calls.push_back(v * 10); });
+    EXPECT_NE(first, second);
+    int v = 1;
+    ev.Raise(v);
+    EXPECT_EQ(calls, (std::vector<int>{1, 20}));
+    ev.Raise(v);
+    EXPECT_EQ(calls, (std::vector<int>{1, 20, 1}));
+    EXPECT_FALSE(ev.Unsubscribe(second));
+    ostrel::io::Event<int> other;
+    auto t = other.Subscribe([](int &) {});
+    EXPECT_FALSE(ev.Unsubscribe(t)); // tokens never collide across events
+    EXPECT_EQ(ev.Count(), 1u);
+}
