@@ -6,12 +6,12 @@
 
 namespace ostrel::document {
 
-CadObject::CadObject() : extendedData_(std::make_unique<ExtendedDataDictionary>(this)) {}
+CadObject::CadObject() = default;
 
 CadObject::CadObject(const CadObject &other)
     : IHandledCadObject(other),
       std::enable_shared_from_this<CadObject>(),
-      extendedData_(std::make_unique<ExtendedDataDictionary>(this))
+      extendedData_(this)
 {
     if (other.xdictionary_) {
         xdictionary_ = other.xdictionary_->Clone();
@@ -96,7 +96,7 @@ void CadObject::AssignDocument(CadDocument &document)
     if (xdictionary_) {
         if (auto *view = xdictionary_->AsDictionary()) document.RegisterCollection(*view);
     }
-    if (!extendedData_->Empty()) extendedData_->BindToDocument(document);
+    if (!extendedData_.Empty()) extendedData_.BindToDocument(document);
 }
 
 void CadObject::UnassignDocument()
@@ -106,7 +106,7 @@ void CadObject::UnassignDocument()
     }
     handle_ = 0;
     document_ = nullptr;
-    if (!extendedData_->Empty()) extendedData_->DetachFromDocument();
+    if (!extendedData_.Empty()) extendedData_.DetachFromDocument();
     reactors_.clear();
 }
 

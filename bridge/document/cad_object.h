@@ -108,8 +108,8 @@ public:
     void SetOwner(IHandledCadObject *owner) { owner_ = owner; }
 
     // Extended data by application.
-    ExtendedDataDictionary &ExtendedData() { return *extendedData_; }
-    const ExtendedDataDictionary &ExtendedData() const { return *extendedData_; }
+    ExtendedDataDictionary &ExtendedData() { return extendedData_; }
+    const ExtendedDataDictionary &ExtendedData() const { return extendedData_; }
 
     // Persistent reactors (not owned); an expired one reads as null.
     std::vector<std::shared_ptr<CadObject>> Reactors() const;
@@ -168,7 +168,7 @@ private:
     uint64_t handle_ = 0;
     CadDocument *document_ = nullptr;
     IHandledCadObject *owner_ = nullptr;
-    std::unique_ptr<ExtendedDataDictionary> extendedData_;
+    ExtendedDataDictionary extendedData_{this};
     std::vector<std::weak_ptr<CadObject>> reactors_;
     std::shared_ptr<CadObject> xdictionary_;
 };

@@ -2,13 +2,14 @@
 //
 // Elements live in slots enumerated in slot order. Erasing leaves a hole and pushes the slot on
 // a free stack; the next insertion takes the slot freed most recently, so it is enumerated where
-// the erased element stood. A hash index maps keys to slots.
+// the erased element stood. A flat open-addressing hash index (linear probing, backward-shift
+// deletion) maps keys to slots.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,22 +56,23 @@ public:
     using const_iterator = Iter<true>;
 
     SlotMap() = default;
-    explicit SlotMap(Hash hash, Eq eq = Eq()) : index_(0, std::move(hash), std::move(eq)) {}
+    explicit SlotMap(Hash hash, Eq eq = Eq()) : hash_(std::move(hash)), eq_(std::move(eq)) {}
 
-    size_t Size() const noexcept { return index_.size(); }
-    bool Empty() const noexcept { return index_.empty(); }
+    size_t Size() const noexcept { return size_; }
+    bool Empty() const noexcept { return size_ == 0; }
 
     // Reserves room for n elements.
     void Reserve(size_t n)
     {
         slots_.reserve(n);
-        index_.reserve(n);
+        if (n * 2 > buckets_.size()) rehash(capacityFor(n));
     }
 
     // Inserts a new key; false (and nothing changes) when the key is present.
     bool Insert(const Key &key, Value value)
     {
-        if (index_.find(key) != index_.end()) return false;
+        size_t h = hashOf(key);
+        if (findBucket(key, h) != kNone) return false;
         size_t pos;
         if (!free_.empty()) {
             pos = free_.back();
@@ -80,16 +82,17 @@ public:
             pos = slots_.size();
             slots_.push_back(Slot{std::make_optional<value_type>(key, std::move(value))});
         }
-        index_.emplace(key, pos);
+        if ((size_ + 1) * 2 > buckets_.size()) rehash(capacityFor(size_ + 1));
+        place(Bucket{h, pos});
+        ++size_;
         return true;
     }
 
     // Inserts the key or replaces the value of a present one (keeping its position).
     void InsertOrAssign(const Key &key, Value value)
     {
-        auto it = index_.find(key);
-        if (it != index_.end())
-            slots_[it->second].entry->second = std::move(value);
+        if (Value *v = Find(key))
+            *v = std::move(value);
         else
             Insert(key, std::move(value));
     }
@@ -97,53 +100,54 @@ public:
     // Removes a key; false when absent.
     bool Erase(const Key &key)
     {
-        auto it = index_.find(key);
-        if (it == index_.end()) return false;
-        size_t pos = it->second;
-        index_.erase(it);
+        size_t b = findBucket(key, hashOf(key));
+        if (b == kNone) return false;
+        size_t pos = buckets_[b].slot;
+        removeBucket(b);
+        --size_;
         slots_[pos].entry.reset();
-        if (pos + 1 == slots_.size() && free_.empty()) {
+        if (pos + 1 == slots_.size() && free_.empty())
             slots_.pop_back();
-        } else {
+        else
             free_.push_back(pos);
-        }
         return true;
     }
 
     // Removes the key and returns its value; none when absent.
     std::optional<Value> Take(const Key &key)
     {
-        auto it = index_.find(key);
-        if (it == index_.end()) return std::nullopt;
-        std::optional<Value> v(std::move(slots_[it->second].entry->second));
+        Value *v = Find(key);
+        if (!v) return std::nullopt;
+        std::optional<Value> out(std::move(*v));
         Erase(key);
-        return v;
+        return out;
     }
 
     Value *Find(const Key &key)
     {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &slots_[it->second].entry->second;
+        size_t b = findBucket(key, hashOf(key));
+        return b == kNone ? nullptr : &slots_[buckets_[b].slot].entry->second;
     }
     const Value *Find(const Key &key) const
     {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &slots_[it->second].entry->second;
+        size_t b = findBucket(key, hashOf(key));
+        return b == kNone ? nullptr : &slots_[buckets_[b].slot].entry->second;
     }
 
     // The stored key equal to the given one (its original spelling for case-free keys).
     const Key *FindKey(const Key &key) const
     {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &slots_[it->second].entry->first;
+        size_t b = findBucket(key, hashOf(key));
+        return b == kNone ? nullptr : &slots_[buckets_[b].slot].entry->first;
     }
 
-    bool Contains(const Key &key) const { return index_.find(key) != index_.end(); }
+    bool Contains(const Key &key) const { return findBucket(key, hashOf(key)) != kNone; }
 
     // The element at a position of the enumeration; null outside.
     const value_type *At(size_t position) const
     {
-        if (position >= index_.size()) return nullptr;
+        if (position >= size_) return nullptr;
+        if (free_.empty()) return &*slots_[position].entry;
         for (const auto &s : slots_) {
             if (!s.entry) continue;
             if (position == 0) return &*s.entry;
@@ -156,7 +160,8 @@ public:
     {
         slots_.clear();
         free_.clear();
-        index_.clear();
+        buckets_.clear();
+        size_ = 0;
     }
 
     iterator begin() { return iterator(&slots_, 0); }
@@ -165,9 +170,80 @@ public:
     const_iterator end() const { return const_iterator(&slots_, slots_.size()); }
 
 private:
+    static constexpr size_t kNone = ~size_t(0);
+    struct Bucket {
+        size_t hash;
+        size_t slot; // kNone when the bucket is empty
+    };
+
+    size_t hashOf(const Key &key) const
+    {
+        // Mix the bits so aligned pointers and sequential numbers spread over the buckets.
+        uint64_t h = static_cast<uint64_t>(hash_(key));
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+
+    static size_t capacityFor(size_t n)
+    {
+        size_t cap = 16;
+        while (cap < n * 2) cap *= 2;
+        return cap;
+    }
+
+    size_t findBucket(const Key &key, size_t h) const
+    {
+        if (buckets_.empty()) return kNone;
+        size_t mask = buckets_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            const Bucket &b = buckets_[i];
+            if (b.slot == kNone) return kNone;
+            if (b.hash == h && eq_(slots_[b.slot].entry->first, key)) return i;
+        }
+    }
+
+    void place(Bucket bucket)
+    {
+        size_t mask = buckets_.size() - 1;
+        size_t i = bucket.hash & mask;
+        while (buckets_[i].slot != kNone) i = (i + 1) & mask;
+        buckets_[i] = bucket;
+    }
+
+    void rehash(size_t capacity)
+    {
+        std::vector<Bucket> old = std::move(buckets_);
+        buckets_.assign(capacity, Bucket{0, kNone});
+        for (const Bucket &b : old)
+            if (b.slot != kNone) place(b);
+    }
+
+    void removeBucket(size_t i)
+    {
+        size_t mask = buckets_.size() - 1;
+        size_t j = i;
+        for (;;) {
+            j = (j + 1) & mask;
+            if (buckets_[j].slot == kNone) break;
+            size_t home = buckets_[j].hash & mask;
+            // Move j back into the hole unless its home lies cyclically in (i, j].
+            bool homeBetween = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!homeBetween) {
+                buckets_[i] = buckets_[j];
+                i = j;
+            }
+        }
+        buckets_[i] = Bucket{0, kNone};
+    }
+
     std::vector<Slot> slots_;
     std::vector<size_t> free_;
-    std::unordered_map<Key, size_t, Hash, Eq> index_;
+    std::vector<Bucket> buckets_;
+    size_t size_ = 0;
+    [[no_unique_address]] Hash hash_;
+    [[no_unique_address]] Eq eq_;
 };
 
 } // namespace ostrel::io

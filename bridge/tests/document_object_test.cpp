@@ -5,6 +5,11 @@
 #include "document_fixtures.h"
 #include "io/cad_exception.h"
 #include "io/slot_map.h"
+#include "io/strings.h"
+
+#include <map>
+#include <optional>
+#include <random>
 
 using namespace doc_test;
 using ostrel::CadException;
@@ -267,6 +272,79 @@ TEST(SlotMap, OrderReuseAndLookup)
     EXPECT_EQ(m.Take(3).value(), "three");
     EXPECT_EQ(m.Find(3), nullptr);
     EXPECT_EQ(m.Size(), 4u);
+}
+
+namespace {
+
+// Collides every key into a few buckets so probing and deletion shifts are exercised.
+struct PoorHash {
+    size_t operator()(int k) const { return static_cast<size_t>(k % 3); }
+};
+
+template <class Map>
+void checkAgainstModel(Map &m, unsigned seed)
+{
+    // Model: slots in order plus a stack of freed slots.
+    std::vector<std::optional<int>> slots;
+    std::vector<size_t> freed;
+    std::map<int, size_t> where;
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 4000; ++step) {
+        int key = static_cast<int>(rng() % 300);
+        if (rng() % 3 != 0) {
+            bool inserted = m.Insert(key, key * 2);
+            EXPECT_EQ(inserted, where.count(key) == 0);
+            if (inserted) {
+                size_t pos;
+                if (!freed.empty()) {
+                    pos = freed.back();
+                    freed.pop_back();
+                    slots[pos] = key;
+                } else {
+                    pos = slots.size();
+                    slots.push_back(key);
+                }
+                where[key] = pos;
+            }
+        } else {
+            bool erased = m.Erase(key);
+            EXPECT_EQ(erased, where.count(key) == 1);
+            if (erased) {
+                slots[where[key]].reset();
+                freed.push_back(where[key]);
+                where.erase(key);
+            }
+        }
+    }
+    std::vector<int> expected, actual;
+    for (const auto &s : slots)
+        if (s) expected.push_back(*s);
+    for (const auto &[k, v] : m) {
+        actual.push_back(k);
+        EXPECT_EQ(v, k * 2);
+    }
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(m.Size(), where.size());
+    for (int k = 0; k < 300; ++k) EXPECT_EQ(m.Contains(k), where.count(k) == 1) << k;
+}
+
+} // namespace
+
+TEST(SlotMap, MatchesTheOrderModelUnderRandomEdits)
+{
+    ostrel::io::SlotMap<int, int> plain;
+    checkAgainstModel(plain, 1);
+    ostrel::io::SlotMap<int, int, PoorHash> colliding;
+    checkAgainstModel(colliding, 2);
+}
+
+TEST(SlotMap, CaseFreeNameKeys)
+{
+    ostrel::io::SlotMap<std::string, int, ostrel::io::NameHash, ostrel::io::NameEqual> names;
+    EXPECT_TRUE(names.Insert("Walls", 1));
+    EXPECT_FALSE(names.Insert("WALLS", 2));
+    EXPECT_EQ(*names.Find("walls"), 1);
+    EXPECT_EQ(*names.FindKey("wALLS"), "Walls");
 }
 
 TEST(Event, OrderTokensAndReentry)
