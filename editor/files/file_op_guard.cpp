@@ -59,7 +59,7 @@ bool file_op_check(char *msg, size_t msg_size)
             if (!g->message[0]) return true;
         } else if (!g->message[0]) {
             snprintf(g->message, sizeof g->message,
-                     "%s cancelled. The current drawing and existing destination were preserved.",
+                     "%.159s cancelled. The current drawing and existing destination were preserved.",
                      g->label);
         }
     }

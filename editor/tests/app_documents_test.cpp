@@ -1,7 +1,10 @@
 // Documents and document tabs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <cstring>
 #include <memory>
 
@@ -135,4 +138,31 @@ TEST(Documents, WheelZoomKeepsThePointUnderTheCursor)
     EXPECT_DOUBLE_EQ(doc->pan_y, 50);
     view_zoom_at_cursor(f.app, 170, 536, -400);
     EXPECT_EQ(doc->view_scale, 1e-8);
+}
+
+TEST(Documents, OpeningAnOpenFileSwitchesToItsTab)
+{
+    AppFixture f;
+    char folder[] = "/tmp/mirelkan-docs-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/a.dxf";
+    FILE *file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    std::strcpy(f.active()->file_path, path.c_str());
+    f.touch();
+    document_tab_add(f.app, document_create(f.app));
+    ASSERT_EQ(f.app->active_index, 1);
+    std::string quoted = "\"" + std::string(folder) + "/./a.dxf\"";
+    EXPECT_TRUE(document_open_file(f.app, quoted.c_str(), 0, 0));
+    EXPECT_EQ(f.app->active_index, 0);
+    EXPECT_EQ(f.active()->drawing.entities.count, 1u);
+    // A file that cannot be opened leaves every tab as it was and logs why.
+    int32_t lines = f.active()->log_count;
+    EXPECT_FALSE(document_open_file(f.app, (std::string(folder) + "/missing.dxf").c_str(), 0, 0));
+    EXPECT_EQ(f.app->document_count, 2);
+    EXPECT_EQ(f.app->active_index, 0);
+    EXPECT_EQ(f.active()->log_count, lines + 1);
+    std::remove(path.c_str());
+    rmdir(folder);
 }

@@ -84,6 +84,12 @@ TEST(Options, InvalidFilesLeaveTheSettingsUnchanged)
         {"duplicate paths", "version=1\nlibrary_path=/a\nlibrary_path=/a\n", "Remove duplicate Library paths."},
     };
     TempDir dir;
+    std::string overlong = "version=1\ngrid_x=1" + std::string(3000, '0') + "\nosnap=1\n";
+    write_file(dir / "o.conf", overlong);
+    auto kept = defaults();
+    char overlong_msg[256];
+    EXPECT_FALSE(options_read(kept.get(), (dir / "o.conf").c_str(), overlong_msg, sizeof overlong_msg));
+    EXPECT_STREQ(overlong_msg, invalid);
     for (const Case &c : cases) {
         write_file(dir / "o.conf", c.text);
         auto o = defaults();
