@@ -665,7 +665,7 @@ bool dxf_read_mtext(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
 bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, EntityRecord *out)
 {
     const char *type = t->items[a].value;
-    EntityRecord e;
+    EntityRecord &e = *out;
     read_common(t, a, b, d, &e, ENTITY_LINE, true);
     e.p0 = dxf_group_point(t, a, b, 10);
     e.p1 = dxf_group_point(t, a, b, 11);
@@ -730,7 +730,6 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         ocs = true;
     } else if (!std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION")) {
         read_dimension(t, a, b, d, &e, type[0] == 'A');
-        *out = e;
         return true;
     } else if (!std::strcmp(type, "3DFACE")) {
         e.type = ENTITY_3DFACE;
@@ -820,6 +819,5 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
     }
     if (preserve)
         preserved_from_groups(&e, t, a, b, verbatim);
-    *out = e;
     return true;
 }

@@ -414,8 +414,53 @@ void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *tex
     table->items[i].length = (uint32_t)len;
 }
 
+namespace {
+
+constexpr int kCodeCount = 1072;
+
+// First index of each code within one record, valid while `generation` matches.
+struct RecordIndex {
+    const DxfGroupTable *table = nullptr;
+    uint64_t first = 0, end = 0;
+    uint32_t generation = 0;
+    uint32_t stamp[kCodeCount] = {};
+    uint64_t at[kCodeCount] = {};
+};
+
+RecordIndex g_index;
+
+} // namespace
+
+void dxf_group_index_record(const DxfGroupTable *table, uint64_t first, uint64_t end)
+{
+    if (++g_index.generation == 0) {
+        std::memset(g_index.stamp, 0, sizeof g_index.stamp);
+        g_index.generation = 1;
+    }
+    g_index.table = table;
+    g_index.first = first;
+    g_index.end = end;
+    for (uint64_t i = first; i < end; ++i) {
+        int c = table->items[i].code;
+        if (g_index.stamp[c] != g_index.generation) {
+            g_index.stamp[c] = g_index.generation;
+            g_index.at[c] = i;
+        }
+    }
+}
+
+void dxf_group_index_clear()
+{
+    g_index.table = nullptr;
+}
+
 uint64_t dxf_group_find(const DxfGroupTable *table, uint64_t first, uint64_t end, int code)
 {
+    if (table == g_index.table && first == g_index.first && end == g_index.end) {
+        if (code < 0 || code >= kCodeCount || g_index.stamp[code] != g_index.generation)
+            return end;
+        return g_index.at[code];
+    }
     for (uint64_t i = first; i < end; ++i)
         if (table->items[i].code == code)
             return i;

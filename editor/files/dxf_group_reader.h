@@ -39,6 +39,11 @@ void dxf_group_table_free(DxfGroupTable *table);
 // Replaces the text of group i by a copy of text (kept in the table's storage).
 void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len);
 
+// Indexes the first group of every code in [first, end) so that lookups on exactly this
+// range answer at once; a later call replaces the index, dxf_group_index_clear drops it.
+void dxf_group_index_record(const DxfGroupTable *table, uint64_t first, uint64_t end);
+void dxf_group_index_clear();
+
 // The first group `code` in [first, end) read as a finite number, else def.
 double dxf_group_real(const DxfGroupTable *table, uint64_t first, uint64_t end, int code, double def);
 // Text of the first group `code` in [first, end), else def.

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -710,6 +711,39 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
     return true;
 }
 
+// Reserves room for n records at once, backed by large pages where the system offers them.
+void reserve_list(EntityList *list, uint64_t n)
+{
+    if (n <= list->capacity || n < 4096)
+        return;
+    size_t bytes = n * sizeof(EntityRecord);
+    list->items = (EntityRecord *)mem_realloc_checked(list->items, bytes);
+    list->capacity = n;
+    uintptr_t lo = ((uintptr_t)list->items + 4095) & ~(uintptr_t)4095;
+    uintptr_t hi = ((uintptr_t)list->items + bytes) & ~(uintptr_t)4095;
+    if (hi > lo)
+        madvise((void *)lo, hi - lo, MADV_HUGEPAGE);
+}
+
+// Entity records of the ENTITIES section (vertices and sequence ends excepted).
+uint64_t count_model_records(const DxfGroupTable *t)
+{
+    uint64_t n = 0;
+    bool in = false;
+    for (uint64_t i = 0; i < t->count; ++i) {
+        if (t->items[i].code != 0)
+            continue;
+        const char *v = t->items[i].value;
+        if (!std::strcmp(v, "SECTION"))
+            in = i + 1 < t->count && t->items[i + 1].code == 2 && !std::strcmp(t->items[i + 1].value, "ENTITIES");
+        else if (!std::strcmp(v, "ENDSEC"))
+            in = false;
+        else if (in && std::strcmp(v, "VERTEX") && std::strcmp(v, "SEQEND"))
+            ++n;
+    }
+    return n;
+}
+
 bool is_entity_record(const char *type)
 {
     return std::strcmp(type, "SECTION") && std::strcmp(type, "ENDSEC") && std::strcmp(type, "EOF") &&
@@ -801,7 +835,10 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             continue;
         }
         EntityRecord e;
-        if (!dxf_read_entity(t, a, end, d, &e)) {
+        dxf_group_index_record(t, a, end);
+        bool decoded = dxf_read_entity(t, a, end, d, &e);
+        dxf_group_index_clear();
+        if (!decoded) {
             ++s.skipped;
             continue;
         }
@@ -928,6 +965,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     s.version = version;
     s.block = -1;
     collect_paper_records(s);
+    reserve_list(&d->entities, count_model_records(&t));
     ok = t.count > 0;
     if (!ok)
         set_msg(msg, msg_size, kIncomplete);
