@@ -2,6 +2,8 @@
 #include "files/dxf_group_reader.h"
 #include "files/dxf_alloc.h"
 #include "files/file_op_guard.h"
+#include "model/drawing.h"
+#include "model/kept_records.h"
 
 #include <charconv>
 #include <cmath>
@@ -523,4 +525,36 @@ const char *dxf_dimension_subclass_for(const char *type_name, int flags)
     default:
         return nullptr;
     }
+}
+
+int dxf_handle_compare(const void *a, const void *b)
+{
+    const DxfHandleRecord *x = *(const DxfHandleRecord *const *)a;
+    const DxfHandleRecord *y = *(const DxfHandleRecord *const *)b;
+    return x->handle < y->handle ? -1 : x->handle > y->handle ? 1 : 0;
+}
+
+const DxfHandleRecord *dxf_handle_find(const DxfHandleRecord *const *index, uint64_t count, uint64_t handle)
+{
+    uint64_t lo = 0, hi = count;
+    while (lo < hi) {
+        uint64_t mid = lo + (hi - lo) / 2;
+        if (index[mid]->handle < handle)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < count && index[lo]->handle == handle ? index[lo] : nullptr;
+}
+
+bool dxf_is_kept_object(const Drawing *d, uint64_t handle)
+{
+    if (handle == 0)
+        return false;
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord &k = d->kept_records[i];
+        if (!std::strcmp(k.section, "OBJECTS") && dxf_parse_handle(dxf_groups_find(&k.groups, 5, "0")) == handle)
+            return true;
+    }
+    return false;
 }

@@ -59,6 +59,21 @@ bool dxf_parse_real(const char *text, size_t len, double *out);
 // Parses a hexadecimal handle; leading hexadecimal digits only, 0 when none.
 uint64_t dxf_parse_handle(const char *text);
 
+// A record of a group table that carries a DXF handle, for a handle index sorted by handle.
+struct DxfHandleRecord {
+    uint64_t handle;
+    uint64_t first; // index of the record's group 0
+    uint64_t end;
+};
+
+// -1, 0 or 1 by the two records' handles (for qsort of an array of record pointers).
+int dxf_handle_compare(const void *a, const void *b);
+// The record with that handle in a sorted index, or null.
+const DxfHandleRecord *dxf_handle_find(const DxfHandleRecord *const *index, uint64_t count, uint64_t handle);
+struct Drawing;
+// True when some kept OBJECTS record has that (non-zero) handle in its group 5.
+bool dxf_is_kept_object(const Drawing *d, uint64_t handle);
+
 // Common entity property codes that kept groups carry and the writer handles as a set.
 bool dxf_code_is_reference(int code);
 // Subclass marker of a DIMENSION by DXF type name and flags (group 70), or null.

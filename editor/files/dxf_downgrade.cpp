@@ -1,0 +1,156 @@
+// Whether a DXF version can hold everything in a drawing (checked before every save).
+#include "files/dxf_versions.h"
+#include "model/drawing.h"
+#include "model/kept_records.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool refuse(char *msg, size_t size, int version, const char *feature, const char *minimum)
+{
+    if (msg && size)
+        std::snprintf(msg, size, "DXF %s cannot preserve %s; choose %s or newer. Destination preserved.",
+                      dxf_version_name(version), feature, minimum);
+    return false;
+}
+
+bool plain_dim_style(const StyleRecord &s)
+{
+    return s.angle_unit == 0 && s.angle_decimals < 0 && !s.suppress_dimline1 && !s.suppress_dimline2 &&
+           (s.leader_arrow_kind < 0 || s.leader_arrow_kind == s.arrow_kind);
+}
+
+bool check_entity(const Drawing *d, const EntityRecord &e, int version, char *msg, size_t size)
+{
+    struct Need {
+        EntityType type;
+        int min;
+        const char *feature;
+    } needs[] = {
+        {ENTITY_ELLIPSE, 1012, "ELLIPSE"}, {ENTITY_SPLINE, 1012, "SPLINE"},     {ENTITY_MTEXT, 1012, "MTEXT"},
+        {ENTITY_RAY, 1012, "RAY/XLINE/LEADER"}, {ENTITY_XLINE, 1012, "RAY/XLINE/LEADER"},
+        {ENTITY_LEADER, 1012, "RAY/XLINE/LEADER"}, {ENTITY_HATCH, 1014, "HATCH"},   {ENTITY_IMAGE, 1014, "IMAGE"},
+        {ENTITY_VIEWPORT, 1015, "layout viewport"}, {ENTITY_WIPEOUT, 1015, "WIPEOUT"},
+    };
+    for (const Need &n : needs)
+        if (e.type == n.type && version < n.min)
+            return refuse(msg, size, version, n.feature, dxf_version_name(n.min));
+    if (e.type == ENTITY_DIMENSION && e.dim_kind == 8 && version < 1018)
+        return refuse(msg, size, version, "arc-length dimension", "2004");
+    if (e.type == ENTITY_PROXY) {
+        int src = d->source_version ? d->source_version : 1032;
+        if (version < src)
+            return refuse(msg, size, version, "opaque imported entity", dxf_version_name(src));
+    }
+    bool true_colour = e.colour > 0xFFFFFF;
+    if (version == 1009) {
+        if (e.linetype_scale > 0 && e.linetype_scale != 1)
+            return refuse(msg, size, version, "per-entity linetype scale", "R13");
+        if (true_colour)
+            return refuse(msg, size, version, "true color", "2004");
+        if (e.lineweight >= 0)
+            return refuse(msg, size, version, "line weights", "2000");
+    } else {
+        if (true_colour && version < 1018)
+            return refuse(msg, size, version, "true color", "2004");
+        if (e.lineweight >= 0 && version < 1015)
+            return refuse(msg, size, version, "line weights", "2000");
+    }
+    if (e.preserved) {
+        const PreservedRecord *p = e.preserved;
+        if (!std::strcmp(p->dxf_type, "LWPOLYLINE") && version < 1014)
+            return refuse(msg, size, version, "original LWPOLYLINE records", "R14");
+        for (uint64_t i = 0; i < p->groups.count; ++i) {
+            const DxfGroup &g = p->groups.items[i];
+            if ((g.code == 420 || g.code == 430 || g.code == 440) && version < 1018)
+                return refuse(msg, size, version, "true color/transparency metadata", "2004");
+            if (g.code == 347 && version < 1021)
+                return refuse(msg, size, version, "material references", "2007");
+            if (g.code == 450 && std::atoi(g.value) != 0 && version < 1018)
+                return refuse(msg, size, version, "gradient hatch", "2004");
+            if (g.code == 102 && std::strstr(g.value, "ACAD_XDICTIONARY") && version < 1014)
+                return refuse(msg, size, version, "extension dictionaries", "R14");
+        }
+    }
+    return true;
+}
+
+bool check_list(const Drawing *d, const EntityList &l, int version, char *msg, size_t size)
+{
+    for (uint64_t i = 0; i < l.count; ++i)
+        if (!check_entity(d, l.items[i], version, msg, size))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int dxf_store_min_version(const Drawing *d)
+{
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord &k = d->kept_records[i];
+        if (std::strcmp(k.section, "OBJECTS") || std::strcmp(dxf_groups_find(&k.groups, 0, ""), "XRECORD"))
+            continue;
+        if (!std::strcmp(dxf_groups_find(&k.groups, 1, ""), "MIRELKAN_STORE_V1"))
+            return 1014;
+    }
+    return 0;
+}
+
+bool check_dxf_downgrade(const Drawing *d, int version, char *msg, size_t msg_size)
+{
+    if (!dxf_version_supported(version)) {
+        if (msg && msg_size)
+            std::snprintf(msg, msg_size, "Unsupported DXF output version.");
+        return false;
+    }
+    if (dxf_store_min_version(d) == 1014 && version < 1014)
+        return refuse(msg, msg_size, version, "project module data (Qoralis sections, materials and loads)", "R14");
+    if (version == 1009) {
+        for (uint64_t i = 0; i < d->layer_count; ++i)
+            if (!dxf_check_r12_name(d->layers[i].name, false, msg, msg_size))
+                return false;
+        for (uint64_t i = 0; i < d->block_count; ++i)
+            if (!dxf_check_r12_name(d->blocks[i].name, true, msg, msg_size))
+                return false;
+        for (int i = 0; i < d->text_style_count; ++i)
+            if (!dxf_check_r12_name(d->text_styles[i].name, false, msg, msg_size))
+                return false;
+        for (int i = 0; i < d->dim_style_count; ++i)
+            if (!dxf_check_r12_name(d->dim_styles[i].name, false, msg, msg_size))
+                return false;
+    }
+    if (version <= 1014) {
+        if (d->layout_count > 0)
+            return refuse(msg, msg_size, version, "layouts", "2000");
+        for (uint64_t i = 0; i < d->layer_count; ++i)
+            if (d->layers[i].no_plot)
+                return refuse(msg, msg_size, version, "non-plot layers", "2000");
+        for (int i = 0; i < d->dim_style_count; ++i)
+            if (!plain_dim_style(d->dim_styles[i]))
+                return refuse(msg, msg_size, version, "advanced dimension style settings", "2000");
+    }
+    if (version < 1018)
+        for (int i = 0; i < d->dim_style_count; ++i)
+            if (d->dim_styles[i].arc_symbol != 0)
+                return refuse(msg, msg_size, version, "dimension arc symbols", "2004");
+    if (!check_list(d, d->entities, version, msg, msg_size))
+        return false;
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        if (!check_list(d, d->blocks[b].entities, version, msg, msg_size))
+            return false;
+    if (d->source_version > version)
+        for (uint64_t i = 0; i < d->kept_count; ++i) {
+            const KeptRecord &k = d->kept_records[i];
+            if (!std::strcmp(k.section, "OBJECTS") || !std::strcmp(k.section, "CLASSES"))
+                return refuse(msg, msg_size, version,
+                              "preserved OBJECTS/CLASSES records (version cannot be safely downgraded)",
+                              dxf_version_name(d->source_version));
+        }
+    if (msg && msg_size)
+        msg[0] = 0;
+    return true;
+}
