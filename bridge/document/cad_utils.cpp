@@ -109,31 +109,38 @@ uint8_t ToIndex(LineWeightType weight)
     }
 }
 
-int GetCodePage(std::string_view name)
+io::CodePage GetCodePage(std::string_view name)
 {
     std::string key = io::ToLower(name);
     for (const auto &[n, cp] : codePageNames())
-        if (n == key) return cp;
-    return 0;
+        if (n == key) return static_cast<io::CodePage>(cp);
+    return io::CodePage::Unknown;
 }
 
-std::optional<std::string> GetCodePageName(int codePage)
+std::shared_ptr<const io::Encoding> GetListedEncoding(std::string_view name)
+{
+    io::CodePage cp = GetCodePage(name);
+    if (auto listed = io::TextEncoding::GetListedEncoding(cp)) return listed;
+    return io::Encoding::GetEncoding(static_cast<int32_t>(cp));
+}
+
+std::optional<std::string> GetCodePageName(io::CodePage codePage)
 {
     for (const auto &[n, cp] : codePageNames())
-        if (cp == codePage) return n;
+        if (cp == static_cast<int>(codePage)) return n;
     return std::nullopt;
 }
 
-int GetCodePage(int index)
+io::CodePage GetCodePage(int index)
 {
-    if (index < 0 || index > 44) return 0;
-    return kDwgCodePages[index];
+    if (index < 0 || index > 44) return io::CodePage::Unknown;
+    return static_cast<io::CodePage>(kDwgCodePages[index]);
 }
 
-int GetCodeIndex(int codePage)
+int GetCodeIndex(io::CodePage codePage)
 {
     for (int i = 0; i < 45; ++i)
-        if (kDwgCodePages[i] == codePage) return i;
+        if (kDwgCodePages[i] == static_cast<int>(codePage)) return i;
     return -1;
 }
 

@@ -9,6 +9,7 @@
 
 #include "document/acad_version.h"
 #include "document/color.h"
+#include "io/encoding.h"
 
 namespace ostrel::document {
 
@@ -33,14 +34,17 @@ LineWeightType ToValue(uint8_t index);
 // The DWG index of a line weight; 255 for a weight not in the table.
 uint8_t ToIndex(LineWeightType weight);
 
-// The code page of a DXF $DWGCODEPAGE name ("ANSI_1252" -> 1252); 0 when unknown.
-int GetCodePage(std::string_view name);
+// The code page of a DXF $DWGCODEPAGE name ("ANSI_1252" -> 1252); Unknown when unknown.
+io::CodePage GetCodePage(std::string_view name);
+// The text encoding of a DXF code-page name; code pages beyond the built-in ones come from the
+// platform's converter (not supported when it lacks them).
+std::shared_ptr<const io::Encoding> GetListedEncoding(std::string_view name);
 // The first DXF name of a code page (1252 -> "ansi_1252"), or none.
-std::optional<std::string> GetCodePageName(int codePage);
-// The code page of a DWG code-page index; 0 outside 0 to 44.
-int GetCodePage(int index);
+std::optional<std::string> GetCodePageName(io::CodePage codePage);
+// The code page of a DWG code-page index; Unknown outside 0 to 44.
+io::CodePage GetCodePage(int index);
 // The first DWG index of a code page, -1 when absent.
-int GetCodeIndex(int codePage);
+int GetCodeIndex(io::CodePage codePage);
 
 // "AC1015" or "AC1.2" to a version; anything else gives Unknown.
 ACadVersion GetVersionFromName(std::string_view name);

@@ -8,6 +8,7 @@
 
 using namespace ostrel::document;
 using ostrel::CadException;
+using ostrel::io::CodePage;
 
 TEST(DocumentUtils, LineWeightIndexes)
 {
@@ -35,17 +36,32 @@ TEST(DocumentUtils, CodePageNames)
     const Case cases[] = {{"ANSI_1252", 1252}, {"ansi1252", 1252}, {"utf-8", 0},
                           {"DOS932", 932},     {"iso8859-15", 28605}, {"ISO88592", 28592},
                           {"mac-roman", 10010}, {"", 0}};
-    for (const auto &c : cases) EXPECT_EQ(CadUtils::GetCodePage(c.name), c.codePage) << c.name;
-    EXPECT_EQ(CadUtils::GetCodePageName(1252), "ansi_1252");
-    EXPECT_EQ(CadUtils::GetCodePageName(932), "dos932");
-    EXPECT_EQ(CadUtils::GetCodePageName(936), "gb2312");
-    EXPECT_EQ(CadUtils::GetCodePageName(28605), "iso885915");
-    EXPECT_EQ(CadUtils::GetCodePageName(65001), std::nullopt);
-    EXPECT_EQ(CadUtils::GetCodePage(30), 1252);
-    EXPECT_EQ(CadUtils::GetCodePage(45), 0);
-    EXPECT_EQ(CadUtils::GetCodePage(-1), 0);
-    EXPECT_EQ(CadUtils::GetCodeIndex(932), 22);
-    EXPECT_EQ(CadUtils::GetCodeIndex(65001), -1);
+    for (const auto &c : cases)
+        EXPECT_EQ(static_cast<int>(CadUtils::GetCodePage(c.name)), c.codePage) << c.name;
+    auto nameOf = [](int cp) { return CadUtils::GetCodePageName(static_cast<CodePage>(cp)); };
+    EXPECT_EQ(nameOf(1252), "ansi_1252");
+    EXPECT_EQ(nameOf(932), "dos932");
+    EXPECT_EQ(nameOf(936), "gb2312");
+    EXPECT_EQ(nameOf(28605), "iso885915");
+    EXPECT_EQ(nameOf(65001), std::nullopt);
+    EXPECT_EQ(CadUtils::GetCodePage(30), CodePage::Windows1252);
+    EXPECT_EQ(CadUtils::GetCodePage(45), CodePage::Unknown);
+    EXPECT_EQ(CadUtils::GetCodePage(-1), CodePage::Unknown);
+    EXPECT_EQ(CadUtils::GetCodeIndex(CodePage::Shift_jis), 22);
+    EXPECT_EQ(CadUtils::GetCodeIndex(CodePage::Utf8), -1);
+}
+
+TEST(DocumentUtils, EncodingsByCodePageName)
+{
+    auto ansi = CadUtils::GetListedEncoding("ANSI_1252");
+    ASSERT_NE(ansi, nullptr);
+    EXPECT_EQ(ansi->GetBytes("\xe2\x82\xac"), std::vector<uint8_t>{0x80});
+    // Cyrillic comes from the platform converter.
+    auto cyrillic = CadUtils::GetListedEncoding("ansi_1251");
+    ASSERT_NE(cyrillic, nullptr);
+    EXPECT_EQ(cyrillic->GetString(std::vector<uint8_t>{0xC0}), "\xd0\x90");
+    // An unknown name falls back to UTF-8.
+    EXPECT_EQ(CadUtils::GetListedEncoding("no-such-page")->CodePage(), 65001);
 }
 
 TEST(DocumentUtils, VersionNames)
