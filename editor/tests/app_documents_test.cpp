@@ -153,8 +153,9 @@ TEST(Documents, OpeningAnOpenFileSwitchesToItsTab)
     f.touch();
     document_tab_add(f.app, document_create(f.app));
     ASSERT_EQ(f.app->active_index, 1);
-    std::string quoted = "\"" + std::string(folder) + "/./a.dxf\"";
-    EXPECT_TRUE(document_open_file(f.app, quoted.c_str(), 0, 0));
+    char quoted[128];
+    snprintf(quoted, sizeof quoted, "\"%s/./a.dxf\"", folder);
+    EXPECT_TRUE(document_open_file(f.app, quoted, 0, 0));
     EXPECT_EQ(f.app->active_index, 0);
     EXPECT_EQ(f.active()->drawing.entities.count, 1u);
     // A file that cannot be opened leaves every tab as it was and logs why.
