@@ -312,4 +312,36 @@ TEST(RenderWalk, AnalysisCachesOnlyDuringTheWalkAndNotForQueries)
     }
 }
 
+TEST(RenderWalk, AnalysisNodesMergeNearbyEndsInListOrder)
+{
+    TestDrawing t;
+    int32_t members = layer_ensure(&t.d, "MEMBERS", 1);
+    int32_t other = layer_ensure(&t.d, "OTHER", 2);
+    t.line({0, 0, 0}, {10, 0, 0}, members);
+    t.line({10 + 5e-7, 0, 0}, {10, 10, 0}, members);    // starts within 1e-6 of a node
+    t.line({10, 10, 2e-6}, {0, 0, 0}, members);          // 2e-6 off: a new node; the end merges
+    t.line({50, 50, 0}, {60, 60, 0}, other);             // not on a member layer
+    t.line({-9.9999995e-7, 0, 0}, {1e300, 0, 0}, members);  // across a cell border; a huge end
+    t.line({1e300, 0, 0}, {5, 5, 5}, members);
+    RenderSink sink{};
+    block_append(&t.d, "PROFILE", Vec3{0, 0, 0});
+    BlockDefinition *profiles[3] = {};
+    profiles[members] = &t.d.blocks[0];
+    ASSERT_EQ(t.d.layer_count, 3u);
+    sink.qora_profiles = profiles;
+    sink.qora_profile_count = t.d.layer_count;
+    uint64_t cap = 2 * t.d.entities.count + 1;
+    std::vector<Vec3> nodes(cap);
+    std::vector<const EntityRecord *> owners(cap);
+    uint64_t count = 0;
+    ASSERT_TRUE(analysis_nodes_build(&t.d, &sink, nodes.data(), owners.data(), &count));
+    ASSERT_EQ(count, 6u);
+    double expect_x[6] = {0, 10, 10, 10, 1e300, 5};
+    uint64_t expect_owner[6] = {0, 0, 1, 2, 4, 5};
+    for (uint64_t k = 0; k < count; k++) {
+        EXPECT_EQ(nodes[k].x, expect_x[k]) << k;
+        EXPECT_EQ(owners[k], &t.d.entities.items[expect_owner[k]]) << k;
+    }
+}
+
 }  // namespace

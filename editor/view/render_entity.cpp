@@ -160,7 +160,7 @@ void draw_polyline(RenderWalk *walk, const EntityRecord *e, int32_t colour, uint
             continue;
         }
         EntityRecord arc;
-        if (arc_from_bulge_ocs(&arc, va, vb, e->normal))
+        if (std::fabs(va.w) >= 1e-10 && arc_from_bulge_ocs(&arc, va, vb, e->normal))
             draw_bulge_arc(sink, arc, colour, selected, index, x);
         else
             stroke(sink, colour, selected, index, x, vertex_point(va), vertex_point(vb));

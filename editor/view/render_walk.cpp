@@ -375,6 +375,143 @@ void render_entity(const Drawing *d, const EntityRecord *e, RenderSink *sink, Xf
 
 namespace {
 
+constexpr double kNodeTolerance = 1e-6;
+constexpr double kNodeCellLimit = 4e18;  // cell indices beyond this go to the far list
+
+// Nodes hashed by cells of the node tolerance, so that merging stays linear.
+struct NodeGrid {
+    int64_t *cell_keys;   // 3 per slot
+    uint64_t *heads;      // node index + 1 per slot, 0 empty
+    uint64_t *next;       // per node: the next node of its cell + 1
+    uint64_t slot_count;  // power of two
+    uint64_t *far;        // nodes whose cell cannot be computed (huge or not finite)
+    uint64_t far_count;
+};
+
+bool node_grid_init(NodeGrid *g, uint64_t capacity)
+{
+    g->slot_count = table_size_for(capacity);
+    g->cell_keys = (int64_t *)std::calloc(g->slot_count * 3, sizeof(int64_t));
+    g->heads = (uint64_t *)std::calloc(g->slot_count, sizeof(uint64_t));
+    g->next = (uint64_t *)std::calloc(capacity, sizeof(uint64_t));
+    g->far = (uint64_t *)std::calloc(capacity, sizeof(uint64_t));
+    return g->cell_keys && g->heads && g->next && g->far;
+}
+
+void node_grid_free(NodeGrid *g)
+{
+    std::free(g->cell_keys);
+    std::free(g->heads);
+    std::free(g->next);
+    std::free(g->far);
+}
+
+bool node_cell(Vec3 p, int64_t cell[3])
+{
+    double c[3] = {std::floor(p.x / kNodeTolerance), std::floor(p.y / kNodeTolerance),
+                   std::floor(p.z / kNodeTolerance)};
+    for (int k = 0; k < 3; k++) {
+        if (!(std::fabs(c[k]) < kNodeCellLimit))
+            return false;
+        cell[k] = (int64_t)c[k];
+    }
+    return true;
+}
+
+uint64_t node_slot(const NodeGrid *g, const int64_t cell[3], bool *found)
+{
+    uint64_t h = hash_handle((uint64_t)cell[0] * 73856093u ^ (uint64_t)cell[1] * 19349663u ^
+                             (uint64_t)cell[2] * 83492791u);
+    uint64_t k = h & (g->slot_count - 1);
+    while (g->heads[k]) {
+        const int64_t *key = &g->cell_keys[3 * k];
+        if (key[0] == cell[0] && key[1] == cell[1] && key[2] == cell[2]) {
+            *found = true;
+            return k;
+        }
+        k = (k + 1) & (g->slot_count - 1);
+    }
+    *found = false;
+    return k;
+}
+
+bool node_grid_near(const NodeGrid *g, const Vec3 *nodes, Vec3 p)
+{
+    for (uint64_t k = 0; k < g->far_count; k++)
+        if (vec3_distance(nodes[g->far[k]], p) <= kNodeTolerance)
+            return true;
+    int64_t cell[3];
+    if (!node_cell(p, cell))
+        return false;
+    for (int dx = -1; dx <= 1; dx++)
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dz = -1; dz <= 1; dz++) {
+                int64_t c[3] = {cell[0] + dx, cell[1] + dy, cell[2] + dz};
+                bool found;
+                uint64_t slot = node_slot(g, c, &found);
+                if (!found)
+                    continue;
+                for (uint64_t i = g->heads[slot]; i; i = g->next[i - 1])
+                    if (vec3_distance(nodes[i - 1], p) <= kNodeTolerance)
+                        return true;
+            }
+    return false;
+}
+
+void node_grid_add(NodeGrid *g, const Vec3 *nodes, uint64_t index)
+{
+    int64_t cell[3];
+    if (!node_cell(nodes[index], cell)) {
+        g->far[g->far_count++] = index;
+        return;
+    }
+    bool found;
+    uint64_t slot = node_slot(g, cell, &found);
+    if (!found) {
+        g->cell_keys[3 * slot] = cell[0];
+        g->cell_keys[3 * slot + 1] = cell[1];
+        g->cell_keys[3 * slot + 2] = cell[2];
+    }
+    g->next[index] = g->heads[slot];
+    g->heads[slot] = index + 1;
+}
+
+}  // namespace
+
+bool analysis_nodes_build(const Drawing *d, const RenderSink *sink, Vec3 *nodes, const EntityRecord **owners,
+                          uint64_t *count)
+{
+    const EntityList *list = &d->entities;
+    NodeGrid grid{};
+    if (!node_grid_init(&grid, 2 * list->count + 1)) {
+        node_grid_free(&grid);
+        return false;
+    }
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < list->count; i++) {
+        const EntityRecord *e = &list->items[i];
+        if (e->type != ENTITY_LINE)
+            continue;
+        bool member = e->layer >= 0 && (uint64_t)e->layer < sink->qora_profile_count && sink->qora_profiles &&
+                      sink->qora_profiles[e->layer];
+        if (!member && !qora_member_profile(d, e))
+            continue;
+        for (Vec3 p : {e->p0, e->p1}) {
+            if (node_grid_near(&grid, nodes, p))
+                continue;
+            nodes[n] = p;
+            owners[n] = e;
+            node_grid_add(&grid, nodes, n);
+            n++;
+        }
+    }
+    node_grid_free(&grid);
+    *count = n;
+    return true;
+}
+
+namespace {
+
 // Profiles per layer and analysis nodes, as the overlay expects them in the sink.
 void prepare_analysis(const Drawing *d, RenderSink *sink, BlockDefinition ***profiles_out, Vec3 **nodes_out,
                       const EntityRecord ***node_entities_out)
@@ -408,24 +545,10 @@ void prepare_analysis(const Drawing *d, RenderSink *sink, BlockDefinition ***pro
         return;
     }
     uint64_t count = 0;
-    for (uint64_t i = 0; i < n; i++) {
-        const EntityRecord *e = &list->items[i];
-        if (e->type != ENTITY_LINE)
-            continue;
-        bool member = e->layer >= 0 && (uint64_t)e->layer < sink->qora_profile_count && sink->qora_profiles &&
-                      sink->qora_profiles[e->layer];
-        if (!member && !qora_member_profile(d, e))
-            continue;
-        for (Vec3 p : {e->p0, e->p1}) {
-            bool near = false;
-            for (uint64_t k = 0; k < count && !near; k++)
-                near = vec3_distance(nodes[k], p) <= 1e-6;
-            if (!near) {
-                nodes[count] = p;
-                owners[count] = e;
-                count++;
-            }
-        }
+    if (!analysis_nodes_build(d, sink, nodes, owners, &count)) {
+        std::free(nodes);
+        std::free(owners);
+        return;
     }
     sink->qora_nodes = nodes;
     sink->qora_node_entities = owners;

@@ -42,6 +42,10 @@ const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name);
 // Step 13 of the walk: the output of one visible entity by its type.
 void render_entity_by_type(RenderWalk *walk, const EntityRecord *e, int32_t colour, uint8_t selected,
                            uint64_t index, const Xform &x, int32_t depth);
+// Analysis nodes: the distinct end points (1e-6 apart) of member LINEs in list order, with the LINE
+// that brought each; nodes and owners hold 2n + 1 entries. False when memory ran out.
+bool analysis_nodes_build(const Drawing *d, const RenderSink *sink, Vec3 *nodes, const EntityRecord **owners,
+                          uint64_t *count);
 // A kind-0 (rotated or linear) DIMENSION: lines, arrows, measured text and tolerances.
 void render_linear_dimension(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t colour,
                              uint8_t selected, uint64_t index, Xform x);
