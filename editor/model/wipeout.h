@@ -20,5 +20,8 @@ bool drawing_has_wipeout(const Drawing *d);
 void drawing_apply_sortents(Drawing *d);
 // The entity list a SORTENTSTABLE orders, or null.
 EntityList *sortents_owner_list(Drawing *d, const DxfGroupList *table);
+// LAYERORDER: moves a layer's entities to the front or back everywhere and rewrites the
+// kept SORTENTSTABLE records; false with a message when nothing would change.
+bool doc_layer_draw_order(Document *doc, int32_t layer, bool to_front, char *msg, size_t msg_size);
 // Whether moving the layer's entities to the front or back changes the list; apply performs it.
 bool layer_partition(EntityList *list, int32_t layer, bool to_front, bool apply);

@@ -8,6 +8,8 @@
 #include "model/text_style.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -55,6 +57,18 @@ std::string nested_blocks(int depth, int inserts_per_block)
         blocks += "0\nENDBLK\n";
     }
     return blocks;
+}
+
+std::string wipeout_circle(int n)
+{
+    std::string s = "0\nWIPEOUT\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n71\n2\n";
+    for (int i = 0; i < n; ++i) {
+        char b[96];
+        std::snprintf(b, sizeof b, "14\n%.12f\n24\n%.12f\n", 100 * std::cos(6.283185307179586 * i / n),
+                      100 * std::sin(6.283185307179586 * i / n));
+        s += b;
+    }
+    return s;
 }
 
 } // namespace
@@ -116,6 +130,8 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
                   "0\nWIPEOUT\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n71\n2\n"
                   "14\n0\n24\n0\n14\n4\n24\n-4\n14\n4\n24\n0\n14\n0\n24\n-2\n"), 0,
          "WIPEOUT boundary must not self-intersect."},
+        {"wipeout of 1,025 corners", dxf_file(ver("AC1015"), "", "", wipeout_circle(1025)), 0,
+         "WIPEOUT requires 3 to 1024 polygon vertices."},
         {"viewport height", dxf_file(ver("AC1015"), "", "", "0\nVIEWPORT\n40\n10\n41\n-1\n"), 0,
          "Invalid viewport dimensions."},
     };

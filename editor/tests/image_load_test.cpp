@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <jpeglib.h>
+
 namespace {
 
 std::string temp_dir()
@@ -65,7 +67,54 @@ std::string write_bmp(const std::string &path, int w, int h, int bpp, int planes
     return path;
 }
 
+void write_jpeg(const std::string &path, int w, int h)
+{
+    FILE *f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = (JDIMENSION)w;
+    c.image_height = (JDIMENSION)h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 95, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<unsigned char> row((size_t)w * 3, 200);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+}
+
 } // namespace
+
+TEST(ImageLoad, JpegDecodesWithOpaqueAlpha)
+{
+    std::string dir = temp_dir();
+    std::string p = dir + "/j.jpg";
+    write_jpeg(p, 16, 8);
+    ImageBuffer img{};
+    ASSERT_TRUE(load_image(&img, p.c_str()));
+    EXPECT_EQ(img.width, 16);
+    EXPECT_EQ(img.height, 8);
+    EXPECT_EQ(img.pixels[3], 255);
+    EXPECT_NEAR(img.pixels[0], 200, 3);
+    image_free(&img);
+    // A truncated JPEG is refused and leaves the buffer alone.
+    FILE *f = std::fopen(p.c_str(), "r+b");
+    ftruncate(fileno(f), 40);
+    std::fclose(f);
+    EXPECT_FALSE(load_image(&img, p.c_str()));
+    EXPECT_EQ(img.pixels, nullptr);
+    std::remove(p.c_str());
+    rmdir(dir.c_str());
+}
 
 TEST(ImageLoad, PngSizeLimits)
 {

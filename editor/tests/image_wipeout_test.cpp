@@ -2,6 +2,7 @@
 // support objects written before a save and read after a read.
 #include <gtest/gtest.h>
 
+#include "app/document.h"
 #include "dxf_read_support.h"
 #include "model/image.h"
 #include "model/kept_records.h"
@@ -168,4 +169,54 @@ TEST(ImageWipeout, SupportObjectsWrittenOnceAndReadBack)
     EXPECT_EQ(count_type(d, "WIPEOUTVARIABLES"), 1);
     EXPECT_EQ(count_type(d, "CLASS"), 2);
     drawing_free(&d);
+}
+
+TEST(ImageWipeout, LayerOrderMovesALayerAndRewritesSortents)
+{
+    Document *doc = (Document *)calloc(1, sizeof(Document));
+    document_init(doc);
+    Drawing &d = doc->drawing;
+    int32_t a = layer_ensure(&d, "A", 1), b = layer_ensure(&d, "B", 2);
+    KeptRecord br{};
+    str_copy_bounded(br.section, sizeof br.section, "TABLES");
+    str_copy_bounded(br.table, sizeof br.table, "BLOCK_RECORD");
+    dxf_groups_push(&br.groups, 0, "BLOCK_RECORD");
+    dxf_groups_push(&br.groups, 5, "1F");
+    dxf_groups_push(&br.groups, 2, "*Model_Space");
+    drawing_append_kept(&d, br);
+    KeptRecord st{};
+    str_copy_bounded(st.section, sizeof st.section, "OBJECTS");
+    dxf_groups_push(&st.groups, 0, "SORTENTSTABLE");
+    dxf_groups_push(&st.groups, 5, "300");
+    dxf_groups_push(&st.groups, 100, "AcDbSortentsTable");
+    dxf_groups_push(&st.groups, 330, "1F");
+    dxf_groups_push(&st.groups, 331, "77");
+    dxf_groups_push(&st.groups, 5, "1");
+    drawing_append_kept(&d, st);
+    int32_t layers[4] = {a, b, a, b};
+    for (int i = 0; i < 4; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, layers[i]);
+        e.p0.x = i;
+        entity_list_append(&d.entities, e);
+    }
+    char msg[128];
+    EXPECT_FALSE(doc_layer_draw_order(doc, 9, true, msg, sizeof msg));
+    EXPECT_STREQ(msg, "Select a valid layer.");
+    uint64_t rev = doc->revision;
+    ASSERT_TRUE(doc_layer_draw_order(doc, a, true, msg, sizeof msg)) << msg;
+    EXPECT_EQ(d.entities.items[0].p0.x, 1);
+    EXPECT_EQ(d.entities.items[1].p0.x, 3);
+    EXPECT_EQ(d.entities.items[2].p0.x, 0);
+    EXPECT_EQ(d.entities.items[3].p0.x, 2);
+    EXPECT_EQ(doc->revision, rev + 1);
+    EXPECT_EQ(d.change_stamp, doc->revision);
+    const DxfGroupList &g = d.kept_records[1].groups;
+    ASSERT_EQ(g.count, 4u + 8u); // header groups kept, then 331/5 per entity
+    EXPECT_EQ(g.items[4].code, 331);
+    EXPECT_STREQ(g.items[11].value, "4");
+    EXPECT_FALSE(doc_layer_draw_order(doc, a, true, msg, sizeof msg));
+    EXPECT_STREQ(msg, "Layer objects are already in this display order, or the layer is empty.");
+    EXPECT_FALSE(doc_layer_draw_order(doc, 0, false, msg, sizeof msg)); // layer 0 holds nothing
+    document_free(doc);
+    free(doc);
 }
