@@ -114,15 +114,19 @@ void build(Drawing *d, uint64_t count)
     }
 }
 
-Drawing *shared_drawing()
+// One drawing per size, built on first use and kept for the whole run.
+Drawing *shared_drawing(uint64_t count = kEntities)
 {
-    static Drawing d;
-    static bool built = false;
+    static Drawing small, large;
+    static bool small_built = false, large_built = false;
+    bool is_large = count == kEntities;
+    Drawing *d = is_large ? &large : &small;
+    bool &built = is_large ? large_built : small_built;
     if (!built) {
-        build(&d, kEntities);
+        build(d, count);
         built = true;
     }
-    return &d;
+    return d;
 }
 
 void count_segment(int32_t, uint8_t, uint64_t, void *user, Vec3, Vec3)
@@ -137,7 +141,7 @@ void count_text(const EntityRecord *, int32_t, uint8_t, uint64_t, void *user, Xf
 
 void BM_RenderWalk(benchmark::State &state)
 {
-    Drawing *d = shared_drawing();
+    Drawing *d = shared_drawing((uint64_t)state.range(0));
     Counts counts{};
     for (auto _ : state) {
         counts = Counts{};
@@ -155,7 +159,9 @@ void BM_RenderWalk(benchmark::State &state)
     state.counters["entities/s"] =
         benchmark::Counter((double)d->entities.count, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_RenderWalk)->Unit(benchmark::kMillisecond);
+// 100,000 and 500,000 entities: the time per entity stays the same (attributes find their
+// INSERT through a hash, not by scanning the list).
+BENCHMARK(BM_RenderWalk)->Arg(100000)->Arg(kEntities)->Unit(benchmark::kMillisecond);
 
 void BM_RenderWalkCulled(benchmark::State &state)
 {
