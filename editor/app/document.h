@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/alias.h"
 #include "app/options.h"
 #include "model/drawing.h"
 #include "model/undo.h"
@@ -224,6 +225,9 @@ struct Application {
     Vec3 orbit_pivot;
     uint8_t mouse_inside;
     int32_t mouse_x, mouse_y;
+
+    AliasTable alias_editor_table;  // the alias dialog's table of alias.conf
+    AliasTable menu_alias_table;    // aliases shown in the menus
 };
 
 // Sets the document up fresh in place (defaults, new drawing, banner in the log).

@@ -353,6 +353,8 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     if (opt->export_path) export_or_save(&app->active_document, opt->export_path);
     SDL_ShowCursor(SDL_ENABLE);
     SDL_StopTextInput();
+    alias_table_free(&app->alias_editor_table);
+    alias_table_free(&app->menu_alias_table);
     file_op_set_progress_callback(nullptr, nullptr);
     SDL_DestroyRenderer(app->renderer);
     SDL_DestroyWindow(app->window);
