@@ -219,6 +219,14 @@ CadDateTime FromJulianCalendar(double julian)
                            "January 1, 1 and December 31, 9999 respectively.",
                            "date");
     int64_t a = trunc64(julian);
+    // The time of day to the nearest millisecond: a Julian double carries about 50 us of
+    // rounding, which plain truncation would turn into one millisecond less (00:01:00 read
+    // back as 00:00:59.999).
+    int64_t ms = std::llround((julian - double(a)) * 86400000.0);
+    if (ms >= 86400000) {
+        a += 1;
+        ms -= 86400000;
+    }
     int64_t alpha = trunc64((double(a) - 1867216.25) / 36524.25);
     int64_t b = trunc64(double(a + 1 + alpha - alpha / 4)) + 1524;
     int64_t c = trunc64((double(b) - 122.1) / 365.25);
@@ -228,14 +236,10 @@ CadDateTime FromJulianCalendar(double julian)
     out.Month = static_cast<int>(e < 14 ? e - 1 : e - 13);
     out.Year = static_cast<int>(out.Month > 2 ? c - 4716 : c - 4715);
     out.Day = static_cast<int>(d - trunc64(30.6001 * double(e)));
-    double f = julian - double(a);
-    out.Hour = static_cast<int>(trunc64(24.0 * f));
-    out.Minute = static_cast<int>(trunc64(1440.0 * (f - out.Hour / 24.0)));
-    double rest = f - out.Hour / 24.0 - out.Minute / 1440.0;
-    out.Second = static_cast<int>(trunc64(rest * 86400.0));
-    out.Millisecond = static_cast<int>(trunc64((rest * 86400.0 - out.Second) * 1000.0));
-    if (out.Second < 0) out.Second = 0;
-    if (out.Millisecond < 0) out.Millisecond = 0;
+    out.Hour = static_cast<int>(ms / 3600000);
+    out.Minute = static_cast<int>(ms / 60000 % 60);
+    out.Second = static_cast<int>(ms / 1000 % 60);
+    out.Millisecond = static_cast<int>(ms % 1000);
     if (out.Month < 1 || out.Month > 12 || out.Year < 1 || out.Year > 9999 || out.Day < 1 ||
         out.Day > daysInMonth(out.Year, out.Month) || out.Second > 59 || out.Millisecond > 999)
         throw CadException(ErrorKind::ArgumentOutOfRange,
@@ -248,12 +252,16 @@ CadTimeSpan EditingTime(double days)
 {
     CadTimeSpan out;
     out.Days = trunc64(days);
-    double f = days - double(out.Days);
-    out.Hours = static_cast<int>(trunc64(24.0 * f));
-    out.Minutes = static_cast<int>(trunc64(1440.0 * (f - out.Hours / 24.0)));
-    double rest = f - out.Hours / 24.0 - out.Minutes / 1440.0;
-    out.Seconds = static_cast<int>(trunc64(rest * 86400.0));
-    out.Milliseconds = static_cast<int>(trunc64((rest * 86400.0 - out.Seconds) * 1000.0));
+    // Rounded to the nearest millisecond, as for dates.
+    int64_t ms = std::llround((days - double(out.Days)) * 86400000.0);
+    if (ms >= 86400000 || ms <= -86400000) {
+        out.Days += ms / 86400000;
+        ms %= 86400000;
+    }
+    out.Hours = static_cast<int>(ms / 3600000);
+    out.Minutes = static_cast<int>(ms / 60000 % 60);
+    out.Seconds = static_cast<int>(ms / 1000 % 60);
+    out.Milliseconds = static_cast<int>(ms % 1000);
     return out;
 }
 

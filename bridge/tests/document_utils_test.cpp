@@ -102,12 +102,33 @@ TEST(DocumentUtils, JulianDates)
     }
 }
 
+TEST(DocumentUtils, JulianDatesRoundTripToTheSecond)
+{
+    // Every minute of a day, at a few seconds each, reads back exactly.
+    int mismatches = 0;
+    for (int h = 0; h < 24; ++h)
+        for (int m = 0; m < 60; ++m)
+            for (int sec : {0, 7, 59}) {
+                CadDateTime d{2023, 7, 14, h, m, sec, 0};
+                if (!(CadUtils::FromJulianCalendar(CadUtils::ToJulianCalendar(d)) == d))
+                    ++mismatches;
+            }
+    EXPECT_EQ(mismatches, 0);
+    CadDateTime lastMs{1999, 12, 31, 23, 59, 59, 999};
+    EXPECT_EQ(CadUtils::FromJulianCalendar(CadUtils::ToJulianCalendar(lastMs)), lastMs);
+    // Within half a millisecond of midnight rounds into the next day.
+    CadDateTime next = CadUtils::FromJulianCalendar(2451545.0 - 1e-9);
+    EXPECT_EQ(next, (CadDateTime{2000, 1, 1, 0, 0, 0, 0}));
+}
+
 TEST(DocumentUtils, EditingTimeAndDwgDates)
 {
     CadTimeSpan t = CadUtils::EditingTime(1.75);
     EXPECT_EQ(t.Days, 1);
     EXPECT_EQ(t.Hours, 18);
     EXPECT_EQ(t.Minutes, 0);
+    CadTimeSpan minute = CadUtils::EditingTime(2.0 + 1.0 / 1440.0);
+    EXPECT_EQ(minute, (CadTimeSpan{2, 0, 1, 0, 0}));
     int32_t day = -1, ms = -1;
     CadUtils::DateToJulian(CadDateTime{1, 1, 1, 6, 0, 0, 0}, day, ms);
     EXPECT_EQ(day, 0);
