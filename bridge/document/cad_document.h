@@ -14,6 +14,7 @@
 
 namespace ostrel::document {
 
+class CadSummaryInfo;
 class DxfClassCollection;
 
 // One drawing. Every object in it is registered under its handle through the notifications
@@ -34,6 +35,10 @@ public:
 
     std::shared_ptr<CadHeader> Header() const { return header_; }
     void SetHeader(std::shared_ptr<CadHeader> header) { header_ = std::move(header); }
+
+    // The drawing properties.
+    std::shared_ptr<CadSummaryInfo> SummaryInfo() const { return summaryInfo_; }
+    void SetSummaryInfo(std::shared_ptr<CadSummaryInfo> info) { summaryInfo_ = std::move(info); }
 
     DxfClassCollection &Classes() { return *classes_; }
     const DxfClassCollection &Classes() const { return *classes_; }
@@ -102,6 +107,7 @@ private:
     CadHeader &requireHeader();
 
     std::shared_ptr<CadHeader> header_;
+    std::shared_ptr<CadSummaryInfo> summaryInfo_;
     std::unique_ptr<DxfClassCollection> classes_;
     std::shared_ptr<CadObject> rootDictionary_;
     std::array<std::shared_ptr<CadObject>, 10> tables_;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,26 @@ protected:
 
     // Whether the object has a normal of zero length (oriented entities override it).
     virtual bool HasZeroNormal() const { return false; }
+
+    // For setters of reference properties: the table's entry of the same name (through the
+    // table's UpdateReference) when both are present, else the entry unchanged.
+    template <class TEntry, class TTable>
+    std::shared_ptr<TEntry> updateTableEntry(std::shared_ptr<TEntry> entry,
+                                             std::function<void(std::shared_ptr<TEntry>)> assign,
+                                             TTable *table)
+    {
+        if (!table || !entry) return entry;
+        return table->UpdateReference(*this, std::move(entry), std::move(assign));
+    }
+    // The same through a typed object collection of the root dictionary.
+    template <class TEntry, class TCollection>
+    std::shared_ptr<TEntry> updateCollectionEntry(
+        std::shared_ptr<TEntry> entry, std::function<void(std::shared_ptr<TEntry>)> assign,
+        TCollection *collection)
+    {
+        if (!collection || !entry) return entry;
+        return collection->UpdateReference(*this, std::move(entry), std::move(assign));
+    }
 
 private:
     uint64_t handle_ = 0;

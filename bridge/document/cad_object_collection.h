@@ -16,6 +16,14 @@ class Seqend;
 
 namespace ostrel::document {
 
+// A collection that stores an element or hands back the one it already holds.
+template <class T>
+class ICadCollection {
+public:
+    virtual ~ICadCollection() = default;
+    virtual std::shared_ptr<T> TryAdd(std::shared_ptr<T> item) = 0;
+};
+
 // A set of children compared by identity, enumerated in insertion order (a child added after
 // removals takes the position freed most recently).
 template <class T>
@@ -72,7 +80,14 @@ public:
         items_.Insert(item.get(), item);
         item->SetOwner(owner_);
         CollectionChangedEventArgs e(item);
-        OnAdd.Raise(e);
+        try {
+            OnAdd.Raise(e);
+        } catch (...) {
+            // A listener refused the item (it belongs to another document): undo the add.
+            items_.Erase(item.get());
+            item->SetOwner(nullptr);
+            throw;
+        }
     }
 
     void AddRange(const std::vector<std::shared_ptr<T>> &items)

@@ -268,3 +268,18 @@ TEST(DocumentCollections, ObjectsOutlivingTheDocumentForgetIt)
     dict->Add(later);
     EXPECT_EQ(later->Document(), nullptr);
 }
+
+TEST(DocumentCollections, RefusedAddLeavesTheCollectionUnchanged)
+{
+    auto first = NewDocument(), second = NewDocument();
+    auto inFirst = std::make_shared<TestDictionary>(), inSecond = std::make_shared<TestDictionary>();
+    first->RegisterCollection(*inFirst);
+    second->RegisterCollection(*inSecond);
+    auto line = std::make_shared<TestObject>("LINE");
+    first->AddCadObject(line); // registered, but owned by nobody
+    EXPECT_THROW(inSecond->Add(line), CadException);
+    EXPECT_EQ(inSecond->Count(), 0u);
+    EXPECT_EQ(line->Owner(), nullptr);
+    EXPECT_EQ(line->Document(), first.get());
+    EXPECT_EQ(second->ObjectCount(), 1u);
+}
