@@ -14,6 +14,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// The same arithmetic as xform_apply, kept inline on the per-segment path.
+inline Vec3 transform_point(const Xform &t, Vec3 p)
+{
+    const double *m = t.m;
+    return Vec3{m[0] * p.x + m[2] * p.y + m[8] * p.z + m[4], m[1] * p.x + m[3] * p.y + m[9] * p.z + m[5],
+                m[10] * p.x + m[11] * p.y + m[6] * p.z + m[7]};
+}
+
 int32_t layer_colour(const Drawing *d, int32_t layer)
 {
     if (layer < 0 || (uint64_t)layer >= d->layer_count)
@@ -52,7 +60,7 @@ void sink_stroke_segment(RenderSink *sink, int32_t colour, uint8_t selected, uin
 {
     if (!sink->on_segment || !file_op_check(nullptr, 0))
         return;
-    Vec3 pa = xform_apply(&x, a), pb = xform_apply(&x, b);
+    Vec3 pa = transform_point(x, a), pb = transform_point(x, b);
     const LinetypeRecord *lt = sink->linetype;
     if (!sink->apply_linetypes || !lt || lt->dash_count <= 0) {
         sink->on_segment(colour, selected, index, sink->user, pa, pb);
@@ -167,10 +175,14 @@ void sink_draw_conic(RenderSink *sink, const EntityRecord *e, int32_t colour, ui
     double sweep = e->type == ENTITY_CIRCLE ? 2 * kPi : e->sweep;
     double start = e->start_angle;
     int32_t n = arc_segment_count(ru > rv ? ru : rv, sweep, ppu);
-    Vec3 prev = vec3_add(e->p0, vec3_add(vec3_scale(std::cos(start), u), vec3_scale(std::sin(start), v)));
+    const Vec3 c = e->p0;
+    auto at = [&](double t) {
+        double ct = std::cos(t), st = std::sin(t);
+        return Vec3{c.x + (ct * u.x + st * v.x), c.y + (ct * u.y + st * v.y), c.z + (ct * u.z + st * v.z)};
+    };
+    Vec3 prev = at(start);
     for (int32_t i = 1; i <= n; i++) {
-        double t = start + i * sweep / n;
-        Vec3 p = vec3_add(e->p0, vec3_add(vec3_scale(std::cos(t), u), vec3_scale(std::sin(t), v)));
+        Vec3 p = at(start + i * sweep / n);
         sink_stroke_segment(sink, colour, selected, index, x, prev, p);
         prev = p;
     }
