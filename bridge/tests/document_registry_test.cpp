@@ -283,3 +283,41 @@ TEST(DocumentCollections, RefusedAddLeavesTheCollectionUnchanged)
     EXPECT_EQ(line->Document(), first.get());
     EXPECT_EQ(second->ObjectCount(), 1u);
 }
+
+namespace {
+
+// Stands for a block record: its BLOCK and ENDBLK join right after it.
+class WithCompanions : public TestObject {
+public:
+    WithCompanions()
+        : TestObject("BLOCK_RECORD"), block(std::make_shared<TestObject>("BLOCK")),
+          end(std::make_shared<TestObject>("ENDBLK"))
+    {
+    }
+    std::vector<std::shared_ptr<CadObject>> CompanionObjects() const override
+    {
+        return {block, end};
+    }
+    void AssignDocument(CadDocument &doc) override
+    {
+        seenBlockHandle = block->Handle();
+        TestObject::AssignDocument(doc);
+    }
+    std::shared_ptr<TestObject> block, end;
+    uint64_t seenBlockHandle = 0;
+};
+
+} // namespace
+
+TEST(DocumentRegistry, CompanionsJoinBeforeTheObjectIsAssigned)
+{
+    auto doc = NewDocument(10);
+    auto record = std::make_shared<WithCompanions>();
+    doc->AddCadObject(record);
+    EXPECT_EQ(record->Handle(), 10u);
+    EXPECT_EQ(record->block->Handle(), 11u);
+    EXPECT_EQ(record->end->Handle(), 12u);
+    EXPECT_EQ(record->seenBlockHandle, 11u);
+    EXPECT_EQ(record->end->Document(), doc.get());
+    EXPECT_EQ(doc->Header()->HandleSeed(), 13u);
+}

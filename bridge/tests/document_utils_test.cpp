@@ -140,3 +140,30 @@ TEST(DocumentUtils, EditingTimeAndDwgDates)
     EXPECT_EQ(day, 2451544);
     EXPECT_EQ(ms, 18 * 3600000);
 }
+
+TEST(DocumentUtils, JulianDatesAgreeWithPythonCalendar)
+{
+    // Python's proleptic Gregorian ordinals as the outside reference: day n of the calendar
+    // is Julian n + 1721425 at midnight.
+    const char *script =
+        "import random, datetime\n"
+        "r = random.Random(7)\n"
+        "for _ in range(300):\n"
+        "    o = r.randint(1, datetime.date(9999, 12, 31).toordinal())\n"
+        "    d = datetime.date.fromordinal(o)\n"
+        "    print(d.year, d.month, d.day, o + 1721425)\n";
+    std::string cmd = "/usr/bin/python3 -c '" + std::string(script) + "'";
+    FILE *p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    int y, m, d;
+    long j;
+    int rows = 0;
+    while (fscanf(p, "%d %d %d %ld", &y, &m, &d, &j) == 4) {
+        ++rows;
+        CadDateTime date{y, m, d, 0, 0, 0, 0};
+        EXPECT_DOUBLE_EQ(CadUtils::ToJulianCalendar(date), double(j)) << y << "-" << m << "-" << d;
+        EXPECT_EQ(CadUtils::FromJulianCalendar(double(j)), date) << j;
+    }
+    pclose(p);
+    EXPECT_EQ(rows, 300);
+}
