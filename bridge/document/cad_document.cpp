@@ -146,6 +146,11 @@ void CadDocument::RestoreHandles()
 void CadDocument::RegisterCollection(IObservableCadCollection &collection)
 {
     auto *asObject = dynamic_cast<CadObject *>(&collection);
+    // Refuse a collection of another document before anything is stored or subscribed.
+    if (asObject && asObject->Document())
+        throw CadException(ErrorKind::InvalidArgument,
+                           "The item with handle " + std::to_string(asObject->Handle()) +
+                               " is already assigned to a document");
     DocumentTable kind = collection.TableKind();
     if (kind != DocumentTable::None && asObject) {
         tables_[static_cast<size_t>(kind)] = asObject->shared_from_this();

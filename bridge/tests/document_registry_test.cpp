@@ -321,3 +321,16 @@ TEST(DocumentRegistry, CompanionsJoinBeforeTheObjectIsAssigned)
     EXPECT_EQ(record->end->Document(), doc.get());
     EXPECT_EQ(doc->Header()->HandleSeed(), 13u);
 }
+
+TEST(DocumentCollections, CollectionOfAnotherDocumentIsRefused)
+{
+    auto first = NewDocument(), second = NewDocument();
+    auto dict = std::make_shared<TestDictionary>();
+    first->RegisterCollection(*dict);
+    EXPECT_THROW(second->RegisterCollection(*dict), CadException);
+    // The second document does not observe it.
+    auto later = std::make_shared<TestObject>();
+    dict->Add(later);
+    EXPECT_EQ(later->Document(), first.get());
+    EXPECT_EQ(second->ObjectCount(), 0u);
+}
