@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace {
 
@@ -711,18 +710,13 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
     return true;
 }
 
-// Reserves room for n records at once, backed by large pages where the system offers them.
+// Reserves room for n records at once instead of doubling through the read.
 void reserve_list(EntityList *list, uint64_t n)
 {
     if (n <= list->capacity || n < 4096)
         return;
-    size_t bytes = n * sizeof(EntityRecord);
-    list->items = (EntityRecord *)mem_realloc_checked(list->items, bytes);
+    list->items = (EntityRecord *)mem_realloc_checked(list->items, n * sizeof(EntityRecord));
     list->capacity = n;
-    uintptr_t lo = ((uintptr_t)list->items + 4095) & ~(uintptr_t)4095;
-    uintptr_t hi = ((uintptr_t)list->items + bytes) & ~(uintptr_t)4095;
-    if (hi > lo)
-        madvise((void *)lo, hi - lo, MADV_HUGEPAGE);
 }
 
 // Entity records of the ENTITIES section (vertices and sequence ends excepted).

@@ -206,3 +206,41 @@ TEST(DxfReadEzdxf, EveryVersionMatchesEzdxf)
         drawing_free(&d);
     }
 }
+
+TEST(DxfReadEzdxf, DamagedCopiesFailCleanly)
+{
+    std::string dir = dxftest::temp_dir("damaged");
+    std::string file = dir + "/R2018.dxf";
+    int status = 0;
+    std::string out = dxftest::run_python(dir, kScript, "R2018 '" + file + "'", &status);
+    ASSERT_EQ(status, 0) << out;
+    FILE *f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    // Cut at many places and overwrite single lines: every read ends cleanly, and a
+    // failed one leaves the drawing as it was.
+    for (int k = 1; k < 60; ++k) {
+        size_t cut = text.size() * k / 60;
+        std::string variants[2] = {text.substr(0, cut), text};
+        size_t at = variants[1].find('\n', cut);
+        if (at != std::string::npos && at + 1 < variants[1].size())
+            variants[1].replace(at + 1, 1, k % 2 ? "X" : "9");
+        for (const std::string &v : variants) {
+            Drawing d;
+            drawing_init(&d);
+            layer_ensure(&d, "KEEP", 1);
+            std::string msg;
+            bool ok = dxftest::read_text(v, &d, &msg);
+            if (!ok) {
+                EXPECT_GE(layer_lookup(&d, "KEEP"), 0) << k;
+                EXPECT_FALSE(msg.empty()) << k;
+            }
+            drawing_free(&d);
+        }
+    }
+}
