@@ -26,8 +26,8 @@ bool finite3(Vec3 v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Per block: the smallest depth at which its whole tree has been checked (INT_MAX = never),
-// so blocks shared by many inserts are walked once per depth at most.
+// Per block: the deepest depth from which its whole tree has passed (-1 = never), so blocks
+// shared by many inserts are walked at most once per depth.
 struct CheckMemo {
     int *checked_at;
     uint64_t count;
@@ -89,7 +89,8 @@ bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo 
                 std::snprintf(msg, msg_size, "DXF references an undefined block: %s", e.name);
             return false;
         }
-        if (memo->checked_at[b] <= depth + 1)
+        // A tree that passed from some depth also passes from any shallower one.
+        if (memo->checked_at[b] >= depth + 1)
             return true;
         if (!check_list(d, &d->blocks[b].entities, depth + 1, memo, msg, msg_size))
             return false;
@@ -121,7 +122,7 @@ bool drawing_check_for_dxf(const Drawing *d, const EntityList *list, int depth, 
     memo.count = d->block_count;
     memo.checked_at = (int *)mem_alloc_checked((d->block_count ? d->block_count : 1) * sizeof(int));
     for (uint64_t i = 0; i < d->block_count; ++i)
-        memo.checked_at[i] = 1 << 30;
+        memo.checked_at[i] = -1;
     bool ok = check_list(d, list, depth, &memo, msg, msg_size);
     std::free(memo.checked_at);
     return ok;

@@ -180,6 +180,16 @@ TEST(DxfReadStructure, BlocksNestingAndArrays)
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(dxftest::read_text(dxf_file("", "", nested_blocks(24, 2), "0\nINSERT\n2\nB1\n"), &d, &msg)) << msg;
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+    // A shared chain that passed from depth 1 is checked again when reached deeper.
+    std::string chains;
+    for (int i = 1; i <= 20; ++i)
+        chains += "0\nBLOCK\n2\nC" + std::to_string(i) + "\n" +
+                  (i < 20 ? "0\nINSERT\n2\nC" + std::to_string(i + 1) + "\n" : line_on("0")) + "0\nENDBLK\n";
+    for (int i = 1; i <= 5; ++i)
+        chains += "0\nBLOCK\n2\nD" + std::to_string(i) + "\n0\nINSERT\n2\n" +
+                  (i < 5 ? "D" + std::to_string(i + 1) : std::string("C1")) + "\n0\nENDBLK\n";
+    EXPECT_FALSE(dxftest::read_text(dxf_file("", "", chains, "0\nINSERT\n2\nC1\n0\nINSERT\n2\nD1\n"), &d, &msg));
+    EXPECT_EQ(msg, "DXF contains cyclic or excessively nested blocks.");
     std::string block_b = "0\nBLOCK\n2\nB\n10\n0\n20\n0\n30\n0\n" + line_on("0") + "0\nENDBLK\n";
     std::string array = "0\nINSERT\n5\n2A\n102\n{ACAD_XDICTIONARY\n360\n2B\n102\n}\n2\nB\n10\n1\n20\n2\n30\n0\n"
                         "50\n90\n70\n100\n71\n100\n44\n2\n45\n3\n";
