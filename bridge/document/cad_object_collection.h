@@ -32,7 +32,12 @@ public:
     explicit CadObjectCollection(CadObject *owner) : owner_(owner) {}
     CadObjectCollection(const CadObjectCollection &) = delete;
     CadObjectCollection &operator=(const CadObjectCollection &) = delete;
-    ~CadObjectCollection() override = default;
+    // Children that outlive the collection no longer name its owner.
+    ~CadObjectCollection() override
+    {
+        for (auto &[key, item] : items_)
+            if (item->Owner() == owner_) item->SetOwner(nullptr);
+    }
 
     // Raised before a removal; a listener sets Cancel to keep the item.
     io::Event<CollectionChangedEventArgs> OnBeforeRemove;

@@ -194,6 +194,18 @@ TEST(DocumentCollection, VetoClearAndPositions)
     for (auto &o : objs) EXPECT_EQ(o->Owner(), nullptr);
 }
 
+TEST(DocumentCollection, ChildrenOutlivingTheCollectionForgetTheOwner)
+{
+    auto child = std::make_shared<TestObject>();
+    {
+        TestObject owner;
+        CadObjectCollection<TestObject> items(&owner);
+        items.Add(child);
+        EXPECT_EQ(child->Owner(), &owner);
+    }
+    EXPECT_EQ(child->Owner(), nullptr);
+}
+
 TEST(DocumentCollection, SeqendNotifications)
 {
     TestObject owner;
