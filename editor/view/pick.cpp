@@ -13,6 +13,20 @@
 
 namespace {
 
+// point_segment_distance with the same arithmetic, inline on the per-segment path.
+inline double segment_distance(Vec3 p, Vec3 a, Vec3 b)
+{
+    double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    double dd = dx * dx + dy * dy + dz * dz;
+    double t = 0;
+    if (dd > 1e-24) {
+        t = ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / dd;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+    }
+    double qx = p.x - (a.x + t * dx), qy = p.y - (a.y + t * dy), qz = p.z - (a.z + t * dz);
+    return std::sqrt(qx * qx + qy * qy + qz * qz);
+}
+
 const LayerRecord *entity_layer(const Drawing *d, const EntityRecord *e)
 {
     if (d->layer_count == 0)
@@ -110,8 +124,9 @@ void pick_sink_segment(int32_t, uint8_t, uint64_t index, void *user, Vec3 a, Vec
     PickQuery *q = (PickQuery *)user;
     if (top_level_locked(q, index))
         return;
-    Vec3 pa = view_project(q->view_code, a), pb = view_project(q->view_code, b);
-    double d = point_segment_distance(q->cursor, pa, pb);
+    Vec3 pa = q->view_code == 0 ? Vec3{a.x, a.y, 0} : view_project(q->view_code, a);
+    Vec3 pb = q->view_code == 0 ? Vec3{b.x, b.y, 0} : view_project(q->view_code, b);
+    double d = segment_distance(q->cursor, pa, pb);
     if (q->best_distance >= d) {
         q->best_index = (int64_t)index;
         q->best_distance = d;
