@@ -669,15 +669,19 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
         set_msg(msg, msg_size, "DXF insert array too large.");
         return false;
     }
+    if (cols * rows == 1) {
+        // A plain insert: the decoded record itself is the single copy.
+        entity_list_append_new(target, *ins);
+        return true;
+    }
     double dx = dxf_group_real(s.t, a, b, 44, 0), dy = dxf_group_real(s.t, a, b, 45, 0);
     double r = ins->rotation * kDeg, c = std::cos(r), sn = std::sin(r);
-    bool array = cols * rows > 1;
     for (long long row = 0; row < rows; ++row)
         for (long long col = 0; col < cols; ++col) {
             EntityRecord copy = entity_clone(ins);
             copy.p0.x += col * dx * c - row * dy * sn;
             copy.p0.y += col * dx * sn + row * dy * c;
-            if (array && copy.preserved) {
+            if (copy.preserved) {
                 // Each copy is one plain insert: the array groups go, and only the first
                 // copy keeps the DXF identity and extension dictionary of the record.
                 DxfGroupList &g = copy.preserved->groups;
