@@ -5,7 +5,9 @@
 #include "dxf_read_support.h"
 #include "model/image.h"
 #include "model/kept_records.h"
+#include "model/linetypes.h"
 #include "model/memory.h"
+#include "model/text_style.h"
 
 #include <map>
 #include <sstream>
@@ -106,12 +108,19 @@ for lay in back.layouts:
     print('P', lay.name, n)
 for l in back.layers:
     print('L', l.dxf.name, abs(l.dxf.color), 1 if l.is_on() else 0)
+for lt in back.linetypes:
+    if lt.dxf.name.upper() not in ('BYLAYER', 'BYBLOCK') and not lt.pattern_tags.is_complex_type():
+        print('T', lt.dxf.name)
+for st in back.styles:
+    if st.dxf.name:
+        print('S', st.dxf.name)
 )PY";
 
 struct Expected {
     std::map<std::string, int> entities;
     std::map<std::string, int> paper;
     std::map<std::string, std::pair<int, int>> layers;
+    std::vector<std::string> linetypes, styles;
 };
 
 Expected parse(const std::string &out)
@@ -136,6 +145,10 @@ Expected parse(const std::string &out)
             int c, on;
             ls >> c >> on;
             e.layers[name] = {c, on};
+        } else if (k == "T") {
+            e.linetypes.push_back(name);
+        } else if (k == "S") {
+            e.styles.push_back(name);
         }
     }
     return e;
@@ -197,6 +210,12 @@ TEST(DxfReadEzdxf, EveryVersionMatchesEzdxf)
             EXPECT_EQ(d.layers[li].colour, co.first) << v.ezdxf << " layer " << name;
             EXPECT_EQ(d.layers[li].on, co.second) << v.ezdxf << " layer " << name;
         }
+        EXPECT_FALSE(ex.linetypes.empty()) << v.ezdxf;
+        for (const std::string &lt : ex.linetypes)
+            EXPECT_GE(linetype_lookup(&d, lt.c_str()), 0) << v.ezdxf << " linetype " << lt;
+        EXPECT_FALSE(ex.styles.empty()) << v.ezdxf;
+        for (const std::string &st : ex.styles)
+            EXPECT_GE(style_lookup(&d, st.c_str(), false), 0) << v.ezdxf << " style " << st;
         // The LINE keeps the linetype the table defines.
         bool dashed = false;
         for (uint64_t i = 0; i < d.entities.count; ++i)
