@@ -1,16 +1,15 @@
 // The DXF objects behind IMAGE and WIPEOUT entities: image dictionary, IMAGEDEF and
 // reactor objects, wipeout frame variables and their CLASSES entries.
+#include "app/user_dirs.h"
 #include "model/drawing.h"
 #include "model/image.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/wipeout.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -72,35 +71,11 @@ void groups_insert(DxfGroupList *list, uint64_t at, int code, const char *text)
     ++list->count;
 }
 
-bool exists_regular(const char *path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Absolute path of an image named in a drawing file; false when it names no existing file.
+// Absolute path of an image named in a drawing file; false unless it names an existing file
+// (a reference to a missing picture is kept as written, through a PROXY).
 bool resolve_image_path(const char *drawing_path, const char *name, char *out, size_t size)
 {
-    if (!name || !*name)
-        return false;
-    char joined[4096];
-    if (name[0] == '/') {
-        str_copy_bounded(joined, sizeof joined, name);
-    } else {
-        const char *slash = drawing_path ? std::strrchr(drawing_path, '/') : nullptr;
-        int n = slash ? std::snprintf(joined, sizeof joined, "%.*s/%s", (int)(slash - drawing_path), drawing_path, name)
-                      : std::snprintf(joined, sizeof joined, "%s", name);
-        if (n < 0 || (size_t)n >= sizeof joined)
-            return false;
-    }
-    if (!exists_regular(joined))
-        return false;
-    char real[PATH_MAX];
-    const char *result = realpath(joined, real) ? real : joined;
-    if (result[0] != '/' || std::strlen(result) >= size)
-        return false;
-    str_copy_bounded(out, size, result);
-    return true;
+    return resolve_path(drawing_path, name, out, size) && is_regular_file(out);
 }
 
 void add_class(Drawing *d, const char *dxf_name, const char *cls, const char *app, int flags, int is_entity)
