@@ -249,4 +249,40 @@ TEST(RenderEntity, TextsAnalysisCopyAndKeptSubEntities)
     EXPECT_DOUBLE_EQ(scaled.texts[0].height, 0.25);
 }
 
+TEST(RenderEntity, LeaderArrowheadSizeAndKind)
+{
+    struct Case {
+        const char *name;
+        double text_height, length, expected_size;
+    } cases[] = {
+        {"style size 2.5", 0, 10, 2.5},
+        {"own arrow size", 1, 10, 1},
+        {"short first segment", 0, 3, 1.2},
+    };
+    for (const Case &c : cases) {
+        TestDrawing t;
+        t.d.dim_styles[0].leader_arrow_kind = DIM_ARROW_OPEN;
+        EntityRecord leader = make_polyline({{0, 0, 0, 0}, {c.length, 0, 0, 0}, {c.length, 5, 0, 0}});
+        leader.type = ENTITY_LEADER;
+        leader.text_height = c.text_height;
+        t.add(leader);
+        WalkRecorder rec;
+        render_drawing(&t.d, &rec.sink);
+        ASSERT_EQ(rec.segments.size(), 4u) << c.name;  // two legs, then the open arrow's two sides
+        for (int k = 2; k < 4; k++) {
+            EXPECT_TRUE(near(rec.segments[k].a, {0, 0, 0})) << c.name;
+            EXPECT_NEAR(rec.segments[k].b.x, c.expected_size, 1e-9) << c.name;
+        }
+    }
+    // Without a leader arrow kind the style's ordinary arrow (a tick) is used.
+    TestDrawing t;
+    EntityRecord leader = make_polyline({{0, 0, 0, 0}, {10, 0, 0, 0}});
+    leader.type = ENTITY_LEADER;
+    t.add(leader);
+    WalkRecorder rec;
+    render_drawing(&t.d, &rec.sink);
+    ASSERT_EQ(rec.segments.size(), 2u);
+    EXPECT_NEAR(rec.segments[1].a.x, -rec.segments[1].b.x, 1e-12);  // a tick crosses the tip
+}
+
 }  // namespace
