@@ -97,6 +97,8 @@ public:
     TextEncoding(int32_t codePage, std::string name, const char16_t (&chars)[256],
                  const uint8_t (&bytes)[256]);
 
+    using Encoding::GetString;
+
     int32_t CodePage() const override { return codePage_; }
     std::string BodyName() const override { return name_; }
     std::vector<uint8_t> GetBytes(std::string_view text) const override;

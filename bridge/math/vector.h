@@ -115,6 +115,8 @@ struct XY {
         const double r = static_cast<double>(1.0f / d);
         return XY(a.X * r, a.Y * r);
     }
+    // An integer divisor divides as a double.
+    friend constexpr XY operator/(const XY &a, int d) { return a / static_cast<double>(d); }
     friend constexpr bool operator==(const XY &a, const XY &b) { return a.X == b.X && a.Y == b.Y; }
 };
 
@@ -195,6 +197,7 @@ struct XYZ {
         const double r = static_cast<double>(1.0f / d);
         return XYZ(a.X * r, a.Y * r, a.Z * r);
     }
+    friend constexpr XYZ operator/(const XYZ &a, int d) { return a / static_cast<double>(d); }
     friend constexpr bool operator==(const XYZ &a, const XYZ &b)
     {
         return a.X == b.X && a.Y == b.Y && a.Z == b.Z;

@@ -104,6 +104,7 @@ TEST(Vector, OperatorsAndConversions)
     EXPECT_EQ((XYZ(1, 2, 3) / 3.0).X, 1 * (1.0 / 3.0));
     EXPECT_EQ((XYZM(1, 2, 3, 4) / 3.0).X, 1 / 3.0);
     EXPECT_EQ((XY(1, 1) / 3.0f).X, static_cast<double>(1.0f / 3.0f));
+    EXPECT_EQ(XYZ(2, 4, 6) / 2, XYZ(1, 2, 3));
     EXPECT_EQ(XY(XYZ(1, 2, 3)), XY(1, 2));
     EXPECT_EQ(XYZ(XY(1, 2)), XYZ(1, 2, 0));
     EXPECT_EQ(Convert<XYZM>(XYZ(1, 2, 3)), XYZM(1, 2, 3, 0));
