@@ -9,6 +9,7 @@
 #include "model/memory.h"
 #include "model/text_style.h"
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -53,6 +54,7 @@ def mesh():
             m.set_mesh_vertex((i, j), (i, j, i * j))
 guarded(mesh)
 guarded(lambda: msp.add_text('Hello', dxfattribs={'height': 2.5, 'layer': 'WALLS'}).set_pos((1, 1)))
+guarded(lambda: msp.add_text(u'Gr\u00fc\u00dfe \u20ac \u03a9', dxfattribs={'height': 1}))
 guarded(lambda: msp.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)]))
 guarded(lambda: msp.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1), (0, 1, 1)]))
 def block():
@@ -216,6 +218,12 @@ TEST(DxfReadEzdxf, EveryVersionMatchesEzdxf)
         EXPECT_FALSE(ex.styles.empty()) << v.ezdxf;
         for (const std::string &st : ex.styles)
             EXPECT_GE(style_lookup(&d, st.c_str(), false), 0) << v.ezdxf << " style " << st;
+        // Text outside ASCII arrives as UTF-8 whatever the version stored.
+        bool accented = false;
+        for (uint64_t i = 0; i < d.entities.count; ++i)
+            if (!std::strcmp(d.entities.items[i].text, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xCE\xA9"))
+                accented = true;
+        EXPECT_TRUE(accented) << v.ezdxf;
         // The LINE keeps the linetype the table defines.
         bool dashed = false;
         for (uint64_t i = 0; i < d.entities.count; ++i)
@@ -224,6 +232,7 @@ TEST(DxfReadEzdxf, EveryVersionMatchesEzdxf)
         EXPECT_TRUE(dashed) << v.ezdxf;
         drawing_free(&d);
     }
+    dxftest::remove_dir(dir);
 }
 
 TEST(DxfReadEzdxf, DamagedCopiesFailCleanly)
@@ -262,4 +271,5 @@ TEST(DxfReadEzdxf, DamagedCopiesFailCleanly)
             drawing_free(&d);
         }
     }
+    dxftest::remove_dir(dir);
 }

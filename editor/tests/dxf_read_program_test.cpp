@@ -49,4 +49,5 @@ TEST(DxfReadProgram, HeadlessOpenLogsAndRefuses)
     out.clear();
     EXPECT_EQ(run(dir, binary, &out), 1) << out;
     EXPECT_NE(out.find("DWG/binary DXF requires the optional Ostrel converter."), std::string::npos) << out;
+    dxftest::remove_dir(dir);
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "files/dxf_reader.h"
@@ -25,6 +26,14 @@ inline void write_file(const std::string &path, const std::string &text)
         return;
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
+}
+
+// Removes a folder made by temp_dir with everything in it.
+inline void remove_dir(const std::string &dir)
+{
+    std::error_code ec;
+    if (dir.rfind("/tmp/mirelkan-", 0) == 0)
+        std::filesystem::remove_all(dir, ec);
 }
 
 // Runs a Python script with the system interpreter (python3-ezdxf); returns its stdout.

@@ -169,6 +169,7 @@ TEST(ImageWipeout, SupportObjectsWrittenOnceAndReadBack)
     EXPECT_EQ(count_type(d, "WIPEOUTVARIABLES"), 1);
     EXPECT_EQ(count_type(d, "CLASS"), 2);
     drawing_free(&d);
+    dxftest::remove_dir(dir);
 }
 
 TEST(ImageWipeout, LayerOrderMovesALayerAndRewritesSortents)
