@@ -93,6 +93,45 @@ void StreamIO::WriteBytes(const Bytes &bytes, size_t offset, size_t count)
     stream_->Write(bytes.data() + offset, count);
 }
 
+namespace {
+
+template <class T, class F> std::future<T> Completed(const std::stop_token &cancellation, F read)
+{
+    std::promise<T> promise;
+    try {
+        if (cancellation.stop_requested())
+            throw CadException(ErrorKind::InvalidOperation, "The operation was canceled.");
+        promise.set_value(read());
+    } catch (...) {
+        promise.set_exception(std::current_exception());
+    }
+    return promise.get_future();
+}
+
+} // namespace
+
+std::future<uint8_t> StreamIO::ReadByteAsync(std::stop_token cancellation)
+{
+    return Completed<uint8_t>(cancellation, [&] { return ReadByte(); });
+}
+
+std::future<Bytes> StreamIO::ReadBytesAsync(int64_t n, std::stop_token cancellation)
+{
+    return Completed<Bytes>(cancellation, [&] { return ReadBytes(n); });
+}
+
+std::future<Bytes> StreamIO::GetBytesAsync(int64_t offset, int64_t length)
+{
+    return Completed<Bytes>(std::stop_token{}, [&] {
+        CheckLength(length);
+        const int64_t saved = Position();
+        SetPosition(offset);
+        Bytes b = ReadBytesAsync(length).get();
+        SetPosition(saved);
+        return b;
+    });
+}
+
 std::string StreamIO::ReadString(int64_t n, const io::Encoding &encoding)
 {
     if (n == 0)

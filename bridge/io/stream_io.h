@@ -7,7 +7,9 @@
 #include "io/endian_converter.h"
 #include "io/stream.h"
 
+#include <future>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace ostrel::io {
@@ -43,6 +45,12 @@ public:
     virtual Bytes ReadBytes(int64_t n);
     virtual void WriteBytes(const Bytes &bytes);
     virtual void WriteBytes(const Bytes &bytes, size_t offset, size_t count);
+    // The asynchronous forms complete before they return (the streams are in memory or local
+    // files); failures arrive through the future. A stop requested beforehand fails the read with
+    // invalid operation "The operation was canceled.".
+    virtual std::future<uint8_t> ReadByteAsync(std::stop_token cancellation = {});
+    virtual std::future<Bytes> ReadBytesAsync(int64_t n, std::stop_token cancellation = {});
+    std::future<Bytes> GetBytesAsync(int64_t offset, int64_t length);
 
     // The common worker of the typed reads: n bytes through a conversion.
     template <class F> auto readValue(int64_t n, F convert) -> decltype(convert(Bytes{}))

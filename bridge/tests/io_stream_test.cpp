@@ -112,6 +112,25 @@ TEST(StreamIO, ReadingEdgeCases)
     EXPECT_EQ(latin.ReadChar(), u'\u00E9');
 }
 
+TEST(StreamIO, AsynchronousForms)
+{
+    StreamIO s(Bytes{1, 2, 3});
+    EXPECT_EQ(s.ReadByteAsync().get(), 1);
+    EXPECT_EQ(s.ReadBytesAsync(2).get(), (Bytes{2, 3}));
+    auto atEnd = s.ReadByteAsync();
+    EXPECT_EQ(KindOf([&] { atEnd.get(); }), ErrorKind::EndOfStream);
+    s.SetPosition(1);
+    EXPECT_EQ(s.GetBytesAsync(0, 2).get(), (Bytes{1, 2}));
+    EXPECT_EQ(s.Position(), 1);
+    std::stop_source stop;
+    stop.request_stop();
+    auto cancelled = s.ReadBytesAsync(1, stop.get_token());
+    EXPECT_EQ(KindOf([&] { cancelled.get(); }), ErrorKind::InvalidOperation);
+    EXPECT_EQ(s.Position(), 1);
+    auto negative = s.GetBytesAsync(0, -1);
+    EXPECT_EQ(KindOf([&] { negative.get(); }), ErrorKind::ArgumentOutOfRange);
+}
+
 TEST(StreamIO, FixedSizeAndCopies)
 {
     StreamIO fixed(Bytes(2, 0));
