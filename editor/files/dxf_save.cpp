@@ -1,0 +1,254 @@
+// The DXF save pipeline: checks, a staged name reserved beside the destination, one write of the
+// intermediate 2018 text, finalising and down-converting into the staged file, validation of the
+// staged file read back, and the rename over the destination.
+#include "files/dxf_save.h"
+#include "app/user_dirs.h"
+#include "files/dxf_reader.h"
+#include "files/dxf_versions.h"
+#include "files/dxf_writer.h"
+#include "files/file_op_guard.h"
+#include "model/drawing.h"
+#include "model/image.h"
+#include "model/memory.h"
+#include "model/wipeout.h"
+#include "output/layouts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kStreamBuffer = 1 << 20;
+
+uint32_t staged_counter = 0;
+
+void set_msg(char *msg, size_t size, const char *text)
+{
+    if (msg && size)
+        std::snprintf(msg, size, "%s", text);
+}
+
+FILE *open_stream()
+{
+    FILE *f = std::tmpfile();
+    if (f)
+        std::setvbuf(f, nullptr, _IOFBF, kStreamBuffer);
+    return f;
+}
+
+void write_header(FILE *f, const Drawing *d)
+{
+    dxf_put_text(f, 0, "SECTION");
+    dxf_put_text(f, 2, "HEADER");
+    dxf_put_text(f, 9, "$ACADVER");
+    dxf_put_text(f, 1, "AC1032");
+    dxf_put_text(f, 9, "$DWGCODEPAGE");
+    dxf_put_text(f, 3, "UTF-8");
+    dxf_put_text(f, 9, "$LTSCALE");
+    dxf_put_real(f, 40, d->ltscale);
+    dxf_put_text(f, 9, "$INSBASE");
+    dxf_write_point(f, 10, d->insertion_base);
+    dxf_put_text(f, 9, "$UCSORG");
+    dxf_write_point(f, 10, d->ucs_origin);
+    dxf_put_text(f, 9, "$UCSXDIR");
+    dxf_write_point(f, 10, d->ucs_x_dir);
+    dxf_put_text(f, 9, "$UCSYDIR");
+    dxf_write_point(f, 10, d->ucs_y_dir);
+    dxf_put_text(f, 0, "ENDSEC");
+}
+
+void write_intermediate(FILE *f, const Drawing *d)
+{
+    write_header(f, d);
+    dxf_write_kept_sections(f, d, "CLASSES");
+    dxf_put_text(f, 0, "SECTION");
+    dxf_put_text(f, 2, "TABLES");
+    dxf_write_vport_table(f, d);
+    dxf_write_ltype_table(f, d);
+    dxf_write_layer_table(f, d);
+    dxf_write_style_table(f, d);
+    dxf_write_dimstyle_table(f, d);
+    dxf_write_appid_table(f, d);
+    dxf_write_kept_tables(f, d);
+    dxf_put_text(f, 0, "ENDSEC");
+    dxf_write_blocks_section(f, d);
+    dxf_write_entities_section(f, d);
+    dxf_write_kept_sections(f, d, "OBJECTS");
+    dxf_put_text(f, 0, "EOF");
+}
+
+bool needs_copy(const Drawing *d)
+{
+    return d->layout_count > 0 || drawing_has_image(d) || drawing_has_wipeout(d) || d->wipeout_frame != 1;
+}
+
+} // namespace
+
+void dxf_write_intermediate(FILE *f, const Drawing *d)
+{
+    write_intermediate(f, d);
+}
+
+uint32_t dxf_staged_name_counter()
+{
+    return staged_counter;
+}
+
+bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, size_t msg_size)
+{
+    for (int32_t i = 0; i < d->text_style_count; ++i)
+        if (!d->text_styles[i].name[0]) {
+            set_msg(msg, msg_size, "Text style name must not be empty; destination preserved.");
+            return false;
+        }
+    for (int32_t i = 0; i < d->dim_style_count; ++i)
+        if (!d->dim_styles[i].name[0]) {
+            set_msg(msg, msg_size, "Dimension style name must not be empty; destination preserved.");
+            return false;
+        }
+    if (!path || !path[0]) {
+        set_msg(msg, msg_size, "Specify a DXF filename.");
+        return false;
+    }
+    if (!drawing_check_for_dxf(d, &d->entities, 0, msg, msg_size))
+        return false;
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        if (!drawing_check_for_dxf(d, &d->blocks[b].entities, 0, msg, msg_size))
+            return false;
+    // Reserve the staged name.
+    char staged[kDxfStagedNameSize];
+    bool reserved = false;
+    int err = 0;
+    for (int attempt = 0; attempt < kDxfStageAttempts; ++attempt) {
+        ++staged_counter;
+        std::snprintf(staged, sizeof staged, "%s.kv-%lu-%u.tmp", path, (unsigned long)std::time(nullptr),
+                      staged_counter);
+        FILE *f = create_exclusive(staged, true);
+        if (f) {
+            std::fclose(f);
+            reserved = true;
+            break;
+        }
+        err = errno;
+        if (err != EEXIST)
+            break;
+    }
+    if (!reserved) {
+        if (msg && msg_size)
+            std::snprintf(msg, msg_size, "Cannot create DXF: %s", std::strerror(err));
+        return false;
+    }
+    bool ok = false;
+    FILE *stream = open_stream();
+    if (!stream) {
+        set_msg(msg, msg_size, "Cannot create DXF staging stream.");
+        std::remove(staged);
+        return false;
+    }
+    dxf_write_r12_names = version == 1009;
+    write_intermediate(stream, d);
+    dxf_write_r12_names = false;
+    errno = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream) || !file_op_check(msg, msg_size)) {
+        std::fclose(stream);
+        stream = nullptr;
+    }
+    FILE *out = nullptr;
+    if (stream) {
+        std::rewind(stream);
+        out = std::fopen(staged, "wb");
+        if (out)
+            std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
+    }
+    if (stream && out) {
+        if (version == 1032) {
+            ok = dxf_finalise_2018(stream, out, d, msg, msg_size);
+        } else if (version == 1009) {
+            ok = dxf_convert_version(stream, out, 1009, msg, msg_size);
+        } else {
+            FILE *second = open_stream();
+            if (second) {
+                ok = dxf_finalise_2018(stream, second, d, msg, msg_size) && std::fflush(second) == 0;
+                if (ok) {
+                    std::rewind(second);
+                    ok = dxf_convert_version(second, out, version, msg, msg_size);
+                }
+                if (std::fclose(second) != 0)
+                    ok = false;
+            }
+        }
+    }
+    if (out) {
+        if (std::fflush(out) != 0 || std::ferror(out))
+            ok = false;
+        if (ok && fsync(fileno(out)) != 0)
+            ok = false;
+        if (std::fclose(out) != 0)
+            ok = false;
+    }
+    if (stream && std::fclose(stream) != 0)
+        ok = false;
+    if (ok && !file_op_check(msg, msg_size))
+        ok = false;
+    if (ok)
+        ok = dxf_validate_staged(staged, version, msg, msg_size);
+    if (ok && std::rename(staged, path) != 0) {
+        if (msg && msg_size)
+            std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(errno));
+        ok = false;
+    }
+    if (ok) {
+        if (msg && msg_size)
+            msg[0] = 0;
+        return true;
+    }
+    int e = errno;
+    if (file_op_message()[0])
+        set_msg(msg, msg_size, file_op_message());
+    else if (msg && msg_size && !msg[0])
+        std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(e ? e : EIO));
+    std::remove(staged);
+    return false;
+}
+
+bool dxf_save_file(const char *path, const Drawing *drawing, int version, char *msg, size_t msg_size)
+{
+    if (!path || !path[0] || !drawing || !msg || !msg_size)
+        return false;
+    if (version == 0)
+        version = 1032;
+    file_op_begin("Saving DXF", kDxfSaveLimitMs);
+    msg[0] = 0;
+    if (!file_op_check(msg, msg_size))
+        return file_op_end(false, msg, msg_size);
+    if (!check_dxf_downgrade(drawing, version, msg, msg_size)) {
+        file_op_end(false, msg, msg_size);
+        return false;
+    }
+    bool ok;
+    if (!needs_copy(drawing)) {
+        ok = dxf_write_file(path, drawing, version, msg, msg_size);
+    } else {
+        Drawing *copy = drawing_clone(drawing);
+        if (!layout_activate(copy, 0)) {
+            set_msg(msg, msg_size, "Invalid active layout.");
+            ok = false;
+        } else {
+            layouts_write_objects(copy);
+            drawing_write_image_objects(copy);
+            ok = dxf_write_file(path, copy, version, msg, msg_size);
+        }
+        drawing_free(copy);
+        std::free(copy);
+    }
+    return file_op_end(ok, msg, msg_size);
+}
+
+bool dxf_save_file_2018(const char *path, const Drawing *drawing, char *msg, size_t msg_size)
+{
+    return dxf_save_file(path, drawing, 1032, msg, msg_size);
+}

@@ -1,0 +1,529 @@
+// Staged DXF validation: the saved file read back from disk and checked for the structure a
+// reader relies on before it may replace the destination.
+#include "files/dxf_group_reader.h"
+#include "files/dxf_writer.h"
+#include "files/file_op_guard.h"
+#include "model/memory.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kTableKinds = 9;
+const char *const kTables[kTableKinds] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
+                                          "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+enum { T_VPORT, T_LTYPE, T_LAYER, T_STYLE, T_VIEW, T_UCS, T_APPID, T_DIMSTYLE, T_BLOCK_RECORD };
+
+struct Rec {
+    uint64_t start, end;
+    uint64_t handle, owner;
+    const char *section; // "" when none
+    const char *table;   // "" when none
+};
+
+uint64_t hash_name(const char *s)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (; *s; ++s) {
+        unsigned char c = (unsigned char)*s;
+        if (c >= 'A' && c <= 'Z')
+            c = (unsigned char)(c - 'A' + 'a');
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Case-blind set of names (pointers into the group table).
+struct NameSet {
+    const char **slots = nullptr;
+    uint64_t mask = 0, count = 0;
+    bool contains(const char *name) const
+    {
+        if (!slots)
+            return false;
+        for (uint64_t i = hash_name(name) & mask;; i = (i + 1) & mask) {
+            if (!slots[i])
+                return false;
+            if (!str_compare_nocase(slots[i], name))
+                return true;
+        }
+    }
+    void grow()
+    {
+        uint64_t n = slots ? (mask + 1) * 2 : 32;
+        const char **old = slots;
+        uint64_t old_n = slots ? mask + 1 : 0;
+        slots = (const char **)mem_calloc_checked(n, sizeof *slots);
+        mask = n - 1;
+        for (uint64_t i = 0; i < old_n; ++i)
+            if (old[i]) {
+                uint64_t k = hash_name(old[i]) & mask;
+                while (slots[k])
+                    k = (k + 1) & mask;
+                slots[k] = old[i];
+            }
+        std::free(old);
+    }
+    // False when the name was there already.
+    bool add(const char *name)
+    {
+        if (contains(name))
+            return false;
+        if (!slots || 2 * (count + 1) > mask + 1)
+            grow();
+        uint64_t k = hash_name(name) & mask;
+        while (slots[k])
+            k = (k + 1) & mask;
+        slots[k] = name;
+        ++count;
+        return true;
+    }
+    void clear()
+    {
+        std::free(slots);
+        slots = nullptr;
+        mask = count = 0;
+    }
+};
+
+bool complete_hex(const char *s, uint64_t *out)
+{
+    if (!*s)
+        return false;
+    uint64_t v = 0;
+    int n = 0;
+    for (; *s; ++s, ++n) {
+        char c = *s;
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        if (n >= 16)
+            return false;
+        v = v * 16 + (uint64_t)d;
+    }
+    *out = v;
+    return true;
+}
+
+struct Validator {
+    DxfGroupTable t;
+    Rec *recs = nullptr;
+    uint64_t rec_count = 0;
+    uint64_t *index = nullptr; // record numbers with handles, sorted by handle
+    uint64_t index_count = 0;
+    uint64_t handseed = 0;
+    NameSet symbols[kTableKinds];
+    bool strict = false;
+    bool r12 = false;
+
+    const char *type(uint64_t r) const
+    {
+        return t.items[recs[r].start].value;
+    }
+    int64_t find(uint64_t h) const
+    {
+        uint64_t lo = 0, hi = index_count;
+        while (lo < hi) {
+            uint64_t mid = (lo + hi) / 2;
+            if (recs[index[mid]].handle < h)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < index_count && recs[index[lo]].handle == h)
+            return (int64_t)index[lo];
+        return -1;
+    }
+};
+
+int table_kind(const char *name)
+{
+    for (int i = 0; i < kTableKinds; ++i)
+        if (!std::strcmp(kTables[i], name))
+            return i;
+    return -1;
+}
+
+void sort_index(Validator &V)
+{
+    uint64_t n = V.index_count;
+    if (n < 2)
+        return;
+    uint64_t *tmp = (uint64_t *)mem_alloc_checked(n * sizeof(uint64_t));
+    for (uint64_t w = 1; w < n; w *= 2) {
+        for (uint64_t i = 0; i < n; i += 2 * w) {
+            uint64_t a = i, am = i + w < n ? i + w : n, b = am, bm = i + 2 * w < n ? i + 2 * w : n, k = i;
+            while (a < am || b < bm) {
+                bool ta = b >= bm || (a < am && V.recs[V.index[a]].handle <= V.recs[V.index[b]].handle);
+                tmp[k++] = ta ? V.index[a++] : V.index[b++];
+            }
+        }
+        std::memcpy(V.index, tmp, n * sizeof(uint64_t));
+    }
+    std::free(tmp);
+}
+
+// Expected target type of a handle reference, or null when it only has to resolve.
+const char *expected_target(const char *type, int code)
+{
+    if (!std::strcmp(type, "DIMSTYLE")) {
+        if (code == 340)
+            return "STYLE";
+        if (code >= 341 && code <= 344)
+            return "BLOCK_RECORD";
+    } else if (!std::strcmp(type, "BLOCK_RECORD")) {
+        if (code == 340)
+            return "LAYOUT";
+    } else if (!std::strcmp(type, "LTYPE")) {
+        if (code == 340)
+            return "STYLE";
+    } else if (!std::strcmp(type, "LAYER")) {
+        if (code == 390)
+            return "ACDBPLACEHOLDER";
+    } else if (!std::strcmp(type, "VPORT") || !std::strcmp(type, "VIEW") || !std::strcmp(type, "LAYOUT")) {
+        if (code == 345 || code == 346)
+            return "UCS";
+    } else if (!std::strcmp(type, "UCS")) {
+        if (code == 346)
+            return "UCS";
+    } else if (!std::strcmp(type, "IMAGE")) {
+        if (code == 340)
+            return "IMAGEDEF";
+        if (code == 360)
+            return "IMAGEDEF_REACTOR";
+    }
+    return nullptr;
+}
+
+bool fail(char *msg, size_t msg_size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+bool fail(char *msg, size_t msg_size, const char *fmt, ...)
+{
+    if (msg && msg_size) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(msg, msg_size, fmt, ap);
+        va_end(ap);
+    }
+    return false;
+}
+
+bool build(Validator &V, char *msg, size_t msg_size)
+{
+    const DxfGroupTable &t = V.t;
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < t.count; ++i)
+        if (t.items[i].code == 0)
+            ++n;
+    V.recs = (Rec *)std::malloc((n ? n : 1) * sizeof(Rec));
+    V.index = (uint64_t *)std::malloc((n ? n : 1) * sizeof(uint64_t));
+    if (!V.recs || !V.index)
+        return fail(msg, msg_size, "%s", "Cannot allocate DXF validation index.");
+    const char *section = "", *table = "";
+    for (uint64_t i = 0; i < t.count; ++i) {
+        if (t.items[i].code != 0)
+            continue;
+        uint64_t end = dxf_record_end(&t, i);
+        const char *type = t.items[i].value;
+        Rec r{i, end, 0, 0, section, table};
+        if (!std::strcmp(type, "SECTION")) {
+            section = dxf_group_text(&t, i + 1, end, 2, "");
+            if (!std::strcmp(section, "HEADER"))
+                for (uint64_t k = i + 1; k + 1 < end; ++k)
+                    if (t.items[k].code == 9 && !std::strcmp(t.items[k].value, "$HANDSEED")) {
+                        V.handseed = dxf_parse_handle(t.items[k + 1].value);
+                        break;
+                    }
+            table = "";
+            r.section = section;
+        } else if (!std::strcmp(type, "ENDSEC")) {
+            section = "";
+            table = "";
+        } else if (!std::strcmp(type, "TABLE")) {
+            table = dxf_group_text(&t, i + 1, end, 2, "");
+            r.table = table;
+        } else if (!std::strcmp(type, "ENDTAB")) {
+            table = "";
+        }
+        if (std::strcmp(type, "SECTION")) {
+            uint64_t h = dxf_group_find(&t, i + 1, end, !std::strcmp(type, "DIMSTYLE") ? 105 : 5);
+            r.handle = h < end ? dxf_parse_handle(t.items[h].value) : 0;
+        }
+        bool brace = false;
+        for (uint64_t k = i + 1; k < end; ++k) {
+            const DxfTableGroup &g = t.items[k];
+            if (g.code == 100)
+                break;
+            if (g.code == 102) {
+                brace = std::strcmp(g.value, "}") != 0;
+                continue;
+            }
+            if (!brace && g.code == 330)
+                r.owner = dxf_parse_handle(g.value);
+        }
+        if (r.handle)
+            V.index[V.index_count++] = V.rec_count;
+        V.recs[V.rec_count++] = r;
+        // Symbol names of the standard tables.
+        int kind = table_kind(r.table);
+        if (kind >= 0 && !std::strcmp(r.section, "TABLES") && !std::strcmp(type, r.table)) {
+            uint64_t g2 = dxf_group_find(&t, i + 1, end, 2);
+            if (g2 < end)
+                V.symbols[kind].add(t.items[g2].value);
+        }
+        i = end - 1;
+    }
+    sort_index(V);
+    return true;
+}
+
+bool symbol_ok(const Validator &V, int kind, const char *name)
+{
+    if (V.r12 && kind == T_LTYPE && (!str_compare_nocase(name, "BYLAYER") || !str_compare_nocase(name, "BYBLOCK")))
+        return true;
+    return V.symbols[kind].contains(name);
+}
+
+bool check_records(Validator &V, char *msg, size_t msg_size)
+{
+    const DxfGroupTable &t = V.t;
+    uint64_t table_record_handle = 0;
+    NameSet names;
+    bool ok = true;
+    for (uint64_t r = 0; r < V.rec_count && ok; ++r) {
+        if (!file_op_check(msg, msg_size)) {
+            ok = false;
+            break;
+        }
+        const Rec &R = V.recs[r];
+        const char *type = V.type(r);
+        bool tables = !std::strcmp(R.section, "TABLES");
+        bool graphic = (!std::strcmp(R.section, "BLOCKS") || !std::strcmp(R.section, "ENTITIES")) &&
+                       std::strcmp(type, "SECTION") && std::strcmp(type, "ENDSEC");
+        if (!std::strcmp(type, "TABLE")) {
+            if (V.strict) {
+                uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
+                if (!R.handle || o == R.end || std::strcmp(t.items[o].value, "0")) {
+                    ok = fail(msg, msg_size, "Invalid %s table owner/handle; destination preserved.", R.table);
+                    break;
+                }
+            }
+            table_record_handle = R.handle;
+            names.clear();
+        } else if (tables && R.table[0] && !std::strcmp(type, R.table)) {
+            uint64_t g2 = dxf_group_find(&t, R.start + 1, R.end, 2);
+            if (g2 == R.end || !t.items[g2].value[0]) {
+                ok = fail(msg, msg_size, "Empty symbol name in DXF %s table; destination preserved.", R.table);
+                break;
+            }
+            if (std::strcmp(R.table, "VPORT") && !names.add(t.items[g2].value)) {
+                ok = fail(msg, msg_size, "Duplicate DXF %s symbol: %.80s; destination preserved.", R.table,
+                          t.items[g2].value);
+                break;
+            }
+            if (V.strict) {
+                uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
+                if (!R.handle || o == R.end || dxf_parse_handle(t.items[o].value) != table_record_handle) {
+                    ok = fail(msg, msg_size, "Invalid DXF %s table entry owner; destination preserved.", type);
+                    break;
+                }
+            }
+        }
+        if (V.strict && graphic && !R.handle) {
+            ok = fail(msg, msg_size, "Missing DXF handle for %s; destination preserved.", type);
+            break;
+        }
+        bool brace = false, marker = false, owner_seen = false;
+        uint64_t app_first = 0;
+        bool text_like = !std::strcmp(type, "TEXT") || !std::strcmp(type, "MTEXT") || !std::strcmp(type, "ATTRIB") ||
+                         !std::strcmp(type, "ATTDEF");
+        bool dim_like = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION") ||
+                        !std::strcmp(type, "LEADER");
+        bool layer_entry = tables && !std::strcmp(type, "LAYER") && !std::strcmp(R.table, "LAYER");
+        for (uint64_t k = R.start + 1; k < R.end && ok; ++k) {
+            const DxfTableGroup &g = t.items[k];
+            int c = g.code;
+            if (c == 102) {
+                brace = std::strcmp(g.value, "}") != 0;
+                continue;
+            }
+            if (c == 100)
+                marker = true;
+            if (c == 1001) {
+                for (uint64_t j = app_first ? app_first : k; j < k; ++j)
+                    if (t.items[j].code == 1001 && !str_compare_nocase(t.items[j].value, g.value)) {
+                        ok = fail(msg, msg_size, "Repeated DXF XDATA application %.80s in %s; destination preserved.",
+                                  g.value, type);
+                        break;
+                    }
+                if (!ok)
+                    break;
+                if (!app_first)
+                    app_first = k;
+                if (!V.symbols[T_APPID].contains(g.value)) {
+                    ok = fail(msg, msg_size, "Unresolved DXF %s symbol: %.80s (in %s); destination preserved.", "APPID",
+                              g.value, type);
+                    break;
+                }
+                continue;
+            }
+            if (V.strict && ((c >= 330 && c <= 369) || (c >= 390 && c <= 399) || c == 1005)) {
+                uint64_t h = 0;
+                if (!complete_hex(g.value, &h)) {
+                    ok = fail(msg, msg_size, "Invalid DXF handle in %s group %d; destination preserved.", type, c);
+                    break;
+                }
+                int64_t target = h ? V.find(h) : -1;
+                if (h && target < 0) {
+                    ok = fail(msg, msg_size, "Unresolved DXF handle %s in %s group %d; destination preserved.", g.value,
+                              type, c);
+                    break;
+                }
+                const char *want = brace ? nullptr : expected_target(type, c);
+                if (h && want && std::strcmp(V.type((uint64_t)target), want)) {
+                    ok = fail(msg, msg_size, "Wrong DXF target for %s group %d (expected %s); destination preserved.",
+                              type, c, want);
+                    break;
+                }
+                if (graphic && c == 330 && !brace && !marker) {
+                    owner_seen = true;
+                    if (!h) {
+                        ok = fail(msg, msg_size, "Missing DXF owner for %s; destination preserved.", type);
+                        break;
+                    }
+                    const char *tt = V.type((uint64_t)target);
+                    const char *expect = "BLOCK_RECORD";
+                    bool good;
+                    if (!std::strcmp(type, "VERTEX")) {
+                        expect = "POLYLINE";
+                        good = !std::strcmp(tt, expect);
+                    } else if (!std::strcmp(type, "ATTRIB")) {
+                        expect = "INSERT";
+                        good = !std::strcmp(tt, expect);
+                    } else if (!std::strcmp(type, "SEQEND")) {
+                        expect = "POLYLINE or INSERT";
+                        good = !std::strcmp(tt, "POLYLINE") || !std::strcmp(tt, "INSERT");
+                    } else {
+                        good = !std::strcmp(tt, expect);
+                    }
+                    if (!good) {
+                        ok = fail(msg, msg_size,
+                                  "Wrong DXF target for %s group %d (expected %s); destination preserved.", type, c,
+                                  expect);
+                        break;
+                    }
+                }
+                continue;
+            }
+            if (c >= 1000 || brace)
+                continue;
+            int kind = -1;
+            if (graphic && c == 8)
+                kind = T_LAYER;
+            else if (graphic && c == 6)
+                kind = T_LTYPE;
+            else if (text_like && c == 7)
+                kind = T_STYLE;
+            else if (dim_like && c == 3)
+                kind = T_DIMSTYLE;
+            else if (V.strict && c == 2 && !std::strcmp(type, "INSERT"))
+                kind = T_BLOCK_RECORD;
+            else if (layer_entry && c == 6)
+                kind = T_LTYPE;
+            if (kind >= 0 && !symbol_ok(V, kind, g.value)) {
+                ok = fail(msg, msg_size, "Unresolved DXF %s symbol: %.80s (in %s); destination preserved.",
+                          kTables[kind], g.value, type);
+                break;
+            }
+        }
+        if (ok && V.strict && graphic && !owner_seen)
+            ok = fail(msg, msg_size, "Missing DXF owner for %s; destination preserved.", type);
+    }
+    names.clear();
+    return ok;
+}
+
+bool check_cycles(Validator &V, char *msg, size_t msg_size)
+{
+    for (uint64_t i = 0; i < V.index_count; ++i) {
+        uint64_t r = V.index[i];
+        uint64_t steps = 0;
+        uint64_t owner = V.recs[r].owner;
+        while (owner) {
+            int64_t next = V.find(owner);
+            if (next < 0)
+                break;
+            if (++steps > V.index_count)
+                return fail(msg, msg_size, "Cyclic DXF ownership at handle %llX; destination preserved.",
+                            (unsigned long long)V.recs[r].handle);
+            owner = V.recs[next].owner;
+        }
+    }
+    return true;
+}
+
+bool run(Validator &V, int version, char *msg, size_t msg_size)
+{
+    if (!build(V, msg, msg_size))
+        return false;
+    V.strict = version > 1009;
+    V.r12 = version == 1009;
+    // Tables present once; a bad handle seed takes precedence over a table fault.
+    char table_msg[256] = "";
+    for (int k = 0; k < kTableKinds && !table_msg[0]; ++k) {
+        if (k == T_BLOCK_RECORD && V.r12)
+            continue;
+        int count = 0;
+        for (uint64_t r = 0; r < V.rec_count; ++r)
+            if (!std::strcmp(V.type(r), "TABLE") && !std::strcmp(V.recs[r].table, kTables[k]))
+                ++count;
+        if (count != 1)
+            std::snprintf(table_msg, sizeof table_msg, "Missing or repeated DXF %s table; destination preserved.",
+                          kTables[k]);
+    }
+    if (V.strict && V.index_count) {
+        uint64_t largest = V.recs[V.index[V.index_count - 1]].handle;
+        if (largest >= V.handseed)
+            return fail(msg, msg_size, "%s", "DXF HANDSEED does not exceed all object handles; destination preserved.");
+    }
+    if (table_msg[0])
+        return fail(msg, msg_size, "%s", table_msg);
+    for (uint64_t i = 1; i < V.index_count; ++i)
+        if (V.recs[V.index[i]].handle == V.recs[V.index[i - 1]].handle)
+            return fail(msg, msg_size, "Duplicate DXF handle %llX; destination preserved.",
+                        (unsigned long long)V.recs[V.index[i]].handle);
+    if (!check_records(V, msg, msg_size))
+        return false;
+    return check_cycles(V, msg, msg_size);
+}
+
+} // namespace
+
+bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_size)
+{
+    FILE *f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f)
+        return fail(msg, msg_size, "%s", "Cannot reopen staged DXF for validation.");
+    Validator V;
+    std::memset(&V.t, 0, sizeof V.t);
+    bool ok = dxf_read_groups(f, &V.t, msg, msg_size);
+    std::fclose(f);
+    if (ok)
+        ok = run(V, version, msg, msg_size);
+    for (NameSet &s : V.symbols)
+        s.clear();
+    std::free(V.recs);
+    std::free(V.index);
+    dxf_group_table_free(&V.t);
+    if (ok && msg && msg_size)
+        msg[0] = 0;
+    return ok;
+}
