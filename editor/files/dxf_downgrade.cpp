@@ -2,6 +2,7 @@
 #include "files/dxf_versions.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
+#include "model/memory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,8 +127,9 @@ bool check_dxf_downgrade(const Drawing *d, int version, char *msg, size_t msg_si
     if (version <= 1014) {
         if (d->layout_count > 0)
             return refuse(msg, msg_size, version, "layouts", "2000");
+        // Defpoints is never plotted in any version, so its flag loses nothing.
         for (uint64_t i = 0; i < d->layer_count; ++i)
-            if (d->layers[i].no_plot)
+            if (d->layers[i].no_plot && str_compare_nocase(d->layers[i].name, "DEFPOINTS") != 0)
                 return refuse(msg, msg_size, version, "non-plot layers", "2000");
         for (int i = 0; i < d->dim_style_count; ++i)
             if (!plain_dim_style(d->dim_styles[i]))
