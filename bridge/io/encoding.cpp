@@ -280,6 +280,13 @@ std::string Lower(std::string s)
 
 } // namespace
 
+// One built-in Windows-1252 encoding shared by every lookup (it holds no mutable state).
+static std::shared_ptr<const Encoding> SharedWindows1252()
+{
+    static const std::shared_ptr<const Encoding> e = TextEncoding::Windows1252();
+    return e;
+}
+
 bool IsListedCodePage(int32_t number)
 {
     for (int32_t v : kListed)
@@ -333,8 +340,18 @@ std::shared_ptr<const Encoding> Encoding::GetEncoding(int32_t codePage)
     case 1200: return Unicode();
     case 1201: return BigEndianUnicode();
     case 20127: return ASCII();
-    case 1252: return TextEncoding::Windows1252();
+    case 1252: return SharedWindows1252();
     default: break;
+    }
+    // Converters are immutable apart from their guarded iconv state, so one per code page is
+    // kept and shared.
+    static std::mutex cacheMutex;
+    static std::unordered_map<int32_t, std::shared_ptr<const Encoding>> cache;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache.find(codePage);
+        if (it != cache.end())
+            return it->second;
     }
     if (codePage > 0 && codePage < 65536) {
         for (const std::string &name : IconvNames(codePage)) {
@@ -346,7 +363,9 @@ std::shared_ptr<const Encoding> Encoding::GetEncoding(int32_t codePage)
                 iconv_close(toBytes);
                 continue;
             }
-            return std::make_shared<IconvEncoding>(codePage, Lower(name), toBytes, toText);
+            auto e = std::make_shared<IconvEncoding>(codePage, Lower(name), toBytes, toText);
+            std::lock_guard<std::mutex> lock(cacheMutex);
+            return cache.emplace(codePage, std::move(e)).first->second;
         }
     }
     throw CadException(ErrorKind::NotSupported,
@@ -460,7 +479,7 @@ std::shared_ptr<TextEncoding> TextEncoding::Windows1252()
 std::shared_ptr<const Encoding> TextEncoding::GetListedEncoding(int32_t codePage)
 {
     switch (codePage) {
-    case 1252: return Windows1252();
+    case 1252: return SharedWindows1252();
     case 20127: return Encoding::ASCII();
     case 65000: return Encoding::UTF7();
     case 65001: return Encoding::UTF8();

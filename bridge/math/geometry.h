@@ -146,6 +146,18 @@ struct Arc2D {
     std::vector<XY> filter(std::vector<XY> points) const;
 };
 
+// The common view of circles, arcs and ellipses.
+class ICurve {
+public:
+    virtual ~ICurve() = default;
+    virtual XYZ Center() const = 0;
+    // Minor over major radius (1 for circles and arcs).
+    virtual double RadiusRatio() const = 0;
+    // The point of the curve at a parameter angle, relative to the center.
+    virtual XYZ PolarCoordinateRelativeToCenter(double angle) const = 0;
+    virtual std::vector<XYZ> PolygonalVertexes(int precision) const = 0;
+};
+
 namespace LineExtensions {
 
 template <ILine L> L CreateFromPoints(const typename L::Vector &p1, const typename L::Vector &p2)
