@@ -94,6 +94,8 @@ if not r12:
         lay = doc.layout('Layout1')
         lay.add_viewport(center=(100, 100), size=(80, 60), view_center_point=(5, 5), view_height=30)
         lay.add_line((0, 0), (50, 0))
+        sheet = doc.layouts.new('Sheet 2')
+        sheet.add_circle((10, 10), 5)
     guarded(viewport)
 doc.saveas(out)
 
@@ -103,11 +105,10 @@ for e in back.modelspace():
     counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
 for k, v in sorted(counts.items()):
     print('E', k, v)
-for lay in back.layouts:
-    if lay.name == 'Model':
+for name in back.layouts.names_in_taborder():
+    if name == 'Model':
         continue
-    n = len(lay)
-    print('P', lay.name, n)
+    print('P', name.replace(' ', '_'), len(back.layout(name)))
 for l in back.layers:
     print('L', l.dxf.name, abs(l.dxf.color), 1 if l.is_on() else 0)
 for lt in back.linetypes:
@@ -121,6 +122,7 @@ for st in back.styles:
 struct Expected {
     std::map<std::string, int> entities;
     std::map<std::string, int> paper;
+    std::vector<std::pair<std::string, int>> paper_order;
     std::map<std::string, std::pair<int, int>> layers;
     std::vector<std::string> linetypes, styles;
 };
@@ -143,6 +145,7 @@ Expected parse(const std::string &out)
             int n;
             ls >> n;
             e.paper[name] = n;
+            e.paper_order.push_back({name, n});
         } else if (k == "L") {
             int c, on;
             ls >> c >> on;
@@ -194,13 +197,19 @@ TEST(DxfReadEzdxf, EveryVersionMatchesEzdxf)
         ASSERT_TRUE(dxf_read_file(file.c_str(), &d, 0, msg, sizeof msg)) << v.ezdxf << ": " << msg;
         EXPECT_EQ(d.source_version, v.code) << v.ezdxf;
         EXPECT_EQ(count_list(d.entities), ex.entities) << v.ezdxf << "\n" << out;
-        for (const auto &[name, n] : ex.paper) {
-            int li = -1;
-            for (int i = 0; i < d.layout_count; ++i)
-                if (name == d.layouts[i].name)
-                    li = i;
+        int order = 0;
+        for (const auto &[name, n] : ex.paper_order) {
             if (v.code < 1015)
                 continue; // R12 has no layout objects
+            int li = -1;
+            for (int i = 0; i < d.layout_count; ++i) {
+                std::string ours = d.layouts[i].name;
+                for (char &c : ours)
+                    c = c == ' ' ? '_' : c;
+                if (name == ours)
+                    li = i;
+            }
+            EXPECT_EQ(li, order++) << v.ezdxf << " tab order of " << name;
             ASSERT_GE(li, 0) << v.ezdxf << " layout " << name;
             int32_t b = block_lookup(&d, d.layouts[li].block_name);
             int have = b < 0 ? 0 : (int)d.blocks[b].entities.count;
