@@ -362,8 +362,9 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
             }
             break;
         }
-        // The memory limit bounds the file long before the image would.
-        if (used > kDxfMaxGroupMemory + kDxfMaxGroups * 2) {
+        // The whole file is held while it is cut into groups; no drawing that fits the
+        // group limits comes near this size.
+        if (used > kDxfMaxFileImage) {
             std::free(buf);
             set_text(msg, msg_size,
                      "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");

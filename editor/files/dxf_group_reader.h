@@ -17,6 +17,7 @@ struct DxfTextBlock;
 constexpr uint64_t kDxfMaxGroups = 10000000;
 constexpr uint64_t kDxfMaxGroupMemory = 268435456;
 constexpr uint64_t kDxfGroupTableFirstCapacity = 2048;
+constexpr uint64_t kDxfMaxFileImage = 6 * kDxfMaxGroupMemory; // larger files get the memory-limit message
 
 // The whole file in file order; owns the file image and every text.
 struct DxfGroupTable {
