@@ -109,6 +109,13 @@ const char *range_text(const DxfGroupList *l, GroupRange r, int code, const char
     return def;
 }
 
+// An integer field: the number truncated and held within the 32-bit range.
+int32_t group_int(const DxfGroupList *l, GroupRange r, int code, int32_t def)
+{
+    double v = group_double(l, r, code, def);
+    return v > 2147483647.0 ? 2147483647 : v < -2147483648.0 ? (int32_t)-2147483647 - 1 : (int32_t)v;
+}
+
 } // namespace
 
 void layout_defaults(LayoutRecord *out, const char *name)
@@ -407,19 +414,19 @@ void layouts_read_objects(Drawing *d)
         L.window_max_y = group_double(g, ps, 141, 0);
         L.scale_paper_units = group_double(g, ps, 142, 1);
         L.scale_drawing_units = group_double(g, ps, 143, 1);
-        L.plot_flags = (int32_t)group_double(g, ps, 70, 672);
-        L.paper_units = (int32_t)group_double(g, ps, 72, 1);
-        L.rotation = (int32_t)group_double(g, ps, 73, 0);
-        L.plot_area = (int32_t)group_double(g, ps, 74, 5);
-        L.standard_scale_type = (int32_t)group_double(g, ps, 75, 0);
-        L.shade_mode = (int32_t)group_double(g, ps, 76, 0);
-        L.shade_quality = (int32_t)group_double(g, ps, 77, 0);
-        L.shade_dpi = (int32_t)group_double(g, ps, 78, 300);
+        L.plot_flags = group_int(g, ps, 70, 672);
+        L.paper_units = group_int(g, ps, 72, 1);
+        L.rotation = group_int(g, ps, 73, 0);
+        L.plot_area = group_int(g, ps, 74, 5);
+        L.standard_scale_type = group_int(g, ps, 75, 0);
+        L.shade_mode = group_int(g, ps, 76, 0);
+        L.shade_quality = group_int(g, ps, 77, 0);
+        L.shade_dpi = group_int(g, ps, 78, 300);
         L.standard_scale_factor = group_double(g, ps, 147, 1);
         L.paper_origin_x = group_double(g, ps, 148, 0);
         L.paper_origin_y = group_double(g, ps, 149, 0);
-        L.layout_flags = (int32_t)group_double(g, lay, 70, 1);
-        L.tab_order = (int32_t)group_double(g, lay, 71, d->layout_count + 1);
+        L.layout_flags = group_int(g, lay, 70, 1);
+        L.tab_order = group_int(g, lay, 71, d->layout_count + 1);
         for (uint64_t i = 0; i < g->count; ++i) {
             if (g->items[i].code != 1001 || std::strcmp(g->items[i].value, "MIRELKAN_LAYOUT_DISPLAY"))
                 continue;
