@@ -123,7 +123,7 @@ std::string_view Trim(std::string_view s)
 
 } // namespace
 
-std::optional<double> ParseDouble(std::string_view text, const NumberFormat &format)
+std::optional<double> ParseDouble(std::string_view text, bool allowThousands, const NumberFormat &format)
 {
     std::string_view s = Trim(text);
     if (s.empty())
@@ -149,8 +149,8 @@ std::optional<double> ParseDouble(std::string_view text, const NumberFormat &for
         if (c >= '0' && c <= '9') {
             clean.push_back(c);
             digitsSeen = true;
-        } else if (c == format.ListSeparator && format.ListSeparator != format.DecimalSeparator &&
-                   digitsSeen) {
+        } else if (allowThousands && c == format.ListSeparator &&
+                   format.ListSeparator != format.DecimalSeparator && digitsSeen) {
             continue;
         } else {
             break;

@@ -37,9 +37,10 @@ std::string FormatFixed(double value, int decimals,
 std::string FormatInt(int64_t value);
 std::string FormatUInt(uint64_t value);
 
-// Parses a whole text as a double: leading and trailing white space, a sign, a decimal point,
-// thousands separators (",") and an exponent are allowed. None when the text is not a number.
-std::optional<double> ParseDouble(std::string_view text,
+// Parses a whole text as a double: leading and trailing white space, a sign, a decimal point
+// and an exponent are allowed, and group separators (",") in the integer part when asked.
+// None when the text is not a number.
+std::optional<double> ParseDouble(std::string_view text, bool allowThousands = false,
                                   const NumberFormat &format = NumberFormat::Invariant());
 
 // Parses a whole text (white space allowed around it) as a signed or unsigned integer.

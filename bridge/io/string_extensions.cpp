@@ -54,7 +54,7 @@ std::optional<std::vector<std::string>> GetLines(const std::optional<std::string
 
 bool IsNumeric(const std::optional<std::string> &s)
 {
-    return s && ParseDouble(*s).has_value();
+    return s && ParseDouble(*s, true).has_value();
 }
 
 std::vector<uint8_t> ToByteArray(std::string_view hex)

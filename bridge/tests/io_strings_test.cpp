@@ -91,7 +91,8 @@ TEST(NumberFormat, ShortestRoundTrip)
 
 TEST(NumberFormat, Parse)
 {
-    EXPECT_EQ(ParseDouble("  -1,234.5e1 ").value(), -12345.0);
+    EXPECT_EQ(ParseDouble("  -1,234.5e1 ", true).value(), -12345.0);
+    EXPECT_FALSE(ParseDouble("1,5").has_value()); // no group separators unless asked
     EXPECT_EQ(ParseDouble("+.5").value(), 0.5);
     EXPECT_FALSE(ParseDouble("1.2.3").has_value());
     EXPECT_FALSE(ParseDouble("abc").has_value());
