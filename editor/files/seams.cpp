@@ -5,6 +5,8 @@
 
 // Not available until the kept groups of command-made entities exist.
 int mtext_set_content(Drawing *, EntityRecord *, const char *, double, double) { return 0; }
+int preserved_update(Drawing *, EntityRecord *) { return 0; }
+int spline_refit(EntityRecord *) { return 0; }
 
 bool drawing_file_save(const char *, const Drawing *, int32_t, int32_t, char *msg, size_t msg_size)
 {

@@ -288,24 +288,6 @@ void raise_floor_list(const EntityList *list, uint64_t *floor)
             raise_floor(list->items[i].preserved->dxf_handle, floor);
 }
 
-const KeptRecord *find_object(const Drawing *src, uint64_t handle)
-{
-    for (uint64_t i = 0; i < src->kept_count; ++i) {
-        const KeptRecord *r = &src->kept_records[i];
-        if (strcmp(r->section, "OBJECTS") == 0 && kept_record_handle(r) == handle)
-            return r;
-    }
-    return nullptr;
-}
-
-const KeptRecord *find_any(const Drawing *src, uint64_t handle)
-{
-    for (uint64_t i = 0; i < src->kept_count; ++i)
-        if (kept_record_handle(&src->kept_records[i]) == handle)
-            return &src->kept_records[i];
-    return nullptr;
-}
-
 void rewrite_handles(DxfGroupList *groups, uint64_t old_entity, uint64_t new_entity,
                      const std::unordered_map<uint64_t, uint64_t> &map)
 {
@@ -326,17 +308,79 @@ void rewrite_handles(DxfGroupList *groups, uint64_t old_entity, uint64_t new_ent
 
 } // namespace
 
+namespace {
+
+// Kept records of a source drawing by DXF handle: the first OBJECTS record and the first of any section.
+struct KeptIndex {
+    std::unordered_map<uint64_t, uint64_t> objects;
+    std::unordered_map<uint64_t, uint64_t> any;
+};
+
+KeptIndex *batch_index(XdictionaryCloneBatch *batch)
+{
+    if (!batch->index) {
+        KeptIndex *index = new KeptIndex;
+        const Drawing *src = batch->src;
+        for (uint64_t i = 0; i < src->kept_count; ++i) {
+            uint64_t h = kept_record_handle(&src->kept_records[i]);
+            index->any.emplace(h, i);
+            if (strcmp(src->kept_records[i].section, "OBJECTS") == 0)
+                index->objects.emplace(h, i);
+        }
+        batch->index = index;
+    }
+    return static_cast<KeptIndex *>(batch->index);
+}
+
+const KeptRecord *index_find(const Drawing *src, const std::unordered_map<uint64_t, uint64_t> &map, uint64_t h)
+{
+    auto it = map.find(h);
+    return it == map.end() ? nullptr : &src->kept_records[it->second];
+}
+
+} // namespace
+
+void xdictionary_clone_batch_begin(XdictionaryCloneBatch *batch, Drawing *dst, const Drawing *src)
+{
+    batch->dst = dst;
+    batch->src = src;
+    batch->next = 0;
+    batch->index = nullptr;
+}
+
+void xdictionary_clone_batch_end(XdictionaryCloneBatch *batch)
+{
+    delete static_cast<KeptIndex *>(batch->index);
+    batch->index = nullptr;
+}
+
 void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e)
+{
+    if (!e->preserved)
+        return;
+    XdictionaryCloneBatch batch;
+    xdictionary_clone_batch_begin(&batch, dst, src);
+    xdictionary_clone_batch(&batch, e);
+    xdictionary_clone_batch_end(&batch);
+}
+
+void xdictionary_clone_batch(XdictionaryCloneBatch *batch, EntityRecord *e)
 {
     PreservedRecord *p = e->preserved;
     if (!p)
         return;
-    uint64_t next = 0x100;
-    for (uint64_t i = 0; i < dst->kept_count; ++i)
-        raise_floor(kept_record_handle(&dst->kept_records[i]), &next);
-    raise_floor_list(&dst->entities, &next);
-    for (uint64_t b = 0; b < dst->block_count; ++b)
-        raise_floor_list(&dst->blocks[b].entities, &next);
+    Drawing *dst = batch->dst;
+    const Drawing *src = batch->src;
+    if (batch->next == 0) {
+        uint64_t floor = 0x100;
+        for (uint64_t i = 0; i < dst->kept_count; ++i)
+            raise_floor(kept_record_handle(&dst->kept_records[i]), &floor);
+        raise_floor_list(&dst->entities, &floor);
+        for (uint64_t b = 0; b < dst->block_count; ++b)
+            raise_floor_list(&dst->blocks[b].entities, &floor);
+        batch->next = floor;
+    }
+    uint64_t &next = batch->next;
     uint64_t entity_handle = next++;
     uint64_t old_entity = p->dxf_handle;
 
@@ -360,21 +404,24 @@ void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e)
     }
 
     std::vector<KeptRecord> copies;
-    for (size_t qi = 0; qi < queue.size(); ++qi) {
-        uint64_t old = queue[qi];
-        const KeptRecord *r = find_object(src, old);
-        if (!r)
-            continue;
-        copies.push_back(kept_record_clone(r));
-        for (uint64_t i = 0; i < r->groups.count; ++i) {
-            const DxfGroup *g = &r->groups.items[i];
-            uint64_t h = dxf_handle_parse(g->value);
-            if (g->code == 360) {
-                enqueue(h);
-            } else if (g->code == 350 && h != 0) {
-                const KeptRecord *owned = find_any(src, h);
-                if (owned && dxf_handle_parse(dxf_groups_find(&owned->groups, 330, "0")) == old)
+    if (!queue.empty()) {
+        KeptIndex *index = batch_index(batch);
+        for (size_t qi = 0; qi < queue.size(); ++qi) {
+            uint64_t old = queue[qi];
+            const KeptRecord *r = index_find(src, index->objects, old);
+            if (!r)
+                continue;
+            copies.push_back(kept_record_clone(r));
+            for (uint64_t i = 0; i < r->groups.count; ++i) {
+                const DxfGroup *g = &r->groups.items[i];
+                uint64_t h = dxf_handle_parse(g->value);
+                if (g->code == 360) {
                     enqueue(h);
+                } else if (g->code == 350 && h != 0) {
+                    const KeptRecord *owned = index_find(src, index->any, h);
+                    if (owned && dxf_handle_parse(dxf_groups_find(&owned->groups, 330, "0")) == old)
+                        enqueue(h);
+                }
             }
         }
     }

@@ -77,3 +77,20 @@ void preserved_transform(EntityRecord *e, const Xform *t);
 void preserved_remap_owner(EntityRecord *e, uint64_t old_handle, uint64_t new_handle);
 // New DXF handle for an entity placed in dst and copies of its extension dictionary's objects.
 void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e);
+
+// A run of xdictionary_clone calls into one drawing (COPY, ARRAY, paste, EXPLODE): the next free
+// handle of dst and an index of src's kept records are found once, not once per entity. Between
+// begin and end only the batch may give dst new DXF handles or drop src's kept records.
+struct XdictionaryCloneBatch {
+    Drawing *dst;
+    const Drawing *src;
+    uint64_t next;          // next free DXF handle of dst; 0 = not found yet
+    void *index;            // handle -> kept record of src, built on first use
+};
+
+// Starts a batch copying into dst from src.
+void xdictionary_clone_batch_begin(XdictionaryCloneBatch *batch, Drawing *dst, const Drawing *src);
+// xdictionary_clone of one copied entity within the batch.
+void xdictionary_clone_batch(XdictionaryCloneBatch *batch, EntityRecord *e);
+// Frees what the batch built.
+void xdictionary_clone_batch_end(XdictionaryCloneBatch *batch);

@@ -6,6 +6,9 @@
 
 struct Document;
 
+// Document event kinds.
+constexpr int32_t MODULE_EVENT_CHANGED = 1;  // the drawing of a Document changed
+
 // Creates the document's registry record and stores it in its module_record.
 void document_registry_add(Document *doc);
 // Cancels the document's module operations and drops its registry record.

@@ -1,0 +1,144 @@
+// Entity creation and the edit commit.
+#include "ops/edit_commit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/command_table.h"
+#include "app/document.h"
+#include "app/message_log.h"
+#include "model/memory.h"
+#include "model/undo.h"
+#include "modules/module_host.h"
+
+bool edit_fail(char *msg, size_t msg_size, const char *text)
+{
+    if (msg && msg_size) str_copy_bounded(msg, msg_size, text);
+    return false;
+}
+
+bool edit_ok(char *msg, size_t msg_size)
+{
+    if (msg && msg_size) msg[0] = 0;
+    return true;
+}
+
+bool layer_index_locked(const Drawing *d, int32_t layer)
+{
+    return layer >= 0 && (uint64_t)layer < d->layer_count && d->layers[layer].locked;
+}
+
+bool layer_index_editable(const Drawing *d, int32_t layer)
+{
+    if (layer < 0 || (uint64_t)layer >= d->layer_count) return true;
+    return d->layers[layer].on && !d->layers[layer].locked;
+}
+
+namespace {
+
+Vec3 ucs_direction(const Document *doc, Vec3 v)
+{
+    return vec3_sub(ucs_to_wcs(doc, v), doc->ucs_origin);
+}
+
+}  // namespace
+
+void entity_ucs_to_wcs(const Document *doc, EntityRecord *e)
+{
+    const Vec3 x = doc->ucs_x_axis, y = doc->ucs_y_axis;
+    const Vec3 z = vec3_cross(x, y);
+    const bool tilted = std::fabs(x.z) > 1e-10 || std::fabs(y.z) > 1e-10;
+    // An arc in a UCS whose Z points down would keep a downward normal that arcs are not drawn
+    // with; it becomes an ellipse in that plane like an arc of a tilted UCS.
+    if ((e->type == ENTITY_CIRCLE || e->type == ENTITY_ARC) && (tilted || z.z < 0)) {
+        e->type = ENTITY_ELLIPSE;
+        e->p1 = Vec3{e->radius, 0, 0};
+        e->p2 = Vec3{0, e->radius, 0};
+    }
+    switch (e->type) {
+    case ENTITY_ELLIPSE:
+        e->p1 = ucs_direction(doc, e->p1);
+        e->p2 = ucs_direction(doc, e->p2);
+        break;
+    case ENTITY_LINE:
+    case ENTITY_DIMENSION:
+        e->p1 = ucs_to_wcs(doc, e->p1);
+        e->p2 = ucs_to_wcs(doc, e->p2);
+        if (e->type == ENTITY_DIMENSION && vec3_length(e->dim_direction) > 0) e->dim_direction = ucs_direction(doc, e->dim_direction);
+        break;
+    case ENTITY_TEXT:
+        e->p1 = x;
+        e->p2 = y;
+        break;
+    case ENTITY_CIRCLE:
+    case ENTITY_ARC:
+        e->start_angle += std::atan2(x.y, x.x);
+        break;
+    default:
+        break;
+    }
+    e->p0 = ucs_to_wcs(doc, e->p0);
+    e->normal = z;
+    for (uint64_t i = 0; i < e->vertex_count; ++i) {
+        Vertex4 &v = e->vertices[i];
+        Vec3 p = ucs_to_wcs(doc, Vec3{v.x, v.y, v.z});
+        v.x = p.x;
+        v.y = p.y;
+        v.z = p.z;
+    }
+}
+
+void command_add_entity(Document *doc, bool record_undo, EntityRecord e)
+{
+    Drawing *d = &doc->drawing;
+    if (module_builtin_executing() && layer_index_locked(d, e.layer)) {
+        entity_destroy(&e);
+        log_printf_level(doc, KV_E_LAYER_LOCKED, "Current layer is locked.");
+        return;
+    }
+    if (record_undo) undo_record(&doc->undo, d);
+    const CommandRef *ref = command_ref_find(doc->command_name);
+    if (ref && (ref->flags & CMD_UCS_POINTS)) entity_ucs_to_wcs(doc, &e);
+    if (e.type == ENTITY_TEXT && d->current_text_style >= 0 && d->current_text_style < d->text_style_count)
+        str_copy_bounded(e.style, sizeof e.style, d->text_styles[d->current_text_style].name);
+    if (e.type == ENTITY_DIMENSION && d->current_dim_style >= 0 && d->current_dim_style < d->dim_style_count) {
+        const StyleRecord *s = &d->dim_styles[d->current_dim_style];
+        str_copy_bounded(e.style, sizeof e.style, s->name);
+        e.text_height = s->text_height;
+    }
+    str_copy_bounded(e.linetype, sizeof e.linetype, "BYLAYER");
+    const bool dimension = e.type == ENTITY_DIMENSION;
+    entity_list_append_new(&d->entities, e);
+    if (dimension) doc->last_dimension = (int64_t)d->entities.count - 1;
+    edit_commit(doc);
+}
+
+void edit_commit(Document *doc)
+{
+    drawing_check_hook(&doc->drawing);
+    doc->revision++;
+    doc->drawing.change_stamp = doc->revision;
+    if (!module_builtin_active(doc)) module_event_post_document(doc, MODULE_EVENT_CHANGED);
+}
+
+void document_push_undo(Document *doc, Drawing *snapshot)
+{
+    UndoHistory *h = &doc->undo;
+    for (int32_t i = 0; i < h->redo_count; ++i) {
+        drawing_release(h->redo_snapshots[i]);
+        h->redo_snapshots[i] = nullptr;
+    }
+    h->redo_count = 0;
+    undo_push_capped(h->undo_snapshots, &h->undo_count, snapshot);
+}
+
+void document_adopt_drawing(Document *doc, Drawing *clone)
+{
+    Drawing *old = static_cast<Drawing *>(mem_alloc_checked(sizeof(Drawing)));
+    memcpy(old, &doc->drawing, sizeof *old);
+    document_push_undo(doc, old);
+    memcpy(&doc->drawing, clone, sizeof *clone);
+    free(clone);
+    edit_commit(doc);
+}
