@@ -59,6 +59,15 @@ std::string nested_blocks(int depth, int inserts_per_block)
     return blocks;
 }
 
+std::string many_groups()
+{
+    std::string s;
+    s.reserve(40000100);
+    for (int i = 0; i < 10000001; ++i)
+        s += "9\n\n";
+    return s + "0\nEOF\n";
+}
+
 std::string wipeout_circle(int n)
 {
     std::string s = "0\nWIPEOUT\n10\n0\n20\n0\n11\n1\n21\n0\n12\n0\n22\n1\n71\n2\n";
@@ -94,6 +103,12 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
         {"lone low surrogate", dxf_file(ver("AC1015"), "", "", "0\nTEXT\n8\n0\n1\n\\U+DE00\n"), 0,
          "Invalid DXF Unicode escape or insufficient memory."},
         {"numeric range", dxf_file("", "", "", "0\nLINE\n62\n40000\n"), 0, "DXF: invalid numeric value at line 14."},
+        {"code 1072", dxf_file("", "", "", "0\nLINE\n1072\n1\n"), 0, "DXF: invalid group code at line 13."},
+        {"hexadecimal real", dxf_file("", "", "", "0\nLINE\n10\n0x1p3\n"), 0, "DXF: invalid numeric value at line 14."},
+        {"nan", dxf_file("", "", "", "0\nLINE\n10\nnan\n"), 0, "DXF: invalid numeric value at line 14."},
+        {"overlong value", dxf_file("", "", "", "0\nTEXT\n1\n" + std::string(8191, 'a') + "\n"), 0,
+         "DXF: overlong group value at line 14."},
+        {"ten million groups", many_groups(), 0, "DXF exceeds ten million groups."},
         {"insert array", dxf_file("", "", block_b, "0\nINSERT\n2\nB\n70\n1001\n"), 0, "DXF insert array too large."},
         {"insert product", dxf_file("", "", block_b, "0\nINSERT\n2\nB\n70\n101\n71\n100\n"), 0,
          "DXF insert array too large."},
@@ -153,6 +168,8 @@ TEST(DxfReadStructure, VersionsAndCodePages)
     std::string msg;
     ASSERT_TRUE(dxftest::read_text(dxf_file("", "", "", line_on("0")), &d, &msg)) << msg;
     EXPECT_EQ(d.source_version, 1009); // no $ACADVER: R12
+    ASSERT_TRUE(dxftest::read_text("\xEF\xBB\xBF" + dxf_file(ver("AC1032"), "", "", line_on("0")), &d, &msg)) << msg;
+    EXPECT_EQ(d.source_version, 1032); // a leading byte order mark is ignored
     std::string r14 = ver("AC1014") + "9\n$DWGCODEPAGE\n3\nANSI_1251\n";
     ASSERT_TRUE(dxftest::read_text(dxf_file(r14, "", "", "0\nTEXT\n8\n0\n1\n\xC0\n"), &d, &msg)) << msg;
     EXPECT_STREQ(d.entities.items[0].text, "\xD0\x90");
