@@ -1,6 +1,6 @@
 // The DXF group reader: one pass over the file image, values cut in place.
 #include "files/dxf_group_reader.h"
-#include "files/dxf_alloc.h"
+#include "model/memory.h"
 #include "files/file_op_guard.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
@@ -219,7 +219,7 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
         }
         if (t->count == t->capacity) {
             uint64_t cap = t->capacity ? t->capacity * 2 : kDxfGroupTableFirstCapacity;
-            t->items = (DxfTableGroup *)dxf_xrealloc(t->items, cap * sizeof(DxfTableGroup));
+            t->items = (DxfTableGroup *)mem_realloc_checked(t->items, cap * sizeof(DxfTableGroup));
             t->capacity = cap;
         }
         t->text_total += len + 1;
@@ -333,7 +333,7 @@ uint64_t dxf_parse_handle(const char *text)
 bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *table, char *msg,
                                  size_t msg_size)
 {
-    table->image = (char *)dxf_xrealloc(nullptr, size + 1);
+    table->image = (char *)mem_realloc_checked(nullptr, size + 1);
     std::memcpy(table->image, data, size);
     table->image[size] = 0;
     table->image_size = size;
@@ -346,12 +346,12 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     size_t cap = 1 << 20;
     if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         cap = (size_t)st.st_size + 1;
-    char *buf = (char *)dxf_xrealloc(nullptr, cap + 1);
+    char *buf = (char *)mem_realloc_checked(nullptr, cap + 1);
     size_t used = 0;
     for (;;) {
         if (used == cap) {
             cap *= 2;
-            buf = (char *)dxf_xrealloc(buf, cap + 1);
+            buf = (char *)mem_realloc_checked(buf, cap + 1);
         }
         size_t n = std::fread(buf + used, 1, cap - used, file);
         used += n;
@@ -397,7 +397,7 @@ void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *tex
     DxfTextBlock *b = table->blocks;
     if (!b || b->size - b->used < len + 1) {
         size_t size = len + 1 > kTextBlockSize ? len + 1 : kTextBlockSize;
-        DxfTextBlock *nb = (DxfTextBlock *)dxf_xrealloc(nullptr, sizeof(DxfTextBlock) + size);
+        DxfTextBlock *nb = (DxfTextBlock *)mem_realloc_checked(nullptr, sizeof(DxfTextBlock) + size);
         nb->size = size;
         nb->used = 0;
         if (b && len + 1 > kTextBlockSize) { // keep filling the current block

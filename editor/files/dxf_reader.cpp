@@ -308,7 +308,6 @@ struct ReadState {
     int version;
     char section[kSectionNameSize];
     int32_t block; // -1 none
-    bool in_block; // inside BLOCK ... ENDBLK (current block may be -1: skipped)
     bool saw_entities, saw_eof;
     size_t skipped;
     // pending POLYLINE or MESH
@@ -771,7 +770,6 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         if (!std::strcmp(type, "ENDSEC")) {
             s.section[0] = 0;
             s.block = -1;
-            s.in_block = false;
             continue;
         }
         if (!std::strcmp(type, "EOF")) {
@@ -788,7 +786,6 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         if (blocks && !std::strcmp(type, "BLOCK")) {
             const char *name = dxf_group_text(t, a, end, 2, "");
             bool next_endblk = end < t->count && !std::strcmp(t->items[end].value, "ENDBLK");
-            s.in_block = true;
             if (!std::strncmp(name, "*KV_MARK_", 9) || !str_compare_nocase(name, "*Model_Space") ||
                 (!str_compare_nocase(name, "*Paper_Space") && next_endblk)) {
                 s.block = -1;
@@ -803,7 +800,6 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         }
         if (blocks && !std::strcmp(type, "ENDBLK")) {
             s.block = -1;
-            s.in_block = false;
             continue;
         }
         bool entities = !std::strcmp(s.section, "ENTITIES");

@@ -1,6 +1,6 @@
 // DXF versions, the R12 name rule and text encodings through iconv.
 #include "files/dxf_versions.h"
-#include "files/dxf_alloc.h"
+#include "model/memory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -63,33 +63,6 @@ int hex_digit(char c)
 }
 
 } // namespace
-
-void *dxf_xrealloc(void *block, size_t size)
-{
-    if (size == 0) {
-        std::free(block);
-        return nullptr;
-    }
-    void *p = std::realloc(block, size);
-    if (!p) {
-        std::fputs("MIRELKAN: out of memory\n", stderr);
-        std::abort();
-    }
-    return p;
-}
-
-char *dxf_xstrndup(const char *text, size_t len)
-{
-    char *p = (char *)dxf_xrealloc(nullptr, len + 1);
-    std::memcpy(p, text, len);
-    p[len] = 0;
-    return p;
-}
-
-char *dxf_xstrdup(const char *text)
-{
-    return dxf_xstrndup(text, std::strlen(text));
-}
 
 const char *dxf_version_name(int code)
 {
@@ -163,7 +136,7 @@ char *text_iconv_n(const char *text, size_t len, const char *from, const char *t
     if (cd == (iconv_t)-1)
         return nullptr;
     size_t cap = len * 8 + 16;
-    char *out = (char *)dxf_xrealloc(nullptr, cap);
+    char *out = (char *)mem_realloc_checked(nullptr, cap);
     char *in = const_cast<char *>(text);
     size_t in_left = len;
     char *op = out;
@@ -229,7 +202,7 @@ char *dxf_decode_unicode_escapes(const char *text)
     if (!text)
         return nullptr;
     size_t len = std::strlen(text);
-    char *out = (char *)dxf_xrealloc(nullptr, len + 1);
+    char *out = (char *)mem_realloc_checked(nullptr, len + 1);
     char *o = out;
     const char *p = text;
     while (*p) {
@@ -275,7 +248,7 @@ char *dxf_encode_text(const char *text, int version)
     if (!valid || version >= 1021)
         return valid;
     size_t len = std::strlen(valid);
-    char *out = (char *)dxf_xrealloc(nullptr, len * 8 + 1);
+    char *out = (char *)mem_realloc_checked(nullptr, len * 8 + 1);
     char *o = out;
     const unsigned char *s = (const unsigned char *)valid;
     size_t i = 0;
