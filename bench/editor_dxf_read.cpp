@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -212,6 +213,9 @@ void read_whole(benchmark::State &state, bool mixed)
     state.SetItemsProcessed((int64_t)(read_entities * state.iterations()));
     state.counters["MB_per_s"] = (double)f.bytes / 1e6 / per;
     state.counters["entities"] = (double)read_entities;
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) == 0)
+        state.counters["peak_RSS_MB"] = (double)ru.ru_maxrss / 1024.0;
     if (f.ezdxf_seconds > 0) {
         state.counters["ezdxf_s"] = f.ezdxf_seconds;
         state.counters["ezdxf_over_ours"] = f.ezdxf_seconds / per;
