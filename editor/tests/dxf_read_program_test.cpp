@@ -51,3 +51,30 @@ TEST(DxfReadProgram, HeadlessOpenLogsAndRefuses)
     EXPECT_NE(out.find("DWG/binary DXF requires the optional Ostrel converter."), std::string::npos) << out;
     dxftest::remove_dir(dir);
 }
+
+TEST(DxfReadProgram, OpensEzdxfFilesOfEveryVersion)
+{
+    std::string dir = dxftest::temp_dir("progver");
+    const char *script = "import sys, ezdxf\n"
+                         "for v in ['R12', 'R2000', 'R2004', 'R2007', 'R2010', 'R2013', 'R2018']:\n"
+                         "    doc = ezdxf.new(v)\n"
+                         "    msp = doc.modelspace()\n"
+                         "    msp.add_line((0, 0), (1, 1))\n"
+                         "    msp.add_circle((0, 0), 1)\n"
+                         "    msp.add_text('t')\n"
+                         "    doc.saveas(v + '.dxf')\n";
+    int status = 0;
+    std::string out = dxftest::run_python(dir, script, "", &status);
+    ASSERT_EQ(status, 0) << out;
+    struct Version {
+        const char *file, *log;
+    } versions[] = {{"R12", "R12 / AC1009"},   {"R2000", "2000 / AC1015"}, {"R2004", "2004 / AC1018"},
+                    {"R2007", "2007 / AC1021"}, {"R2010", "2010 / AC1024"}, {"R2013", "2013 / AC1027"},
+                    {"R2018", "2018 / AC1032"}};
+    for (const Version &v : versions) {
+        std::string file = dir + "/" + v.file + ".dxf", log;
+        EXPECT_EQ(run(dir, file, &log), 0) << log;
+        EXPECT_NE(log.find(std::string("[DXF ASCII, ") + v.log + "] (3 objects"), std::string::npos) << v.file << "\n" << log;
+    }
+    dxftest::remove_dir(dir);
+}
