@@ -95,37 +95,17 @@ bool block_insert(Drawing *d, const char *name, char *msg, size_t msg_size, doub
     return true;
 }
 
-namespace {
-
-// Handle of the entity at a stored index, 0 when the index names none.
-uint64_t handle_at(const Drawing *d, int64_t index)
-{
-    return index >= 0 && (uint64_t)index < d->entities.count ? d->entities.items[index].handle : 0;
-}
-
-// Index of the entity with the handle after the list changed, -1 when it left the list.
-int64_t index_of(const Drawing *d, uint64_t handle, int64_t old_index)
-{
-    if (!handle) return old_index < 0 ? old_index : -1;
-    for (uint64_t i = 0; i < d->entities.count; ++i)
-        if (d->entities.items[i].handle == handle) return (int64_t)i;
-    return -1;
-}
-
-}  // namespace
-
 bool doc_block_define(Document *doc, const char *name, char *msg, size_t msg_size, Vec3 base_point)
 {
     Drawing *d = &doc->drawing;
     Drawing *snapshot = drawing_clone(d);
-    const uint64_t chain = handle_at(d, doc->last_dimension), source = handle_at(d, doc->target_entity);
+    const StoredEntityHandles stored = stored_entity_handles(doc);
     if (!block_define(d, name, msg, msg_size, base_point)) {
         drawing_release(snapshot);
         return false;
     }
     // Entities moved into the block leave the edited space: stored indices follow by handle.
-    doc->last_dimension = index_of(d, chain, doc->last_dimension);
-    doc->target_entity = index_of(d, source, doc->target_entity);
+    stored_entity_indices_follow(doc, stored);
     document_push_undo(doc, snapshot);
     edit_commit(doc);
     if (msg && msg_size) msg[0] = 0;

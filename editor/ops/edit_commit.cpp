@@ -142,3 +142,32 @@ void document_adopt_drawing(Document *doc, Drawing *clone)
     free(clone);
     edit_commit(doc);
 }
+
+namespace {
+
+uint64_t handle_at(const Drawing *d, int64_t index)
+{
+    return index >= 0 && (uint64_t)index < d->entities.count ? d->entities.items[index].handle : 0;
+}
+
+int64_t index_of(const Drawing *d, uint64_t handle, int64_t old_index)
+{
+    if (!handle) return old_index < 0 ? old_index : -1;
+    for (uint64_t i = 0; i < d->entities.count; ++i)
+        if (d->entities.items[i].handle == handle) return (int64_t)i;
+    return -1;
+}
+
+}  // namespace
+
+StoredEntityHandles stored_entity_handles(const Document *doc)
+{
+    return StoredEntityHandles{handle_at(&doc->drawing, doc->last_dimension),
+                               handle_at(&doc->drawing, doc->target_entity)};
+}
+
+void stored_entity_indices_follow(Document *doc, StoredEntityHandles saved)
+{
+    doc->last_dimension = index_of(&doc->drawing, saved.chain_base, doc->last_dimension);
+    doc->target_entity = index_of(&doc->drawing, saved.matchprop_source, doc->target_entity);
+}

@@ -16,6 +16,15 @@ void edit_commit(Document *doc);
 void document_adopt_drawing(Document *doc, Drawing *clone);
 // Pushes a heap snapshot of the drawing as it was on the undo stack (the redo stack is emptied).
 void document_push_undo(Document *doc, Drawing *snapshot);
+// Handles of the entities that the document's stored indices name (chain base, MATCHPROP source).
+struct StoredEntityHandles {
+    uint64_t chain_base;
+    uint64_t matchprop_source;
+};
+// Notes the handles before an edit that removes or reorders entities of the edited space.
+StoredEntityHandles stored_entity_handles(const Document *doc);
+// Points the stored indices at the entities' new places, -1 for those that left the edited space.
+void stored_entity_indices_follow(Document *doc, StoredEntityHandles saved);
 // Converts an entity given in the document's UCS to world coordinates.
 void entity_ucs_to_wcs(const Document *doc, EntityRecord *e);
 // Copies a message into the caller's buffer (bounded, size 0 writes nothing) and answers false.

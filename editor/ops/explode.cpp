@@ -164,7 +164,9 @@ bool doc_explode(Document *doc, char *msg, size_t msg_size)
         log_printf_level(doc, KV_E_INVALID_ARGUMENT, "%s", msg && msg_size ? msg : "");
         return false;
     }
+    const StoredEntityHandles stored = stored_entity_handles(doc);
     document_adopt_drawing(doc, c);
+    stored_entity_indices_follow(doc, stored);
     log_printf(doc, "Exploded.");
     return true;
 }

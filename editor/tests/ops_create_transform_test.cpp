@@ -7,6 +7,7 @@
 #include "ops/edit_commit.h"
 #include "ops/selection_transform.h"
 #include "ops_support.h"
+#include "recording_sink.h"
 
 using namespace opstest;
 
@@ -253,4 +254,32 @@ TEST(SelectionTransform, CopyCarriesExtensionDictionaries)
     const KeptRecord &k = f.d()->kept_records[1];
     EXPECT_EQ(kept_record_handle(&k), dict_copy);
     EXPECT_EQ(dxf_handle_parse(dxf_groups_find(&k.groups, 330, "0")), copy.preserved->dxf_handle);
+}
+
+TEST(SelectionTransform, GhostDrawsSelectionAndOwnedAttributesMoved)
+{
+    Doc f;
+    const int32_t hidden = layer_ensure(f.d(), "HIDDEN", 1);
+    f.d()->layers[hidden].on = 0;
+    entity_list_append(f.space(), line(Vec3{0, 0, 0}, Vec3{1, 0, 0}));
+    entity_list_append(f.space(), line(Vec3{0, 5, 0}, Vec3{1, 5, 0}, 0, false));
+    entity_list_append(f.space(), line(Vec3{0, 9, 0}, Vec3{1, 9, 0}, hidden));
+    add_block(f.d(), "B", {});
+    EntityRecord ins = insert("B", Vec3{0, 0, 0});
+    keep(&ins, "INSERT", 0x70);
+    entity_list_append(f.space(), ins);
+    EntityRecord a = entity_init(ENTITY_ATTRIB, 0);
+    str_copy_bounded(a.text, sizeof a.text, "TAG");
+    keep(&a, "ATTRIB", 0x71, 0x70);
+    entity_list_append(f.space(), a);
+    const uint64_t rev = f.d()->change_stamp;
+    RecordingSink rec;
+    selection_draw_preview(f.d(), &rec.sink, xform_translation(Vec3{0, 100, 0}));
+    ASSERT_EQ(rec.segments.size(), 1u);
+    EXPECT_EQ(rec.segments[0].a.y, 100);
+    ASSERT_EQ(rec.texts.size(), 1u);
+    EXPECT_EQ(rec.texts[0].p0.y, 100);
+    EXPECT_EQ(f.at(0).p0.y, 0);
+    EXPECT_EQ(f.space()->count, 5u);
+    EXPECT_EQ(f.d()->change_stamp, rev);
 }

@@ -131,12 +131,15 @@ TEST(Explode, DocumentStepIsOneUndo)
 {
     Doc f;
     entity_list_append(f.space(), polyline({{0, 0, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}}, false));
+    entity_list_append(f.space(), entity_init(ENTITY_DIMENSION, 0));
+    f.doc->last_dimension = 1;
     char msg[512];
     ASSERT_TRUE(doc_explode(f.doc.get(), msg, sizeof msg));
     EXPECT_STREQ(f.doc->message_log[f.doc->log_count - 1], "Exploded.");
-    EXPECT_EQ(f.space()->count, 2u);
+    EXPECT_EQ(f.space()->count, 3u);
+    EXPECT_EQ(f.doc->last_dimension, 2) << "the chain base follows its dimension";
     ASSERT_EQ(undo_step(&f.doc->undo, f.d()), 1);
-    EXPECT_EQ(f.space()->count, 1u);
+    EXPECT_EQ(f.space()->count, 2u);
     EXPECT_EQ(f.at(0).type, ENTITY_POLYLINE);
 }
 
