@@ -2,6 +2,8 @@
 
 #include "io/strings.h"
 
+#include <algorithm>
+
 namespace ostrel::io {
 
 namespace {
@@ -71,11 +73,14 @@ void StreamIO::CheckLength(int64_t n)
 Bytes StreamIO::ReadBytes(int64_t n)
 {
     CheckLength(n);
-    // Never allocate more than the stream still holds.
-    const int64_t left = stream_->Length() - stream_->Position();
-    if (n > left) {
-        stream_->SetPosition(stream_->Length());
-        ThrowEndOfStream();
+    // A large request never allocates more than the stream still holds; a short read consumes
+    // what is left either way.
+    if (n > 4096) {
+        const int64_t left = stream_->Length() - stream_->Position();
+        if (n > left) {
+            stream_->SetPosition(std::max(stream_->Position(), stream_->Length()));
+            ThrowEndOfStream();
+        }
     }
     Bytes b(static_cast<size_t>(n));
     if (n > 0 && stream_->Read(b.data(), b.size()) != b.size())
