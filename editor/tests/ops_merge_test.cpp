@@ -213,3 +213,28 @@ TEST(InsertDrawing, BlockNamesFromPaths)
     insert_drawing_block_name(std::string(90, 'x').c_str(), out, sizeof out);
     EXPECT_EQ(std::string(out), std::string(70, 'x'));
 }
+
+TEST(Merge, PastedAttributesNameTheirPastedInsert)
+{
+    Drawing target, clip;
+    drawing_init(&target);
+    drawing_init(&clip);
+    add_block(&clip, "TAGGED", {});
+    EntityRecord ins = insert("TAGGED", Vec3{0, 0, 0}, false);
+    keep(&ins, "INSERT", 0x2A);
+    entity_list_append(&clip.entities, ins);
+    EntityRecord a = entity_init(ENTITY_ATTRIB, 0);
+    keep(&a, "ATTRIB", 0x2B, 0x2A);
+    entity_list_append(&clip.entities, a);
+    for (int round = 0; round < 2; ++round) drawing_merge(&target, &clip, Vec3{5, 0, 0});
+    ASSERT_EQ(target.entities.count, 4u);
+    for (int k = 0; k < 2; ++k) {
+        const EntityRecord &pi = target.entities.items[2 * k], &pa = target.entities.items[2 * k + 1];
+        EXPECT_STREQ(pi.name, k == 0 ? "TAGGED" : "TAGGED_P1");
+        EXPECT_EQ(owner_of(pa), pi.preserved->dxf_handle);
+        EXPECT_EQ(pa.p0.x, 5);
+    }
+    EXPECT_NE(target.entities.items[0].preserved->dxf_handle, target.entities.items[2].preserved->dxf_handle);
+    drawing_free(&target);
+    drawing_free(&clip);
+}

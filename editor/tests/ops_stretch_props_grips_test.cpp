@@ -309,3 +309,42 @@ TEST(Grips, GripEditAndViewportAtPoint)
     EXPECT_EQ(viewport_at_point(f.doc.get(), 2, 25), 2);
     EXPECT_EQ(viewport_at_point(f.doc.get(), 500, 25), -1);
 }
+
+TEST(Stretch, DimensionsAndPointLikeEntities)
+{
+    Drawing d;
+    drawing_init(&d);
+    EntityRecord dim = entity_init(ENTITY_DIMENSION, 0);
+    dim.p0 = Vec3{0, 0, 0};
+    dim.p1 = Vec3{10, 0, 0};
+    dim.p2 = Vec3{10, 5, 0};
+    dim.def_point2 = Vec3{10, 6, 0};
+    dim.text_moved = 1;
+    dim.def_point1 = Vec3{10, 7, 0};
+    dim.selected = 1;
+    entity_list_append(&d.entities, dim);
+    EntityRecord text = entity_init(ENTITY_TEXT, 0);
+    text.p0 = Vec3{11, 1, 0};
+    text.selected = 1;
+    entity_list_append(&d.entities, text);
+    EntityRecord circle = entity_init(ENTITY_CIRCLE, 0);
+    circle.p0 = Vec3{0, 0, 0};
+    circle.radius = 20;
+    circle.selected = 1;
+    entity_list_append(&d.entities, circle);
+    const double window[4] = {9, -1, 12, 8};
+    EXPECT_EQ(selection_stretch(&d, window, 0, Vec3{1, 0, 0}), 2u);
+    const EntityRecord &s = d.entities.items[0];
+    EXPECT_EQ(s.p0.x, 0);
+    EXPECT_EQ(s.p1.x, 11);
+    EXPECT_EQ(s.p2.x, 11);
+    EXPECT_EQ(s.def_point2.x, 11) << "moved text point follows";
+    EXPECT_EQ(s.def_point1.x, 10) << "arc point only for angular and arc-length kinds";
+    EXPECT_EQ(d.entities.items[1].p0.x, 12);
+    EXPECT_EQ(d.entities.items[2].p0.x, 0);
+    // Front view: the window is in (x, z).
+    const double front[4] = {10.5, -1, 12, 1};
+    EXPECT_EQ(selection_stretch(&d, front, 2, Vec3{0, 0, 3}), 2u);
+    EXPECT_EQ(d.entities.items[1].p0.z, 3);
+    drawing_free(&d);
+}
