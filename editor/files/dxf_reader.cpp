@@ -786,7 +786,8 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         if (blocks && !std::strcmp(type, "BLOCK")) {
             const char *name = dxf_group_text(t, a, end, 2, "");
             bool next_endblk = end < t->count && !std::strcmp(t->items[end].value, "ENDBLK");
-            if (!std::strncmp(name, "*KV_MARK_", 9) || !str_compare_nocase(name, "*Model_Space") ||
+            if (!std::strncmp(name, "*KV_MARK_", 9) || !std::strncmp(name, "*KV_D_", 6) ||
+                !str_compare_nocase(name, "*Model_Space") ||
                 (!str_compare_nocase(name, "*Paper_Space") && next_endblk)) {
                 s.block = -1;
                 continue;

@@ -123,7 +123,8 @@ int32_t block_append(Drawing *d, const char *name, Vec3 base_point)
 
 bool block_references_name(const Drawing *d, int32_t block_index, const char *name, int depth)
 {
-    if (depth >= kBlockNestingLimit + 1)
+    // A new block inserted in a space adds one level above this tree.
+    if (depth >= kBlockNestingLimit - 1)
         return true;
     if (block_index < 0 || uint64_t(block_index) >= d->block_count)
         return false;

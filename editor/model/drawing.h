@@ -79,7 +79,9 @@ struct DrawingStatistics {
     uint64_t named_block_count;  // blocks whose name does not start with "*"
 };
 
-constexpr int kBlockNestingLimit = 32;  // deeper nesting counts as a self-reference
+// Levels of INSERT nesting a drawing may hold (as DXF files are read and written); a block
+// whose tree would put a new block holding it deeper counts as a self-reference.
+constexpr int kBlockNestingLimit = 24;
 
 // Clears the whole record and sets the new-drawing defaults.
 void drawing_init(Drawing *d);
