@@ -24,16 +24,39 @@ size_t format_int(char *buf, long long v)
     return (size_t)(r.ptr - buf);
 }
 
-// One group line: code, line feed, value bytes, line feed.
+// One group line: code, line feed, value bytes, line feed; short lines go out in one write.
 void put_raw(FILE *f, int code, const char *value, size_t len)
 {
-    char head[24];
-    size_t n = format_int(head, code);
-    head[n++] = '\n';
-    fwrite_unlocked(head, 1, n, f);
-    if (len)
-        fwrite_unlocked(value, 1, len, f);
+    char line[512];
+    size_t n = format_int(line, code);
+    line[n++] = '\n';
+    if (len + n + 1 <= sizeof line) {
+        std::memcpy(line + n, value, len);
+        n += len;
+        line[n++] = '\n';
+        fwrite_unlocked(line, 1, n, f);
+        return;
+    }
+    fwrite_unlocked(line, 1, n, f);
+    fwrite_unlocked(value, 1, len, f);
     putc_unlocked('\n', f);
+}
+
+// The guard asked before a group: a pending stop answers at once, otherwise the clock is read
+// every kGuardStride groups (a stop is still caught at a group boundary).
+constexpr unsigned kGuardStride = 64;
+unsigned guard_countdown = 0;
+
+bool guard_allows()
+{
+    if (file_op_guard.message[0])
+        return file_op_guard.depth <= 0;
+    if (guard_countdown) {
+        --guard_countdown;
+        return true;
+    }
+    guard_countdown = kGuardStride - 1;
+    return file_op_check(nullptr, 0);
 }
 
 Vec3 to_ocs(Vec3 p, Vec3 ax, Vec3 ay, Vec3 n)
@@ -490,14 +513,14 @@ size_t dxf_format_real(char *buf, double v)
 
 void dxf_put_text(FILE *f, int code, const char *text)
 {
-    if (!file_op_check(nullptr, 0))
+    if (!guard_allows())
         return;
     put_raw(f, code, text ? text : "", text ? std::strlen(text) : 0);
 }
 
 void dxf_put_real(FILE *f, int code, double v)
 {
-    if (!file_op_check(nullptr, 0))
+    if (!guard_allows())
         return;
     char buf[kDxfRealSize + 16];
     size_t n = format_int(buf, code);
@@ -509,7 +532,7 @@ void dxf_put_real(FILE *f, int code, double v)
 
 void dxf_put_int(FILE *f, int code, long long v)
 {
-    if (!file_op_check(nullptr, 0))
+    if (!guard_allows())
         return;
     char buf[48];
     size_t n = format_int(buf, code);

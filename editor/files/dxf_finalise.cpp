@@ -144,18 +144,40 @@ struct NameMap {
     }
 };
 
+// Output through a private buffer written to the stream in large pieces.
+constexpr size_t kOutBuffer = 1 << 18;
+
 struct Out {
     FILE *f;
+    char *buf = nullptr;
+    size_t used = 0;
+    void flush()
+    {
+        if (used)
+            fwrite_unlocked(buf, 1, used, f);
+        used = 0;
+    }
+    void put(const char *p, size_t n)
+    {
+        if (used + n > kOutBuffer) {
+            flush();
+            if (n > kOutBuffer) {
+                fwrite_unlocked(p, 1, n, f);
+                return;
+            }
+        }
+        std::memcpy(buf + used, p, n);
+        used += n;
+    }
     void raw(int code, const char *value, size_t len)
     {
         char head[16];
         auto r = std::to_chars(head, head + 12, code);
         size_t n = (size_t)(r.ptr - head);
         head[n++] = '\n';
-        fwrite_unlocked(head, 1, n, f);
-        if (len)
-            fwrite_unlocked(value, 1, len, f);
-        putc_unlocked('\n', f);
+        put(head, n);
+        put(value, len);
+        put("\n", 1);
     }
     void text(int code, const char *value)
     {
@@ -1164,7 +1186,10 @@ bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t 
     F.t = &t;
     F.d = d;
     F.out.f = out;
+    F.out.buf = (char *)mem_alloc_checked(kOutBuffer);
     bool ok = prepare(F, msg, msg_size) && copy_records(F, msg, msg_size);
+    F.out.flush();
+    std::free(F.out.buf);
     std::free(F.registry.slots);
     F.blocks.free_all();
     F.kept_blocks.free_all();

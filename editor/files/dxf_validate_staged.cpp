@@ -453,21 +453,37 @@ bool check_records(Validator &V, char *msg, size_t msg_size)
 
 bool check_cycles(Validator &V, char *msg, size_t msg_size)
 {
-    for (uint64_t i = 0; i < V.index_count; ++i) {
+    // Records whose owner chain is known to end; a chain that reaches one ends as well.
+    uint8_t *ends = (uint8_t *)mem_calloc_checked(V.rec_count ? V.rec_count : 1, 1);
+    uint64_t *path = (uint64_t *)mem_alloc_checked((V.index_count + 2) * sizeof(uint64_t));
+    bool ok = true;
+    for (uint64_t i = 0; i < V.index_count && ok; ++i) {
         uint64_t r = V.index[i];
-        uint64_t steps = 0;
+        if (ends[r])
+            continue;
+        uint64_t steps = 0, depth = 0;
+        path[depth++] = r;
         uint64_t owner = V.recs[r].owner;
         while (owner) {
             int64_t next = V.find(owner);
-            if (next < 0)
+            if (next < 0 || ends[next])
                 break;
-            if (++steps > V.index_count)
-                return fail(msg, msg_size, "Cyclic DXF ownership at handle %llX; destination preserved.",
-                            (unsigned long long)V.recs[r].handle);
+            if (++steps > V.index_count) {
+                ok = fail(msg, msg_size, "Cyclic DXF ownership at handle %llX; destination preserved.",
+                          (unsigned long long)V.recs[r].handle);
+                break;
+            }
+            if (depth < V.index_count + 2)
+                path[depth++] = (uint64_t)next;
             owner = V.recs[next].owner;
         }
+        if (ok)
+            for (uint64_t k = 0; k < depth; ++k)
+                ends[path[k]] = 1;
     }
-    return true;
+    std::free(ends);
+    std::free(path);
+    return ok;
 }
 
 bool run(Validator &V, int version, char *msg, size_t msg_size)
