@@ -1,0 +1,124 @@
+// Round trips of richer ezdxf drawings: dimensions, attributes, kept entities, meshes and
+// hatches come back with the same counts, names and texts, and the output passes an audit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dxf_write_support.h"
+#include "files/dxf_versions.h"
+
+using namespace dxfwrite;
+
+namespace {
+
+uint64_t kept_objects(const Drawing *d)
+{
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        n += !std::strcmp(d->kept_records[i].section, "OBJECTS");
+    return n;
+}
+
+std::map<std::string, int> block_type_counts(const Drawing *d)
+{
+    std::map<std::string, int> m;
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        for (uint64_t i = 0; i < d->blocks[b].entities.count; ++i)
+            ++m[std::string(d->blocks[b].name) + ":" + entity_type_name(d->blocks[b].entities.items[i].type)];
+    return m;
+}
+
+} // namespace
+
+TEST(DxfWriteRoundTrip, RichEzdxfDrawings)
+{
+    std::string dir = dxftest::temp_dir("dxfrich");
+    int status = 0;
+    std::string out = dxftest::run_python(dir, R"PY(
+import ezdxf
+for ver in ['R2000', 'R2007', 'R2013', 'R2018']:
+    doc = ezdxf.new(ver)
+    doc.layers.add('TRUE', color=2, true_color=0x123456, lineweight=50)
+    b = doc.blocks.new('TAG')
+    b.add_line((0, 0), (1, 0))
+    b.add_attdef('NAME', (0, 1), dxfattribs={'height': 0.5})
+    m = doc.modelspace()
+    ref = m.add_blockref('TAG', (5, 5))
+    ref.add_attrib('NAME', 'caf\u00e9', (5, 6))
+    m.add_line((0, 0), (3, 3), dxfattribs={'layer': 'TRUE', 'true_color': 0x00FF00})
+    d = m.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0))
+    d.render()
+    d = m.add_radius_dim(center=(20, 0), radius=3, angle=45)
+    d.render()
+    m.add_text('Centred', dxfattribs={'height': 1, 'halign': 1, 'insert': (0, 20), 'align_point': (0, 20), 'width': 0.8, 'oblique': 10})
+    m.add_mtext('first\\Psecond', dxfattribs={'char_height': 1, 'insert': (0, 30)})
+    m.add_xline((0, 0), (1, 1))
+    m.add_ray((0, 0), (1, 0))
+    m.add_leader([(0, 0), (2, 2), (4, 2)])
+    m.add_3dface([(0, 0, 0), (1, 0, 0), (1, 1, 1)])
+    m.add_solid([(0, 0), (1, 0), (0, 1), (1, 1)])
+    mesh = m.add_polyface()
+    mesh.append_face([(0, 0, 0), (1, 0, 0), (1, 1, 0)])
+    mesh.append_face([(0, 0, 0), (1, 1, 0), (0, 1, 1)])
+    h = m.add_hatch(color=3)
+    h.set_pattern_fill('ANSI31', scale=0.5)
+    p = h.paths.add_edge_path()
+    p.add_line((0, 0), (10, 0))
+    p.add_arc((10, 5), 5, -90, 90)
+    p.add_line((10, 10), (0, 10))
+    p.add_line((0, 10), (0, 0))
+    h2 = m.add_hatch(color=4)
+    h2.paths.add_polyline_path([(20, 0, 0), (30, 0, 0.5), (30, 10, 0)], is_closed=True)
+    m.add_ellipse((40, 0), major_axis=(5, 0), ratio=0.4, start_param=0, end_param=3)
+    m.add_lwpolyline([(0, 0, 0.5, 0.5, 0), (5, 0), (5, 5)], format='xyseb')
+    doc.saveas('rich_%s.dxf' % ver)
+print('done')
+)PY",
+                                          "", &status);
+    ASSERT_EQ(status, 0) << out;
+    for (const char *ver : {"R2000", "R2007", "R2013", "R2018"}) {
+        SCOPED_TRACE(ver);
+        std::string src = dir + "/rich_" + ver + ".dxf";
+        TestDrawing first;
+        char rmsg[256] = "";
+        ASSERT_TRUE(dxf_read_file(src.c_str(), &first.d, 0, rmsg, sizeof rmsg)) << rmsg;
+        for (int v : {first.d.source_version, 1032}) {
+            SCOPED_TRACE(v);
+            std::string dst = dir + "/rich_out_" + ver + "_" + std::to_string(v) + ".dxf";
+            bool ok = false;
+            std::string msg = save(&first.d, dst, v, &ok);
+            ASSERT_TRUE(ok) << msg;
+            TestDrawing second;
+            ASSERT_TRUE(dxf_read_file(dst.c_str(), &second.d, 0, rmsg, sizeof rmsg)) << rmsg;
+            EXPECT_EQ(type_counts(&second.d), type_counts(&first.d));
+            EXPECT_EQ(block_type_counts(&second.d), block_type_counts(&first.d));
+            ASSERT_EQ(second.d.layer_count, first.d.layer_count);
+            for (uint64_t i = 0; i < first.d.layer_count; ++i) {
+                EXPECT_STREQ(second.d.layers[i].name, first.d.layers[i].name);
+                EXPECT_EQ(second.d.layers[i].colour, first.d.layers[i].colour);
+            }
+            ASSERT_EQ(second.d.entities.count, first.d.entities.count);
+            for (uint64_t i = 0; i < first.d.entities.count; ++i) {
+                const EntityRecord &a = first.d.entities.items[i], &b = second.d.entities.items[i];
+                EXPECT_STREQ(b.linetype, a.linetype) << i;
+                EXPECT_STREQ(b.text, a.text) << i;
+                EXPECT_EQ(b.colour, a.colour) << i;
+            }
+            if (v == first.d.source_version) {
+                EXPECT_EQ(kept_objects(&second.d), kept_objects(&first.d));
+            }
+            std::string audit = ezdxf_audit(dst);
+            EXPECT_NE(audit.find("OK"), std::string::npos) << audit;
+            EXPECT_EQ(audit.find("ERROR"), std::string::npos) << audit;
+            // A second save of what was read back gives the same structure again.
+            std::string again = dir + "/rich_again.dxf";
+            msg = save(&second.d, again, v, &ok);
+            ASSERT_TRUE(ok) << msg;
+            TestDrawing third;
+            ASSERT_TRUE(dxf_read_file(again.c_str(), &third.d, 0, rmsg, sizeof rmsg)) << rmsg;
+            EXPECT_EQ(third.d.block_count, second.d.block_count);
+            EXPECT_EQ(kept_objects(&third.d), kept_objects(&second.d));
+        }
+    }
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
