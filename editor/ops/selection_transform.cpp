@@ -124,6 +124,12 @@ void selection_apply_transform(Document *doc, bool copy, Xform t)
     bool any = false;
     for (uint64_t i = 0; i < space->count && !any; ++i)
         any = space->items[i].selected && !layer_index_locked(d, space->items[i].layer);
+    // Neither does a move, rotation or scale that leaves every point where it is.
+    Xform identity;
+    xform_identity(&identity);
+    bool unchanged = !copy;
+    for (int k = 0; k < 12 && unchanged; ++k) unchanged = identity.m[k] == t.m[k];
+    if (unchanged) any = false;
     const bool multiple = copy && doc->copy_multiple && str_compare_nocase(doc->command_name, "COPY") == 0;
     if (multiple) {
         if (any) {

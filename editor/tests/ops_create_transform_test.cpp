@@ -171,6 +171,12 @@ TEST(SelectionTransform, AttributesFollowTheirInsert)
     EXPECT_EQ(f.doc->undo.undo_count, undo_before);
     EXPECT_EQ(f.doc->undo.redo_count, 1) << "a transform that moves nothing keeps the redo stack";
     EXPECT_EQ(f.doc->revision, rev);
+
+    // A move by nothing changes nothing either.
+    f.d()->layers[0].locked = 0;
+    selection_apply_transform(f.doc.get(), false, xform_translation(Vec3{0, 0, 0}));
+    EXPECT_EQ(f.doc->undo.redo_count, 1);
+    EXPECT_EQ(f.doc->revision, rev);
 }
 
 TEST(SelectionTransform, CopyMultipleKeepsSelectionAndSelectedAttribMovesAlone)
