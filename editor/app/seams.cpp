@@ -1,33 +1,14 @@
 // Stand-ins for application services whose own code has not landed yet; each reports
 // "not available" in the document's log and answers failure.
-#include "app/command_line.h"
+#include "app/command_engine.h"
+#include "app/command_state.h"
+#include "app/command_steps.h"
 #include "app/document.h"
 #include "app/document_files.h"
 #include "app/message_log.h"
 #include "model/memory.h"
 
-void command_line_execute(Document *doc, const char *line)
-{
-    const char *p = line;
-    while (*p == ' ' || *p == '\t') ++p;
-    char word[kCommandNameSize];
-    size_t n = 0;
-    while (p[n] && p[n] != ' ' && p[n] != '\t' && n + 1 < sizeof word) {
-        word[n] = p[n];
-        ++n;
-    }
-    word[n] = 0;
-    if (!n) {
-        command_enter_checked(doc);
-        return;
-    }
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Command %s is not available.", word);
-}
-
-void command_enter_checked(Document *doc)
-{
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Enter is not available.");
-}
+#include <cstring>
 
 bool document_save_as(Document *doc, const char *path, int32_t, int32_t)
 {
@@ -49,4 +30,34 @@ bool document_export(Document *doc, const char *path)
 void recent_files_load(Document *doc, const char *config_folder)
 {
     str_copy_bounded(doc->config_folder, sizeof doc->config_folder, config_folder);
+}
+
+// The immediate commands are not built yet; ERASE is, so that a selection can be erased.
+bool command_immediate(Document *doc, const char *word, const char *)
+{
+    if (strcmp(word, "ERASE") == 0) {
+        command_erase(doc);
+        return true;
+    }
+    return false;
+}
+
+// Typed options of the drawing and editing commands: none is taken yet.
+bool command_option_input(Document *, const char *) { return false; }
+
+bool command_number_input(Document *doc, double)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Typed values of %s are not available.", doc->command_name);
+    return false;
+}
+
+bool command_point_step(Document *doc, Vec3)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Point steps of %s are not available.", doc->command_name);
+    return true;
+}
+
+void layer_command(Document *doc, const char *)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "LAYER is not available.");
 }

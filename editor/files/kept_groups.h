@@ -13,3 +13,7 @@ int mtext_set_content(Drawing *drawing, EntityRecord *entity, const char *conten
 int preserved_update(Drawing *drawing, EntityRecord *entity);
 // Rebuilds a SPLINE's display polyline from its kept groups; 0 when it cannot.
 int spline_refit(EntityRecord *entity);
+
+// Gives a command-made SPLINE, MTEXT, RAY, XLINE or LEADER its kept DXF record; 0 for other
+// kinds or when it has one.
+int preserved_create(Drawing *drawing, EntityRecord *entity);

@@ -19,3 +19,6 @@ int converter_worker_main(int, char **)
 {
     return -1;
 }
+
+// Kept records of command-made curves are not built yet: the curve cannot be created.
+int preserved_create(Drawing *, EntityRecord *) { return 0; }

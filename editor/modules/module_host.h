@@ -35,6 +35,9 @@ void module_cancel_document_ops(Document *doc);
 void module_document_closing(Document *doc);
 // True when the word names an active command registered by a module.
 bool module_command_exists(const char *word);
+// Runs the module command named by the line's first word (the rest is its argument); false
+// when no module command has that name.
+bool module_command_typed(Document *doc, const char *line);
 // Queues a document event of that kind to the listening modules.
 void module_event_post_document(Document *doc, int32_t kind);
 // Runs the module operation scheduler once; 0 when it ran.

@@ -25,6 +25,7 @@ bool module_builtin_executing() { return false; }
 void module_cancel_document_ops(Document *) {}
 void module_document_closing(Document *) {}
 bool module_command_exists(const char *) { return false; }
+bool module_command_typed(Document *, const char *) { return false; }
 void module_event_post_document(Document *, int32_t) {}
 int module_pump() { return 0; }
 bool process_jobs_running() { return false; }

@@ -1,1 +1,75 @@
 // Stand-ins for operations whose own code has not landed yet; each reports "not available".
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_state.h"
+#include "app/document.h"
+#include "app/message_log.h"
+#include "ops/command_ops.h"
+
+namespace {
+
+void not_available(Document *doc)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "%s is not available.",
+                     doc->command_name[0] ? doc->command_name : "This operation");
+}
+
+bool running(const Document *doc, const char *name) { return strcmp(doc->command_name, name) == 0; }
+
+// A point for a command whose handler is missing: refused with the message, taken from the
+// later point steps.
+bool refuse_point(Document *doc)
+{
+    not_available(doc);
+    return true;
+}
+
+}  // namespace
+
+// Typed options: not taken, so the text goes on to the common rules.
+bool lengthen_option(Document *, const char *) { return false; }
+bool pedit_option(Document *, const char *) { return false; }
+bool fillet_option(Document *, const char *) { return false; }
+bool surface_option(Document *, const char *) { return false; }
+bool leader_option(Document *, const char *) { return false; }
+bool rotate3d_option(Document *, const char *) { return false; }
+bool reference_option(Document *, const char *) { return false; }
+
+bool pedit_apply(Document *doc, Vec3) { return running(doc, "PEDIT") && refuse_point(doc); }
+bool reference_pick(Document *doc, Vec3)
+{
+    return (running(doc, "SCALE") || running(doc, "ROTATE")) && doc->command_step == 1 && doc->reference_mode &&
+           refuse_point(doc);
+}
+bool fillet_pick(Document *doc, Vec3) { return (running(doc, "FILLET") || running(doc, "CHAMFER")) && refuse_point(doc); }
+bool surface_pick_point(Document *doc, Vec3) { return command_is_surface(doc->command_name) && refuse_point(doc); }
+bool dimension_pick_point(Document *doc, Vec3)
+{
+    return command_is_object_dimension(doc->command_name) && refuse_point(doc);
+}
+bool rotate3d_pick_axis(Document *doc, Vec3) { return running(doc, "ROTATE3D") && refuse_point(doc); }
+
+bool pedit_target_valid(Document *, uint64_t) { return false; }
+void pedit_convert(Document *doc, bool) { not_available(doc); }
+void pedit_prompt(Document *doc) { not_available(doc); }
+void pedit_fit(Document *doc, int32_t, double) { not_available(doc); }
+void pedit_join_finish(Document *doc) { not_available(doc); }
+void fillet_first_prompt(Document *doc) { not_available(doc); }
+void surface_command_prompt(Document *doc) { not_available(doc); }
+bool surface_pick_curve(Document *doc, uint64_t)
+{
+    not_available(doc);
+    return false;
+}
+bool dimension_chain_base(Document *doc, bool)
+{
+    not_available(doc);
+    return false;
+}
+void rotate_prompt(Document *doc) { not_available(doc); }
+
+void inquiry_keep_result(Document *doc, const SectionProperties *) { not_available(doc); }
+void inquiry_insert_text(Document *doc) { not_available(doc); }
+void leader_create(Document *doc, const char *) { not_available(doc); }
+void wipeout_from_polygon(Document *doc, bool) { not_available(doc); }

@@ -5,3 +5,41 @@ void viewport_draw(const Drawing *, const EntityRecord *, RenderSink *, int32_t,
 {
 }
 
+
+// The paper-space commands are not built yet: their words are reported as not available.
+#include <cstdio>
+#include <cstring>
+
+#include "app/message_log.h"
+#include "output/paper_commands.h"
+
+bool paper_command_dispatch(Document *doc, const char *word, const char *)
+{
+    static const char *const words[] = {"MSPACE", "PSPACE", "VPSCALE", "EXPORTPDF", "PLOTSTYLE",
+                                        "PAGESETUP", "MVIEW", "VPORTS", "LAYOUT"};
+    for (const char *w : words)
+        if (strcmp(w, word) == 0) {
+            log_printf_level(doc, 100, "%s is not available.", word);
+            return true;
+        }
+    return false;
+}
+
+bool layout_name_input(Document *, const char *) { return false; }
+
+bool mview_option_input(Document *, const char *) { return false; }
+
+bool export_stl_svg(const char *path, const Drawing *, int, char *msg, size_t msg_size)
+{
+    snprintf(msg, msg_size, "Exporting %s is not available.", path);
+    return false;
+}
+
+#include "output/section_properties.h"
+
+bool section_properties_compute(const Drawing *, const EntityRecord *, bool, SectionProperties *, char *msg,
+                                size_t msg_size, Vec3, Vec3, Vec3)
+{
+    snprintf(msg, msg_size, "Section properties are not available.");
+    return false;
+}

@@ -1,0 +1,16 @@
+// The paper-space commands typed on the command line and the typed input of LAYOUT and MVIEW.
+#pragma once
+
+#include <cstddef>
+
+struct Document;
+struct Drawing;
+
+// MSPACE, PSPACE, VPSCALE, EXPORTPDF, PLOTSTYLE, PAGESETUP, MVIEW, VPORTS and LAYOUT; true when
+// it handled the word.
+bool paper_command_dispatch(Document *doc, const char *word, const char *args);
+// Typed input of LAYOUT and MVIEW while they run; true when taken.
+bool layout_name_input(Document *doc, const char *text);
+bool mview_option_input(Document *doc, const char *text);
+// Writes an STL or SVG export of the drawing in the view; always leaves a message.
+bool export_stl_svg(const char *path, const Drawing *d, int view_code, char *msg, size_t msg_size);
