@@ -338,3 +338,30 @@ TEST(Executor, ScriptDrawsALine)
     EXPECT_STREQ(f.doc->command_name, "");
     EXPECT_STREQ(f.doc->last_command, "LINE");
 }
+
+TEST(Executor, ModulePicksAnEntityForTheStep)
+{
+    Doc f;
+    int32_t locked = layer_ensure(&f.doc->drawing, "LOCKED", 1);
+    f.doc->drawing.layers[locked].locked = 1;
+    uint64_t free_handle = f.add_line(Vec3{0, 0, 0}, Vec3{1, 0, 0})->handle;
+    uint64_t locked_handle = f.add_line(Vec3{0, 1, 0}, Vec3{1, 1, 0}, locked)->handle;
+    f.run("ERASE");
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle + 1000), KV_E_ENTITY_GONE);
+    EXPECT_EQ(command_pick_entity(f.doc, locked_handle), KV_E_LAYER_LOCKED);
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_OK);
+    EXPECT_TRUE(f.doc->drawing.entities.items[0].selected);
+    f.run("R");
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_OK);
+    EXPECT_FALSE(f.doc->drawing.entities.items[0].selected);
+    command_reset(f.doc);
+    f.run("LINE");
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_UNSUPPORTED);
+    command_reset(f.doc);
+    f.run("AREA");  // at its point step AREA takes no entity
+    ASSERT_STREQ(f.doc->command_name, "AREA");
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_UNSUPPORTED);
+    f.run("O");
+    EXPECT_EQ(f.doc->command_step, 10);
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_INVALID_ARGUMENT);  // measuring is not built
+}
