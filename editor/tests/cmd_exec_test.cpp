@@ -365,3 +365,17 @@ TEST(Executor, ModulePicksAnEntityForTheStep)
     EXPECT_EQ(f.doc->command_step, 10);
     EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_INVALID_ARGUMENT);  // measuring is not built
 }
+
+// The program runs a script headless and prints the command echoes and messages.
+TEST(Executor, HeadlessProgramRunsAScript)
+{
+    app_test::TempDir home;
+    app_test::write_file(home / "s.scr", "LINE\n0,0\n10,0\n\ngrid maybe\nOSNAP END,MID\nFOO\n");
+    app_test::RunResult r =
+        app_test::run(app_test::program(home) + " --headless --script '" + (home / "s.scr") + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char *line : {"Command: LINE\n", "First point: 0,0\n", "Specify next point or [Undo]: 10,0\n",
+                             "GRID accepts ON or OFF.\n", "Object snap modes updated.\n",
+                             "Unknown command: FOO. F1 lists commands.\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
