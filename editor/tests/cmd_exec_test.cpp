@@ -379,3 +379,26 @@ TEST(Executor, HeadlessProgramRunsAScript)
                              "Unknown command: FOO. F1 lists commands.\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 }
+
+// Every command takes a run of typical answers, clicks and Enters without crashing, and the
+// engine's invariants hold after each input.
+TEST(Executor, EveryCommandSurvivesTypicalInput)
+{
+    const char *const inputs[] = {"0,0", "10,5", "", "A", "3", "@2<45", "FROM", "1,1", "@1,0", "foo", "", "", "?"};
+    Doc f;
+    for (int i = 0; i < command_ref_count(); ++i) {
+        const CommandRef *row = command_ref_at(i);
+        command_cancel_deselect(f.doc);
+        entity_list_free(&f.doc->drawing.entities);
+        f.add_line(Vec3{0, 0, 0}, Vec3{10, 5, 0})->selected = 1;
+        f.doc->quit_requested = 0;
+        f.run(row->name);
+        for (const char *input : inputs) {
+            f.run(input);
+            f.point(2, 1);
+            ASSERT_GE(f.doc->point_modifier_depth, 0) << row->name;
+            ASSERT_LE(f.doc->point_modifier_depth, kPointModifierLimit) << row->name;
+            ASSERT_NE(f.doc->prompt[0], 0) << row->name;
+        }
+    }
+}
