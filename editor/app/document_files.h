@@ -19,3 +19,9 @@ bool document_save(Document *doc, const char *path);
 bool document_export(Document *doc, const char *path);
 // Reads recent.txt of the configuration folder.
 void recent_files_load(Document *doc, const char *config_folder);
+// Writes recent.txt of the configuration folder (in place).
+void recent_files_save(Document *doc);
+// Puts the resolved path at the front of the recent files and saves the list.
+void recent_files_add(Document *doc, const char *path);
+// Name of a document file format: "DWG", "DXF binary" or "DXF ASCII".
+const char *document_format_name(int32_t format);

@@ -26,11 +26,6 @@ const char *extension_of(const char *path)
     return dot && (!slash || dot > slash) ? dot : "";
 }
 
-const char *format_name(int32_t format)
-{
-    return format == 2 ? "DWG" : format == 5 ? "DXF binary" : "DXF ASCII";
-}
-
 } // namespace
 
 bool document_open(Document *doc, const char *path, int32_t format, int32_t version)
@@ -76,10 +71,11 @@ bool document_open(Document *doc, const char *path, int32_t format, int32_t vers
         doc->file_format = drawing_file_is_binary_dxf(path) ? 5 : 1;
     doc->file_version = version ? version : doc->drawing.source_version ? doc->drawing.source_version : 1032;
     path_realpath(path, doc->file_path);
+    recent_files_add(doc, path);
     command_state_reset_fields(doc);
     doc->command_line[0] = 0;
     view_zoom_extents(doc);
-    log_printf(doc, "Opened %s [%s, %s / AC%d] (%zu objects, %zu blocks)", path, format_name(doc->file_format),
+    log_printf(doc, "Opened %s [%s, %s / AC%d] (%zu objects, %zu blocks)", path, document_format_name(doc->file_format),
                dxf_version_name(doc->file_version), doc->file_version, (size_t)doc->drawing.entities.count,
                (size_t)doc->drawing.block_count);
     if (msg[0])

@@ -4,33 +4,10 @@
 #include "app/command_state.h"
 #include "app/command_steps.h"
 #include "app/document.h"
-#include "app/document_files.h"
 #include "app/message_log.h"
 #include "model/memory.h"
 
 #include <cstring>
-
-bool document_save_as(Document *doc, const char *path, int32_t, int32_t)
-{
-    log_printf_level(doc, KV_E_IO, "Saving %s is not available.", path ? path : "");
-    return false;
-}
-
-bool document_save(Document *doc, const char *path)
-{
-    return document_save_as(doc, path, 0, 0);
-}
-
-bool document_export(Document *doc, const char *path)
-{
-    log_printf_level(doc, KV_E_IO, "Exporting %s is not available.", path);
-    return false;
-}
-
-void recent_files_load(Document *doc, const char *config_folder)
-{
-    str_copy_bounded(doc->config_folder, sizeof doc->config_folder, config_folder);
-}
 
 // The immediate commands are not built yet; ERASE is, so that a selection can be erased.
 bool command_immediate(Document *doc, const char *word, const char *)

@@ -18,3 +18,11 @@ bool drawing_file_save(const char *path, const Drawing *d, int32_t format, int32
                        char *msg, size_t msg_size);
 // The converter worker's entry: its exit status when this process is the worker, else negative.
 int converter_worker_main(int argc, char **argv);
+// Converts DWG or binary DXF through the worker and reads the result into the drawing.
+bool converter_open(const char *path, Drawing *d, int32_t expected_version, char *msg, size_t msg_size);
+// Writes the drawing as 2018 DXF, has the worker convert it and renames the result over the
+// destination.
+bool converter_save(const char *path, const Drawing *d, int32_t version, int32_t binary, char *msg,
+                    size_t msg_size);
+// Saves the drawing as DWG through the worker.
+bool drawing_save_dwg(const char *path, const Drawing *d, char *msg, size_t msg_size);

@@ -1,11 +1,12 @@
-// Opening a drawing file by its route: ASCII DXF through the native reader; DWG and
-// binary DXF need the converter worker, STL and SVG the importer.
+// Opening a drawing file by its route: ASCII DXF through the native reader, DWG and
+// binary DXF through the converter worker, STL and SVG through the importer.
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
 #include "files/file_dispatch.h"
 #include "files/file_op_guard.h"
 #include "model/drawing.h"
 #include "model/memory.h"
+#include "output/exchange.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,16 +71,18 @@ bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_
         else
             route = 1;
         if (route == 9) {
-            set_msg(msg, msg_size, format || version ? "DXF read options cannot be applied to STL/SVG."
-                                                     : "STL and SVG import is not available.");
-            ok = false;
+            if (format || version) {
+                set_msg(msg, msg_size, "DXF read options cannot be applied to STL/SVG.");
+                ok = false;
+            } else {
+                ok = import_stl_svg(path, scratch, msg, msg_size);
+            }
         } else if (format != 0 && format != route) {
             set_msg(msg, msg_size,
                     "Selected file type does not match the file. Choose Auto, native ASCII DXF, binary DXF or DWG as appropriate.");
             ok = false;
         } else if (route != 1) {
-            set_msg(msg, msg_size, "DWG/binary DXF requires the optional Ostrel converter.");
-            ok = false;
+            ok = converter_open(path, scratch, version, msg, msg_size);
         } else {
             ok = dxf_read_file(path, scratch, version, msg, msg_size);
         }

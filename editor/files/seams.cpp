@@ -1,5 +1,5 @@
 // Stand-ins for file-layer services whose owners have not landed yet; each reports "not available".
-#include "files/file_dispatch.h"
+#include "files/dxf_save.h"
 #include "files/kept_groups.h"
 #include "model/memory.h"
 
@@ -8,16 +8,16 @@ int mtext_set_content(Drawing *, EntityRecord *, const char *, double, double) {
 int preserved_update(Drawing *, EntityRecord *) { return 0; }
 int spline_refit(EntityRecord *) { return 0; }
 
-bool drawing_file_save(const char *, const Drawing *, int32_t, int32_t, char *msg, size_t msg_size)
+// Not available until the DXF writer exists.
+bool dxf_save_file(const char *, const Drawing *, int, char *msg, size_t msg_size)
 {
-    if (msg && msg_size) str_copy_bounded(msg, msg_size, "Saving drawings is not available.");
+    if (msg && msg_size) str_copy_bounded(msg, msg_size, "Saving DXF is not available.");
     return false;
 }
 
-// No converter worker exists yet: this process is never the worker.
-int converter_worker_main(int, char **)
+bool dxf_save_file_2018(const char *path, const Drawing *drawing, char *msg, size_t msg_size)
 {
-    return -1;
+    return dxf_save_file(path, drawing, 1032, msg, msg_size);
 }
 
 // Kept records of command-made curves are not built yet: the curve cannot be created.

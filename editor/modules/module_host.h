@@ -47,3 +47,7 @@ bool process_jobs_running();
 // Loads the start-up modules; false when a named module fails or modules are unavailable.
 bool modules_load_startup(Document *doc, const char *const *paths, int32_t count,
                           const char *lua_bridge_path, const char *base_folder);
+// Lets every loaded module prepare the document's data for saving; 0 or the first failure.
+int32_t module_prepare_save(Document *doc);
+// The name of a module status code ("KV_E_UNKNOWN" for an unknown one).
+const char *status_name(int32_t status);

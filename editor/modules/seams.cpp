@@ -39,3 +39,6 @@ bool modules_load_startup(Document *, const char *const *paths, int32_t count, c
     }
     return true;
 }
+
+// No modules are loaded, so none has data to prepare before a save.
+int32_t module_prepare_save(Document *) { return 0; }

@@ -43,3 +43,15 @@ bool section_properties_compute(const Drawing *, const EntityRecord *, bool, Sec
     snprintf(msg, msg_size, "Section properties are not available.");
     return false;
 }
+
+// STL and SVG import is not built yet either.
+#include "output/exchange.h"
+
+bool import_stl_svg(const char *path, Drawing *, char *msg, size_t msg_size)
+{
+    if (msg && msg_size) snprintf(msg, msg_size, "Importing %s is not available.", path);
+    return false;
+}
+
+// Model space cannot be entered through a viewport yet, so there is no viewport view to store.
+void viewport_view_store(Document *) {}

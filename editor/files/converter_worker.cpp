@@ -1,0 +1,260 @@
+// The worker process: its command line, the conversion it runs, and how the editor watches it.
+#include "files/converter_worker.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/user_dirs.h"
+#include "files/bridge_client.h"
+#include "files/file_dispatch.h"
+#include "files/file_op_guard.h"
+#include "model/memory.h"
+
+extern char **environ;
+
+namespace {
+
+char own_path[kWorkerPathSize];
+
+bool parse_int(const char *text, int32_t *out)
+{
+    if (!text || !text[0]) return false;
+    char *end = nullptr;
+    errno = 0;
+    long v = strtol(text, &end, 10);
+    if (errno || *end || v < INT32_MIN || v > INT32_MAX) return false;
+    *out = (int32_t)v;
+    return true;
+}
+
+void append_output(char *msg, size_t msg_size, size_t *used, const char *data, size_t n)
+{
+    size_t room = msg_size - 1 - *used;
+    if (n > room) n = room;
+    memcpy(msg + *used, data, n);
+    *used += n;
+    msg[*used] = 0;
+}
+
+// Reads whatever the pipe holds now; false at end of file.
+bool drain_pipe(int fd, char *msg, size_t msg_size, size_t *used)
+{
+    char chunk[kWorkerReadChunk];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            append_output(msg, msg_size, used, chunk, (size_t)n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0;  // EAGAIN: open and empty
+    }
+}
+
+void kill_and_reap(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+const char *converter_own_path()
+{
+    return own_path;
+}
+
+void converter_record_own_path(const char *fallback)
+{
+    if (!own_executable_path(fallback, own_path, sizeof own_path)) own_path[0] = 0;
+}
+
+void converter_set_own_path(const char *path)
+{
+    str_copy_bounded(own_path, sizeof own_path, path ? path : "");
+}
+
+bool interchange_temp_dir(char *out, char *msg, size_t msg_size)
+{
+    const char *tmp = getenv("TMPDIR");
+    if (!tmp || !tmp[0]) tmp = "/tmp";
+    int len = snprintf(out, kWorkerPathSize, "%s/kv-interchange-XXXXXX", tmp);
+    if (len < 0 || (size_t)len >= kWorkerPathSize) {
+        out[0] = 0;
+        snprintf(msg, msg_size, "Cannot create interchange temporary directory: %s", strerror(ENAMETOOLONG));
+        return false;
+    }
+    if (!mkdtemp(out)) {
+        int err = errno;
+        out[0] = 0;
+        snprintf(msg, msg_size, "Cannot create interchange temporary directory: %s", strerror(err));
+        return false;
+    }
+    return true;
+}
+
+void interchange_remove(const char *dir)
+{
+    if (!dir || !dir[0]) return;
+    // The folder is private to one conversion; whatever the library left in it goes too.
+    int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd >= 0) {
+        DIR *d = fdopendir(fd);
+        if (d) {
+            while (struct dirent *e = readdir(d)) {
+                if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+                if (unlinkat(dirfd(d), e->d_name, 0) != 0) unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR);
+            }
+            closedir(d);
+        } else {
+            close(fd);
+        }
+    }
+    rmdir(dir);
+}
+
+bool run_converter_worker(const char *exe, const char *input, const char *output, int32_t version,
+                          int32_t binary, int32_t expected_version, char *msg, size_t msg_size)
+{
+    if (!exe || !exe[0] || !input || !output || !msg || msg_size <= 1) return false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        snprintf(msg, msg_size, "Cannot create converter pipe: %s", strerror(errno));
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    int err = posix_spawn_file_actions_init(&actions);
+    if (err) {
+        close(fds[0]);
+        close(fds[1]);
+        snprintf(msg, msg_size, "Cannot initialize converter: %s", strerror(err));
+        return false;
+    }
+    // Both output streams into the pipe; nothing else of the editor's is left open in the child.
+    err = posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (!err) err = posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    if (!err) err = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (err) {
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[0]);
+        close(fds[1]);
+        snprintf(msg, msg_size, "Cannot prepare converter: %s", strerror(err));
+        return false;
+    }
+    char version_text[16], binary_text[16], expected_text[16];
+    snprintf(version_text, sizeof version_text, "%d", version);
+    snprintf(binary_text, sizeof binary_text, "%d", binary);
+    snprintf(expected_text, sizeof expected_text, "%d", expected_version);
+    char *argv[] = {(char *)exe, (char *)kWorkerSwitch, (char *)input, (char *)output,
+                    version_text, binary_text, expected_text, nullptr};
+    pid_t pid = 0;
+    err = posix_spawnp(&pid, exe, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (err) {
+        close(fds[0]);
+        snprintf(msg, msg_size, "Cannot start drawing converter: %s", strerror(err));
+        return false;
+    }
+    int fd = fds[0];
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+        kill_and_reap(pid);
+        close(fd);
+        snprintf(msg, msg_size, "Cannot monitor drawing converter.");
+        return false;
+    }
+    msg[0] = 0;
+    size_t used = 0;
+    bool open_pipe = true;
+    bool exited = false, ok = false;
+    for (;;) {
+        if (open_pipe) open_pipe = drain_pipe(fd, msg, msg_size, &used);
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == 0) {
+            if (!file_op_check(msg, msg_size)) break;
+            if (open_pipe) {
+                struct pollfd p = {fd, POLLIN, 0};
+                poll(&p, 1, kWorkerPollMs);
+            } else {
+                poll(nullptr, 0, kWorkerPollMs);
+            }
+            continue;
+        }
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            snprintf(msg, msg_size, "Cannot monitor drawing converter: %s", strerror(errno));
+            break;
+        }
+        exited = true;
+        if (open_pipe) drain_pipe(fd, msg, msg_size, &used);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            msg[0] = 0;
+            ok = true;
+        } else if (WIFSIGNALED(status)) {
+            snprintf(msg, msg_size,
+                     "Drawing converter stopped unexpectedly (signal %d). The current drawing was preserved.",
+                     WTERMSIG(status));
+        } else if (!used) {
+            snprintf(msg, msg_size, "Drawing converter failed (exit %d).", WEXITSTATUS(status));
+        }
+        break;
+    }
+    if (!exited) kill_and_reap(pid);
+    close(fd);
+    return ok;
+}
+
+int converter_worker_main(int argc, char **argv)
+{
+    if (argc < 2 || strcmp(argv[1], kWorkerSwitch) != 0) {
+        converter_record_own_path(argc > 0 ? argv[0] : nullptr);
+        return -1;
+    }
+    if (argc != 4 && argc != 7) return 2;
+    int32_t version = 0, binary = 0, expected = 0;
+    if (argc == 7 && (!parse_int(argv[4], &version) || !parse_int(argv[5], &binary) ||
+                      !parse_int(argv[6], &expected)))
+        return 2;
+    bridge_load();
+    if (!bridge_state.convert) {
+        fputs("DWG/binary DXF requires the optional Ostrel converter.\n", stderr);
+        return 1;
+    }
+    char *message = (char *)mem_calloc_checked(1, kWorkerMessageSize);
+    int result;
+    if (binary == 0 && expected == 0 && (version == 0 || version == 1032 || version == -1)) {
+        if (bridge_state.convert_options)
+            result = bridge_state.convert_options(argv[2], argv[3], version, 0, 0, message, kWorkerMessageSize);
+        else
+            result = bridge_state.convert(argv[2], argv[3], message, kWorkerMessageSize);
+    } else if (bridge_state.convert_options) {
+        result = bridge_state.convert_options(argv[2], argv[3], version, binary, expected, message,
+                                              kWorkerMessageSize);
+    } else {
+        free(message);
+        fputs("Rebuild/update the Ostrel bridge to enable versioned/binary DXF.\n", stderr);
+        return 1;
+    }
+    message[kWorkerMessageSize - 1] = 0;
+    if (result != 0) {
+        fprintf(stderr, "%s\n", message[0] ? message : "Ostrel conversion failed.");
+        free(message);
+        return 1;
+    }
+    free(message);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// The converter worker: the editor started again with --kv-convert-worker to run one conversion
+// through the library, watched by the editor under the file-operation guard.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kWorkerPathSize = 2048;
+constexpr size_t kWorkerMessageSize = 4096;  // message buffer the worker gives the library
+constexpr size_t kWorkerReadChunk = 512;
+constexpr int kWorkerPollMs = 20;
+constexpr const char *kWorkerSwitch = "--kv-convert-worker";
+
+// The program's own path recorded at start-up (empty until then).
+const char *converter_own_path();
+// Records the own path (/proc/self/exe, else the fallback); used at start-up and by tests.
+void converter_record_own_path(const char *fallback);
+// Sets the program the worker runs as (tests start the editor binary from another program).
+void converter_set_own_path(const char *path);
+// Runs the worker on one conversion; true when it exited with 0. Its output (standard output
+// and error) is the message of a failure.
+bool run_converter_worker(const char *exe, const char *input, const char *output, int32_t version,
+                          int32_t binary, int32_t expected_version, char *msg, size_t msg_size);
+// Makes the private folder "kv-interchange-XXXXXX" under TMPDIR or /tmp (2048-byte buffer).
+bool interchange_temp_dir(char *out, char *msg, size_t msg_size);
+// Removes the interchange folder and the files inside it.
+void interchange_remove(const char *dir);

@@ -1,0 +1,142 @@
+// DWG and binary DXF through the converter worker, and the save dispatcher.
+#include "files/file_dispatch.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include "app/user_dirs.h"
+#include "files/converter_worker.h"
+#include "files/dxf_reader.h"
+#include "files/dxf_save.h"
+#include "files/dxf_versions.h"
+#include "files/file_op_guard.h"
+#include "model/drawing.h"
+#include "model/image.h"
+#include "model/memory.h"
+
+namespace {
+
+constexpr size_t kDrawingPathLimit = 2048;   // paths of this many bytes or more are refused
+constexpr size_t kStagedConvertSize = 2128;  // staged name: 1 to 2127 bytes
+constexpr int64_t kSaveLimitMs = 30000;
+
+uint32_t convert_staging_counter;
+
+void set_msg(char *msg, size_t size, const char *text)
+{
+    if (msg && size) str_copy_bounded(msg, size, text);
+}
+
+const char *extension_of(const char *path)
+{
+    const char *dot = strrchr(path, '.');
+    const char *slash = strrchr(path, '/');
+    return dot && (!slash || dot > slash) ? dot : "";
+}
+
+bool interchange_file(const char *dir, char *out, char *msg, size_t msg_size)
+{
+    int len = snprintf(out, kWorkerPathSize, "%s/drawing.dxf", dir);
+    if (len < 0 || (size_t)len >= kWorkerPathSize) {
+        snprintf(msg, msg_size, "Cannot create interchange temporary directory: %s", strerror(ENAMETOOLONG));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool converter_open(const char *path, Drawing *d, int32_t expected_version, char *msg, size_t msg_size)
+{
+    char dir[kWorkerPathSize], output[kWorkerPathSize];
+    if (!interchange_temp_dir(dir, msg, msg_size)) return false;
+    bool ok = interchange_file(dir, output, msg, msg_size);
+    if (ok && !converter_own_path()[0]) {
+        set_msg(msg, msg_size, "Drawing converter worker has not been initialized.");
+        ok = false;
+    }
+    ok = ok && run_converter_worker(converter_own_path(), path, output, -1, 0, expected_version, msg, msg_size);
+    ok = ok && dxf_read_file_auto(output, d, msg, msg_size);
+    if (ok) {
+        if (expected_version) d->source_version = expected_version;
+        // Image references are relative to the opened file, not to the interchange folder.
+        drawing_read_image_objects(d, path);
+    }
+    unlink(output);
+    interchange_remove(dir);
+    return ok;
+}
+
+bool converter_save(const char *path, const Drawing *d, int32_t version, int32_t binary, char *msg,
+                    size_t msg_size)
+{
+    char dir[kWorkerPathSize], input[kWorkerPathSize];
+    if (!interchange_temp_dir(dir, msg, msg_size)) return false;
+    if (!interchange_file(dir, input, msg, msg_size) || !dxf_save_file_2018(input, d, msg, msg_size)) {
+        unlink(input);
+        interchange_remove(dir);
+        return false;
+    }
+    char staged[kStagedConvertSize];
+    const char *ext = extension_of(path);
+    ++convert_staging_counter;
+    int len = snprintf(staged, sizeof staged, "%s.kv-convert-%lu-%u%s", path, (unsigned long)time(nullptr),
+                       convert_staging_counter, ext[0] ? ext : ".dwg");
+    bool reserved = false;
+    if (len >= 1 && (size_t)len < sizeof staged) {
+        FILE *f = create_exclusive(staged, true);
+        if (f) {
+            fclose(f);
+            reserved = true;
+        }
+    }
+    bool ok = reserved;
+    if (!reserved) set_msg(msg, msg_size, "Cannot create conversion output beside destination.");
+    if (ok && !converter_own_path()[0]) {
+        set_msg(msg, msg_size, "Drawing converter worker has not been initialized.");
+        ok = false;
+    }
+    ok = ok && run_converter_worker(converter_own_path(), input, staged, version, binary, 0, msg, msg_size) &&
+         file_op_check(msg, msg_size);
+    if (ok && rename(staged, path) != 0) {
+        snprintf(msg, msg_size, "Cannot replace drawing: %s", strerror(errno));
+        ok = false;
+    }
+    if (reserved) unlink(staged);
+    unlink(input);
+    interchange_remove(dir);
+    return ok;
+}
+
+bool drawing_save_dwg(const char *path, const Drawing *d, char *msg, size_t msg_size)
+{
+    if (!path || !path[0] || strlen(path) >= kDrawingPathLimit || !msg || !msg_size) return false;
+    file_op_begin("Saving DWG", kSaveLimitMs);
+    msg[0] = 0;
+    bool ok = file_op_check(msg, msg_size) && converter_save(path, d, 1032, 0, msg, msg_size);
+    return file_op_end(ok, msg, msg_size);
+}
+
+bool drawing_file_save(const char *path, const Drawing *d, int32_t format, int32_t version, char *msg,
+                       size_t msg_size)
+{
+    if (!path || !path[0] || strlen(path) > kDrawingPathLimit - 1 || !d || !msg || !msg_size) return false;
+    if (format == 1) return dxf_save_file(path, d, version, msg, msg_size);
+    if (format == 2) return drawing_save_dwg(path, d, msg, msg_size);
+    if (format != 5) {
+        set_msg(msg, msg_size, "Unsupported drawing output format.");
+        return false;
+    }
+    if (version <= 1011 || !dxf_version_supported(version)) {
+        set_msg(msg, msg_size, "Ostrel binary DXF output requires R13 or newer. Use native ASCII for R12.");
+        return false;
+    }
+    file_op_begin("Saving binary DXF", kSaveLimitMs);
+    msg[0] = 0;
+    bool ok = file_op_check(msg, msg_size) && check_dxf_downgrade(d, version, msg, msg_size) &&
+              converter_save(path, d, version, 1, msg, msg_size);
+    return file_op_end(ok, msg, msg_size);
+}

@@ -1,0 +1,118 @@
+// A stand-in conversion library for the converter tests. FAKE_OSTREL_MODE picks what a
+// conversion does: "ok" (default) copies an ASCII DXF input or writes a small ASCII DXF,
+// "fail" answers -1 with a message, "exit3" exits with 3, "segv" dies of SIGSEGV, "sleep"
+// sleeps a minute. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
+// FAKE_OSTREL_LOG names a file that gets one line per call and the descriptors left open.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+const char kDrawing[] =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\nFAKE\n10\n0\n20\n0\n30\n0\n11\n10\n21\n5\n31\n0\n"
+    "0\nCIRCLE\n8\nFAKE\n10\n3\n20\n4\n30\n0\n40\n2\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+void reply(char *msg, size_t size, const char *text)
+{
+    if (msg && size) snprintf(msg, size, "%s", text);
+}
+
+void log_call(const char *entry, const char *in, const char *out, int v, int b, int e)
+{
+    const char *log = getenv("FAKE_OSTREL_LOG");
+    if (!log || !log[0]) return;
+    FILE *f = fopen(log, "a");
+    if (!f) return;
+    fprintf(f, "%s %s %s %d %d %d\n", entry, in, out, v, b, e);
+    int self = fileno(f);
+    if (DIR *d = opendir("/proc/self/fd")) {
+        int own = dirfd(d);
+        while (dirent *ent = readdir(d)) {
+            int fd = atoi(ent->d_name);
+            if (ent->d_name[0] != '.' && fd > 2 && fd != own && fd != self) fprintf(f, "open-fd %d\n", fd);
+        }
+        closedir(d);
+    }
+    fclose(f);
+}
+
+bool read_file(const char *path, std::string *out)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f) return false;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out->append(buf, n);
+    fclose(f);
+    return true;
+}
+
+int convert(const char *in, const char *out, char *msg, size_t size)
+{
+    const char *mode = getenv("FAKE_OSTREL_MODE");
+    std::string m = mode ? mode : "ok";
+    if (m == "fail") {
+        reply(msg, size, "Fake converter refused the file.");
+        return -1;
+    }
+    if (m == "exit3") _exit(3);
+    if (m == "segv") {
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+    }
+    if (m == "sleep") sleep(60);
+    std::string data;
+    if (!read_file(in, &data)) {
+        reply(msg, size, "Fake converter cannot read the input.");
+        return -1;
+    }
+    if (data.compare(0, 9, "0\nSECTION") != 0) data = kDrawing;
+    FILE *f = fopen(out, "wb");
+    if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
+        if (f) fclose(f);
+        reply(msg, size, "Fake converter cannot write the output.");
+        return -1;
+    }
+    fclose(f);
+    reply(msg, size, "");
+    return 0;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int kv_ostrel_version(char *text, size_t size)
+{
+    reply(text, size, "Fake Ostrel / test / ABI 1");
+    const char *reject = getenv("FAKE_OSTREL_REJECT");
+    Dl_info info;
+    if (reject && reject[0] && dladdr((void *)&kv_ostrel_version, &info) && info.dli_fname &&
+        strcmp(info.dli_fname, reject) == 0)
+        return 2;
+    return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int kv_ostrel_convert(const char *in, const char *out, char *msg,
+                                                                        size_t size)
+{
+    log_call("convert", in, out, 0, 0, 0);
+    return convert(in, out, msg, size);
+}
+
+#ifndef FAKE_OSTREL_NO_OPTIONS
+extern "C" __attribute__((visibility("default"))) int kv_ostrel_convert_options(const char *in, const char *out,
+                                                                                int version, int binary, int expected,
+                                                                                char *msg, size_t size)
+{
+    log_call("options", in, out, version, binary, expected);
+    return convert(in, out, msg, size);
+}
+#endif

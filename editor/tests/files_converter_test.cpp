@@ -1,0 +1,297 @@
+// The converter worker: its command line, library search, outcomes and leftovers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "files/bridge_client.h"
+#include "files/converter_worker.h"
+#include "files/file_dispatch.h"
+#include "files/file_op_guard.h"
+#include "files_support.h"
+#include "model/drawing.h"
+
+using app_test::exists;
+using app_test::read_file;
+using app_test::run;
+using app_test::write_file;
+using files_test::ConverterEnv;
+using files_test::ProgramCopy;
+using files_test::TempDir;
+
+namespace {
+
+struct DrawingBox {
+    std::unique_ptr<Drawing> d = std::make_unique<Drawing>();
+    DrawingBox() { drawing_init(d.get()); }
+    ~DrawingBox() { drawing_free(d.get()); }
+};
+
+std::string shq(const std::string &s)
+{
+    return "'" + s + "'";
+}
+
+const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+
+}  // namespace
+
+// Worker command lines run as the program itself, with the library chosen by the environment.
+TEST(ConverterWorker, CommandLine)
+{
+    TempDir dir;
+    std::string in = dir / "in.dwg", out = dir / "out.dxf", log = dir / "calls.log";
+    write_file(in, "not a drawing");
+    struct Case {
+        const char *name;
+        const char *library;
+        std::string args;
+        int status;
+        const char *output;  // stderr and stdout together; null: not checked
+        const char *call;    // the library's log line; null: no call
+    } cases[] = {
+        {"three arguments", FAKE_OSTREL_LIBRARY, "a b c", 2, "", nullptr},
+        {"five arguments", FAKE_OSTREL_LIBRARY, "a b c d e", 2, "", nullptr},
+        {"options entry missing", FAKE_OSTREL_PLAIN_LIBRARY, shq(in) + " " + shq(out) + " 1012 1 0", 1,
+         "Rebuild/update the Ostrel bridge to enable versioned/binary DXF.\n", nullptr},
+        {"expected version needs options", FAKE_OSTREL_PLAIN_LIBRARY, shq(in) + " " + shq(out) + " 0 0 1015",
+         1, "Rebuild/update the Ostrel bridge to enable versioned/binary DXF.\n", nullptr},
+        {"plain entry for defaults", FAKE_OSTREL_PLAIN_LIBRARY, shq(in) + " " + shq(out) + " -1 0 0", 0, "",
+         "convert"},
+        {"four arguments", FAKE_OSTREL_LIBRARY, shq(in) + " " + shq(out), 0, "", "options 0 0 0"},
+        {"options entry for defaults", FAKE_OSTREL_LIBRARY, shq(in) + " " + shq(out) + " 1032 0 0", 0, "",
+         "options 1032 0 0"},
+        {"binary output", FAKE_OSTREL_LIBRARY, shq(in) + " " + shq(out) + " 1012 1 0", 0, "",
+         "options 1012 1 0"},
+        {"failure text", FAKE_OSTREL_LIBRARY, "FAIL " + shq(in) + " " + shq(out), 1,
+         "Fake converter refused the file.\n", "options 0 0 0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(log.c_str());
+        std::string args = c.args, mode = "ok";
+        if (args.rfind("FAIL ", 0) == 0) {
+            args = args.substr(5);
+            mode = "fail";
+        }
+        auto r = run("env ZELPA_OSTREL_LIBRARY=" + shq(c.library) + " FAKE_OSTREL_MODE=" + mode +
+                     " FAKE_OSTREL_LOG=" + shq(log) + " " MIRELKAN_BINARY " --kv-convert-worker " + args);
+        EXPECT_EQ(r.status, c.status);
+        if (c.output) {
+            EXPECT_EQ(r.out, c.output);
+        }
+        std::string calls = exists(log) ? read_file(log) : "";
+        if (!c.call) {
+            EXPECT_EQ(calls, "");
+        } else {
+            std::string entry = c.call, word = entry.substr(0, entry.find(' '));
+            std::string expect = word + " " + in + " " + out + (entry.size() > word.size() ? entry.substr(word.size()) : " 0 0 0");
+            EXPECT_EQ(calls.substr(0, calls.find('\n')), expect);
+        }
+    }
+}
+
+// The library is looked for beside the program, never in the working folder; a library whose
+// version entry does not answer 1 is skipped.
+TEST(ConverterWorker, LibrarySearch)
+{
+    ProgramCopy prog;
+    TempDir cwd, dir;
+    std::string in = dir / "in.dwg", out = dir / "out.dxf", log = dir / "calls.log";
+    write_file(in, "not a drawing");
+    std::filesystem::create_directories(cwd.path + "/build/ostrel");
+    std::filesystem::copy_file(FAKE_OSTREL_LIBRARY, cwd / "kv_ostrel.so");
+    std::filesystem::copy_file(FAKE_OSTREL_LIBRARY, cwd / "build/ostrel/kv_ostrel.so");
+    std::string rejected = dir / "rejected.so";
+    std::filesystem::copy_file(FAKE_OSTREL_LIBRARY, rejected);
+    std::string worker = "cd " + shq(cwd.path) + " && env -u ZELPA_OSTREL_LIBRARY FAKE_OSTREL_LOG=" +
+                         shq(log) + " FAKE_OSTREL_REJECT=" + shq(rejected) + " ";
+    std::string tail = " --kv-convert-worker " + shq(in) + " " + shq(out);
+
+    auto none = run(worker + shq(prog.exe) + tail);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out, "DWG/binary DXF requires the optional Ostrel converter.\n");
+    EXPECT_FALSE(exists(log)) << "a library of the working folder was loaded";
+
+    auto skipped = run(worker + "ZELPA_OSTREL_LIBRARY=" + shq(rejected) + " " + shq(prog.exe) + tail);
+    EXPECT_EQ(skipped.status, 1);
+    EXPECT_EQ(skipped.out, "DWG/binary DXF requires the optional Ostrel converter.\n");
+
+    struct Place {
+        const char *name;
+        std::string path;
+    } places[] = {{"beside the program", prog.folder + "/kv_ostrel.so"},
+                  {"below the program's folder", prog.folder + "/ostrel/kv_ostrel.so"}};
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.name);
+        std::filesystem::create_directories(std::filesystem::path(p.path).parent_path());
+        std::filesystem::copy_file(FAKE_OSTREL_LIBRARY, p.path);
+        std::remove(log.c_str());
+        auto bound = run(worker + "ZELPA_OSTREL_LIBRARY=" + shq(rejected) + " " + shq(prog.exe) + tail);
+        EXPECT_EQ(bound.status, 0) << bound.out;
+        EXPECT_NE(read_file(log).find("options " + in + " " + out + " 0 0 0"), std::string::npos);
+        std::filesystem::remove(p.path);
+    }
+
+    // The same order in this process: the environment first, then the program's folder.
+    setenv("ZELPA_OSTREL_LIBRARY", rejected.c_str(), 1);
+    char candidates[kBridgeCandidateCount][kBridgePathSize];
+    ASSERT_EQ(bridge_candidates(candidates), 3);
+    EXPECT_STREQ(candidates[0], rejected.c_str());
+    EXPECT_EQ(std::string(candidates[1]), std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/kv_ostrel.so");
+    EXPECT_EQ(std::string(candidates[2]),
+              std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/ostrel/kv_ostrel.so");
+    unsetenv("ZELPA_OSTREL_LIBRARY");
+}
+
+// Every way the worker can end, seen through opening a DWG file: the message, the untouched
+// drawing, and no interchange folder left behind.
+TEST(ConverterWorker, OpenOutcomes)
+{
+    TempDir dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "not a drawing");
+    struct Case {
+        const char *mode;
+        const char *message;
+    } cases[] = {
+        {"fail", "Fake converter refused the file.\n"},
+        {"exit3", "Drawing converter failed (exit 3)."},
+        {"segv", "Drawing converter stopped unexpectedly (signal 11). The current drawing was preserved."},
+        {"ok", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ConverterEnv env(c.mode);
+        DrawingBox box;
+        entity_list_append(&box.d->entities, entity_init(ENTITY_POINT, 0));
+        char msg[512] = "stale";
+        bool ok = drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg);
+        EXPECT_EQ(ok, c.message[0] == 0);
+        EXPECT_STREQ(msg, c.message);
+        if (ok) {
+            ASSERT_EQ(box.d->entities.count, 2u);
+            EXPECT_EQ(box.d->entities.items[0].type, ENTITY_LINE);
+            EXPECT_EQ(box.d->entities.items[1].type, ENTITY_CIRCLE);
+        } else {
+            ASSERT_EQ(box.d->entities.count, 1u);
+            EXPECT_EQ(box.d->entities.items[0].type, ENTITY_POINT);
+        }
+        EXPECT_EQ(env.interchange_left(), 0);
+        EXPECT_NE(env.calls().find("options " + path + " "), std::string::npos);
+    }
+}
+
+// A worker that runs past the time limit is killed; the guard's message names the operation.
+TEST(ConverterWorker, TimeLimitKillsTheWorker)
+{
+    TempDir dir;
+    std::string path = dir / "slow.dwg";
+    write_file(path, "not a drawing");
+    ConverterEnv env("sleep");
+    DrawingBox box;
+    char msg[512] = "";
+    auto start = std::chrono::steady_clock::now();
+    // The outer operation sets the limit; the open nests inside it under the same label.
+    file_op_begin("Opening drawing", 400);
+    bool ok = drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg);
+    ok = file_op_end(ok, msg, sizeof msg);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(std::string(msg).rfind("Opening drawing stopped: time limit exceeded", 0), 0u) << msg;
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(box.d->entities.count, 0u);
+    EXPECT_EQ(env.interchange_left(), 0);
+    EXPECT_NE(run("pgrep -f " + shq("[k]v-convert-worker " + path)).status, 0) << "the worker still runs";
+}
+
+// Routes by extension and sentinel, and the format checks.
+TEST(ConverterWorker, OpenRoutes)
+{
+    TempDir dir;
+    const std::string r12 = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\n0\n10\n1\n20\n2\n30\n0\n0\nENDSEC\n0\nEOF\n";
+    const std::string binary = std::string(kBinarySentinel, sizeof kBinarySentinel) + "rest";
+    struct Case {
+        const char *name;
+        const char *file;
+        std::string content;
+        int32_t format, version;
+        bool converter;
+        const char *message;  // null: success
+    } cases[] = {
+        {"upper-case DXF holding binary DXF", "BIN.DXF", binary, 0, 0, true, nullptr},
+        {"no extension, binary DXF", "binary", binary, 0, 0, true, nullptr},
+        {"binary DXF chosen", "bin.dxf", binary, 5, 0, true, nullptr},
+        {"no extension, ASCII", "ascii", r12, 0, 0, false, nullptr},
+        {"DWG", "plan.DWG", "whatever", 2, 0, true, nullptr},
+        {"DWG holding the sentinel", "plan.dwg", binary, 0, 0, true, nullptr},
+        {"DWG chosen as binary DXF", "plan.dwg", "whatever", 5, 0, false,
+         "Selected file type does not match the file. Choose Auto, native ASCII DXF, binary DXF or DWG as "
+         "appropriate."},
+        {"binary DXF chosen as ASCII", "bin.dxf", binary, 1, 0, false,
+         "Selected file type does not match the file. Choose Auto, native ASCII DXF, binary DXF or DWG as "
+         "appropriate."},
+        {"ASCII chosen as DWG", "plan.dxf", r12, 2, 0, false,
+         "Selected file type does not match the file. Choose Auto, native ASCII DXF, binary DXF or DWG as "
+         "appropriate."},
+        {"STL with a version", "part.stl", "solid x\n", 0, 1015, false, "DXF read options cannot be applied to STL/SVG."},
+        {"bad format", "plan.dxf", r12, 3, 0, false, "Invalid file format/version selection."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConverterEnv env;
+        std::string path = dir / c.file;
+        write_file(path, c.content);
+        DrawingBox box;
+        char msg[512] = "";
+        bool ok = drawing_file_open(path.c_str(), box.d.get(), c.format, c.version, msg, sizeof msg);
+        EXPECT_EQ(ok, c.message == nullptr) << msg;
+        if (c.message) {
+            EXPECT_STREQ(msg, c.message);
+        }
+        EXPECT_EQ(!env.calls().empty(), c.converter);
+        EXPECT_EQ(env.interchange_left(), 0);
+        std::remove(path.c_str());
+    }
+}
+
+// The version selected for opening is the version the converter must find, and the drawing
+// reports it as read.
+TEST(ConverterWorker, ExpectedVersionAndDescriptors)
+{
+    TempDir dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "whatever");
+    ConverterEnv env;
+    // A descriptor the editor holds open without close-on-exec must not reach the worker.
+    int fd = open((dir / "held.txt").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    DrawingBox box;
+    char msg[512] = "";
+    ASSERT_TRUE(drawing_file_open(path.c_str(), box.d.get(), 2, 1015, msg, sizeof msg)) << msg;
+    EXPECT_EQ(box.d->source_version, 1015);
+    std::string calls = env.calls();
+    EXPECT_EQ(calls.rfind("options " + path + " ", 0), 0u) << calls;
+    EXPECT_NE(calls.find(" -1 0 1015\n"), std::string::npos) << calls;
+    EXPECT_EQ(calls.find("open-fd"), std::string::npos) << calls;
+    close(fd);
+}
+
+// Without a recorded program path the worker cannot start.
+TEST(ConverterWorker, NotInitialized)
+{
+    TempDir dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "whatever");
+    ConverterEnv env;
+    converter_set_own_path("");
+    DrawingBox box;
+    char msg[512] = "";
+    EXPECT_FALSE(drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg));
+    EXPECT_STREQ(msg, "Drawing converter worker has not been initialized.");
+    EXPECT_EQ(env.interchange_left(), 0);
+}
