@@ -147,9 +147,7 @@ bool export_input(Document *doc, const char *text)
     char path[kTypedTextSize];
     str_copy_bounded(path, sizeof path, text);
     text_unquote(path);
-    char msg[512];
-    bool ok = export_stl_svg(path, &doc->drawing, doc->view_code, msg, sizeof msg);
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "%s", msg);
+    bool ok = document_export(doc, path);
     if (ok) command_end(doc);
     return ok;
 }

@@ -74,7 +74,8 @@ bool document_open(Document *doc, const char *path, int32_t format, int32_t vers
     recent_files_add(doc, path);
     command_state_reset_fields(doc);
     doc->command_line[0] = 0;
-    view_zoom_extents(doc);
+    if (!view_restore(doc))
+        view_zoom_extents(doc);
     log_printf(doc, "Opened %s [%s, %s / AC%d] (%zu objects, %zu blocks)", path, document_format_name(doc->file_format),
                dxf_version_name(doc->file_version), doc->file_version, (size_t)doc->drawing.entities.count,
                (size_t)doc->drawing.block_count);

@@ -7,6 +7,7 @@
 #include "files/file_dispatch.h"
 #include "model/drawing.h"
 #include "model/memory.h"
+#include "model/views.h"
 #include "modules/module_host.h"
 #include "output/exchange.h"
 #include "output/viewport.h"
@@ -81,6 +82,7 @@ bool document_save_as(Document *doc, const char *path, int32_t format, int32_t v
         doc->drawing.ucs_origin = doc->ucs_origin;
         doc->drawing.ucs_x_dir = doc->ucs_x_axis;
         doc->drawing.ucs_y_dir = doc->ucs_y_axis;
+        view_save(doc);
     }
     char msg[kSaveMessageSize] = "";
     if (!drawing_file_save(target, &doc->drawing, format, version, msg, sizeof msg)) {
