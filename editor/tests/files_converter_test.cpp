@@ -295,3 +295,19 @@ TEST(ConverterWorker, NotInitialized)
     EXPECT_STREQ(msg, "Drawing converter worker has not been initialized.");
     EXPECT_EQ(env.interchange_left(), 0);
 }
+
+// The program records its own path at start-up, so a headless open of a DWG runs the worker.
+TEST(ConverterWorker, ProgramOpensThroughTheWorker)
+{
+    TempDir home, dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "whatever");
+    std::string env = "env TMPDIR=" + shq(dir.path) + " ZELPA_OSTREL_LIBRARY=" + shq(FAKE_OSTREL_LIBRARY) + " ";
+    auto ok = run(env + app_test::program(home) + " --headless " + shq(path));
+    EXPECT_EQ(ok.status, 0) << ok.out;
+    EXPECT_NE(ok.out.find("Opened " + path + " [DWG, "), std::string::npos) << ok.out;
+    auto crash = run(env + "FAKE_OSTREL_MODE=segv " + app_test::program(home) + " --headless " + shq(path));
+    EXPECT_EQ(crash.status, 1);
+    EXPECT_NE(crash.out.find("Drawing converter stopped unexpectedly (signal 11)."), std::string::npos) << crash.out;
+    EXPECT_EQ(files_test::count_entries(dir.path, "kv-interchange-"), 0);
+}

@@ -73,10 +73,11 @@ TEST(DrawingSave, Routes)
             EXPECT_NE(text.find(c.format == 1 ? "AC1015" : "AC1032"), std::string::npos);
         }
         std::string calls = env.calls();
-        if (c.call)
+        if (c.call) {
             EXPECT_TRUE(std::regex_search(calls, std::regex(std::string("^") + c.call + "\n"))) << calls;
-        else
+        } else {
             EXPECT_EQ(calls, "");
+        }
         EXPECT_EQ(count_entries(dir.path, ".kv-convert-"), 0);
         EXPECT_EQ(env.interchange_left(), 0);
     }
