@@ -1,0 +1,17 @@
+// The DXF descriptions of the document's classes: the table entries.
+#pragma once
+
+#include "document/class_descriptor.h"
+
+namespace ostrel::document {
+
+// TableEntry: the empty marker AcDbSymbolTableRecord; flags 70, name 2.
+const ClassDescriptor &TableEntryDescriptor();
+const ClassDescriptor &AppIdDescriptor();
+const ClassDescriptor &LayerDescriptor();
+const ClassDescriptor &LineTypeDescriptor();
+const ClassDescriptor &TextStyleDescriptor();
+// DIMSTYLE: its handle is written on 105.
+const ClassDescriptor &DimensionStyleDescriptor();
+
+} // namespace ostrel::document

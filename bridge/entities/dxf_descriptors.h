@@ -1,0 +1,18 @@
+// The DXF descriptions of the entity classes.
+#pragma once
+
+#include "document/class_descriptor.h"
+
+namespace ostrel::entities {
+
+const document::ClassDescriptor &EntityDescriptor();
+const document::ClassDescriptor &LineDescriptor();
+// Vertex: the empty marker AcDbVertex; its kinds add their own marker and no codes.
+const document::ClassDescriptor &VertexDescriptor();
+const document::ClassDescriptor &Vertex2DDescriptor();
+const document::ClassDescriptor &Vertex3DDescriptor();
+const document::ClassDescriptor &PolygonMeshVertexDescriptor();
+const document::ClassDescriptor &VertexFaceMeshDescriptor();
+const document::ClassDescriptor &VertexFaceRecordDescriptor();
+
+} // namespace ostrel::entities

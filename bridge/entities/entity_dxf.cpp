@@ -1,0 +1,127 @@
+// The DXF descriptions of the entities, in declaration order. Rows without an accessor are
+// bound when their class's members exist.
+#include "entities/dxf_descriptors.h"
+#include "entities/entity.h"
+#include "entities/line.h"
+
+namespace ostrel::entities {
+
+using document::Accessor;
+using document::ClassDescriptor;
+using document::DxfSubClass;
+using document::PropertyDescriptor;
+using K = document::DxfValueKind;
+using R = document::DxfReferenceType;
+
+namespace {
+
+const PropertyDescriptor kEntityProperties[] = {
+    {"BookColor", K::NamedObject, {430}, R::Name, {}, "BookColor"},
+    {"Color", K::Color, {62, 420}, R::None, Accessor<&Entity::GetColor, &Entity::SetColor>()},
+    {"IsInvisible", K::Bool, {60}, R::None,
+     Accessor<&Entity::IsInvisible, &Entity::SetIsInvisible>()},
+    {"Layer", K::NamedObject, {8}, R::Name, {}, "Layer"},
+    {"LineType", K::NamedObject, {6}, R::Name, {}, "LineType"},
+    {"LineTypeScale", K::Double, {48}, R::None,
+     Accessor<&Entity::LineTypeScale, &Entity::SetLineTypeScale>()},
+    {"LineWeight", K::Enum, {370}, R::None,
+     Accessor<&Entity::LineWeight, &Entity::SetLineWeight>(), "LineWeightType"},
+    {"Material", K::Object, {347}, R::Handle, {}, "Material"},
+    {"Transparency", K::Transparency, {440}, R::None,
+     Accessor<&Entity::GetTransparency, &Entity::SetTransparency>()},
+};
+
+const PropertyDescriptor kLineProperties[] = {
+    {"EndPoint", K::XYZ, {11, 21, 31}, R::None, Accessor<&Line::EndPoint, &Line::SetEndPoint>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None, Accessor<&Line::Normal, &Line::SetNormal>()},
+    {"StartPoint", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&Line::StartPoint, &Line::SetStartPoint>()},
+    {"Thickness", K::Double, {39}, R::None, Accessor<&Line::Thickness, &Line::SetThickness>()},
+};
+
+const PropertyDescriptor kVertexProperties[] = {
+    {"Location", K::XYZ, {10, 20, 30}},
+    {"StartWidth", K::Double, {40}, R::Optional},
+    {"EndWidth", K::Double, {41}, R::Optional},
+    {"Bulge", K::Double, {42}, R::Optional},
+    {"CurveTangent", K::Double, {50}, R::IsAngle},
+    {"Flags", K::Enum, {70}, R::None, {}, "VertexFlags"},
+    {"Id", K::Int32, {91}, R::Ignored},
+};
+
+const PropertyDescriptor kVertexFaceRecordProperties[] = {
+    {"Index1", K::Int16, {71}},
+    {"Index2", K::Int16, {72}},
+    {"Index3", K::Int16, {73}},
+    {"Index4", K::Int16, {74}},
+};
+
+} // namespace
+
+const ClassDescriptor &EntityDescriptor()
+{
+    static const ClassDescriptor d{"Entity", "Ostrel.Entities.Entity", nullptr,
+                                   DxfSubClass{"AcDbEntity", false},
+                                   &document::CadObjectDescriptor, kEntityProperties};
+    return d;
+}
+
+const ClassDescriptor &LineDescriptor()
+{
+    static const ClassDescriptor d{"Line", "Ostrel.Entities.Line", "LINE",
+                                   DxfSubClass{"AcDbLine", false}, &EntityDescriptor,
+                                   kLineProperties};
+    return d;
+}
+
+const ClassDescriptor &Entity::DxfDescriptor() { return EntityDescriptor(); }
+const ClassDescriptor &Line::DxfDescriptor() { return LineDescriptor(); }
+
+const ClassDescriptor &VertexDescriptor()
+{
+    static const ClassDescriptor d{"Vertex", "Ostrel.Entities.Vertex", "VERTEX",
+                                   DxfSubClass{"AcDbVertex", true}, &EntityDescriptor,
+                                   kVertexProperties};
+    return d;
+}
+
+const ClassDescriptor &Vertex2DDescriptor()
+{
+    static const ClassDescriptor d{"Vertex2D", "Ostrel.Entities.Vertex2D", "VERTEX",
+                                   DxfSubClass{"AcDb2dVertex", false}, &VertexDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &Vertex3DDescriptor()
+{
+    static const ClassDescriptor d{"Vertex3D", "Ostrel.Entities.Vertex3D", "VERTEX",
+                                   DxfSubClass{"AcDb3dPolylineVertex", false}, &VertexDescriptor,
+                                   {}};
+    return d;
+}
+
+const ClassDescriptor &PolygonMeshVertexDescriptor()
+{
+    static const ClassDescriptor d{"PolygonMeshVertex", "Ostrel.Entities.PolygonMeshVertex",
+                                   "VERTEX", DxfSubClass{"AcDbPolygonMeshVertex", false},
+                                   &VertexDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &VertexFaceMeshDescriptor()
+{
+    static const ClassDescriptor d{"VertexFaceMesh", "Ostrel.Entities.VertexFaceMesh", "VERTEX",
+                                   DxfSubClass{"AcDbPolyFaceMeshVertex", false},
+                                   &VertexDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &VertexFaceRecordDescriptor()
+{
+    static const ClassDescriptor d{"VertexFaceRecord", "Ostrel.Entities.VertexFaceRecord",
+                                   "VERTEX", DxfSubClass{"AcDbFaceRecord", false},
+                                   &VertexDescriptor, kVertexFaceRecordProperties};
+    return d;
+}
+
+} // namespace ostrel::entities

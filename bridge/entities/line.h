@@ -1,0 +1,45 @@
+// The line segment.
+#pragma once
+
+#include "entities/entity.h"
+#include "math/vector.h"
+
+namespace ostrel::entities {
+
+// A line segment between two world points (LINE, marker AcDbLine).
+class Line : public Entity {
+public:
+    Line() = default;
+    Line(const math::XYZ &start, const math::XYZ &end) : startPoint_(start), endPoint_(end) {}
+
+    math::XYZ StartPoint() const { return startPoint_; }
+    void SetStartPoint(const math::XYZ &p) { startPoint_ = p; }
+    math::XYZ EndPoint() const { return endPoint_; }
+    void SetEndPoint(const math::XYZ &p) { endPoint_ = p; }
+    math::XYZ Normal() const { return normal_; }
+    void SetNormal(const math::XYZ &n) { normal_ = n; }
+    double Thickness() const { return thickness_; }
+    void SetThickness(double t) { thickness_ = t; }
+
+    std::string ObjectName() const override { return "LINE"; }
+    document::ObjectType GetObjectType() const override { return document::ObjectType::LINE; }
+    std::string SubclassMarker() const override { return "AcDbLine"; }
+    std::string QualifiedName() const override { return "Ostrel.Entities.Line"; }
+    std::shared_ptr<document::CadObject> Clone() const override
+    {
+        return std::shared_ptr<Line>(new Line(*this));
+    }
+
+    static const document::ClassDescriptor &DxfDescriptor();
+
+protected:
+    Line(const Line &) = default;
+
+private:
+    math::XYZ startPoint_{0, 0, 0};
+    math::XYZ endPoint_{0, 0, 0};
+    math::XYZ normal_{0, 0, 1};
+    double thickness_ = 0;
+};
+
+} // namespace ostrel::entities
