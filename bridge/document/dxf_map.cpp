@@ -1,6 +1,7 @@
 #include "document/dxf_map.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -108,6 +109,16 @@ DxfPropertyMap DxfPropertyMap::WithoutStoredValues() const
     return copy;
 }
 
+DxfPropertyMap DxfPropertyMap::ShallowClone() const
+{
+    DxfPropertyMap copy;
+    if (!data_) return copy;
+    copy.data_ = std::make_shared<Data>(*data_);
+    copy.data_->Touched = false;
+    copy.data_->OwnsProperties = false;
+    return copy;
+}
+
 // ---- DxfMapBase -----------------------------------------------------------------------------
 
 void DxfMapBase::addClassProperties(const ClassDescriptor &type, const CadObject *object)
@@ -127,8 +138,34 @@ void DxfMapBase::addClassProperties(const ClassDescriptor &type, const CadObject
 
 namespace {
 
+// The process-wide cache of one map kind. Each thread keeps its own copies of the maps it
+// asked for (own tables over the same properties), so requests from many threads share no
+// reference counts; ClearCache moves the generation on and the thread copies are dropped.
 template <class M> class MapCache {
 public:
+    // A copy of the cached map of a type, building and storing it with `build` when missing.
+    template <class Build, class Copy>
+    M Get(const ClassDescriptor *type, Build &&build, Copy &&threadCopy)
+    {
+        struct Local {
+            const ClassDescriptor *type;
+            uint64_t generation;
+            M map;
+        };
+        thread_local std::vector<Local> local;
+        uint64_t generation = generation_.load(std::memory_order_acquire);
+        for (auto it = local.begin(); it != local.end(); ++it) {
+            if (it->type != type) continue;
+            if (it->generation == generation) return it->map;
+            local.erase(it);
+            break;
+        }
+        std::shared_ptr<const M> cached = Find(type);
+        if (!cached) cached = Store(type, std::make_shared<const M>(build()));
+        local.push_back({type, generation, threadCopy(*cached)});
+        return local.back().map;
+    }
+
     std::shared_ptr<const M> Find(const ClassDescriptor *type)
     {
         std::shared_lock lock(mutex_);
@@ -145,6 +182,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         maps_.clear();
+        generation_.fetch_add(1, std::memory_order_acq_rel);
     }
     size_t Count()
     {
@@ -153,6 +191,7 @@ public:
     }
 
 private:
+    std::atomic<uint64_t> generation_{0};
     std::shared_mutex mutex_;
     std::unordered_map<const ClassDescriptor *, std::shared_ptr<const M>> maps_;
 };
@@ -197,38 +236,56 @@ DxfClassMap &DxfClassMap::operator=(const DxfClassMap &other)
 DxfClassMap DxfClassMap::Create(const ClassDescriptor &type, std::string_view name,
                                 const CadObject *object)
 {
+    std::string own = type.SubClass && type.SubClass->ClassName ? type.SubClass->ClassName : "";
+    auto build = [&](const CadObject *from) {
+        if (!type.SubClass && name.empty())
+            throw CadException(ErrorKind::InvalidArgument,
+                               std::string(type.QualifiedName) + " is not a dxf subclass");
+        DxfClassMap map;
+        map.name_ = name.empty() ? own : std::string(name);
+        map.addClassProperties(type, from);
+        if (const ClassDescriptor *base = type.BaseDescriptor();
+            base && base->SubClass && base->SubClass->IsEmpty)
+            map.addClassProperties(*base, from);
+        return map;
+    };
+    auto threadCopy = [](const DxfClassMap &m) { return m.threadCopy(); };
+
     if (!object) {
-        if (auto cached = classMapCache().Find(&type)) {
-            DxfClassMap copy(*cached);
-            if (!name.empty()) copy.name_ = std::string(name);
-            return copy;
-        }
+        // The cache holds the class's own marker; a given name applies to this copy only.
+        DxfClassMap copy = classMapCache().Get(
+            &type,
+            [&] {
+                DxfClassMap map = build(nullptr);
+                if (type.SubClass) map.name_ = own;
+                return map;
+            },
+            threadCopy);
+        if (!name.empty()) copy.name_ = std::string(name);
+        return copy;
     }
 
-    DxfClassMap map;
-    if (!type.SubClass && name.empty())
-        throw CadException(ErrorKind::InvalidArgument,
-                           std::string(type.QualifiedName) + " is not a dxf subclass");
-    std::string own = type.SubClass && type.SubClass->ClassName ? type.SubClass->ClassName : "";
-    map.name_ = name.empty() ? own : std::string(name);
-    map.addClassProperties(type, object);
-    if (const ClassDescriptor *base = type.BaseDescriptor();
-        base && base->SubClass && base->SubClass->IsEmpty)
-        map.addClassProperties(*base, object);
-
-    // The cache holds the class's own marker and never stored values.
-    auto stored = std::make_shared<DxfClassMap>(map);
-    if (type.SubClass) stored->name_ = own;
-    auto kept = classMapCache().Store(&type, std::move(stored));
-
-    if (object) return map;
-    DxfClassMap copy(*kept);
-    copy.name_ = map.name_;
-    return copy;
+    DxfClassMap map = build(object);
+    if (!classMapCache().Find(&type)) {
+        // Never with stored values.
+        auto stored = std::make_shared<DxfClassMap>(map);
+        if (type.SubClass) stored->name_ = own;
+        classMapCache().Store(&type, std::move(stored));
+    }
+    return map;
 }
 
 void DxfClassMap::ClearCache() { classMapCache().Clear(); }
 size_t DxfClassMap::CacheCount() { return classMapCache().Count(); }
+
+DxfClassMap DxfClassMap::threadCopy() const
+{
+    DxfClassMap copy;
+    copy.name_ = name_;
+    copy.properties_ = properties_.ShallowClone();
+    return copy;
+}
+
 
 // ---- DxfMap ---------------------------------------------------------------------------------
 
@@ -312,10 +369,18 @@ DxfMap DxfMap::build(const ClassDescriptor &type, std::string_view name)
 
 DxfMap DxfMap::Create(const ClassDescriptor &type, std::string_view name)
 {
-    auto cached = mapCache().Find(&type);
-    if (!cached) cached = mapCache().Store(&type, std::make_shared<const DxfMap>(build(type, {})));
-    DxfMap copy(*cached);
+    DxfMap copy = mapCache().Get(
+        &type, [&] { return build(type, {}); }, [](const DxfMap &m) { return m.threadCopy(); });
     if (!name.empty()) copy.name_ = std::string(name);
+    return copy;
+}
+
+DxfMap DxfMap::threadCopy() const
+{
+    DxfMap copy;
+    copy.name_ = name_;
+    copy.properties_ = properties_.ShallowClone();
+    if (subClasses_) copy.subClasses_ = std::make_shared<const std::vector<SubClass>>(*subClasses_);
     return copy;
 }
 

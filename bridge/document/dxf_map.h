@@ -48,6 +48,8 @@ public:
     // A copy with new properties whose stored values are empty (shares the data when no
     // property of it was ever handed out for change).
     DxfPropertyMap WithoutStoredValues() const;
+    // A copy with its own table holding the same properties.
+    DxfPropertyMap ShallowClone() const;
 
 private:
     struct Data {
@@ -121,6 +123,7 @@ public:
 
 private:
     friend class DxfMap;
+    DxfClassMap threadCopy() const;
 };
 
 // The whole record of a class: its DXF name, the CadObject codes and one class map per marker,
@@ -149,6 +152,8 @@ public:
 
 private:
     static DxfMap build(const ClassDescriptor &type, std::string_view name);
+    // A copy for one thread's cache: its own tables, the same properties and class maps.
+    DxfMap threadCopy() const;
 
     std::shared_ptr<const std::vector<SubClass>> subClasses_;
 };
