@@ -209,26 +209,31 @@ DxfValue DxfProperty::GetRawValue(int32_t code, const CadObject &object) const
     default: break;
     }
     if (!property_->Accessor.Get) return {};
-    switch (property_->Kind) {
+    return RawValueForCode(property_->Kind, code, GetValue(object));
+}
+
+DxfValue RawValueForCode(DxfValueKind kind, int32_t code, const DxfValue &value)
+{
+    if (value.Empty()) return {};
+    switch (kind) {
     case DxfValueKind::XY: {
-        math::XY p = GetValue(object).Get<math::XY>();
+        math::XY p = value.Get<math::XY>();
         return component(p, code);
     }
     case DxfValueKind::XYZ: {
-        math::XYZ p = GetValue(object).Get<math::XYZ>();
+        math::XYZ p = value.Get<math::XYZ>();
         return component(p, code);
     }
-    case DxfValueKind::DateTime:
-        return CadUtils::ToJulianCalendar(GetValue(object).Get<CadDateTime>());
+    case DxfValueKind::DateTime: return CadUtils::ToJulianCalendar(value.Get<CadDateTime>());
     case DxfValueKind::TimeSpan: {
-        const CadTimeSpan &t = GetValue(object).Get<CadTimeSpan>();
+        const CadTimeSpan &t = value.Get<CadTimeSpan>();
         double ms = (((double(t.Days) * 24 + t.Hours) * 60 + t.Minutes) * 60 + t.Seconds) *
                         1000.0 +
                     t.Milliseconds;
         return ms * 10000.0 / 864000000000.0;
     }
     case DxfValueKind::Color: {
-        Color c = GetValue(object).Get<Color>();
+        Color c = value.Get<Color>();
         switch (code) {
         case 62:
         case 70:
@@ -241,11 +246,11 @@ DxfValue DxfProperty::GetRawValue(int32_t code, const CadObject &object) const
         }
     }
     case DxfValueKind::PaperMargin: {
-        PaperMargin m = GetValue(object).Get<PaperMargin>();
+        PaperMargin m = value.Get<PaperMargin>();
         return margin(m, code);
     }
     case DxfValueKind::Transparency: return {};
-    default: return GetValue(object);
+    default: return value;
     }
 }
 

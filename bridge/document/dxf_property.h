@@ -12,6 +12,10 @@
 
 namespace ostrel::document {
 
+// The value to write for a code from a property's value (vector components, Julian dates,
+// days, colour index or 0xRRGGBB, paper margins; transparency gives empty).
+DxfValue RawValueForCode(DxfValueKind kind, int32_t code, const DxfValue &value);
+
 // A property of a class description with an optional assigned code and a stored value.
 class DxfProperty {
 public:

@@ -7,6 +7,7 @@
 
 #include "document/dxf_descriptors.h"
 #include "document/dxf_map.h"
+#include "dxfmap_print.h"
 #include "entities/dxf_descriptors.h"
 #include "entities/line.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/dxf_map.h"
+#include "dxfmap_print.h"
 #include "entities/line.h"
 
 using namespace ostrel;
