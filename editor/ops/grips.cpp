@@ -10,6 +10,7 @@
 #include "model/hatch_data.h"
 #include "model/kept_records.h"
 #include "model/undo.h"
+#include "model/views.h"
 #include "ops/edit_commit.h"
 #include "ops/hatch.h"
 #include "ops/selection_transform.h"
@@ -259,8 +260,7 @@ bool grip_edit(Document *doc, uint64_t entity_index, uint64_t grip, Vec3 target)
 int64_t viewport_at_point(Document *doc, double x, double y)
 {
     const Drawing *d = &doc->drawing;
-    const double ppu = doc->view_scale > 0 ? doc->view_scale : 1;
-    const double tol = (doc->options.pickbox + 2) / ppu;
+    const double tol = view_pick_tolerance(doc);
     for (uint64_t k = d->entities.count; k-- > 0;) {
         const EntityRecord *e = &d->entities.items[k];
         if (e->type != ENTITY_VIEWPORT || e->vp_id == 1 || !layer_index_editable(d, e->layer)) continue;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/command_line.h"
 #include "model/undo.h"
 #include "ops/edit_commit.h"
 #include "ops/selection_transform.h"
@@ -288,4 +289,15 @@ TEST(SelectionTransform, GhostDrawsSelectionAndOwnedAttributesMoved)
     EXPECT_EQ(f.at(0).p0.y, 0);
     EXPECT_EQ(f.space()->count, 5u);
     EXPECT_EQ(f.d()->change_stamp, rev);
+}
+
+TEST(CommandAddEntity, TypedLineThroughTheCommandLineInTurnedUcs)
+{
+    Doc f;
+    set_ucs(f.doc.get(), Vec3{5, 5, 0}, Vec3{0, 1, 0}, Vec3{-1, 0, 0});
+    for (const char *line : {"LINE", "0,0,0", "10,0,0", ""}) command_line_execute(f.doc.get(), line);
+    ASSERT_EQ(f.space()->count, 1u);
+    expect_vec(f.at(0).p0, Vec3{5, 5, 0}, "start");
+    expect_vec(f.at(0).p1, Vec3{5, 15, 0}, "end");
+    EXPECT_EQ(f.doc->undo.undo_count, 1);
 }
