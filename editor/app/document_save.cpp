@@ -107,8 +107,11 @@ bool document_save(Document *doc, const char *path)
         str_copy_bounded(own, sizeof own, doc->file_path);
         path = own;
     }
+    // The document's own file however it is named (file_path is stored resolved).
+    char resolved[kPathSize];
+    path_realpath(path, resolved);
     int32_t format, version;
-    if (path[0] && doc->file_path[0] && strcmp(path, doc->file_path) == 0) {
+    if (path[0] && doc->file_path[0] && (strcmp(path, doc->file_path) == 0 || strcmp(resolved, doc->file_path) == 0)) {
         format = doc->file_format ? doc->file_format : doc->options.save_format;
         version = doc->file_version ? doc->file_version : doc->options.save_dxf_version;
     } else {

@@ -102,6 +102,10 @@ TEST(DocumentSave, FormatAndVersionChoice)
 
     doc->options.save_format = 1;
     doc->options.save_dxf_version = 1009;
+    std::string own_again = f.dir.path + "/./own.dxf";
+    ASSERT_TRUE(document_save(doc, own_again.c_str())) << f.last_log();
+    EXPECT_NE(read_file(own).find("AC1015"), std::string::npos) << "own file saved in the preferences' version";
+
     std::string other = f.dir / "other.dxf";
     ASSERT_TRUE(document_save(doc, other.c_str())) << f.last_log();
     EXPECT_NE(read_file(other).find("AC1009"), std::string::npos);
