@@ -124,3 +124,69 @@ TEST(EditsEzdxf, OperationsSavedAndReadBack)
               "line_y 0 10 100 110\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
+
+namespace {
+
+const char kRead[] = R"PY(
+import sys
+import ezdxf
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+msp.add_line((0, 0), (10, 0))
+msp.add_lwpolyline([(0, 0), (5, 5), (10, 0)])
+msp.add_text('KEEP', dxfattribs={'height': 2})
+msp.add_line((0, 20), (10, 20)).new_extension_dict().add_xrecord('DATA')
+doc.saveas(sys.argv[1])
+)PY";
+
+const char kAudit[] = R"PY(
+import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+msp = doc.modelspace()
+print('errors', len(auditor.errors), 'fixes', len(auditor.fixes))
+print('model', ' '.join(sorted(e.dxftype() for e in msp)))
+for name in ('GROUPED',):
+    print('block', ' '.join(sorted(e.dxftype() for e in doc.blocks[name])))
+print('xdicts', sum(1 for e in msp if e.has_extension_dict))
+)PY";
+
+}  // namespace
+
+// Entities read from a file (kept DXF records, an extension dictionary) copied, arrayed and moved
+// into a block are written so that ezdxf audits the file clean.
+TEST(EditsEzdxf, ReadEntitiesEditedAndAudited)
+{
+    const std::string dir = dxftest::temp_dir("edits-read");
+    int status = 0;
+    const std::string in = dir + "/in.dxf", out = dir + "/out.dxf";
+    ASSERT_EQ((dxftest::run_python(dir, kRead, "'" + in + "'", &status), status), 0);
+    Doc f;
+    Document *doc = f.doc.get();
+    Drawing *d = f.d();
+    char msg[512] = "";
+    ASSERT_TRUE(dxf_read_file(in.c_str(), d, 0, msg, sizeof msg)) << msg;
+    ASSERT_EQ(f.space()->count, 4u);
+    select_only(d, {3});
+    str_copy_bounded(doc->command_name, sizeof doc->command_name, "COPY");
+    doc->copy_multiple = 0;
+    selection_apply_transform(doc, true, xform_translation(Vec3{0, 10, 0}));
+    select_only(d, {3});
+    ArraySettings s{};
+    s.rows = 1;
+    s.columns = 3;
+    s.column_spacing = 30;
+    ASSERT_TRUE(doc_array_apply(doc, &s, msg, sizeof msg)) << msg;
+    select_only(d, {0, 1, 2});
+    ASSERT_TRUE(doc_block_define(doc, "GROUPED", msg, sizeof msg, Vec3{0, 0, 0})) << msg;
+    ASSERT_TRUE(dxf_save_file(out.c_str(), d, 0, msg, sizeof msg)) << msg;
+    const std::string report = dxftest::run_python(dir, kAudit, "'" + out + "'", &status);
+    ASSERT_EQ(status, 0) << report;
+    EXPECT_EQ(report,
+              "errors 0 fixes 0\n"
+              "model INSERT LINE LINE LINE LINE\n"
+              "block LINE LWPOLYLINE TEXT\n"
+              "xdicts 4\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
