@@ -271,3 +271,39 @@ TEST(DxfMapValuesTest, ConversionsOfTheDynamicValue)
         EXPECT_EQ(e.Kind(), b.kind) << b.value.TypeName();
     }
 }
+
+TEST(DxfMapValuesTest, EveryCodeWrittenThroughTheMapReadsBackTheSameLine)
+{
+    Line source({1.25, -2, 3}, {4, 5e-7, -6});
+    source.SetNormal({0, 0.6, 0.8});
+    source.SetThickness(0.75);
+    source.SetColor(Color(12, 34, 56));
+    source.SetLineWeight(LineWeightType::W50);
+    source.SetLineTypeScale(3);
+    source.SetIsInvisible(true);
+
+    DxfMap map = DxfMap::Create<Line>();
+    Line copy;
+    int assigned = 0;
+    for (const auto &[marker, classMap] : map.SubClasses())
+        for (const auto &[code, property] : classMap->DxfProperties()) {
+            if (property->ReferenceType() != DxfReferenceType::None) continue;
+            DxfValue raw = property->GetRawValue(code, source);
+            if (raw.Empty()) continue;
+            // Enumerations are written as their integers of the code's width.
+            if (const EnumValue *e = raw.TryGet<EnumValue>()) raw = int16_t(e->Value);
+            // The index of a true colour (-1) is not written.
+            if (code == 62 && raw == DxfValue(int16_t(-1))) continue;
+            property->SetValue(code, static_cast<CadObject &>(copy), raw);
+            ++assigned;
+        }
+    EXPECT_EQ(assigned, 14);
+    EXPECT_EQ(copy.StartPoint(), source.StartPoint());
+    EXPECT_EQ(copy.EndPoint(), source.EndPoint());
+    EXPECT_EQ(copy.Normal(), source.Normal());
+    EXPECT_EQ(copy.Thickness(), source.Thickness());
+    EXPECT_EQ(copy.GetColor(), source.GetColor());
+    EXPECT_EQ(copy.LineWeight(), source.LineWeight());
+    EXPECT_EQ(copy.LineTypeScale(), source.LineTypeScale());
+    EXPECT_EQ(copy.IsInvisible(), source.IsInvisible());
+}
