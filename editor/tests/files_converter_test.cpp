@@ -160,10 +160,12 @@ TEST(ConverterWorker, OpenOutcomes)
         const char *message;
     } cases[] = {
         {"fail", "Fake converter refused the file.\n"},
+        {"long", nullptr},
         {"exit3", "Drawing converter failed (exit 3)."},
         {"segv", "Drawing converter stopped unexpectedly (signal 11). The current drawing was preserved."},
         {"ok", ""},
     };
+    const std::string kept(511, 'x');  // the worker's output is cut to the caller's buffer
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
         ConverterEnv env(c.mode);
@@ -171,8 +173,9 @@ TEST(ConverterWorker, OpenOutcomes)
         entity_list_append(&box.d->entities, entity_init(ENTITY_POINT, 0));
         char msg[512] = "stale";
         bool ok = drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg);
-        EXPECT_EQ(ok, c.message[0] == 0);
-        EXPECT_STREQ(msg, c.message);
+        const char *expected = c.message ? c.message : kept.c_str();
+        EXPECT_EQ(ok, expected[0] == 0);
+        EXPECT_STREQ(msg, expected);
         if (ok) {
             ASSERT_EQ(box.d->entities.count, 2u);
             EXPECT_EQ(box.d->entities.items[0].type, ENTITY_LINE);
@@ -310,4 +313,26 @@ TEST(ConverterWorker, ProgramOpensThroughTheWorker)
     EXPECT_EQ(crash.status, 1);
     EXPECT_NE(crash.out.find("Drawing converter stopped unexpectedly (signal 11)."), std::string::npos) << crash.out;
     EXPECT_EQ(files_test::count_entries(dir.path, "kv-interchange-"), 0);
+}
+
+TEST(ConverterWorker, InterchangeFolder)
+{
+    TempDir dir;
+    char out[kWorkerPathSize], msg[256] = "";
+    setenv("TMPDIR", dir.path.c_str(), 1);
+    ASSERT_TRUE(interchange_temp_dir(out, msg, sizeof msg)) << msg;
+    EXPECT_EQ(std::string(out).rfind(dir.path + "/kv-interchange-", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(stat(out, &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    write_file(std::string(out) + "/left.dxf", "x");
+    interchange_remove(out);
+    EXPECT_FALSE(exists(out));
+    setenv("TMPDIR", (dir.path + "/missing").c_str(), 1);
+    EXPECT_FALSE(interchange_temp_dir(out, msg, sizeof msg));
+    EXPECT_STREQ(msg, "Cannot create interchange temporary directory: No such file or directory");
+    setenv("TMPDIR", std::string(2040, 'a').c_str(), 1);
+    EXPECT_FALSE(interchange_temp_dir(out, msg, sizeof msg));
+    EXPECT_STREQ(msg, "Cannot create interchange temporary directory: File name too long");
+    unsetenv("TMPDIR");
 }

@@ -1,6 +1,6 @@
 // A stand-in conversion library for the converter tests. FAKE_OSTREL_MODE picks what a
 // conversion does: "ok" (default) copies an ASCII DXF input or writes a small ASCII DXF,
-// "fail" answers -1 with a message, "exit3" exits with 3, "segv" dies of SIGSEGV, "sleep"
+// "fail" answers -1 with a message, "long" with a 3,000-byte one, "exit3" exits with 3, "segv" dies of SIGSEGV, "sleep"
 // sleeps a minute. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
 // FAKE_OSTREL_LOG names a file that gets one line per call and the descriptors left open.
 #include <csignal>
@@ -62,6 +62,10 @@ int convert(const char *in, const char *out, char *msg, size_t size)
     std::string m = mode ? mode : "ok";
     if (m == "fail") {
         reply(msg, size, "Fake converter refused the file.");
+        return -1;
+    }
+    if (m == "long") {
+        reply(msg, size, std::string(3000, 'x').c_str());
         return -1;
     }
     if (m == "exit3") _exit(3);
