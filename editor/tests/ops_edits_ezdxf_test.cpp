@@ -188,5 +188,16 @@ TEST(EditsEzdxf, ReadEntitiesEditedAndAudited)
               "model INSERT LINE LINE LINE LINE\n"
               "block LINE LWPOLYLINE TEXT\n"
               "xdicts 4\n");
+
+    // EXPLODE a reference scaled 2 x 1: the polyline splits into LINEs; the file still audits clean.
+    ASSERT_TRUE(doc_block_insert(doc, "GROUPED", msg, sizeof msg, 2, 1, 0, Vec3{100, 0, 0})) << msg;
+    select_only(d, {f.space()->count - 1});
+    ASSERT_TRUE(doc_explode(doc, msg, sizeof msg)) << msg;
+    ASSERT_TRUE(dxf_save_file(out.c_str(), d, 0, msg, sizeof msg)) << msg;
+    EXPECT_EQ(dxftest::run_python(dir, kAudit, "'" + out + "'", &status),
+              "errors 0 fixes 0\n"
+              "model INSERT LINE LINE LINE LINE LINE LINE LINE TEXT\n"
+              "block LINE LWPOLYLINE TEXT\n"
+              "xdicts 4\n");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
