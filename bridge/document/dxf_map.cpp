@@ -305,11 +305,28 @@ const DxfClassMap *DxfMap::FindSubClass(std::string_view marker) const
 bool DxfMap::RemoveSubClass(std::string_view marker)
 {
     if (!FindSubClass(marker)) return false;
+    ownsSubClasses_ = ownsSubClasses_ && subClasses_.use_count() == 1;
     auto copy = std::make_shared<std::vector<SubClass>>(*subClasses_);
     copy->erase(std::find_if(copy->begin(), copy->end(),
                              [&](const SubClass &s) { return s.first == marker; }));
     subClasses_ = std::move(copy);
     return true;
+}
+
+
+DxfClassMap *DxfMap::MutableSubClass(std::string_view marker)
+{
+    if (!FindSubClass(marker)) return nullptr;
+    if (!ownsSubClasses_ || subClasses_.use_count() > 1) {
+        auto copy = std::make_shared<std::vector<SubClass>>();
+        for (const SubClass &s : *subClasses_)
+            copy->emplace_back(s.first, std::make_shared<DxfClassMap>(s.second->threadCopy()));
+        subClasses_ = std::move(copy);
+        ownsSubClasses_ = true;
+    }
+    for (const SubClass &s : *subClasses_)
+        if (s.first == marker) return const_cast<DxfClassMap *>(s.second.get());
+    return nullptr;
 }
 
 DxfMap DxfMap::build(const ClassDescriptor &type, std::string_view name)

@@ -133,6 +133,18 @@ public:
     using SubClass = std::pair<std::string, std::shared_ptr<const DxfClassMap>>;
 
     DxfMap() = default;
+    // A copy shares the markers and class maps until one of them is changed.
+    DxfMap(const DxfMap &other)
+        : DxfMapBase(other), subClasses_(other.subClasses_), ownsSubClasses_(false) {}
+    DxfMap &operator=(const DxfMap &other)
+    {
+        DxfMapBase::operator=(other);
+        subClasses_ = other.subClasses_;
+        ownsSubClasses_ = false;
+        return *this;
+    }
+    DxfMap(DxfMap &&) = default;
+    DxfMap &operator=(DxfMap &&) = default;
 
     // The map of a class, named `name` when given, else the class's DXF name.
     static DxfMap Create(const ClassDescriptor &type, std::string_view name = {});
@@ -146,6 +158,9 @@ public:
     const DxfClassMap *FindSubClass(std::string_view marker) const;
     size_t SubClassCount() const { return subClasses_ ? subClasses_->size() : 0; }
     bool RemoveSubClass(std::string_view marker);
+    // The class map of a marker for changing it (removing codes): this map gets its own table
+    // of markers and its own copy of that class map first, over the same properties; or null.
+    DxfClassMap *MutableSubClass(std::string_view marker);
 
     // "DxfMap:{Name}".
     std::string ToString() const override { return "DxfMap:" + name_; }
@@ -156,6 +171,8 @@ private:
     DxfMap threadCopy() const;
 
     std::shared_ptr<const std::vector<SubClass>> subClasses_;
+    // Whether subClasses_ and every class map in it belong to this map alone.
+    bool ownsSubClasses_ = false;
 };
 
 } // namespace ostrel::document

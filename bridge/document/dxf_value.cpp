@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "document/cad_object.h"
@@ -12,9 +11,10 @@
 
 namespace ostrel::document {
 
-bool EnumValue::sameType(const EnumValue &o) const
+bool EnumValue::sameType(const EnumValue &) const
 {
-    return TypeName == o.TypeName || std::strcmp(TypeName, o.TypeName) == 0;
+    // Accessors name every enumeration "Enum"; members compare by value.
+    return true;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/book_color.h"
 #include "document/dxf_descriptors.h"
 #include "document/dxf_map.h"
 #include "dxfmap_print.h"
@@ -221,4 +222,45 @@ TEST(DxfMapTest, ClassMapsWithAnObjectCarryItsValuesAndTheCacheNever)
     EXPECT_EQ(mine.DxfProperties().At(39).StoredValue(), DxfValue(2.0));
     EXPECT_TRUE(DxfClassMap::Create<entities::Line>().DxfProperties().At(39).StoredValue().Empty());
     EXPECT_TRUE(plain.DxfProperties().At(39).StoredValue().Empty());
+}
+
+TEST(DxfMapTest, AnEmptySubclassWithoutNameAddsNoMarker)
+{
+    DxfMap map = DxfMap::Create(BookColorDescriptor());
+    EXPECT_EQ(map.Name(), "DBCOLOR");
+    EXPECT_EQ(codes(map), (std::vector<int32_t>{5, 330}));
+    EXPECT_EQ(markers(map), (std::vector<std::string>{"AcDbColor"}));
+    EXPECT_EQ(codes(*map.FindSubClass("AcDbColor")), (std::vector<int32_t>{62, 420}));
+
+    BookColor book("RAL$RAL 1000");
+    book.SetColor(Color(1, 2, 3));
+    DxfClassMap filled = DxfClassMap::Create(BookColorDescriptor(), {}, &book);
+    EXPECT_EQ(filled.Name(), "AcDbColor");
+    EXPECT_EQ(filled.DxfProperties().At(420).StoredValue(), DxfValue(int32_t(0x010203)));
+    EXPECT_EQ(filled.DxfProperties().At(62).StoredValue(), DxfValue(int16_t(-1)));
+}
+
+TEST(DxfMapTest, ClassMapsOfAMapCopyChangeOnlyInThatCopy)
+{
+    DxfMap a = DxfMap::Create<entities::Line>();
+    DxfClassMap *line = a.MutableSubClass("AcDbLine");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->DxfProperties().Remove(39));
+    EXPECT_EQ(a.MutableSubClass("AcDbLine"), line);
+    DxfMap b = a; // shares a's changed class maps until one of them changes
+    EXPECT_TRUE(b.MutableSubClass("AcDbLine")->DxfProperties().Remove(10));
+    EXPECT_TRUE(a.RemoveSubClass("AcDbEntity"));
+    EXPECT_TRUE(a.MutableSubClass("AcDbLine")->DxfProperties().Remove(11));
+
+    EXPECT_EQ(codes(*a.FindSubClass("AcDbLine")),
+              (std::vector<int32_t>{21, 31, 210, 220, 230, 10, 20, 30}));
+    EXPECT_EQ(codes(*b.FindSubClass("AcDbLine")),
+              (std::vector<int32_t>{11, 21, 31, 210, 220, 230, 20, 30}));
+    EXPECT_EQ(markers(b), (std::vector<std::string>{"AcDbEntity", "AcDbLine"}));
+    DxfMap fresh = DxfMap::Create<entities::Line>();
+    EXPECT_EQ(codes(*fresh.FindSubClass("AcDbLine")),
+              (std::vector<int32_t>{11, 21, 31, 210, 220, 230, 10, 20, 30, 39}));
+    // The properties themselves stay those of the cache.
+    EXPECT_EQ(a.FindSubClass("AcDbLine")->DxfProperties().Find(21),
+              fresh.FindSubClass("AcDbLine")->DxfProperties().Find(21));
 }
