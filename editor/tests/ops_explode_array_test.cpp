@@ -8,6 +8,8 @@
 #include "model/undo.h"
 #include "ops/array.h"
 #include "ops/explode.h"
+#include "ops/hatch.h"
+#include "ops/stretch.h"
 #include "ops_support.h"
 
 using namespace opstest;
@@ -249,4 +251,41 @@ TEST(Array, RectangularAndRefusals)
     drawing_clear_selection(f.d());
     EXPECT_FALSE(selection_array(f.d(), &s, msg, sizeof msg));
     EXPECT_STREQ(msg, "Select visible, unlocked objects before Array.");
+}
+
+TEST(Explode, HatchBecomesItsDisplayPiecesAndStretchMovesIt)
+{
+    Doc f;
+    Drawing *d = f.d();
+    entity_list_append(f.space(), polyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}}, true));
+    EntityRecord h{};
+    char msg[512];
+    ASSERT_TRUE(hatch_from_selected(d, Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, &h, msg, sizeof msg)) << msg;
+    ASSERT_TRUE(hatch_set_pattern(&h, "ANSI31", msg, sizeof msg, 0, 1)) << msg;
+    const uint64_t pieces = h.hatch->display.count;
+    ASSERT_GT(pieces, 2u);
+    h.colour = 5;
+    h.selected = 1;
+
+    // STRETCH with the hatch's centre inside the window moves the hatch; outside, nothing changes.
+    Drawing moved;
+    drawing_init(&moved);
+    entity_list_append(&moved.entities, entity_clone(&h));
+    const double outside[4] = {20, 20, 30, 30}, around_centre[4] = {4, 4, 6, 6};
+    EXPECT_EQ(selection_stretch(&moved, outside, 0, Vec3{100, 0, 0}), 0u);
+    EXPECT_EQ(selection_stretch(&moved, around_centre, 0, Vec3{100, 0, 0}), 1u);
+    const EntityRecord &mh = moved.entities.items[0];
+    EXPECT_NEAR(mh.p0.x, 105, 1e-9);
+    EXPECT_NEAR(mh.hatch->display.items[0].p0.x, h.hatch->display.items[0].p0.x + 100, 1e-9);
+    drawing_free(&moved);
+
+    entity_list_append(f.space(), h);
+    f.at(0).selected = 0;
+    ASSERT_TRUE(selection_explode(d, msg, sizeof msg)) << msg;
+    ASSERT_EQ(f.space()->count, 1 + pieces);
+    for (uint64_t i = 1; i < f.space()->count; ++i) {
+        EXPECT_EQ(f.at(i).type, ENTITY_LINE);
+        EXPECT_EQ(f.at(i).colour, 5);
+        EXPECT_EQ(f.at(i).selected, 1);
+    }
 }
