@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "document/cad_object.h"
@@ -251,6 +252,9 @@ template <class C> const C &Downcast(const CadObject &o)
 {
     if constexpr (std::is_same_v<C, CadObject>) return o;
     else {
+        // The object's own class (the common case) needs no search of the hierarchy.
+        if constexpr (std::is_final_v<C> || !std::is_abstract_v<C>)
+            if (typeid(o) == typeid(C)) return static_cast<const C &>(o);
         const C *c = dynamic_cast<const C *>(&o);
         if (!c)
             throw CadException(ErrorKind::InvalidCast,
