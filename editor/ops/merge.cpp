@@ -124,7 +124,8 @@ void drawing_merge(Drawing *target, const Drawing *source, Vec3 point)
 
 bool clipboard_paste(Document *doc, Vec3 point)
 {
-    if (!doc->clipboard) return false;
+    // An empty clipboard pastes nothing: no undo step, no change.
+    if (!doc->clipboard || doc->clipboard->entities.count == 0) return false;
     undo_record(&doc->undo, &doc->drawing);
     drawing_merge(&doc->drawing, doc->clipboard, point);
     edit_commit(doc);

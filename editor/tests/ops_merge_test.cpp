@@ -28,9 +28,12 @@ TEST(Merge, PastedBlocksAndLayers)
     const int32_t fresh = layer_ensure(clip, "FRESH", 4);
     clip->layers[fresh].no_plot = 1;
     str_copy_bounded(clip->layers[fresh].linetype, kNameSize, "DASHED");
+    EXPECT_FALSE(clipboard_paste(f.doc.get(), Vec3{0, 0, 0}));
+    f.doc->clipboard = clip;
+    EXPECT_FALSE(clipboard_paste(f.doc.get(), Vec3{0, 0, 0})) << "an empty clipboard pastes nothing";
+    EXPECT_EQ(f.doc->undo.undo_count, 0);
     entity_list_append(&clip->entities, insert("DOOR", Vec3{1, 1, 0}, false, cwalls));
     entity_list_append(&clip->entities, line(Vec3{0, 0, 0}, Vec3{2, 0, 0}, fresh, false));
-    f.doc->clipboard = clip;
 
     ASSERT_TRUE(clipboard_paste(f.doc.get(), Vec3{10, 0, 0}));
     ASSERT_EQ(f.space()->count, 3u);
