@@ -125,8 +125,12 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
     int err = 0;
     for (int attempt = 0; attempt < kDxfStageAttempts; ++attempt) {
         ++staged_counter;
-        std::snprintf(staged, sizeof staged, "%s.kv-%lu-%u.tmp", path, (unsigned long)std::time(nullptr),
-                      staged_counter);
+        int n = std::snprintf(staged, sizeof staged, "%s.kv-%lu-%u.tmp", path, (unsigned long)std::time(nullptr),
+                              staged_counter);
+        if (n < 0 || (size_t)n >= sizeof staged) {
+            err = ENAMETOOLONG;
+            break;
+        }
         FILE *f = create_exclusive(staged, true);
         if (f) {
             std::fclose(f);
