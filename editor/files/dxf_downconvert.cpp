@@ -48,14 +48,20 @@ bool write_group(FILE *f, int code, const char *text, size_t len, int version, c
         text = encoded;
         len = std::strlen(encoded);
     }
-    char head[16];
-    auto r = std::to_chars(head, head + 12, code);
-    size_t n = (size_t)(r.ptr - head);
-    head[n++] = '\n';
-    fwrite_unlocked(head, 1, n, f);
-    if (len)
+    char line[512];
+    auto r = std::to_chars(line, line + 12, code);
+    size_t n = (size_t)(r.ptr - line);
+    line[n++] = '\n';
+    if (n + len + 1 <= sizeof line) {
+        std::memcpy(line + n, text, len);
+        n += len;
+        line[n++] = '\n';
+        fwrite_unlocked(line, 1, n, f);
+    } else {
+        fwrite_unlocked(line, 1, n, f);
         fwrite_unlocked(text, 1, len, f);
-    putc_unlocked('\n', f);
+        putc_unlocked('\n', f);
+    }
     std::free(encoded);
     return true;
 }
@@ -88,6 +94,8 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
     bool skip_section = false, skip_table = false;
     bool want_version = false, want_codepage = false;
     bool dim_has_50 = true;
+    bool is_dimstyle = false, is_dimension = false, is_layer = false, is_ltype = false, is_block_record = false;
+    bool graphic = false;
     bool ok = true;
     char value[32];
     for (uint64_t i = 0; i < t.count && ok; ++i) {
@@ -106,9 +114,15 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
                 break;
             str_copy_bounded(type, sizeof type, text);
             dim_has_50 = false;
+            is_dimstyle = !std::strcmp(type, "DIMSTYLE");
+            is_dimension = !std::strcmp(type, "DIMENSION");
+            is_layer = !std::strcmp(type, "LAYER");
+            is_ltype = !std::strcmp(type, "LTYPE");
+            is_block_record = !std::strcmp(type, "BLOCK_RECORD");
             const char *next = i + 1 < t.count && t.items[i + 1].code == 2 ? t.items[i + 1].value : "";
             if (!std::strcmp(text, "SECTION")) {
                 str_copy_bounded(section, sizeof section, next);
+                graphic = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
                 skip_section = r12 && (!std::strcmp(section, "CLASSES") || !std::strcmp(section, "OBJECTS"));
                 if (skip_section)
                     continue;
@@ -116,6 +130,7 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
                 bool was = skip_section;
                 skip_section = false;
                 section[0] = 0;
+                graphic = false;
                 if (was)
                     continue;
             } else if (!std::strcmp(text, "TABLE")) {
@@ -156,14 +171,13 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
             ok = write_group(out, c, text, len, version, msg, msg_size);
             continue;
         }
-        bool dimstyle = !std::strcmp(type, "DIMSTYLE");
-        bool graphic = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
-        if (!std::strcmp(type, "DIMENSION") && c == 50)
+        bool dimstyle = is_dimstyle;
+        if (is_dimension && c == 50)
             dim_has_50 = true;
         int code = c;
         if (upto_r14 && (c == 370 || c == 390))
             continue;
-        if (upto_r14 && !std::strcmp(type, "LAYER") && c == 290)
+        if (upto_r14 && is_layer && c == 290)
             continue;
         if (upto_r14 && dimstyle && c == 277) {
             code = 270;
@@ -180,10 +194,10 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
                     }
         } else if (upto_2000 && dimstyle && c == 90) {
             continue;
-        } else if (upto_2004 && !std::strcmp(type, "BLOCK_RECORD") && (c == 280 || c == 281)) {
+        } else if (upto_2004 && is_block_record && (c == 280 || c == 281)) {
             continue;
         } else if (r12) {
-            if (!std::strcmp(type, "DIMENSION") && (c == 140 || c == 42))
+            if (is_dimension && (c == 140 || c == 42))
                 continue;
             if (graphic && c == 48)
                 continue;
@@ -191,7 +205,7 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
                 continue;
             if (c == 5 && !dimstyle)
                 continue;
-            if (!std::strcmp(type, "LTYPE") && c == 74)
+            if (is_ltype && c == 74)
                 continue;
             if ((c >= 90 && c <= 99) || (c >= 280 && c <= 369))
                 continue;

@@ -504,6 +504,12 @@ void write_text_lines(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
 
 size_t dxf_format_real(char *buf, double v)
 {
+    // Whole numbers below 1e15 print as integers under "%.15g"; negative zero keeps its sign.
+    if (v > -1e15 && v < 1e15 && v == (double)(long long)v && !(v == 0 && std::signbit(v))) {
+        size_t n = format_int(buf, (long long)v);
+        buf[n] = 0;
+        return n;
+    }
     auto r = std::to_chars(buf, buf + kDxfRealSize - 1, v, std::chars_format::general, 15);
     if (r.ec != std::errc())
         return (size_t)std::snprintf(buf, kDxfRealSize, "%.15g", v);

@@ -129,7 +129,18 @@ struct Validator {
     {
         return t.items[recs[r].start].value;
     }
+    // Last lookup: neighbouring records mostly name the same owner.
+    mutable uint64_t last_handle = 0;
+    mutable int64_t last_record = -1;
     int64_t find(uint64_t h) const
+    {
+        if (h && h == last_handle)
+            return last_record;
+        last_handle = h;
+        last_record = bisect(h);
+        return last_record;
+    }
+    int64_t bisect(uint64_t h) const
     {
         uint64_t lo = 0, hi = index_count;
         while (lo < hi) {
