@@ -34,8 +34,11 @@ void pedit_prompt(Document *doc);
 void pedit_fit(Document *doc, int32_t mode, double value);
 void pedit_join_finish(Document *doc);
 void fillet_first_prompt(Document *doc);
-void surface_command_prompt(Document *doc);
+bool surface_command_prompt(Document *doc);
 bool surface_pick_curve(Document *doc, uint64_t index);
+// Builds the named surface from the picked curves and adds it (one undo step, command ended);
+// a failure is logged and the command stays at its step.
+bool surface_create(Document *doc, const char *operation, double first, double second, Vec3 direction);
 bool dimension_chain_base(Document *doc, bool from_selection);
 void rotate_prompt(Document *doc);
 

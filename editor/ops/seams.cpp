@@ -31,7 +31,6 @@ bool refuse_point(Document *doc)
 bool lengthen_option(Document *, const char *) { return false; }
 bool pedit_option(Document *, const char *) { return false; }
 bool fillet_option(Document *, const char *) { return false; }
-bool surface_option(Document *, const char *) { return false; }
 bool leader_option(Document *, const char *) { return false; }
 bool rotate3d_option(Document *, const char *) { return false; }
 bool reference_option(Document *, const char *) { return false; }
@@ -43,7 +42,6 @@ bool reference_pick(Document *doc, Vec3)
            refuse_point(doc);
 }
 bool fillet_pick(Document *doc, Vec3) { return (running(doc, "FILLET") || running(doc, "CHAMFER")) && refuse_point(doc); }
-bool surface_pick_point(Document *doc, Vec3) { return command_is_surface(doc->command_name) && refuse_point(doc); }
 bool dimension_pick_point(Document *doc, Vec3)
 {
     return command_is_object_dimension(doc->command_name) && refuse_point(doc);
@@ -56,12 +54,6 @@ void pedit_prompt(Document *doc) { not_available(doc); }
 void pedit_fit(Document *doc, int32_t, double) { not_available(doc); }
 void pedit_join_finish(Document *doc) { not_available(doc); }
 void fillet_first_prompt(Document *doc) { not_available(doc); }
-void surface_command_prompt(Document *doc) { not_available(doc); }
-bool surface_pick_curve(Document *doc, uint64_t)
-{
-    not_available(doc);
-    return false;
-}
 bool dimension_chain_base(Document *doc, bool)
 {
     not_available(doc);
