@@ -14,7 +14,11 @@ namespace {
 struct Fixture {
     Drawing d{};
     Fixture() { drawing_init(&d); }
-    ~Fixture() { drawing_free(&d); }
+    ~Fixture()
+    {
+        entity_destroy(&out);
+        drawing_free(&d);
+    }
     uint64_t add(EntityRecord e)
     {
         entity_list_append(&d.entities, e);
