@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,7 +10,9 @@
 #include "app/script.h"
 #include "app_test_support.h"
 #include "cmd_support.h"
+#include "files/file_dispatch.h"
 #include "model/drawing.h"
+#include "model/undo.h"
 
 using cmd_test::Doc;
 
@@ -401,4 +404,36 @@ TEST(Executor, EveryCommandSurvivesTypicalInput)
             ASSERT_NE(f.doc->prompt[0], 0) << row->name;
         }
     }
+}
+
+// A scripted LINE reaches the saved DXF: read back by the editor and by ezdxf.
+TEST(Executor, ScriptedLineIsInTheSavedFile)
+{
+    app_test::TempDir dir;
+    Doc f;
+    app_test::write_file(dir / "line.scr", "LINE\n0,0\n10,0\n\n");
+    ASSERT_TRUE(script_run(f.doc, (dir / "line.scr").c_str()));
+    ASSERT_EQ(f.doc->drawing.entities.count, 1u);
+    std::string path = dir / "line.dxf";
+    char msg[512] = "";
+    if (!drawing_file_save(path.c_str(), &f.doc->drawing, 1, 0, msg, sizeof msg) &&
+        std::string(msg).find("not available") != std::string::npos)
+        GTEST_SKIP() << msg;
+    ASSERT_TRUE(app_test::exists(path)) << msg;
+
+    Drawing *back = (Drawing *)std::calloc(1, sizeof(Drawing));
+    drawing_init(back);
+    ASSERT_TRUE(drawing_file_open_auto(path.c_str(), back, msg, sizeof msg)) << msg;
+    ASSERT_EQ(back->entities.count, 1u);
+    EXPECT_EQ(back->entities.items[0].type, ENTITY_LINE);
+    EXPECT_EQ(back->entities.items[0].p1.x, 10);
+    drawing_release(back);
+
+    app_test::write_file(dir / "check.py",
+                         "import sys, ezdxf\n"
+                         "doc = ezdxf.readfile(sys.argv[1])\n"
+                         "lines = doc.modelspace().query('LINE')\n"
+                         "print(len(lines), lines[0].dxf.start.x, lines[0].dxf.end.x)\n");
+    app_test::RunResult r = app_test::run("/usr/bin/python3 '" + (dir / "check.py") + "' '" + path + "'", false);
+    EXPECT_EQ(r.out, "1 0.0 10.0\n");
 }
