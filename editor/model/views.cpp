@@ -177,6 +177,9 @@ bool view_restore(Document *doc)
     if (!v->valid || doc->view_width <= 0 || doc->view_height <= 0) return false;
     // A saved view without a positive finite size would give an unusable scale.
     if (!std::isfinite(v->height) || !std::isfinite(v->aspect) || v->height <= 0 || v->aspect <= 0) return false;
+    // Nor can a target off the number line or axes without length be shown.
+    if (!std::isfinite(v->target.x) || !std::isfinite(v->target.y) || !std::isfinite(v->target.z)) return false;
+    if (!(vec3_length(v->right) > 1e-12) || !(vec3_length(v->up) > 1e-12)) return false;
     double scale = std::fmin(doc->view_width / (v->aspect * v->height), doc->view_height / v->height);
     if (!std::isfinite(scale) || scale <= 0) return false;
     doc->view_code = view_code_of_saved(&doc->drawing);

@@ -108,6 +108,14 @@ TEST(Views, SaveRestoreRoundTripAndRefusals)
     f.doc->drawing.saved_view.height = 150;
     f.doc->drawing.saved_view.aspect = 0;
     EXPECT_FALSE(view_restore(f.doc));
+    f.doc->drawing.saved_view.aspect = 1;
+    f.doc->drawing.saved_view.right = Vec3{0, 0, 0};
+    EXPECT_FALSE(view_restore(f.doc));
+    f.doc->drawing.saved_view.right = Vec3{1, 0, 0};
+    f.doc->drawing.saved_view.target.x = NAN;
+    EXPECT_FALSE(view_restore(f.doc));
+    f.doc->drawing.saved_view.target.x = 0;
+    EXPECT_TRUE(view_restore(f.doc));
     f.doc->view_width = 0;
     f.doc->drawing.saved_view.aspect = 1;
     EXPECT_FALSE(view_restore(f.doc));
