@@ -292,3 +292,29 @@ TEST(SurfaceSteps, HeadlessScriptExportsMeshes)
     EXPECT_NE(py.out.find("\n512 "), std::string::npos) << py.out;
     EXPECT_NE(py.out.find("\n4 0.0\n2 0.0\n"), std::string::npos) << py.out;
 }
+
+// EXTRUDE takes the selection made before the command; a module picks curves by handle.
+TEST(SurfaceSteps, SelectionFirstAndModulePicks)
+{
+    Doc f;
+    add_square(f)->selected = 1;
+    f.run("EXTRUDE");
+    EXPECT_EQ(f.doc->picked_curve_count, 1u);
+    EXPECT_STREQ(f.doc->prompt, "Specify height or [Direction/Path]:");
+    f.run("1");
+    ASSERT_EQ(f.doc->drawing.entities.count, 2u);
+    EXPECT_EQ(last_entity(f).vertex_count, 36u);
+
+    drawing_clear_selection(&f.doc->drawing);
+    const uint64_t a = f.add_line(Vec3{0, 0, 5}, Vec3{2, 0, 5})->handle;
+    const uint64_t b = f.add_line(Vec3{0, 1, 6}, Vec3{2, 1, 6})->handle;
+    f.run("LOFT");
+    EXPECT_EQ(command_pick_entity(f.doc, a), KV_OK);
+    EXPECT_EQ(command_pick_entity(f.doc, a), KV_E_INVALID_ARGUMENT);
+    EXPECT_EQ(f.last_log(), "That curve is already selected.");
+    EXPECT_EQ(command_pick_entity(f.doc, b), KV_OK);
+    f.enter();
+    ASSERT_EQ(f.doc->drawing.entities.count, 5u);
+    EXPECT_STREQ(last_entity(f).name, "LOFT");
+    EXPECT_EQ(last_entity(f).vertex_count, 90u);
+}
