@@ -344,9 +344,8 @@ const DxfTableGroup *first_group(const DxfTableGroup *t, uint64_t a, uint64_t b,
 }
 
 // First subclass marker of a graphical record type, or null.
-const char *type_marker(const char *type, const DxfTableGroup *g, uint64_t a, uint64_t b)
+const char *type_marker(const char *type, int flags, int flags71)
 {
-    int flags = group_int(first_group(g, a, b, 70));
     if (!std::strcmp(type, "LINE"))
         return "AcDbLine";
     if (!std::strcmp(type, "POINT"))
@@ -396,7 +395,7 @@ const char *type_marker(const char *type, const DxfTableGroup *g, uint64_t a, ui
     if (!std::strcmp(type, "SOLID") || !std::strcmp(type, "TRACE"))
         return "AcDbTrace";
     if (!std::strcmp(type, "INSERT"))
-        return flags > 1 || group_int(first_group(g, a, b, 71)) > 1 ? "AcDbMInsertBlock" : "AcDbBlockReference";
+        return flags > 1 || flags71 > 1 ? "AcDbMInsertBlock" : "AcDbBlockReference";
     if (!std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION"))
         return "AcDbDimension";
     if (!std::strcmp(type, "BLOCK"))
@@ -462,18 +461,61 @@ bool chain_ok(const char *type, const DxfTableGroup *g, uint64_t a, uint64_t b, 
     return k == n;
 }
 
-bool record_has_markers(const DxfTableGroup *g, uint64_t a, uint64_t b)
+// What one pass over a graphical record finds: first groups outside brace groups, brace
+// groups, common-property groups and own subclass markers.
+struct RecordScan {
+    const DxfTableGroup *g5 = nullptr, *g8 = nullptr, *g62 = nullptr, *g66 = nullptr, *g70 = nullptr,
+                        *g71 = nullptr;
+    const DxfTableGroup *first330 = nullptr; // outside brace groups
+    bool braces = false, common = false, markers = false;
+};
+
+void scan_record(const DxfTableGroup *g, uint64_t a, uint64_t b, RecordScan *r)
 {
-    int depth = 0;
+    bool brace = false;
     for (uint64_t i = a + 1; i < b; ++i) {
-        if (g[i].code == 102) {
-            depth = std::strcmp(g[i].value, "}") ? 1 : 0;
+        const DxfTableGroup &x = g[i];
+        switch (x.code) {
+        case 102:
+            r->braces = true;
+            brace = std::strcmp(x.value, "}") != 0;
             continue;
+        case 5:
+            if (!r->g5)
+                r->g5 = &x;
+            break;
+        case 8:
+            if (!r->g8)
+                r->g8 = &x;
+            break;
+        case 62:
+            if (!r->g62)
+                r->g62 = &x;
+            break;
+        case 66:
+            if (!r->g66)
+                r->g66 = &x;
+            break;
+        case 70:
+            if (!r->g70)
+                r->g70 = &x;
+            break;
+        case 71:
+            if (!r->g71)
+                r->g71 = &x;
+            break;
+        default:
+            break;
         }
-        if (!depth && g[i].code == 100 && std::strcmp(g[i].value, "AcDbEntity"))
-            return true;
+        if (brace)
+            continue;
+        if (x.code == 330 && !r->first330)
+            r->first330 = &x;
+        else if (x.code == 100 && std::strcmp(x.value, "AcDbEntity"))
+            r->markers = true;
+        else if (common_code(x.code))
+            r->common = true;
     }
-    return false;
 }
 
 struct GraphicState {
@@ -492,16 +534,15 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
     Out &o = F.out;
     o.group(g[a]);
     // Handle.
-    uint64_t own = 0;
-    const DxfTableGroup *h5 = first_group(g, a, b, 5);
-    if (h5)
-        own = parse_hex(*h5);
+    RecordScan sc;
+    scan_record(g, a, b, &sc);
+    uint64_t own = sc.g5 ? parse_hex(*sc.g5) : 0;
     uint64_t h = own && !F.registry.contains(own) ? own : F.fresh();
     F.registry.add(h);
     o.handle(5, h);
     // The two brace groups of the owner links.
     int brace = 0; // 0 outside, 1 kept brace, 2 other brace
-    for (uint64_t i = a + 1; i < b; ++i) {
+    for (uint64_t i = a + 1; i < b && sc.braces; ++i) {
         if (g[i].code == 102) {
             if (!std::strcmp(g[i].value, "}")) {
                 if (brace == 1)
@@ -530,18 +571,7 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
     if (vertex) {
         owner = S.last_polyline;
     } else if (attrib || seqend) {
-        uint64_t first330 = 0;
-        int br = 0;
-        for (uint64_t i = a + 1; i < b; ++i) {
-            if (g[i].code == 102) {
-                br = std::strcmp(g[i].value, "}") ? 1 : 0;
-                continue;
-            }
-            if (!br && g[i].code == 330) {
-                first330 = parse_hex(g[i]);
-                break;
-            }
-        }
+        uint64_t first330 = sc.first330 ? parse_hex(*sc.first330) : 0;
         uint64_t current = in_entities ? F.blocks.handles[0] : S.block_record;
         owner = first330;
         if (owner && S.insert_old && owner == S.insert_old)
@@ -556,8 +586,7 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
         S.last_polyline = h;
         S.insert_open = false;
     } else if (!std::strcmp(type, "INSERT")) {
-        const DxfTableGroup *g66 = first_group(g, a, b, 66);
-        S.insert_open = g66 && std::atoi(g66->value) != 0;
+        S.insert_open = sc.g66 && std::atoi(sc.g66->value) != 0;
         S.insert_new = h;
         S.insert_old = own;
     } else if (seqend) {
@@ -565,16 +594,14 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
     }
     // Entity groups.
     o.text(100, "AcDbEntity");
-    const DxfTableGroup *g8 = first_group(g, a, b, 8);
-    if (g8)
-        o.group(*g8);
+    if (sc.g8)
+        o.group(*sc.g8);
     else
         o.text(8, "0");
-    const DxfTableGroup *g62 = first_group(g, a, b, 62);
-    if (g62)
-        o.group(*g62);
+    if (sc.g62)
+        o.group(*sc.g62);
     brace = 0;
-    for (uint64_t i = a + 1; i < b; ++i) {
+    for (uint64_t i = a + 1; i < b && sc.common; ++i) {
         if (g[i].code == 102) {
             brace = std::strcmp(g[i].value, "}") ? 1 : 0;
             continue;
@@ -582,10 +609,10 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
         if (!brace && common_code(g[i].code))
             o.group(g[i]);
     }
-    const char *marker = type_marker(type, g, a, b);
-    bool own_markers = record_has_markers(g, a, b);
+    int flags = group_int(sc.g70);
+    const char *marker = type_marker(type, flags, group_int(sc.g71));
+    bool own_markers = sc.markers;
     bool dimension = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION");
-    int flags = group_int(first_group(g, a, b, 70));
     const char *dim_sub = nullptr;
     if (dimension) {
         dim_sub = dxf_dimension_subclass_for(type, flags);

@@ -5,6 +5,7 @@
 #include "files/file_op_guard.h"
 #include "model/memory.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +120,7 @@ struct Validator {
     Rec *recs = nullptr;
     uint64_t rec_count = 0;
     uint64_t *index = nullptr; // record numbers with handles, sorted by handle
+    uint64_t *keys = nullptr;  // their handles, in the same order
     uint64_t index_count = 0;
     uint64_t handseed = 0;
     NameSet symbols[kTableKinds];
@@ -145,12 +147,12 @@ struct Validator {
         uint64_t lo = 0, hi = index_count;
         while (lo < hi) {
             uint64_t mid = (lo + hi) / 2;
-            if (recs[index[mid]].handle < h)
+            if (keys[mid] < h)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        if (lo < index_count && recs[index[lo]].handle == h)
+        if (lo < index_count && keys[lo] == h)
             return (int64_t)index[lo];
         return -1;
     }
@@ -167,25 +169,60 @@ int table_kind(const char *name)
 void sort_index(Validator &V)
 {
     uint64_t n = V.index_count;
-    if (n < 2)
-        return;
-    uint64_t *tmp = (uint64_t *)mem_alloc_checked(n * sizeof(uint64_t));
-    for (uint64_t w = 1; w < n; w *= 2) {
-        for (uint64_t i = 0; i < n; i += 2 * w) {
-            uint64_t a = i, am = i + w < n ? i + w : n, b = am, bm = i + 2 * w < n ? i + 2 * w : n, k = i;
-            while (a < am || b < bm) {
-                bool ta = b >= bm || (a < am && V.recs[V.index[a]].handle <= V.recs[V.index[b]].handle);
-                tmp[k++] = ta ? V.index[a++] : V.index[b++];
+    V.keys = (uint64_t *)mem_alloc_checked((n ? n : 1) * sizeof(uint64_t));
+    bool sorted = true;
+    for (uint64_t i = 1; i < n && sorted; ++i)
+        sorted = V.recs[V.index[i - 1]].handle <= V.recs[V.index[i]].handle;
+    if (!sorted) {
+        struct Key {
+            uint64_t handle, record;
+        };
+        Key *k = (Key *)mem_alloc_checked(n * sizeof(Key));
+        for (uint64_t i = 0; i < n; ++i)
+            k[i] = Key{V.recs[V.index[i]].handle, V.index[i]};
+        // Natural merge sort: saved files hold a few long ascending runs of handles.
+        Key *tmp = (Key *)mem_alloc_checked(n * sizeof(Key));
+        auto less = [](const Key &x, const Key &y) {
+            return x.handle < y.handle || (x.handle == y.handle && x.record < y.record);
+        };
+        for (;;) {
+            uint64_t runs = 0, out = 0, i = 0;
+            while (i < n) {
+                uint64_t a = i, am = i + 1;
+                while (am < n && !less(k[am], k[am - 1]))
+                    ++am;
+                uint64_t b = am, bm = am < n ? am + 1 : am;
+                while (bm < n && !less(k[bm], k[bm - 1]))
+                    ++bm;
+                while (a < am || b < bm)
+                    tmp[out++] = (b >= bm || (a < am && !less(k[b], k[a]))) ? k[a++] : k[b++];
+                ++runs;
+                i = bm;
             }
+            Key *swap = k;
+            k = tmp;
+            tmp = swap;
+            if (runs <= 1)
+                break;
         }
-        std::memcpy(V.index, tmp, n * sizeof(uint64_t));
+        std::free(tmp);
+        for (uint64_t i = 0; i < n; ++i)
+            V.index[i] = k[i].record;
+        std::free(k);
     }
-    std::free(tmp);
+    for (uint64_t i = 0; i < n; ++i)
+        V.keys[i] = V.recs[V.index[i]].handle;
 }
 
 // Expected target type of a handle reference, or null when it only has to resolve.
 const char *expected_target(const char *type, int code)
 {
+    switch (type[0]) {
+    case 'D': case 'B': case 'L': case 'V': case 'U': case 'I':
+        break;
+    default:
+        return nullptr;
+    }
     if (!std::strcmp(type, "DIMSTYLE")) {
         if (code == 340)
             return "STYLE";
@@ -505,14 +542,19 @@ bool run(Validator &V, int version, char *msg, size_t msg_size)
     V.r12 = version == 1009;
     // Tables present once; a bad handle seed takes precedence over a table fault.
     char table_msg[256] = "";
+    int counts[kTableKinds] = {};
+    for (uint64_t r = 0; r < V.rec_count; ++r) {
+        const char *type = V.type(r);
+        if (type[0] == 'T' && !std::strcmp(type, "TABLE")) {
+            int kind = table_kind(V.recs[r].table);
+            if (kind >= 0)
+                ++counts[kind];
+        }
+    }
     for (int k = 0; k < kTableKinds && !table_msg[0]; ++k) {
         if (k == T_BLOCK_RECORD && V.r12)
             continue;
-        int count = 0;
-        for (uint64_t r = 0; r < V.rec_count; ++r)
-            if (!std::strcmp(V.type(r), "TABLE") && !std::strcmp(V.recs[r].table, kTables[k]))
-                ++count;
-        if (count != 1)
+        if (counts[k] != 1)
             std::snprintf(table_msg, sizeof table_msg, "Missing or repeated DXF %s table; destination preserved.",
                           kTables[k]);
     }
@@ -549,6 +591,7 @@ bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_si
         s.clear();
     std::free(V.recs);
     std::free(V.index);
+    std::free(V.keys);
     dxf_group_table_free(&V.t);
     if (ok && msg && msg_size)
         msg[0] = 0;
