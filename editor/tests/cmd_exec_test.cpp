@@ -374,9 +374,14 @@ TEST(Executor, HeadlessProgramRunsAScript)
 {
     app_test::TempDir home;
     app_test::write_file(home / "s.scr", "LINE\n0,0\n10,0\n\ngrid maybe\nOSNAP END,MID\nFOO\n");
-    app_test::RunResult r =
-        app_test::run(app_test::program(home) + " --headless --script '" + (home / "s.scr") + "'");
+    app_test::RunResult r = app_test::run(app_test::program(home) + " --headless --script '" + (home / "s.scr") +
+                                          "' --export '" + (home / "out.dxf") + "'");
     EXPECT_EQ(r.status, 0) << r.out;
+    app_test::RunResult types = app_test::run(
+        "/usr/bin/python3 -c \"import sys, ezdxf; print([e.dxftype() for e in ezdxf.readfile(sys.argv[1]).modelspace()])\" '" +
+            (home / "out.dxf") + "'",
+        false);
+    EXPECT_EQ(types.out, "['LINE']\n");
     for (const char *line : {"Command: LINE\n", "First point: 0,0\n", "Specify next point or [Undo]: 10,0\n",
                              "GRID accepts ON or OFF.\n", "Object snap modes updated.\n",
                              "Unknown command: FOO. F1 lists commands.\n"})
