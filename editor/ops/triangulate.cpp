@@ -36,8 +36,9 @@ bool profile_triangulate(EntityRecord *mesh, const Vec3 *p, uint64_t count, uint
             if (i == 0 && j == count - 1) continue;
             const Vec3 R = p[j], S = p[(j + 1) % count];
             const double F = tri_orientation(P, Q, R, n), G = tri_orientation(P, Q, S, n);
+            if (!(F * G < -tol2)) continue;
             const double H = tri_orientation(R, S, P, n), I = tri_orientation(R, S, Q, n);
-            if (F * G < -tol2 && H * I < -tol2)
+            if (H * I < -tol2)
                 return edit_fail(msg, msg_size, "Profile boundary must not self-intersect.");
         }
     }

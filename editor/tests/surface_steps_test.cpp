@@ -318,3 +318,33 @@ TEST(SurfaceSteps, SelectionFirstAndModulePicks)
     EXPECT_STREQ(last_entity(f).name, "LOFT");
     EXPECT_EQ(last_entity(f).vertex_count, 90u);
 }
+
+// The PLANESURF rectangle lies in the UCS plane through its first corner; SWEEP and TABSURF ask
+// for their second curve by name.
+TEST(SurfaceSteps, RectangleInTheUcsAndSecondCurvePrompts)
+{
+    Doc f;
+    f.doc->ucs_origin = Vec3{0, 0, 5};
+    f.run("PLANESURF");
+    f.run("0,0");
+    f.run("2,3");
+    ASSERT_EQ(f.doc->drawing.entities.count, 1u);
+    for (uint64_t i = 0; i < last_entity(f).vertex_count; ++i) EXPECT_EQ(last_entity(f).vertices[i].z, 5);
+    f.doc->ucs_origin = Vec3{0, 0, 0};
+
+    add_poly(f, {{-0.5, -0.5, 0}, {0.5, -0.5, 0}, {0.5, 0.5, 0}, {-0.5, 0.5, 0}}, true);
+    f.add_line(Vec3{0, 0, 0}, Vec3{0, 0, 3});
+    f.run("SWEEP");
+    f.run("#2");
+    EXPECT_STREQ(f.doc->prompt, "Select sweep path:");
+    f.run("#3");
+    ASSERT_EQ(f.doc->drawing.entities.count, 4u);
+    EXPECT_STREQ(last_entity(f).name, "SWEEP");
+    EXPECT_EQ(last_entity(f).vertex_count, 36u);
+    f.run("TABSURF");
+    f.run("#2");
+    EXPECT_STREQ(f.doc->prompt, "Select direction line:");
+    f.run("#3");
+    ASSERT_EQ(f.doc->drawing.entities.count, 5u);
+    EXPECT_EQ(last_entity(f).vertex_count, 24u);
+}
