@@ -9,6 +9,7 @@
 #include "model/drawing.h"
 #include "model/undo.h"
 #include "output/section_properties.h"
+#include "view/screen_state.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -228,6 +229,8 @@ struct Application {
 
     AliasTable alias_editor_table;  // the alias dialog's table of alias.conf
     AliasTable menu_alias_table;    // aliases shown in the menus
+
+    ScreenViewState screen;         // drawing view flags, 3D buffers and canvas
 };
 
 // Sets the document up fresh in place (defaults, new drawing, banner in the log).

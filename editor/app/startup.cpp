@@ -18,6 +18,7 @@
 #include "app/message_log.h"
 #include "app/script.h"
 #include "app/user_dirs.h"
+#include "dialogs/material_images.h"
 #include "files/dxf_save.h"
 #include "files/dxf_versions.h"
 #include "files/file_dispatch.h"
@@ -26,6 +27,8 @@
 #include "model/image.h"
 #include "model/memory.h"
 #include "modules/module_host.h"
+#include "view/screen_sink.h"
+#include "view/view_render.h"
 
 namespace {
 
@@ -114,13 +117,14 @@ void window_resized(Application *app)
     app->view_dirty = 1;
 }
 
-// One frame: until the workspace shell exists, the model-space background only.
+// One frame, not yet presented: until the workspace shell exists, the model-space background
+// and the drawing view.
 void desktop_frame(Application *app)
 {
     int32_t rgb = app->active_document.options.model_background;
     SDL_SetRenderDrawColor(app->renderer, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb, 255);
     SDL_RenderClear(app->renderer);
-    SDL_RenderPresent(app->renderer);
+    view_render(app);
     app->view_dirty = 0;
 }
 
@@ -357,8 +361,10 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
                 fprintf(stderr, "%s\n", msg);
                 status = 1;
             }
+            SDL_RenderPresent(app->renderer);
             break;
         }
+        SDL_RenderPresent(app->renderer);
         if (opt->smoke) break;
         SDL_Delay(16);
     }
@@ -368,6 +374,8 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     alias_table_free(&app->alias_editor_table);
     alias_table_free(&app->menu_alias_table);
     file_op_set_progress_callback(nullptr, nullptr);
+    screen_view_free(app);
+    material_image_cache_free();
     SDL_DestroyRenderer(app->renderer);
     SDL_DestroyWindow(app->window);
     app->renderer = nullptr;

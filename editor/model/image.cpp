@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -186,6 +187,24 @@ bool read_jpeg(FILE *f, ImageBuffer *out)
     return true;
 }
 
+// Opens the path for reading only when it is a regular file, without blocking on a FIFO or
+// device that replaced it after the check.
+FILE *open_regular_file(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (!f)
+        close(fd);
+    return f;
+}
+
 } // namespace
 
 bool load_image(ImageBuffer *image, const char *path)
@@ -196,7 +215,7 @@ bool load_image(ImageBuffer *image, const char *path)
     ImageBuffer decoded;
     std::memset(&decoded, 0, sizeof decoded);
     bool ok = check_input_file(path, nullptr, 0);
-    FILE *f = ok ? std::fopen(path, "rb") : nullptr;
+    FILE *f = ok ? open_regular_file(path) : nullptr;
     ok = f != nullptr;
     if (ok) {
         unsigned char head[8];

@@ -51,3 +51,8 @@ bool modules_load_startup(Document *doc, const char *const *paths, int32_t count
 int32_t module_prepare_save(Document *doc);
 // The name of a module status code ("KV_E_UNKNOWN" for an unknown one).
 const char *status_name(int32_t status);
+
+struct EntityList;
+// The document's module overlay geometry while it is current (its stamp equals the
+// document's change stamp), else null.
+const EntityList *document_overlay_current(const Document *doc);

@@ -42,3 +42,8 @@ bool modules_load_startup(Document *, const char *const *paths, int32_t count, c
 
 // No modules are loaded, so none has data to prepare before a save.
 int32_t module_prepare_save(Document *) { return 0; }
+// No module sets an overlay yet.
+const EntityList *document_overlay_current(const Document *)
+{
+    return nullptr;
+}

@@ -12,3 +12,7 @@ void viewport_draw(const Drawing *d, const EntityRecord *viewport, RenderSink *s
 // Stores the live view into the layout viewport through which model space is edited.
 struct Document;
 void viewport_view_store(Document *doc);
+
+struct Document;
+// The VIEWPORT of the active layout whose model space is being edited, or null.
+const EntityRecord *layout_active_viewport(const Document *doc);

@@ -86,3 +86,23 @@ bool osnap_parse_modes(const char *text, uint32_t *mask)
 bool command_reference(const Document *, CommandReference *) { return false; }
 
 bool command_cursor_angle(const Document *, double *, Vec3) { return false; }
+// The OpenGL surface renderer is not built: its probe reports it unavailable, once, and every
+// 3D frame goes to the CPU rasterizer.
+#include <SDL.h>
+
+#include <cstring>
+
+#include "app/document.h"
+#include "app/message_log.h"
+#include "view/gl_surface.h"
+
+int32_t gl_surface_pass(Application *app)
+{
+    if (app->screen.gl_probe == 0) {
+        app->screen.gl_probe = 2;
+        const char *driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "dummy") != 0)
+            log_printf(&app->active_document, "3D graphics: %s", "CPU: OpenGL unavailable (renderer not built)");
+    }
+    return kGlPassFallback;
+}

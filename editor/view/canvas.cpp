@@ -1,0 +1,191 @@
+// The screen view's drawing layer over SDL's 2D renderer, with an optional recorder.
+#include "view/canvas.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/document.h"
+#include "model/linetypes.h"
+#include "model/memory.h"
+
+namespace {
+
+void record(Application *app, CanvasOpKind kind, float x0, float y0, float x1, float y1, float x2, float y2,
+            int32_t w, int32_t h)
+{
+    CanvasRecorder *rec = app->screen.recorder;
+    if (!rec)
+        return;
+    if (rec->count == rec->capacity) {
+        size_t cap = rec->capacity ? rec->capacity * 2 : 256;
+        rec->ops = (CanvasOp *)mem_realloc_checked(rec->ops, cap * sizeof(CanvasOp));
+        rec->capacity = cap;
+    }
+    const uint8_t *c = app->screen.rgba;
+    rec->ops[rec->count++] = CanvasOp{kind, c[0], c[1], c[2], c[3], x0, y0, x1, y1, x2, y2, w, h};
+}
+
+void apply_colour(Application *app)
+{
+    if (app->renderer) {
+        const uint8_t *c = app->screen.rgba;
+        SDL_SetRenderDrawColor(app->renderer, c[0], c[1], c[2], c[3]);
+    }
+}
+
+}  // namespace
+
+void canvas_recorder_free(CanvasRecorder *rec)
+{
+    free(rec->ops);
+    memset(rec, 0, sizeof *rec);
+}
+
+void canvas_flush(Application *app)
+{
+    ScreenViewState *s = &app->screen;
+    if (s->point_count == 0)
+        return;
+    if (app->renderer)
+        SDL_RenderDrawPointsF(app->renderer, (const SDL_FPoint *)s->point_batch, (int)s->point_count);
+    if (s->recorder) {
+        for (size_t i = 0; i < s->point_count; ++i)
+            record(app, CANVAS_POINT, s->point_batch[2 * i], s->point_batch[2 * i + 1], 0, 0, 0, 0, 0, 0);
+    }
+    s->point_count = 0;
+}
+
+void canvas_set_colour(Application *app, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    uint8_t *c = app->screen.rgba;
+    if (c[0] == r && c[1] == g && c[2] == b && c[3] == a)
+        return;
+    canvas_flush(app);
+    c[0] = r;
+    c[1] = g;
+    c[2] = b;
+    c[3] = a;
+    apply_colour(app);
+}
+
+void canvas_set_colour_value(Application *app, int32_t colour)
+{
+    uint8_t r = 0, g = 0, b = 0;
+    aci_to_rgb(colour, &r, &g, &b);
+    canvas_set_colour(app, r, g, b, 255);
+}
+
+void canvas_set_blend(Application *app, bool on)
+{
+    canvas_flush(app);
+    app->screen.blend = on ? 1 : 0;
+    if (app->renderer) SDL_SetRenderDrawBlendMode(app->renderer, on ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+}
+
+void canvas_line(Application *app, float x0, float y0, float x1, float y1)
+{
+    canvas_flush(app);
+    apply_colour(app);
+    if (app->renderer) SDL_RenderDrawLineF(app->renderer, x0, y0, x1, y1);
+    record(app, CANVAS_LINE, x0, y0, x1, y1, 0, 0, 0, 0);
+}
+
+void canvas_point(Application *app, float x, float y)
+{
+    ScreenViewState *s = &app->screen;
+    if (s->point_count == kCanvasPointBatch)
+        canvas_flush(app);
+    if (s->point_count == 0)
+        apply_colour(app);
+    s->point_batch[2 * s->point_count] = x;
+    s->point_batch[2 * s->point_count + 1] = y;
+    ++s->point_count;
+}
+
+void canvas_triangle(Application *app, const float xy[6], const uint8_t rgba[4])
+{
+    canvas_flush(app);
+    if (app->renderer) {
+        SDL_Vertex v[3];
+        for (int i = 0; i < 3; ++i) {
+            v[i].position = SDL_FPoint{xy[2 * i], xy[2 * i + 1]};
+            v[i].color = SDL_Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+            v[i].tex_coord = SDL_FPoint{0, 0};
+        }
+        SDL_RenderGeometry(app->renderer, nullptr, v, 3, nullptr, 0);
+    }
+    if (app->screen.recorder) {
+        uint8_t keep[4];
+        memcpy(keep, app->screen.rgba, 4);
+        memcpy(app->screen.rgba, rgba, 4);
+        record(app, CANVAS_TRIANGLE, xy[0], xy[1], xy[2], xy[3], xy[4], xy[5], 0, 0);
+        memcpy(app->screen.rgba, keep, 4);
+    }
+}
+
+void canvas_fill_rect(Application *app, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    canvas_flush(app);
+    apply_colour(app);
+    SDL_Rect r{x, y, w, h};
+    if (app->renderer) SDL_RenderFillRect(app->renderer, &r);
+    record(app, CANVAS_FILL_RECT, (float)x, (float)y, 0, 0, 0, 0, w, h);
+}
+
+void canvas_rect_outline(Application *app, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    canvas_flush(app);
+    apply_colour(app);
+    SDL_Rect r{x, y, w, h};
+    if (app->renderer) SDL_RenderDrawRect(app->renderer, &r);
+    record(app, CANVAS_RECT_OUTLINE, (float)x, (float)y, 0, 0, 0, 0, w, h);
+}
+
+bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y)
+{
+    canvas_flush(app);
+    if (w <= 0 || h <= 0)
+        return false;
+    if (app->renderer) {
+        SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!tex)
+            return false;
+        bool ok = SDL_UpdateTexture(tex, nullptr, rgba, w * 4) == 0;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_Rect dst{x, y, w, h};
+        if (ok) ok = SDL_RenderCopy(app->renderer, tex, nullptr, &dst) == 0;
+        SDL_DestroyTexture(tex);
+        if (!ok)
+            return false;
+    }
+    record(app, CANVAS_IMAGE, (float)x, (float)y, 0, 0, 0, 0, w, h);
+    return true;
+}
+
+bool canvas_clip_get(const Application *app, CanvasRect *rect)
+{
+    *rect = app->screen.clip;
+    return app->screen.clip_on != 0;
+}
+
+void canvas_clip_set(Application *app, const CanvasRect *rect)
+{
+    canvas_flush(app);
+    if (!rect) {
+        app->screen.clip_on = 0;
+        app->screen.clip = CanvasRect{0, 0, 0, 0};
+        if (app->renderer) SDL_RenderSetClipRect(app->renderer, nullptr);
+        return;
+    }
+    app->screen.clip = *rect;
+    app->screen.clip_on = 1;
+    if (app->renderer) {
+        // SDL treats an empty rectangle as "clipping off"; a 1x1 rectangle outside the
+        // output stands for "everything clipped away".
+        SDL_Rect r{rect->x, rect->y, rect->w, rect->h};
+        if (r.w <= 0 || r.h <= 0) r = SDL_Rect{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(app->renderer, &r);
+    }
+}

@@ -1,0 +1,59 @@
+// The thin drawing layer of the screen view: every pixel the view puts on the window goes
+// through these calls, which draw on the Application's SDL renderer (when there is one)
+// and, when a recorder is attached, also record what was drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "view/screen_state.h"
+
+struct Application;
+
+enum CanvasOpKind : int32_t {
+    CANVAS_LINE = 1,         // x0, y0 to x1, y1
+    CANVAS_POINT = 2,        // x0, y0
+    CANVAS_TRIANGLE = 3,     // x0, y0, x1, y1, x2, y2
+    CANVAS_FILL_RECT = 4,    // x0, y0, w, h
+    CANVAS_RECT_OUTLINE = 5, // x0, y0, w, h
+    CANVAS_IMAGE = 6,        // x0, y0, w, h
+};
+
+// One recorded drawing call with the colour it was drawn in.
+struct CanvasOp {
+    CanvasOpKind kind;
+    uint8_t r, g, b, a;
+    float x0, y0, x1, y1, x2, y2;
+    int32_t w, h;
+};
+
+// Growable record of drawing calls; draw_too also sends them to the renderer.
+struct CanvasRecorder {
+    CanvasOp *ops;
+    size_t count;
+    size_t capacity;
+};
+
+// Frees the recorded calls and clears the recorder.
+void canvas_recorder_free(CanvasRecorder *rec);
+
+void canvas_set_colour(Application *app, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+// Sets the draw colour of a colour value (ACI or true colour), opaque.
+void canvas_set_colour_value(Application *app, int32_t colour);
+void canvas_set_blend(Application *app, bool on);
+void canvas_line(Application *app, float x0, float y0, float x1, float y1);
+// One point, batched until the colour changes, another call draws or canvas_flush.
+void canvas_point(Application *app, float x, float y);
+// Draws the batched points.
+void canvas_flush(Application *app);
+// One filled triangle of three (x, y) pairs in the given RGBA colour.
+void canvas_triangle(Application *app, const float xy[6], const uint8_t rgba[4]);
+void canvas_fill_rect(Application *app, int32_t x, int32_t y, int32_t w, int32_t h);
+void canvas_rect_outline(Application *app, int32_t x, int32_t y, int32_t w, int32_t h);
+// RGBA bytes in memory order as one alpha-blended texture at (x, y); false when the
+// texture cannot be made.
+bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y);
+// The current clip rectangle and whether clipping is on.
+bool canvas_clip_get(const Application *app, CanvasRect *rect);
+// Sets the clip rectangle, or turns clipping off for null.
+void canvas_clip_set(Application *app, const CanvasRect *rect);

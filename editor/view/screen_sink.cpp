@@ -1,0 +1,352 @@
+// Screen sinks and view drawing primitives: colour rules, the depth-tested 3D line, the 2D
+// line with lineweight width, viewport clipping, lineweights, crosshair and selection box.
+#include "view/screen_sink.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/document.h"
+#include "model/layout_record.h"
+#include "ui/ui_draw.h"
+#include "view/canvas.h"
+#include "view/view_coords.h"
+
+namespace {
+
+double round_half_away(double v)
+{
+    return std::round(v);
+}
+
+// Liang-Barsky clip of p0 + t (dx, dy) against [xmin, xmax] x [ymin, ymax]; false when empty.
+bool clip_segment(double x0, double y0, double dx, double dy, double xmin, double xmax, double ymin,
+                  double ymax, double *t0, double *t1)
+{
+    double start = 0, end = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - xmin, xmax - x0, y0 - ymin, ymax - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(p[i]) < 1e-20) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0) {
+            if (r > start) start = r;
+        } else if (r < end) {
+            end = r;
+        }
+    }
+    if (start > end)
+        return false;
+    *t0 = start;
+    *t1 = end;
+    return true;
+}
+
+void draw_segment_3d(Application *app, int32_t colour, Vec3 a, Vec3 b)
+{
+    ScreenViewState *s = &app->screen;
+    const Document *doc = &app->active_document;
+    int32_t W = doc->view_width, H = doc->view_height;
+    ScreenPoint p0 = model_to_screen(app, a), p1 = model_to_screen(app, b);
+    double x0 = p0.x, y0 = p0.y, dx = (double)p1.x - x0, dy = (double)p1.y - y0;
+    double start, end;
+    if (!clip_segment(x0, y0, dx, dy, 0, W - 1, kViewTopRows, H + kViewTopRows - 1, &start, &end))
+        return;
+    Vec3 D = screen_view_direction(doc->view_code);
+    double d0 = vec3_dot(a, D), d1 = vec3_dot(b, D);
+    canvas_set_colour_value(app, colour);
+    double span = std::fmax(std::fabs(dx), std::fabs(dy)) * (end - start);
+    int64_t n = std::max<int64_t>(1, (int64_t)std::ceil(span));
+    int32_t k = 1;
+    if (s->view_render_active) k = (int32_t)std::ceil(std::fmax(s->lineweight_pixels, 1.0));
+    double len = std::hypot(dx, dy);
+    double nx = 1, ny = 0;
+    if (len > 1e-9) {
+        nx = -dy / len;
+        ny = dx / len;
+    }
+    double tolerance = std::fmax(1.5 / doc->view_scale, 0.005);
+    const float *z = s->z_buffer;
+    for (int64_t i = 0; i <= n; ++i) {
+        double t = start + (double)i * (end - start) / (double)n;
+        double x = round_half_away(x0 + dx * t), y = round_half_away(y0 + dy * t);
+        if (x < 0 || x > W - 1 || y < kViewTopRows || y > H + kViewTopRows - 1)
+            continue;
+        double depth = d0 + (d1 - d0) * t + tolerance;
+        for (int32_t j = 0; j < k; ++j) {
+            double o = j - (k - 1) / 2.0;
+            int64_t px = (int64_t)round_half_away(x + nx * o), py = (int64_t)round_half_away(y + ny * o);
+            if (px < 0 || px >= W || py < kViewTopRows || py >= H + kViewTopRows)
+                continue;
+            if (depth >= z[(size_t)(py - kViewTopRows) * (size_t)W + (size_t)px])
+                canvas_point(app, (float)px, (float)py);
+        }
+    }
+}
+
+}  // namespace
+
+const LayoutRecord *screen_active_layout(const Application *app)
+{
+    const Drawing *d = &app->active_document.drawing;
+    if (d->active_layout < 1 || d->active_layout > d->layout_count)
+        return nullptr;
+    return &d->layouts[d->active_layout - 1];
+}
+
+int32_t screen_background_rgb(const Application *app)
+{
+    const Options *o = &app->active_document.options;
+    return (screen_active_layout(app) ? o->layout_background : o->model_background) & 0xFFFFFF;
+}
+
+bool screen_rgb_is_light(int32_t rgb)
+{
+    int32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+    return 299 * r + 587 * g + 114 * b > 128000;
+}
+
+int32_t screen_contrast_colour(const Application *app, int32_t colour)
+{
+    if (colour == 7 && screen_rgb_is_light(screen_background_rgb(app)))
+        return 0;
+    return colour;
+}
+
+int32_t screen_plot_style_colour(const Application *app, int32_t colour)
+{
+    const ScreenViewState *s = &app->screen;
+    if (!s->view_render_active || !s->plot_style_colours || colour < 1 || colour > 255)
+        return colour;
+    const PlotStyleEntry *row = &s->plot_style_display.rows[colour];
+    return kTrueColourFlag + (row->red << 16) + (row->green << 8) + row->blue;
+}
+
+Vec3 screen_view_direction(int32_t view_code)
+{
+    switch (view_code) {
+    case 0: return Vec3{0, 0, 1};
+    case 1: return vec3_scale(1.0 / std::sqrt(3.0), Vec3{-1, -1, 1});
+    case 2: return Vec3{0, -1, 0};
+    case 3: return Vec3{1, 0, 0};
+    default: break;
+    }
+    Vec3 right, up, dir;
+    view_basis(view_code, &right, &up, &dir);
+    return dir;
+}
+
+void screen_view_free(Application *app)
+{
+    ScreenViewState *s = &app->screen;
+    free(s->z_buffer);
+    free(s->color_buffer);
+    free(s->transparency_accumulator);
+    s->z_buffer = nullptr;
+    s->color_buffer = nullptr;
+    s->transparency_accumulator = nullptr;
+    s->buffer_width = s->buffer_height = 0;
+    s->accumulator_capacity = 0;
+    s->z_buffer_live = 0;
+}
+
+void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b)
+{
+    ScreenViewState *s = &app->screen;
+    const Document *doc = &app->active_document;
+    if (s->view_render_active) colour = screen_contrast_colour(app, colour);
+    if (doc->view_mode != 0 && s->z_buffer && s->z_buffer_live && s->buffer_width == doc->view_width &&
+        s->buffer_height == doc->view_height) {
+        draw_segment_3d(app, colour, a, b);
+        return;
+    }
+    int32_t W = doc->view_width, H = doc->view_height;
+    ScreenPoint p0 = model_to_screen(app, a), p1 = model_to_screen(app, b);
+    double x0 = p0.x, y0 = p0.y, dx = (double)p1.x - x0, dy = (double)p1.y - y0;
+    double start, end;
+    if (!clip_segment(x0, y0, dx, dy, 0, W, kViewTopRows, H + kViewTopRows, &start, &end))
+        return;
+    canvas_set_colour_value(app, colour);
+    double ax = x0 + dx * start, ay = y0 + dy * start, bx = x0 + dx * end, by = y0 + dy * end;
+    if (s->view_render_active && s->lineweight_pixels > 1.01) {
+        int32_t k = (int32_t)std::ceil(s->lineweight_pixels);
+        double len = std::hypot(bx - ax, by - ay);
+        double nx = 1, ny = 0;
+        if (len > 1e-9) {
+            nx = -(by - ay) / len;
+            ny = (bx - ax) / len;
+        }
+        for (int32_t j = 0; j < k; ++j) {
+            double o = j - (k - 1) / 2.0;
+            canvas_line(app, (float)(ax + nx * o), (float)(ay + ny * o), (float)(bx + nx * o), (float)(by + ny * o));
+        }
+        return;
+    }
+    canvas_line(app, (float)ax, (float)ay, (float)bx, (float)by);
+}
+
+void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b)
+{
+    const Document *doc = &app->active_document;
+    ScreenPoint p0 = model_to_screen(app, a), p1 = model_to_screen(app, b);
+    double x0 = p0.x, y0 = p0.y, dx = (double)p1.x - x0, dy = (double)p1.y - y0;
+    double start, end;
+    if (!clip_segment(x0, y0, dx, dy, 0, doc->view_width, kViewTopRows, doc->view_height + kViewTopRows, &start,
+                      &end))
+        return;
+    double full = std::hypot(dx, dy);
+    double L = (end - start) * full;
+    if (L < 1)
+        return;
+    canvas_set_colour_value(app, 8);
+    double ux = dx / full, uy = dy / full;
+    double sx = x0 + dx * start, sy = y0 + dy * start;
+    for (double d = 0; d < L; d += 6) {
+        double e = std::fmin(d + 2, L);
+        canvas_line(app, (float)(sx + ux * d), (float)(sy + uy * d), (float)(sx + ux * e), (float)(sy + uy * e));
+    }
+}
+
+void view_draw_crosshair(Application *app, bool gap, float cx, float cy)
+{
+    const Document *doc = &app->active_document;
+    double W = doc->view_width, H = doc->view_height;
+    double L = doc->options.crosshair == 100 ? std::hypot(W, H) : doc->options.crosshair * std::fmax(W, H) / 200.0;
+    canvas_set_colour_value(app, screen_rgb_is_light(screen_background_rgb(app)) ? 0 : 7);
+    const Vec3 axes[2] = {doc->ucs_x_axis, doc->ucs_y_axis};
+    for (const Vec3 &axis : axes) {
+        Vec3 q = view_project(doc->view_code, axis);
+        double vx = q.x, vy = -q.y, len = std::hypot(vx, vy);
+        if (len < 1e-9)
+            continue;
+        double ux = vx / len, uy = vy / len;
+        if (!gap) {
+            canvas_line(app, (float)(cx - L * ux), (float)(cy - L * uy), (float)(cx + L * ux), (float)(cy + L * uy));
+            continue;
+        }
+        double g = doc->options.pickbox / std::fmax(std::fabs(ux), std::fabs(uy));
+        canvas_line(app, (float)(cx - L * ux), (float)(cy - L * uy), (float)(cx - g * ux), (float)(cy - g * uy));
+        canvas_line(app, (float)(cx + g * ux), (float)(cy + g * uy), (float)(cx + L * ux), (float)(cy + L * uy));
+    }
+}
+
+void view_draw_selection_box(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, bool crossing)
+{
+    canvas_set_blend(app, true);
+    if (!crossing) {
+        canvas_set_colour(app, 0, 80, 255, 77);
+        canvas_fill_rect(app, x, y, w, h);
+        canvas_set_blend(app, false);
+        ui_rect_outline(app, x, y, w, h, 5);
+        return;
+    }
+    canvas_set_colour(app, 0, 255, 0, 77);
+    canvas_fill_rect(app, x, y, w, h);
+    canvas_set_blend(app, false);
+    canvas_set_colour_value(app, 3);
+    for (int32_t off = 0; off < w; off += 8) {
+        float a = (float)(x + off), b = (float)(x + std::min(off + 4, w));
+        canvas_line(app, a, (float)y, b, (float)y);
+        canvas_line(app, a, (float)(y + h), b, (float)(y + h));
+    }
+    for (int32_t off = 0; off < h; off += 8) {
+        float a = (float)(y + off), b = (float)(y + std::min(off + 4, h));
+        canvas_line(app, (float)x, a, (float)x, b);
+        canvas_line(app, (float)(x + w), a, (float)(x + w), b);
+    }
+}
+
+void screen_sink_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 a, Vec3 b)
+{
+    Application *app = (Application *)user;
+    if (selected) {
+        view_draw_segment(app, kHighlightColour, a, b);
+        return;
+    }
+    if (app->pan_active || app->orbit_active) {
+        int32_t code = app->active_document.view_code;
+        Vec3 pa = view_project(code, a), pb = view_project(code, b);
+        if (std::hypot(pb.x - pa.x, pb.y - pa.y) * app->active_document.view_scale < 0.5)
+            return;
+    }
+    view_draw_segment(app, screen_plot_style_colour(app, colour), a, b);
+}
+
+void screen_sink_segment_highlight(int32_t, uint8_t, uint64_t index, void *user, Vec3 a, Vec3 b)
+{
+    screen_sink_segment(kHighlightColour, 0, index, user, a, b);
+}
+
+void screen_sink_triangle(int32_t colour, uint8_t selected, void *user, Vec3 a, Vec3 b, Vec3 c)
+{
+    Application *app = (Application *)user;
+    ScreenPoint p[3] = {model_to_screen(app, a), model_to_screen(app, b), model_to_screen(app, c)};
+    int32_t shown;
+    if (selected) shown = kHighlightColour;
+    else if (app->screen.view_render_active && app->screen.plot_style_colours) shown = screen_plot_style_colour(app, colour);
+    else shown = screen_contrast_colour(app, colour);
+    uint8_t rgba[4] = {0, 0, 0, 255};
+    aci_to_rgb(shown, &rgba[0], &rgba[1], &rgba[2]);
+    const float xy[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+    canvas_triangle(app, xy, rgba);
+}
+
+void screen_sink_viewport_clip(const EntityRecord *vp, void *user, Xform x)
+{
+    Application *app = (Application *)user;
+    const Document *doc = &app->active_document;
+    ScreenViewState *s = &app->screen;
+    s->saved_clip_enabled = canvas_clip_get(app, &s->saved_clip) ? 1 : 0;
+    double hw = vp->vp_width / 2, hh = vp->vp_height / 2;
+    const double corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
+    for (const auto &c : corner) {
+        Vec3 w = xform_apply(&x, Vec3{vp->view_centre.x + c[0], vp->view_centre.y + c[1], vp->view_centre.z});
+        ScreenPoint p = model_to_screen(app, w);
+        xmin = std::fmin(xmin, p.x);
+        xmax = std::fmax(xmax, p.x);
+        ymin = std::fmin(ymin, p.y);
+        ymax = std::fmax(ymax, p.y);
+    }
+    int32_t W = doc->view_width, H = doc->view_height;
+    double x0 = std::fmax(xmin, 0), x1 = std::fmin(W, xmax);
+    CanvasRect r{0, 0, 0, 0};
+    if (x1 > x0) {
+        double y0 = std::fmax(ymin, kViewTopRows), y1 = std::fmin(H + kViewTopRows, ymax);
+        if (y1 > y0)
+            r = CanvasRect{(int32_t)x0, (int32_t)y0, (int32_t)std::ceil(x1 - x0), (int32_t)std::ceil(y1 - y0)};
+    }
+    CanvasRect base = s->saved_clip_enabled ? s->saved_clip : CanvasRect{0, kViewTopRows, W, H};
+    int32_t ix0 = std::max(r.x, base.x), iy0 = std::max(r.y, base.y);
+    int32_t ix1 = std::min(r.x + r.w, base.x + base.w), iy1 = std::min(r.y + r.h, base.y + base.h);
+    CanvasRect out{ix0, iy0, std::max(0, ix1 - ix0), std::max(0, iy1 - iy0)};
+    if (r.w <= 0 || r.h <= 0) out = CanvasRect{0, 0, 0, 0};
+    canvas_clip_set(app, &out);
+}
+
+void screen_sink_clip_restore(void *user)
+{
+    Application *app = (Application *)user;
+    if (app->screen.saved_clip_enabled) canvas_clip_set(app, &app->screen.saved_clip);
+    else canvas_clip_set(app, nullptr);
+}
+
+void screen_sink_lineweight(int32_t colour, void *user, double millimetres)
+{
+    Application *app = (Application *)user;
+    ScreenViewState *s = &app->screen;
+    s->lineweight_pixels = 0;
+    const LayoutRecord *layout = screen_active_layout(app);
+    if (!layout || !layout->display_lineweights)
+        return;
+    if (s->plot_style_loaded && (layout->plot_flags & 0x20) && colour >= 1 && colour <= 255)
+        millimetres = s->plot_style_display.rows[colour].width_mm;
+    double px = millimetres * layout->display_lineweight_factor * s->pixels_per_paper_mm;
+    if (!(px >= 1)) px = 1;
+    if (px > kMaxLineweightPixels) px = kMaxLineweightPixels;
+    s->lineweight_pixels = px;
+}

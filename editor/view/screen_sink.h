@@ -1,0 +1,44 @@
+// The screen sinks of the render walk and the view's drawing primitives (depth-tested
+// line, dashed tracking line, crosshair, selection rectangle), with the colour rules.
+#pragma once
+
+#include <cstdint>
+
+#include "model/geometry.h"
+#include "view/render_sink.h"
+
+struct Application;
+struct LayoutRecord;
+
+constexpr int32_t kHighlightColour = 4;        // ACI of selected and previewed primitives
+constexpr int32_t kLayoutBackgroundRgb = 0x707070;  // (112, 112, 112) around a layout sheet
+constexpr int32_t kMaxLineweightPixels = 128;
+
+// The active layout, or null in model space.
+const LayoutRecord *screen_active_layout(const Application *app);
+// The current background: layout_background in a layout, else model_background (0xRRGGBB).
+int32_t screen_background_rgb(const Application *app);
+// True when 299 R + 587 G + 114 B > 128000.
+bool screen_rgb_is_light(int32_t rgb);
+// ACI 7 becomes ACI 0 on a light background.
+int32_t screen_contrast_colour(const Application *app, int32_t colour);
+// While a view rendering shows plot-style colours, ACI 1..255 becomes its table colour.
+int32_t screen_plot_style_colour(const Application *app, int32_t colour);
+// The unit direction toward the viewer of a view code (depths are p . D).
+Vec3 screen_view_direction(int32_t view_code);
+// Frees the 3D buffers of the screen state.
+void screen_view_free(Application *app);
+
+// Primitives.
+void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b);
+void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b);
+void view_draw_crosshair(Application *app, bool gap, float cx, float cy);
+void view_draw_selection_box(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, bool crossing);
+
+// Sink callbacks (user = Application).
+void screen_sink_segment(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+void screen_sink_segment_highlight(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+void screen_sink_triangle(int32_t colour, uint8_t selected, void *user, Vec3 a, Vec3 b, Vec3 c);
+void screen_sink_viewport_clip(const EntityRecord *viewport, void *user, Xform x);
+void screen_sink_clip_restore(void *user);
+void screen_sink_lineweight(int32_t colour, void *user, double millimetres);

@@ -1,0 +1,289 @@
+// The screen view renderer: background, sheet, grid, overlay, 2D or 3D passes, grips, UCS icon.
+#include "view/view_render.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/document.h"
+#include "dialogs/plot_style_display.h"
+#include "model/hatch_data.h"
+#include "model/layout_record.h"
+#include "model/linetypes.h"
+#include "modules/module_host.h"
+#include "ops/grips.h"
+#include "output/viewport.h"
+#include "ui/ui_draw.h"
+#include "view/canvas.h"
+#include "view/cpu_raster.h"
+#include "view/gl_surface.h"
+#include "view/render_walk.h"
+#include "view/screen_images.h"
+#include "view/screen_sink.h"
+#include "view/screen_text.h"
+#include "view/view_coords.h"
+
+namespace {
+
+constexpr double kInchPerMm = 0.03937007874015748;
+constexpr int32_t kModeRendered = 4;
+constexpr int32_t kGripFillSlot = 150;
+constexpr int32_t kGripOutlineSlot = 4;
+
+RenderSink screen_sink(Application *app, const LayoutRecord *layout)
+{
+    RenderSink s{};
+    s.on_segment = screen_sink_segment;
+    s.on_text = screen_sink_text;
+    s.user = app;
+    s.pixels_per_unit = app->active_document.view_scale;
+    s.apply_linetypes = 1;
+    s.on_fill_triangle = screen_sink_triangle;
+    s.on_viewport_begin = screen_sink_viewport_clip;
+    s.on_viewport_end = screen_sink_clip_restore;
+    s.on_image = screen_sink_image;
+    s.on_polygon = screen_sink_polygon;
+    s.on_lineweight = layout && layout->display_lineweights ? screen_sink_lineweight : nullptr;
+    render_sink_from_view(app, &s);
+    return s;
+}
+
+void draw_sheet(Application *app, const LayoutRecord *layout)
+{
+    double f = layout->paper_units == 0 ? kInchPerMm : 1;
+    double w = layout->paper_width * f, h = layout->paper_height * f;
+    Vec3 corner[4] = {{0, 0, 0}, {w, 0, 0}, {w, h, 0}, {0, h, 0}};
+    ScreenPoint p[4];
+    for (int i = 0; i < 4; ++i) p[i] = model_to_screen(app, corner[i]);
+    int32_t bg = app->active_document.options.layout_background;
+    const uint8_t rgba[4] = {(uint8_t)(bg >> 16), (uint8_t)(bg >> 8), (uint8_t)bg, 255};
+    const float t0[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+    const float t1[6] = {p[0].x, p[0].y, p[2].x, p[2].y, p[3].x, p[3].y};
+    canvas_triangle(app, t0, rgba);
+    canvas_triangle(app, t1, rgba);
+    for (int i = 0; i < 4; ++i) view_draw_segment(app, 8, corner[i], corner[(i + 1) % 4]);
+    double L = layout->margin_left * f, B = layout->margin_bottom * f;
+    double R = w - layout->margin_right * f, T = h - layout->margin_top * f;
+    Vec3 pa[4] = {{L, B, 0}, {R, B, 0}, {R, T, 0}, {L, T, 0}};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 a = pa[i], b = pa[(i + 1) % 4];
+        for (int k = 0; k < 32; k += 2) {
+            Vec3 s = vec3_add(a, vec3_scale(k / 32.0, vec3_sub(b, a)));
+            Vec3 e = vec3_add(a, vec3_scale((k + 1) / 32.0, vec3_sub(b, a)));
+            view_draw_segment(app, 8, s, e);
+        }
+    }
+}
+
+void adapt_spacing(double *spacing, double scale)
+{
+    if (!(*spacing > 0) || !(scale > 0)) return;
+    while (*spacing * scale < 12) *spacing *= 10;
+    while (*spacing * scale > 120) *spacing /= 10;
+}
+
+void draw_grid(Application *app)
+{
+    GridPlan g;
+    if (!view_grid_plan(app, &g)) return;
+    canvas_set_colour_value(app, 8);
+    for (int64_t j = 0; j < g.ny; ++j) {
+        for (int64_t i = 0; i < g.nx; ++i) {
+            ScreenPoint p = model_to_screen(app, Vec3{g.x0 + (double)i * g.spacing_x, g.y0 + (double)j * g.spacing_y, 0});
+            canvas_point(app, p.x, p.y);
+        }
+    }
+    canvas_flush(app);
+}
+
+void draw_overlay(Application *app, const RenderSink *base, bool screen_texts)
+{
+    const Document *doc = &app->active_document;
+    const EntityList *overlay = document_overlay_current(doc);
+    if (!overlay) return;
+    RenderSink s = *base;
+    s.query_only = 1;
+    Xform id;
+    xform_identity(&id);
+    int32_t mode = app->active_document.view_mode;
+    if (screen_texts) app->active_document.view_mode = 0;
+    for (uint64_t i = 0; i < overlay->count; ++i) {
+        const EntityRecord *e = &overlay->items[i];
+        bool is_text = std::strcmp(e->name, "$SCREEN_TEXT") == 0;
+        if (is_text == screen_texts) render_entity(&doc->drawing, e, &s, id);
+    }
+    app->active_document.view_mode = mode;
+}
+
+void draw_2d(Application *app, RenderSink *sink)
+{
+    const Document *doc = &app->active_document;
+    const Drawing *d = &doc->drawing;
+    RenderSink fill{};
+    fill.on_triangle = screen_sink_triangle;
+    fill.pixels_per_unit = doc->view_scale;
+    fill.user = app;
+    render_sink_from_view(app, &fill);
+    Xform id;
+    xform_identity(&id);
+    for (uint64_t i = 0; i < d->entities.count; ++i) {
+        const EntityRecord *e = &d->entities.items[i];
+        bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
+                     (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
+        if (solid) render_entity(d, e, &fill, id);
+        render_entity(d, e, sink, id);
+    }
+}
+
+void draw_3d(Application *app, RenderSink *sink, const LayoutRecord *layout)
+{
+    Document *doc = &app->active_document;
+    if (!cpu_raster_prepare(app)) {
+        render_drawing(&doc->drawing, sink);
+        return;
+    }
+    int32_t gpu = kGlPassFallback;
+    if (doc->options.gpu_surfaces && app->graphics_mode != 2 && !layout) gpu = gl_surface_pass(app);
+    if (gpu == kGlPassSuccess || gpu == kGlPassDeferred) {
+        if (doc->view_mode == kModeRendered && gpu == kGlPassDeferred) cpu_raster_transparency_pass(app);
+    } else {
+        RenderSink cpu{};
+        cpu.on_triangle = cpu_raster_triangle_flat;
+        cpu.on_lit_triangle = cpu_raster_triangle;
+        cpu.pixels_per_unit = doc->view_scale;
+        cpu.user = app;
+        render_sink_from_view(app, &cpu);
+        app->screen.raster_pass = 0;
+        render_drawing(&doc->drawing, &cpu);
+        if (doc->view_mode == kModeRendered) cpu_raster_transparency_pass(app);
+    }
+    canvas_image(app, app->screen.color_buffer, doc->view_width, doc->view_height, 0, kViewTopRows);
+    render_drawing(&doc->drawing, sink);
+}
+
+void grip_square(Application *app, ScreenPoint p, int32_t g, bool outline)
+{
+    int32_t x = (int32_t)p.x, y = (int32_t)p.y;
+    ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
+    if (outline) ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
+}
+
+void draw_grips(Application *app)
+{
+    const Document *doc = &app->active_document;
+    const Drawing *d = &doc->drawing;
+    Vec3 pts[kGripLimit];
+    for (uint64_t i = 0; i < d->entities.count; ++i) {
+        const EntityRecord *e = &d->entities.items[i];
+        if (!e->selected) continue;
+        if (e->layer >= 0 && (uint64_t)e->layer < d->layer_count &&
+            (!d->layers[e->layer].on || d->layers[e->layer].locked))
+            continue;
+        uint64_t n = entity_grip_points(d, e, pts, kGripLimit);
+        for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k)
+            grip_square(app, model_to_screen(app, pts[k]), doc->options.grip_size, true);
+    }
+}
+
+void draw_ucs_icon(Application *app)
+{
+    const Document *doc = &app->active_document;
+    int32_t W = doc->view_width, H = doc->view_height;
+    ScreenPoint o = model_to_screen(app, doc->ucs_origin);
+    float ix, iy;
+    int32_t caption;
+    if (o.x >= 80 && o.x <= W - 80 && o.y >= 136 && o.y <= H - 24) {
+        ix = (float)(int32_t)o.x;
+        iy = (float)(int32_t)o.y;
+        caption = (int32_t)o.x - 12;
+    } else {
+        ix = 70;
+        iy = (float)(H - 9);
+        caption = 58;
+    }
+    const Vec3 axes[3] = {doc->ucs_x_axis, doc->ucs_y_axis, vec3_cross(doc->ucs_x_axis, doc->ucs_y_axis)};
+    const int32_t colours[3] = {1, 3, 4};
+    const char *const letters[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        Vec3 q = view_project(doc->view_code, axes[i]);
+        double vx = q.x, vy = -q.y, len = std::hypot(vx, vy);
+        if (len < 1e-9) {
+            ui_rect_outline(app, (int32_t)ix - 3, (int32_t)iy - 3, 7, 7, colours[i]);
+            ui_text(app, (int32_t)ix + 7, (int32_t)iy + 5, letters[i], colours[i]);
+            continue;
+        }
+        double ux = vx / len, uy = vy / len;
+        double ex = ix + 50 * vx, ey = iy + 50 * vy;
+        canvas_set_colour_value(app, colours[i]);
+        canvas_line(app, ix, iy, (float)ex, (float)ey);
+        double bx = ex - 6 * ux, by = ey - 6 * uy;
+        canvas_line(app, (float)ex, (float)ey, (float)(bx + 3 * uy), (float)(by - 3 * ux));
+        canvas_line(app, (float)ex, (float)ey, (float)(bx - 3 * uy), (float)(by + 3 * ux));
+        ui_text(app, (int32_t)(ex + 9 * ux) - 4, (int32_t)(ey + 9 * uy) - 7, letters[i], colours[i]);
+    }
+    ui_text(app, caption, (int32_t)iy + 24, "UCS", 8);
+}
+
+}  // namespace
+
+bool view_grid_plan(const Application *app, GridPlan *plan)
+{
+    const Document *doc = &app->active_document;
+    if (!doc->grid_on || doc->view_code != 0) return false;
+    double scale = doc->view_scale;
+    double sx = doc->grid_spacing, sy = doc->options.grid_y;
+    if (doc->options.adaptive_grid) {
+        adapt_spacing(&sx, scale);
+        adapt_spacing(&sy, scale);
+    }
+    if (!(scale * sx >= 2) || !(scale * sy >= 2)) return false;
+    double fx = std::ceil(doc->view_width / (scale * sx)) + 2, fy = std::ceil(doc->view_height / (scale * sy)) + 2;
+    int64_t nx = (int64_t)std::fmin(fx, (double)kGridAxisLimit), ny = (int64_t)std::fmin(fy, (double)kGridAxisLimit);
+    if (nx <= 0 || ny <= 0 || nx * ny > kGridPointLimit) return false;
+    Vec3 c = screen_to_workplane(app, 0, doc->view_height + kViewTopRows);
+    plan->spacing_x = sx;
+    plan->spacing_y = sy;
+    plan->nx = nx;
+    plan->ny = ny;
+    plan->x0 = std::ceil(c.x / sx) * sx;
+    plan->y0 = std::ceil(c.y / sy) * sy;
+    return true;
+}
+
+void view_render(Application *app)
+{
+    Document *doc = &app->active_document;
+    ScreenViewState *st = &app->screen;
+    layout_plotstyle_load(app);
+    const LayoutRecord *layout = screen_active_layout(app);
+    st->lineweight_pixels = 0;
+    st->pixels_per_paper_mm = doc->view_scale;
+    if (layout && layout->paper_units == 0) st->pixels_per_paper_mm = doc->view_scale / 25.4;
+    st->view_render_active = 1;
+    // Depth-tested drawing before this frame's buffers are ready must not read an older frame's.
+    st->z_buffer_live = 0;
+    // Model space through a viewport needs the layouts' paper view; until a viewport is found the
+    // layout is drawn as in paper space.
+    if (layout && doc->drawing.model_space_in_layout) (void)layout_active_viewport(doc);
+
+    int32_t W = doc->view_width, H = doc->view_height;
+    int32_t bg = layout ? kLayoutBackgroundRgb : doc->options.model_background;
+    canvas_set_colour(app, (uint8_t)(bg >> 16), (uint8_t)(bg >> 8), (uint8_t)bg, 255);
+    canvas_fill_rect(app, 0, kViewTopRows, W, H);
+    CanvasRect view{0, kViewTopRows, W, H};
+    canvas_clip_set(app, &view);
+    if (layout) draw_sheet(app, layout);
+    draw_grid(app);
+    RenderSink sink = screen_sink(app, layout);
+    draw_overlay(app, &sink, false);
+    if (doc->view_mode == 0) draw_2d(app, &sink);
+    else draw_3d(app, &sink, layout);
+    canvas_flush(app);
+    st->z_buffer_live = 0;
+    draw_overlay(app, &sink, true);
+    if (doc->options.grips) draw_grips(app);
+    if (doc->axes_on) draw_ucs_icon(app);
+    canvas_flush(app);
+    canvas_clip_set(app, nullptr);
+    st->view_render_active = 0;
+    st->lineweight_pixels = 0;
+}
