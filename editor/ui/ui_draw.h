@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "model/geometry.h"
+
 struct Application;
 
 // Glyphs of the interface bitmap font: code points 32..255, 8 x 14 pixels, 14 row bytes each.
@@ -18,3 +20,7 @@ void ui_text(Application *app, int32_t x, int32_t y, const char *text, int32_t s
 // The 14 row bytes of the interface font's glyph for a code point 32..255, or null when the
 // font is not available.
 const uint8_t *ui_font_glyph(uint32_t code);
+
+// Stroke callback of preview targets (user = PreviewTarget): one text stroke through the
+// target's text transform, in its text colour, fitted into the preview.
+void preview_line_3d(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);

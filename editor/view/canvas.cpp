@@ -57,6 +57,13 @@ void canvas_flush(Application *app)
     s->point_count = 0;
 }
 
+void canvas_renderer_flush(Application *app)
+{
+    canvas_flush(app);
+    if (app->renderer) SDL_RenderFlush(app->renderer);
+    if (app->screen.recorder) ++app->screen.recorder->renderer_flushes;
+}
+
 void canvas_set_colour(Application *app, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     uint8_t *c = app->screen.rgba;

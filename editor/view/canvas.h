@@ -32,6 +32,7 @@ struct CanvasRecorder {
     CanvasOp *ops;
     size_t count;
     size_t capacity;
+    uint64_t renderer_flushes;  // canvas_renderer_flush calls
 };
 
 // Frees the recorded calls and clears the recorder.
@@ -46,6 +47,8 @@ void canvas_line(Application *app, float x0, float y0, float x1, float y1);
 void canvas_point(Application *app, float x, float y);
 // Draws the batched points.
 void canvas_flush(Application *app);
+// Draws the batched points and hands the renderer's queued commands on (SDL_RenderFlush).
+void canvas_renderer_flush(Application *app);
 // One filled triangle of three (x, y) pairs in the given RGBA colour.
 void canvas_triangle(Application *app, const float xy[6], const uint8_t rgba[4]);
 void canvas_fill_rect(Application *app, int32_t x, int32_t y, int32_t w, int32_t h);
