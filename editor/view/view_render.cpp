@@ -116,8 +116,8 @@ void draw_overlay(Application *app, const RenderSink *base, bool screen_texts)
 
 void draw_2d(Application *app, RenderSink *sink)
 {
-    const Document *doc = &app->active_document;
-    const Drawing *d = &doc->drawing;
+    Document *doc = &app->active_document;
+    Drawing *d = &doc->drawing;
     RenderSink fill{};
     fill.on_triangle = screen_sink_triangle;
     fill.pixels_per_unit = doc->view_scale;
@@ -125,13 +125,21 @@ void draw_2d(Application *app, RenderSink *sink)
     render_sink_from_view(app, &fill);
     Xform id;
     xform_identity(&id);
+    // Entity by entity, as render_entity draws them (index 0, depth 0), with the walks' lookups
+    // built once for the frame.
+    RenderWalk fill_walk, walk;
+    render_walk_begin(&fill_walk, d, &fill);
+    render_walk_begin(&walk, d, sink);
     for (uint64_t i = 0; i < d->entities.count; ++i) {
-        const EntityRecord *e = &d->entities.items[i];
+        EntityRecord *e = &d->entities.items[i];
+        EntityList one{e, 1, 1};
         bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
                      (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
-        if (solid) render_entity(d, e, &fill, id);
-        render_entity(d, e, sink, id);
+        if (solid) render_walk_list(&fill_walk, &one, 0, 0, 0, id, 0);
+        if (!render_walk_list(&walk, &one, 0, 0, 0, id, 0)) break;
     }
+    render_walk_end(&walk);
+    render_walk_end(&fill_walk);
 }
 
 void draw_3d(Application *app, RenderSink *sink, const LayoutRecord *layout)

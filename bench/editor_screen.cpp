@@ -1,0 +1,158 @@
+// One screen frame of a 200,000-entity 2D drawing at 1280 x 800 into an off-screen SDL software
+// renderer, and one CPU-rasterized 3D frame of a 100,000-triangle mesh (shaded without edges,
+// and shade with depth-tested edges).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/document.h"
+#include "dialogs/material_images.h"
+#include "model/views.h"
+#include "view/screen_sink.h"
+#include "view/view_coords.h"
+#include "view/view_render.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 800;
+constexpr uint64_t kEntities = 200000;
+constexpr int32_t kMeshSide = 224;  // 2 x 223 x 224 ~ 100,000 triangles
+
+struct Screen {
+    Application *app;
+    SDL_Surface *surface;
+};
+
+Screen screen_new()
+{
+    Screen s{};
+    s.app = (Application *)calloc(1, sizeof(Application));
+    document_init(&s.app->active_document);
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight + kViewTopRows, 32, SDL_PIXELFORMAT_ARGB8888);
+    s.app->renderer = SDL_CreateSoftwareRenderer(s.surface);
+    Document *doc = &s.app->active_document;
+    doc->view_width = kWidth;
+    doc->view_height = kHeight;
+    doc->grid_on = 0;
+    return s;
+}
+
+void screen_free(Screen *s)
+{
+    SDL_DestroyRenderer(s->app->renderer);
+    SDL_FreeSurface(s->surface);
+    screen_view_free(s->app);
+    material_image_cache_free();
+    document_free(&s->app->active_document);
+    free(s->app);
+}
+
+void build_2d(Drawing *d)
+{
+    int32_t layers[8];
+    for (int k = 0; k < 8; k++) {
+        char name[16];
+        std::snprintf(name, sizeof name, "L%d", k);
+        layers[k] = layer_ensure(d, name, k + 1);
+    }
+    for (uint64_t i = 0; i < kEntities; i++) {
+        double x = (double)(i % 500) * 4, y = (double)(i / 500) * 4;
+        EntityRecord e;
+        switch (i % 4) {
+        case 0:
+            e = entity_init(ENTITY_LINE, layers[i % 8]);
+            e.p0 = Vec3{x, y, 0};
+            e.p1 = Vec3{x + 3, y + 2, 0};
+            break;
+        case 1:
+            e = entity_init(ENTITY_CIRCLE, layers[i % 8]);
+            e.p0 = Vec3{x + 1.5, y + 1.5, 0};
+            e.radius = 1.2;
+            break;
+        case 2:
+            e = entity_init(ENTITY_ARC, layers[i % 8]);
+            e.p0 = Vec3{x + 1.5, y + 1.5, 0};
+            e.radius = 1.4;
+            e.start_angle = 0.3;
+            e.sweep = 2.5;
+            break;
+        default:
+            e = entity_init(ENTITY_LINE, layers[i % 8]);
+            e.p0 = Vec3{x, y + 3, 0};
+            e.p1 = Vec3{x + 3, y, 0};
+            e.colour = 7;
+            break;
+        }
+        entity_list_append(&d->entities, e);
+    }
+}
+
+void build_mesh(Drawing *d)
+{
+    EntityRecord m = entity_init(ENTITY_MESH, 0);
+    m.colour = 5;
+    uint64_t cells = (uint64_t)(kMeshSide - 1) * (kMeshSide - 1);
+    entity_set_vertex_count(&m, cells * 6);
+    uint64_t k = 0;
+    auto z = [](double x, double y) { return 10 * std::sin(x * 0.05) * std::cos(y * 0.05); };
+    for (int32_t j = 0; j + 1 < kMeshSide; ++j) {
+        for (int32_t i = 0; i + 1 < kMeshSide; ++i) {
+            double x0 = i, y0 = j, x1 = i + 1, y1 = j + 1;
+            const double v[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+            for (int t = 0; t < 6; ++t) m.vertices[k++] = Vertex4{v[t][0], v[t][1], z(v[t][0], v[t][1]), 1};
+        }
+    }
+    entity_list_append(&d->entities, m);
+}
+
+void BM_Screen2DFrame(benchmark::State &state)
+{
+    Screen s = screen_new();
+    build_2d(&s.app->active_document.drawing);
+    view_zoom_extents(&s.app->active_document);
+    for (auto _ : state) {
+        view_render(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["entities"] = (double)kEntities;
+    screen_free(&s);
+}
+BENCHMARK(BM_Screen2DFrame)->Unit(benchmark::kMillisecond);
+
+void mesh_frame(benchmark::State &state, int32_t mode)
+{
+    Screen s = screen_new();
+    Document *doc = &s.app->active_document;
+    build_mesh(&doc->drawing);
+    doc->view_code = 1;
+    doc->view_mode = mode;
+    doc->options.gpu_surfaces = 0;
+    view_zoom_extents(doc);
+    for (auto _ : state) {
+        view_render(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["triangles"] = (double)(kMeshSide - 1) * (kMeshSide - 1) * 2;
+    screen_free(&s);
+}
+
+void BM_ScreenShadedMeshFrame(benchmark::State &state)
+{
+    mesh_frame(state, 3);
+}
+BENCHMARK(BM_ScreenShadedMeshFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ScreenShadeMeshWithEdgesFrame(benchmark::State &state)
+{
+    mesh_frame(state, 2);
+}
+BENCHMARK(BM_ScreenShadeMeshWithEdgesFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
