@@ -42,6 +42,8 @@ bool section_properties_compute(const Drawing *, const EntityRecord *, bool, Sec
 {
     snprintf(msg, msg_size, "Section properties are not available.");
     return false;
+}
+
 // Stand-in until layouts are built: no viewport is being edited.
 const EntityRecord *layout_active_viewport(const Document *)
 {

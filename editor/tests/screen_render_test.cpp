@@ -156,3 +156,32 @@ TEST(ScreenRender, ShadedFrameCompositesSurfacesUnderEdges)
     EXPECT_EQ(f.count(CANVAS_POINT), 0u);
     EXPECT_EQ(f.app->screen.z_buffer_live, 0);
 }
+
+TEST(ScreenRender, GripsOfSelectedEntities)
+{
+    ScreenFixture f(200, 100, false);
+    f.doc()->options.grips = 1;
+    f.doc()->options.grip_size = 3;
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.p0 = Vec3{20, 50, 0};
+    e.p1 = Vec3{120, 50, 0};
+    e.selected = 1;
+    entity_list_append(&f.drawing()->entities, e);
+    view_render(f.app);
+    size_t fills = 0, outlines = 0;
+    for (size_t i = 0; i < f.rec.count; ++i) {
+        const CanvasOp &o = f.rec.ops[i];
+        if (o.kind == CANVAS_FILL_RECT && o.w == 7) {
+            ++fills;
+            EXPECT_EQ(o.y0, 156 - 50 - 3);
+        }
+        outlines += o.kind == CANVAS_RECT_OUTLINE && o.w == 9;
+    }
+    EXPECT_GE(fills, 2u);  // at least both ends
+    EXPECT_EQ(outlines, fills);
+    // A locked layer shows no grips.
+    f.clear();
+    f.drawing()->layers[0].locked = 1;
+    view_render(f.app);
+    for (size_t i = 0; i < f.rec.count; ++i) EXPECT_FALSE(f.rec.ops[i].kind == CANVAS_FILL_RECT && f.rec.ops[i].w == 7);
+}

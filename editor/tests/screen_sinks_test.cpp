@@ -66,7 +66,7 @@ TEST(ScreenSinks, ContrastAndHighlightColours)
         std::vector<CanvasOp> lines = ops_of(f, CANVAS_LINE);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(op_rgb(lines[0]), c.expected) << std::hex << c.background;
-        EXPECT_EQ(f.pixel(100, 100 + kViewTopRows - 50), c.expected);
+        EXPECT_EQ(f.pixel(60, 100 + kViewTopRows - 50), c.expected);
         EXPECT_EQ(f.pixel(100, 60), c.background);
         // Step 14: no clip, no view rendering, thin lines.
         EXPECT_FALSE(f.app->screen.clip_on);

@@ -90,7 +90,9 @@ TEST(ScreenText, StyleAndFontChoice)
         EntityRecord e = text(c.style, c.marker, 9, 0);
         screen_sink_text(&e, 3, 0, 0, f.app, identity());
         EXPECT_EQ(f.rec.count, c.strokes) << c.style << c.marker;
-        if (f.rec.count) EXPECT_EQ(op_rgb(f.rec.ops[0]), 0x00FF00);
+        if (f.rec.count) {
+            EXPECT_EQ(op_rgb(f.rec.ops[0]), 0x00FF00);
+        }
     }
     // A style naming a font that does not exist still draws the text (a fallback font).
     add_style(d, false, "LOST", "NoSuchScreenFont.cxf");

@@ -86,6 +86,7 @@ bool osnap_parse_modes(const char *text, uint32_t *mask)
 bool command_reference(const Document *, CommandReference *) { return false; }
 
 bool command_cursor_angle(const Document *, double *, Vec3) { return false; }
+
 // The OpenGL surface renderer is not built: its probe reports it unavailable, once, and every
 // 3D frame goes to the CPU rasterizer.
 #include <SDL.h>
