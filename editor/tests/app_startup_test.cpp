@@ -114,10 +114,12 @@ TEST(Startup, DesktopSmokeUnderXvfb)
 {
     if (run("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run is not installed";
     TempDir home;
-    // The X11 video path leaves allocations of the system's D-Bus and X libraries behind.
+    // The X11 video path leaves allocations of the system's D-Bus and X libraries behind; once
+    // the view draws, some come from X and GL libraries that SDL unloads at exit, so their origin
+    // cannot be named in a suppression and leak checking is left to the dummy-driver runs.
     write_file(home / "lsan.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     RunResult r = run("env HOME='" + home.path + "' XDG_CONFIG_HOME= XDG_DATA_HOME= SDL_VIDEODRIVER=x11 "
-                      "LSAN_OPTIONS=suppressions=" + (home / "lsan.supp") + " "
+                      "LSAN_OPTIONS=detect_leaks=0:suppressions=" + (home / "lsan.supp") + " "
                       "timeout 60 xvfb-run -a " MIRELKAN_BINARY " --smoke");
     EXPECT_EQ(r.status, 0) << r.out;
 }

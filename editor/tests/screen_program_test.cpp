@@ -89,10 +89,14 @@ TEST(ScreenProgram, ScreenshotShowsTheDrawing)
     // The same under a virtual X server, when one can be started.
     if (run("command -v xvfb-run").status == 0) {
         std::string xshot = home / "xshot.bmp";
-        std::string cmd = "env HOME='" + home.path + "' XDG_CONFIG_HOME= XDG_DATA_HOME= SDL_VIDEODRIVER=x11 xvfb-run -a " +
-                          MIRELKAN_BINARY + " '" + (home / "fixture.dxf") + "' --smoke --screenshot '" + xshot + "'";
+        // Libraries that SDL unloads at exit leave allocations whose origin cannot be named;
+        // leak checking stays with the dummy-driver run above.
+        std::string cmd = "env HOME='" + home.path + "' XDG_CONFIG_HOME= XDG_DATA_HOME= SDL_VIDEODRIVER=x11 "
+                          "LSAN_OPTIONS=detect_leaks=0 timeout 60 xvfb-run -a " MIRELKAN_BINARY " '" +
+                          (home / "fixture.dxf") + "' --smoke --screenshot '" + xshot + "'";
         RunResult x = run(cmd);
-        if (x.status == 0) check_shot(xshot);
+        ASSERT_EQ(x.status, 0) << x.out;
+        check_shot(xshot);
     }
 }
 
