@@ -23,6 +23,8 @@ msp.add_line((0, 40), (200, 40), dxfattribs={'color': 1})
 msp.add_wipeout([(20, 20), (80, 20), (80, 80), (20, 80)])
 d = doc.add_image_def(filename='broken.png', size_in_pixel=(64, 64))
 msp.add_image(d, insert=(120, 20), size_in_units=(60, 60))
+doc.set_modelspace_vport(height=120, center=(100, 50))
+doc.viewports.get('*Active')[0].dxf.aspect_ratio = 2.0
 doc.saveas(sys.argv[1])
 )PY";
 
@@ -50,10 +52,11 @@ struct Shot {
     }
 };
 
-// Screen position of a drawing point: zoom to the 200 x 100 box in a 1280 x 648 view.
-constexpr double kScale = 5.68;
-int sx(double u) { return (int)(72 + kScale * u); }
-int sy(double v) { return (int)(664 - kScale * v); }
+// Screen position of a drawing point: the drawing's saved view (centre (100, 50), 240 x 120
+// units) in the 1280 x 648 view below the 56-row band gives 16/3 pixels per unit.
+constexpr double kScale = 16.0 / 3.0;
+int sx(double u) { return (int)(640 + kScale * (u - 100)); }
+int sy(double v) { return (int)(56 + 324 - kScale * (v - 50)); }
 
 void check_shot(const std::string &path)
 {
