@@ -442,3 +442,59 @@ TEST(Executor, ScriptedLineIsInTheSavedFile)
     app_test::RunResult r = app_test::run("/usr/bin/python3 '" + (dir / "check.py") + "' '" + path + "'", false);
     EXPECT_EQ(r.out, "1 0.0 10.0\n");
 }
+
+TEST(Executor, EnterDefaultsOfRunningCommands)
+{
+    Doc f;
+    f.add_line(Vec3{0, 0, 0}, Vec3{1, 0, 0})->selected = 1;
+    // MOVE at its second point: Enter takes the base point as the displacement.
+    f.run("MOVE");
+    ASSERT_STREQ(f.doc->prompt, "Base point:");
+    f.doc->command_step = 1;
+    f.doc->step_points[0] = Vec3{3, 4, 0};
+    f.enter();
+    EXPECT_STREQ(f.doc->command_name, "");
+    EXPECT_NEAR(f.doc->drawing.entities.items[0].p0.x, 3, 1e-12);
+    EXPECT_NEAR(f.doc->drawing.entities.items[0].p1.y, 4, 1e-12);
+
+    f.doc->drawing.entities.items[0].selected = 1;
+    f.run("STRETCH");
+    f.enter();
+    EXPECT_EQ(f.doc->command_step, 4);
+    EXPECT_STREQ(f.doc->prompt, "Specify displacement vector in current UCS:");
+    f.enter();
+    EXPECT_EQ(f.last_log(), "Enter a displacement vector or press Esc to cancel.");
+    command_reset(f.doc);
+
+    f.run("TRIM");
+    f.enter();
+    EXPECT_EQ(f.doc->command_step, 1);
+    EXPECT_TRUE(f.doc->trim_all_edges);
+    EXPECT_STREQ(f.doc->prompt, "Pick portion to trim (Enter finishes):");
+    f.enter();
+    EXPECT_STREQ(f.doc->command_name, "");
+    EXPECT_STREQ(f.doc->last_command, "TRIM");
+
+    command_begin(f.doc, "ZOOM");  // started by the immediate ZOOM word
+    f.doc->view_width = 1050;
+    f.doc->view_height = 650;
+    f.enter();  // extents
+    EXPECT_STREQ(f.doc->command_name, "");
+    EXPECT_GT(f.doc->view_scale, 5);
+
+    f.run("DIMLINEAR");
+    f.enter();
+    EXPECT_EQ(f.doc->command_step, 20);
+    EXPECT_STREQ(f.doc->prompt, "Select object to dimension:");
+    f.doc->command_step = 2;
+    f.run("T");
+    EXPECT_EQ(f.doc->command_substate, 10);
+    f.run("GRID");  // dimension text, not the drawing aid
+    EXPECT_STREQ(f.doc->scratch_entity.text, "GRID");
+    EXPECT_STREQ(f.doc->prompt, "Dimension line location:");
+    f.run("A");
+    f.point(5, 5);
+    EXPECT_EQ(f.last_log(), "Enter the requested text or angle.");
+    f.enter();
+    EXPECT_EQ(f.doc->command_substate, 0);
+}
