@@ -650,15 +650,17 @@ void layouts_write_objects(Drawing *d)
         set_int(g, ly, 71, li < 0 ? 0 : L->tab_order);
         set_handle(g, ly, 330, br_handle);
         if (created) {
-            static const int zero_codes[] = {10, 20, 12, 22, 32, 14, 24, 34, 35, 146, 13, 23, 33, 26, 36, 17, 37, 76};
-            set_real(g, ly, 11, L->paper_width);
-            set_real(g, ly, 21, L->paper_height);
-            set_real(g, ly, 15, L->paper_width);
-            set_real(g, ly, 25, L->paper_height);
-            set_int(g, ly, 16, 1);
-            set_int(g, ly, 27, 1);
-            for (int c : zero_codes)
-                set_int(g, ly, c, 0);
+            // Points in x, y, z order: limits, insertion base, extents, elevation, UCS origin and axes.
+            static const int codes[] = {10, 20, 11, 21, 12, 22, 32, 14, 24, 34, 15, 25, 35, 146,
+                                        13, 23, 33, 16, 26, 36, 17, 27, 37, 76};
+            for (int c : codes) {
+                if (c == 11 || c == 15)
+                    set_real(g, ly, c, L->paper_width);
+                else if (c == 21 || c == 25)
+                    set_real(g, ly, c, L->paper_height);
+                else
+                    set_int(g, ly, c, c == 16 || c == 27 ? 1 : 0);
+            }
         }
     }
     // 5. Display data.

@@ -469,3 +469,34 @@ print('done')
     }
     remove_dir(dir);
 }
+
+TEST(DxfWriteVersions, LayoutShownWhileSaving)
+{
+    TestDrawing t;
+    EntityRecord line = entity_init(ENTITY_LINE, 0);
+    line.p1 = Vec3{5, 5, 0};
+    entity_list_append(&t.d.entities, line);
+    char m[256];
+    ASSERT_TRUE(layout_create(&t.d, "Sheet", m, sizeof m)) << m;
+    ASSERT_TRUE(layout_activate(&t.d, 1));
+    uint64_t shown = t.d.entities.count;
+    std::string dir = dxftest::temp_dir("dxflayout");
+    std::string path = dir + "/sheet.dxf";
+    bool ok = false;
+    std::string msg = save(&t.d, path, 1032, &ok);
+    ASSERT_TRUE(ok) << msg;
+    // The document still shows the layout; the file holds model space in ENTITIES.
+    EXPECT_EQ(t.d.active_layout, 1);
+    EXPECT_EQ(t.d.entities.count, shown);
+    TestDrawing back;
+    ASSERT_TRUE(dxf_read_file(path.c_str(), &back.d, 0, m, sizeof m)) << m;
+    EntityList *model = drawing_active_space(&back.d);
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->count, 1u);
+    EXPECT_EQ(model->items[0].type, ENTITY_LINE);
+    EXPECT_GE(back.d.layout_count, 1);
+    EXPECT_GE(layout_find(&back.d, "Sheet"), 0);
+    std::string audit = ezdxf_audit(path);
+    EXPECT_NE(audit.find("OK"), std::string::npos) << audit;
+    remove_dir(dir);
+}
