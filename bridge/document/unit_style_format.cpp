@@ -131,11 +131,15 @@ std::string UnitStyleFormat::format(double value, bool angular) const
     if (trailing)
         while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
     if (leading && whole == "0") whole.clear();
-    std::string out = whole;
-    if (!decimals.empty()) out += DecimalSeparator + decimals;
     // A zero with every digit optional is still written as "0".
-    if (out.empty()) out = "0";
-    if (negative) out = "-" + out;
+    if (whole.empty() && decimals.empty()) whole.push_back('0');
+    std::string out;
+    if (negative) out += '-';
+    out += whole;
+    if (!decimals.empty()) {
+        out += DecimalSeparator;
+        out += decimals;
+    }
     return out;
 }
 
