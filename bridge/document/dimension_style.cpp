@@ -69,8 +69,9 @@ void DimensionStyle::SetTextHeight(double value)
 
 void DimensionStyle::SetJoggedRadiusDimensionTransverseSegmentAngle(double value)
 {
+    // The value and both bounds are compared at six decimals, so 90 degrees itself is out.
     double r = io::RoundToEven(value, 6);
-    if (!(r > kFiveDegrees && r < kNinetyDegrees))
+    if (!(r > io::RoundToEven(kFiveDegrees, 6) && r < io::RoundToEven(kNinetyDegrees, 6)))
         throw CadException(
             ErrorKind::ArgumentOutOfRange,
             "The JoggedRadiusDimensionTransverseSegmentAngle must be in range of 5 to 90 degrees.",
@@ -131,8 +132,10 @@ std::shared_ptr<T> DimensionStyle::point(std::shared_ptr<T> value,
     if (!value || !Document()) return value;
     auto table = Document()->GetTable<TTable>(kind);
     if (!table) return value;
-    return table->UpdateReference(*this, std::move(value),
-                                  [this, member](std::shared_ptr<T> v) { this->*member = v; });
+    return table->UpdateReference(
+        *this, std::move(value),
+        FollowingAssign<T>([this, member] { return this->*member; },
+                           [this, member](std::shared_ptr<T> v) { this->*member = v; }));
 }
 
 template <class T>

@@ -42,8 +42,10 @@ std::shared_ptr<LineType> Layer::pointLineType(std::shared_ptr<LineType> lineTyp
     if (!Document()) return lineType;
     auto table = Document()->GetTable<LineTypesTable>(DocumentTable::LineTypes);
     if (!table) return lineType;
-    return table->UpdateReference(*this, std::move(lineType),
-                                  [this](std::shared_ptr<LineType> lt) { lineType_ = lt; });
+    return table->UpdateReference(
+        *this, std::move(lineType),
+        FollowingAssign<LineType>([this] { return lineType_; },
+                                  [this](std::shared_ptr<LineType> lt) { lineType_ = lt; }));
 }
 
 void Layer::SetLineType(std::shared_ptr<LineType> lineType)

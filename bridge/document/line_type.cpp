@@ -63,8 +63,10 @@ std::shared_ptr<TextStyle> LineType::pointStyle(Segment &segment, std::shared_pt
     TextStylesTable *table = textStyles(*this);
     if (!table || !style) return style;
     Segment *target = &segment;
-    return table->UpdateReference(*this, std::move(style),
-                                  [target](std::shared_ptr<TextStyle> s) { target->style_ = s; });
+    return table->UpdateReference(
+        *this, std::move(style),
+        FollowingAssign<TextStyle>([target] { return target->style_; },
+                                   [target](std::shared_ptr<TextStyle> s) { target->style_ = s; }));
 }
 
 void LineType::AddSegment(std::shared_ptr<Segment> segment)

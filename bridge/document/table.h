@@ -16,6 +16,22 @@
 
 namespace ostrel::document {
 
+// An assign action for UpdateReference that follows one reference: once bound, it stores a
+// replacement only while the owner still refers to the record it was bound to, so a
+// registration left under a record the owner no longer uses re-points nothing.
+template <class T, class Current, class Store>
+std::function<void(std::shared_ptr<T>)> FollowingAssign(Current current, Store store)
+{
+    auto held = std::make_shared<std::weak_ptr<T>>();
+    auto bound = std::make_shared<bool>(false);
+    return [held, bound, current, store](std::shared_ptr<T> value) {
+        if (*bound && current() != held->lock()) return;
+        *bound = true;
+        *held = value;
+        store(value);
+    };
+}
+
 template <class T>
 class Table : public CadObject, public IObservableCadCollection {
 public:
