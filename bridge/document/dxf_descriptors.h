@@ -18,5 +18,8 @@ const ClassDescriptor &LineTypeDescriptor();
 const ClassDescriptor &TextStyleDescriptor();
 // DIMSTYLE: its handle is written on 105.
 const ClassDescriptor &DimensionStyleDescriptor();
+const ClassDescriptor &UCSDescriptor();
+const ClassDescriptor &ViewDescriptor();
+const ClassDescriptor &VPortDescriptor();
 
 } // namespace ostrel::document
