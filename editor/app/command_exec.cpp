@@ -11,12 +11,11 @@
 #include "app/command_table.h"
 #include "app/document.h"
 #include "app/message_log.h"
+#include "app/options.h"
 #include "model/memory.h"
 #include "modules/module_host.h"
 #include "output/paper_commands.h"
 #include "view/osnap.h"
-
-uint8_t snap_on;
 
 namespace {
 
@@ -33,7 +32,7 @@ int on_off_value(const char *value)
 void mirror_aids(Document *doc)
 {
     doc->options.grid = doc->grid_on;
-    doc->options.snap_grid = snap_on;
+    doc->options.snap_grid = snap_to_grid;
     doc->options.osnap = doc->osnap_on;
     doc->options.ortho = doc->ortho_on;
     doc->options.axes = doc->axes_on;
@@ -112,7 +111,7 @@ bool command_transparent_setting(Document *doc, const char *text)
     }
     uint8_t *flag = nullptr;
     if (strcmp(word, "GRID") == 0) flag = &doc->grid_on;
-    else if (strcmp(word, "SNAP") == 0) flag = &snap_on;
+    else if (strcmp(word, "SNAP") == 0) flag = &snap_to_grid;
     else if (strcmp(word, "ORTHO") == 0) flag = &doc->ortho_on;
     else if (strcmp(word, "OSNAP") == 0) flag = &doc->osnap_on;
     else if (strcmp(word, "AXES") == 0) flag = &doc->axes_on;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_table.h"
+#include "app/options.h"
 #include "app/script.h"
 #include "app_test_support.h"
 #include "cmd_support.h"
@@ -497,4 +498,16 @@ TEST(Executor, EnterDefaultsOfRunningCommands)
     EXPECT_EQ(f.last_log(), "Enter the requested text or angle.");
     f.enter();
     EXPECT_EQ(f.doc->command_substate, 0);
+}
+
+TEST(Executor, SnapIsOneSwitchOfTheProcess)
+{
+    Doc a, b;
+    snap_to_grid = 0;
+    a.run("SNAP ON");
+    EXPECT_EQ(snap_to_grid, 1);
+    EXPECT_EQ(a.doc->options.snap_grid, 1);
+    b.run("SNAP");
+    EXPECT_EQ(b.last_log(), "SNAP OFF");
+    EXPECT_EQ(snap_to_grid, 0);
 }
