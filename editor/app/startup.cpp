@@ -19,8 +19,6 @@
 #include "app/script.h"
 #include "app/user_dirs.h"
 #include "dialogs/material_images.h"
-#include "files/dxf_save.h"
-#include "files/dxf_versions.h"
 #include "files/file_dispatch.h"
 #include "files/file_op_guard.h"
 #include "model/cxf_font.h"
@@ -44,16 +42,6 @@ bool export_or_save(Document *doc, const char *path)
 {
     const char *dot = strrchr(path, '.');
     if (dot && (strcasecmp(dot, ".stl") == 0 || strcasecmp(dot, ".svg") == 0)) return document_export(doc, path);
-    if (dot && strcasecmp(dot, ".dxf") == 0 && doc->options.save_format != 5) {
-        int32_t version = doc->options.save_dxf_version ? doc->options.save_dxf_version : 1032;
-        char msg[512];
-        if (!dxf_save_file(path, &doc->drawing, version, msg, sizeof msg)) {
-            log_printf_level(doc, KV_E_IO, "%s", msg);
-            return false;
-        }
-        log_printf(doc, "Saved: %s [DXF ASCII, %s / AC%d]", path, dxf_version_name(version), (int)version);
-        return true;
-    }
     return document_save(doc, path);
 }
 
