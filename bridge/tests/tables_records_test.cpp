@@ -379,3 +379,39 @@ TEST(TablesViewRecords, DefaultsAndClones)
     planView->SetVisualStyle(std::make_shared<doc_test::TestObject>("VISUALSTYLE"));
     EXPECT_NE(CloneTyped(*planView)->VisualStyle(), planView->VisualStyle());
 }
+
+TEST(TablesClones, ClonesNeverShareStateWithTheirSource)
+{
+    TextStyle style("Mono");
+    auto styleClone = CloneTyped(style);
+    styleClone->SetWidth(2);
+    styleClone->SetName("Other");
+    EXPECT_EQ(style.Width(), 1.0);
+    EXPECT_EQ(style.Name(), "Mono");
+
+    UCS ucs("Front");
+    auto ucsClone = CloneTyped(ucs);
+    ucsClone->SetOrigin({1, 2, 3});
+    EXPECT_EQ(ucs.Origin().X, 0);
+
+    DimensionStyle dim("Arch");
+    dim.SetLineType(std::make_shared<LineType>("Dashed"));
+    auto dimClone = CloneTyped(dim);
+    dimClone->SetTextHeight(1);
+    dimClone->Style()->SetWidth(3);
+    dimClone->GetLineType()->SetDescription("changed");
+    EXPECT_EQ(dim.TextHeight(), 0.18);
+    EXPECT_EQ(dim.Style()->Width(), 1.0);
+    EXPECT_FALSE(dim.GetLineType()->Description().has_value());
+
+    // A table's clone holds clones of the records and is known to no document.
+    auto d = doc_test::NewDocument();
+    auto layers = LayersTable::Create(*d);
+    layers->Add(std::make_shared<Layer>("Walls"));
+    auto tableClone = CloneTyped(*layers);
+    EXPECT_EQ(tableClone->Count(), 1u);
+    EXPECT_NE((*tableClone)["Walls"], (*layers)["Walls"]);
+    EXPECT_EQ(tableClone->Document(), nullptr);
+    (*tableClone)["Walls"]->SetName("Doors");
+    EXPECT_TRUE(layers->Contains("Walls"));
+}
