@@ -28,7 +28,6 @@ bool refuse_point(Document *doc)
 }  // namespace
 
 // Typed options: not taken, so the text goes on to the common rules.
-bool lengthen_option(Document *, const char *) { return false; }
 bool pedit_option(Document *, const char *) { return false; }
 bool fillet_option(Document *, const char *) { return false; }
 bool leader_option(Document *, const char *) { return false; }
