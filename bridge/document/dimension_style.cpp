@@ -1,6 +1,7 @@
 #include "document/dimension_style.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "document/cad_document.h"
 #include "document/tables.h"
@@ -132,10 +133,15 @@ std::shared_ptr<T> DimensionStyle::point(std::shared_ptr<T> value,
     if (!value || !Document()) return value;
     auto table = Document()->GetTable<TTable>(kind);
     if (!table) return value;
+    auto store = [this, member](std::shared_ptr<T> v) { this->*member = v; };
+    // A removed text style gives way to the table's default; a removed line type or arrow
+    // block leaves the reference unset.
+    auto replace = [this, member](std::shared_ptr<T> v) {
+        this->*member = std::is_same_v<T, TextStyle> ? v : nullptr;
+    };
     return table->UpdateReference(
         *this, std::move(value),
-        FollowingAssign<T>([this, member] { return this->*member; },
-                           [this, member](std::shared_ptr<T> v) { this->*member = v; }));
+        FollowingAssign<T>([this, member] { return this->*member; }, store, replace));
 }
 
 template <class T>

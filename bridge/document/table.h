@@ -16,20 +16,34 @@
 
 namespace ostrel::document {
 
-// An assign action for UpdateReference that follows one reference: once bound, it stores a
-// replacement only while the owner still refers to the record it was bound to, so a
-// registration left under a record the owner no longer uses re-points nothing.
-template <class T, class Current, class Store>
-std::function<void(std::shared_ptr<T>)> FollowingAssign(Current current, Store store)
+// An assign action for UpdateReference that follows one reference: the first call stores the
+// record; a later one (the record was removed) passes the replacement to replace, but only
+// while the owner still refers to the record it was bound to, so a registration left under a
+// record the owner no longer uses re-points nothing.
+template <class T, class Current, class Store, class Replace>
+std::function<void(std::shared_ptr<T>)> FollowingAssign(Current current, Store store,
+                                                        Replace replace)
 {
     auto held = std::make_shared<std::weak_ptr<T>>();
     auto bound = std::make_shared<bool>(false);
-    return [held, bound, current, store](std::shared_ptr<T> value) {
-        if (*bound && current() != held->lock()) return;
-        *bound = true;
+    return [held, bound, current, store, replace](std::shared_ptr<T> value) {
+        if (!*bound) {
+            *bound = true;
+            *held = value;
+            store(value);
+            return;
+        }
+        if (current() != held->lock()) return;
         *held = value;
-        store(value);
+        replace(value);
     };
+}
+
+// The same where a replacement is stored like the first record.
+template <class T, class Current, class Store>
+std::function<void(std::shared_ptr<T>)> FollowingAssign(Current current, Store store)
+{
+    return FollowingAssign<T>(current, store, store);
 }
 
 template <class T>

@@ -308,14 +308,18 @@ TEST(TablesDimensionStyle, ReferencesFollowTheDocument)
     style->SetLineType(std::make_shared<LineType>("DASHED"));
     EXPECT_EQ(style->GetLineType(), dashed);
 
-    // A removed text style falls back to "Standard", a removed line type to "ByLayer".
+    // A removed text style falls back to "Standard"; a removed line type leaves null.
     auto mono = std::make_shared<TextStyle>("Mono");
     style->SetStyle(mono);
     EXPECT_EQ((*d.styles)["mono"], mono);
     d.styles->Remove("Mono");
     EXPECT_EQ(style->Style(), (*d.styles)["Standard"]);
     d.lineTypes->Remove("Dashed");
-    EXPECT_EQ(style->GetLineType(), d.lineTypes->ByLayer());
+    EXPECT_EQ(style->GetLineType(), nullptr);
+    auto dot = (*d.blocks)["_DOT"];
+    d.blocks->Remove("_DOT");
+    EXPECT_EQ(style->DimArrow1(), nullptr);
+    style->SetDimArrow1(dot);
 
     auto clone = CloneTyped(*style);
     EXPECT_NE(clone->Style(), style->Style());
