@@ -10,6 +10,7 @@
 #include "model/undo.h"
 #include "output/section_properties.h"
 #include "view/screen_state.h"
+#include "view/osnap.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -231,6 +232,19 @@ struct Application {
     AliasTable menu_alias_table;    // aliases shown in the menus
 
     ScreenViewState screen;         // drawing view flags, 3D buffers and canvas
+
+    // cursor to drawing point
+    OsnapResult osnap_result;   // snap of the last resolved cursor position
+    uint8_t shift_held;         // Shift inverts ortho
+    uint8_t grip_edit_active;   // a grip is being dragged
+    uint64_t grip_edit_entity;
+    uint64_t grip_edit_number;
+    uint8_t osnap_once_active;  // one-shot object snap of the next point
+    uint32_t osnap_once_modes;
+    uint8_t hatch_point_pick;   // the hatch dialog picks an internal point
+    uint8_t hatch_boundary_pick; // the hatch dialog selects boundary objects
+    uint8_t array_centre_pick;  // the array dialog picks its centre
+    uint8_t text_edit_pick;     // a text is being picked for editing
 };
 
 // Sets the document up fresh in place (defaults, new drawing, banner in the log).
