@@ -20,7 +20,9 @@ void osnap_consider(OsnapSearch *s, int32_t kind, Vec3 p)
 {
     if (kind < 0 || kind >= kSnapKinds || !(s->modes & (1u << kind)) || !finite_point(p)) return;
     Vec3 q = view_project(s->view_code, p);
-    double d = std::hypot(q.x - s->cursor.x, q.y - s->cursor.y);
+    double dx = q.x - s->cursor.x, dy = q.y - s->cursor.y;
+    if (dx * dx + dy * dy > 4 * s->aperture * s->aperture) return;  // far beyond the aperture
+    double d = std::hypot(dx, dy);
     if (!(d <= s->aperture) || d > s->best_distance + 1e-9) return;
     if (s->result.found && std::fabs(d - s->best_distance) < 1e-9 &&
         OsnapPriority[kind] < OsnapPriority[s->result.kind])

@@ -29,8 +29,8 @@ static void conic_reach(const OsnapSearch *s, Vec3 centre, Vec3 U, Vec3 V, Vec3 
     Vec3 pu = view_project(s->view_code, vec3_add(centre, U)), pv = view_project(s->view_code, vec3_add(centre, V));
     *u = vec3_set(pu.x - m->x, pu.y - m->y, 0);
     *v = vec3_set(pv.x - m->x, pv.y - m->y, 0);
-    *rx = std::hypot(u->x, v->x);
-    *ry = std::hypot(u->y, v->y);
+    *rx = std::sqrt(u->x * u->x + v->x * v->x);
+    *ry = std::sqrt(u->y * u->y + v->y * v->y);
 }
 
 void osnap_add_piece(OsnapSearch *s, const OsnapPiece *P)
@@ -135,6 +135,22 @@ static bool box_misses(const OsnapSearch *s, const Vec3 *pts, int n, const Xform
     return s->cursor.x < xmin - ap || s->cursor.x > xmax + ap || s->cursor.y < ymin - ap || s->cursor.y > ymax + ap;
 }
 
+// True when the cursor is farther than the aperture from every point within reach of the centre.
+static bool reach_misses(const OsnapSearch *s, Vec3 centre, double reach, const Xform *x)
+{
+    Vec3 c = xform_apply(x, centre);
+    Vec3 o = view_project(s->view_code, c);
+    double stretch = 0;
+    for (int i = 0; i < 3; ++i) {
+        Vec3 axis = xform_apply_vector(x, vec3_set(i == 0, i == 1, i == 2));
+        Vec3 a = view_project(s->view_code, vec3_add(c, axis));
+        stretch += std::sqrt((a.x - o.x) * (a.x - o.x) + (a.y - o.y) * (a.y - o.y));
+    }
+    double r = reach * stretch + s->aperture;
+    double dx = s->cursor.x - o.x, dy = s->cursor.y - o.y;
+    return dx * dx + dy * dy > r * r;
+}
+
 // A conservative cull of bounded entities whose every candidate and piece lies far from the cursor.
 static bool entity_out_of_reach(const OsnapSearch *s, const EntityRecord *e, const Xform *x)
 {
@@ -158,19 +174,35 @@ static bool entity_out_of_reach(const OsnapSearch *s, const EntityRecord *e, con
                s->cursor.y > m.y + ry + ap;
     }
     case ENTITY_DIMENSION: {
-        // Linear kinds only: their drawing stays near the definition points and the dimension line.
-        if (e->dim_kind != 0 && e->dim_kind != 1) return false;
-        DimensionGeometry g;
-        if (!dim_geometry(s->drawing, e, &g)) return false;
-        Vec3 pts[8] = {e->p0, e->p1, e->p2, e->def_point1, e->def_point2, g.line_start, g.line_end, g.text_position};
-        double margin_world = 3 * std::fabs(g.arrow_size) + 10 * std::fabs(g.text_height);
-        Vec3 o = view_project(s->view_code, xform_apply(x, vec3_set(0, 0, 0)));
-        Vec3 ax = view_project(s->view_code, xform_apply(x, vec3_set(1, 0, 0)));
-        Vec3 ay = view_project(s->view_code, xform_apply(x, vec3_set(0, 1, 0)));
-        Vec3 az = view_project(s->view_code, xform_apply(x, vec3_set(0, 0, 1)));
-        double stretch = std::fmax(std::fmax(std::hypot(ax.x - o.x, ax.y - o.y), std::hypot(ay.x - o.x, ay.y - o.y)),
-                                   std::hypot(az.x - o.x, az.y - o.y));
-        return box_misses(s, pts, 8, x, margin_world * std::fmax(stretch, 1.0) * 2);
+        // Linear kinds with their text in place draw within reach of the dimension line's
+        // location: its ends are feet of the definition points on it.
+        if ((e->dim_kind != 0 && e->dim_kind != 1) || e->text_moved) return false;
+        const StyleRecord *st = dim_style_for(s->drawing, e);
+        if (!st) return false;
+        double text = std::fabs(st->size * st->text_ratio);
+        double margin = std::fabs(st->overall_scale) *
+                        (3 * std::fabs(st->size) + (20 + (double)std::strlen(e->text)) * text + std::fabs(st->ext_beyond) +
+                         std::fabs(st->dimline_extension) + std::fabs(st->text_gap));
+        double reach = std::fmax(std::fmax(vec3_distance(e->p0, e->p2), vec3_distance(e->p1, e->p2)),
+                                 std::fmax(vec3_distance(e->def_point1, e->p2), vec3_distance(e->def_point2, e->p2)));
+        return reach_misses(s, e->p2, reach + margin, x);
+    }
+    case ENTITY_POLYLINE: {
+        if (!e->vertex_count) return false;
+        Vec3 first = vec3_set(e->vertices[0].x, e->vertices[0].y, e->vertices[0].z);
+        double reach = 0;
+        for (uint64_t k = 0; k < e->vertex_count; ++k) {
+            const Vertex4 &v = e->vertices[k];
+            const Vertex4 &w = e->vertices[(k + 1) % e->vertex_count];
+            double chord = std::sqrt((w.x - v.x) * (w.x - v.x) + (w.y - v.y) * (w.y - v.y) + (w.z - v.z) * (w.z - v.z));
+            // A bulge arc stays within max(chord, |bulge| chord) / 2 of its chord's midpoint.
+            double arc = 0.5 * chord * std::fmax(1.0, std::fabs(v.w)) + 0.5 * chord;
+            double far = std::sqrt((v.x - first.x) * (v.x - first.x) + (v.y - first.y) * (v.y - first.y) +
+                                   (v.z - first.z) * (v.z - first.z));
+            if (!std::isfinite(far) || !std::isfinite(arc)) return false;
+            reach = std::fmax(reach, far + (std::fabs(v.w) > 0 ? arc : 0));
+        }
+        return reach_misses(s, first, reach, x);
     }
     default:
         return false;
