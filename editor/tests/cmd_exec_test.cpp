@@ -494,8 +494,10 @@ TEST(Executor, EnterDefaultsOfRunningCommands)
     EXPECT_STREQ(f.doc->scratch_entity.text, "GRID");
     EXPECT_STREQ(f.doc->prompt, "Dimension line location:");
     f.run("A");
-    f.point(5, 5);
-    EXPECT_EQ(f.last_log(), "Enter the requested text or angle.");
+    f.doc->step_points[0] = Vec3{0, 0, 0};
+    f.point(5, 5);  // a click about the first point gives the text angle
+    EXPECT_NEAR(f.doc->scratch_entity.rotation, 45, 1e-9);
+    f.run("A");
     f.enter();
     EXPECT_EQ(f.doc->command_substate, 0);
 }
