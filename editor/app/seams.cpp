@@ -19,21 +19,6 @@ bool command_immediate(Document *doc, const char *word, const char *)
     return false;
 }
 
-// Typed options of the drawing and editing commands: none is taken yet.
-bool command_option_input(Document *, const char *) { return false; }
-
-bool command_number_input(Document *doc, double)
-{
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Typed values of %s are not available.", doc->command_name);
-    return false;
-}
-
-bool command_point_step(Document *doc, Vec3)
-{
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Point steps of %s are not available.", doc->command_name);
-    return true;
-}
-
 void layer_command(Document *doc, const char *)
 {
     log_printf_level(doc, KV_E_INVALID_ARGUMENT, "LAYER is not available.");
