@@ -39,6 +39,13 @@ bool reject(Document *doc, const char *message)
     return false;
 }
 
+// A refusal of text that the rule took: logged, and no later rule sees the text.
+bool reject_taken(Document *doc, const char *message)
+{
+    reject(doc, message);
+    return true;
+}
+
 Vec3 ucs_normal(const Document *doc) { return vec3_cross(doc->ucs_x_axis, doc->ucs_y_axis); }
 
 // Feeds a point in the command's working coordinates to point input.
@@ -230,10 +237,10 @@ bool rotate_scale_option(Document *doc, const char *text)
 bool mirror_answer(Document *doc, const char *text)
 {
     bool yes = either(text, "YES", "Y"), no = either(text, "NO", "N");
-    if (!yes && !no) return reject(doc, "Type Yes to erase source objects, or No to keep them.");
+    if (!yes && !no) return reject_taken(doc, "Type Yes to erase source objects, or No to keep them.");
     Vec3 a = doc->step_points[0], b = doc->step_points[1];
     double len = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(len >= 1e-12)) return false;
+    if (!(len >= 1e-12)) return true;
     double c = (b.x - a.x) / len, s = (b.y - a.y) / len;
     Xform t;
     xform_identity(&t);
@@ -296,10 +303,10 @@ bool wipeout_option(Document *doc, const char *text)
 
 bool block_name(Document *doc, const char *text)
 {
-    if (strlen(text) > kNameSize - 1) return reject(doc, "Name is too long.");
+    if (strlen(text) > kNameSize - 1) return reject_taken(doc, "Name is too long.");
     if (is(doc, "INSERT") && block_lookup(&doc->drawing, text) < 0) {
         log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Block not found: %s", text);
-        return false;
+        return true;
     }
     str_copy_bounded(doc->command_text, sizeof doc->command_text, text);
     doc->command_step = 1;
@@ -332,7 +339,7 @@ bool text_content(Document *doc, const char *text)
     str_copy_bounded(e.text, sizeof e.text, text);
     if (!preserved_create(d, &e)) {
         entity_destroy(&e);
-        return reject(doc, "MTEXT content cannot be stored.");
+        return reject_taken(doc, "MTEXT content cannot be stored.");
     }
     command_add_entity(doc, true, e);
     command_end(doc);
@@ -343,7 +350,7 @@ bool text_content(Document *doc, const char *text)
 bool included_angle(Document *doc, double a)
 {
     if (!(std::fabs(a) >= 1e-10 && std::fabs(a) < 360))
-        return reject(doc, "Included angle must be nonzero and less than 360 degrees.");
+        return reject_taken(doc, "Included angle must be nonzero and less than 360 degrees.");
     bool cse = is(doc, "ARCCSE");
     Vec3 c = doc->step_points[cse ? 0 : 1], s = doc->step_points[cse ? 1 : 0];
     EntityRecord e = entity_init(ENTITY_ARC, doc->drawing.current_layer);
@@ -366,7 +373,7 @@ bool hatch_input(Document *doc, const char *text)
     bool ok = n >= 1 && n <= 3;
     if (ok && n >= 2) ok = parse_number(a_text, &angle);
     if (ok && n >= 3) ok = parse_number(s_text, &scale) && scale > 0;
-    if (!ok) return reject(doc, "Enter a pattern name with optional angle and positive scale.");
+    if (!ok) return reject_taken(doc, "Enter a pattern name with optional angle and positive scale.");
     char msg[256];
     if (hatch_from_selection(doc, name, msg, sizeof msg, angle, scale))
         command_end(doc);
