@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "model/geometry.h"
 
 struct Document;
 struct Drawing;
@@ -14,3 +17,11 @@ bool layout_name_input(Document *doc, const char *text);
 bool mview_option_input(Document *doc, const char *text);
 // Writes an STL or SVG export of the drawing in the view; always leaves a message.
 bool export_stl_svg(const char *path, const Drawing *d, int view_code, char *msg, size_t msg_size);
+
+// MSPACE through the viewport of that index: answers true and leaves the command when entered,
+// else logs why.
+bool mspace_enter(Document *doc, int64_t viewport_index);
+// MVIEW: a layout viewport from two corners; ends the command unless the rectangle is empty.
+bool viewport_create(Document *doc, Vec3 first_corner, Vec3 second_corner);
+// MVIEW: applies the option that the command step names to the viewport of that index, with undo.
+bool viewport_apply_option(Document *doc, int64_t viewport_index);

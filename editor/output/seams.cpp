@@ -10,6 +10,7 @@ void viewport_draw(const Drawing *, const EntityRecord *, RenderSink *, int32_t,
 #include <cstdio>
 #include <cstring>
 
+#include "app/document.h"
 #include "app/message_log.h"
 #include "output/paper_commands.h"
 
@@ -61,3 +62,22 @@ bool import_stl_svg(const char *path, Drawing *, char *msg, size_t msg_size)
 
 // Model space cannot be entered through a viewport yet, so there is no viewport view to store.
 void viewport_view_store(Document *) {}
+
+// Stand-ins until layout viewports are built: each reports "not available".
+bool mspace_enter(Document *doc, int64_t)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "MSPACE is not available.");
+    return false;
+}
+
+bool viewport_create(Document *doc, Vec3, Vec3)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "MVIEW is not available.");
+    return false;
+}
+
+bool viewport_apply_option(Document *doc, int64_t)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "MVIEW is not available.");
+    return false;
+}

@@ -87,11 +87,13 @@ TEST(Executor, DrawingAids)
     f.run("TEXT");
     f.doc->command_step = 3;
     f.doc->grid_on = 0;
-    f.run("GRID");
-    EXPECT_EQ(f.doc->grid_on, 0);
     f.run("'GRID");
     EXPECT_EQ(f.doc->grid_on, 1);
     EXPECT_STREQ(f.doc->command_name, "TEXT");
+    f.run("GRID");
+    EXPECT_EQ(f.doc->grid_on, 1);
+    ASSERT_EQ(f.doc->drawing.entities.count, 1u);
+    EXPECT_STREQ(f.doc->drawing.entities.items[0].text, "GRID");
 }
 
 TEST(Executor, UnknownWordsAndLongWords)

@@ -66,8 +66,8 @@ TEST(ParsePoint, ReadsInTheUcs)
 TEST(PointModifiers, FromAndMidpoint)
 {
     Doc f;
-    f.run("POINT");
-    ASSERT_STREQ(f.doc->command_name, "POINT");
+    f.run("PLINE");
+    ASSERT_STREQ(f.doc->command_name, "PLINE");
     f.doc->step_points[4] = Vec3{7, 7, 0};
     f.run("FROM");
     EXPECT_STREQ(f.doc->prompt, "From: reference point:");
@@ -75,7 +75,7 @@ TEST(PointModifiers, FromAndMidpoint)
     EXPECT_STREQ(f.doc->prompt, "From: offset (@dx,dy[,dz]) or point:");
     f.run("@2,0");
     EXPECT_EQ(f.doc->point_modifier_depth, 0);
-    EXPECT_STREQ(f.doc->prompt, "Base point:");
+    EXPECT_STREQ(f.doc->prompt, "Next vertex / Close / Undo (Enter to finish):");
     expect_point(f.doc->step_points[4], 2, 0, 0);
 
     f.run("M2P");
