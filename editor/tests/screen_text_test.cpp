@@ -177,3 +177,23 @@ TEST(ScreenText, TinyTextsAreSkippedWhilePanning)
     screen_sink_text(&e, 3, 0, 0, f.app, identity());
     EXPECT_EQ(f.rec.count, 2u);
 }
+
+TEST(ScreenText, AnalysisTextSeenFromBelowIsFlippedNotMirrored)
+{
+    ScreenFonts fonts;
+    ScreenFixture f(400, 300, false);
+    add_style(f.drawing(), false, "S2", "ScreenTwo.cxf");
+    f.doc()->view_code = 4;  // looking up from below: screen up is drawing -y
+    f.doc()->pan_x = 100;
+    f.doc()->pan_y = 250;
+    EntityRecord plain = text("S2", "", 9, 0);
+    screen_sink_text(&plain, 3, 0, 0, f.app, identity());
+    ASSERT_EQ(f.rec.count, 2u);
+    EXPECT_GT(f.rec.ops[1].y1, f.rec.ops[1].y0);  // the upward stroke runs down the screen
+    f.clear();
+    EntityRecord qora = text("S2", "$QORA", 9, 0);
+    screen_sink_text(&qora, 3, 0, 0, f.app, identity());
+    ASSERT_EQ(f.rec.count, 2u);
+    EXPECT_LT(f.rec.ops[1].y1, f.rec.ops[1].y0);  // upright on screen
+    EXPECT_GT(f.rec.ops[0].x1, f.rec.ops[0].x0);  // and still left to right
+}
