@@ -143,7 +143,7 @@ TEST(ScreenRender, ShadedFrameCompositesSurfacesUnderEdges)
     entity_list_append(&f.drawing()->entities, face(""));
     view_render(f.app);
     ASSERT_EQ(f.count(CANVAS_IMAGE), 1u);
-    EXPECT_GT(f.count(CANVAS_POINT), 100u);  // edges, depth-tested on top
+    EXPECT_EQ(f.count(CANVAS_LINE), 4u);  // the edges, depth-tested on top
     // Inside the face: its lit red; outside: the background shows through.
     int32_t inside = f.pixel(30, 116 - 25);
     EXPECT_EQ(inside & 0x00FFFF, 0);
@@ -153,7 +153,7 @@ TEST(ScreenRender, ShadedFrameCompositesSurfacesUnderEdges)
     f.clear();
     f.doc()->view_mode = 3;
     view_render(f.app);
-    EXPECT_EQ(f.count(CANVAS_POINT), 0u);
+    EXPECT_EQ(f.count(CANVAS_LINE), 0u);
     EXPECT_EQ(f.app->screen.z_buffer_live, 0);
 }
 

@@ -300,12 +300,29 @@ TEST(ScreenSinks, DepthTestedLinesIn3D)
         for (int32_t x = 0; x < 50; ++x) f.app->screen.z_buffer[y * 100 + x] = 5;
     view_draw_segment(f.app, 1, Vec3{10, 40, 0}, Vec3{89, 40, 0});   // behind on the left
     canvas_flush(f.app);
-    size_t behind = f.count(CANVAS_POINT);
-    EXPECT_EQ(behind, 40u);  // columns 50..89
+    ASSERT_EQ(f.rec.count, 1u);  // one run of visible pixels: columns 50..89
+    EXPECT_EQ(f.rec.ops[0].kind, CANVAS_LINE);
+    EXPECT_FLOAT_EQ(f.rec.ops[0].x0, 50);
+    EXPECT_FLOAT_EQ(f.rec.ops[0].x1, 89);
     f.clear();
     view_draw_segment(f.app, 1, Vec3{10, 40, 6}, Vec3{89, 40, 6});   // in front
+    ASSERT_EQ(f.rec.count, 1u);
+    EXPECT_FLOAT_EQ(f.rec.ops[0].x0, 10);
+    EXPECT_FLOAT_EQ(f.rec.ops[0].x1, 89);
+    // Hidden in the middle: two runs.
+    f.clear();
+    for (int32_t x = 30; x < 40; ++x) f.app->screen.z_buffer[40 * 100 + x] = 9;
+    view_draw_segment(f.app, 1, Vec3{10, 40, 6}, Vec3{89, 40, 6});
+    ASSERT_EQ(f.rec.count, 2u);
+    EXPECT_FLOAT_EQ(f.rec.ops[0].x1, 29);
+    EXPECT_FLOAT_EQ(f.rec.ops[1].x0, 40);
+    // A wide line plots its covered pixels.
+    f.clear();
+    f.app->screen.view_render_active = 1;
+    f.app->screen.lineweight_pixels = 2;
+    view_draw_segment(f.app, 1, Vec3{60, 20, 6}, Vec3{69, 20, 6});
     canvas_flush(f.app);
-    EXPECT_EQ(f.count(CANVAS_POINT), 80u);
+    EXPECT_EQ(f.count(CANVAS_POINT), 20u);
 }
 
 TEST(ScreenSinks, DepthTestNeverReadsABufferOfAnotherSize)

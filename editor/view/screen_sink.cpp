@@ -71,12 +71,37 @@ void draw_segment_3d(Application *app, int32_t colour, Vec3 a, Vec3 b)
     }
     double tolerance = std::fmax(1.5 / doc->view_scale, 0.005);
     const float *z = s->z_buffer;
+    // Thin lines: each run of visible pixels goes out as one line from its first to its last pixel.
+    bool in_run = false;
+    double run_x = 0, run_y = 0, last_x = 0, last_y = 0;
+    auto end_run = [&]() {
+        if (!in_run) return;
+        if (run_x == last_x && run_y == last_y) canvas_point(app, (float)run_x, (float)run_y);
+        else canvas_line(app, (float)run_x, (float)run_y, (float)last_x, (float)last_y);
+        in_run = false;
+    };
     for (int64_t i = 0; i <= n; ++i) {
         double t = start + (double)i * (end - start) / (double)n;
         double x = round_half_away(x0 + dx * t), y = round_half_away(y0 + dy * t);
-        if (x < 0 || x > W - 1 || y < kViewTopRows || y > H + kViewTopRows - 1)
+        if (x < 0 || x > W - 1 || y < kViewTopRows || y > H + kViewTopRows - 1) {
+            end_run();
             continue;
+        }
         double depth = d0 + (d1 - d0) * t + tolerance;
+        if (k == 1) {
+            if (depth >= z[(size_t)(y - kViewTopRows) * (size_t)W + (size_t)x]) {
+                if (!in_run) {
+                    run_x = x;
+                    run_y = y;
+                    in_run = true;
+                }
+                last_x = x;
+                last_y = y;
+            } else {
+                end_run();
+            }
+            continue;
+        }
         for (int32_t j = 0; j < k; ++j) {
             double o = j - (k - 1) / 2.0;
             int64_t px = (int64_t)round_half_away(x + nx * o), py = (int64_t)round_half_away(y + ny * o);
@@ -86,6 +111,7 @@ void draw_segment_3d(Application *app, int32_t colour, Vec3 a, Vec3 b)
                 canvas_point(app, (float)px, (float)py);
         }
     }
+    end_run();
 }
 
 }  // namespace
