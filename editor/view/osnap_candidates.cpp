@@ -283,7 +283,7 @@ void osnap_entity_candidates(OsnapSearch *s, const EntityList *list, int32_t dep
         int32_t layer = e->layer;
         if (layer < 0 || (uint64_t)layer >= d->layer_count) layer = 0;
         if (d->layer_count && !d->layers[layer].on) continue;
-        if (entity_invisible(e) || entity_out_of_reach(s, e, x)) continue;
+        if (entity_out_of_reach(s, e, x) || entity_invisible(e)) continue;
         switch (e->type) {
         case ENTITY_LINE:
             osnap_add_segment(s, e->p0, e->p1, x);
