@@ -158,3 +158,44 @@ TEST(BoundarySearch, LayersLimitsAndBpolyCommit)
     EXPECT_FALSE(boundary_from_point(many.doc.get(), &out, nullptr, msg, sizeof msg, {0.5, 0.5, 0}));
     EXPECT_STREQ(msg, "Too many boundary edges; hide unrelated layers.");
 }
+
+TEST(BoundarySearch, BlocksLayersAndLargeDrawings)
+{
+    Doc t;
+    add_block(t.d(), "FRAME",
+              {line({0, 0, 0}, {4, 0, 0}), line({4, 0, 0}, {4, 4, 0}), line({4, 4, 0}, {0, 4, 0}),
+               line({0, 4, 0}, {0, 0, 0})});
+    entity_list_append_new(t.space(), insert("FRAME", {10, 10, 0}));
+    char msg[128];
+    EntityRecord out{};
+    ASSERT_TRUE(boundary_from_point(t.doc.get(), &out, nullptr, msg, sizeof msg, {12, 12, 0})) << msg;
+    EXPECT_EQ(out.vertex_count, 4u);
+    EXPECT_NEAR(std::fabs(poly_area(out)), 16, 1e-9);
+    entity_destroy(&out);
+
+    // A second layer: locked takes part, off does not.
+    LayerRecord extra = t.d()->layers[0];
+    str_copy_bounded(extra.name, sizeof extra.name, "EXTRA");
+    t.d()->layers = static_cast<LayerRecord *>(mem_realloc_checked(t.d()->layers, 2 * sizeof(LayerRecord)));
+    t.d()->layers[1] = extra;
+    t.d()->layer_count = 2;
+    rect(t, 11, 11, 13, 13);
+    for (uint64_t i = 1; i < t.space()->count; ++i) t.at(i).layer = 1;
+    t.d()->layers[1].locked = 1;
+    ASSERT_TRUE(boundary_from_point(t.doc.get(), &out, nullptr, msg, sizeof msg, {12, 12, 0})) << msg;
+    EXPECT_NEAR(std::fabs(poly_area(out)), 4, 1e-9);
+    entity_destroy(&out);
+    t.d()->layers[1].on = 0;
+    ASSERT_TRUE(boundary_from_point(t.doc.get(), &out, nullptr, msg, sizeof msg, {12, 12, 0})) << msg;
+    EXPECT_NEAR(std::fabs(poly_area(out)), 16, 1e-9);
+    entity_destroy(&out);
+
+    // Start points up to 1e6 apart: the tolerance grows to 1e-3.
+    Doc big;
+    rect(big, 0, 0, 10, 10);
+    entity_list_append_new(big.space(), line({1e6, 0, 0}, {1e6, 1, 0}));
+    EXPECT_FALSE(boundary_from_point(big.doc.get(), &out, nullptr, msg, sizeof msg, {5, 0.0009, 0}));
+    EXPECT_STREQ(msg, "Pick inside the area, away from its boundary.");
+    ASSERT_TRUE(boundary_from_point(big.doc.get(), &out, nullptr, msg, sizeof msg, {5, 0.002, 0})) << msg;
+    entity_destroy(&out);
+}

@@ -157,3 +157,32 @@ TEST(TrimExtend, PickHonoursLocksUnlessIgnored)
     EXPECT_EQ(document_pick_entity(t.doc.get(), 1, {5, 0.1, 0}), 0);
     EXPECT_EQ(t.d()->layers[0].locked, 1);
 }
+
+TEST(TrimExtend, EllipsesAndBlockEdges)
+{
+    char msg[128];
+    Doc t;
+    t.doc->trim_all_edges = 1;
+    EntityRecord e = entity_init(ENTITY_ELLIPSE, 0);
+    e.p1 = {10, 0, 0};
+    e.p2 = {0, 5, 0};
+    e.sweep = 2 * M_PI;
+    add(t, e);
+    EXPECT_FALSE(trim_extend(t.doc.get(), 0, 0, msg, sizeof msg, {10, 0, 0}));
+    EXPECT_STREQ(msg, "Choose a planar line, polyline or circular arc.");
+    add(t, line({0, -8, 0}, {0, 8, 0}));
+    ASSERT_TRUE(trim_extend(t.doc.get(), 0, 1, msg, sizeof msg, {10, 0, 0})) << msg;
+    EXPECT_EQ(t.at(0).type, ENTITY_ELLIPSE);
+    EXPECT_NEAR(t.at(0).start_angle, M_PI / 2, 1e-9);
+    EXPECT_NEAR(t.at(0).sweep, M_PI, 1e-9);
+
+    // A block's lines cut through the walk; TEXT never does.
+    Doc b;
+    b.doc->trim_all_edges = 1;
+    add_block(b.d(), "POST", {line({0, -1, 0}, {0, 1, 0})});
+    add(b, line({0, 0, 0}, {10, 0, 0}));
+    EntityRecord ins = insert("POST", {4, 0, 0}, false);
+    entity_list_append_new(b.space(), ins);
+    ASSERT_TRUE(trim_extend(b.doc.get(), 0, 1, msg, sizeof msg, {8, 0, 0})) << msg;
+    EXPECT_NEAR(b.at(0).p1.x, 4, 1e-9);
+}
