@@ -119,6 +119,18 @@ TEST(OffsetCurve, JointsBulgesAndFitRecords)
     entity_destroy(&out);
     entity_destroy(&p);
 
+    // A slot narrower than twice the distance: the offset walls cross.
+    EntityRecord slot = polyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {6, 10, 0, 0}, {6, 2, 0, 0},
+                                  {4, 2, 0, 0}, {4, 10, 0, 0}, {0, 10, 0, 0}},
+                                 true);
+    slot.normal = {0, 0, 1};
+    EXPECT_FALSE(offset_curve(&slot, 0, &out, msg, sizeof msg, 1.5, {2, 1, 0}));
+    EXPECT_STREQ(msg, "Offset collapses the curve or cannot join its segments. Choose the other side or a smaller distance.");
+    ASSERT_TRUE(offset_curve(&slot, 0, &out, msg, sizeof msg, 0.5, {2, 1, 0})) << msg;
+    EXPECT_EQ(out.vertex_count, 8u);
+    entity_destroy(&out);
+    entity_destroy(&slot);
+
     // A splined square offsets without the control vertices of its source.
     EntityRecord sq = square(10);
     sq.fit = static_cast<PlineFitData *>(mem_alloc_checked(sizeof(PlineFitData)));
