@@ -2,6 +2,8 @@
 // and values of the drawing and editing commands, and their point steps.
 #pragma once
 
+#include <cstdint>
+
 #include "model/geometry.h"
 
 struct Document;
@@ -17,3 +19,5 @@ bool command_number_input(Document *doc, double value);
 bool command_point_step(Document *doc, Vec3 point);
 // The LAYER command line.
 void layer_command(Document *doc, const char *args);
+// ISOLATE: hides every layer but the entity's; true when the layers changed.
+bool doc_layer_isolate(Document *doc, int32_t layer);

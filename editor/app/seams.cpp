@@ -23,3 +23,9 @@ void layer_command(Document *doc, const char *)
 {
     log_printf_level(doc, KV_E_INVALID_ARGUMENT, "LAYER is not available.");
 }
+
+bool doc_layer_isolate(Document *doc, int32_t)
+{
+    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "ISOLATE is not available.");
+    return false;
+}
