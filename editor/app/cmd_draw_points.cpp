@@ -1,6 +1,7 @@
 // Point steps of the drawing commands and of the transform, copy and insert commands.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/cmd_steps_internal.h"
@@ -15,10 +16,13 @@
 #include "model/memory.h"
 #include "model/undo.h"
 #include "ops/block.h"
+#include "ops/boundary.h"
+#include "ops/command_ops.h"
 #include "ops/edit_commit.h"
 #include "ops/merge.h"
 #include "ops/selection_transform.h"
 #include "ops/stretch.h"
+#include "model/views.h"
 #include "view/pick.h"
 
 namespace {
@@ -328,6 +332,71 @@ void text_step(Document *doc, Vec3 p)
     snprintf(doc->prompt, sizeof doc->prompt, "Text height <%.12g>:", h);
 }
 
+// A closed POLYLINE of 3 to 1024 straight vertices without widths in its kept groups.
+bool wipeout_outline_usable(const EntityRecord *e)
+{
+    if (e->type != ENTITY_POLYLINE || !e->closed || e->vertex_count < 3 || e->vertex_count > kWipeoutMaxPoints)
+        return false;
+    for (uint64_t i = 0; i < e->vertex_count; ++i)
+        if (std::fabs(e->vertices[i].w) > 1e-12) return false;
+    if (e->preserved)
+        for (uint64_t i = 0; i < e->preserved->groups.count; ++i) {
+            const DxfGroup &g = e->preserved->groups.items[i];
+            if ((g.code == 40 || g.code == 41 || g.code == 43) && std::fabs(strtod(g.value, nullptr)) > 1e-12)
+                return false;
+        }
+    return true;
+}
+
+// WIPEOUT gets world points (it is routed before the frame's UCS conversion).
+void wipeout_step(Document *doc, Vec3 world)
+{
+    if (doc->command_step == 10) {
+        Vec3 uv = view_project(doc->view_code, world);
+        uv.z = 0;
+        int64_t hit = drawing_nearest_entity(&doc->drawing, doc->view_code, view_pick_tolerance(doc), uv);
+        if (hit < 0) return;
+        const EntityRecord *e = &doc->drawing.entities.items[hit];
+        if (!wipeout_outline_usable(e)) {
+            log_printf(doc, "Select a closed, zero-width polyline with straight edges.");
+            return;
+        }
+        doc->point_list_count = 0;
+        for (uint64_t i = 0; i < e->vertex_count; ++i)
+            command_push_point(doc, wcs_to_ucs(doc, Vec3{e->vertices[i].x, e->vertices[i].y, e->vertices[i].z}));
+        doc->target_entity = hit;
+        doc->command_step = 11;
+        set_prompt(doc, "Erase polyline? [Yes/No] <No>:");
+        return;
+    }
+    if (doc->command_step == 11 || doc->command_step == 20) return;
+    if (doc->point_list_count > kWipeoutMaxPoints - 1) {
+        log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Maximum 1024 vertices; choose Close or Enter.");
+        return;
+    }
+    Vec3 p = wcs_to_ucs(doc, world);
+    if (doc->point_list_count == 0) doc->step_points[0] = p;
+    if (doc->point_list_count > 2) {
+        Vertex4 f = doc->point_list_items[0];
+        if (vec3_distance(p, Vec3{f.x, f.y, f.z}) <= 1e-10) {
+            wipeout_from_polygon(doc, false);
+            return;
+        }
+    }
+    command_push_point(doc, p);
+    doc->command_step = 1;
+    set_prompt(doc, "Specify next point or [Undo/Close] <Close>:");
+}
+
+void bpoly_step(Document *doc, Vec3 p)
+{
+    char msg[256];
+    if (bpoly_create(doc, msg, sizeof msg, p))
+        command_end(doc);
+    else
+        log_printf_level(doc, KV_E_INVALID_ARGUMENT, "%s", msg);
+}
+
 // Transform, copy and insert commands (world coordinates).
 
 void base_point_rule(Document *doc, Vec3 p)
@@ -503,6 +572,10 @@ bool draw_point_step(Document *doc, Vec3 p)
         face_step(doc, p);
     } else if (is(doc, "TEXT") || is(doc, "MTEXT")) {
         text_step(doc, p);
+    } else if (is(doc, "WIPEOUT")) {
+        wipeout_step(doc, p);
+    } else if (is(doc, "BPOLY")) {
+        bpoly_step(doc, p);
     } else {
         return false;
     }

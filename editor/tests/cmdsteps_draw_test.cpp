@@ -516,3 +516,48 @@ TEST(CmdStepsScript, DrawingCommandsSaveAndReadBack)
     EXPECT_NE(out.find("MTEXT 11"), std::string::npos) << out;
     dxftest::remove_dir(dir);
 }
+
+TEST(CmdStepsWipeout, PointLimitAndClosingClick)
+{
+    Doc f;
+    f.run("WIPEOUT");
+    f.point(0, 0);
+    f.point(4, 0);
+    f.point(0, 0);  // after two points the first one is added again
+    EXPECT_EQ(f.doc->point_list_count, 3u);
+
+    Doc g;
+    g.run("WIPEOUT");
+    for (int i = 0; i < 1024; ++i) g.point(i, i % 2);
+    EXPECT_EQ(g.doc->point_list_count, 1024u);
+    g.point(5000, 7);
+    EXPECT_EQ(g.last_log(), "Maximum 1024 vertices; choose Close or Enter.");
+    EXPECT_EQ(g.doc->point_list_count, 1024u);
+
+    Doc h;
+    h.add_line(Vec3{0, 0, 0}, Vec3{10, 0, 0});
+    h.run("WIPEOUT");
+    h.run("P");
+    EXPECT_EQ(h.doc->command_step, 10);
+    h.point(5, 0);
+    EXPECT_EQ(h.last_log(), "Select a closed, zero-width polyline with straight edges.");
+}
+
+TEST(CmdStepsBpoly, BoundaryAroundPickedPoint)
+{
+    Doc f;
+    f.add_line(Vec3{0, 0, 0}, Vec3{10, 0, 0});
+    f.add_line(Vec3{10, 0, 0}, Vec3{10, 10, 0});
+    f.add_line(Vec3{10, 10, 0}, Vec3{0, 10, 0});
+    f.add_line(Vec3{0, 10, 0}, Vec3{0, 0, 0});
+    f.run("BPOLY");
+    f.point(5, 5);
+    ASSERT_EQ(f.doc->drawing.entities.count, 5u) << f.last_log();
+    EXPECT_EQ(last(f).type, ENTITY_POLYLINE);
+    EXPECT_TRUE(last(f).closed);
+    EXPECT_FALSE(f.doc->command_name[0]);
+    f.run("BPOLY");
+    f.point(50, 50);
+    EXPECT_EQ(f.doc->pending_severity, KV_E_INVALID_ARGUMENT);
+    EXPECT_STREQ(f.doc->command_name, "BPOLY");
+}
