@@ -140,3 +140,76 @@ TEST(StepReference, OsnapTypedOnTheCommandLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CursorPoint, SelectionWindowDirection)
+{
+    struct Row {
+        Vec3 first, second;
+        bool selected;
+    } rows[] = {{{10, 10, 0}, {0, 0, 0}, true},    // right to left: crossing
+                {{0, 0, 0}, {10, 10, 0}, false}};  // left to right: window
+    for (const Row &r : rows) {
+        App a;
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{-5, 5, 0};
+        e.p1 = Vec3{5, 5, 0};
+        entity_list_append(&a.doc->drawing.entities, e);
+        a.doc->window_pending = 1;
+        a.doc->window_corner = r.first;
+        a.doc->selection_window_mode = 0;
+        command_selection_click(a.app, r.second);
+        EXPECT_EQ(a.doc->drawing.entities.items[0].selected != 0, r.selected) << r.first.x;
+    }
+}
+
+TEST(CursorPoint, PaperSheetCorners)
+{
+    struct Row {
+        int32_t units;
+        Vec3 corner;
+    } rows[] = {{1, {297, 210, 0}}, {0, {297 / 25.4, 210 / 25.4, 0}}};
+    for (const Row &r : rows) {
+        App a;
+        Drawing *d = &a.doc->drawing;
+        if (d->layout_count < 1) d->layout_count = 1;
+        d->active_layout = 1;
+        d->model_space_in_layout = 0;
+        d->layouts[0].paper_width = 297;
+        d->layouts[0].paper_height = 210;
+        d->layouts[0].paper_units = r.units;
+        OsnapResult res;
+        ASSERT_TRUE(osnap_find(d, 0, nullptr, OSNAP_END, &res, 0.5, Vec3{r.corner.x - 0.2, r.corner.y + 0.1, 0}));
+        expect_point(res.point, r.corner, 1e-12);
+        d->model_space_in_layout = 1;
+        EXPECT_FALSE(osnap_find(d, 0, nullptr, OSNAP_END, &res, 0.5, Vec3{r.corner.x - 0.2, r.corner.y + 0.1, 0}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorPoint, GripIsTheReference)
+{
+    App a;
+    a.doc->osnap_on = 1;
+    a.doc->snap_modes = OSNAP_PERP;
+    a.doc->options.aperture = 5;
+    EntityRecord dragged = entity_init(ENTITY_LINE, 0), target = dragged;
+    dragged.p0 = Vec3{5, 0, 0};
+    dragged.p1 = Vec3{5, -10, 0};
+    target.p0 = Vec3{0, 5, 0};
+    target.p1 = Vec3{10, 5, 0};
+    entity_list_append(&a.doc->drawing.entities, dragged);
+    entity_list_append(&a.doc->drawing.entities, target);
+    expect_point(a.resolve({5.2, 5.1, 0}), {5.2, 5.1, 0}, 1e-9);  // idle: an object pick
+    a.app->grip_edit_active = 1;
+    a.app->grip_edit_entity = 0;
+    a.app->grip_edit_number = 0;
+    expect_point(a.resolve({5.2, 5.1, 0}), {5, 5, 0});
+    EXPECT_EQ(a.app->osnap_result.kind, kSnapPerp);
+}
+
+}  // namespace
