@@ -282,7 +282,7 @@ void polygon_step(Document *doc, Vec3 p)
         v[0] = P[0];
         for (uint64_t k = 0; k + 1 < n; ++k) {
             double t = 2 * kPi * (double)k / (double)n, c = std::cos(t), s = std::sin(t);
-            v[k + 1] = Vec3{v[k].x + c * e.x - s * e.y, v[k].y + s * e.x + c * e.y, v[k].z + e.z};
+            v[k + 1] = Vec3{v[k].x + c * e.x - s * e.y, v[k].y + s * e.x + c * e.y, v[k].z};
         }
         add_closed_polyline(doc, v, n);
         free(v);

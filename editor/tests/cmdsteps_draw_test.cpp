@@ -470,6 +470,8 @@ for e in doc.modelspace():
         print('XLINE %g %g' % (e.dxf.unit_vector.x, e.dxf.unit_vector.y))
     elif t == 'MTEXT':
         print('MTEXT %d' % len(e.text))
+    elif t == 'DIMENSION':
+        print('DIMENSION %g %.3f' % (e.dxf.angle, e.get_measurement()))
     else:
         print(t)
 )PY";
@@ -482,9 +484,9 @@ TEST(CmdStepsScript, DrawingCommandsSaveAndReadBack)
     const char *lines[] = {"LINE", "0,0", "10,0", "", "CIRCLE", "3P", "0,0", "2,0", "0,2", "ARC", "1,0", "0,1",
                            "-1,0", "RECTANG", "0,0", "4,3", "POLYGON", "6", "0,0", "C", "1,0", "SPLINE", "0,0",
                            "1,1", "2,0", "3,1", "4,0", "", "XLINE", "0,0", "0,3", "MTEXT", "0,0", "2", "0",
-                           "hello world"};
+                           "hello world", "DIMLINEAR", "0,0", "10,5", "30,2.5"};
     for (const char *l : lines) f.run(l);
-    ASSERT_EQ(f.doc->drawing.entities.count, 8u);
+    ASSERT_EQ(f.doc->drawing.entities.count, 9u);
     std::string dir = dxftest::temp_dir("cmdsteps");
     std::string path = dir + "/script.dxf";
     char msg[512] = "";
@@ -493,7 +495,10 @@ TEST(CmdStepsScript, DrawingCommandsSaveAndReadBack)
     Drawing back;
     drawing_init(&back);
     ASSERT_TRUE(dxf_read_file_auto(path.c_str(), &back, msg, sizeof msg)) << msg;
-    ASSERT_EQ(back.entities.count, 8u);
+    ASSERT_EQ(back.entities.count, 9u);
+    const EntityRecord &dim = back.entities.items[8];
+    EXPECT_EQ(dim.type, ENTITY_DIMENSION);
+    EXPECT_NEAR(dim.p1.y, 5, 1e-12);
     const EntityRecord &c = back.entities.items[1];
     EXPECT_EQ(c.type, ENTITY_CIRCLE);
     EXPECT_NEAR(c.radius, std::sqrt(2.0), 1e-12);
@@ -514,6 +519,7 @@ TEST(CmdStepsScript, DrawingCommandsSaveAndReadBack)
     EXPECT_NE(out.find("SPLINE 3 0,0,0,0,0.5,1,1,1,1"), std::string::npos) << out;
     EXPECT_NE(out.find("XLINE 0 1"), std::string::npos) << out;
     EXPECT_NE(out.find("MTEXT 11"), std::string::npos) << out;
+    EXPECT_NE(out.find("DIMENSION 90 5.000"), std::string::npos) << out;
     dxftest::remove_dir(dir);
 }
 
