@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/dim_geometry.h"
 #include "model/kept_records.h"
 #include "render_recorder.h"
 #include "view/osnap.h"
@@ -344,6 +345,33 @@ TEST(OsnapCandidates, EntityPoints)
         EXPECT_TRUE(osnap_find(&t.d, 0, nullptr, OSNAP_NEAR, &r, 0.5, Vec3{5, 0.2, 0}));
         EXPECT_TRUE(osnap_find(&t.d, 0, nullptr, OSNAP_END, &r, 0.5, Vec3{10, 0.2, 0}));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OsnapCandidates, LinearDimensionPoints)
+{
+    TestDrawing t;
+    EntityRecord e = entity_init(ENTITY_DIMENSION, 0);
+    e.dim_kind = 0;
+    e.p0 = e.def_point1 = Vec3{0, 0, 0};
+    e.p1 = e.def_point2 = Vec3{10, 0, 0};
+    e.p2 = Vec3{0, 5, 0};
+    e.dim_direction = Vec3{1, 0, 0};
+    e.normal = Vec3{0, 0, 1};
+    t.add(e);
+    DimensionGeometry g;
+    ASSERT_TRUE(dim_geometry(&t.d, &t.d.entities.items[0], &g));
+    OsnapResult r;
+    ASSERT_TRUE(osnap_find(&t.d, 0, nullptr, OSNAP_END, &r, 0.05, Vec3{g.line_end.x + 0.03, g.line_end.y + 0.01, 0}));
+    EXPECT_NEAR(r.point.x, g.line_end.x, 1e-12);
+    EXPECT_NEAR(r.point.y, g.line_end.y, 1e-12);
+    ASSERT_TRUE(osnap_find(&t.d, 0, nullptr, OSNAP_INS, &r, 0.05, Vec3{g.text_position.x + 0.03, g.text_position.y, 0}));
+    EXPECT_NEAR(r.point.x, g.text_position.x, 1e-12);
+    // Far away the dimension offers nothing and is not sampled.
+    EXPECT_FALSE(osnap_find(&t.d, 0, nullptr, 511, &r, 0.05, Vec3{500, 500, 0}));
 }
 
 }  // namespace
