@@ -31,21 +31,13 @@ bool refuse_point(Document *doc)
 bool pedit_option(Document *, const char *) { return false; }
 bool fillet_option(Document *, const char *) { return false; }
 bool leader_option(Document *, const char *) { return false; }
-bool rotate3d_option(Document *, const char *) { return false; }
-bool reference_option(Document *, const char *) { return false; }
 
 bool pedit_apply(Document *doc, Vec3) { return running(doc, "PEDIT") && refuse_point(doc); }
-bool reference_pick(Document *doc, Vec3)
-{
-    return (running(doc, "SCALE") || running(doc, "ROTATE")) && doc->command_step == 1 && doc->reference_mode &&
-           refuse_point(doc);
-}
 bool fillet_pick(Document *doc, Vec3) { return (running(doc, "FILLET") || running(doc, "CHAMFER")) && refuse_point(doc); }
 bool dimension_pick_point(Document *doc, Vec3)
 {
     return command_is_object_dimension(doc->command_name) && refuse_point(doc);
 }
-bool rotate3d_pick_axis(Document *doc, Vec3) { return running(doc, "ROTATE3D") && refuse_point(doc); }
 
 bool pedit_target_valid(Document *, uint64_t) { return false; }
 void pedit_convert(Document *doc, bool) { not_available(doc); }
@@ -58,7 +50,6 @@ bool dimension_chain_base(Document *doc, bool)
     not_available(doc);
     return false;
 }
-void rotate_prompt(Document *doc) { not_available(doc); }
 
 void inquiry_keep_result(Document *doc, const SectionProperties *) { not_available(doc); }
 void inquiry_insert_text(Document *doc) { not_available(doc); }
