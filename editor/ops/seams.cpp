@@ -29,11 +29,9 @@ bool refuse_point(Document *doc)
 
 // Typed options: not taken, so the text goes on to the common rules.
 bool pedit_option(Document *, const char *) { return false; }
-bool fillet_option(Document *, const char *) { return false; }
 bool leader_option(Document *, const char *) { return false; }
 
 bool pedit_apply(Document *doc, Vec3) { return running(doc, "PEDIT") && refuse_point(doc); }
-bool fillet_pick(Document *doc, Vec3) { return (running(doc, "FILLET") || running(doc, "CHAMFER")) && refuse_point(doc); }
 bool dimension_pick_point(Document *doc, Vec3)
 {
     return command_is_object_dimension(doc->command_name) && refuse_point(doc);
@@ -44,7 +42,6 @@ void pedit_convert(Document *doc, bool) { not_available(doc); }
 void pedit_prompt(Document *doc) { not_available(doc); }
 void pedit_fit(Document *doc, int32_t, double) { not_available(doc); }
 void pedit_join_finish(Document *doc) { not_available(doc); }
-void fillet_first_prompt(Document *doc) { not_available(doc); }
 bool dimension_chain_base(Document *doc, bool)
 {
     not_available(doc);
