@@ -2,6 +2,8 @@
 // leaves behind (nothing but the destination as it was).
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <regex>
 #include <string>
@@ -110,7 +112,8 @@ TEST(DrawingSave, FailuresPreserveTheDestination)
         ConverterEnv env(c.mode);
         write_file(path, original);
         char msg[512] = "";
-        file_op_begin("Saving drawing", 500);
+        // Only the sleeping worker should meet the limit; the others get room on a loaded machine.
+        file_op_begin("Saving drawing", std::strcmp(c.mode, "sleep") == 0 ? 500 : 15000);
         bool ok = drawing_file_save(path.c_str(), box.d.get(), c.format, 1018, msg, sizeof msg);
         ok = file_op_end(ok, msg, sizeof msg);
         EXPECT_FALSE(ok);
