@@ -21,3 +21,4 @@ bool command_point_step(Document *doc, Vec3 point);
 void layer_command(Document *doc, const char *args);
 // ISOLATE: hides every layer but the entity's; true when the layers changed.
 bool doc_layer_isolate(Document *doc, int32_t layer);
+bool layer_word_takes_name(const char *word);

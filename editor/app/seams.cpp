@@ -18,14 +18,3 @@ bool command_immediate(Document *doc, const char *word, const char *)
     }
     return false;
 }
-
-void layer_command(Document *doc, const char *)
-{
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "LAYER is not available.");
-}
-
-bool doc_layer_isolate(Document *doc, int32_t)
-{
-    log_printf_level(doc, KV_E_INVALID_ARGUMENT, "ISOLATE is not available.");
-    return false;
-}

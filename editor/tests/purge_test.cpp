@@ -1,0 +1,109 @@
+// PURGE, block rename and delete, and layer isolation.
+#include <gtest/gtest.h>
+
+#include "cmd_support.h"
+#include "model/drawing.h"
+#include "model/memory.h"
+#include "model/table_edits.h"
+
+using cmd_test::Doc;
+
+TEST(Purge, LayersOnlyUnusedGoAndRenumber)
+{
+    Doc t;
+    Drawing *d = &t.doc->drawing;
+    layer_ensure(d, "Defpoints", 7);
+    const int32_t old = layer_ensure(d, "OLD", 7);
+    const int32_t wall = layer_ensure(d, "WALL", 7);
+    ASSERT_LT(old, wall);
+    t.add_line({0, 0, 0}, {1, 0, 0}, wall);
+    PurgeResult r{};
+    ASSERT_TRUE(drawing_purge(t.doc, kPurgeLayers, &r));
+    EXPECT_EQ(r.layers, 1u);
+    EXPECT_LT(layer_lookup(d, "OLD"), 0);
+    EXPECT_GE(layer_lookup(d, "Defpoints"), 0);
+    EXPECT_EQ(d->entities.items[0].layer, layer_lookup(d, "WALL"));
+    EXPECT_EQ(t.doc->undo.undo_count, 1);
+
+    const uint64_t stamp = d->change_stamp;
+    ASSERT_TRUE(drawing_purge(t.doc, kPurgeLayers, &r));
+    EXPECT_EQ(r.layers, 0u);
+    EXPECT_EQ(t.doc->undo.undo_count, 1);
+    EXPECT_EQ(d->change_stamp, stamp);
+    EXPECT_FALSE(drawing_purge(t.doc, 0, &r));
+    EXPECT_FALSE(drawing_purge(t.doc, 32, &r));
+}
+
+TEST(Purge, StyleInsideUsedBlockLives)
+{
+    Doc t;
+    Drawing *d = &t.doc->drawing;
+    ASSERT_LT(d->text_style_count, kMaxStyles);
+    d->text_styles[d->text_style_count] = d->text_styles[0];
+    str_copy_bounded(d->text_styles[d->text_style_count].name, kNameSize, "NOTE");
+    d->text_style_count++;
+    int32_t b = block_append(d, "TAG", Vec3{0, 0, 0});
+    EntityRecord m = entity_init(ENTITY_MTEXT, 0);
+    str_copy_bounded(m.style, sizeof m.style, "NOTE");
+    entity_list_append(&d->blocks[b].entities, m);
+    EntityRecord ins = entity_init(ENTITY_INSERT, 0);
+    str_copy_bounded(ins.name, sizeof ins.name, "TAG");
+    entity_list_append(&d->entities, ins);
+    PurgeResult r{};
+    ASSERT_TRUE(drawing_purge(t.doc, kPurgeTextStyles | kPurgeBlocks, &r));
+    EXPECT_EQ(r.text_styles, 0u);
+    EXPECT_EQ(r.blocks, 0u);
+    d->entities.count = 0;  // the INSERT goes (plain record, nothing owned)
+    ASSERT_TRUE(drawing_purge(t.doc, kPurgeTextStyles | kPurgeBlocks, &r));
+    EXPECT_EQ(r.text_styles, 1u);
+    EXPECT_EQ(r.blocks, 1u);
+}
+
+TEST(Blocks, RenameAndDelete)
+{
+    Doc t;
+    Drawing *d = &t.doc->drawing;
+    block_append(d, "DOOR", Vec3{0, 0, 0});
+    int32_t outer = block_append(d, "FRAME", Vec3{0, 0, 0});
+    EntityRecord ins = entity_init(ENTITY_INSERT, 0);
+    str_copy_bounded(ins.name, sizeof ins.name, "door");
+    entity_list_append(&d->blocks[outer].entities, ins);
+    char msg[128];
+    const int32_t undo = t.doc->undo.undo_count;
+    EXPECT_TRUE(doc_block_rename(t.doc, "DOOR", "DOOR", msg, sizeof msg));
+    EXPECT_EQ(t.doc->undo.undo_count, undo);
+    EXPECT_FALSE(doc_block_rename(t.doc, "DOOR", "DO OR", msg, sizeof msg));
+    EXPECT_STREQ(msg, "Enter a valid, unused block name.");
+    EXPECT_FALSE(doc_block_rename(t.doc, "DOOR", "frame", msg, sizeof msg));
+    EXPECT_STREQ(msg, "Choose an existing block and an unused valid name.");
+    EXPECT_FALSE(doc_block_delete(t.doc, "DOOR", msg, sizeof msg));
+    EXPECT_STREQ(msg, "Block is in use; erase or explode its references before deleting.");
+    EXPECT_FALSE(doc_block_delete(t.doc, "NONE", msg, sizeof msg));
+    EXPECT_STREQ(msg, "Block not found.");
+    const uint64_t stamp = t.doc->drawing.change_stamp;
+    ASSERT_TRUE(doc_block_rename(t.doc, "DOOR", "GATE", msg, sizeof msg));
+    d = &t.doc->drawing;
+    EXPECT_STREQ(d->blocks[block_lookup(d, "FRAME")].entities.items[0].name, "GATE");
+    EXPECT_NE(d->change_stamp, stamp);
+    ASSERT_TRUE(doc_block_delete(t.doc, "FRAME", msg, sizeof msg));
+    EXPECT_LT(block_lookup(&t.doc->drawing, "FRAME"), 0);
+}
+
+TEST(Isolation, SecondIsolationKeepsFirstMemory)
+{
+    Doc t;
+    Drawing *d = &t.doc->drawing;
+    const int32_t a = layer_ensure(d, "A", 1), b = layer_ensure(d, "B", 2);
+    d->layers[b].on = 0;
+    const uint64_t stamp = d->change_stamp;
+    doc_layer_isolate(t.doc, a);
+    EXPECT_NE(d->change_stamp, stamp);
+    EXPECT_EQ(t.last_log(), "Isolated layer: A");
+    EXPECT_EQ(d->current_layer, a);
+    EXPECT_EQ(d->layers[0].on, 0);
+    doc_layer_isolate(t.doc, b);
+    EXPECT_EQ(d->layers[a].on, 0);
+    EXPECT_EQ(t.doc->isolation_saved_current, 0);
+    EXPECT_EQ(t.doc->isolation_saved_on[b], 0);
+    EXPECT_EQ(t.doc->isolation_saved_on[a], 1);
+}
