@@ -8,13 +8,3 @@
 #include "model/memory.h"
 
 #include <cstring>
-
-// The immediate commands are not built yet; ERASE is, so that a selection can be erased.
-bool command_immediate(Document *doc, const char *word, const char *)
-{
-    if (strcmp(word, "ERASE") == 0) {
-        command_erase(doc);
-        return true;
-    }
-    return false;
-}

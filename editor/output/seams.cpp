@@ -81,3 +81,15 @@ bool viewport_apply_option(Document *doc, int64_t)
     log_printf_level(doc, KV_E_INVALID_ARGUMENT, "MVIEW is not available.");
     return false;
 }
+
+// Until viewports keep their own views, undo and redo step the drawing and leave the view
+// alone; XP zoom factors are not taken.
+#include "model/undo.h"
+#include "output/viewport_undo.h"
+
+bool undo_redo_keep_viewport(Document *doc, int redo)
+{
+    return (redo ? redo_step(&doc->undo, &doc->drawing) : undo_step(&doc->undo, &doc->drawing)) != 0;
+}
+
+bool zoom_xp(Document *, const char *) { return false; }
