@@ -69,18 +69,6 @@ struct HandleSet {
     }
 };
 
-uint64_t hash_name(const char *s)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (; *s; ++s) {
-        unsigned char c = (unsigned char)*s;
-        if (c >= 'A' && c <= 'Z')
-            c = (unsigned char)(c - 'A' + 'a');
-        h = (h ^ c) * 1099511628211ull;
-    }
-    return h;
-}
-
 // Names (case ignored) with handles, in order of insertion.
 struct NameMap {
     const char **names = nullptr;
@@ -95,7 +83,7 @@ struct NameMap {
         slots = (uint64_t *)mem_calloc_checked(n, sizeof(uint64_t));
         mask = n - 1;
         for (uint64_t k = 0; k < count; ++k) {
-            uint64_t i = hash_name(names[k]) & mask;
+            uint64_t i = str_hash_nocase(names[k]) & mask;
             while (slots[i])
                 i = (i + 1) & mask;
             slots[i] = k + 1;
@@ -105,7 +93,7 @@ struct NameMap {
     {
         if (!slots)
             return -1;
-        for (uint64_t i = hash_name(name) & mask;; i = (i + 1) & mask) {
+        for (uint64_t i = str_hash_nocase(name) & mask;; i = (i + 1) & mask) {
             if (!slots[i])
                 return -1;
             if (!str_compare_nocase(names[slots[i] - 1], name))
@@ -129,7 +117,7 @@ struct NameMap {
         if (2 * count > mask + 1)
             rehash();
         else {
-            uint64_t i = hash_name(name) & mask;
+            uint64_t i = str_hash_nocase(name) & mask;
             while (slots[i])
                 i = (i + 1) & mask;
             slots[i] = count;

@@ -25,18 +25,6 @@ struct Rec {
     const char *table;   // "" when none
 };
 
-uint64_t hash_name(const char *s)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (; *s; ++s) {
-        unsigned char c = (unsigned char)*s;
-        if (c >= 'A' && c <= 'Z')
-            c = (unsigned char)(c - 'A' + 'a');
-        h = (h ^ c) * 1099511628211ull;
-    }
-    return h;
-}
-
 // Case-blind set of names (pointers into the group table).
 struct NameSet {
     const char **slots = nullptr;
@@ -45,7 +33,7 @@ struct NameSet {
     {
         if (!slots)
             return false;
-        for (uint64_t i = hash_name(name) & mask;; i = (i + 1) & mask) {
+        for (uint64_t i = str_hash_nocase(name) & mask;; i = (i + 1) & mask) {
             if (!slots[i])
                 return false;
             if (!str_compare_nocase(slots[i], name))
@@ -61,7 +49,7 @@ struct NameSet {
         mask = n - 1;
         for (uint64_t i = 0; i < old_n; ++i)
             if (old[i]) {
-                uint64_t k = hash_name(old[i]) & mask;
+                uint64_t k = str_hash_nocase(old[i]) & mask;
                 while (slots[k])
                     k = (k + 1) & mask;
                 slots[k] = old[i];
@@ -75,7 +63,7 @@ struct NameSet {
             return false;
         if (!slots || 2 * (count + 1) > mask + 1)
             grow();
-        uint64_t k = hash_name(name) & mask;
+        uint64_t k = str_hash_nocase(name) & mask;
         while (slots[k])
             k = (k + 1) & mask;
         slots[k] = name;

@@ -125,3 +125,15 @@ void utf8_drop_last(char *text)
     }
     text[n] = '\0';
 }
+
+uint64_t str_hash_nocase(const char *text)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (; *text; ++text) {
+        unsigned char c = (unsigned char)*text;
+        if (c >= 'A' && c <= 'Z')
+            c = (unsigned char)(c - 'A' + 'a');
+        h = (h ^ c) * 1099511628211ull;
+    }
+    return h;
+}

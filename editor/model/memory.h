@@ -19,6 +19,8 @@ char *mem_strdup_checked(const char *text);
 void str_copy_bounded(char *dst, size_t size, const char *src);
 // 0 when equal ignoring ASCII case, else the difference of the upper-cased bytes at the mismatch.
 int str_compare_nocase(const char *a, const char *b);
+// Hash of a text that ignores ASCII case (FNV-1a over the lower-cased bytes).
+uint64_t str_hash_nocase(const char *text);
 
 // The next code point under the cursor, advancing past it; 0 at the terminator (cursor kept).
 uint32_t utf8_decode_next(const char **cursor);

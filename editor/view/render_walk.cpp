@@ -18,18 +18,6 @@ namespace {
 constexpr double kLineweightUnread = -100.0;
 constexpr double kDefaultLineweightMm = 0.25;
 
-uint64_t hash_name_nocase(const char *s)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (; *s; s++) {
-        unsigned char c = (unsigned char)*s;
-        if (c >= 'a' && c <= 'z')
-            c = (unsigned char)(c - 32);
-        h = (h ^ c) * 1099511628211ull;
-    }
-    return h;
-}
-
 uint64_t hash_handle(uint64_t h)
 {
     h ^= h >> 33;
@@ -177,7 +165,7 @@ const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name)
         walk->block_slots = (int32_t *)mem_calloc_checked(size, sizeof(int32_t));
         walk->block_slot_count = size;
         for (uint64_t i = 0; i < d->block_count; i++) {
-            uint64_t k = hash_name_nocase(d->blocks[i].name) & (size - 1);
+            uint64_t k = str_hash_nocase(d->blocks[i].name) & (size - 1);
             bool seen = false;
             while (walk->block_slots[k]) {
                 if (str_compare_nocase(d->blocks[walk->block_slots[k] - 1].name, d->blocks[i].name) == 0) {
@@ -191,7 +179,7 @@ const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name)
         }
     }
     uint64_t mask = walk->block_slot_count - 1;
-    for (uint64_t k = hash_name_nocase(name) & mask; walk->block_slots[k]; k = (k + 1) & mask) {
+    for (uint64_t k = str_hash_nocase(name) & mask; walk->block_slots[k]; k = (k + 1) & mask) {
         const BlockDefinition *b = &d->blocks[walk->block_slots[k] - 1];
         if (str_compare_nocase(b->name, name) == 0)
             return b;
