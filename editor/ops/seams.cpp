@@ -15,8 +15,6 @@ void not_available(Document *doc)
                      doc->command_name[0] ? doc->command_name : "This operation");
 }
 
-bool running(const Document *doc, const char *name) { return strcmp(doc->command_name, name) == 0; }
-
 // A point for a command whose handler is missing: refused with the message, taken from the
 // later point steps.
 bool refuse_point(Document *doc)
@@ -28,19 +26,13 @@ bool refuse_point(Document *doc)
 }  // namespace
 
 // Typed options: not taken, so the text goes on to the common rules.
-bool pedit_option(Document *, const char *) { return false; }
 bool leader_option(Document *, const char *) { return false; }
 
-bool pedit_apply(Document *doc, Vec3) { return running(doc, "PEDIT") && refuse_point(doc); }
 bool dimension_pick_point(Document *doc, Vec3)
 {
     return command_is_object_dimension(doc->command_name) && refuse_point(doc);
 }
 
-bool pedit_target_valid(Document *, uint64_t) { return false; }
-void pedit_convert(Document *doc, bool) { not_available(doc); }
-void pedit_prompt(Document *doc) { not_available(doc); }
-void pedit_fit(Document *doc, int32_t, double) { not_available(doc); }
 void pedit_join_finish(Document *doc) { not_available(doc); }
 bool dimension_chain_base(Document *doc, bool)
 {
