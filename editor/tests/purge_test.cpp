@@ -5,6 +5,12 @@
 #include "model/drawing.h"
 #include "model/memory.h"
 #include "model/table_edits.h"
+#include "model/kept_records.h"
+#include "model/linetypes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 using cmd_test::Doc;
 
@@ -106,4 +112,66 @@ TEST(Isolation, SecondIsolationKeepsFirstMemory)
     EXPECT_EQ(t.doc->isolation_saved_current, 0);
     EXPECT_EQ(t.doc->isolation_saved_on[b], 0);
     EXPECT_EQ(t.doc->isolation_saved_on[a], 1);
+}
+
+namespace {
+
+KeptRecord kept_of(const char *section, const char *table, std::initializer_list<std::pair<int, const char *>> groups)
+{
+    KeptRecord r{};
+    str_copy_bounded(r.section, sizeof r.section, section);
+    str_copy_bounded(r.table, sizeof r.table, table);
+    for (const auto &g : groups) dxf_groups_push(&r.groups, g.first, g.second);
+    return r;
+}
+
+bool dictionary_has(const Drawing *d, const char *value)
+{
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        for (uint64_t g = 0; g < d->kept_records[i].groups.count; ++g)
+            if (strcmp(d->kept_records[i].groups.items[g].value, value) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Purge, KeptRecordsLiveAndDieWithTheirEntry)
+{
+    Doc t;
+    Drawing *d = &t.doc->drawing;
+    layer_ensure(d, "OLD", 7);
+    const uint64_t base = d->kept_count;
+    drawing_append_kept(d, kept_of("TABLES", "LAYER", {{0, "LAYER"}, {5, "A10"}, {2, "OLD"}}));
+    drawing_append_kept(d, kept_of("OBJECTS", "", {{0, "XRECORD"}, {5, "A11"}, {330, "A10"}}));
+    PurgeResult r{};
+    ASSERT_TRUE(drawing_purge(t.doc, kPurgeLayers, &r));
+    d = &t.doc->drawing;
+    EXPECT_EQ(r.layers, 1u);
+    EXPECT_EQ(d->kept_count, base);  // the layer's record and the object it owns went
+    EXPECT_FALSE(dictionary_has(d, "A11"));
+
+    // A dictionary that stands for nothing is a root: what it refers to keeps its layer alive.
+    layer_ensure(d, "OLD", 7);
+    drawing_append_kept(d, kept_of("TABLES", "LAYER", {{0, "LAYER"}, {5, "A10"}, {2, "OLD"}}));
+    drawing_append_kept(d, kept_of("OBJECTS", "", {{0, "XRECORD"}, {5, "A11"}, {330, "A10"}}));
+    drawing_append_kept(d, kept_of("OBJECTS", "", {{0, "DICTIONARY"}, {5, "A12"}, {3, "DATA"}, {350, "A11"}}));
+    ASSERT_TRUE(drawing_purge(t.doc, kPurgeLayers, &r));
+    EXPECT_EQ(r.layers, 0u);
+    EXPECT_GE(layer_lookup(&t.doc->drawing, "OLD"), 0);
+}
+
+TEST(Purge, LinetypeLoadLogsPlainSuccess)
+{
+    Doc t;
+    const std::string path = testing::TempDir() + "purge_test_extra.lin";
+    FILE *f = fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("*KVTESTDASH,Test dash __ __\nA,.5,-.25\n", f);
+    fclose(f);
+    t.run("LINETYPE LOAD \"" + path + "\"");
+    EXPECT_GE(linetype_lookup(&t.doc->drawing, "KVTESTDASH"), 0) << t.last_log();
+    EXPECT_EQ(t.doc->pending_severity, 0);
+    remove(path.c_str());
+    t.run("LINETYPE LOAD " + path);
+    EXPECT_EQ(t.doc->pending_severity, 100);
 }
