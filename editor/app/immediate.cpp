@@ -340,7 +340,7 @@ void cmd_dimstyle_set(Document *doc, const char *args)
     const char *usage = "DIMSTYLE SET name font OPEN/DOT/TICK size ratio offset beyond baseline gap decimals overall measurement";
     const int n = sscanf(args, "%*s %95s %95s %31s %lf %lf %lf %lf %lf %lf %d %lf %lf %1s", name, font, arrow, &size, &ratio, &off,
                          &beyond, &base, &gap, &decimals, &overall, &measure, extra);
-    if (n != 11) {
+    if (n != 12) {
         log_printf(doc, "%s", usage);
         return;
     }

@@ -206,3 +206,35 @@ TEST(Immediate, IsolateAndRestore)
     EXPECT_EQ(d->layers[layer_lookup(d, "B")].on, 1);
     EXPECT_EQ(d->current_layer, layer_lookup(d, "B"));
 }
+
+TEST(Immediate, DimstyleSetAndBlockWords)
+{
+    Doc t;
+    Drawing *d = &t.doc->drawing;
+    t.run("DIMSTYLE SET ARCH romans.cxf TICK 2.5 0.8 0.6 1.25 3.75 0.6 2 1 1");
+    const int32_t i = d->current_dim_style;
+    ASSERT_GE(i, 0);
+    EXPECT_TRUE(t.logged("Command: DIMSTYLE SET")) << t.last_log();
+    EXPECT_STREQ(d->dim_styles[i].name, "ARCH");
+    EXPECT_EQ(d->dim_styles[i].arrow_kind, 2);
+    EXPECT_DOUBLE_EQ(d->dim_styles[i].text_height, 2.0);
+    t.run("DIMSTYLE SET ARCH romans.cxf TICK 2.5 0.8 0.6 1.25 3.75 0.6 2 1 1 extra");
+    EXPECT_TRUE(t.last_log().rfind("DIMSTYLE SET name font", 0) == 0) << t.last_log();
+
+    block_append(d, "DOOR", Vec3{0, 0, 0});
+    const int32_t undo = t.doc->undo.undo_count;
+    t.run("BLOCKRENAME DOOR DOOR");
+    EXPECT_EQ(t.doc->undo.undo_count, undo);
+    t.run("BLOCKRENAME DOOR *X");
+    EXPECT_EQ(t.last_log(), "Enter a valid, unused block name.");
+    EXPECT_EQ(t.doc->pending_severity, 100);
+    t.run("BLOCKRENAME DOOR GATE");
+    EXPECT_GE(block_lookup(&t.doc->drawing, "GATE"), 0);
+    t.run("BLOCKS");
+    EXPECT_TRUE(t.logged("GATE"));
+    t.run("BLOCKDELETE GATE");
+    EXPECT_LT(block_lookup(&t.doc->drawing, "GATE"), 0);
+    t.run("UNDO");
+    EXPECT_EQ(t.last_log(), "Undo.");
+    EXPECT_GE(block_lookup(&t.doc->drawing, "GATE"), 0);
+}
