@@ -33,7 +33,6 @@ bool dimension_pick_point(Document *doc, Vec3)
     return command_is_object_dimension(doc->command_name) && refuse_point(doc);
 }
 
-void pedit_join_finish(Document *doc) { not_available(doc); }
 bool dimension_chain_base(Document *doc, bool)
 {
     not_available(doc);
