@@ -790,8 +790,6 @@ bool command_immediate(Document *doc, const char *word, const char *args)
     args = args ? args : "";
     if (is(word, "LAYMCUR")) return cmd_laymcur(doc);
     if (is(word, "ALIASES")) {
-        char path[kPathSize];
-        unquote(args, path, sizeof path);
         if (args[0]) str_copy_bounded(doc->alias_path, sizeof doc->alias_path, args);
         log_printf(doc, "Command aliases: %s (loaded on each command)", doc->alias_path);
         return true;

@@ -170,6 +170,11 @@ void layer_command(Document *doc, const char *args)
             return;
         }
         undo_record(&doc->undo, d);
+        // The isolation memory follows the rename, so UNISOLATE still finds the layer.
+        if (doc->isolation_active)
+            for (uint64_t k = 0; k < doc->isolation_saved_count; ++k)
+                if (str_compare_nocase(doc->isolation_saved_names[k], d->layers[L].name) == 0)
+                    str_copy_bounded(doc->isolation_saved_names[k], kNameSize, words[2]);
         str_copy_bounded(d->layers[L].name, kNameSize, words[2]);
         edit_commit(doc);
         return;

@@ -201,10 +201,11 @@ TEST(Immediate, IsolateAndRestore)
     t.run("ISOLATE A");
     EXPECT_EQ(t.last_log(), "Isolated layer: A");
     EXPECT_EQ(d->layers[layer_lookup(d, "B")].on, 0);
+    t.run("LAYER RENAME B C");
     t.run("UNISOLATE");
     EXPECT_EQ(t.last_log(), "Previous layer visibility restored.");
-    EXPECT_EQ(d->layers[layer_lookup(d, "B")].on, 1);
-    EXPECT_EQ(d->current_layer, layer_lookup(d, "B"));
+    EXPECT_EQ(d->layers[layer_lookup(d, "C")].on, 1);
+    EXPECT_EQ(d->current_layer, layer_lookup(d, "C"));
 }
 
 TEST(Immediate, DimstyleSetAndBlockWords)
