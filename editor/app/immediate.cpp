@@ -851,6 +851,12 @@ bool command_immediate(Document *doc, const char *word, const char *args)
     if (is(word, "ERASE")) return command_erase(doc), true;
     if (is(word, "BLOCKS") || is(word, "BLOCKMAN")) return cmd_blocks(doc), true;
     if (is(word, "EXPLODE")) return cmd_explode(doc), true;
+    {
+        // A drawing aid that an alias produced.
+        char line[kCommandTextSize];
+        snprintf(line, sizeof line, "%s%s%s", word, args[0] ? " " : "", args);
+        if (command_transparent_setting(doc, line)) return true;
+    }
     if (is(word, "VIEW") || is(word, "VPOINT")) return cmd_view(doc, word, args);
     if (is(word, "ZOOM")) return cmd_zoom(doc, args), true;
     if (is(word, "PAN")) return cmd_pan(doc, args), true;
