@@ -15,6 +15,7 @@
 #include "model/views.h"
 #include "ops/command_ops.h"
 #include "ops/edit_commit.h"
+#include "ops/pedit.h"
 #include "ops/pline_fit_ops.h"
 #include "view/pick.h"
 
@@ -47,19 +48,6 @@ bool is_target(Document *doc, uint64_t i)
 {
     if (!pedit_target_valid(doc, i)) return false;
     return doc->pedit_multiple ? doc->drawing.entities.items[i].selected != 0 : i == doc->pedit_target;
-}
-
-void pedit_undo_push(Document *doc)
-{
-    UndoHistory *h = &doc->undo;
-    if (h->undo_count >= kUndoLimit) {
-        memmove(doc->pedit_undo_targets, doc->pedit_undo_targets + 1,
-                (kPeditUndoLimit - 1) * sizeof doc->pedit_undo_targets[0]);
-        if (doc->pedit_undo_base > 0) doc->pedit_undo_base--;
-    }
-    int32_t slot = h->undo_count < kPeditUndoLimit - 1 ? h->undo_count : kPeditUndoLimit - 1;
-    doc->pedit_undo_targets[slot] = doc->pedit_target;
-    undo_record(h, &doc->drawing);
 }
 
 bool target_is_polyline(const Document *doc)
@@ -131,6 +119,19 @@ bool read_nonnegative(const char *text, double *out)
 }
 
 }  // namespace
+
+void pedit_undo_push(Document *doc)
+{
+    UndoHistory *h = &doc->undo;
+    if (h->undo_count >= kUndoLimit) {
+        memmove(doc->pedit_undo_targets, doc->pedit_undo_targets + 1,
+                (kPeditUndoLimit - 1) * sizeof doc->pedit_undo_targets[0]);
+        if (doc->pedit_undo_base > 0) doc->pedit_undo_base--;
+    }
+    int32_t slot = h->undo_count < kPeditUndoLimit - 1 ? h->undo_count : kPeditUndoLimit - 1;
+    doc->pedit_undo_targets[slot] = doc->pedit_target;
+    undo_record(h, &doc->drawing);
+}
 
 bool pedit_target_valid(Document *doc, uint64_t index)
 {
@@ -286,7 +287,7 @@ bool pedit_apply(Document *doc, Vec3 point)
     if (s == 0 || s == 20 || s == 30)
         pick(doc, point);
     else if (s >= 5 && s <= 7)
-        log_printf(doc, "Vertex editing is not available.");
+        pedit_vertex_point(doc, point);
     else
         log_printf(doc, "Enter a PEDIT option.");
     return true;
@@ -384,7 +385,14 @@ bool pedit_option(Document *doc, const char *text)
         set_state(doc, 20, "Select objects [All/Jointype] (Enter joins):");
         return true;
     default:
-        log_printf(doc, "Vertex editing is not available.");
-        return true;
+        if (doc->pedit_mode >= 5 && doc->pedit_mode <= 7) {
+            Vec3 p;
+            double a;
+            if ((doc->pedit_mode != 7 || !parse_number(text, &a)) && parse_point(doc, text, &p)) {
+                pedit_vertex_point(doc, p);
+                return true;
+            }
+        }
+        return pedit_vertex_option(doc, text);
     }
 }

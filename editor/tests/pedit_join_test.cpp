@@ -77,3 +77,46 @@ TEST(PeditJoin, ClosingCandidateClosesTheTarget)
     EXPECT_EQ(t.at(0).closed, 1);
     EXPECT_EQ(t.at(0).vertex_count, 4u);  // the duplicate end vertex dropped
 }
+
+TEST(PeditVertex, BreakInsertMoveAndWidth)
+{
+    Doc t;
+    entity_list_append_new(t.space(), polyline({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 1, 0, 0}, {4, 0, 0, 0}},
+                                               false));
+    snprintf(t.doc->command_name, sizeof t.doc->command_name, "PEDIT");
+    t.doc->pedit_target = 0;
+    pedit_convert(t.doc.get(), false);
+    ASSERT_TRUE(pedit_option(t.doc.get(), "E"));
+    EXPECT_STREQ(t.doc->prompt,
+                 "Vertex 1/5 [Next/Previous/Break/Insert/Move/Regen/Straighten/Tangent/Width/eXit]:");
+    pedit_option(t.doc.get(), "N");
+    pedit_option(t.doc.get(), "N");
+    pedit_option(t.doc.get(), "B");
+    EXPECT_STREQ(t.doc->prompt, "Choose second vertex [Next/Previous/Go/eXit]:");
+    pedit_option(t.doc.get(), "G");
+    ASSERT_EQ(t.space()->count, 2u);
+    EXPECT_EQ(t.at(0).vertex_count, 3u);
+    EXPECT_EQ(t.at(1).vertex_count, 3u);
+    EXPECT_DOUBLE_EQ(t.at(1).vertices[0].x, 2);
+    EXPECT_DOUBLE_EQ(t.at(1).vertices[2].x, 4);
+
+    pedit_option(t.doc.get(), "I");
+    pedit_option(t.doc.get(), "5,5");
+    EXPECT_EQ(t.at(0).vertex_count, 4u);
+    EXPECT_DOUBLE_EQ(t.at(0).vertices[3].y, 5);
+    EXPECT_EQ(t.doc->pedit_vertex, 3u);
+    pedit_option(t.doc.get(), "M");
+    pedit_option(t.doc.get(), "6,6");
+    EXPECT_DOUBLE_EQ(t.at(0).vertices[3].x, 6);
+    pedit_option(t.doc.get(), "P");
+    pedit_option(t.doc.get(), "W");
+    pedit_option(t.doc.get(), "-1");
+    EXPECT_STREQ(last_log(t.doc.get()), "Enter a finite nonnegative number.");
+    pedit_option(t.doc.get(), "1");
+    pedit_option(t.doc.get(), "2");
+    EXPECT_EQ(t.doc->pedit_mode, 4);
+    pedit_option(t.doc.get(), "zz");
+    EXPECT_STREQ(last_log(t.doc.get()), "Choose an Edit Vertex option.");
+    pedit_option(t.doc.get(), "X");
+    EXPECT_EQ(t.doc->pedit_mode, 2);
+}
