@@ -15,6 +15,7 @@
 #include "document/tables.h"
 #include "io/cad_exception.h"
 #include "io/number_format.h"
+#include "ezdxf_support.h"
 
 using namespace ostrel;
 using namespace ostrel::document;
@@ -34,35 +35,9 @@ doc.write(s)
 print(s.getvalue())
 )PY";
 
-std::string runPython(const std::string &script)
-{
-    char path[] = "/tmp/ostrel_tables_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return {};
-    FILE *f = fdopen(fd, "w");
-    fputs(script.c_str(), f);
-    fclose(f);
-    std::string out;
-    if (FILE *p = popen((std::string("/usr/bin/python3 ") + path + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    std::remove(path);
-    return out;
-}
-
-struct Pair {
-    int code;
-    std::string value;
-};
-
-std::string trim(const std::string &s)
-{
-    size_t a = s.find_first_not_of(" \r\t"), b = s.find_last_not_of(" \r\t");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
+using ostrel_test::Pair;
+using ostrel_test::runPython;
+using ostrel_test::trim;
 
 // Each record's name and pairs, split by subclass marker ("" before the first).
 struct Record {
