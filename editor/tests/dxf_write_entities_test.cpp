@@ -19,13 +19,7 @@ template <class Fn> std::string capture(Fn fn)
 {
     FILE *f = std::tmpfile();
     fn(f);
-    std::fflush(f);
-    std::rewind(f);
-    std::string s;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
+    std::string s = read_back(f);
     std::fclose(f);
     return s;
 }

@@ -22,13 +22,7 @@ std::string finalise(const Drawing *d, bool *ok, std::string *msg)
     char m[256] = "";
     *ok = dxf_finalise_2018(a, b, d, m, sizeof m);
     *msg = m;
-    std::fflush(b);
-    std::rewind(b);
-    std::string s;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, b)) > 0)
-        s.append(buf, n);
+    std::string s = read_back(b);
     std::fclose(a);
     std::fclose(b);
     return s;
@@ -143,13 +137,7 @@ TEST(DxfWriteFinalise, GeneratedBlockNamesAndView)
         std::strcpy(d.style, t.d.dim_styles[0].name);
         FILE *f = std::tmpfile();
         dxf_write_dimension_block(f, &t.d, &d, 7);
-        std::fflush(f);
-        std::rewind(f);
-        std::string s;
-        char buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            s.append(buf, n);
+        std::string s = read_back(f);
         std::fclose(f);
         EXPECT_EQ(value_of(records_of(s, "BLOCK")[0], 2), "*KV_D_7_0");
         EXPECT_GT(records_of(s, "LINE").size(), 0u);

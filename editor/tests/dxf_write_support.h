@@ -15,16 +15,31 @@
 
 namespace dxfwrite {
 
-inline std::string read_all(const std::string &path)
+// Everything from the stream's current position to its end.
+inline std::string read_rest(FILE *f)
 {
     std::string s;
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return s;
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
         s.append(buf, n);
+    return s;
+}
+
+// A written stream's whole text, read from its start.
+inline std::string read_back(FILE *f)
+{
+    std::fflush(f);
+    std::rewind(f);
+    return read_rest(f);
+}
+
+inline std::string read_all(const std::string &path)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return {};
+    std::string s = read_rest(f);
     std::fclose(f);
     return s;
 }
