@@ -45,6 +45,7 @@ bool command_erase(Document *doc)
         return false;
     }
     undo_record(&doc->undo, &doc->drawing);
+    const StoredEntityHandles stored = stored_entity_handles(doc);
     uint64_t kept = 0;
     for (uint64_t i = 0; i < space->count; ++i) {
         EntityRecord *e = &space->items[i];
@@ -56,6 +57,7 @@ bool command_erase(Document *doc)
         ++kept;
     }
     space->count = kept;
+    stored_entity_indices_follow(doc, stored);
     edit_commit(doc);
     log_printf(doc, "Objects erased.");
     return true;

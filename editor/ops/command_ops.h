@@ -47,3 +47,6 @@ void inquiry_keep_result(Document *doc, const SectionProperties *section);
 void inquiry_insert_text(Document *doc);
 void leader_create(Document *doc, const char *annotation);
 void wipeout_from_polygon(Document *doc, bool erase_source);
+// Draws the kept section's centroid (and distinct principal) axes as LINEs with TEXT labels, one
+// undo step; false when no measurement is kept.
+bool section_axes_draw(Document *doc);

@@ -162,12 +162,17 @@ int64_t index_of(const Drawing *d, uint64_t handle, int64_t old_index)
 
 StoredEntityHandles stored_entity_handles(const Document *doc)
 {
+    const int64_t pedit = doc->pedit_target <= (uint64_t)INT64_MAX ? (int64_t)doc->pedit_target : -1;
     return StoredEntityHandles{handle_at(&doc->drawing, doc->last_dimension),
-                               handle_at(&doc->drawing, doc->target_entity)};
+                               handle_at(&doc->drawing, doc->target_entity), handle_at(&doc->drawing, pedit)};
 }
 
 void stored_entity_indices_follow(Document *doc, StoredEntityHandles saved)
 {
     doc->last_dimension = index_of(&doc->drawing, saved.chain_base, doc->last_dimension);
     doc->target_entity = index_of(&doc->drawing, saved.matchprop_source, doc->target_entity);
+    if (saved.pedit_target) {
+        const int64_t at = index_of(&doc->drawing, saved.pedit_target, 0);
+        doc->pedit_target = at < 0 ? (uint64_t)-1 : (uint64_t)at;
+    }
 }

@@ -16,10 +16,12 @@ void edit_commit(Document *doc);
 void document_adopt_drawing(Document *doc, Drawing *clone);
 // Pushes a heap snapshot of the drawing as it was on the undo stack (the redo stack is emptied).
 void document_push_undo(Document *doc, Drawing *snapshot);
-// Handles of the entities that the document's stored indices name (chain base, MATCHPROP source).
+// Handles of the entities that the document's stored indices name (chain base, MATCHPROP source,
+// PEDIT target).
 struct StoredEntityHandles {
     uint64_t chain_base;
     uint64_t matchprop_source;
+    uint64_t pedit_target;
 };
 // Notes the handles before an edit that removes or reorders entities of the edited space.
 StoredEntityHandles stored_entity_handles(const Document *doc);
