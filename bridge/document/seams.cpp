@@ -5,11 +5,6 @@
 
 namespace ostrel::document {
 
-std::shared_ptr<CadObject> NewExtensionDictionary()
-{
-    throw CadException(ErrorKind::NotImplemented, "Dictionaries are not available.");
-}
-
 void CadDocument::CreateDefaults()
 {
     throw CadException(ErrorKind::NotImplemented, "Document defaults are not available.");

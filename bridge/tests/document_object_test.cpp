@@ -110,14 +110,17 @@ TEST(DocumentObject, Reactors)
     EXPECT_FALSE(a->RemoveReactor(outside));
 }
 
-TEST(DocumentObject, ExtensionDictionaryNeedsTheDictionaryClasses)
+TEST(DocumentObject, ExtensionDictionaryIsMadeOnce)
 {
     TestObject o;
-    EXPECT_THROW(o.CreateExtendedDictionary(), CadException);
-    EXPECT_EQ(o.XDictionary(), nullptr);
+    auto made = o.CreateExtendedDictionary();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ObjectName(), "DICTIONARY");
+    EXPECT_EQ(o.CreateExtendedDictionary(), made);
+    TestObject p;
     auto existing = std::make_shared<TestDictionary>();
-    o.SetXDictionary(existing);
-    EXPECT_EQ(o.CreateExtendedDictionary(), existing);
+    p.SetXDictionary(existing);
+    EXPECT_EQ(p.CreateExtendedDictionary(), existing);
 }
 
 TEST(DocumentCollection, AddRefusals)
