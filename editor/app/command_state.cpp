@@ -8,6 +8,7 @@
 
 #include "app/document.h"
 #include "model/memory.h"
+#include "model/undo.h"
 #include "modules/module_host.h"
 
 void command_state_reset_fields(Document *doc)
@@ -34,6 +35,8 @@ void command_state_reset_fields(Document *doc)
     doc->selection_remove = 0;
     doc->selection_window_mode = 0;
     doc->command_line[0] = 0;
+    drawing_release(doc->insert_preview);
+    doc->insert_preview = nullptr;
     str_copy_bounded(doc->prompt, sizeof doc->prompt, "Command:");
 }
 

@@ -288,9 +288,13 @@ bool insertdrawing_input(Document *doc, const char *text, bool *taken)
         drawing_init(tmp);
         bool read = drawing_file_open_auto(name, tmp, msg, sizeof msg);
         bool has_entities = read && tmp->entities.count > 0;
-        drawing_release(tmp);
-        if (!read) return reject(doc, msg);
-        if (!has_entities) return reject(doc, "Drawing has no supported model-space entities.");
+        if (!read || !has_entities) {
+            drawing_release(tmp);
+            return reject(doc, !read ? msg : "Drawing has no supported model-space entities.");
+        }
+        // Kept for the preview until the command ends, so frames never read the file.
+        drawing_release(doc->insert_preview);
+        doc->insert_preview = tmp;
         str_copy_bounded(doc->command_text, sizeof doc->command_text, name);
         doc->command_step = 1;
         set_prompt(doc, "Drawing insertion point:");

@@ -69,6 +69,8 @@ void document_free(Document *doc)
         doc->clipboard = nullptr;
     }
     entity_destroy(&doc->scratch_entity);
+    drawing_release(doc->insert_preview);
+    doc->insert_preview = nullptr;
     free(doc->point_list_items);
     doc->point_list_items = nullptr;
     doc->point_list_count = doc->point_list_capacity = 0;

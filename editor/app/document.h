@@ -120,6 +120,7 @@ struct Document {
     Vec3 step_points[kStepPoints];
     int64_t last_dimension;
     EntityRecord scratch_entity;
+    Drawing *insert_preview;  // INSERTDRAWING: the chosen file, read once, freed when the command ends
     Vertex4 *point_list_items;
     uint64_t point_list_count;
     uint64_t point_list_capacity;
