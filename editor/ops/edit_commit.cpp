@@ -164,13 +164,15 @@ StoredEntityHandles stored_entity_handles(const Document *doc)
 {
     const int64_t pedit = doc->pedit_target <= (uint64_t)INT64_MAX ? (int64_t)doc->pedit_target : -1;
     return StoredEntityHandles{handle_at(&doc->drawing, doc->last_dimension),
-                               handle_at(&doc->drawing, doc->target_entity), handle_at(&doc->drawing, pedit)};
+                               handle_at(&doc->drawing, doc->target_entity), handle_at(&doc->drawing, pedit),
+                               handle_at(&doc->drawing, doc->inquiry_entity)};
 }
 
 void stored_entity_indices_follow(Document *doc, StoredEntityHandles saved)
 {
     doc->last_dimension = index_of(&doc->drawing, saved.chain_base, doc->last_dimension);
     doc->target_entity = index_of(&doc->drawing, saved.matchprop_source, doc->target_entity);
+    doc->inquiry_entity = index_of(&doc->drawing, saved.inquiry_entity, doc->inquiry_entity);
     if (saved.pedit_target) {
         const int64_t at = index_of(&doc->drawing, saved.pedit_target, 0);
         doc->pedit_target = at < 0 ? (uint64_t)-1 : (uint64_t)at;

@@ -17,11 +17,12 @@ void document_adopt_drawing(Document *doc, Drawing *clone);
 // Pushes a heap snapshot of the drawing as it was on the undo stack (the redo stack is emptied).
 void document_push_undo(Document *doc, Drawing *snapshot);
 // Handles of the entities that the document's stored indices name (chain base, MATCHPROP source,
-// PEDIT target).
+// PEDIT target, measured section).
 struct StoredEntityHandles {
     uint64_t chain_base;
     uint64_t matchprop_source;
     uint64_t pedit_target;
+    uint64_t inquiry_entity;
 };
 // Notes the handles before an edit that removes or reorders entities of the edited space.
 StoredEntityHandles stored_entity_handles(const Document *doc);

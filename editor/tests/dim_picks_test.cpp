@@ -8,6 +8,7 @@
 #include "cmd_support.h"
 #include "model/dim_geometry.h"
 #include "model/undo.h"
+#include "ops/block.h"
 #include "ops/edit_commit.h"
 
 using cmd_test::Doc;
@@ -351,4 +352,27 @@ TEST(DimPicks, StoredIndicesFollowErase)
     l->items[2].selected = 1;
     ASSERT_TRUE(command_erase(f.doc));
     EXPECT_EQ(f.doc->last_dimension, -1);
+}
+
+TEST(DimPicks, StoredIndicesFollowEntitiesMovedIntoABlock)
+{
+    Doc f;
+    f.add_line(Vec3{0, 0, 0}, Vec3{1, 0, 0})->selected = 1;
+    EntityRecord pl = entity_init(ENTITY_POLYLINE, 0);
+    entity_set_vertex_count(&pl, 2);
+    pl.vertices[1] = Vertex4{3, 3, 0, 0};
+    entity_list_append(&f.doc->drawing.entities, pl);
+    add_linear(f);
+    EntityList *l = &f.doc->drawing.entities;
+    l->items[0].selected = 1;
+    const uint64_t dim = l->items[2].handle, poly = l->items[1].handle;
+    f.doc->pedit_target = 1;
+    f.doc->inquiry_entity = 1;
+    char msg[256];
+    ASSERT_TRUE(doc_block_define(f.doc, "B", msg, sizeof msg, Vec3{0, 0, 0})) << msg;
+    ASSERT_GE(f.doc->last_dimension, 0);
+    EXPECT_EQ(l->items[f.doc->last_dimension].handle, dim);
+    ASSERT_LT(f.doc->pedit_target, l->count);
+    EXPECT_EQ(l->items[f.doc->pedit_target].handle, poly);
+    EXPECT_EQ(l->items[f.doc->inquiry_entity].handle, poly);
 }

@@ -308,3 +308,39 @@ TEST(PreviewSolid, MeshRowsAndRulesurfHover)
     g.draw(5, 5);  // over the second curve: the ruled surface between them
     EXPECT_GT(g.lines(), alone + 2);
 }
+
+TEST(PreviewGhost, PeditMarksTheCurrentVertexAndInsertScales)
+{
+    Preview f;
+    EntityRecord pl = entity_init(ENTITY_POLYLINE, 0);
+    entity_set_vertex_count(&pl, 3);
+    pl.vertices[1] = Vertex4{4, 2, 0, 0};
+    pl.vertices[2] = Vertex4{8, 0, 0, 0};
+    entity_list_append(&f.drawing()->entities, pl);
+    f.command("PEDIT", 0);
+    f.doc()->pedit_target = 0;
+    f.doc()->pedit_vertex = 1;
+    f.doc()->pedit_mode = 2;
+    EXPECT_TRUE(f.draw(0, 0));
+    EXPECT_EQ(f.rec.count, 0u);  // not in the vertex editor
+    f.doc()->pedit_mode = 4;
+    EXPECT_TRUE(f.draw(0, 0));
+    ASSERT_EQ(f.lines(), 2u);
+    const ScreenPoint v = model_to_screen(f.app, Vec3{4, 2, 0});
+    EXPECT_FLOAT_EQ(f.rec.ops[0].x0, v.x - 6);
+    EXPECT_FLOAT_EQ(f.rec.ops[0].y1, v.y + 6);
+    EXPECT_EQ(op_rgb(f.rec.ops[0]), 0xFF0000);
+
+    // INSERT at step 3: the typed X scale, Y = X, at the picked point.
+    Preview g;
+    block_append(g.drawing(), "B", Vec3{0, 0, 0});
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.p1 = Vec3{1, 0, 0};
+    entity_list_append(&g.drawing()->blocks[g.drawing()->block_count - 1].entities, e);
+    g.command("INSERT", 3);
+    str_copy_bounded(g.doc()->command_text, sizeof g.doc()->command_text, "B");
+    g.doc()->step_points[0] = Vec3{2, 2, 0};
+    g.doc()->step_points[1] = Vec3{3, 7, 0};
+    EXPECT_TRUE(g.draw(9, 9));
+    EXPECT_TRUE(g.has_line(Vec3{2, 2, 0}, Vec3{5, 2, 0}));
+}
