@@ -7,6 +7,7 @@ namespace ostrel::entities {
 
 const document::ClassDescriptor &EntityDescriptor();
 const document::ClassDescriptor &LineDescriptor();
+const document::ClassDescriptor &SplineDescriptor();
 // Vertex: the empty marker AcDbVertex; its kinds add their own marker and no codes.
 const document::ClassDescriptor &VertexDescriptor();
 const document::ClassDescriptor &Vertex2DDescriptor();

@@ -3,6 +3,7 @@
 #include "entities/dxf_descriptors.h"
 #include "entities/entity.h"
 #include "entities/line.h"
+#include "entities/spline.h"
 
 namespace ostrel::entities {
 
@@ -54,6 +55,40 @@ const PropertyDescriptor kVertexFaceRecordProperties[] = {
     {"Index2", K::Int16, {72}},
     {"Index3", K::Int16, {73}},
     {"Index4", K::Int16, {74}},
+};
+
+// Spline lists are read through their const getters.
+template <class T>
+using ListGetter = const std::vector<T> &(Spline::*)() const;
+
+const PropertyDescriptor kSplineProperties[] = {
+    {"KnotParametrization", K::Enum, {}, R::None,
+     Accessor<&Spline::GetKnotParametrization, &Spline::SetKnotParametrization>(),
+     "KnotParametrization"},
+    {"Degree", K::Int32, {71}, R::None, Accessor<&Spline::Degree, &Spline::SetDegree>()},
+    {"ControlPoints", K::Sequence, {73}, R::Count,
+     Accessor<static_cast<ListGetter<math::XYZ>>(&Spline::ControlPoints)>(), "XYZ", {10, 20, 30}},
+    {"FitPoints", K::Sequence, {74}, R::Count,
+     Accessor<static_cast<ListGetter<math::XYZ>>(&Spline::FitPoints)>(), "XYZ", {11, 21, 31}},
+    {"Knots", K::Sequence, {72}, R::Count,
+     Accessor<static_cast<ListGetter<double>>(&Spline::Knots)>(), "Double", {40}},
+    {"Weights", K::Sequence, {}, R::None,
+     Accessor<static_cast<ListGetter<double>>(&Spline::Weights)>(), "Double", {41}},
+    {"ControlPointTolerance", K::Double, {43}, R::None,
+     Accessor<&Spline::ControlPointTolerance, &Spline::SetControlPointTolerance>()},
+    {"FitTolerance", K::Double, {44}, R::None,
+     Accessor<&Spline::FitTolerance, &Spline::SetFitTolerance>()},
+    {"KnotTolerance", K::Double, {42}, R::None,
+     Accessor<&Spline::KnotTolerance, &Spline::SetKnotTolerance>()},
+    {"Flags", K::Enum, {70}, R::None, Accessor<&Spline::Flags, &Spline::SetFlags>(),
+     "SplineFlags"},
+    {"Flags1", K::Enum, {}, R::None, Accessor<&Spline::Flags1, &Spline::SetFlags1>(),
+     "SplineFlags1"},
+    {"EndTangent", K::XYZ, {13, 23, 33}, R::None,
+     Accessor<&Spline::EndTangent, &Spline::SetEndTangent>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None, Accessor<&Spline::Normal, &Spline::SetNormal>()},
+    {"StartTangent", K::XYZ, {12, 22, 32}, R::None,
+     Accessor<&Spline::StartTangent, &Spline::SetStartTangent>()},
 };
 
 } // namespace
@@ -123,5 +158,15 @@ const ClassDescriptor &VertexFaceRecordDescriptor()
                                    &VertexDescriptor, kVertexFaceRecordProperties};
     return d;
 }
+
+const ClassDescriptor &SplineDescriptor()
+{
+    static const ClassDescriptor d{"Spline", "Ostrel.Entities.Spline", "SPLINE",
+                                   DxfSubClass{"AcDbSpline", false}, &EntityDescriptor,
+                                   kSplineProperties};
+    return d;
+}
+
+const ClassDescriptor &Spline::DxfDescriptor() { return SplineDescriptor(); }
 
 } // namespace ostrel::entities
