@@ -1,0 +1,580 @@
+#include "dxf/reader/dxf_stream_reader.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "dxf/dxf_exception.h"
+#include "dxf/dxf_text_values.h"
+#include "io/cad_exception.h"
+
+namespace ostrel::dxf {
+
+using document::DxfValue;
+using document::GroupCodeValueType;
+namespace DxfConvert = document::DxfConvert;
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr size_t kBufferSize = 64 * 1024;
+
+[[noreturn]] void throwEndOfStream()
+{
+    throw CadException(ErrorKind::EndOfStream, "Unable to read beyond the end of the stream.");
+}
+
+template <class T> T loadLittle(const uint8_t *p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        uint8_t b[sizeof v];
+        std::memcpy(b, &v, sizeof v);
+        for (size_t i = 0; i < sizeof v / 2; ++i) std::swap(b[i], b[sizeof v - 1 - i]);
+        std::memcpy(&v, b, sizeof v);
+    }
+    return v;
+}
+
+bool isAsciiCompatible(const io::Encoding &e)
+{
+    switch (e.CodePage()) {
+    case 65000: case 1200: case 1201: case 12000: case 12001: return false;
+    default: return true;
+    }
+}
+
+} // namespace
+
+// ---- the shared part --------------------------------------------------------------------------
+
+DxfValue DxfStreamReaderBase::numericValue() const
+{
+    switch (held_) {
+    case Held::Null: return {};
+    case Held::Text: return DxfValue(raw_);
+    case Held::Double: return DxfValue(number_.d);
+    case Held::Int16: return DxfValue(static_cast<int16_t>(number_.i));
+    case Held::Int32: return DxfValue(static_cast<int32_t>(number_.i));
+    case Held::Int64: return DxfValue(number_.i);
+    case Held::Handle: return DxfValue(number_.h);
+    case Held::Bool: return DxfValue(number_.b);
+    case Held::Bytes: return DxfValue(bytes_);
+    }
+    return {};
+}
+
+DxfValue DxfStreamReaderBase::Value() const { return numericValue(); }
+
+std::string DxfStreamReaderBase::ToString() const
+{
+    return std::to_string(code_) + " | " + Value().ToString();
+}
+
+const std::string &DxfStreamReaderBase::ValueAsString() const
+{
+    switch (held_) {
+    case Held::Null:
+        throw CadException(ErrorKind::InvalidOperation, "The value of the current group is null.");
+    case Held::Text: return escaped_ ? unescaped_ : raw_;
+    case Held::Bool: scratch_ = number_.b ? "True" : "False"; return scratch_;
+    default: {
+        scratch_ = numericValue().ToString();
+        return scratch_;
+    }
+    }
+}
+
+bool DxfStreamReaderBase::ValueAsBool() const
+{
+    switch (held_) {
+    case Held::Null: return false;
+    case Held::Bool: return number_.b;
+    case Held::Int16: case Held::Int32: case Held::Int64: return number_.i != 0;
+    default: return DxfConvert::ToBoolean(numericValue());
+    }
+}
+
+int16_t DxfStreamReaderBase::ValueAsShort() const
+{
+    if (held_ == Held::Int16) return static_cast<int16_t>(number_.i);
+    if (held_ == Held::Null) return 0;
+    return DxfConvert::ToInt16(numericValue());
+}
+
+uint16_t DxfStreamReaderBase::ValueAsUShort() const
+{
+    if (held_ == Held::Null) return 0;
+    return DxfConvert::ToUInt16(numericValue());
+}
+
+int32_t DxfStreamReaderBase::ValueAsInt() const
+{
+    if (held_ == Held::Int16 || held_ == Held::Int32) return static_cast<int32_t>(number_.i);
+    if (held_ == Held::Null) return 0;
+    return DxfConvert::ToInt32(numericValue());
+}
+
+int64_t DxfStreamReaderBase::ValueAsLong() const
+{
+    if (held_ == Held::Int16 || held_ == Held::Int32 || held_ == Held::Int64) return number_.i;
+    if (held_ == Held::Null) return 0;
+    return DxfConvert::ToInt64(numericValue());
+}
+
+double DxfStreamReaderBase::ValueAsDouble() const
+{
+    if (held_ == Held::Double) return number_.d;
+    if (held_ == Held::Null) return 0.0;
+    return DxfConvert::ToDouble(numericValue());
+}
+
+double DxfStreamReaderBase::ValueAsAngle() const { return ValueAsDouble() * kDegreesToRadians; }
+
+uint64_t DxfStreamReaderBase::ValueAsHandle() const
+{
+    if (held_ != Held::Handle) DxfConvert::ThrowInvalidCast(numericValue(), "UInt64");
+    return number_.h;
+}
+
+const std::vector<uint8_t> *DxfStreamReaderBase::ValueAsBinaryChunk() const
+{
+    return held_ == Held::Bytes ? &bytes_ : nullptr;
+}
+
+void DxfStreamReaderBase::Start()
+{
+    code_ = -9999;
+    kind_ = GroupCodeValueType::None;
+    held_ = Held::Text;
+    raw_.clear();
+    escaped_ = false;
+    baseStream().SetPosition(0);
+    position_ = 0;
+}
+
+bool DxfStreamReaderBase::Find(std::string_view value)
+{
+    Start();
+    for (;;) {
+        ReadNext();
+        const std::string &text = ValueAsString();
+        if (text == value) return true;
+        if (text == "EOF") return false;
+    }
+}
+
+void DxfStreamReaderBase::ExpectedCode(int code)
+{
+    ReadNext();
+    if (code_ != code) throw DxfException(code_, Position());
+}
+
+void DxfStreamReaderBase::ReadNext()
+{
+    do {
+        code_ = readCode();
+        kind_ = document::GroupCodeValue::TransformValue(code_);
+        readValue();
+        groupRead();
+    } while (code_ == 999);
+}
+
+void DxfStreamReaderBase::readValue()
+{
+    using K = GroupCodeValueType;
+    switch (kind_) {
+    case K::String:
+    case K::Comment:
+    case K::ExtendedDataString:
+        if (readStringLine()) {
+            held_ = Held::Text;
+            escaped_ = UnescapeCarets(raw_, unescaped_);
+        } else {
+            held_ = Held::Null;
+            escaped_ = false;
+        }
+        return;
+    case K::Point3D:
+    case K::Double:
+    case K::ExtendedDataDouble:
+        number_.d = lineAsDouble();
+        held_ = Held::Double;
+        return;
+    case K::Byte:
+    case K::Int16:
+    case K::ExtendedDataInt16:
+        number_.i = lineAsShort();
+        held_ = Held::Int16;
+        return;
+    case K::Int32:
+    case K::ExtendedDataInt32:
+        number_.i = lineAsInt();
+        held_ = Held::Int32;
+        return;
+    case K::Int64:
+        number_.i = lineAsLong();
+        held_ = Held::Int64;
+        return;
+    case K::Handle:
+    case K::ObjectId:
+    case K::ExtendedDataHandle:
+        number_.h = lineAsHandle();
+        held_ = Held::Handle;
+        return;
+    case K::Bool:
+        number_.b = lineAsBool();
+        held_ = Held::Bool;
+        return;
+    case K::Chunk:
+    case K::ExtendedDataChunk:
+        lineAsBinaryChunk(bytes_);
+        held_ = Held::Bytes;
+        return;
+    case K::None:
+        break;
+    }
+    throw DxfException(code_, Position());
+}
+
+// ---- ASCII ------------------------------------------------------------------------------------
+
+DxfTextReader::DxfTextReader(std::shared_ptr<io::Stream> stream,
+                             std::shared_ptr<const io::Encoding> encoding)
+    : stream_(std::move(stream)), given_(encoding ? std::move(encoding) : io::Encoding::Default()),
+      buffer_(kBufferSize), rawInput_(kBufferSize / 3 * 2)
+{
+    if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
+    Start();
+}
+
+void DxfTextReader::Start()
+{
+    DxfStreamReaderBase::Start();
+    begin_ = end_ = 0;
+    eof_ = false;
+    pendingCr_ = false;
+    rawCarry_ = 0;
+    highSurrogate_ = 0;
+    encoding_ = given_;
+    const int32_t page = encoding_->CodePage();
+    form_ = page == 1200 ? Form::Utf16LE : page == 1201 ? Form::Utf16BE : Form::Bytes;
+    // A byte-order mark chooses the encoding.
+    uint8_t mark[3] = {0, 0, 0};
+    const size_t n = stream_->Read(mark, 3);
+    size_t skip = 0;
+    if (n >= 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) {
+        encoding_ = io::Encoding::Default();
+        form_ = Form::Bytes;
+        skip = 3;
+    } else if (n >= 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+        form_ = Form::Utf16LE;
+        skip = 2;
+    } else if (n >= 2 && mark[0] == 0xFE && mark[1] == 0xFF) {
+        form_ = Form::Utf16BE;
+        skip = 2;
+    }
+    stream_->SetPosition(static_cast<int64_t>(skip));
+    if (form_ != Form::Bytes) encoding_ = io::Encoding::Default(); // lines arrive as UTF-8
+    utf8_ = encoding_->CodePage() == 65001;
+    asciiCompatible_ = isAsciiCompatible(*encoding_);
+}
+
+bool DxfTextReader::fill()
+{
+    begin_ = end_ = 0;
+    if (eof_) return false;
+    if (form_ == Form::Bytes) {
+        const size_t n = stream_->Read(buffer_.data(), buffer_.size());
+        if (n == 0) {
+            eof_ = true;
+            return false;
+        }
+        end_ = n;
+        return true;
+    }
+    // UTF-16 input is turned into UTF-8 here, so lines are found the same way.
+    auto put = [this](char32_t c) {
+        uint8_t *o = buffer_.data() + end_;
+        if (c < 0x80) {
+            o[0] = uint8_t(c);
+            end_ += 1;
+        } else if (c < 0x800) {
+            o[0] = uint8_t(0xC0 | (c >> 6));
+            o[1] = uint8_t(0x80 | (c & 0x3F));
+            end_ += 2;
+        } else if (c < 0x10000) {
+            o[0] = uint8_t(0xE0 | (c >> 12));
+            o[1] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+            o[2] = uint8_t(0x80 | (c & 0x3F));
+            end_ += 3;
+        } else {
+            o[0] = uint8_t(0xF0 | (c >> 18));
+            o[1] = uint8_t(0x80 | ((c >> 12) & 0x3F));
+            o[2] = uint8_t(0x80 | ((c >> 6) & 0x3F));
+            o[3] = uint8_t(0x80 | (c & 0x3F));
+            end_ += 4;
+        }
+    };
+    for (;;) {
+        const size_t n =
+            stream_->Read(rawInput_.data() + rawCarry_, rawInput_.size() - rawCarry_);
+        if (n == 0) {
+            eof_ = true;
+            if (highSurrogate_ || rawCarry_) put(0xFFFD);
+            highSurrogate_ = 0;
+            rawCarry_ = 0;
+            return end_ > 0;
+        }
+        const size_t total = rawCarry_ + n;
+        for (size_t i = 0; i + 1 < total; i += 2) {
+            const char16_t u = form_ == Form::Utf16LE
+                                   ? char16_t(rawInput_[i] | (rawInput_[i + 1] << 8))
+                                   : char16_t((rawInput_[i] << 8) | rawInput_[i + 1]);
+            if (highSurrogate_) {
+                if (u >= 0xDC00 && u <= 0xDFFF) {
+                    put(0x10000 + ((char32_t(highSurrogate_) - 0xD800) << 10) + (u - 0xDC00));
+                    highSurrogate_ = 0;
+                    continue;
+                }
+                put(0xFFFD);
+                highSurrogate_ = 0;
+            }
+            if (u >= 0xD800 && u <= 0xDBFF) highSurrogate_ = u;
+            else if (u >= 0xDC00 && u <= 0xDFFF) put(0xFFFD);
+            else put(u);
+        }
+        rawCarry_ = total % 2;
+        if (rawCarry_) rawInput_[0] = rawInput_[total - 1];
+        if (end_ > 0) return true;
+    }
+}
+
+bool DxfTextReader::nextLine()
+{
+    line_.clear();
+    bool any = false;
+    for (;;) {
+        if (begin_ == end_ && !fill()) return any;
+        if (pendingCr_) {
+            pendingCr_ = false;
+            if (buffer_[begin_] == '\n') {
+                ++begin_;
+                continue;
+            }
+        }
+        const uint8_t *p = buffer_.data() + begin_, *e = buffer_.data() + end_;
+        const uint8_t *q = p;
+        while (q != e && *q != '\n' && *q != '\r') ++q;
+        line_.append(reinterpret_cast<const char *>(p), size_t(q - p));
+        if (q == e) {
+            begin_ = end_;
+            any = true;
+            continue;
+        }
+        begin_ = size_t(q - buffer_.data()) + 1;
+        if (*q == '\r') {
+            if (begin_ < end_) {
+                if (buffer_[begin_] == '\n') ++begin_;
+            } else {
+                pendingCr_ = true;
+            }
+        }
+        return true;
+    }
+}
+
+void DxfTextReader::storeRaw()
+{
+    if (form_ != Form::Bytes || (asciiCompatible_ && IsAscii(line_))) {
+        raw_.assign(line_);
+    } else {
+        raw_ = encoding_->GetString(reinterpret_cast<const uint8_t *>(line_.data()), line_.size());
+    }
+}
+
+int DxfTextReader::readCode()
+{
+    int32_t code = 0;
+    if (!nextLine() || !ParseInteger(line_, code)) {
+        position_ += 1;
+        return -9999;
+    }
+    return code;
+}
+
+bool DxfTextReader::readStringLine()
+{
+    if (!nextLine()) {
+        raw_.clear();
+        return false;
+    }
+    storeRaw();
+    return true;
+}
+
+double DxfTextReader::lineAsDouble()
+{
+    if (!readStringLine()) return 0.0;
+    double d = 0.0;
+    return ParseDoubleText(line_, d) ? d : 0.0;
+}
+
+int16_t DxfTextReader::lineAsShort()
+{
+    int16_t v = 0;
+    if (!readStringLine()) return 0;
+    return ParseInteger(line_, v) ? v : int16_t(0);
+}
+
+int32_t DxfTextReader::lineAsInt()
+{
+    int32_t v = 0;
+    if (!readStringLine()) return 0;
+    return ParseInteger(line_, v) ? v : 0;
+}
+
+int64_t DxfTextReader::lineAsLong()
+{
+    int64_t v = 0;
+    if (!readStringLine()) return 0;
+    return ParseInteger(line_, v) ? v : 0;
+}
+
+bool DxfTextReader::lineAsBool()
+{
+    int32_t v = 0;
+    if (!readStringLine()) return false;
+    return ParseInteger(line_, v) && v > 0 && v <= 255;
+}
+
+uint64_t DxfTextReader::lineAsHandle()
+{
+    if (!readStringLine()) return 0;
+    uint64_t h = 0;
+    return ParseHandleText(line_, h) ? h : 0;
+}
+
+void DxfTextReader::lineAsBinaryChunk(std::vector<uint8_t> &bytes)
+{
+    if (!readStringLine()) throwEndOfStream();
+    ParseHexBytes(line_, bytes);
+}
+
+// ---- binary -----------------------------------------------------------------------------------
+
+DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream)
+    : DxfBinaryReader(std::move(stream), nullptr) {}
+
+DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream,
+                                 std::shared_ptr<const io::Encoding> encoding)
+    : stream_(std::move(stream)), encoding_(encoding ? std::move(encoding) : io::Encoding::ASCII()),
+      buffer_(kBufferSize)
+{
+    if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
+    asciiCompatible_ = isAsciiCompatible(*encoding_);
+    Start();
+}
+
+void DxfBinaryReader::Start()
+{
+    DxfStreamReaderBase::Start();
+    begin_ = end_ = 0;
+    base_ = 0;
+    readExact(BinarySentinel.size());
+}
+
+bool DxfBinaryReader::fill(size_t wanted)
+{
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        base_ += int64_t(begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (buffer_.size() < wanted) buffer_.resize(std::max(wanted, buffer_.size() * 2));
+    while (end_ < wanted) {
+        const size_t n = stream_->Read(buffer_.data() + end_, buffer_.size() - end_);
+        if (n == 0) return false;
+        end_ += n;
+    }
+    return true;
+}
+
+const uint8_t *DxfBinaryReader::readExact(size_t n)
+{
+    if (end_ - begin_ < n && !fill(n)) {
+        // The stream position stands at its end.
+        base_ += int64_t(end_);
+        begin_ = end_ = 0;
+        throwEndOfStream();
+    }
+    const uint8_t *p = buffer_.data() + begin_;
+    begin_ += n;
+    return p;
+}
+
+uint8_t DxfBinaryReader::readByte() { return *readExact(1); }
+
+int DxfBinaryReader::readCode() { return loadLittle<int16_t>(readExact(2)); }
+
+bool DxfBinaryReader::readStringLine()
+{
+    size_t searched = 0;
+    for (;;) {
+        const uint8_t *p = buffer_.data() + begin_ + searched;
+        const size_t avail = end_ - begin_ - searched;
+        if (const void *z = std::memchr(p, 0, avail)) {
+            const size_t len = size_t(static_cast<const uint8_t *>(z) - (buffer_.data() + begin_));
+            const char *text = reinterpret_cast<const char *>(buffer_.data() + begin_);
+            if (asciiCompatible_ && IsAscii(std::string_view(text, len)))
+                raw_.assign(text, len);
+            else
+                raw_ = encoding_->GetString(buffer_.data() + begin_, len);
+            begin_ += len + 1;
+            return true;
+        }
+        searched = end_ - begin_;
+        if (!fill(end_ - begin_ + 1)) {
+            base_ += int64_t(end_);
+            begin_ = end_ = 0;
+            throwEndOfStream();
+        }
+    }
+}
+
+double DxfBinaryReader::lineAsDouble() { return loadLittle<double>(readExact(8)); }
+int16_t DxfBinaryReader::lineAsShort() { return loadLittle<int16_t>(readExact(2)); }
+int32_t DxfBinaryReader::lineAsInt() { return loadLittle<int32_t>(readExact(4)); }
+int64_t DxfBinaryReader::lineAsLong() { return loadLittle<int64_t>(readExact(8)); }
+bool DxfBinaryReader::lineAsBool() { return readByte() != 0; }
+
+uint64_t DxfBinaryReader::lineAsHandle()
+{
+    readStringLine();
+    uint64_t h = 0;
+    return ParseHandleText(raw_, h) ? h : 0;
+}
+
+void DxfBinaryReader::lineAsBinaryChunk(std::vector<uint8_t> &bytes)
+{
+    const size_t n = readByte();
+    const uint8_t *p = readExact(n);
+    bytes.assign(p, p + n);
+}
+
+DxfBinaryReaderAC1009::DxfBinaryReaderAC1009(std::shared_ptr<io::Stream> stream,
+                                             std::shared_ptr<const io::Encoding> encoding)
+    : DxfBinaryReader(std::move(stream), std::move(encoding)) {}
+
+int DxfBinaryReaderAC1009::readCode()
+{
+    const uint8_t b = readByte();
+    if (b != 255) return b;
+    return loadLittle<int16_t>(readExact(2));
+}
+
+} // namespace ostrel::dxf

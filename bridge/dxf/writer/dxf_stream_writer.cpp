@@ -1,0 +1,474 @@
+#include "dxf/writer/dxf_stream_writer.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "dxf/dxf_exception.h"
+#include "dxf/dxf_text_values.h"
+#include "io/cad_exception.h"
+#include "io/strings.h"
+#include "math/math_helper.h"
+
+namespace ostrel::dxf {
+
+using document::Color;
+using document::DxfValue;
+using document::GroupCodeValueType;
+namespace DxfConvert = document::DxfConvert;
+
+namespace {
+
+constexpr size_t kFlushSize = 64 * 1024;
+constexpr size_t kChunkPiece = 127;
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+GroupCodeValueType kindOf(int code) { return document::GroupCodeValue::TransformValue(code); }
+
+bool isAsciiCompatible(const io::Encoding &e)
+{
+    switch (e.CodePage()) {
+    case 65000: case 1200: case 1201: case 12000: case 12001: return false;
+    default: return true;
+    }
+}
+
+template <class T> void appendLittle(std::string &out, T value)
+{
+    char b[sizeof value];
+    std::memcpy(b, &value, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) std::reverse(b, b + sizeof value);
+    out.append(b, sizeof value);
+}
+
+template <class T> void appendDecimal(std::string &out, T value)
+{
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, value);
+    out.append(b, r.ptr);
+}
+
+void appendHex(std::string &out, uint64_t value)
+{
+    char b[20];
+    auto r = std::to_chars(b, b + sizeof b, value, 16);
+    for (char *p = b; p != r.ptr; ++p)
+        if (*p >= 'a') *p = char(*p - 'a' + 'A');
+    out.append(b, r.ptr);
+}
+
+void appendHexBytes(std::string &out, const uint8_t *p, size_t n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < n; ++i) {
+        out.push_back(digits[p[i] >> 4]);
+        out.push_back(digits[p[i] & 15]);
+    }
+}
+
+// A handle-kind value: the number, or the handle of the object held.
+uint64_t handleOf(const DxfValue &value)
+{
+    if (auto o = value.TryGet<document::DxfObject>()) return (*o)->Handle();
+    return DxfConvert::ToUInt64(value);
+}
+
+const std::vector<uint8_t> &bytesOf(const DxfValue &value)
+{
+    if (auto b = value.TryGet<std::vector<uint8_t>>()) return *b;
+    DxfConvert::ThrowInvalidCast(value, "Byte[]");
+}
+
+// The text of a value under a text code.
+std::string textOf(const DxfValue &value)
+{
+    if (auto c = value.TryGet<char16_t>()) return io::Utf16ToUtf8(std::u16string_view(c, 1));
+    if (auto b = value.TryGet<bool>()) return *b ? "True" : "False";
+    return value.ToString();
+}
+
+} // namespace
+
+size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer)
+{
+    char *o = buffer;
+    auto put = [&o](std::string_view s) {
+        std::memcpy(o, s.data(), s.size());
+        o += s.size();
+    };
+    if (std::isnan(value)) {
+        put("NaN");
+        return size_t(o - buffer);
+    }
+    if (std::isinf(value)) {
+        put(value > 0 ? "Infinity" : "-Infinity");
+        return size_t(o - buffer);
+    }
+    if (decimals) {
+        const int n = std::clamp(*decimals, 0, 700);
+        auto r = std::to_chars(buffer, buffer + 1100, value, std::chars_format::fixed, n);
+        char *end = r.ptr;
+        if (std::find(buffer, end, '.') != end) {
+            while (end[-1] == '0') --end;
+            if (end[-1] == '.') --end;
+        }
+        if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+            buffer[0] = '0';
+            end = buffer + 1;
+        }
+        return size_t(end - buffer);
+    }
+    // Shortest round-trip digits, then plain notation for decimal exponents -4 to 14.
+    char sci[40];
+    auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char *p = sci, *end = r.ptr;
+    if (*p == '-') {
+        *o++ = '-';
+        ++p;
+    }
+    char digits[24];
+    int nd = 0;
+    while (p != end && *p != 'e') {
+        if (*p != '.') digits[nd++] = *p;
+        ++p;
+    }
+    int exp = 0;
+    ++p; // 'e'
+    const bool negExp = *p == '-';
+    ++p;
+    std::from_chars(p, end, exp);
+    if (negExp) exp = -exp;
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    if (exp >= 15 || exp < -4) {
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = '.';
+            for (int i = 1; i < nd; ++i) *o++ = digits[i];
+        }
+        *o++ = 'E';
+        *o++ = exp < 0 ? '-' : '+';
+        const int a = exp < 0 ? -exp : exp;
+        if (a >= 100) *o++ = char('0' + a / 100);
+        *o++ = char('0' + a / 10 % 10);
+        *o++ = char('0' + a % 10);
+    } else if (exp >= 0) {
+        for (int i = 0; i <= exp || i < nd; ++i) {
+            if (i == exp + 1) *o++ = '.';
+            *o++ = i < nd ? digits[i] : '0';
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
+        for (int i = 0; i < nd; ++i) *o++ = digits[i];
+    }
+    return size_t(o - buffer);
+}
+
+// ---- the shared operations --------------------------------------------------------------------
+
+void DxfStreamWriterBase::Write(int code, const DxfValue &value, const document::DxfClassMap *map)
+{
+    if (value.Empty()) return;
+    if (auto o = value.TryGet<document::DxfObject>(); o && !*o) return;
+    if (auto v = value.TryGet<math::XYZ>()) return Write(code, *v, map);
+    if (auto v = value.TryGet<math::XY>()) return Write(code, *v, map);
+
+    const DxfValue *out = &value;
+    DxfValue angle;
+    if (map) {
+        if (const document::DxfProperty *p = map->DxfProperties().Find(code)) {
+            const auto rt = p->ReferenceType();
+            if (document::HasFlag(rt, document::DxfReferenceType::Optional) && !writeOptional_)
+                return;
+            if (document::HasFlag(rt, document::DxfReferenceType::IsAngle)) {
+                angle = DxfValue(math::MathHelper::normalizeAngle(
+                    DxfConvert::ToDouble(value) * kRadiansToDegrees, 360, true));
+                out = &angle;
+            }
+        }
+    }
+    writeDxfCode(code);
+    if (auto s = out->TryGet<std::string>(); s && NeedsCaretEscape(*s)) {
+        escaped_.clear();
+        AppendEscapedCarets(*s, escaped_);
+        DxfValue text(std::move(escaped_));
+        writeValue(code, text);
+        escaped_ = std::move(std::get<std::string>(text.Value));
+        return;
+    }
+    writeValue(code, *out);
+}
+
+void DxfStreamWriterBase::WriteCmColor(int code, const Color &color, const document::DxfClassMap *map)
+{
+    if (kindOf(code) == GroupCodeValueType::Int16) {
+        const int16_t index = color.IsTrueColor()
+                                  ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
+                                  : color.Index();
+        Write(code, DxfValue(index), nullptr);
+        return;
+    }
+    uint32_t word;
+    if (color.IsTrueColor())
+        word = 0xC2000000u | uint32_t(color.R()) << 16 | uint32_t(color.G()) << 8 | color.B();
+    else
+        word = 0xC1000000u | (uint32_t(color.Index()) & 0xFF);
+    Write(code, DxfValue(static_cast<int32_t>(word)), map);
+}
+
+void DxfStreamWriterBase::WriteTrueColor(int code, const Color &color, const document::DxfClassMap *map)
+{
+    const auto rgb = color.IsTrueColor() ? color.GetRgb()
+                                         : Color::GetIndexRGB(static_cast<uint8_t>(color.Index()));
+    const int32_t word = int32_t(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
+    Write(code, DxfValue(word), map);
+}
+
+void DxfStreamWriterBase::WriteHandle(int code, const document::IHandledCadObject *object,
+                                      const document::DxfClassMap *map)
+{
+    if (!object) return;
+    Write(code, DxfValue(object->Handle()), map);
+}
+
+void DxfStreamWriterBase::WriteName(int code, const document::INamedCadObject *object,
+                                    const document::DxfClassMap *map)
+{
+    if (!object) return;
+    Write(code, DxfValue(object->Name()), map);
+}
+
+// ---- buffering --------------------------------------------------------------------------------
+
+DxfBufferedWriter::DxfBufferedWriter(std::shared_ptr<io::Stream> stream,
+                                     std::shared_ptr<const io::Encoding> encoding)
+    : stream_(std::move(stream)), encoding_(encoding ? std::move(encoding) : io::Encoding::Default())
+{
+    if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
+    utf8_ = encoding_->CodePage() == 65001;
+    asciiCompatible_ = isAsciiCompatible(*encoding_);
+    out_.reserve(kFlushSize + 1024);
+}
+
+DxfBufferedWriter::~DxfBufferedWriter()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void DxfBufferedWriter::Flush()
+{
+    if (closed_) return;
+    if (!out_.empty()) {
+        stream_->Write(reinterpret_cast<const uint8_t *>(out_.data()), out_.size());
+        out_.clear();
+    }
+    stream_->Flush();
+}
+
+void DxfBufferedWriter::Close()
+{
+    if (closed_) return;
+    Flush();
+    closed_ = true;
+    stream_->Close();
+}
+
+void DxfBufferedWriter::flushIfFull()
+{
+    if (out_.size() >= kFlushSize) {
+        stream_->Write(reinterpret_cast<const uint8_t *>(out_.data()), out_.size());
+        out_.clear();
+    }
+}
+
+void DxfBufferedWriter::appendText(std::string_view text, bool dropNul)
+{
+    if (utf8_ || (asciiCompatible_ && IsAscii(text))) {
+        if (dropNul && text.find('\0') != std::string_view::npos) {
+            for (char c : text)
+                if (c) out_.push_back(c);
+        } else {
+            out_.append(text);
+        }
+        return;
+    }
+    const std::vector<uint8_t> bytes = encoding_->GetBytes(text);
+    for (uint8_t b : bytes)
+        if (b || !dropNul) out_.push_back(char(b));
+}
+
+// ---- ASCII ------------------------------------------------------------------------------------
+
+DxfAsciiWriter::DxfAsciiWriter(std::shared_ptr<io::Stream> stream,
+                               std::shared_ptr<const io::Encoding> encoding)
+    : DxfBufferedWriter(std::move(stream), std::move(encoding)) {}
+
+void DxfAsciiWriter::appendCodeLine(int code)
+{
+    if (code < 10) out_ += "  ";
+    else if (code < 100) out_ += ' ';
+    appendDecimal(out_, code);
+    out_ += '\n';
+}
+
+void DxfAsciiWriter::writeDxfCode(int code)
+{
+    if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
+    groupStart_ = out_.size();
+    appendCodeLine(code);
+}
+
+void DxfAsciiWriter::writeValue(int code, const DxfValue &value)
+{
+    using K = GroupCodeValueType;
+    try {
+        switch (kindOf(code)) {
+        case K::String:
+        case K::Comment:
+        case K::ExtendedDataString:
+            if (auto s = value.TryGet<std::string>()) appendText(*s);
+            else appendText(textOf(value));
+            break;
+        case K::Point3D:
+        case K::Double:
+        case K::ExtendedDataDouble: {
+            char b[1100];
+            out_.append(b, FormatDxfDouble(DxfConvert::ToDouble(value), decimalPrecision_, b));
+            break;
+        }
+        case K::Byte:
+        case K::Int16:
+        case K::ExtendedDataInt16:
+        case K::Bool:
+            appendDecimal(out_, DxfConvert::ToInt16(value));
+            break;
+        case K::Int32:
+        case K::ExtendedDataInt32:
+            appendDecimal(out_, DxfConvert::ToInt32(value));
+            break;
+        case K::Int64:
+            appendDecimal(out_, DxfConvert::ToInt64(value));
+            break;
+        case K::Handle:
+        case K::ObjectId:
+        case K::ExtendedDataHandle:
+            appendHex(out_, handleOf(value));
+            break;
+        case K::Chunk:
+        case K::ExtendedDataChunk: {
+            const std::vector<uint8_t> &bytes = bytesOf(value);
+            size_t at = 0;
+            do {
+                const size_t n = std::min(kChunkPiece, bytes.size() - at);
+                if (at > 0) appendCodeLine(code);
+                appendHexBytes(out_, bytes.data() + at, n);
+                out_ += '\n';
+                at += n;
+            } while (at < bytes.size());
+            flushIfFull();
+            return;
+        }
+        case K::None:
+            appendText(textOf(value));
+            break;
+        }
+    } catch (...) {
+        out_.resize(groupStart_);
+        throw;
+    }
+    out_ += '\n';
+    flushIfFull();
+}
+
+// ---- binary -----------------------------------------------------------------------------------
+
+DxfBinaryWriter::DxfBinaryWriter(std::shared_ptr<io::Stream> stream,
+                                 std::shared_ptr<const io::Encoding> encoding)
+    : DxfBufferedWriter(std::move(stream), std::move(encoding))
+{
+    stream_->Write(reinterpret_cast<const uint8_t *>(BinarySentinel.data()), BinarySentinel.size());
+}
+
+void DxfBinaryWriter::appendCode(int code) { appendLittle<int16_t>(out_, static_cast<int16_t>(code)); }
+
+void DxfBinaryWriter::writeDxfCode(int code)
+{
+    if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
+    // Checked before the code goes out, so a refused group leaves no stray code behind.
+    if (kindOf(code) == GroupCodeValueType::None)
+        throw DxfException("Code: " + std::to_string(code) +
+                           " doesn't belong to any GroupCodeValueType");
+    groupStart_ = out_.size();
+    appendCode(code);
+}
+
+void DxfBinaryWriter::writeValue(int code, const DxfValue &value)
+{
+    using K = GroupCodeValueType;
+    try {
+        switch (kindOf(code)) {
+        case K::String:
+        case K::Comment:
+        case K::ExtendedDataString:
+            // A NUL byte would end the string early and shift every later group.
+            if (auto s = value.TryGet<std::string>()) appendText(*s, true);
+            else appendText(textOf(value), true);
+            out_ += '\0';
+            break;
+        case K::Point3D:
+        case K::Double:
+        case K::ExtendedDataDouble:
+            appendLittle<double>(out_, DxfConvert::ToDouble(value));
+            break;
+        case K::Byte:
+        case K::Int16:
+        case K::ExtendedDataInt16:
+            appendLittle<int16_t>(out_, DxfConvert::ToInt16(value));
+            break;
+        case K::Int32:
+        case K::ExtendedDataInt32:
+            appendLittle<int32_t>(out_, DxfConvert::ToInt32(value));
+            break;
+        case K::Int64:
+            appendLittle<int64_t>(out_, DxfConvert::ToInt64(value));
+            break;
+        case K::Handle:
+        case K::ObjectId:
+        case K::ExtendedDataHandle:
+            appendHex(out_, handleOf(value));
+            out_ += '\0';
+            break;
+        case K::Bool:
+            out_ += char(DxfConvert::ToByte(value));
+            break;
+        case K::Chunk:
+        case K::ExtendedDataChunk: {
+            const std::vector<uint8_t> &bytes = bytesOf(value);
+            size_t at = 0;
+            do {
+                const size_t n = std::min(kChunkPiece, bytes.size() - at);
+                if (at > 0) appendCode(code);
+                out_ += char(uint8_t(n));
+                out_.append(reinterpret_cast<const char *>(bytes.data() + at), n);
+                at += n;
+            } while (at < bytes.size());
+            break;
+        }
+        case K::None:
+            throw DxfException("Code: " + std::to_string(code) +
+                               " doesn't belong to any GroupCodeValueType");
+        }
+    } catch (...) {
+        out_.resize(groupStart_);
+        throw;
+    }
+    flushIfFull();
+}
+
+} // namespace ostrel::dxf

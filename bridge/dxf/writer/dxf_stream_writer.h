@@ -1,0 +1,170 @@
+// Group writers: one DXF group at a time (a code and a value) into the bytes of an ASCII or a
+// binary DXF file. The value is encoded by the kind of its code, never by its own type.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/cad_object.h"
+#include "document/color.h"
+#include "document/dxf_map.h"
+#include "document/dxf_value.h"
+#include "document/group_code.h"
+#include "io/encoding.h"
+#include "io/stream.h"
+#include "math/vector.h"
+
+namespace ostrel::dxf {
+
+// The group writer every DXF section writer writes through. The last argument of each write is
+// the map of the subclass being written (or null): it marks angles and optional groups.
+class IDxfStreamWriter {
+public:
+    virtual ~IDxfStreamWriter() = default;
+
+    // Whether groups the map marks as optional are written.
+    virtual bool WriteOptional() const = 0;
+    virtual void SetWriteOptional(bool value) = 0;
+    // Flushes and closes the stream.
+    virtual void Close() = 0;
+    virtual void Flush() = 0;
+
+    // One group; an empty value writes nothing. A vector value writes one group per component.
+    virtual void Write(int code, const document::DxfValue &value,
+                       const document::DxfClassMap *map = nullptr) = 0;
+    void Write(document::DxfCode code, const document::DxfValue &value,
+               const document::DxfClassMap *map = nullptr)
+    {
+        Write(static_cast<int>(code), value, map);
+    }
+    // Component i as a double under code + 10 i.
+    template <math::IVector T>
+    void Write(int code, const T &value, const document::DxfClassMap *map = nullptr)
+    {
+        for (int i = 0; i < static_cast<int>(T::Dimension); ++i)
+            Write(code + 10 * i, document::DxfValue(static_cast<double>(value[i])), map);
+    }
+    template <math::IVector T>
+    void Write(document::DxfCode code, const T &value, const document::DxfClassMap *map = nullptr)
+    {
+        Write(static_cast<int>(code), value, map);
+    }
+
+    // An index (Int16 codes) or a packed colour word (0xC2RRGGBB, 0xC10000II).
+    virtual void WriteCmColor(int code, const document::Color &color,
+                              const document::DxfClassMap *map = nullptr) = 0;
+    // The object's handle (0 included); a null object writes nothing.
+    virtual void WriteHandle(int code, const document::IHandledCadObject *object,
+                             const document::DxfClassMap *map = nullptr) = 0;
+    // The object's name; a null object writes nothing.
+    virtual void WriteName(int code, const document::INamedCadObject *object,
+                           const document::DxfClassMap *map = nullptr) = 0;
+    // 0x00RRGGBB; an index colour gives its palette colour.
+    virtual void WriteTrueColor(int code, const document::Color &color,
+                                const document::DxfClassMap *map = nullptr) = 0;
+
+    // The group, unless the value equals the default.
+    template <class T>
+    void WriteIfNotDefault(int code, const T &value, const T &defaultValue,
+                           const document::DxfClassMap *map = nullptr)
+    {
+        if (!(value == defaultValue)) Write(code, document::DxfValue(value), map);
+    }
+};
+
+// The operations both writers share, over two primitives: the code and the value.
+class DxfStreamWriterBase : public IDxfStreamWriter {
+public:
+    using IDxfStreamWriter::Write;
+
+    bool WriteOptional() const override { return writeOptional_; }
+    void SetWriteOptional(bool value) override { writeOptional_ = value; }
+
+    void Write(int code, const document::DxfValue &value,
+               const document::DxfClassMap *map = nullptr) override;
+    void WriteCmColor(int code, const document::Color &color,
+                      const document::DxfClassMap *map = nullptr) override;
+    void WriteHandle(int code, const document::IHandledCadObject *object,
+                     const document::DxfClassMap *map = nullptr) override;
+    void WriteName(int code, const document::INamedCadObject *object,
+                   const document::DxfClassMap *map = nullptr) override;
+    void WriteTrueColor(int code, const document::Color &color,
+                        const document::DxfClassMap *map = nullptr) override;
+
+protected:
+    DxfStreamWriterBase() = default;
+
+    virtual void writeDxfCode(int code) = 0;
+    virtual void writeValue(int code, const document::DxfValue &value) = 0;
+
+    bool writeOptional_ = false;
+    // The escaped form of a text value.
+    std::string escaped_;
+};
+
+// What both writers keep: the stream, the encoding and the output buffer.
+class DxfBufferedWriter : public DxfStreamWriterBase {
+public:
+    ~DxfBufferedWriter() override;
+    void Close() override;
+    void Flush() override;
+
+protected:
+    DxfBufferedWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
+
+    // Appends text in the writer's encoding (without NUL bytes when `dropNul`).
+    void appendText(std::string_view text, bool dropNul = false);
+    // Writes the buffer out when it is full; called between groups.
+    void flushIfFull();
+
+    std::shared_ptr<io::Stream> stream_;
+    std::shared_ptr<const io::Encoding> encoding_;
+    bool utf8_ = true;
+    bool asciiCompatible_ = true;
+    std::string out_;
+    // Where the current group began in out_; a failed value drops the group.
+    size_t groupStart_ = 0;
+    bool closed_ = false;
+};
+
+// ASCII DXF: a code line and a value line per group, LF line ends.
+class DxfAsciiWriter : public DxfBufferedWriter {
+public:
+    DxfAsciiWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
+
+    // Decimals of doubles; absent gives the shortest round-trip form.
+    const std::optional<int> &DecimalPrecision() const { return decimalPrecision_; }
+    void SetDecimalPrecision(std::optional<int> value) { decimalPrecision_ = value; }
+
+protected:
+    void writeDxfCode(int code) override;
+    void writeValue(int code, const document::DxfValue &value) override;
+
+private:
+    void appendCodeLine(int code);
+    std::optional<int> decimalPrecision_;
+};
+
+// Binary DXF with 16-bit codes; the sentinel is written on construction.
+class DxfBinaryWriter : public DxfBufferedWriter {
+public:
+    DxfBinaryWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
+
+protected:
+    void writeDxfCode(int code) override;
+    void writeValue(int code, const document::DxfValue &value) override;
+
+private:
+    void appendCode(int code);
+};
+
+// The text form of a double: the shortest round-trip digits ("0.1", "1E-05", "1E+15") or,
+// with decimals, at most that many decimals without trailing zeros ("3.14", "2"). Returns
+// the length written into `buffer` (at least 32 bytes, 1100 with decimals).
+size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer);
+
+} // namespace ostrel::dxf

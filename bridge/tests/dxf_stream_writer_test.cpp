@@ -1,0 +1,325 @@
+// The group writers: ASCII and binary formatting, read back through the tokenizers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "document/class_descriptor.h"
+#include "document/dxf_map.h"
+#include "dxf/dxf_exception.h"
+#include "dxf/reader/dxf_stream_reader.h"
+#include "dxf/writer/dxf_stream_writer.h"
+#include "dxf_stream_support.h"
+#include "io/cad_exception.h"
+
+using namespace ostrel;
+using namespace ostrel::dxf;
+using document::DxfValue;
+using ostrel_test::bytesStream;
+
+namespace {
+
+std::string text(const io::MemoryStream &s)
+{
+    auto b = s.ToArray();
+    return std::string(b.begin(), b.end());
+}
+
+// Groups written by one writer into memory; the bytes when done.
+template <class W> struct Output {
+    std::shared_ptr<io::MemoryStream> stream = std::make_shared<io::MemoryStream>();
+    W writer{stream, io::Encoding::Default()};
+    std::string bytes()
+    {
+        writer.Flush();
+        return text(*stream);
+    }
+};
+using Ascii = Output<DxfAsciiWriter>;
+using Binary = Output<DxfBinaryWriter>;
+
+struct Group {
+    int code;
+    DxfValue value;
+};
+
+// One value of every kind, in the type the kind reads back as.
+std::vector<Group> everyKind()
+{
+    return {
+        {0, DxfValue("SECTION")},
+        {1, DxfValue("tab\there ^ and\nline\r^J")},
+        {1000, DxfValue(std::string(300, 'w'))},
+        {102, DxfValue("{ACAD_REACTORS")},
+        {5, DxfValue(uint64_t(0xFFFFFFFFFFFFFFFFull))},
+        {330, DxfValue(uint64_t(0))},
+        {1005, DxfValue(uint64_t(0x2A))},
+        {10, DxfValue(1.0 / 3)},
+        {40, DxfValue(-1e-300)},
+        {1010, DxfValue(std::numeric_limits<double>::max())},
+        {62, DxfValue(int16_t(-32768))},
+        {280, DxfValue(int16_t(300))},
+        {1070, DxfValue(int16_t(32767))},
+        {90, DxfValue(int32_t(std::numeric_limits<int32_t>::min()))},
+        {1071, DxfValue(int32_t(123456789))},
+        {160, DxfValue(int64_t(std::numeric_limits<int64_t>::max()))},
+        {290, DxfValue(true)},
+        {291, DxfValue(false)},
+        {310, DxfValue(std::vector<uint8_t>{0, 1, 0x7F, 0x80, 0xFF})},
+        {1004, DxfValue(std::vector<uint8_t>(127, 0x5A))},
+        {0, DxfValue("EOF")},
+    };
+}
+
+void expectGroups(IDxfStreamReader &r, const std::vector<Group> &groups, const char *form)
+{
+    for (const Group &g : groups) {
+        r.ReadNext();
+        ASSERT_EQ(r.Code(), g.code) << form;
+        if (auto s = g.value.TryGet<std::string>())
+            EXPECT_EQ(r.ValueAsString(), *s) << form << " " << g.code;
+        else
+            EXPECT_EQ(r.Value(), g.value) << form << " " << g.code;
+    }
+}
+
+// The binary bytes with every 16-bit code rewritten as an 8-bit one (255 and the code above
+// 254), each group written on its own so its code is found without parsing.
+std::string eightBitFile(const std::vector<Group> &groups)
+{
+    std::string out(BinarySentinel);
+    for (const Group &g : groups) {
+        Binary b;
+        b.writer.Write(g.code, g.value);
+        const std::string group = b.bytes().substr(BinarySentinel.size() + 2);
+        if (g.code < 255) {
+            out += char(g.code);
+        } else {
+            out += '\xFF';
+            out += char(g.code & 0xFF);
+            out += char(g.code >> 8);
+        }
+        out += group;
+    }
+    return out;
+}
+
+const document::PropertyDescriptor kFlagRows[] = {
+    {"Angle", document::DxfValueKind::Double, {50}, document::DxfReferenceType::IsAngle},
+    {"Width", document::DxfValueKind::Double, {43}, document::DxfReferenceType::Optional},
+};
+const document::ClassDescriptor &flagDescriptor()
+{
+    static const document::ClassDescriptor d{"Flags", "Ostrel.Tests.Flags", "FLAGS",
+                                             document::DxfSubClass{"AcDbFlags", false},
+                                             &document::CadObjectDescriptor, kFlagRows};
+    return d;
+}
+
+struct Named : document::INamedCadObject, document::IHandledCadObject {
+    std::string Name() const override { return "Walls"; }
+    void SetName(const std::string &) override {}
+    uint64_t Handle() const override { return 0; }
+};
+
+} // namespace
+
+TEST(DxfStreamWriter, EveryValueKindReadsBackInAllThreeForms)
+{
+    const std::vector<Group> groups = everyKind();
+    Ascii a;
+    Binary b;
+    for (const Group &g : groups) {
+        a.writer.Write(g.code, g.value);
+        b.writer.Write(g.code, g.value);
+    }
+    DxfTextReader ra(bytesStream(a.bytes()), io::Encoding::Default());
+    expectGroups(ra, groups, "ascii");
+    DxfBinaryReader rb(bytesStream(b.bytes()), io::Encoding::Default());
+    expectGroups(rb, groups, "binary");
+    DxfBinaryReaderAC1009 r8(bytesStream(eightBitFile(groups)), io::Encoding::Default());
+    expectGroups(r8, groups, "8-bit");
+}
+
+TEST(DxfStreamWriter, DoublesReadBackBitForBit)
+{
+    const double values[] = {0.1, 1e-5, 1e15, 123456789012345.0, 0.0001, -0.0, 5e-324,
+                             2.2250738585072014e-308, 1.7976931348623157e308, 1e22, 1e21,
+                             -123.456e-7, std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 9007199254740993.0};
+    Ascii a;
+    for (double v : values) a.writer.Write(40, DxfValue(v));
+    a.writer.Write(40, DxfValue(std::nan("")));
+    DxfTextReader r(bytesStream(a.bytes()), nullptr);
+    for (double v : values) {
+        r.ReadNext();
+        const double got = r.ValueAsDouble();
+        EXPECT_EQ(std::memcmp(&got, &v, sizeof v), 0) << r.ValueRaw();
+    }
+    r.ReadNext();
+    EXPECT_TRUE(std::isnan(r.ValueAsDouble()));
+}
+
+TEST(DxfStreamWriter, AsciiLines)
+{
+    Ascii a;
+    for (int code : {0, 9, 10, 99, 100, 1071, -1}) a.writer.Write(code, DxfValue(int16_t(1)));
+    EXPECT_EQ(a.bytes(), "  0\n1\n  9\n1\n 10\n1\n 99\n1\n100\n1\n1071\n1\n  -1\n1\n");
+
+    struct Case {
+        int code;
+        DxfValue value;
+        const char *line;
+    };
+    const Case cases[] = {
+        {40, DxfValue(0.1), "0.1"},
+        {40, DxfValue(1e-5), "1E-05"},
+        {40, DxfValue(0.0001), "0.0001"},
+        {40, DxfValue(1e15), "1E+15"},
+        {40, DxfValue(123456789012345.0), "123456789012345"},
+        {40, DxfValue(-1.5e-300), "-1.5E-300"},
+        {40, DxfValue(2.0), "2"},
+        {40, DxfValue(int32_t(7)), "7"},
+        {5, DxfValue(uint64_t(255)), "FF"},
+        {5, DxfValue(uint64_t(0)), "0"},
+        {290, DxfValue(true), "1"},
+        {290, DxfValue(false), "0"},
+        {70, DxfValue(true), "1"},
+        {1, DxfValue("a^b\nc"), "a^ b^Jc"},
+        {1, DxfValue("^J"), "^ J"},
+        {1, DxfValue(char16_t(u'{')), "{"},
+        {1, DxfValue(3.5), "3.5"},
+        {80, DxfValue(int32_t(5)), "5"},
+    };
+    for (const Case &c : cases) {
+        Ascii one;
+        one.writer.Write(c.code, c.value);
+        const std::string out = one.bytes();
+        EXPECT_EQ(out.substr(out.find('\n') + 1), std::string(c.line) + "\n") << c.line;
+    }
+
+    Ascii p;
+    p.writer.SetDecimalPrecision(2);
+    p.writer.Write(40, DxfValue(3.14159));
+    p.writer.Write(40, DxfValue(2.0));
+    p.writer.Write(40, DxfValue(-0.001));
+    p.writer.SetDecimalPrecision(6);
+    p.writer.Write(40, DxfValue(0.1234567));
+    EXPECT_EQ(p.bytes(), " 40\n3.14\n 40\n2\n 40\n0\n 40\n0.123457\n");
+}
+
+TEST(DxfStreamWriter, VectorsAndNullsAndDefaults)
+{
+    Ascii a;
+    a.writer.Write(10, math::XYZ{1, 2, 3});
+    a.writer.Write(12, math::XY{4.5, -6});
+    a.writer.Write(11, DxfValue(math::XYZ{7, 8, 9}));
+    a.writer.Write(1, DxfValue());
+    a.writer.WriteHandle(330, nullptr);
+    a.writer.WriteName(8, nullptr);
+    a.writer.WriteIfNotDefault(48, 1.0, 1.0);
+    a.writer.WriteIfNotDefault(48, 1.5, 1.0);
+    a.writer.WriteIfNotDefault(8, std::string("0"), std::string("0"));
+    a.writer.WriteIfNotDefault(8, std::string("Walls"), std::string("0"));
+    Named named;
+    a.writer.WriteName(3, &named);
+    a.writer.WriteHandle(5, &named);
+    EXPECT_EQ(a.bytes(), " 10\n1\n 20\n2\n 30\n3\n 12\n4.5\n 22\n-6\n 11\n7\n 21\n8\n 31\n9\n"
+                         " 48\n1.5\n  8\nWalls\n  3\nWalls\n  5\n0\n");
+}
+
+TEST(DxfStreamWriter, ByteArraysAreCutInto127BytePieces)
+{
+    Ascii a;
+    a.writer.Write(310, DxfValue(std::vector<uint8_t>(127, 0xAB)));
+    a.writer.Write(310, DxfValue(std::vector<uint8_t>(128, 0xAB)));
+    std::string piece;
+    for (int i = 0; i < 127; ++i) piece += "AB";
+    EXPECT_EQ(a.bytes(), "310\n" + piece + "\n310\n" + piece + "\n310\nAB\n");
+
+    Binary b;
+    b.writer.Write(1004, DxfValue(std::vector<uint8_t>(300, 7)));
+    b.writer.Write(310, DxfValue(std::vector<uint8_t>()));
+    const std::string out = b.bytes().substr(BinarySentinel.size());
+    ASSERT_EQ(out.size(), 3 * 3 + 300 + 3u);
+    EXPECT_EQ(uint8_t(out[2]), 127);
+    EXPECT_EQ(out.substr(3 + 127, 2), std::string("\xEC\x03", 2));
+    EXPECT_EQ(uint8_t(out[3 + 127 + 2]), 127);
+    EXPECT_EQ(uint8_t(out[2 * (3 + 127) + 2]), 46);
+    EXPECT_EQ(out.substr(out.size() - 3), std::string("\x36\x01\x00", 3));
+}
+
+TEST(DxfStreamWriter, BinaryBytes)
+{
+    Binary empty;
+    EXPECT_EQ(empty.bytes(), std::string(BinarySentinel));
+
+    Binary b;
+    b.writer.Write(280, DxfValue(int16_t(1)));
+    b.writer.Write(290, DxfValue(true));
+    b.writer.Write(5, DxfValue(uint64_t(255)));
+    b.writer.Write(1, DxfValue(std::string("a\0b^", 4)));
+    EXPECT_EQ(b.bytes().substr(22), std::string("\x18\x01\x01\x00" "\x22\x01\x01" "\x05\x00" "FF\x00"
+                                                "\x01\x00" "ab^ \x00",
+                                                4 + 3 + 5 + 7));
+
+    Binary bad;
+    try {
+        bad.writer.Write(80, DxfValue(int16_t(1)));
+        ADD_FAILURE();
+    } catch (const DxfException &e) {
+        EXPECT_STREQ(e.what(), "Code: 80 doesn't belong to any GroupCodeValueType");
+    }
+    // A value that does not fit its kind leaves nothing of its group behind.
+    EXPECT_THROW(bad.writer.Write(70, DxfValue(int32_t(70000))), CadException);
+    Ascii badText;
+    EXPECT_THROW(badText.writer.Write(40, DxfValue("x")), CadException);
+    EXPECT_EQ(bad.bytes(), std::string(BinarySentinel));
+    EXPECT_EQ(badText.bytes(), "");
+}
+
+TEST(DxfStreamWriter, MapFlagsAnglesAndOptionalGroups)
+{
+    const document::DxfClassMap map = document::DxfClassMap::Create(flagDescriptor());
+    Ascii a;
+    a.writer.Write(50, DxfValue(M_PI), &map);
+    a.writer.Write(50, DxfValue(-M_PI / 2), &map);
+    a.writer.Write(50, DxfValue(2 * M_PI), &map);
+    a.writer.Write(50, DxfValue(M_PI)); // no map: no conversion
+    a.writer.Write(43, DxfValue(0.5), &map);
+    a.writer.SetWriteOptional(true);
+    a.writer.Write(43, DxfValue(0.75), &map);
+    EXPECT_EQ(a.bytes(), " 50\n180\n 50\n270\n 50\n360\n 50\n3.141592653589793\n 43\n0.75\n");
+}
+
+TEST(DxfStreamWriter, Colours)
+{
+    using document::Color;
+    Ascii a;
+    a.writer.WriteCmColor(62, Color(255, 0, 0));
+    a.writer.WriteCmColor(62, Color::ByLayer);
+    a.writer.WriteCmColor(420, Color(int16_t(1)));
+    a.writer.WriteCmColor(420, Color(0x12, 0x34, 0x56));
+    a.writer.WriteTrueColor(420, Color(int16_t(1)));
+    a.writer.WriteTrueColor(420, Color(0x12, 0x34, 0x56));
+    const std::string expected = " 62\n" + std::to_string(Color::ApproxIndex(255, 0, 0)) +
+                                 "\n 62\n256\n420\n-1056964607\n420\n" +
+                                 std::to_string(int32_t(0xC2123456u)) + "\n420\n16711680\n420\n" +
+                                 std::to_string(0x123456) + "\n";
+    EXPECT_EQ(a.bytes(), expected);
+}
+
+TEST(DxfStreamWriter, CloseEndsTheStream)
+{
+    auto stream = std::make_shared<io::MemoryStream>();
+    {
+        DxfAsciiWriter w(stream, nullptr);
+        w.Write(0, DxfValue("EOF"));
+        w.Close();
+        EXPECT_THROW(w.Write(0, DxfValue("EOF")), CadException);
+    }
+    EXPECT_FALSE(stream->CanWrite());
+}
