@@ -358,7 +358,10 @@ bool DxfTextReader::nextLine()
     line_.clear();
     bool any = false;
     for (;;) {
-        if (begin_ == end_ && !fill()) return any;
+        if (begin_ == end_ && !fill()) {
+            current_ = line_;
+            return any;
+        }
         if (pendingCr_) {
             pendingCr_ = false;
             if (buffer_[begin_] == '\n') {
@@ -369,11 +372,18 @@ bool DxfTextReader::nextLine()
         const uint8_t *p = buffer_.data() + begin_, *e = buffer_.data() + end_;
         const uint8_t *q = p;
         while (q != e && *q != '\n' && *q != '\r') ++q;
-        line_.append(reinterpret_cast<const char *>(p), size_t(q - p));
         if (q == e) {
+            // The line goes on in the next buffer: keep its start.
+            line_.append(reinterpret_cast<const char *>(p), size_t(q - p));
             begin_ = end_;
             any = true;
             continue;
+        }
+        if (any) {
+            line_.append(reinterpret_cast<const char *>(p), size_t(q - p));
+            current_ = line_;
+        } else {
+            current_ = std::string_view(reinterpret_cast<const char *>(p), size_t(q - p));
         }
         begin_ = size_t(q - buffer_.data()) + 1;
         if (*q == '\r') {
@@ -389,17 +399,18 @@ bool DxfTextReader::nextLine()
 
 void DxfTextReader::storeRaw()
 {
-    if (form_ != Form::Bytes || (asciiCompatible_ && IsAscii(line_))) {
-        raw_.assign(line_);
+    if (form_ != Form::Bytes || (asciiCompatible_ && IsAscii(current_))) {
+        raw_.assign(current_);
     } else {
-        raw_ = encoding_->GetString(reinterpret_cast<const uint8_t *>(line_.data()), line_.size());
+        raw_ = encoding_->GetString(reinterpret_cast<const uint8_t *>(current_.data()),
+                                    current_.size());
     }
 }
 
 int DxfTextReader::readCode()
 {
     int32_t code = 0;
-    if (!nextLine() || !ParseInteger(line_, code)) {
+    if (!nextLine() || !ParseInteger(current_, code)) {
         position_ += 1;
         return -9999;
     }
@@ -420,48 +431,48 @@ double DxfTextReader::lineAsDouble()
 {
     if (!readStringLine()) return 0.0;
     double d = 0.0;
-    return ParseDoubleText(line_, d) ? d : 0.0;
+    return ParseDoubleText(current_, d) ? d : 0.0;
 }
 
 int16_t DxfTextReader::lineAsShort()
 {
     int16_t v = 0;
     if (!readStringLine()) return 0;
-    return ParseInteger(line_, v) ? v : int16_t(0);
+    return ParseInteger(current_, v) ? v : int16_t(0);
 }
 
 int32_t DxfTextReader::lineAsInt()
 {
     int32_t v = 0;
     if (!readStringLine()) return 0;
-    return ParseInteger(line_, v) ? v : 0;
+    return ParseInteger(current_, v) ? v : 0;
 }
 
 int64_t DxfTextReader::lineAsLong()
 {
     int64_t v = 0;
     if (!readStringLine()) return 0;
-    return ParseInteger(line_, v) ? v : 0;
+    return ParseInteger(current_, v) ? v : 0;
 }
 
 bool DxfTextReader::lineAsBool()
 {
     int32_t v = 0;
     if (!readStringLine()) return false;
-    return ParseInteger(line_, v) && v > 0 && v <= 255;
+    return ParseInteger(current_, v) && v > 0 && v <= 255;
 }
 
 uint64_t DxfTextReader::lineAsHandle()
 {
     if (!readStringLine()) return 0;
     uint64_t h = 0;
-    return ParseHandleText(line_, h) ? h : 0;
+    return ParseHandleText(current_, h) ? h : 0;
 }
 
 void DxfTextReader::lineAsBinaryChunk(std::vector<uint8_t> &bytes)
 {
     if (!readStringLine()) throwEndOfStream();
-    ParseHexBytes(line_, bytes);
+    ParseHexBytes(current_, bytes);
 }
 
 // ---- binary -----------------------------------------------------------------------------------

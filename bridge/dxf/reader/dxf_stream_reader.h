@@ -159,7 +159,7 @@ protected:
     void groupRead() override { position_ += 2; }
 
 private:
-    // The next line's bytes (after decoding to UTF-8 for UTF-16 input) into `line_`; false at
+    // The next line's bytes (after decoding to UTF-8 for UTF-16 input) as `current_`; false at
     // the end of the stream.
     bool nextLine();
     bool fill();
@@ -183,7 +183,10 @@ private:
     std::vector<uint8_t> rawInput_;
     size_t rawCarry_ = 0;
     char16_t highSurrogate_ = 0;
+    // A line that spans two buffers is gathered here.
     std::string line_;
+    // The current line: in buffer_ or in line_; valid until the next line is read.
+    std::string_view current_;
 };
 
 // Binary DXF with 16-bit group codes (R13 and later).
