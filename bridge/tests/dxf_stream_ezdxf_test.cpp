@@ -1,6 +1,7 @@
 // DXF files written by python3-ezdxf, ASCII and binary, of every version it writes: each is
 // tokenized to its end, its group count, code sum and record names match what ezdxf reads in
-// it, and the binary twin holds the same groups as the ASCII file.
+// it, and the binary twin holds the same groups as the ASCII file. The other way round, ezdxf
+// reads the groups our writers write in each form.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "dxf/reader/dxf_stream_reader.h"
+#include "dxf/writer/dxf_stream_writer.h"
 #include "ezdxf_support.h"
 #include "io/encoding.h"
 #include "io/stream.h"
@@ -155,4 +157,99 @@ TEST(DxfStreamEzdxf, FilesOfEveryVersionTokenizeAsEzdxfReadsThem)
     }
     EXPECT_EQ(files, 14);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+const char *kReadScript = R"PY(
+import ezdxf, os, sys
+sys.stdout.reconfigure(encoding='utf-8')
+d = os.environ['KV_OUT']
+for name in sorted(os.listdir(d)):
+    try:
+        doc = ezdxf.readfile(os.path.join(d, name))
+    except Exception as e:
+        print(name, 'ERROR', type(e).__name__, e)
+        continue
+    for e in doc.modelspace():
+        if e.dxftype() == 'LINE':
+            print(name, 'LINE', e.dxf.layer, e.dxf.color, tuple(e.dxf.start), tuple(e.dxf.end))
+        elif e.dxftype() == 'TEXT':
+            print(name, 'TEXT', e.dxf.text)
+)PY";
+
+// The least drawing ezdxf reads: the version, a LINE and a TEXT.
+void writeMinimal(IDxfStreamWriter &w, const char *version)
+{
+    using document::DxfValue;
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("HEADER"));
+    w.Write(9, DxfValue("$ACADVER"));
+    w.Write(1, DxfValue(version));
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("ENTITIES"));
+    w.Write(0, DxfValue("LINE"));
+    w.Write(8, DxfValue("Walls"));
+    w.Write(62, DxfValue(int16_t(3)));
+    w.Write(10, math::XYZ{1.0 / 3, -2.5e-7, 1e20});
+    w.Write(11, math::XYZ{4, 5, 6});
+    w.Write(0, DxfValue("TEXT"));
+    w.Write(8, DxfValue("0"));
+    w.Write(10, math::XYZ{0, 0, 0});
+    w.Write(40, DxfValue(0.5));
+    w.Write(1, DxfValue("Gr\xC3\xBC\xC3\x9F" "e 100%"));
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("EOF"));
+    w.Close();
+}
+
+} // namespace
+
+TEST(DxfStreamEzdxf, EzdxfReadsWhatTheWritersWrite)
+{
+    char dir[] = "/tmp/ostrel_writers_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string base = dir;
+    auto open = [&](const char *name) {
+        return std::make_shared<io::FileStream>(base + "/" + name, io::FileMode::Create,
+                                                io::FileAccess::Write);
+    };
+    const auto cp1252 = io::TextEncoding::Windows1252();
+    {
+        DxfAsciiWriter w(open("a_r12_ascii.dxf"), cp1252);
+        writeMinimal(w, "AC1009");
+    }
+    {
+        DxfBinaryWriterAC1009 w(open("b_r12_binary.dxf"), cp1252);
+        writeMinimal(w, "AC1009");
+    }
+    {
+        DxfAsciiWriter w(open("c_r2000_ascii.dxf"), cp1252);
+        writeMinimal(w, "AC1015");
+    }
+    {
+        DxfBinaryWriter w(open("d_r2000_binary.dxf"), cp1252);
+        writeMinimal(w, "AC1015");
+    }
+    {
+        DxfAsciiWriter w(open("e_r2018_ascii.dxf"), io::Encoding::Default());
+        writeMinimal(w, "AC1032");
+    }
+    {
+        DxfBinaryWriter w(open("f_r2018_binary.dxf"), io::Encoding::Default());
+        writeMinimal(w, "AC1032");
+    }
+    setenv("KV_OUT", dir, 1);
+    const std::string out = runPython(kReadScript);
+    std::filesystem::remove_all(dir);
+    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    std::string expected;
+    for (const char *name : {"a_r12_ascii", "b_r12_binary", "c_r2000_ascii", "d_r2000_binary",
+                             "e_r2018_ascii", "f_r2018_binary"}) {
+        expected += std::string(name) +
+                    ".dxf LINE Walls 3 (0.3333333333333333, -2.5e-07, 1e+20) (4.0, 5.0, 6.0)\n";
+        expected += std::string(name) + ".dxf TEXT Gr\xC3\xBC\xC3\x9F" "e 100%\n";
+    }
+    EXPECT_EQ(out, expected);
 }

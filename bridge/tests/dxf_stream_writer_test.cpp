@@ -40,6 +40,7 @@ template <class W> struct Output {
 };
 using Ascii = Output<DxfAsciiWriter>;
 using Binary = Output<DxfBinaryWriter>;
+using Binary8 = Output<DxfBinaryWriterAC1009>;
 
 struct Group {
     int code;
@@ -86,27 +87,6 @@ void expectGroups(IDxfStreamReader &r, const std::vector<Group> &groups, const c
     }
 }
 
-// The binary bytes with every 16-bit code rewritten as an 8-bit one (255 and the code above
-// 254), each group written on its own so its code is found without parsing.
-std::string eightBitFile(const std::vector<Group> &groups)
-{
-    std::string out(BinarySentinel);
-    for (const Group &g : groups) {
-        Binary b;
-        b.writer.Write(g.code, g.value);
-        const std::string group = b.bytes().substr(BinarySentinel.size() + 2);
-        if (g.code < 255) {
-            out += char(g.code);
-        } else {
-            out += '\xFF';
-            out += char(g.code & 0xFF);
-            out += char(g.code >> 8);
-        }
-        out += group;
-    }
-    return out;
-}
-
 const document::PropertyDescriptor kFlagRows[] = {
     {"Angle", document::DxfValueKind::Double, {50}, document::DxfReferenceType::IsAngle},
     {"Width", document::DxfValueKind::Double, {43}, document::DxfReferenceType::Optional},
@@ -132,15 +112,17 @@ TEST(DxfStreamWriter, EveryValueKindReadsBackInAllThreeForms)
     const std::vector<Group> groups = everyKind();
     Ascii a;
     Binary b;
+    Binary8 b8;
     for (const Group &g : groups) {
         a.writer.Write(g.code, g.value);
         b.writer.Write(g.code, g.value);
+        b8.writer.Write(g.code, g.value);
     }
     DxfTextReader ra(bytesStream(a.bytes()), io::Encoding::Default());
     expectGroups(ra, groups, "ascii");
     DxfBinaryReader rb(bytesStream(b.bytes()), io::Encoding::Default());
     expectGroups(rb, groups, "binary");
-    DxfBinaryReaderAC1009 r8(bytesStream(eightBitFile(groups)), io::Encoding::Default());
+    DxfBinaryReaderAC1009 r8(bytesStream(b8.bytes()), io::Encoding::Default());
     expectGroups(r8, groups, "8-bit");
 }
 
@@ -265,6 +247,14 @@ TEST(DxfStreamWriter, BinaryBytes)
     EXPECT_EQ(b.bytes().substr(22), std::string("\x18\x01\x01\x00" "\x22\x01\x01" "\x05\x00" "FF\x00"
                                                 "\x01\x00" "ab^ \x00",
                                                 4 + 3 + 5 + 7));
+
+    Binary8 eight;
+    eight.writer.Write(70, DxfValue(int16_t(1)));
+    eight.writer.Write(1071, DxfValue(int32_t(-2)));
+    eight.writer.Write(1000, DxfValue("x"));
+    EXPECT_EQ(eight.bytes().substr(22), std::string("\x46\x01\x00" "\xFF\x2F\x04\xFE\xFF\xFF\xFF"
+                                                    "\xFF\xE8\x03x\x00",
+                                                    3 + 7 + 5));
 
     Binary bad;
     try {

@@ -397,6 +397,16 @@ DxfBinaryWriter::DxfBinaryWriter(std::shared_ptr<io::Stream> stream,
 
 void DxfBinaryWriter::appendCode(int code) { appendLittle<int16_t>(out_, static_cast<int16_t>(code)); }
 
+void DxfBinaryWriterAC1009::appendCode(int code)
+{
+    if (code >= 0 && code < 255) {
+        out_ += char(uint8_t(code));
+        return;
+    }
+    out_ += '\xFF';
+    appendLittle<int16_t>(out_, static_cast<int16_t>(code));
+}
+
 void DxfBinaryWriter::writeDxfCode(int code)
 {
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");

@@ -157,9 +157,18 @@ public:
 protected:
     void writeDxfCode(int code) override;
     void writeValue(int code, const document::DxfValue &value) override;
+    // The bytes of a code: 16 bits, little-endian.
+    virtual void appendCode(int code);
+};
 
-private:
-    void appendCode(int code);
+// Binary DXF with 8-bit codes, the form R12 files take: a code from 0 to 254 is one byte, any
+// other is the byte 255 and the code in 16 bits.
+class DxfBinaryWriterAC1009 : public DxfBinaryWriter {
+public:
+    using DxfBinaryWriter::DxfBinaryWriter;
+
+protected:
+    void appendCode(int code) override;
 };
 
 // The text form of a double: the shortest round-trip digits ("0.1", "1E-05", "1E+15") or,
