@@ -98,6 +98,22 @@ void MemoryStream::Write(const uint8_t *buffer, size_t count)
     position_ = end;
 }
 
+void MemoryStream::SetLength(int64_t length)
+{
+    CheckOpen();
+    if (!writable_ || !expandable_)
+        throw CadException(ErrorKind::NotSupported, "Memory stream is not expandable.");
+    if (length < 0)
+        throw CadException(ErrorKind::ArgumentOutOfRange, "Length cannot be negative.", "length");
+    const size_t n = static_cast<size_t>(length);
+    if (n > bytes_.size())
+        bytes_.resize(n);
+    if (n > size_)
+        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(n), 0);
+    size_ = n;
+}
+
 std::vector<uint8_t> MemoryStream::ToArray() const
 {
     const uint8_t *d = Data();

@@ -52,6 +52,9 @@ public:
 
     // A copy of the stream's bytes.
     std::vector<uint8_t> ToArray() const;
+    // Cuts or extends (with zeros) a growable stream; the position is kept. Other streams fail
+    // with not supported.
+    void SetLength(int64_t length);
 
 private:
     void CheckOpen() const;
