@@ -428,8 +428,8 @@ int64_t DwgStreamReaderBase::ReadSignedModularChar()
         }
         if (shift < 64)
             value |= uint64_t(b & 0x3F) << shift;
-        const int64_t v = static_cast<int64_t>(value);
-        return (b & 0x40) ? -v : v;
+        // Negated in unsigned arithmetic, so no value overflows.
+        return static_cast<int64_t>((b & 0x40) ? uint64_t(0) - value : value);
     }
 }
 
