@@ -162,6 +162,18 @@ TEST(DimPicks, AngularFromTwoLines)
     EXPECT_EQ(last(f).dim_kind, 5);
     expect_point(last(f).def_point1, 3, -3, "arc line point");
 
+    // An arc gives its centre and end points at once.
+    Doc arc;
+    add_arc(arc, Vec3{0, 0, 0}, 5, 0, M_PI / 2);
+    arc.run("DIMANGULAR");
+    arc.point(5 * std::cos(M_PI / 4), 5 * std::sin(M_PI / 4));
+    ASSERT_EQ(arc.doc->command_step, 2) << arc.last_log();
+    arc.point(4, 4);
+    ASSERT_EQ(arc.doc->drawing.entities.count, 2u) << arc.last_log();
+    EXPECT_EQ(last(arc).dim_kind, 5);
+    expect_point(last(arc).p1, 5, 0, "arc start");
+    expect_point(last(arc).p2, 0, 5, "arc end");
+
     // A line ending on the vertex: its other end is the ray.
     Doc g;
     g.add_line(Vec3{0, 0, 0}, Vec3{6, 0, 0});
