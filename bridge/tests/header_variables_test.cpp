@@ -347,3 +347,120 @@ print(s.getvalue())
     EXPECT_EQ(h.Version(), ACadVersion::AC1032);
     EXPECT_GT(h.HandleSeed(), 1u);
 }
+
+namespace {
+
+// The text of a value as a DXF file carries it.
+std::string dxfText(int32_t code, const DxfValue &v)
+{
+    if (const std::string *s = v.TryGet<std::string>()) return *s;
+    if (const double *d = v.TryGet<double>()) return ostrel::io::FormatDouble(*d);
+    if (const bool *b = v.TryGet<bool>()) return *b ? "1" : "0";
+    if (const uint64_t *h = v.TryGet<uint64_t>()) {
+        char text[24];
+        std::snprintf(text, sizeof text, code == 5 ? "%llX" : "%llu",
+                      static_cast<unsigned long long>(*h));
+        return text;
+    }
+    if (const char16_t *c = v.TryGet<char16_t>()) return std::to_string(int(*c));
+    if (const uint8_t *b = v.TryGet<uint8_t>()) return std::to_string(int(*b));
+    if (const int16_t *i = v.TryGet<int16_t>()) return std::to_string(*i);
+    if (const int32_t *i = v.TryGet<int32_t>()) return std::to_string(*i);
+    if (const int64_t *i = v.TryGet<int64_t>()) return std::to_string(*i);
+    if (const uint16_t *i = v.TryGet<uint16_t>()) return std::to_string(*i);
+    return v.ToString();
+}
+
+} // namespace
+
+// A HEADER section written from the map is read by ezdxf with the same values.
+TEST(HeaderEzdxf, EzdxfReadsTheVariablesAsWritten)
+{
+    CadHeader h;
+    h.SetValue("$INSUNITS", {int16_t(4)});
+    h.SetValue("$LTSCALE", {2.5});
+    h.SetValue("$CLAYER", {DxfValue("Walls")});
+    h.SetValue("$UCSORG", {1.0, 2.0, 3.0});
+    h.SetValue("$DIMTXT", {0.35});
+    std::string text = "0\nSECTION\n2\nHEADER\n";
+    std::map<std::string, std::string> written;
+    for (const CadSystemVariable &v : CadHeader::GetHeaderMap()) {
+        if (static_cast<int>(v.ReferenceType()) & static_cast<int>(DxfReferenceType::Ignored))
+            continue;
+        std::string part = "9\n" + std::string(v.Name()) + "\n", joined;
+        bool any = false;
+        for (int32_t code : v.DxfCodes()) {
+            DxfValue value = std::string(v.Name()) == "$HANDSEED" ? DxfValue(h.HandleSeed())
+                                                                  : v.GetSystemValue(code, h);
+            if (value.Empty()) continue;
+            any = true;
+            const std::string t = dxfText(code, value);
+            part += std::to_string(code) + "\n" + t + "\n";
+            joined += (joined.empty() ? "" : ",") + t;
+        }
+        if (!any) continue;
+        text += part;
+        written[v.Name()] = joined;
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    char path[] = "/tmp/ostrel_header_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    FILE *f = fdopen(fd, "w");
+    fputs(text.c_str(), f);
+    fclose(f);
+    const std::string out = ostrel_test::runPython(std::string(R"(
+import ezdxf
+doc = ezdxf.readfile(')") + path + R"(')
+for name in doc.header.varnames():
+    v = doc.header[name]
+    if isinstance(v, (tuple, list)) or type(v).__name__ == 'Vec3':
+        v = ','.join(repr(float(c)) for c in v)
+    print(name + '|' + str(v))
+print('EOF')
+)");
+    std::remove(path);
+    ASSERT_NE(out.find("EOF"), std::string::npos) << "python3-ezdxf is missing";
+    std::map<std::string, std::string> read;
+    size_t pos = 0;
+    while (pos < out.size()) {
+        size_t e = out.find('\n', pos);
+        if (e == std::string::npos) e = out.size();
+        const std::string l = out.substr(pos, e - pos);
+        pos = e + 1;
+        const size_t bar = l.find('|');
+        if (bar != std::string::npos) read[l.substr(0, bar)] = l.substr(bar + 1);
+    }
+    // ezdxf refreshes these itself when it loads a drawing.
+    const std::set<std::string> refreshed = {"$TDCREATE", "$TDUCREATE", "$TDUPDATE", "$TDUUPDATE",
+                                             "$TDINDWG", "$HANDSEED"};
+    int compared = 0;
+    for (const auto &[name, ours] : written) {
+        auto it = read.find(name);
+        if (it == read.end() || refreshed.count(name)) continue;
+        ++compared;
+        const std::string &theirs = it->second;
+        auto numbers = [](const std::string &s) {
+            std::vector<double> out;
+            size_t p = 0;
+            while (p <= s.size()) {
+                size_t c = s.find(',', p);
+                if (c == std::string::npos) c = s.size();
+                auto d = ostrel::io::ParseDouble(s.substr(p, c - p));
+                if (!d) return std::vector<double>{};
+                out.push_back(*d);
+                p = c + 1;
+            }
+            return out;
+        };
+        std::vector<double> a = numbers(ours), b = numbers(theirs);
+        if (!a.empty() && a.size() == b.size()) {
+            for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-9) << name;
+        } else {
+            EXPECT_EQ(ours, theirs) << name;
+        }
+    }
+    EXPECT_GT(compared, 200);
+    EXPECT_EQ(read["$CLAYER"], "Walls");
+    EXPECT_EQ(read["$INSUNITS"], "4");
+}
