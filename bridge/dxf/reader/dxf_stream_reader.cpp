@@ -47,6 +47,21 @@ bool isAsciiCompatible(const io::Encoding &e)
     }
 }
 
+// The value kind of a code, through a table for the codes that have one.
+struct KindTable {
+    document::GroupCodeValueType kinds[1072];
+    KindTable()
+    {
+        for (int c = 0; c < 1072; ++c) kinds[c] = document::GroupCodeValue::TransformValue(c);
+    }
+};
+
+document::GroupCodeValueType kindOf(int code)
+{
+    static const KindTable table;
+    return code >= 0 && code < 1072 ? table.kinds[code] : document::GroupCodeValue::TransformValue(code);
+}
+
 } // namespace
 
 // ---- the shared part --------------------------------------------------------------------------
@@ -177,7 +192,7 @@ void DxfStreamReaderBase::ReadNext()
 {
     do {
         code_ = readCode();
-        kind_ = document::GroupCodeValue::TransformValue(code_);
+        kind_ = kindOf(code_);
         readValue();
         groupRead();
     } while (code_ == 999);
@@ -371,7 +386,7 @@ bool DxfTextReader::nextLine()
         }
         const uint8_t *p = buffer_.data() + begin_, *e = buffer_.data() + end_;
         const uint8_t *q = p;
-        while (q != e && *q != '\n' && *q != '\r') ++q;
+        while (q != e && (*q > '\r' || (*q != '\n' && *q != '\r'))) ++q;
         if (q == e) {
             // The line goes on in the next buffer: keep its start.
             line_.append(reinterpret_cast<const char *>(p), size_t(q - p));
@@ -410,7 +425,20 @@ void DxfTextReader::storeRaw()
 int DxfTextReader::readCode()
 {
     int32_t code = 0;
-    if (!nextLine() || !ParseInteger(current_, code)) {
+    if (!nextLine()) {
+        position_ += 1;
+        return -9999;
+    }
+    // The usual form: blanks, then up to four digits.
+    const char *p = current_.data(), *e = p + current_.size();
+    while (p != e && *p == ' ') ++p;
+    if (p != e && e - p <= 4) {
+        int v = 0;
+        const char *d = p;
+        while (d != e && *d >= '0' && *d <= '9') v = v * 10 + (*d++ - '0');
+        if (d == e) return v;
+    }
+    if (!ParseInteger(current_, code)) {
         position_ += 1;
         return -9999;
     }
@@ -427,46 +455,53 @@ bool DxfTextReader::readStringLine()
     return true;
 }
 
+// The next line read as a number by `parse`; `fallback` when the line is missing or is no
+// such number. A line that parses is plain ASCII, so it is kept as the raw text unchecked.
+template <class T, class F> T DxfTextReader::numberLine(F parse, T fallback)
+{
+    if (!nextLine()) {
+        raw_.clear();
+        return fallback;
+    }
+    T v{};
+    if (parse(current_, v)) {
+        raw_.assign(current_);
+        return v;
+    }
+    storeRaw();
+    return fallback;
+}
+
 double DxfTextReader::lineAsDouble()
 {
-    if (!readStringLine()) return 0.0;
-    double d = 0.0;
-    return ParseDoubleText(current_, d) ? d : 0.0;
+    return numberLine<double>([](std::string_view t, double &v) { return ParseDoubleText(t, v); }, 0.0);
 }
 
 int16_t DxfTextReader::lineAsShort()
 {
-    int16_t v = 0;
-    if (!readStringLine()) return 0;
-    return ParseInteger(current_, v) ? v : int16_t(0);
+    return numberLine<int16_t>([](std::string_view t, int16_t &v) { return ParseInteger(t, v); }, 0);
 }
 
 int32_t DxfTextReader::lineAsInt()
 {
-    int32_t v = 0;
-    if (!readStringLine()) return 0;
-    return ParseInteger(current_, v) ? v : 0;
+    return numberLine<int32_t>([](std::string_view t, int32_t &v) { return ParseInteger(t, v); }, 0);
 }
 
 int64_t DxfTextReader::lineAsLong()
 {
-    int64_t v = 0;
-    if (!readStringLine()) return 0;
-    return ParseInteger(current_, v) ? v : 0;
+    return numberLine<int64_t>([](std::string_view t, int64_t &v) { return ParseInteger(t, v); }, 0);
 }
 
 bool DxfTextReader::lineAsBool()
 {
-    int32_t v = 0;
-    if (!readStringLine()) return false;
-    return ParseInteger(current_, v) && v > 0 && v <= 255;
+    const int32_t v = numberLine<int32_t>(
+        [](std::string_view t, int32_t &n) { return ParseInteger(t, n) && n >= 0 && n <= 255; }, 0);
+    return v != 0;
 }
 
 uint64_t DxfTextReader::lineAsHandle()
 {
-    if (!readStringLine()) return 0;
-    uint64_t h = 0;
-    return ParseHandleText(current_, h) ? h : 0;
+    return numberLine<uint64_t>([](std::string_view t, uint64_t &v) { return ParseHandleText(t, v); }, 0);
 }
 
 void DxfTextReader::lineAsBinaryChunk(std::vector<uint8_t> &bytes)

@@ -165,6 +165,7 @@ private:
     bool fill();
     // raw_ = the current line as UTF-8 text.
     void storeRaw();
+    template <class T, class F> T numberLine(F parse, T fallback);
 
     enum class Form : uint8_t { Bytes, Utf16LE, Utf16BE };
 
