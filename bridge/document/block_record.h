@@ -1,5 +1,5 @@
-// Block records: the least a block-record table needs (name, anonymous flag); the entities,
-// the BLOCK and ENDBLK and the layout link join when the block classes exist.
+// Block records: the least a block-record table needs (name, anonymous flag, the BLOCK
+// entity); the entities, the ENDBLK and the layout link join when the block classes exist.
 #pragma once
 
 #include "document/table_entry.h"
@@ -20,9 +20,21 @@ public:
     ObjectType GetObjectType() const override { return ObjectType::BLOCK_HEADER; }
     std::string SubclassMarker() const override { return "AcDbBlockTableRecord"; }
     std::string QualifiedName() const override { return "Ostrel.Tables.BlockRecord"; }
+    // A copy with a clone of the block entity.
     std::shared_ptr<CadObject> Clone() const override
     {
-        return std::make_shared<BlockRecord>(*this);
+        auto copy = std::make_shared<BlockRecord>(*this);
+        if (blockEntity_) copy->SetBlockEntity(blockEntity_->Clone());
+        return copy;
+    }
+
+    // The BLOCK entity that opens the block (the entities of the block take ByBlock values
+    // from it), owned by the record; null while none is set.
+    std::shared_ptr<CadObject> BlockEntity() const { return blockEntity_; }
+    void SetBlockEntity(std::shared_ptr<CadObject> block)
+    {
+        blockEntity_ = std::move(block);
+        if (blockEntity_) blockEntity_->SetOwner(this);
     }
 
     // Whether the block is anonymous (a name the table may replace by "*A{n}").
@@ -31,6 +43,7 @@ public:
 
 private:
     bool anonymous_ = false;
+    std::shared_ptr<CadObject> blockEntity_;
 };
 
 } // namespace ostrel::document

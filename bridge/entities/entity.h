@@ -1,17 +1,55 @@
-// The base of every graphical object: the display properties every entity carries.
+// The base of every graphical object: the display properties every entity carries, their
+// binding to the entries of the entity's document, their effective values and the transform
+// helpers of the planar entity kinds.
 #pragma once
 
+#include <memory>
+#include <vector>
+
+#include "document/book_color.h"
 #include "document/cad_object.h"
 #include "document/class_descriptor.h"
 #include "document/color.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "entities/proxy_geometry.h"
+#include "math/bounding_box.h"
+#include "math/matrix.h"
+#include "math/transform.h"
+#include "math/vector.h"
 
 namespace ostrel::entities {
 
-// A graphical object of a document (marker AcDbEntity).
-class Entity : public document::CadObject {
+// What every entity kind supplies: its transform and its extent.
+class IGeometricEntity {
 public:
+    virtual ~IGeometricEntity() = default;
+    virtual void ApplyTransform(const math::Transform &transform) = 0;
+    virtual math::BoundingBox GetBoundingBox() const = 0;
+};
+
+// A graphical object of a document (marker AcDbEntity).
+//
+// Inside a document the layer, line type, book colour and material are the document's own
+// entries of their names; outside one they are free-standing objects owned by the entity.
+class Entity : public document::CadObject, public IGeometricEntity {
+public:
+    std::string SubclassMarker() const override { return "AcDbEntity"; }
+
+    // Never null. Setting null fails with null argument "value"; inside a document the
+    // document's layer of the same name is stored (the given one is added when missing).
+    std::shared_ptr<document::Layer> GetLayer() const { return layer_; }
+    virtual void SetLayer(std::shared_ptr<document::Layer> layer);
+    // Never null; the same rules with the document's line types.
+    std::shared_ptr<document::LineType> GetLineType() const { return lineType_; }
+    virtual void SetLineType(std::shared_ptr<document::LineType> lineType);
+
     document::Color GetColor() const { return color_; }
     void SetColor(document::Color color) { color_ = color; }
+
+    // May be null; inside a document re-pointed through the document's colour collection.
+    std::shared_ptr<document::BookColor> GetBookColor() const { return bookColor_; }
+    void SetBookColor(std::shared_ptr<document::BookColor> color);
 
     document::LineWeightType LineWeight() const { return lineWeight_; }
     void SetLineWeight(document::LineWeightType weight) { lineWeight_ = weight; }
@@ -25,20 +63,93 @@ public:
     bool IsInvisible() const { return isInvisible_; }
     void SetIsInvisible(bool invisible) { isInvisible_ = invisible; }
 
-    std::string SubclassMarker() const override { return "AcDbEntity"; }
+    // The material object, or null; inside a document re-pointed through its materials.
+    std::shared_ptr<document::CadObject> GetMaterial() const { return material_; }
+    void SetMaterial(std::shared_ptr<document::CadObject> material);
+
+    // The proxy graphics records read with the entity; created empty on first use.
+    std::vector<std::shared_ptr<IProxyGeometry>> &ProxyGeometries();
+    bool HasProxyGeometries() const { return proxyGeometries_ && !proxyGeometries_->empty(); }
+
+    // The colour, line type and line weight the entity is drawn with: ByLayer and ByBlock
+    // resolved through the layer and the owning block record's block entity.
+    document::Color GetActiveColor() const;
+    std::shared_ptr<document::LineType> GetActiveLineType() const;
+    document::LineWeightType GetActiveLineWeightType() const;
+
+    // Copies the display properties of another entity (not the book colour nor the proxy
+    // graphics). Null fails with null argument "entity".
+    void MatchProperties(const Entity *entity);
+
+    // Transforms built from a translation, an axis and angle (radians) or a scale.
+    void ApplyTranslation(const math::XYZ &translation);
+    void ApplyRotation(const math::XYZ &axis, double angle);
+    void ApplyScaling(const math::XYZ &scale);
+    void ApplyScaling(const math::XYZ &scale, const math::XYZ &origin);
+
+    void AssignDocument(document::CadDocument &document) override;
+    void UnassignDocument() override;
 
     static const document::ClassDescriptor &DxfDescriptor();
 
 protected:
-    Entity() = default;
-    Entity(const Entity &) = default;
+    Entity();
+    // The copy made by Clone: detached, with clones of the layer, line type, material and
+    // proxy records; the book colour is shared.
+    Entity(const Entity &other);
+
+    // The points turned by the angle (radians); within 1e-12 of zero a plain copy.
+    static std::vector<math::XY> applyRotation(const std::vector<math::XY> &points,
+                                               double rotation);
+    // The plane matrices of the old normal (object to world) and of the new normal (world to
+    // object), and the linear part of the transform, all applied row by vector.
+    static math::Matrix3 getWorldMatrix(const math::Transform &transform,
+                                        const math::XYZ &normal, const math::XYZ &newNormal,
+                                        math::Matrix3 &planeToWorld,
+                                        math::Matrix3 &worldToPlane);
+    // An object point of the old plane through the whole transform (translation included)
+    // into object coordinates of the new plane.
+    static math::XYZ applyWorldMatrix(const math::XYZ &point, const math::Transform &transform,
+                                      const math::Matrix3 &planeToWorld,
+                                      const math::Matrix3 &worldToPlane);
+    // An in-plane vector of the old plane through the linear part into the new plane.
+    static math::XYZ carryVector(const math::XYZ &vector, const math::Matrix3 &linear,
+                                 const math::Matrix3 &planeToWorld,
+                                 const math::Matrix3 &worldToPlane);
+    // The normal carried by the transform: perpendicular to the carried plane (the inverse
+    // transpose of the linear part), snapped and normalised; translation and a uniform scale
+    // never change it, a rotation turns it like the points.
+    static math::XYZ transformNormal(const math::Transform &transform, const math::XYZ &normal);
+    // A direction through the linear part, keeping its length (so only rotations and
+    // reflections, and the shear of a non-uniform scale, change it); snapped.
+    static math::XYZ transformDirection(const math::Transform &transform,
+                                        const math::XYZ &direction);
+    // The 3x3 linear part of the transform, applied row by vector.
+    static math::Matrix3 linearPart(const math::Transform &transform);
+    static double determinant(const math::Matrix3 &m);
+    // Whether the transform reflects (negative determinant of the linear part). With the
+    // normal carried by transformNormal, a reflection reverses the sense of rotation in the
+    // plane as seen from the new normal.
+    static bool isMirroring(const math::Transform &transform);
 
 private:
+    std::shared_ptr<document::Layer> pointLayer(std::shared_ptr<document::Layer> layer);
+    std::shared_ptr<document::LineType> pointLineType(std::shared_ptr<document::LineType> type);
+    std::shared_ptr<document::BookColor> pointBookColor(
+        std::shared_ptr<document::BookColor> color);
+    std::shared_ptr<document::CadObject> pointMaterial(
+        std::shared_ptr<document::CadObject> material);
+
+    std::shared_ptr<document::Layer> layer_;
+    std::shared_ptr<document::LineType> lineType_;
     document::Color color_ = document::Color::ByLayer;
+    std::shared_ptr<document::BookColor> bookColor_;
     document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;
     double lineTypeScale_ = 1.0;
     document::Transparency transparency_ = document::Transparency::ByLayer;
     bool isInvisible_ = false;
+    std::shared_ptr<document::CadObject> material_;
+    std::unique_ptr<std::vector<std::shared_ptr<IProxyGeometry>>> proxyGeometries_;
 };
 
 } // namespace ostrel::entities

@@ -4,6 +4,10 @@
 #include "entities/entity.h"
 #include "entities/line.h"
 #include "entities/spline.h"
+#include "entities/point.h"
+#include "entities/ray.h"
+#include "entities/seqend.h"
+#include "entities/xline.h"
 
 namespace ostrel::entities {
 
@@ -17,17 +21,21 @@ using R = document::DxfReferenceType;
 namespace {
 
 const PropertyDescriptor kEntityProperties[] = {
-    {"BookColor", K::NamedObject, {430}, R::Name, {}, "BookColor"},
+    {"BookColor", K::NamedObject, {430}, R::Name,
+     Accessor<&Entity::GetBookColor, &Entity::SetBookColor>(), "BookColor"},
     {"Color", K::Color, {62, 420}, R::None, Accessor<&Entity::GetColor, &Entity::SetColor>()},
     {"IsInvisible", K::Bool, {60}, R::None,
      Accessor<&Entity::IsInvisible, &Entity::SetIsInvisible>()},
-    {"Layer", K::NamedObject, {8}, R::Name, {}, "Layer"},
-    {"LineType", K::NamedObject, {6}, R::Name, {}, "LineType"},
+    {"Layer", K::NamedObject, {8}, R::Name, Accessor<&Entity::GetLayer, &Entity::SetLayer>(),
+     "Layer"},
+    {"LineType", K::NamedObject, {6}, R::Name,
+     Accessor<&Entity::GetLineType, &Entity::SetLineType>(), "LineType"},
     {"LineTypeScale", K::Double, {48}, R::None,
      Accessor<&Entity::LineTypeScale, &Entity::SetLineTypeScale>()},
     {"LineWeight", K::Enum, {370}, R::None,
      Accessor<&Entity::LineWeight, &Entity::SetLineWeight>(), "LineWeightType"},
-    {"Material", K::Object, {347}, R::Handle, {}, "Material"},
+    {"Material", K::Object, {347}, R::Handle,
+     Accessor<&Entity::GetMaterial, &Entity::SetMaterial>(), "Material"},
     {"Transparency", K::Transparency, {440}, R::None,
      Accessor<&Entity::GetTransparency, &Entity::SetTransparency>()},
 };
@@ -38,6 +46,26 @@ const PropertyDescriptor kLineProperties[] = {
     {"StartPoint", K::XYZ, {10, 20, 30}, R::None,
      Accessor<&Line::StartPoint, &Line::SetStartPoint>()},
     {"Thickness", K::Double, {39}, R::None, Accessor<&Line::Thickness, &Line::SetThickness>()},
+};
+
+const PropertyDescriptor kPointProperties[] = {
+    {"Location", K::XYZ, {10, 20, 30}, R::None, Accessor<&Point::Location, &Point::SetLocation>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None, Accessor<&Point::Normal, &Point::SetNormal>()},
+    {"Thickness", K::Double, {39}, R::None, Accessor<&Point::Thickness, &Point::SetThickness>()},
+    {"Rotation", K::Double, {50}, R::IsAngle, Accessor<&Point::Rotation, &Point::SetRotation>()},
+};
+
+const PropertyDescriptor kRayProperties[] = {
+    {"StartPoint", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&Ray::StartPoint, &Ray::SetStartPoint>()},
+    {"Direction", K::XYZ, {11, 21, 31}, R::None, Accessor<&Ray::Direction, &Ray::SetDirection>()},
+};
+
+const PropertyDescriptor kXLineProperties[] = {
+    {"FirstPoint", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&XLine::FirstPoint, &XLine::SetFirstPoint>()},
+    {"Direction", K::XYZ, {11, 21, 31}, R::None,
+     Accessor<&XLine::Direction, &XLine::SetDirection>()},
 };
 
 const PropertyDescriptor kVertexProperties[] = {
@@ -109,8 +137,43 @@ const ClassDescriptor &LineDescriptor()
     return d;
 }
 
+const ClassDescriptor &PointDescriptor()
+{
+    static const ClassDescriptor d{"Point", "Ostrel.Entities.Point", "POINT",
+                                   DxfSubClass{"AcDbPoint", false}, &EntityDescriptor,
+                                   kPointProperties};
+    return d;
+}
+
+const ClassDescriptor &RayDescriptor()
+{
+    static const ClassDescriptor d{"Ray", "Ostrel.Entities.Ray", "RAY",
+                                   DxfSubClass{"AcDbRay", false}, &EntityDescriptor,
+                                   kRayProperties};
+    return d;
+}
+
+const ClassDescriptor &XLineDescriptor()
+{
+    static const ClassDescriptor d{"XLine", "Ostrel.Entities.XLine", "XLINE",
+                                   DxfSubClass{"AcDbXline", false}, &EntityDescriptor,
+                                   kXLineProperties};
+    return d;
+}
+
+const ClassDescriptor &SeqendDescriptor()
+{
+    static const ClassDescriptor d{"Seqend", "Ostrel.Entities.Seqend", "SEQEND", std::nullopt,
+                                   &EntityDescriptor, {}};
+    return d;
+}
+
 const ClassDescriptor &Entity::DxfDescriptor() { return EntityDescriptor(); }
 const ClassDescriptor &Line::DxfDescriptor() { return LineDescriptor(); }
+const ClassDescriptor &Point::DxfDescriptor() { return PointDescriptor(); }
+const ClassDescriptor &Ray::DxfDescriptor() { return RayDescriptor(); }
+const ClassDescriptor &XLine::DxfDescriptor() { return XLineDescriptor(); }
+const ClassDescriptor &Seqend::DxfDescriptor() { return SeqendDescriptor(); }
 
 const ClassDescriptor &VertexDescriptor()
 {

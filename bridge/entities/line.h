@@ -2,7 +2,7 @@
 #pragma once
 
 #include "entities/entity.h"
-#include "math/vector.h"
+#include "math/geometry.h"
 
 namespace ostrel::entities {
 
@@ -11,6 +11,12 @@ class Line : public Entity {
 public:
     Line() = default;
     Line(const math::XYZ &start, const math::XYZ &end) : startPoint_(start), endPoint_(end) {}
+    template <math::IVector V>
+    Line(const V &start, const V &end)
+        : startPoint_(math::VectorExtensions::Convert<math::XYZ>(start)),
+          endPoint_(math::VectorExtensions::Convert<math::XYZ>(end))
+    {
+    }
 
     math::XYZ StartPoint() const { return startPoint_; }
     void SetStartPoint(const math::XYZ &p) { startPoint_ = p; }
@@ -21,6 +27,8 @@ public:
     double Thickness() const { return thickness_; }
     void SetThickness(double t) { thickness_ = t; }
 
+    math::Segment3D ToSegment3D() const { return math::Segment3D(startPoint_, endPoint_); }
+
     std::string ObjectName() const override { return "LINE"; }
     document::ObjectType GetObjectType() const override { return document::ObjectType::LINE; }
     std::string SubclassMarker() const override { return "AcDbLine"; }
@@ -30,10 +38,16 @@ public:
         return std::shared_ptr<Line>(new Line(*this));
     }
 
+    // Both points as points, the normal turned by the rotation; the thickness stays.
+    void ApplyTransform(const math::Transform &transform) override;
+    // The box of the two points.
+    math::BoundingBox GetBoundingBox() const override;
+
     static const document::ClassDescriptor &DxfDescriptor();
 
 protected:
     Line(const Line &) = default;
+    bool HasZeroNormal() const override;
 
 private:
     math::XYZ startPoint_{0, 0, 0};

@@ -158,10 +158,14 @@ TEST(DxfMapValuesTest, ReaderConversionsByPropertyType)
     EXPECT_EQ(line.Thickness(), 0.0);
     EXPECT_EQ(line.StartPoint(), math::XYZ(1.5, 2.5, 3.5));
 
-    // Properties without accessors (members bound later) take nothing and read as empty.
+    // Reference rows take objects; a bare name is refused (readers resolve names first).
     const DxfProperty &layer = property(map, "AcDbEntity", 8);
-    layer.SetValue(8, object, std::string("walls"));
-    EXPECT_TRUE(layer.GetValue(line).Empty());
+    EXPECT_EQ(raised([&] { layer.SetValue(8, object, std::string("walls")); }).Kind(),
+              ErrorKind::InvalidCast);
+    auto walls = std::make_shared<Layer>("walls");
+    layer.SetValue(8, object, DxfValue(DxfObject(walls)));
+    EXPECT_EQ(line.GetLayer(), walls);
+    EXPECT_EQ(layer.GetValue(line), DxfValue(DxfObject(walls)));
 }
 
 TEST(DxfMapValuesTest, RawValuesForWriting)

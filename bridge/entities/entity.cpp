@@ -1,0 +1,370 @@
+#include "entities/entity.h"
+
+#include <cmath>
+
+#include "document/block_record.h"
+#include "document/cad_document.h"
+#include "document/collection_references.h"
+#include "document/tables.h"
+#include "io/cad_exception.h"
+#include "io/strings.h"
+#include "math/math_helper.h"
+
+namespace ostrel::entities {
+
+using document::BookColor;
+using document::CadObject;
+using document::Color;
+using document::DocumentTable;
+using document::FollowingAssign;
+using document::Layer;
+using document::LineType;
+using document::LineWeightType;
+using document::ObjectCollectionKind;
+using math::Matrix3;
+using math::Transform;
+using math::XY;
+using math::XYZ;
+
+namespace {
+
+CadException nullValue(const char *name)
+{
+    return CadException(ErrorKind::NullArgument, "Value cannot be null.", name);
+}
+
+std::string nameOf(const CadObject &object)
+{
+    if (const auto *named = dynamic_cast<const document::INamedCadObject *>(&object))
+        return named->Name();
+    return {};
+}
+
+std::shared_ptr<CadObject> cloneOrNull(const std::shared_ptr<CadObject> &object)
+{
+    return object ? object->Clone() : nullptr;
+}
+
+// The BLOCK entity of the block record that owns an entity, or null.
+const Entity *owningBlockEntity(const Entity &entity)
+{
+    const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner());
+    if (!record) return nullptr;
+    return dynamic_cast<const Entity *>(record->BlockEntity().get());
+}
+
+XYZ fixZero(const XYZ &v) { return math::MathHelper::FixZero(v); }
+
+} // namespace
+
+Entity::Entity() : layer_(Layer::Default()), lineType_(LineType::ByLayer()) {}
+
+Entity::Entity(const Entity &other)
+    : CadObject(other),
+      IGeometricEntity(other),
+      layer_(document::CloneTyped(*other.layer_)),
+      lineType_(document::CloneTyped(*other.lineType_)),
+      color_(other.color_),
+      bookColor_(other.bookColor_),
+      lineWeight_(other.lineWeight_),
+      lineTypeScale_(other.lineTypeScale_),
+      transparency_(other.transparency_),
+      isInvisible_(other.isInvisible_),
+      material_(cloneOrNull(other.material_))
+{
+    if (other.proxyGeometries_) {
+        proxyGeometries_ = std::make_unique<std::vector<std::shared_ptr<IProxyGeometry>>>();
+        proxyGeometries_->reserve(other.proxyGeometries_->size());
+        for (const auto &record : *other.proxyGeometries_)
+            proxyGeometries_->push_back(record ? record->Clone() : nullptr);
+    }
+}
+
+// ---- References through the document -------------------------------------------------------
+
+std::shared_ptr<Layer> Entity::pointLayer(std::shared_ptr<Layer> layer)
+{
+    if (!Document()) return layer;
+    auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers);
+    if (!table) return layer;
+    return table->UpdateReference(
+        *this, std::move(layer),
+        FollowingAssign<Layer>([this] { return layer_; },
+                               [this](std::shared_ptr<Layer> l) { layer_ = l; }));
+}
+
+std::shared_ptr<LineType> Entity::pointLineType(std::shared_ptr<LineType> type)
+{
+    if (!Document()) return type;
+    auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes);
+    if (!table) return type;
+    return table->UpdateReference(
+        *this, std::move(type),
+        FollowingAssign<LineType>([this] { return lineType_; },
+                                  [this](std::shared_ptr<LineType> t) { lineType_ = t; }));
+}
+
+std::shared_ptr<BookColor> Entity::pointBookColor(std::shared_ptr<BookColor> color)
+{
+    if (!color || !Document() ||
+        !document::HasObjectCollection(*Document(), ObjectCollectionKind::Colors))
+        return color;
+    auto result = document::UpdateCollectionReference(
+        *Document(), ObjectCollectionKind::Colors, *this, std::move(color),
+        FollowingAssign<CadObject>(
+            [this]() -> std::shared_ptr<CadObject> { return bookColor_; },
+            [this](std::shared_ptr<CadObject> c) {
+                bookColor_ = std::dynamic_pointer_cast<BookColor>(c);
+            }));
+    return std::dynamic_pointer_cast<BookColor>(result);
+}
+
+std::shared_ptr<CadObject> Entity::pointMaterial(std::shared_ptr<CadObject> material)
+{
+    if (!material || !Document() ||
+        !document::HasObjectCollection(*Document(), ObjectCollectionKind::Materials))
+        return material;
+    return document::UpdateCollectionReference(
+        *Document(), ObjectCollectionKind::Materials, *this, std::move(material),
+        FollowingAssign<CadObject>([this] { return material_; },
+                                   [this](std::shared_ptr<CadObject> m) { material_ = m; }));
+}
+
+void Entity::SetLayer(std::shared_ptr<Layer> layer)
+{
+    if (!layer) throw nullValue("value");
+    layer_ = pointLayer(std::move(layer));
+}
+
+void Entity::SetLineType(std::shared_ptr<LineType> lineType)
+{
+    if (!lineType) throw nullValue("value");
+    lineType_ = pointLineType(std::move(lineType));
+}
+
+void Entity::SetBookColor(std::shared_ptr<BookColor> color)
+{
+    bookColor_ = pointBookColor(std::move(color));
+}
+
+void Entity::SetMaterial(std::shared_ptr<CadObject> material)
+{
+    material_ = pointMaterial(std::move(material));
+}
+
+std::vector<std::shared_ptr<IProxyGeometry>> &Entity::ProxyGeometries()
+{
+    if (!proxyGeometries_)
+        proxyGeometries_ = std::make_unique<std::vector<std::shared_ptr<IProxyGeometry>>>();
+    return *proxyGeometries_;
+}
+
+void Entity::AssignDocument(document::CadDocument &document)
+{
+    CadObject::AssignDocument(document);
+    // A record of another document (set while the entity was detached) joins as a copy, so
+    // joining never fails half-way on a record that cannot be added.
+    auto own = [&document](auto &ref) {
+        if (ref && ref->Document() && ref->Document() != &document) ref = document::CloneTyped(*ref);
+    };
+    own(bookColor_);
+    own(layer_);
+    own(lineType_);
+    if (material_ && material_->Document() && material_->Document() != &document)
+        material_ = material_->Clone();
+    if (bookColor_) bookColor_ = pointBookColor(bookColor_);
+    if (material_) material_ = pointMaterial(material_);
+    if (layer_) layer_ = pointLayer(layer_);
+    if (lineType_) lineType_ = pointLineType(lineType_);
+}
+
+void Entity::UnassignDocument()
+{
+    if (document::CadDocument *doc = Document()) {
+        if (bookColor_ && !bookColor_->Name().empty() &&
+            document::HasObjectCollection(*doc, ObjectCollectionKind::Colors))
+            document::RemoveCollectionReference(*doc, ObjectCollectionKind::Colors,
+                                                bookColor_->Name(), *this);
+        if (material_ && !nameOf(*material_).empty() &&
+            document::HasObjectCollection(*doc, ObjectCollectionKind::Materials))
+            document::RemoveCollectionReference(*doc, ObjectCollectionKind::Materials,
+                                                nameOf(*material_), *this);
+        if (layer_)
+            if (auto t = doc->GetTable<document::LayersTable>(DocumentTable::Layers))
+                t->RemoveReference(layer_->Name(), *this);
+        if (lineType_)
+            if (auto t = doc->GetTable<document::LineTypesTable>(DocumentTable::LineTypes))
+                t->RemoveReference(lineType_->Name(), *this);
+    }
+    CadObject::UnassignDocument();
+    if (layer_) layer_ = document::CloneTyped(*layer_);
+    if (lineType_) lineType_ = document::CloneTyped(*lineType_);
+    if (bookColor_) bookColor_ = document::CloneTyped(*bookColor_);
+    material_ = cloneOrNull(material_);
+}
+
+// ---- Effective values ----------------------------------------------------------------------
+
+Color Entity::GetActiveColor() const
+{
+    if (color_.IsByLayer()) return layer_->GetColor();
+    if (color_.IsByBlock()) {
+        if (const Entity *block = owningBlockEntity(*this)) {
+            const Color c = block->GetColor();
+            return c.IsByLayer() ? layer_->GetColor() : c;
+        }
+    }
+    return color_;
+}
+
+std::shared_ptr<LineType> Entity::GetActiveLineType() const
+{
+    if (io::EqualsIgnoreCase(lineType_->Name(), LineType::ByLayerName))
+        return layer_->GetLineType();
+    if (io::EqualsIgnoreCase(lineType_->Name(), LineType::ByBlockName))
+        if (const Entity *block = owningBlockEntity(*this)) return block->GetLineType();
+    return lineType_;
+}
+
+LineWeightType Entity::GetActiveLineWeightType() const
+{
+    const Entity *current = this;
+    // A chain of blocks cannot loop back without a record owning itself; the bound keeps a
+    // damaged drawing from hanging the walk.
+    for (int depth = 0; current->lineWeight_ == LineWeightType::ByBlock; ++depth) {
+        const Entity *block = owningBlockEntity(*current);
+        if (!block || depth > 1024) return LineWeightType::ByBlock;
+        current = block;
+    }
+    if (current->lineWeight_ == LineWeightType::ByLayer) return current->layer_->LineWeight();
+    return current->lineWeight_;
+}
+
+void Entity::MatchProperties(const Entity *entity)
+{
+    if (!entity) throw nullValue("entity");
+    if (entity->Document() && entity->Document() == Document()) {
+        SetLayer(entity->layer_);
+        SetLineType(entity->lineType_);
+        SetMaterial(entity->material_);
+    } else {
+        SetLayer(document::CloneTyped(*entity->layer_));
+        SetLineType(document::CloneTyped(*entity->lineType_));
+        SetMaterial(cloneOrNull(entity->material_));
+    }
+    color_ = entity->color_;
+    lineWeight_ = entity->lineWeight_;
+    lineTypeScale_ = entity->lineTypeScale_;
+    isInvisible_ = entity->isInvisible_;
+    transparency_ = entity->transparency_;
+}
+
+// ---- Transforms ----------------------------------------------------------------------------
+
+void Entity::ApplyTranslation(const XYZ &translation)
+{
+    ApplyTransform(Transform::CreateTranslation(translation));
+}
+
+void Entity::ApplyRotation(const XYZ &axis, double angle)
+{
+    ApplyTransform(Transform(math::Matrix4::CreateFromAxisAngle(axis, angle)));
+}
+
+void Entity::ApplyScaling(const XYZ &scale)
+{
+    ApplyTransform(Transform(math::Matrix4::CreateScale(scale)));
+}
+
+void Entity::ApplyScaling(const XYZ &scale, const XYZ &origin)
+{
+    ApplyTransform(Transform(math::Matrix4::CreateScale(scale, origin)));
+}
+
+std::vector<XY> Entity::applyRotation(const std::vector<XY> &points, double rotation)
+{
+    if (std::fabs(rotation) <= math::MathHelper::Epsilon) return points;
+    const double c = std::cos(rotation), s = std::sin(rotation);
+    std::vector<XY> out;
+    out.reserve(points.size());
+    for (const XY &p : points) out.emplace_back(p.X * c - p.Y * s, p.Y * c + p.X * s);
+    return out;
+}
+
+Matrix3 Entity::getWorldMatrix(const Transform &transform, const XYZ &normal,
+                               const XYZ &newNormal, Matrix3 &planeToWorld,
+                               Matrix3 &worldToPlane)
+{
+    planeToWorld = Matrix3::ArbitraryAxis(normal).Transpose();
+    worldToPlane = Matrix3::ArbitraryAxis(newNormal);
+    return linearPart(transform);
+}
+
+XYZ Entity::applyWorldMatrix(const XYZ &point, const Transform &transform,
+                             const Matrix3 &planeToWorld, const Matrix3 &worldToPlane)
+{
+    const XYZ w = fixZero(transform.Matrix() * (planeToWorld * point));
+    return worldToPlane * w;
+}
+
+XYZ Entity::carryVector(const XYZ &vector, const Matrix3 &linear, const Matrix3 &planeToWorld,
+                        const Matrix3 &worldToPlane)
+{
+    const XYZ w = fixZero(linear * (planeToWorld * vector));
+    return fixZero(worldToPlane * w);
+}
+
+XYZ Entity::transformNormal(const Transform &transform, const XYZ &normal)
+{
+    // The inverse transpose of the linear part keeps the normal perpendicular to the carried
+    // plane under any rotation, scale or reflection, and on the side the transform carries
+    // the normal to (n . L^-1 L n > 0). It is the cofactor matrix over the determinant; only
+    // the determinant's sign matters before normalising.
+    const Matrix3 l = linearPart(transform);
+    const double det = determinant(l);
+    if (!(std::fabs(det) > 0) || !std::isfinite(det)) {
+        const XYZ n = math::Matrix4::CreateRotationMatrix(transform.EulerRotation()) * normal;
+        return math::VectorExtensions::Normalize(fixZero(n));
+    }
+    Matrix3 cof;
+    cof.M00 = l.M11 * l.M22 - l.M12 * l.M21;
+    cof.M01 = l.M12 * l.M20 - l.M10 * l.M22;
+    cof.M02 = l.M10 * l.M21 - l.M11 * l.M20;
+    cof.M10 = l.M02 * l.M21 - l.M01 * l.M22;
+    cof.M11 = l.M00 * l.M22 - l.M02 * l.M20;
+    cof.M12 = l.M01 * l.M20 - l.M00 * l.M21;
+    cof.M20 = l.M01 * l.M12 - l.M02 * l.M11;
+    cof.M21 = l.M02 * l.M10 - l.M00 * l.M12;
+    cof.M22 = l.M00 * l.M11 - l.M01 * l.M10;
+    XYZ n = cof * normal;
+    if (det < 0) n = -n;
+    return math::VectorExtensions::Normalize(fixZero(n));
+}
+
+Matrix3 Entity::linearPart(const Transform &transform)
+{
+    return Matrix3(transform.Matrix()).Transpose();
+}
+
+double Entity::determinant(const Matrix3 &m)
+{
+    return m.M00 * (m.M11 * m.M22 - m.M12 * m.M21) - m.M01 * (m.M10 * m.M22 - m.M12 * m.M20) +
+           m.M02 * (m.M10 * m.M21 - m.M11 * m.M20);
+}
+
+bool Entity::isMirroring(const Transform &transform)
+{
+    return determinant(linearPart(transform)) < 0;
+}
+
+XYZ Entity::transformDirection(const Transform &transform, const XYZ &direction)
+{
+    const double length = math::VectorExtensions::GetLength(direction);
+    if (length == 0) return direction;
+    const XYZ d = fixZero(linearPart(transform) * direction);
+    const double carried = math::VectorExtensions::GetLength(d);
+    if (!(carried > 0)) return d;
+    return carried == length ? d : fixZero(d * (length / carried));
+}
+
+} // namespace ostrel::entities
