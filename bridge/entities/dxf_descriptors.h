@@ -13,6 +13,23 @@ const document::ClassDescriptor &RayDescriptor();
 const document::ClassDescriptor &XLineDescriptor();
 // SEQEND: no marker of its own.
 const document::ClassDescriptor &SeqendDescriptor();
+const document::ClassDescriptor &CircleDescriptor();
+const document::ClassDescriptor &ArcDescriptor();
+const document::ClassDescriptor &EllipseDescriptor();
+const document::ClassDescriptor &Face3DDescriptor();
+const document::ClassDescriptor &SolidDescriptor();
+// The modeller kinds: BODY and REGION add no marker to AcDbModelerGeometry.
+const document::ClassDescriptor &ModelerGeometryDescriptor();
+const document::ClassDescriptor &CadBodyDescriptor();
+const document::ClassDescriptor &RegionDescriptor();
+const document::ClassDescriptor &Solid3DDescriptor();
+const document::ClassDescriptor &SurfaceDescriptor();
+const document::ClassDescriptor &ExtrudedSurfaceDescriptor();
+const document::ClassDescriptor &LoftedSurfaceDescriptor();
+const document::ClassDescriptor &NurbSurfaceDescriptor();
+const document::ClassDescriptor &PlaneSurfaceDescriptor();
+const document::ClassDescriptor &RevolvedSurfaceDescriptor();
+const document::ClassDescriptor &SweptSurfaceDescriptor();
 // Vertex: the empty marker AcDbVertex; its kinds add their own marker and no codes.
 const document::ClassDescriptor &VertexDescriptor();
 const document::ClassDescriptor &Vertex2DDescriptor();

@@ -20,6 +20,7 @@ using document::FollowingAssign;
 using document::Layer;
 using document::LineType;
 using document::LineWeightType;
+using document::Material;
 using document::ObjectCollectionKind;
 using math::Matrix3;
 using math::Transform;
@@ -33,16 +34,9 @@ CadException nullValue(const char *name)
     return CadException(ErrorKind::NullArgument, "Value cannot be null.", name);
 }
 
-std::string nameOf(const CadObject &object)
+template <class T> std::shared_ptr<T> cloneOrNull(const std::shared_ptr<T> &object)
 {
-    if (const auto *named = dynamic_cast<const document::INamedCadObject *>(&object))
-        return named->Name();
-    return {};
-}
-
-std::shared_ptr<CadObject> cloneOrNull(const std::shared_ptr<CadObject> &object)
-{
-    return object ? object->Clone() : nullptr;
+    return object ? document::CloneTyped(*object) : nullptr;
 }
 
 // The BLOCK entity of the block record that owns an entity, or null.
@@ -119,15 +113,19 @@ std::shared_ptr<BookColor> Entity::pointBookColor(std::shared_ptr<BookColor> col
     return std::dynamic_pointer_cast<BookColor>(result);
 }
 
-std::shared_ptr<CadObject> Entity::pointMaterial(std::shared_ptr<CadObject> material)
+std::shared_ptr<Material> Entity::pointMaterial(std::shared_ptr<Material> material)
 {
     if (!material || !Document() ||
         !document::HasObjectCollection(*Document(), ObjectCollectionKind::Materials))
         return material;
-    return document::UpdateCollectionReference(
+    auto result = document::UpdateCollectionReference(
         *Document(), ObjectCollectionKind::Materials, *this, std::move(material),
-        FollowingAssign<CadObject>([this] { return material_; },
-                                   [this](std::shared_ptr<CadObject> m) { material_ = m; }));
+        FollowingAssign<CadObject>(
+            [this]() -> std::shared_ptr<CadObject> { return material_; },
+            [this](std::shared_ptr<CadObject> m) {
+                material_ = std::dynamic_pointer_cast<Material>(m);
+            }));
+    return std::dynamic_pointer_cast<Material>(result);
 }
 
 void Entity::SetLayer(std::shared_ptr<Layer> layer)
@@ -147,7 +145,7 @@ void Entity::SetBookColor(std::shared_ptr<BookColor> color)
     bookColor_ = pointBookColor(std::move(color));
 }
 
-void Entity::SetMaterial(std::shared_ptr<CadObject> material)
+void Entity::SetMaterial(std::shared_ptr<Material> material)
 {
     material_ = pointMaterial(std::move(material));
 }
@@ -168,10 +166,9 @@ void Entity::AssignDocument(document::CadDocument &document)
         if (ref && ref->Document() && ref->Document() != &document) ref = document::CloneTyped(*ref);
     };
     own(bookColor_);
+    own(material_);
     own(layer_);
     own(lineType_);
-    if (material_ && material_->Document() && material_->Document() != &document)
-        material_ = material_->Clone();
     if (bookColor_) bookColor_ = pointBookColor(bookColor_);
     if (material_) material_ = pointMaterial(material_);
     if (layer_) layer_ = pointLayer(layer_);
@@ -185,10 +182,10 @@ void Entity::UnassignDocument()
             document::HasObjectCollection(*doc, ObjectCollectionKind::Colors))
             document::RemoveCollectionReference(*doc, ObjectCollectionKind::Colors,
                                                 bookColor_->Name(), *this);
-        if (material_ && !nameOf(*material_).empty() &&
+        if (material_ && !material_->Name().empty() &&
             document::HasObjectCollection(*doc, ObjectCollectionKind::Materials))
             document::RemoveCollectionReference(*doc, ObjectCollectionKind::Materials,
-                                                nameOf(*material_), *this);
+                                                material_->Name(), *this);
         if (layer_)
             if (auto t = doc->GetTable<document::LayersTable>(DocumentTable::Layers))
                 t->RemoveReference(layer_->Name(), *this);

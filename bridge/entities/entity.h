@@ -12,6 +12,7 @@
 #include "document/color.h"
 #include "document/layer.h"
 #include "document/line_type.h"
+#include "document/material.h"
 #include "entities/proxy_geometry.h"
 #include "math/bounding_box.h"
 #include "math/matrix.h"
@@ -63,9 +64,9 @@ public:
     bool IsInvisible() const { return isInvisible_; }
     void SetIsInvisible(bool invisible) { isInvisible_ = invisible; }
 
-    // The material object, or null; inside a document re-pointed through its materials.
-    std::shared_ptr<document::CadObject> GetMaterial() const { return material_; }
-    void SetMaterial(std::shared_ptr<document::CadObject> material);
+    // May be null; inside a document re-pointed through the document's materials.
+    std::shared_ptr<document::Material> GetMaterial() const { return material_; }
+    void SetMaterial(std::shared_ptr<document::Material> material);
 
     // The proxy graphics records read with the entity; created empty on first use.
     std::vector<std::shared_ptr<IProxyGeometry>> &ProxyGeometries();
@@ -137,8 +138,8 @@ private:
     std::shared_ptr<document::LineType> pointLineType(std::shared_ptr<document::LineType> type);
     std::shared_ptr<document::BookColor> pointBookColor(
         std::shared_ptr<document::BookColor> color);
-    std::shared_ptr<document::CadObject> pointMaterial(
-        std::shared_ptr<document::CadObject> material);
+    std::shared_ptr<document::Material> pointMaterial(
+        std::shared_ptr<document::Material> material);
 
     std::shared_ptr<document::Layer> layer_;
     std::shared_ptr<document::LineType> lineType_;
@@ -148,7 +149,7 @@ private:
     double lineTypeScale_ = 1.0;
     document::Transparency transparency_ = document::Transparency::ByLayer;
     bool isInvisible_ = false;
-    std::shared_ptr<document::CadObject> material_;
+    std::shared_ptr<document::Material> material_;
     std::unique_ptr<std::vector<std::shared_ptr<IProxyGeometry>>> proxyGeometries_;
 };
 

@@ -1,12 +1,18 @@
 // The DXF descriptions of the entities, in declaration order. Rows without an accessor are
 // bound when their class's members exist.
 #include "entities/dxf_descriptors.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/ellipse.h"
 #include "entities/entity.h"
+#include "entities/face3d.h"
 #include "entities/line.h"
-#include "entities/spline.h"
+#include "entities/modeler_geometry.h"
 #include "entities/point.h"
 #include "entities/ray.h"
 #include "entities/seqend.h"
+#include "entities/solid.h"
+#include "entities/spline.h"
 #include "entities/xline.h"
 
 namespace ostrel::entities {
@@ -66,6 +72,78 @@ const PropertyDescriptor kXLineProperties[] = {
      Accessor<&XLine::FirstPoint, &XLine::SetFirstPoint>()},
     {"Direction", K::XYZ, {11, 21, 31}, R::None,
      Accessor<&XLine::Direction, &XLine::SetDirection>()},
+};
+
+const PropertyDescriptor kCircleProperties[] = {
+    {"Thickness", K::Double, {39}, R::None, Accessor<&Circle::Thickness, &Circle::SetThickness>()},
+    {"Center", K::XYZ, {10, 20, 30}, R::None, Accessor<&Circle::Center, &Circle::SetCenter>()},
+    {"Radius", K::Double, {40}, R::None, Accessor<&Circle::Radius, &Circle::SetRadius>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None, Accessor<&Circle::Normal, &Circle::SetNormal>()},
+};
+
+const PropertyDescriptor kArcProperties[] = {
+    {"StartAngle", K::Double, {50}, R::IsAngle,
+     Accessor<&Arc::StartAngle, &Arc::SetStartAngle>()},
+    {"EndAngle", K::Double, {51}, R::IsAngle, Accessor<&Arc::EndAngle, &Arc::SetEndAngle>()},
+};
+
+const PropertyDescriptor kEllipseProperties[] = {
+    {"EndParameter", K::Double, {42}, R::None,
+     Accessor<&Ellipse::EndParameter, &Ellipse::SetEndParameter>()},
+    {"StartParameter", K::Double, {41}, R::None,
+     Accessor<&Ellipse::StartParameter, &Ellipse::SetStartParameter>()},
+    {"Thickness", K::Double, {39}, R::None,
+     Accessor<&Ellipse::Thickness, &Ellipse::SetThickness>()},
+    {"RadiusRatio", K::Double, {40}, R::None,
+     Accessor<&Ellipse::RadiusRatio, &Ellipse::SetRadiusRatio>()},
+    {"Center", K::XYZ, {10, 20, 30}, R::None, Accessor<&Ellipse::Center, &Ellipse::SetCenter>()},
+    {"MajorAxisEndPoint", K::XYZ, {11, 21, 31}, R::None,
+     Accessor<&Ellipse::MajorAxisEndPoint, &Ellipse::SetMajorAxisEndPoint>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None,
+     Accessor<&Ellipse::Normal, &Ellipse::SetNormal>()},
+};
+
+const PropertyDescriptor kFace3DProperties[] = {
+    {"Flags", K::Enum, {70}, R::None, Accessor<&Face3D::Flags, &Face3D::SetFlags>(),
+     "InvisibleEdgeFlags"},
+    {"FirstCorner", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&Face3D::FirstCorner, &Face3D::SetFirstCorner>()},
+    {"SecondCorner", K::XYZ, {11, 21, 31}, R::None,
+     Accessor<&Face3D::SecondCorner, &Face3D::SetSecondCorner>()},
+    {"ThirdCorner", K::XYZ, {12, 22, 32}, R::None,
+     Accessor<&Face3D::ThirdCorner, &Face3D::SetThirdCorner>()},
+    {"FourthCorner", K::XYZ, {13, 23, 33}, R::None,
+     Accessor<&Face3D::FourthCorner, &Face3D::SetFourthCorner>()},
+};
+
+const PropertyDescriptor kSolidProperties[] = {
+    {"Thickness", K::Double, {39}, R::None, Accessor<&Solid::Thickness, &Solid::SetThickness>()},
+    {"FirstCorner", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&Solid::FirstCorner, &Solid::SetFirstCorner>()},
+    {"SecondCorner", K::XYZ, {11, 21, 31}, R::None,
+     Accessor<&Solid::SecondCorner, &Solid::SetSecondCorner>()},
+    {"ThirdCorner", K::XYZ, {12, 22, 32}, R::None,
+     Accessor<&Solid::ThirdCorner, &Solid::SetThirdCorner>()},
+    {"FourthCorner", K::XYZ, {13, 23, 33}, R::None,
+     Accessor<&Solid::FourthCorner, &Solid::SetFourthCorner>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None, Accessor<&Solid::Normal, &Solid::SetNormal>()},
+};
+
+const PropertyDescriptor kModelerGeometryProperties[] = {
+    {"ModelerFormatVersion", K::Int16, {70}, R::None,
+     Accessor<&ModelerGeometry::ModelerFormatVersion,
+              &ModelerGeometry::SetModelerFormatVersion>()},
+    {"ProprietaryData", K::String, {1}, R::None,
+     Accessor<&ModelerGeometry::ProprietaryData, &ModelerGeometry::SetProprietaryData>()},
+    {"Guid", K::String, {2}, R::None,
+     Accessor<&ModelerGeometry::GuidText, &ModelerGeometry::SetGuidText>(), "Guid"},
+};
+
+const PropertyDescriptor kSurfaceProperties[] = {
+    {"UIsolines", K::Int16, {71}, R::None,
+     Accessor<&Surface::UIsolines, &Surface::SetUIsolines>()},
+    {"VIsolines", K::Int16, {72}, R::None,
+     Accessor<&Surface::VIsolines, &Surface::SetVIsolines>()},
 };
 
 const PropertyDescriptor kVertexProperties[] = {
@@ -174,6 +252,112 @@ const ClassDescriptor &Point::DxfDescriptor() { return PointDescriptor(); }
 const ClassDescriptor &Ray::DxfDescriptor() { return RayDescriptor(); }
 const ClassDescriptor &XLine::DxfDescriptor() { return XLineDescriptor(); }
 const ClassDescriptor &Seqend::DxfDescriptor() { return SeqendDescriptor(); }
+
+const ClassDescriptor &CircleDescriptor()
+{
+    static const ClassDescriptor d{"Circle", "Ostrel.Entities.Circle", "CIRCLE",
+                                   DxfSubClass{"AcDbCircle", false}, &EntityDescriptor,
+                                   kCircleProperties};
+    return d;
+}
+
+const ClassDescriptor &ArcDescriptor()
+{
+    static const ClassDescriptor d{"Arc", "Ostrel.Entities.Arc", "ARC",
+                                   DxfSubClass{"AcDbArc", false}, &CircleDescriptor,
+                                   kArcProperties};
+    return d;
+}
+
+const ClassDescriptor &EllipseDescriptor()
+{
+    static const ClassDescriptor d{"Ellipse", "Ostrel.Entities.Ellipse", "ELLIPSE",
+                                   DxfSubClass{"AcDbEllipse", false}, &EntityDescriptor,
+                                   kEllipseProperties};
+    return d;
+}
+
+const ClassDescriptor &Face3DDescriptor()
+{
+    static const ClassDescriptor d{"Face3D", "Ostrel.Entities.Face3D", "3DFACE",
+                                   DxfSubClass{"AcDbFace", false}, &EntityDescriptor,
+                                   kFace3DProperties};
+    return d;
+}
+
+const ClassDescriptor &SolidDescriptor()
+{
+    static const ClassDescriptor d{"Solid", "Ostrel.Entities.Solid", "SOLID",
+                                   DxfSubClass{"AcDbTrace", false}, &EntityDescriptor,
+                                   kSolidProperties};
+    return d;
+}
+
+const ClassDescriptor &ModelerGeometryDescriptor()
+{
+    static const ClassDescriptor d{"ModelerGeometry", "Ostrel.Entities.ModelerGeometry", nullptr,
+                                   DxfSubClass{"AcDbModelerGeometry", false}, &EntityDescriptor,
+                                   kModelerGeometryProperties};
+    return d;
+}
+
+const ClassDescriptor &CadBodyDescriptor()
+{
+    static const ClassDescriptor d{"CadBody", "Ostrel.Entities.CadBody", "BODY", std::nullopt,
+                                   &ModelerGeometryDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &RegionDescriptor()
+{
+    static const ClassDescriptor d{"Region", "Ostrel.Entities.Region", "REGION", std::nullopt,
+                                   &ModelerGeometryDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &Solid3DDescriptor()
+{
+    static const ClassDescriptor d{"Solid3D", "Ostrel.Entities.Solid3D", "3DSOLID",
+                                   DxfSubClass{"AcDb3dSolid", false}, &ModelerGeometryDescriptor,
+                                   {}};
+    return d;
+}
+
+const ClassDescriptor &SurfaceDescriptor()
+{
+    static const ClassDescriptor d{"Surface", "Ostrel.Entities.Surface", "SURFACE",
+                                   DxfSubClass{"AcDbSurface", false}, &ModelerGeometryDescriptor,
+                                   kSurfaceProperties};
+    return d;
+}
+
+#define OSTREL_SURFACE_DESCRIPTOR(Class, Name, Marker)                                        \
+    const ClassDescriptor &Class##Descriptor()                                                 \
+    {                                                                                          \
+        static const ClassDescriptor d{#Class, "Ostrel.Entities." #Class, Name,                \
+                                       DxfSubClass{Marker, false}, &SurfaceDescriptor, {}};    \
+        return d;                                                                              \
+    }                                                                                          \
+    const ClassDescriptor &Class::DxfDescriptor() { return Class##Descriptor(); }
+
+OSTREL_SURFACE_DESCRIPTOR(ExtrudedSurface, "EXTRUDEDSURFACE", "AcDbExtrudedSurface")
+OSTREL_SURFACE_DESCRIPTOR(LoftedSurface, "LOFTEDSURFACE", "AcDbLoftedSurface")
+OSTREL_SURFACE_DESCRIPTOR(NurbSurface, "NURBSURFACE", "AcDbNurbSurface")
+OSTREL_SURFACE_DESCRIPTOR(PlaneSurface, "PLANESURFACE", "AcDbPlaneSurface")
+OSTREL_SURFACE_DESCRIPTOR(RevolvedSurface, "REVOLVEDSURFACE", "AcDbRevolvedSurface")
+OSTREL_SURFACE_DESCRIPTOR(SweptSurface, "SWEPTSURFACE", "AcDbSweptSurface")
+#undef OSTREL_SURFACE_DESCRIPTOR
+
+const ClassDescriptor &Circle::DxfDescriptor() { return CircleDescriptor(); }
+const ClassDescriptor &Arc::DxfDescriptor() { return ArcDescriptor(); }
+const ClassDescriptor &Ellipse::DxfDescriptor() { return EllipseDescriptor(); }
+const ClassDescriptor &Face3D::DxfDescriptor() { return Face3DDescriptor(); }
+const ClassDescriptor &Solid::DxfDescriptor() { return SolidDescriptor(); }
+const ClassDescriptor &ModelerGeometry::DxfDescriptor() { return ModelerGeometryDescriptor(); }
+const ClassDescriptor &CadBody::DxfDescriptor() { return CadBodyDescriptor(); }
+const ClassDescriptor &Region::DxfDescriptor() { return RegionDescriptor(); }
+const ClassDescriptor &Solid3D::DxfDescriptor() { return Solid3DDescriptor(); }
+const ClassDescriptor &Surface::DxfDescriptor() { return SurfaceDescriptor(); }
 
 const ClassDescriptor &VertexDescriptor()
 {

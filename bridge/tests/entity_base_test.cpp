@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "document/block_record.h"
+#include "document/material.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
 #include "entities/line.h"
@@ -114,7 +115,7 @@ TEST(EntityBase, NewEntityDefaults)
     EXPECT_EQ(e.ParamName(), "value");
     EXPECT_EQ(raised([&] { line.SetLineType(nullptr); }).ParamName(), "value");
     EXPECT_EQ(line.GetLayer(), layer);
-    line.SetMaterial(std::make_shared<doc_test::TestObject>("MATERIAL"));
+    line.SetMaterial(std::make_shared<Material>("Steel"));
     line.SetMaterial(nullptr);
     line.SetBookColor(std::make_shared<BookColor>("RAL$1000"));
     line.SetBookColor(nullptr);
@@ -311,7 +312,7 @@ TEST(EntityBase, CloneIsDetachedAndOwnsItsCopies)
     line->SetLayer(walls);
     auto book = std::make_shared<BookColor>("RAL$1000");
     line->SetBookColor(book);
-    line->SetMaterial(std::make_shared<doc_test::TestObject>("MATERIAL"));
+    line->SetMaterial(std::make_shared<Material>("Steel"));
     line->ProxyGeometries().push_back(std::make_shared<Record>(7));
     line->SetStartPoint({1, 2, 3});
 
