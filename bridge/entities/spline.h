@@ -94,8 +94,8 @@ public:
     // False leaves the spline as it was.
     bool UpdateFromFitPoints(uint32_t n = 0);
 
-    void ApplyTransform(const math::Transform &transform);
-    math::BoundingBox GetBoundingBox() const;
+    void ApplyTransform(const math::Transform &transform) override;
+    math::BoundingBox GetBoundingBox() const override;
 
     std::string ObjectName() const override { return "SPLINE"; }
     document::ObjectType GetObjectType() const override { return document::ObjectType::SPLINE; }
