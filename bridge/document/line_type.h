@@ -8,6 +8,11 @@
 #include "document/text_style.h"
 #include "math/vector.h"
 
+namespace ostrel::entities {
+class IPolyline;
+class Polyline3D;
+} // namespace ostrel::entities
+
 namespace ostrel::document {
 
 enum class LineTypeShapeFlags : int16_t {
@@ -114,6 +119,29 @@ public:
 
     // Appends a segment that belongs to no line type; its style becomes the document's record.
     void AddSegment(std::shared_ptr<Segment> segment);
+
+    // The pattern laid along a polyline's vertex path (bulges ignored) as new, detached 3D
+    // polylines: one per dash, a short piece of `pointSize` per dot. Without a point size the
+    // polyline's effective line weight gives it (0.001 for weight 0, else |weight| / 100). A
+    // line type without segments gives one polyline through the path.
+    std::vector<std::shared_ptr<entities::Polyline3D>> CreateLineTypeShape(
+        const entities::IPolyline &polyline, std::optional<double> pointSize = std::nullopt) const;
+    // The same along an open path through the points; fewer than two fail with invalid argument
+    // "The list must contain at least 2 points to create the shape.".
+    std::vector<std::shared_ptr<entities::Polyline3D>> CreateLineTypeShape(
+        std::optional<double> pointSize, const std::vector<math::XYZ> &points) const;
+    std::vector<std::shared_ptr<entities::Polyline3D>> CreateLineTypeShape(
+        std::optional<double> pointSize, const std::vector<math::XY> &points) const;
+    std::vector<std::shared_ptr<entities::Polyline3D>> CreateLineTypeShape(
+        const std::vector<math::XYZ> &points) const
+    {
+        return CreateLineTypeShape(std::nullopt, points);
+    }
+    std::vector<std::shared_ptr<entities::Polyline3D>> CreateLineTypeShape(
+        const std::vector<math::XY> &points) const
+    {
+        return CreateLineTypeShape(std::nullopt, points);
+    }
 
     void AssignDocument(CadDocument &document) override;
     void UnassignDocument() override;

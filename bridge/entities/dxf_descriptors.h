@@ -37,5 +37,12 @@ const document::ClassDescriptor &Vertex3DDescriptor();
 const document::ClassDescriptor &PolygonMeshVertexDescriptor();
 const document::ClassDescriptor &VertexFaceMeshDescriptor();
 const document::ClassDescriptor &VertexFaceRecordDescriptor();
+const document::ClassDescriptor &LwPolylineDescriptor();
+// POLYLINE: no marker of its own; each kind adds its marker.
+const document::ClassDescriptor &PolylineDescriptor();
+const document::ClassDescriptor &Polyline2DDescriptor();
+const document::ClassDescriptor &Polyline3DDescriptor();
+const document::ClassDescriptor &PolyfaceMeshDescriptor();
+const document::ClassDescriptor &PolygonMeshDescriptor();
 
 } // namespace ostrel::entities

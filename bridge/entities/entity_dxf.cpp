@@ -7,12 +7,15 @@
 #include "entities/entity.h"
 #include "entities/face3d.h"
 #include "entities/line.h"
+#include "entities/lw_polyline.h"
 #include "entities/modeler_geometry.h"
+#include "entities/polyline.h"
 #include "entities/point.h"
 #include "entities/ray.h"
 #include "entities/seqend.h"
 #include "entities/solid.h"
 #include "entities/spline.h"
+#include "entities/vertex.h"
 #include "entities/xline.h"
 
 namespace ostrel::entities {
@@ -147,20 +150,79 @@ const PropertyDescriptor kSurfaceProperties[] = {
 };
 
 const PropertyDescriptor kVertexProperties[] = {
-    {"Location", K::XYZ, {10, 20, 30}},
-    {"StartWidth", K::Double, {40}, R::Optional},
-    {"EndWidth", K::Double, {41}, R::Optional},
-    {"Bulge", K::Double, {42}, R::Optional},
-    {"CurveTangent", K::Double, {50}, R::IsAngle},
-    {"Flags", K::Enum, {70}, R::None, {}, "VertexFlags"},
-    {"Id", K::Int32, {91}, R::Ignored},
+    {"Location", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&Vertex::Location, &Vertex::SetLocation>()},
+    {"StartWidth", K::Double, {40}, R::Optional,
+     Accessor<&Vertex::StartWidth, &Vertex::SetStartWidth>()},
+    {"EndWidth", K::Double, {41}, R::Optional,
+     Accessor<&Vertex::EndWidth, &Vertex::SetEndWidth>()},
+    {"Bulge", K::Double, {42}, R::Optional, Accessor<&Vertex::Bulge, &Vertex::SetBulge>()},
+    {"CurveTangent", K::Double, {50}, R::IsAngle,
+     Accessor<&Vertex::CurveTangent, &Vertex::SetCurveTangent>()},
+    {"Flags", K::Enum, {70}, R::None, Accessor<&Vertex::Flags, &Vertex::SetFlags>(),
+     "VertexFlags"},
+    {"Id", K::Int32, {91}, R::Ignored, Accessor<&Vertex::Id, &Vertex::SetId>()},
 };
 
 const PropertyDescriptor kVertexFaceRecordProperties[] = {
-    {"Index1", K::Int16, {71}},
-    {"Index2", K::Int16, {72}},
-    {"Index3", K::Int16, {73}},
-    {"Index4", K::Int16, {74}},
+    {"Index1", K::Int16, {71}, R::None,
+     Accessor<&VertexFaceRecord::Index1, &VertexFaceRecord::SetIndex1>()},
+    {"Index2", K::Int16, {72}, R::None,
+     Accessor<&VertexFaceRecord::Index2, &VertexFaceRecord::SetIndex2>()},
+    {"Index3", K::Int16, {73}, R::None,
+     Accessor<&VertexFaceRecord::Index3, &VertexFaceRecord::SetIndex3>()},
+    {"Index4", K::Int16, {74}, R::None,
+     Accessor<&VertexFaceRecord::Index4, &VertexFaceRecord::SetIndex4>()},
+};
+
+const PropertyDescriptor kLwPolylineProperties[] = {
+    {"Flags", K::Enum, {70}, R::None, Accessor<&LwPolyline::Flags, &LwPolyline::SetFlags>(),
+     "LwPolylineFlags"},
+    {"ConstantWidth", K::Double, {43}, R::None,
+     Accessor<&LwPolyline::ConstantWidth, &LwPolyline::SetConstantWidth>()},
+    {"Elevation", K::Double, {38}, R::None,
+     Accessor<&LwPolyline::Elevation, &LwPolyline::SetElevation>()},
+    {"Thickness", K::Double, {39}, R::None,
+     Accessor<&LwPolyline::Thickness, &LwPolyline::SetThickness>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None,
+     Accessor<&LwPolyline::Normal, &LwPolyline::SetNormal>()},
+    {"Vertices", K::Sequence, {90}, R::Count,
+     Accessor<static_cast<const std::vector<LwPolyline::Vertex> &(LwPolyline::*)() const>(
+         &LwPolyline::Vertices)>(),
+     "Vertex"},
+};
+
+const PropertyDescriptor kPolylineProperties[] = {
+    {"Flags", K::Enum, {70}, R::None, Accessor<&PolylineBase::Flags, &PolylineBase::SetFlags>(),
+     "PolylineFlags"},
+    {"Elevation", K::Double, {30}, R::None,
+     Accessor<&PolylineBase::Elevation, &PolylineBase::SetElevation>()},
+    {"Thickness", K::Double, {39}, R::None,
+     Accessor<&PolylineBase::Thickness, &PolylineBase::SetThickness>()},
+    {"StartWidth", K::Double, {40}, R::None,
+     Accessor<&PolylineBase::StartWidth, &PolylineBase::SetStartWidth>()},
+    {"EndWidth", K::Double, {41}, R::None,
+     Accessor<&PolylineBase::EndWidth, &PolylineBase::SetEndWidth>()},
+    {"SmoothSurface", K::Enum, {75}, R::None,
+     Accessor<&PolylineBase::SmoothSurface, &PolylineBase::SetSmoothSurface>(),
+     "SmoothSurfaceType"},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None,
+     Accessor<&PolylineBase::Normal, &PolylineBase::SetNormal>()},
+};
+
+const PropertyDescriptor kPolyfaceMeshProperties[] = {
+    {"Faces", K::Sequence, {72}, R::Count, {}, "VertexFaceRecord"},
+};
+
+const PropertyDescriptor kPolygonMeshProperties[] = {
+    {"MVertexCount", K::Int16, {71}, R::Optional,
+     Accessor<&PolygonMesh::MVertexCount, &PolygonMesh::SetMVertexCount>()},
+    {"NVertexCount", K::Int16, {72}, R::Optional,
+     Accessor<&PolygonMesh::NVertexCount, &PolygonMesh::SetNVertexCount>()},
+    {"MSmoothSurfaceDensity", K::Int16, {73}, R::Optional,
+     Accessor<&PolygonMesh::MSmoothSurfaceDensity, &PolygonMesh::SetMSmoothSurfaceDensity>()},
+    {"NSmoothSurfaceDensity", K::Int16, {74}, R::Optional,
+     Accessor<&PolygonMesh::NSmoothSurfaceDensity, &PolygonMesh::SetNSmoothSurfaceDensity>()},
 };
 
 // Spline lists are read through their const getters.
@@ -415,5 +477,66 @@ const ClassDescriptor &SplineDescriptor()
 }
 
 const ClassDescriptor &Spline::DxfDescriptor() { return SplineDescriptor(); }
+
+const ClassDescriptor &Vertex::DxfDescriptor() { return VertexDescriptor(); }
+const ClassDescriptor &Vertex2D::DxfDescriptor() { return Vertex2DDescriptor(); }
+const ClassDescriptor &Vertex3D::DxfDescriptor() { return Vertex3DDescriptor(); }
+const ClassDescriptor &PolygonMeshVertex::DxfDescriptor() { return PolygonMeshVertexDescriptor(); }
+const ClassDescriptor &VertexFaceMesh::DxfDescriptor() { return VertexFaceMeshDescriptor(); }
+const ClassDescriptor &VertexFaceRecord::DxfDescriptor() { return VertexFaceRecordDescriptor(); }
+
+const ClassDescriptor &LwPolylineDescriptor()
+{
+    static const ClassDescriptor d{"LwPolyline", "Ostrel.Entities.LwPolyline", "LWPOLYLINE",
+                                   DxfSubClass{"AcDbPolyline", false}, &EntityDescriptor,
+                                   kLwPolylineProperties};
+    return d;
+}
+
+// POLYLINE: no marker of its own; its codes go under the kind's marker.
+const ClassDescriptor &PolylineDescriptor()
+{
+    static const ClassDescriptor d{"Polyline", "Ostrel.Entities.Polyline", "POLYLINE",
+                                   DxfSubClass{nullptr, true}, &EntityDescriptor,
+                                   kPolylineProperties};
+    return d;
+}
+
+const ClassDescriptor &Polyline2DDescriptor()
+{
+    static const ClassDescriptor d{"Polyline2D", "Ostrel.Entities.Polyline2D", "POLYLINE",
+                                   DxfSubClass{"AcDb2dPolyline", false}, &PolylineDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &Polyline3DDescriptor()
+{
+    static const ClassDescriptor d{"Polyline3D", "Ostrel.Entities.Polyline3D", "POLYLINE",
+                                   DxfSubClass{"AcDb3dPolyline", false}, &PolylineDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &PolyfaceMeshDescriptor()
+{
+    static const ClassDescriptor d{"PolyfaceMesh", "Ostrel.Entities.PolyfaceMesh", "POLYLINE",
+                                   DxfSubClass{"AcDbPolyFaceMesh", false}, &PolylineDescriptor,
+                                   kPolyfaceMeshProperties};
+    return d;
+}
+
+const ClassDescriptor &PolygonMeshDescriptor()
+{
+    static const ClassDescriptor d{"PolygonMesh", "Ostrel.Entities.PolygonMesh", "POLYLINE",
+                                   DxfSubClass{"AcDbPolygonMesh", false}, &PolylineDescriptor,
+                                   kPolygonMeshProperties};
+    return d;
+}
+
+const ClassDescriptor &LwPolyline::DxfDescriptor() { return LwPolylineDescriptor(); }
+const ClassDescriptor &PolylineBase::DxfDescriptor() { return PolylineDescriptor(); }
+const ClassDescriptor &Polyline2D::DxfDescriptor() { return Polyline2DDescriptor(); }
+const ClassDescriptor &Polyline3D::DxfDescriptor() { return Polyline3DDescriptor(); }
+const ClassDescriptor &PolyfaceMesh::DxfDescriptor() { return PolyfaceMeshDescriptor(); }
+const ClassDescriptor &PolygonMesh::DxfDescriptor() { return PolygonMeshDescriptor(); }
 
 } // namespace ostrel::entities

@@ -182,13 +182,6 @@ XYZ LinearPart(const math::Matrix4 &m, const XYZ &v)
                m.M02 * v.X + m.M12 * v.Y + m.M22 * v.Z);
 }
 
-// The normal turned by the transform's rotation only, snapped and normalised.
-XYZ TransformNormal(const math::Transform &transform, const XYZ &normal)
-{
-    const XYZ n = math::Matrix4::CreateRotationMatrix(transform.EulerRotation()) * normal;
-    return math::VectorExtensions::Normalize(math::VectorExtensions::RoundZero(n, 1e-12));
-}
-
 // The rational point at u over n points: the spans holding u (one for a non-decreasing knot
 // vector, found by bisection), the basis values of those spans raised level by level, and the
 // weighted sum.
@@ -427,7 +420,7 @@ void Spline::ApplyTransform(const math::Transform &transform)
 {
     using math::VectorExtensions::RoundZero;
     const math::Matrix4 m = transform.Matrix();
-    normal_ = TransformNormal(transform, normal_);
+    normal_ = transformNormal(transform, normal_);
     startTangent_ = RoundZero(LinearPart(m, startTangent_), 1e-12);
     endTangent_ = RoundZero(LinearPart(m, endTangent_), 1e-12);
     for (XYZ &p : controlPoints_) p = transform.ApplyTransform(p);
