@@ -119,6 +119,10 @@ TEST(PolylineTest, KindsReportTheirFlagBits)
     EXPECT_EQ(static_cast<int>(PolyfaceMesh().Flags()), 64);
     EXPECT_EQ(static_cast<int>(PolygonMesh().Flags()), 16);
     EXPECT_EQ(static_cast<int>(Polyline2D().Flags()), 0);
+    const auto closed = std::make_shared<Polyline3D>(std::vector<XYZ>{{0, 0, 0}, {1, 2, 3}}, true);
+    EXPECT_EQ(static_cast<int>(closed->Flags()), 41);
+    ASSERT_EQ(closed->Vertices().Count(), 2u);
+    EXPECT_EQ(closed->Vertices()[1]->Location(), XYZ(1, 2, 3));
 
     const std::pair<std::shared_ptr<Vertex>, int> vertices[] = {
         {std::make_shared<Vertex2D>(), 1},
@@ -389,15 +393,25 @@ TEST(PolylineTest, VerticesJoinAndLeaveWithThePolyline)
     EXPECT_THROW(p->SetLayer(nullptr), CadException);
     EXPECT_EQ(later->GetLayer(), doors);
 
+    auto dashed = std::make_shared<document::LineType>("DASHED");
+    d.lineTypes->Add(dashed);
+    p->SetLineType(dashed);
+    for (const auto &v : p->Vertices().Elements()) EXPECT_EQ(v->GetLineType(), dashed);
+
     p->SetMatchVerticesEntityProperties(false);
     p->SetLayer(walls);
     EXPECT_EQ(later->GetLayer(), doors);
+    auto own = std::make_shared<Vertex2D>(XYZ(3, 0, 0));
+    p->Vertices().Add(own);
+    EXPECT_EQ(own->GetLayer()->Name(), "0");
 
     const uint64_t handle = later->Handle();
     d.doc->RemoveCadObject(*p);
     EXPECT_EQ(d.doc->GetCadObject(handle), nullptr);
     EXPECT_EQ(later->Document(), nullptr);
     EXPECT_EQ(later->Owner(), p.get());
+    EXPECT_NE(later->GetLayer(), doors); // a free-standing copy
+    EXPECT_EQ(later->GetLayer()->Name(), "doors");
 }
 
 TEST(PolylineTest, DxfMapsOfTheKinds)
