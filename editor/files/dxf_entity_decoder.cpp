@@ -436,25 +436,29 @@ void dxf_read_vertex_list(EntityRecord *e, const DxfGroupTable *t, uint64_t firs
     }
 }
 
+DxfGroupList dxf_groups_from_table(const DxfGroupTable *t, uint64_t first, uint64_t end)
+{
+    DxfGroupList l{};
+    if (first >= end)
+        return l;
+    size_t bytes = 0;
+    for (uint64_t i = first; i < end; ++i)
+        bytes += t->items[i].length + 1;
+    dxf_groups_reserve(&l, end - first, bytes);
+    for (uint64_t i = first; i < end; ++i) {
+        const DxfTableGroup &g = t->items[i];
+        dxf_groups_push_n(&l, g.code, g.value, g.length);
+    }
+    return l;
+}
+
 void preserved_from_groups(EntityRecord *e, const DxfGroupTable *t, uint64_t first, uint64_t end, bool verbatim)
 {
     PreservedRecord *p = preserved_new(first < end ? t->items[first].value : "");
     uint64_t h = dxf_group_find(t, first, end, 5);
     p->dxf_handle = h < end ? dxf_parse_handle(t->items[h].value) : 0;
     p->verbatim = verbatim ? 1 : 0;
-    uint64_t n = end - first;
-    if (n) {
-        // One array of exactly n groups, as n single pushes would leave it.
-        p->groups.items = (DxfGroup *)mem_alloc_checked(n * sizeof(DxfGroup));
-        for (uint64_t i = 0; i < n; ++i) {
-            const DxfTableGroup &g = t->items[first + i];
-            char *v = (char *)mem_alloc_checked(g.length + 1);
-            std::memcpy(v, g.value, g.length + 1);
-            p->groups.items[i].code = g.code;
-            p->groups.items[i].value = v;
-        }
-        p->groups.count = n;
-    }
+    p->groups = dxf_groups_from_table(t, first, end);
     if (e->preserved)
         preserved_free(e->preserved);
     e->preserved = p;

@@ -4,6 +4,7 @@
 
 #include "files/dxf_group_reader.h"
 #include "model/entity.h"
+#include "model/kept_records.h"
 
 struct Drawing;
 
@@ -27,6 +28,8 @@ bool dxf_read_spline(const DxfGroupTable *t, uint64_t first, uint64_t end, Entit
 void dxf_read_vertex_list(EntityRecord *e, const DxfGroupTable *t, uint64_t first, uint64_t end);
 // Appends one vertex; the array grows by exactly one.
 void entity_append_vertex(EntityRecord *e, Vec3 p, double w);
+// The groups of [first, end) as a kept list: one array and one text block.
+DxfGroupList dxf_groups_from_table(const DxfGroupTable *t, uint64_t first, uint64_t end);
 // Creates the entity's PreservedRecord from the whole range.
 void preserved_from_groups(EntityRecord *e, const DxfGroupTable *t, uint64_t first, uint64_t end,
                            bool verbatim);

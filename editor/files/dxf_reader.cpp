@@ -211,23 +211,6 @@ void name_unnamed_styles(DxfGroupTable *t)
     }
 }
 
-DxfGroupList groups_copy(const DxfGroupTable *t, uint64_t first, uint64_t end)
-{
-    DxfGroupList l{};
-    uint64_t n = end - first;
-    if (!n)
-        return l;
-    l.items = (DxfGroup *)mem_alloc_checked(n * sizeof(DxfGroup));
-    for (uint64_t i = 0; i < n; ++i) {
-        const DxfTableGroup &g = t->items[first + i];
-        l.items[i].code = g.code;
-        l.items[i].value = (char *)mem_alloc_checked(g.length + 1);
-        std::memcpy(l.items[i].value, g.value, g.length + 1);
-    }
-    l.count = n;
-    return l;
-}
-
 // Keeps every TABLES, OBJECTS and CLASSES record; false when the guard stopped the pass.
 void keep_raw_records(const DxfGroupTable *t, Drawing *d)
 {
@@ -251,7 +234,7 @@ void keep_raw_records(const DxfGroupTable *t, Drawing *d)
             std::memset(&k, 0, sizeof k);
             str_copy_bounded(k.section, sizeof k.section, section);
             str_copy_bounded(k.table, sizeof k.table, table);
-            k.groups = groups_copy(t, i, end);
+            k.groups = dxf_groups_from_table(t, i, end);
             drawing_append_kept(d, k);
             if (!std::strcmp(type, "ENDTAB"))
                 table[0] = 0;
@@ -698,9 +681,7 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
                         if (in_xdict && x.code == 102 && !std::strcmp(x.value, "}"))
                             in_xdict = false;
                     }
-                    if (drop)
-                        std::free(x.value);
-                    else
+                    if (!drop)
                         g.items[w++] = x;
                 }
                 g.count = w;

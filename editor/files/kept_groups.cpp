@@ -124,10 +124,7 @@ uint64_t xdata_start(const DxfGroupList *g)
 // Inserts a group at the position (the list grows by one).
 void insert_group(DxfGroupList *g, uint64_t at, int32_t code, const char *text)
 {
-    dxf_groups_push(g, code, text);
-    DxfGroup added = g->items[g->count - 1];
-    memmove(&g->items[at + 1], &g->items[at], (g->count - 1 - at) * sizeof(DxfGroup));
-    g->items[at] = added;
+    dxf_groups_insert(g, at, code, text);
 }
 
 bool create_spline(EntityRecord *e, DxfGroupList *g)
@@ -281,10 +278,7 @@ int preserved_update(Drawing *drawing, EntityRecord *entity)
         bool found = false;
         for (uint64_t i = 0; i < g->count; ++i)
             if (g->items[i].code == r.code) {
-                free(g->items[i].value);
-                size_t n = strlen(r.text) + 1;
-                g->items[i].value = (char *)mem_alloc_checked(n);
-                memcpy(g->items[i].value, r.text, n);
+                dxf_groups_set(g, i, r.text);
                 found = true;
             }
         if (!found) insert_group(g, xdata_start(g), r.code, r.text);

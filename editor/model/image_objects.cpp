@@ -62,15 +62,6 @@ uint64_t next_handle(const Drawing *d)
     return next;
 }
 
-void groups_insert(DxfGroupList *list, uint64_t at, int code, const char *text)
-{
-    list->items = (DxfGroup *)mem_realloc_checked(list->items, (list->count + 1) * sizeof(DxfGroup));
-    std::memmove(list->items + at + 1, list->items + at, (list->count - at) * sizeof(DxfGroup));
-    list->items[at].code = code;
-    list->items[at].value = mem_strdup_checked(text);
-    ++list->count;
-}
-
 // Absolute path of an image named in a drawing file; false unless it names an existing file
 // (a reference to a missing picture is kept as written, through a PROXY).
 bool resolve_image_path(const char *drawing_path, const char *name, char *out, size_t size)
@@ -165,7 +156,7 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
         if (g->items[i].code == 102 && !std::strcmp(g->items[i].value, "{ACAD_REACTORS"))
             in_block = true;
         else if (in_block && g->items[i].code == 102 && !std::strcmp(g->items[i].value, "}")) {
-            groups_insert(g, i, 330, buf);
+            dxf_groups_insert(g, i, 330, buf);
             return;
         }
     }
@@ -175,9 +166,9 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
             at = i;
             break;
         }
-    groups_insert(g, at, 102, "}");
-    groups_insert(g, at, 330, buf);
-    groups_insert(g, at, 102, "{ACAD_REACTORS");
+    dxf_groups_insert(g, at, 102, "}");
+    dxf_groups_insert(g, at, 330, buf);
+    dxf_groups_insert(g, at, 102, "{ACAD_REACTORS");
 }
 
 } // namespace
@@ -186,8 +177,7 @@ void kept_groups_set(DxfGroupList *groups, int code, const char *text)
 {
     for (uint64_t i = 0; i < groups->count; ++i)
         if (groups->items[i].code == code) {
-            std::free(groups->items[i].value);
-            groups->items[i].value = mem_strdup_checked(text);
+            dxf_groups_set(groups, i, text);
             return;
         }
     dxf_groups_push(groups, code, text);
@@ -238,8 +228,7 @@ void dict_set_entry(Drawing *d, uint64_t dict_handle, const char *name, uint64_t
     hex(buf, sizeof buf, handle);
     for (uint64_t i = 0; i + 1 < g->count; ++i)
         if (g->items[i].code == 3 && !std::strcmp(g->items[i].value, name)) {
-            std::free(g->items[i + 1].value);
-            g->items[i + 1].value = mem_strdup_checked(buf);
+            dxf_groups_set(g, i + 1, buf);
             return;
         }
     dxf_groups_push(g, 3, name);

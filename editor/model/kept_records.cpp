@@ -1,6 +1,7 @@
 // DXF group lists, kept records, preserved entity records and extension-dictionary copies.
 #include "model/kept_records.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,21 +12,138 @@
 #include "model/drawing.h"
 #include "model/memory.h"
 
+struct DxfTextChunk {
+    DxfTextChunk *next;  // older chunk
+    size_t used;
+    size_t size;         // bytes of text room after the header
+};
+
+namespace {
+
+constexpr size_t kTextChunkMin = 256;       // first chunk of a list grown by pushes
+constexpr size_t kTextChunkMax = 65536;     // chunks grow by doubling up to this
+constexpr uint64_t kGroupsFirstCapacity = 8;
+
+char *chunk_data(DxfTextChunk *c)
+{
+    return reinterpret_cast<char *>(c + 1);
+}
+
+DxfTextChunk *chunk_add(DxfGroupList *list, size_t need)
+{
+    size_t size = list->texts ? list->texts->size * 2 : kTextChunkMin;
+    if (size > kTextChunkMax)
+        size = kTextChunkMax;
+    if (size < need)
+        size = need;
+    DxfTextChunk *c = static_cast<DxfTextChunk *>(mem_alloc_checked(sizeof(DxfTextChunk) + size));
+    c->next = list->texts;
+    c->used = 0;
+    c->size = size;
+    list->texts = c;
+    return c;
+}
+
+void groups_grow(DxfGroupList *list, uint64_t need)
+{
+    if (need <= list->capacity)
+        return;
+    uint64_t cap = list->capacity ? list->capacity * 2 : kGroupsFirstCapacity;
+    if (cap < need)
+        cap = need;
+    list->items = static_cast<DxfGroup *>(mem_realloc_checked(list->items, cap * sizeof(DxfGroup)));
+    list->capacity = cap;
+}
+
+} // namespace
+
+char *dxf_groups_store(DxfGroupList *list, const char *text, size_t len)
+{
+    DxfTextChunk *c = list->texts;
+    if (!c || c->size - c->used < len + 1)
+        c = chunk_add(list, len + 1);
+    char *dst = chunk_data(c) + c->used;
+    if (len)
+        std::memcpy(dst, text, len);
+    dst[len] = 0;
+    c->used += len + 1;
+    return dst;
+}
+
+void dxf_groups_reserve(DxfGroupList *list, uint64_t groups, size_t text_bytes)
+{
+    if (list->count + groups > list->capacity) {
+        list->items = static_cast<DxfGroup *>(mem_realloc_checked(list->items, (list->count + groups) * sizeof(DxfGroup)));
+        list->capacity = list->count + groups;
+    }
+    DxfTextChunk *c = list->texts;
+    if (text_bytes && (!c || c->size - c->used < text_bytes))
+        chunk_add(list, text_bytes);
+}
+
+void dxf_groups_push_n(DxfGroupList *list, int32_t code, const char *text, size_t len)
+{
+    groups_grow(list, list->count + 1);
+    DxfGroup *g = &list->items[list->count++];
+    g->code = code;
+    g->value = dxf_groups_store(list, text, len);
+}
+
 void dxf_groups_push(DxfGroupList *list, int32_t code, const char *text)
 {
-    list->items = static_cast<DxfGroup *>(mem_realloc_checked(list->items, (list->count + 1) * sizeof(DxfGroup)));
-    list->items[list->count].code = code;
-    list->items[list->count].value = mem_strdup_checked(text ? text : "");
+    if (!text)
+        text = "";
+    dxf_groups_push_n(list, code, text, std::strlen(text));
+}
+
+void dxf_groups_insert(DxfGroupList *list, uint64_t at, int32_t code, const char *text)
+{
+    if (at > list->count)
+        at = list->count;
+    if (!text)
+        text = "";
+    char *v = dxf_groups_store(list, text, std::strlen(text));
+    groups_grow(list, list->count + 1);
+    std::memmove(list->items + at + 1, list->items + at, (list->count - at) * sizeof(DxfGroup));
+    list->items[at].code = code;
+    list->items[at].value = v;
     ++list->count;
+}
+
+void dxf_groups_erase(DxfGroupList *list, uint64_t at, uint64_t n)
+{
+    if (at >= list->count)
+        return;
+    if (n > list->count - at)
+        n = list->count - at;
+    std::memmove(list->items + at, list->items + at + n, (list->count - at - n) * sizeof(DxfGroup));
+    list->count -= n;
+}
+
+void dxf_groups_set(DxfGroupList *list, uint64_t i, const char *text)
+{
+    if (!text)
+        text = "";
+    size_t len = std::strlen(text);
+    DxfGroup *g = &list->items[i];
+    // Every value lives in this list's own storage, so a text that fits is overwritten in place.
+    if (g->value && std::strlen(g->value) >= len) {
+        std::memmove(g->value, text, len + 1);
+        return;
+    }
+    g->value = dxf_groups_store(list, text, len);
 }
 
 void dxf_groups_free(DxfGroupList *list)
 {
-    for (uint64_t i = 0; i < list->count; ++i)
-        free(list->items[i].value);
+    DxfTextChunk *c = list->texts;
+    while (c) {
+        DxfTextChunk *next = c->next;
+        free(c);
+        c = next;
+    }
     free(list->items);
-    list->items = nullptr;
-    list->count = 0;
+    *list = DxfGroupList{};
 }
 
 DxfGroupList dxf_groups_clone(const DxfGroupList *list)
@@ -33,12 +151,14 @@ DxfGroupList dxf_groups_clone(const DxfGroupList *list)
     DxfGroupList c{};
     if (list->count == 0)
         return c;
-    c.items = static_cast<DxfGroup *>(mem_alloc_checked(list->count * sizeof(DxfGroup)));
+    size_t total = 0;
+    for (uint64_t i = 0; i < list->count; ++i)
+        total += std::strlen(list->items[i].value ? list->items[i].value : "") + 1;
+    dxf_groups_reserve(&c, list->count, total);
     for (uint64_t i = 0; i < list->count; ++i) {
-        c.items[i].code = list->items[i].code;
-        c.items[i].value = mem_strdup_checked(list->items[i].value ? list->items[i].value : "");
+        const char *v = list->items[i].value ? list->items[i].value : "";
+        dxf_groups_push_n(&c, list->items[i].code, v, std::strlen(v));
     }
-    c.count = list->count;
     return c;
 }
 
@@ -50,24 +170,26 @@ const char *dxf_groups_find(const DxfGroupList *list, int32_t code, const char *
     return default_text;
 }
 
-static void group_set_text(DxfGroup *group, const char *text)
-{
-    free(group->value);
-    group->value = mem_strdup_checked(text);
-}
-
-void dxf_group_set_real(DxfGroup *group, double value)
+void dxf_group_set_real(DxfGroupList *list, uint64_t i, double value)
 {
     char buf[64];
-    snprintf(buf, sizeof buf, "%.15g", value);
-    group_set_text(group, buf);
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15);
+    if (r.ec != std::errc())
+        snprintf(buf, sizeof buf, "%.15g", value);
+    else
+        *r.ptr = 0;
+    dxf_groups_set(list, i, buf);
 }
 
-void dxf_group_set_handle(DxfGroup *group, uint64_t handle)
+void dxf_group_set_handle(DxfGroupList *list, uint64_t i, uint64_t handle)
 {
     char buf[32];
-    snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(handle));
-    group_set_text(group, buf);
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, handle, 16);
+    *r.ptr = 0;
+    for (char *p = buf; p < r.ptr; ++p)
+        if (*p >= 'a' && *p <= 'f')
+            *p = char(*p - 'a' + 'A');
+    dxf_groups_set(list, i, buf);
 }
 
 uint64_t dxf_handle_parse(const char *text)
@@ -180,11 +302,11 @@ void preserved_sync_points(EntityRecord *e)
             if (v >= e->vertex_count)
                 return;
             cur = &e->vertices[v++];
-            dxf_group_set_real(g, cur->x);
+            dxf_group_set_real(&p->groups, i, cur->x);
         } else if (cur && g->code == 20) {
-            dxf_group_set_real(g, cur->y);
+            dxf_group_set_real(&p->groups, i, cur->y);
         } else if (cur && g->code == 30) {
-            dxf_group_set_real(g, cur->z);
+            dxf_group_set_real(&p->groups, i, cur->z);
         }
     }
 }
@@ -228,11 +350,15 @@ void preserved_transform(EntityRecord *e, const Xform *t)
         if (c < 10 || c > 13)
             continue;
         DxfGroup *gy = nullptr, *gz = nullptr;
+        uint64_t iy = 0, iz = 0;
         for (uint64_t k = i + 1; k < n && g[k].code != c; ++k) {
-            if (!gy && g[k].code == c + 10)
+            if (!gy && g[k].code == c + 10) {
                 gy = &g[k];
-            else if (!gz && g[k].code == c + 20)
+                iy = k;
+            } else if (!gz && g[k].code == c + 20) {
                 gz = &g[k];
+                iz = k;
+            }
         }
         Vec3 q{strtod(g[i].value, nullptr), gy ? strtod(gy->value, nullptr) : 0.0,
                gz ? strtod(gz->value, nullptr) : 0.0};
@@ -246,16 +372,16 @@ void preserved_transform(EntityRecord *e, const Xform *t)
         } else {
             q = xform_apply_vector(t, q);
         }
-        dxf_group_set_real(&g[i], q.x);
+        dxf_group_set_real(&p->groups, i, q.x);
         if (gy)
-            dxf_group_set_real(gy, q.y);
+            dxf_group_set_real(&p->groups, iy, q.y);
         if (gz)
-            dxf_group_set_real(gz, q.z);
+            dxf_group_set_real(&p->groups, iz, q.z);
     }
     if (e->type == ENTITY_MTEXT || e->type == ENTITY_ATTRIB || e->type == ENTITY_ATTDEF) {
         for (uint64_t i = 0; i < n; ++i)
             if (g[i].code == 40 || g[i].code == 41)
-                dxf_group_set_real(&g[i], strtod(g[i].value, nullptr) * sx);
+                dxf_group_set_real(&p->groups, i, strtod(g[i].value, nullptr) * sx);
     }
 }
 
@@ -267,7 +393,7 @@ void preserved_remap_owner(EntityRecord *e, uint64_t old_handle, uint64_t new_ha
     for (uint64_t i = 0; i < p->groups.count; ++i) {
         DxfGroup *g = &p->groups.items[i];
         if ((g->code == 330 || g->code == 1005) && dxf_handle_parse(g->value) == old_handle)
-            dxf_group_set_handle(g, new_handle);
+            dxf_group_set_handle(&p->groups, i, new_handle);
     }
 }
 
@@ -297,12 +423,12 @@ void rewrite_handles(DxfGroupList *groups, uint64_t old_entity, uint64_t new_ent
             continue;
         uint64_t h = dxf_handle_parse(g->value);
         if (old_entity != 0 && h == old_entity) {
-            dxf_group_set_handle(g, new_entity);
+            dxf_group_set_handle(groups, i, new_entity);
             continue;
         }
         auto it = map.find(h);
         if (it != map.end())
-            dxf_group_set_handle(g, it->second);
+            dxf_group_set_handle(groups, i, it->second);
     }
 }
 

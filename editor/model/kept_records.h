@@ -1,24 +1,32 @@
 // Kept DXF data: raw groups of entities, tables, classes and objects written back unchanged.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/entity.h"
 
 struct Drawing;
 
-// One DXF group: code and owned text as read or formatted.
+// One DXF group: code and text. The text lives in its list's text storage; change it only
+// through the dxf_groups_* / dxf_group_set_* calls below.
 struct DxfGroup {
     int32_t code;
     char *value;
 };
 
-// Groups in order; grows by one per push and owns texts and array. All zero is empty.
+// A block of a list's text storage; blocks are chained and never move.
+struct DxfTextChunk;
+
+// Groups in order. The list owns the array (capacity items) and the text storage that holds every
+// value; freeing the list frees both, cloning copies the texts into the clone's own storage, a
+// bitwise copy moves ownership. All zero is empty.
 struct DxfGroupList {
     DxfGroup *items;
     uint64_t count;
+    uint64_t capacity;
+    DxfTextChunk *texts;
 };
-
 // The raw DXF form kept with an entity (owned through EntityRecord::preserved).
 struct PreservedRecord {
     char dxf_type[kNameSize];   // DXF type name as read ("LWPOLYLINE", "SPLINE", ...)
@@ -39,18 +47,30 @@ struct KeptRecord {
 
 constexpr uint64_t kXdictionaryQueueLimit = 4096;  // objects followed by xdictionary_clone
 
-// Appends a group with a copy of the text.
+// Appends a group with a copy of the text (null is stored as "").
 void dxf_groups_push(DxfGroupList *list, int32_t code, const char *text);
+// Appends a group with a copy of len bytes of text.
+void dxf_groups_push_n(DxfGroupList *list, int32_t code, const char *text, size_t len);
+// Inserts a group with a copy of the text before index at (at == count appends).
+void dxf_groups_insert(DxfGroupList *list, uint64_t at, int32_t code, const char *text);
+// Removes n groups from index at on, keeping the order of the rest.
+void dxf_groups_erase(DxfGroupList *list, uint64_t at, uint64_t n);
+// Replaces the text of group i by a copy of text (null is stored as "").
+void dxf_groups_set(DxfGroupList *list, uint64_t i, const char *text);
+// Room for at least groups more groups and text_bytes more bytes of text (zeros included).
+void dxf_groups_reserve(DxfGroupList *list, uint64_t groups, size_t text_bytes);
+// A copy of len bytes of text and a zero in the list's text storage (lives as long as the list).
+char *dxf_groups_store(DxfGroupList *list, const char *text, size_t len);
 // Frees every text and the array; the list becomes empty.
 void dxf_groups_free(DxfGroupList *list);
 // A new list with copies of every group, in order.
 DxfGroupList dxf_groups_clone(const DxfGroupList *list);
 // Text of the first group with that code, else the default.
 const char *dxf_groups_find(const DxfGroupList *list, int32_t code, const char *default_text);
-// Replaces the group's text by the number printed with "%.15g".
-void dxf_group_set_real(DxfGroup *group, double value);
-// Replaces the group's text by the handle in upper-case hexadecimal.
-void dxf_group_set_handle(DxfGroup *group, uint64_t handle);
+// Replaces the text of group i by the number printed with "%.15g".
+void dxf_group_set_real(DxfGroupList *list, uint64_t i, double value);
+// Replaces the text of group i by the handle in upper-case hexadecimal.
+void dxf_group_set_handle(DxfGroupList *list, uint64_t i, uint64_t handle);
 // Value of a hexadecimal handle text (leading hex digits; 0 when none).
 uint64_t dxf_handle_parse(const char *text);
 

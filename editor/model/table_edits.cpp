@@ -227,11 +227,8 @@ void sweep_kept(Drawing *d, const std::vector<uint8_t> &keep)
         for (uint64_t r = 0; r < g->count; ++r) {
             DxfGroup gr = g->items[r];
             if (r > 0 && is_handle_code(gr.code) && removed.count(dxf_handle_parse(gr.value ? gr.value : ""))) {
-                if (w > 0 && g->items[w - 1].code == 3) {
-                    free(g->items[w - 1].value);
+                if (w > 0 && g->items[w - 1].code == 3)
                     --w;
-                }
-                free(gr.value);
                 continue;
             }
             g->items[w++] = gr;

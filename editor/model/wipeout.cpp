@@ -293,9 +293,7 @@ bool doc_layer_draw_order(Document *doc, int32_t layer, bool to_front, char *msg
                 keep = i;
                 break;
             }
-        for (uint64_t i = keep; i < k.groups.count; ++i)
-            std::free(k.groups.items[i].value);
-        k.groups.count = keep;
+        dxf_groups_erase(&k.groups, keep, k.groups.count - keep);
         for (uint64_t j = 0; j < list->count; ++j) {
             EntityRecord &e = list->items[j];
             if (!e.preserved)

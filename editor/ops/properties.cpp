@@ -34,9 +34,7 @@ void remove_groups(PreservedRecord *p, int32_t code_a, int32_t code_b)
     uint64_t kept = 0;
     for (uint64_t i = 0; i < p->groups.count; ++i) {
         DxfGroup g = p->groups.items[i];
-        if (g.code == code_a || g.code == code_b)
-            free(g.value);
-        else
+        if (g.code != code_a && g.code != code_b)
             p->groups.items[kept++] = g;
     }
     p->groups.count = kept;

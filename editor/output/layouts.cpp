@@ -39,19 +39,12 @@ int32_t layout_block(const Drawing *d, int n)
 
 void groups_insert(DxfGroupList *list, uint64_t at, int code, const char *text)
 {
-    list->items = (DxfGroup *)mem_realloc_checked(list->items, (list->count + 1) * sizeof(DxfGroup));
-    std::memmove(list->items + at + 1, list->items + at, (list->count - at) * sizeof(DxfGroup));
-    list->items[at].code = code;
-    list->items[at].value = mem_strdup_checked(text);
-    ++list->count;
+    dxf_groups_insert(list, at, code, text);
 }
 
 void groups_remove(DxfGroupList *list, uint64_t at, uint64_t n)
 {
-    for (uint64_t i = at; i < at + n; ++i)
-        std::free(list->items[i].value);
-    std::memmove(list->items + at, list->items + at + n, (list->count - at - n) * sizeof(DxfGroup));
-    list->count -= n;
+    dxf_groups_erase(list, at, n);
 }
 
 const char *record_type(const KeptRecord &k)
@@ -301,8 +294,7 @@ void group_set(DxfGroupList *list, const char *subclass, int code, const char *t
     }
     for (uint64_t i = first; i < end; ++i)
         if (list->items[i].code == code) {
-            std::free(list->items[i].value);
-            list->items[i].value = mem_strdup_checked(text);
+            dxf_groups_set(list, i, text);
             return;
         }
     if (subclass)
@@ -341,10 +333,8 @@ void layout_block_rename(Drawing *d, const char *old_name, const char *new_name)
             continue;
         for (uint64_t g = 0; g < k.groups.count; ++g)
             if (k.groups.items[g].code == 2) {
-                if (!str_compare_nocase(k.groups.items[g].value, old_copy)) {
-                    std::free(k.groups.items[g].value);
-                    k.groups.items[g].value = mem_strdup_checked(new_name);
-                }
+                if (!str_compare_nocase(k.groups.items[g].value, old_copy))
+                    dxf_groups_set(&k.groups, g, new_name);
                 break;
             }
     }
@@ -357,8 +347,7 @@ void layout_block_rename(Drawing *d, const char *old_name, const char *new_name)
             if (e.preserved)
                 for (uint64_t g = 0; g < e.preserved->groups.count; ++g)
                     if (e.preserved->groups.items[g].code == 2) {
-                        std::free(e.preserved->groups.items[g].value);
-                        e.preserved->groups.items[g].value = mem_strdup_checked(new_name);
+                        dxf_groups_set(&e.preserved->groups, g, new_name);
                         break;
                     }
         }

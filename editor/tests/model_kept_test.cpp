@@ -37,9 +37,9 @@ TEST(KeptRecords, GroupListBasics)
     EXPECT_STREQ(dxf_groups_find(&l, 8, "dflt"), "dflt");
     dxf_groups_push(&l, 8, "WALLS");
     dxf_groups_push(&l, 40, "1");
-    dxf_group_set_real(&l.items[1], 0.1 + 0.2);
+    dxf_group_set_real(&l, 1, 0.1 + 0.2);
     EXPECT_STREQ(l.items[1].value, "0.3");
-    dxf_group_set_handle(&l.items[1], 0x3ffa);
+    dxf_group_set_handle(&l, 1, 0x3ffa);
     EXPECT_STREQ(l.items[1].value, "3FFA");
     DxfGroupList c = dxf_groups_clone(&l);
     EXPECT_NE(c.items[0].value, l.items[0].value);
@@ -48,6 +48,58 @@ TEST(KeptRecords, GroupListBasics)
     dxf_groups_free(&c);
     EXPECT_EQ(l.count, 0u);
     EXPECT_EQ(dxf_handle_parse("1aZ"), 0x1Au);
+}
+
+// Texts live in the list's own storage: earlier texts stay in place while the list grows,
+// replacements longer or shorter than the old text, inserts and erases keep every other text,
+// and a clone outlives its source.
+TEST(KeptRecords, GroupTextsStayValidThroughEdits)
+{
+    DxfGroupList l{};
+    std::string long_text(70000, 'x');  // larger than any storage block grown by pushes
+    dxf_groups_push(&l, 1, "first");
+    const char *first = l.items[0].value;
+    for (int i = 0; i < 5000; ++i)
+        dxf_groups_push(&l, 10 + i % 3, std::to_string(i).c_str());
+    dxf_groups_push(&l, 3, long_text.c_str());
+    dxf_groups_push(&l, 4, nullptr);
+    EXPECT_EQ(l.items[0].value, first);
+    EXPECT_STREQ(first, "first");
+    EXPECT_STREQ(l.items[4999].value, "4998");
+    EXPECT_EQ(std::string(l.items[5001].value), long_text);
+    EXPECT_STREQ(l.items[5002].value, "");
+
+    dxf_groups_set(&l, 1, "a much longer text than before");
+    dxf_groups_set(&l, 2, "");
+    dxf_groups_set(&l, 3, l.items[4].value);  // from another group of the same list
+    dxf_group_set_real(&l, 4, -1.0 / 3.0);
+    dxf_group_set_handle(&l, 5, 0xABCDEF0123ull);
+    EXPECT_STREQ(l.items[1].value, "a much longer text than before");
+    EXPECT_STREQ(l.items[2].value, "");
+    EXPECT_STREQ(l.items[3].value, "3");
+    EXPECT_STREQ(l.items[4].value, "-0.333333333333333");
+    EXPECT_STREQ(l.items[5].value, "ABCDEF0123");
+
+    dxf_groups_insert(&l, 0, 0, "LINE");
+    dxf_groups_insert(&l, l.count, 999, "end");
+    dxf_groups_erase(&l, 2, 3);
+    ASSERT_EQ(l.count, 5002u);
+    EXPECT_STREQ(l.items[0].value, "LINE");
+    EXPECT_STREQ(l.items[1].value, "first");
+    EXPECT_STREQ(l.items[2].value, "-0.333333333333333");
+    EXPECT_EQ(l.items[3].code, 11);
+    EXPECT_STREQ(l.items[5001].value, "end");
+
+    DxfGroupList c = dxf_groups_clone(&l);
+    dxf_groups_free(&l);
+    ASSERT_EQ(c.count, 5002u);
+    EXPECT_STREQ(c.items[1].value, "first");
+    EXPECT_EQ(std::string(c.items[4999].value), long_text);
+    dxf_groups_push(&c, 5, "after clone");
+    EXPECT_STREQ(c.items[3].value, "ABCDEF0123");
+    EXPECT_STREQ(c.items[c.count - 1].value, "after clone");
+    dxf_groups_free(&c);
+    EXPECT_EQ(c.items, nullptr);
 }
 
 TEST(KeptRecords, TableHandleOfDimstyleUses105)
