@@ -72,10 +72,14 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
 {
     DxfGroupTable t;
     std::memset(&t, 0, sizeof t);
-    if (!dxf_read_groups(in, &t, msg, msg_size)) {
-        dxf_group_table_free(&t);
-        return false;
-    }
+    bool ok = dxf_read_groups(in, &t, msg, msg_size) && dxf_convert_version_groups(&t, out, version, msg, msg_size);
+    dxf_group_table_free(&t);
+    return ok;
+}
+
+bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int version, char *msg, size_t msg_size)
+{
+    const DxfGroupTable &t = *groups;
     bool r12 = version == 1009;
     bool upto_r14 = version <= 1014, upto_2000 = version <= 1017, upto_2004 = version <= 1020;
     // BLOCK_RECORD handles and names for DIMSTYLE arrowheads of R13 and R14.
@@ -215,6 +219,5 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
     if (ok && r12 && !std::strcmp(type, "DIMENSION") && !dim_has_50)
         ok = write_group(out, 50, "0", 1, version, msg, msg_size);
     std::free(records);
-    dxf_group_table_free(&t);
     return ok && !std::ferror(out);
 }

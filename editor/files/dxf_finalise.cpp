@@ -1193,12 +1193,15 @@ bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t 
 {
     DxfGroupTable t;
     std::memset(&t, 0, sizeof t);
-    if (!dxf_read_groups(in, &t, msg, msg_size)) {
-        dxf_group_table_free(&t);
-        return false;
-    }
+    bool ok = dxf_read_groups(in, &t, msg, msg_size) && dxf_finalise_2018_groups(&t, out, d, msg, msg_size);
+    dxf_group_table_free(&t);
+    return ok;
+}
+
+bool dxf_finalise_2018_groups(const DxfGroupTable *t, FILE *out, const Drawing *d, char *msg, size_t msg_size)
+{
     Finaliser F;
-    F.t = &t;
+    F.t = t;
     F.d = d;
     F.out.f = out;
     F.out.buf = (char *)mem_alloc_checked(kOutBuffer);
@@ -1212,6 +1215,5 @@ bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t 
     std::free(F.object_starts);
     std::free(F.layout_owner);
     std::free(F.layout_handle);
-    dxf_group_table_free(&t);
     return ok && !std::ferror(out);
 }

@@ -152,17 +152,30 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
         size_t avail = size - pos;
         char *code_line = buf + pos;
         size_t lim = avail < kCodeLineMax ? avail : kCodeLineMax;
-        char *lf = nullptr;
-        for (size_t k = 0; k < lim; ++k)
-            if (code_line[k] == '\n') {
-                lf = code_line + k;
-                break;
+        // Usual form: blanks, up to four digits, line feed.
+        int code = -1;
+        size_t code_len = 0;
+        {
+            size_t k = 0;
+            while (k < lim && code_line[k] == ' ')
+                ++k;
+            size_t d0 = k;
+            int v = 0;
+            while (k < lim && k - d0 < 5 && (unsigned)(code_line[k] - '0') < 10)
+                v = v * 10 + (code_line[k++] - '0');
+            if (k < lim && code_line[k] == '\n' && k > d0 && k - d0 < 5) {
+                code_len = k;
+                code = v <= 1071 ? v : -1;
+            } else {
+                const char *lf = (const char *)std::memchr(code_line, '\n', lim);
+                if (!lf) {
+                    set_msg(msg, msg_size, "DXF: overlong group code at line %zu.", line);
+                    return false;
+                }
+                code_len = (size_t)(lf - code_line);
+                code = parse_code(code_line, code_len);
             }
-        if (!lf) {
-            set_msg(msg, msg_size, "DXF: overlong group code at line %zu.", line);
-            return false;
         }
-        size_t code_len = (size_t)(lf - code_line);
         pos += code_len + 1;
         if (pos >= size) {
             set_msg(msg, msg_size, "DXF: missing value at line %zu.", line);
@@ -171,17 +184,7 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
         avail = size - pos;
         char *val = buf + pos;
         size_t vlim = avail < kValueLineMax ? avail : kValueLineMax;
-        char *vlf = nullptr;
-        size_t cr_at = (size_t)-1;
-        for (size_t k = 0; k < vlim; ++k) {
-            char c = val[k];
-            if (c == '\n') {
-                vlf = val + k;
-                break;
-            }
-            if (c == '\r' && cr_at == (size_t)-1)
-                cr_at = k;
-        }
+        char *vlf = (char *)std::memchr(val, '\n', vlim);
         size_t val_line_len;
         if (vlf) {
             val_line_len = (size_t)(vlf - val);
@@ -193,7 +196,8 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
             set_msg(msg, msg_size, "DXF: overlong group value at line %zu.", line + 1);
             return false;
         }
-        int code = parse_code(code_line, code_len);
+        const char *cr = val_line_len ? (const char *)std::memchr(val, '\r', val_line_len) : nullptr;
+        size_t cr_at = cr ? (size_t)(cr - val) : (size_t)-1;
         if (code < 0) {
             set_msg(msg, msg_size, "DXF: invalid group code at line %zu.", line);
             return false;
@@ -328,6 +332,14 @@ uint64_t dxf_parse_handle(const char *text)
         v = v * 16 + (uint64_t)h;
     }
     return v;
+}
+
+bool dxf_read_groups_owned(char *data, size_t size, DxfGroupTable *table, char *msg, size_t msg_size)
+{
+    data[size] = 0;
+    table->image = data;
+    table->image_size = size;
+    return tokenize(table, msg, msg_size);
 }
 
 bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *table, char *msg,

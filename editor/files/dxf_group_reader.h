@@ -32,6 +32,9 @@ struct DxfGroupTable {
 
 // Appends every group of the open file to the (empty) table; false with a message on a fault.
 bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_size);
+// Reads groups from a buffer of size bytes and one more (mem_* or malloc allocated) that the
+// table takes over; the buffer is freed with the table, also on a fault.
+bool dxf_read_groups_owned(char *data, size_t size, DxfGroupTable *table, char *msg, size_t msg_size);
 // Reads groups from bytes already in memory (the table takes a copy).
 bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *table, char *msg,
                                  size_t msg_size);

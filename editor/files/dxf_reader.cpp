@@ -285,11 +285,15 @@ struct PaperRecord {
     char name[kNameSize];
 };
 
+enum { kSectionOther, kSectionTables, kSectionBlocks, kSectionEntities };
+constexpr uint64_t kRecordsPerGuardCheck = 16;
+
 struct ReadState {
     DxfGroupTable *t;
     Drawing *d;
     int version;
     char section[kSectionNameSize];
+    int section_kind; // kSectionOther, kSectionTables, ...
     int32_t block; // -1 none
     bool saw_entities, saw_eof;
     size_t skipped;
@@ -735,35 +739,42 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
     uint64_t i = 0;
     while (i < t->count && t->items[i].code != 0)
         ++i;
+    uint64_t records = 0;
     while (i < t->count) {
-        if (!file_op_check(msg, msg_size))
+        if (records++ % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size))
             return false;
         uint64_t end = dxf_record_end(t, i);
         const char *type = t->items[i].value;
         uint64_t a = i;
         i = end;
-        if (!std::strcmp(type, "SECTION")) {
+        // Structure records all start with E or S; entity types are tested only past them.
+        if (type[0] == 'S' && !std::strcmp(type, "SECTION")) {
             str_copy_bounded(s.section, sizeof s.section, dxf_group_text(t, a, end, 2, ""));
-            if (!std::strcmp(s.section, "ENTITIES"))
+            s.section_kind = !std::strcmp(s.section, "TABLES")     ? kSectionTables
+                             : !std::strcmp(s.section, "BLOCKS")   ? kSectionBlocks
+                             : !std::strcmp(s.section, "ENTITIES") ? kSectionEntities
+                                                                   : kSectionOther;
+            if (s.section_kind == kSectionEntities)
                 s.saw_entities = true;
             continue;
         }
-        if (!std::strcmp(type, "ENDSEC")) {
+        if (type[0] == 'E' && !std::strcmp(type, "ENDSEC")) {
             s.section[0] = 0;
+            s.section_kind = kSectionOther;
             s.block = -1;
             continue;
         }
-        if (!std::strcmp(type, "EOF")) {
+        if (type[0] == 'E' && !std::strcmp(type, "EOF")) {
             s.saw_eof = true;
             continue;
         }
-        if (!std::strcmp(s.section, "TABLES")) {
+        if (s.section_kind == kSectionTables) {
             if (!std::strcmp(type, "VPORT") || !std::strcmp(type, "LTYPE") || !std::strcmp(type, "LAYER") ||
                 !std::strcmp(type, "STYLE") || !std::strcmp(type, "DIMSTYLE"))
                 dxf_read_table_entry(t, a, end, type, s.version, d);
             continue;
         }
-        bool blocks = !std::strcmp(s.section, "BLOCKS");
+        bool blocks = s.section_kind == kSectionBlocks;
         if (blocks && !std::strcmp(type, "BLOCK")) {
             const char *name = dxf_group_text(t, a, end, 2, "");
             bool next_endblk = end < t->count && !std::strcmp(t->items[end].value, "ENDBLK");
@@ -784,8 +795,8 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             s.block = -1;
             continue;
         }
-        bool entities = !std::strcmp(s.section, "ENTITIES");
-        if (!is_entity_record(type) || !(entities || (blocks && s.block >= 0)))
+        bool entities = s.section_kind == kSectionEntities;
+        if (!(entities || (blocks && s.block >= 0)) || !is_entity_record(type))
             continue;
         if (s.pending) {
             if (!std::strcmp(type, "VERTEX")) {

@@ -3,6 +3,7 @@
 // staged file read back, and the rename over the destination.
 #include "files/dxf_save.h"
 #include "app/user_dirs.h"
+#include "files/dxf_group_reader.h"
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
 #include "files/dxf_writer.h"
@@ -32,12 +33,39 @@ void set_msg(char *msg, size_t size, const char *text)
         std::snprintf(msg, size, "%s", text);
 }
 
-FILE *open_stream()
+// An intermediate text kept in memory; its bytes are taken over once the stream is closed.
+struct MemoryStream {
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *f = nullptr;
+};
+
+bool memory_open(MemoryStream *m)
 {
-    FILE *f = std::tmpfile();
-    if (f)
-        std::setvbuf(f, nullptr, _IOFBF, kStreamBuffer);
-    return f;
+    m->f = open_memstream(&m->data, &m->size);
+    return m->f != nullptr;
+}
+
+// Closes the stream; false when a write failed (data, when set, is still to be freed).
+bool memory_close(MemoryStream *m)
+{
+    bool ok = std::fflush(m->f) == 0 && !std::ferror(m->f);
+    if (std::fclose(m->f) != 0)
+        ok = false;
+    m->f = nullptr;
+    return ok && m->data;
+}
+
+// Closes the stream and cuts its text into groups that t takes over.
+bool memory_groups(MemoryStream *m, DxfGroupTable *t, char *msg, size_t msg_size)
+{
+    bool ok = memory_close(m);
+    if (ok)
+        ok = dxf_read_groups_owned(m->data, m->size, t, msg, msg_size);
+    else
+        std::free(m->data);
+    m->data = nullptr;
+    return ok;
 }
 
 void write_header(FILE *f, const Drawing *d)
@@ -147,45 +175,47 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
         return false;
     }
     bool ok = false;
-    FILE *stream = open_stream();
-    if (!stream) {
+    MemoryStream stream;
+    if (!memory_open(&stream)) {
         set_msg(msg, msg_size, "Cannot create DXF staging stream.");
         std::remove(staged);
         return false;
     }
     dxf_write_r12_names = version == 1009;
-    write_intermediate(stream, d);
+    write_intermediate(stream.f, d);
     dxf_write_r12_names = false;
     errno = 0;
-    if (std::fflush(stream) != 0 || std::ferror(stream) || !file_op_check(msg, msg_size)) {
-        std::fclose(stream);
-        stream = nullptr;
-    }
+    DxfGroupTable groups{};
+    bool have_groups = memory_groups(&stream, &groups, msg, msg_size) && file_op_check(msg, msg_size);
     FILE *out = nullptr;
-    if (stream) {
-        std::rewind(stream);
+    if (have_groups) {
         out = std::fopen(staged, "wb");
         if (out)
             std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
     }
-    if (stream && out) {
+    if (have_groups && out) {
         if (version == 1032) {
-            ok = dxf_finalise_2018(stream, out, d, msg, msg_size);
+            ok = dxf_finalise_2018_groups(&groups, out, d, msg, msg_size);
         } else if (version == 1009) {
-            ok = dxf_convert_version(stream, out, 1009, msg, msg_size);
+            ok = dxf_convert_version_groups(&groups, out, 1009, msg, msg_size);
         } else {
-            FILE *second = open_stream();
-            if (second) {
-                ok = dxf_finalise_2018(stream, second, d, msg, msg_size) && std::fflush(second) == 0;
+            MemoryStream second;
+            if (memory_open(&second)) {
+                ok = dxf_finalise_2018_groups(&groups, second.f, d, msg, msg_size);
+                dxf_group_table_free(&groups);
+                DxfGroupTable finalised{};
                 if (ok) {
-                    std::rewind(second);
-                    ok = dxf_convert_version(second, out, version, msg, msg_size);
+                    ok = memory_groups(&second, &finalised, msg, msg_size) &&
+                         dxf_convert_version_groups(&finalised, out, version, msg, msg_size);
+                } else {
+                    memory_close(&second);
+                    std::free(second.data);
                 }
-                if (std::fclose(second) != 0)
-                    ok = false;
+                dxf_group_table_free(&finalised);
             }
         }
     }
+    dxf_group_table_free(&groups);
     if (out) {
         if (std::fflush(out) != 0 || std::ferror(out))
             ok = false;
@@ -194,8 +224,6 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
         if (std::fclose(out) != 0)
             ok = false;
     }
-    if (stream && std::fclose(stream) != 0)
-        ok = false;
     if (ok && !file_op_check(msg, msg_size))
         ok = false;
     if (ok)

@@ -35,6 +35,8 @@ struct CheckMemo {
 
 bool check_list(const Drawing *d, const EntityList *list, int depth, CheckMemo *memo, char *msg, size_t msg_size);
 
+constexpr uint64_t kEntitiesPerGuardCheck = 64;
+
 bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo *memo, char *msg, size_t msg_size)
 {
     switch (e.type) {
@@ -106,7 +108,7 @@ bool check_list(const Drawing *d, const EntityList *list, int depth, CheckMemo *
         return false;
     }
     for (uint64_t i = 0; i < list->count; ++i) {
-        if (!file_op_check(msg, msg_size))
+        if (i % kEntitiesPerGuardCheck == 0 && !file_op_check(msg, msg_size))
             return false;
         if (!check_entity(d, list->items[i], depth, memo, msg, msg_size))
             return false;

@@ -11,6 +11,7 @@
 struct Drawing;
 struct EntityRecord;
 struct DxfGroupList;
+struct DxfGroupTable;
 struct HatchData;
 
 constexpr size_t kDxfRealSize = 32;           // "%.15g" of any double fits
@@ -75,7 +76,10 @@ void dxf_write_hatch_boundary(FILE *f, const HatchData *h, const EntityRecord *b
 void dxf_write_intermediate(FILE *f, const Drawing *d);
 // Completes the intermediate text into a 2018 file.
 bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t msg_size);
+// The same from groups already read (the table stays the caller's).
+bool dxf_finalise_2018_groups(const DxfGroupTable *t, FILE *out, const Drawing *d, char *msg, size_t msg_size);
 // Copies a 2018 file (the intermediate text for R12) down to an older version.
 bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg_size);
+bool dxf_convert_version_groups(const DxfGroupTable *t, FILE *out, int version, char *msg, size_t msg_size);
 // Reads a staged file back and checks its structure.
 bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_size);

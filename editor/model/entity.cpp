@@ -41,27 +41,49 @@ EntityRecord entity_init(EntityType type, int32_t layer)
     return e;
 }
 
-EntityRecord *entity_list_append(EntityList *list, EntityRecord record)
+namespace {
+
+// The next free slot of the list; a record inside the list's own array is copied there
+// from its place after any growth.
+EntityRecord *append_copy(EntityList *list, const EntityRecord &record)
 {
-    if (record.handle == 0) {
-        if (next_entity_handle == 0)
-            abort();
-        record.handle = next_entity_handle++;
-    }
+    const EntityRecord *src = &record;
     if (list->count == list->capacity) {
+        uint64_t inside = list->items && src >= list->items && src < list->items + list->count
+                              ? uint64_t(src - list->items) : UINT64_MAX;
         uint64_t cap = list->capacity == 0 ? kEntityListFirstCapacity : list->capacity * 2;
         list->items = static_cast<EntityRecord *>(mem_realloc_checked(list->items, cap * sizeof(EntityRecord)));
         list->capacity = cap;
+        if (inside != UINT64_MAX)
+            src = &list->items[inside];
     }
     EntityRecord *slot = &list->items[list->count++];
-    memcpy(slot, &record, sizeof record);
+    memcpy(static_cast<void *>(slot), src, sizeof *slot);
     return slot;
 }
 
-EntityRecord *entity_list_append_new(EntityList *list, EntityRecord record)
+uint64_t fresh_handle()
 {
-    record.handle = 0;
-    return entity_list_append(list, record);
+    if (next_entity_handle == 0)
+        abort();
+    return next_entity_handle++;
+}
+
+} // namespace
+
+EntityRecord *entity_list_append(EntityList *list, const EntityRecord &record)
+{
+    EntityRecord *slot = append_copy(list, record);
+    if (slot->handle == 0)
+        slot->handle = fresh_handle();
+    return slot;
+}
+
+EntityRecord *entity_list_append_new(EntityList *list, const EntityRecord &record)
+{
+    EntityRecord *slot = append_copy(list, record);
+    slot->handle = fresh_handle();
+    return slot;
 }
 
 void entity_list_free(EntityList *list)

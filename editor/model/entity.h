@@ -110,9 +110,9 @@ extern uint64_t next_entity_handle;
 // A new record of that type on that layer with the defaults, owning nothing.
 EntityRecord entity_init(EntityType type, int32_t layer);
 // Stores the record at the end (ownership moves in); gives it a handle when its handle is 0.
-EntityRecord *entity_list_append(EntityList *list, EntityRecord record);
+EntityRecord *entity_list_append(EntityList *list, const EntityRecord &record);
 // As entity_list_append, but always with a fresh handle.
-EntityRecord *entity_list_append_new(EntityList *list, EntityRecord record);
+EntityRecord *entity_list_append_new(EntityList *list, const EntityRecord &record);
 // Destroys every record, frees the array and clears the list.
 void entity_list_free(EntityList *list);
 // Frees what the record owns and clears those pointers; fixed fields stay.
