@@ -339,6 +339,7 @@ bool dxf_read_groups_owned(char *data, size_t size, DxfGroupTable *table, char *
     data[size] = 0;
     table->image = data;
     table->image_size = size;
+    table->image_capacity = size + 1;
     return tokenize(table, msg, msg_size);
 }
 
@@ -349,6 +350,7 @@ bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *t
     std::memcpy(table->image, data, size);
     table->image[size] = 0;
     table->image_size = size;
+    table->image_capacity = size + 1;
     return tokenize(table, msg, msg_size);
 }
 
@@ -358,7 +360,14 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     size_t cap = 1 << 20;
     if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         cap = (size_t)st.st_size + 1;
-    char *buf = (char *)mem_realloc_checked(nullptr, cap + 1);
+    // A buffer kept from an earlier read grows in place where it can (its pages stay mapped).
+    char *buf = table->image;
+    if (buf && table->image_capacity >= cap + 1)
+        cap = table->image_capacity - 1;
+    else
+        buf = (char *)mem_realloc_checked(buf, cap + 1);
+    table->image = nullptr;
+    table->image_size = table->image_capacity = 0;
     size_t used = 0;
     for (;;) {
         if (used == cap) {
@@ -386,7 +395,22 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     buf[used] = 0;
     table->image = buf;
     table->image_size = used;
+    table->image_capacity = cap + 1;
     return tokenize(table, msg, msg_size);
+}
+
+void dxf_group_table_reset(DxfGroupTable *table)
+{
+    DxfTextBlock *b = table->blocks;
+    while (b) {
+        DxfTextBlock *next = b->next;
+        std::free(b);
+        b = next;
+    }
+    table->blocks = nullptr;
+    table->count = 0;
+    table->text_total = 0;
+    table->image_size = 0;
 }
 
 void dxf_group_table_free(DxfGroupTable *table)

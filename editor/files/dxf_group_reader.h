@@ -26,11 +26,13 @@ struct DxfGroupTable {
     uint64_t capacity;
     char *image;          // the file's bytes; values point into it
     size_t image_size;
+    size_t image_capacity; // bytes allocated at image
     DxfTextBlock *blocks; // storage of replaced values
     uint64_t text_total;  // running sum of (length + 1) for the memory limit
 };
 
-// Appends every group of the open file to the (empty) table; false with a message on a fault.
+// Appends every group of the open file to the (empty or reset) table; false with a message on a
+// fault. The item array and file buffer of a reset table are used again when large enough.
 bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_size);
 // Reads groups from a buffer of size bytes and one more (mem_* or malloc allocated) that the
 // table takes over; the buffer is freed with the table, also on a fault.
@@ -40,6 +42,8 @@ bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *t
                                  size_t msg_size);
 // Frees every text and the item array; the table becomes empty.
 void dxf_group_table_free(DxfGroupTable *table);
+// Empties the table but keeps its item array and file buffer for the next read into it.
+void dxf_group_table_reset(DxfGroupTable *table);
 // Replaces the text of group i by a copy of text (kept in the table's storage).
 void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len);
 

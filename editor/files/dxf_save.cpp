@@ -37,12 +37,34 @@ void set_msg(char *msg, size_t size, const char *text)
 struct MemoryStream {
     char *data = nullptr;
     size_t size = 0;
+    size_t capacity = 0;
     FILE *f = nullptr;
 };
 
+ssize_t memory_write(void *cookie, const char *bytes, size_t n)
+{
+    MemoryStream *m = static_cast<MemoryStream *>(cookie);
+    if (m->size + n + 1 > m->capacity) {
+        size_t cap = m->capacity ? m->capacity : kStreamBuffer;
+        while (cap < m->size + n + 1)
+            cap *= 2;
+        m->data = static_cast<char *>(mem_realloc_checked(m->data, cap));
+        m->capacity = cap;
+    }
+    std::memcpy(m->data + m->size, bytes, n);
+    m->size += n;
+    m->data[m->size] = 0;
+    return static_cast<ssize_t>(n);
+}
+
+// A fully buffered stream writing into the growing block (the usual stdio buffer in front).
 bool memory_open(MemoryStream *m)
 {
-    m->f = open_memstream(&m->data, &m->size);
+    cookie_io_functions_t io{};
+    io.write = memory_write;
+    m->f = fopencookie(m, "w", io);
+    if (m->f)
+        std::setvbuf(m->f, nullptr, _IOFBF, kStreamBuffer);
     return m->f != nullptr;
 }
 
@@ -53,7 +75,11 @@ bool memory_close(MemoryStream *m)
     if (std::fclose(m->f) != 0)
         ok = false;
     m->f = nullptr;
-    return ok && m->data;
+    if (!m->data) {
+        m->data = static_cast<char *>(mem_alloc_checked(1));
+        m->data[0] = 0;
+    }
+    return ok;
 }
 
 // Closes the stream and cuts its text into groups that t takes over.
@@ -203,19 +229,16 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
             if (memory_open(&second)) {
                 ok = dxf_finalise_2018_groups(&groups, second.f, d, msg, msg_size);
                 dxf_group_table_free(&groups);
-                DxfGroupTable finalised{};
                 if (ok) {
-                    ok = memory_groups(&second, &finalised, msg, msg_size) &&
-                         dxf_convert_version_groups(&finalised, out, version, msg, msg_size);
+                    ok = memory_groups(&second, &groups, msg, msg_size) &&
+                         dxf_convert_version_groups(&groups, out, version, msg, msg_size);
                 } else {
                     memory_close(&second);
                     std::free(second.data);
                 }
-                dxf_group_table_free(&finalised);
             }
         }
     }
-    dxf_group_table_free(&groups);
     if (out) {
         if (std::fflush(out) != 0 || std::ferror(out))
             ok = false;
@@ -226,8 +249,10 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
     }
     if (ok && !file_op_check(msg, msg_size))
         ok = false;
+    // The staged file is read back from disk into the memory of the last table.
     if (ok)
-        ok = dxf_validate_staged(staged, version, msg, msg_size);
+        ok = dxf_validate_staged_into(staged, version, &groups, msg, msg_size);
+    dxf_group_table_free(&groups);
     if (ok && std::rename(staged, path) != 0) {
         if (msg && msg_size)
             std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(errno));

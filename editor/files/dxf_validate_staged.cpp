@@ -566,11 +566,21 @@ bool run(Validator &V, int version, char *msg, size_t msg_size)
 
 bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_size)
 {
+    DxfGroupTable scratch;
+    std::memset(&scratch, 0, sizeof scratch);
+    bool ok = dxf_validate_staged_into(path, version, &scratch, msg, msg_size);
+    dxf_group_table_free(&scratch);
+    return ok;
+}
+
+bool dxf_validate_staged_into(const char *path, int version, DxfGroupTable *scratch, char *msg, size_t msg_size)
+{
     FILE *f = path ? std::fopen(path, "rb") : nullptr;
     if (!f)
         return fail(msg, msg_size, "%s", "Cannot reopen staged DXF for validation.");
     Validator V;
-    std::memset(&V.t, 0, sizeof V.t);
+    V.t = *scratch;
+    dxf_group_table_reset(&V.t);
     bool ok = dxf_read_groups(f, &V.t, msg, msg_size);
     std::fclose(f);
     if (ok)
@@ -580,7 +590,7 @@ bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_si
     std::free(V.recs);
     std::free(V.index);
     std::free(V.keys);
-    dxf_group_table_free(&V.t);
+    *scratch = V.t;
     if (ok && msg && msg_size)
         msg[0] = 0;
     return ok;

@@ -83,3 +83,6 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
 bool dxf_convert_version_groups(const DxfGroupTable *t, FILE *out, int version, char *msg, size_t msg_size);
 // Reads a staged file back and checks its structure.
 bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_size);
+// The same, reading the file into scratch (a table read before, or empty) so that its item array and
+// buffer serve again; scratch stays the caller's to free.
+bool dxf_validate_staged_into(const char *path, int version, DxfGroupTable *scratch, char *msg, size_t msg_size);
