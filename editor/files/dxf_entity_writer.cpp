@@ -24,6 +24,72 @@ size_t format_int(char *buf, long long v)
     return (size_t)(r.ptr - buf);
 }
 
+// "%.15g" of a normal double whose shortest round-trip form has at most 15 significant digits,
+// else 0. Those digits are what "%.15g" prints: the 15-digit decimals lie further apart than the
+// binary neighbours of such a number, so its rounding to 15 digits lands on the same decimal.
+size_t format_short_real(char *buf, double v)
+{
+    char sci[40];
+    auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return 0;
+    const char *p = sci, *end = r.ptr;
+    char *o = buf;
+    if (*p == '-')
+        *o++ = *p++;
+    char digits[24];
+    int nd = 0;
+    digits[nd++] = *p++;
+    if (p < end && *p == '.')
+        for (++p; p < end && *p != 'e' && nd < 20; ++p)
+            digits[nd++] = *p;
+    if (nd > 15 || p >= end || *p != 'e')
+        return 0;
+    ++p;
+    bool exp_neg = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    int exp = 0;
+    for (; p < end; ++p)
+        exp = exp * 10 + (*p - '0');
+    if (exp_neg)
+        exp = -exp;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    if (exp < -4 || exp >= 15) {
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = '.';
+            for (int i = 1; i < nd; ++i)
+                *o++ = digits[i];
+        }
+        *o++ = 'e';
+        *o++ = exp < 0 ? '-' : '+';
+        int a = exp < 0 ? -exp : exp;
+        if (a >= 100)
+            *o++ = char('0' + a / 100);
+        *o++ = char('0' + a / 10 % 10);
+        *o++ = char('0' + a % 10);
+    } else if (exp >= 0) {
+        for (int i = 0; i <= exp; ++i)
+            *o++ = i < nd ? digits[i] : '0';
+        if (nd > exp + 1) {
+            *o++ = '.';
+            for (int i = exp + 1; i < nd; ++i)
+                *o++ = digits[i];
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -exp - 1; ++i)
+            *o++ = '0';
+        for (int i = 0; i < nd; ++i)
+            *o++ = digits[i];
+    }
+    *o = 0;
+    return (size_t)(o - buf);
+}
+
 // One group line: code, line feed, value bytes, line feed; short lines go out in one write.
 void put_raw(FILE *f, int code, const char *value, size_t len)
 {
@@ -509,6 +575,11 @@ size_t dxf_format_real(char *buf, double v)
         size_t n = format_int(buf, (long long)v);
         buf[n] = 0;
         return n;
+    }
+    if (std::fpclassify(v) == FP_NORMAL) {
+        size_t n = format_short_real(buf, v);
+        if (n)
+            return n;
     }
     auto r = std::to_chars(buf, buf + kDxfRealSize - 1, v, std::chars_format::general, 15);
     if (r.ec != std::errc())

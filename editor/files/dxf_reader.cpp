@@ -105,6 +105,9 @@ void choose_code_page(int version, const char *named_page, bool named, char *out
         str_copy_bounded(out, kCodePageSize, "CP1252");
 }
 
+enum { kSectionOther, kSectionTables, kSectionBlocks, kSectionEntities };
+constexpr uint64_t kRecordsPerGuardCheck = 16;
+
 bool convert_texts(DxfGroupTable *t, int version, const char *code_page, bool named, char *msg, size_t msg_size)
 {
     bool strict = named || version >= 1021;
@@ -166,6 +169,7 @@ void name_unnamed_styles(DxfGroupTable *t)
 {
     char first_style[kNameSize] = "", first_dim[kNameSize] = "";
     char section[kSectionNameSize] = "";
+    bool tables = false, graphic = false;
     for (uint64_t i = 0; i < t->count; ++i) {
         if (t->items[i].code != 0)
             continue;
@@ -173,13 +177,15 @@ void name_unnamed_styles(DxfGroupTable *t)
         const char *type = t->items[i].value;
         if (!std::strcmp(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
+            tables = !std::strcmp(section, "TABLES");
+            graphic = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
             continue;
         }
         if (!std::strcmp(type, "ENDSEC")) {
             section[0] = 0;
+            tables = graphic = false;
             continue;
         }
-        bool tables = !std::strcmp(section, "TABLES");
         if (tables && (!std::strcmp(type, "STYLE") || !std::strcmp(type, "DIMSTYLE"))) {
             uint64_t g2 = dxf_group_find(t, i, end, 2);
             if (g2 == end || t->items[g2].length)
@@ -195,7 +201,7 @@ void name_unnamed_styles(DxfGroupTable *t)
             char *first = dim ? first_dim : first_style;
             if (!first[0])
                 str_copy_bounded(first, kNameSize, name);
-        } else if (!std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES")) {
+        } else if (graphic) {
             bool dimension = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION");
             for (uint64_t k = i + 1; k < end; ++k) {
                 DxfTableGroup &g = t->items[k];
@@ -215,19 +221,23 @@ void name_unnamed_styles(DxfGroupTable *t)
 void keep_raw_records(const DxfGroupTable *t, Drawing *d)
 {
     char section[kSectionNameSize] = "", table[kTableNameSize] = "";
+    bool kept = false;
+    uint64_t records = 0;
     for (uint64_t i = 0; i < t->count; ++i) {
         if (t->items[i].code != 0)
             continue;
-        if (!file_op_check(nullptr, 0))
+        if (records++ % kRecordsPerGuardCheck == 0 && !file_op_check(nullptr, 0))
             return;
         uint64_t end = dxf_record_end(t, i);
         const char *type = t->items[i].value;
         if (!std::strcmp(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
+            kept = !std::strcmp(section, "TABLES") || !std::strcmp(section, "OBJECTS") ||
+                   !std::strcmp(section, "CLASSES");
         } else if (!std::strcmp(type, "ENDSEC")) {
             section[0] = 0;
-        } else if (!std::strcmp(section, "TABLES") || !std::strcmp(section, "OBJECTS") ||
-                   !std::strcmp(section, "CLASSES")) {
+            kept = false;
+        } else if (kept) {
             if (!std::strcmp(type, "TABLE"))
                 str_copy_bounded(table, sizeof table, dxf_group_text(t, i, end, 2, ""));
             KeptRecord k;
@@ -284,9 +294,6 @@ struct PaperRecord {
     uint64_t handle;
     char name[kNameSize];
 };
-
-enum { kSectionOther, kSectionTables, kSectionBlocks, kSectionEntities };
-constexpr uint64_t kRecordsPerGuardCheck = 16;
 
 struct ReadState {
     DxfGroupTable *t;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "dxf_write_support.h"
 #include "files/dxf_writer.h"
@@ -40,6 +41,46 @@ double num(const std::vector<std::pair<int, std::string>> &r, int code, int nth 
 }
 
 } // namespace
+
+// Numbers print exactly as "%.15g" would: edge values of both layouts and of the exponent
+// widths, numbers needing more than 15 digits, subnormals, and random bit patterns and decimals.
+TEST(DxfWriteEntities, RealsPrintAsPercent15g)
+{
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 1e15, 1e15 + 1,
+                                  999999999999999.0, 9999999999999998.0, 123456789012345.6, 1e-4, 9.99999e-5,
+                                  0.00012345, 1e-5, 1.5e-7, 1e100, -1.25e-100, 1e300, 1.7976931348623157e308,
+                                  2.2250738585072014e-308, 4.9e-324, 1e-310, 12.345678, 24.691356, 0.5, 100.0,
+                                  1234567.125, 3.14159265358979, 6.283185307179586, 99999999999999.99,
+                                  0.000999999999999999, 1e14, 1e14 - 0.5, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t bits = next();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        // Decimals of a few digits at many scales, as drawings hold them.
+        double scale = std::pow(10.0, (int)(next() % 24) - 12);
+        values.push_back((double)(int64_t)(next() % 20000001 - 10000000) * scale);
+        values.push_back((double)(next() % 1000) * 12.345678 + (double)(next() % 1000) * 1e-6);
+    }
+    int wrong = 0;
+    for (double v : values) {
+        char ours[kDxfRealSize], want[64];
+        size_t n = dxf_format_real(ours, v);
+        std::snprintf(want, sizeof want, "%.15g", v);
+        if (std::strcmp(ours, want) != 0 || n != std::strlen(want)) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "value " << want << " printed as " << ours;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
 
 TEST(DxfWriteEntities, ArcLinesFacesAndColours)
 {
