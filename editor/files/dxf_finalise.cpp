@@ -159,13 +159,23 @@ struct Out {
     }
     void raw(int code, const char *value, size_t len)
     {
-        char head[16];
-        auto r = std::to_chars(head, head + 12, code);
-        size_t n = (size_t)(r.ptr - head);
-        head[n++] = '\n';
-        put(head, n);
-        put(value, len);
-        put("\n", 1);
+        if (used + len + 16 > kOutBuffer) {
+            char head[16];
+            auto r = std::to_chars(head, head + 12, code);
+            size_t n = (size_t)(r.ptr - head);
+            head[n++] = '\n';
+            put(head, n);
+            put(value, len);
+            put("\n", 1);
+            return;
+        }
+        // Room for the whole group line: written straight into the buffer.
+        char *p = std::to_chars(buf + used, buf + used + 12, code).ptr;
+        *p++ = '\n';
+        std::memcpy(p, value, len);
+        p += len;
+        *p++ = '\n';
+        used = (size_t)(p - buf);
     }
     void text(int code, const char *value)
     {
