@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kTableKinds = 9;
+constexpr uint64_t kRecordsPerGuardCheck = 16;
 const char *const kTables[kTableKinds] = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW",
                                           "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
 enum { T_VPORT, T_LTYPE, T_LAYER, T_STYLE, T_VIEW, T_UCS, T_APPID, T_DIMSTYLE, T_BLOCK_RECORD };
@@ -334,16 +335,37 @@ bool check_records(Validator &V, char *msg, size_t msg_size)
     uint64_t table_record_handle = 0;
     NameSet names;
     bool ok = true;
+    // Neighbouring records mostly share their section and type: what depends on them only is
+    // worked out again when they change.
+    const char *last_section = nullptr, *last_type = nullptr;
+    bool in_tables = false, in_graphics = false;
+    bool text_like = false, dim_like = false, structure = false, is_vertex = false, is_attrib = false,
+         is_seqend = false;
     for (uint64_t r = 0; r < V.rec_count && ok; ++r) {
-        if (!file_op_check(msg, msg_size)) {
+        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size)) {
             ok = false;
             break;
         }
         const Rec &R = V.recs[r];
         const char *type = V.type(r);
-        bool tables = !std::strcmp(R.section, "TABLES");
-        bool graphic = (!std::strcmp(R.section, "BLOCKS") || !std::strcmp(R.section, "ENTITIES")) &&
-                       std::strcmp(type, "SECTION") && std::strcmp(type, "ENDSEC");
+        if (R.section != last_section) {
+            last_section = R.section;
+            in_tables = !std::strcmp(R.section, "TABLES");
+            in_graphics = !std::strcmp(R.section, "BLOCKS") || !std::strcmp(R.section, "ENTITIES");
+        }
+        if (!last_type || std::strcmp(type, last_type)) {
+            last_type = type;
+            text_like = !std::strcmp(type, "TEXT") || !std::strcmp(type, "MTEXT") || !std::strcmp(type, "ATTRIB") ||
+                        !std::strcmp(type, "ATTDEF");
+            dim_like = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION") ||
+                       !std::strcmp(type, "LEADER");
+            structure = !std::strcmp(type, "SECTION") || !std::strcmp(type, "ENDSEC");
+            is_vertex = !std::strcmp(type, "VERTEX");
+            is_attrib = !std::strcmp(type, "ATTRIB");
+            is_seqend = !std::strcmp(type, "SEQEND");
+        }
+        bool tables = in_tables;
+        bool graphic = in_graphics && !structure;
         if (!std::strcmp(type, "TABLE")) {
             if (V.strict) {
                 uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
@@ -379,10 +401,6 @@ bool check_records(Validator &V, char *msg, size_t msg_size)
         }
         bool brace = false, marker = false, owner_seen = false;
         uint64_t app_first = 0;
-        bool text_like = !std::strcmp(type, "TEXT") || !std::strcmp(type, "MTEXT") || !std::strcmp(type, "ATTRIB") ||
-                         !std::strcmp(type, "ATTDEF");
-        bool dim_like = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION") ||
-                        !std::strcmp(type, "LEADER");
         bool layer_entry = tables && !std::strcmp(type, "LAYER") && !std::strcmp(R.table, "LAYER");
         for (uint64_t k = R.start + 1; k < R.end && ok; ++k) {
             const DxfTableGroup &g = t.items[k];
@@ -423,7 +441,8 @@ bool check_records(Validator &V, char *msg, size_t msg_size)
                               type, c);
                     break;
                 }
-                const char *want = brace ? nullptr : expected_target(type, c);
+                // No type expects a particular target of its owner group.
+                const char *want = brace || c == 330 ? nullptr : expected_target(type, c);
                 if (h && want && std::strcmp(V.type((uint64_t)target), want)) {
                     ok = fail(msg, msg_size, "Wrong DXF target for %s group %d (expected %s); destination preserved.",
                               type, c, want);
@@ -438,13 +457,13 @@ bool check_records(Validator &V, char *msg, size_t msg_size)
                     const char *tt = V.type((uint64_t)target);
                     const char *expect = "BLOCK_RECORD";
                     bool good;
-                    if (!std::strcmp(type, "VERTEX")) {
+                    if (is_vertex) {
                         expect = "POLYLINE";
                         good = !std::strcmp(tt, expect);
-                    } else if (!std::strcmp(type, "ATTRIB")) {
+                    } else if (is_attrib) {
                         expect = "INSERT";
                         good = !std::strcmp(tt, expect);
-                    } else if (!std::strcmp(type, "SEQEND")) {
+                    } else if (is_seqend) {
                         expect = "POLYLINE or INSERT";
                         good = !std::strcmp(tt, "POLYLINE") || !std::strcmp(tt, "INSERT");
                     } else {
