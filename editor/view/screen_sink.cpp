@@ -10,6 +10,7 @@
 #include "model/layout_record.h"
 #include "ui/ui_draw.h"
 #include "view/canvas.h"
+#include "view/gl_surface.h"
 #include "view/view_coords.h"
 
 namespace {
@@ -168,6 +169,7 @@ Vec3 screen_view_direction(int32_t view_code)
 
 void screen_view_free(Application *app)
 {
+    gl_surface_free(app);
     ScreenViewState *s = &app->screen;
     free(s->z_buffer);
     free(s->color_buffer);

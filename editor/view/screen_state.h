@@ -9,6 +9,7 @@
 #include "output/plot_style.h"
 
 struct CanvasRecorder;
+struct GlState;
 
 // One integer rectangle of the canvas (x, y, w, h).
 struct CanvasRect {
@@ -41,8 +42,8 @@ struct ScreenViewState {
     CanvasRect saved_clip;
     uint8_t saved_clip_enabled;
 
-    // the OpenGL surface renderer's one-time probe: 0 untried, 1 available, 2 unavailable
-    int32_t gl_probe;
+    // the OpenGL surface renderer's state; null until the first 3D frame that may use it
+    GlState *gl_state;
 
     // canvas: current colour, blending and clip (mirrored into the renderer), an optional
     // recorder and the point batch of depth-tested lines

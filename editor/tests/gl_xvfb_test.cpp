@@ -1,0 +1,189 @@
+// The OpenGL surface renderer on a real driver: a private Xvfb server with Mesa's software
+// OpenGL (allowed by ZELPA_TEST_GPU3D) renders shaded meshes, and the frame must agree with
+// the CPU rasterizer's frame of the same view.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ops/mesh_primitives.h"
+#include "screen_support.h"
+#include "view/cpu_raster.h"
+#include "view/gl_surface.h"
+#include "view/render_walk.h"
+
+namespace {
+
+std::string find_xvfb()
+{
+    const char *path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    dirs += ":/usr/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/Xvfb";
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+// An Xvfb server on the first free display, stopped when the record goes.
+struct XvfbServer {
+    pid_t pid = -1;
+    std::string display;
+
+    bool start(const std::string &binary, std::string *why)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            *why = "pipe failed";
+            return false;
+        }
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            std::string fd = std::to_string(fds[1]);
+            execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+                  "-noreset", (char *)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            *why = "fork failed";
+            return false;
+        }
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (poll(&p, 1, 15000) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty()) {
+            *why = "Xvfb did not report a display";
+            return false;
+        }
+        display = ":" + number;
+        return true;
+    }
+    ~XvfbServer()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+struct Frame {
+    std::vector<uint8_t> colour;
+    std::vector<float> depth;
+};
+
+Frame take(const ScreenFixture &f)
+{
+    const ScreenViewState *s = &f.app->screen;
+    size_t n = (size_t)s->buffer_width * (size_t)s->buffer_height;
+    return Frame{std::vector<uint8_t>(s->color_buffer, s->color_buffer + 4 * n),
+                 std::vector<float>(s->z_buffer, s->z_buffer + n)};
+}
+
+Frame cpu_frame(ScreenFixture &f)
+{
+    EXPECT_TRUE(cpu_raster_prepare(f.app));
+    RenderSink cpu{};
+    cpu.on_triangle = cpu_raster_triangle_flat;
+    cpu.on_lit_triangle = cpu_raster_triangle;
+    cpu.pixels_per_unit = f.doc()->view_scale;
+    cpu.user = f.app;
+    render_sink_from_view(f.app, &cpu);
+    f.app->screen.raster_pass = 0;
+    render_drawing(f.drawing(), &cpu);
+    return take(f);
+}
+
+}  // namespace
+
+TEST(GlXvfb, GpuAndCpuFramesOfShadedMeshesAgree)
+{
+    std::string xvfb = find_xvfb();
+    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the OpenGL frame comparison needs it";
+    XvfbServer server;
+    std::string why;
+    ASSERT_TRUE(server.start(xvfb, &why)) << why;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("DISPLAY", server.display.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("ZELPA_TEST_GPU3D", "1", 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        ScreenFixture f(160, 120, false);
+        Document *doc = f.doc();
+        doc->view_code = 1;  // isometric
+        doc->view_scale = 1.5;
+        doc->pan_x = 80;
+        doc->pan_y = 50;
+        Drawing *d = f.drawing();
+        entity_list_append(&d->entities, mesh_sphere(0, 24, 12, 30, Vec3{0, 0, 0}));
+        EntityRecord box = mesh_box(0, Vec3{-10, -45, -20}, Vec3{40, -5, 15});
+        box.colour = 3;
+        entity_list_append(&d->entities, box);
+        struct Case {
+            int32_t mode;
+            const char *name;
+        } const modes[] = {{2, "SHADE"}, {1, "HIDDEN"}};
+        for (const Case &c : modes) {
+            SCOPED_TRACE(c.name);
+            doc->view_mode = c.mode;
+            ASSERT_TRUE(cpu_raster_prepare(f.app));
+            ASSERT_EQ(gl_surface_pass(f.app), kGlPassSuccess) << f.app->screen.gl_state->gpu_status;
+            EXPECT_EQ(std::strncmp(f.app->screen.gl_state->gpu_status, "OpenGL surfaces: ", 17), 0);
+            Frame gpu = take(f);
+            Frame cpu = cpu_frame(f);
+            size_t covered = 0, coverage_diff = 0, colour_diff = 0, depth_diff = 0;
+            for (size_t i = 0; i < cpu.depth.size(); ++i) {
+                bool g = gpu.colour[4 * i + 3] != 0, k = cpu.colour[4 * i + 3] != 0;
+                covered += k;
+                if (g != k) {
+                    ++coverage_diff;
+                    continue;
+                }
+                if (!k) continue;
+                int worst = 0;
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(worst, std::abs((int)gpu.colour[4 * i + ch] - (int)cpu.colour[4 * i + ch]));
+                colour_diff += worst > 3;
+                depth_diff += std::fabs(gpu.depth[i] - cpu.depth[i]) > 0.5;
+            }
+            ASSERT_GT(covered, 4000u);
+            // Only pixels along silhouettes and across face edges may differ.
+            EXPECT_LE(coverage_diff, covered / 50) << "pixels covered by one renderer only";
+            EXPECT_LE(colour_diff, covered / 50) << "pixels of different colour";
+            EXPECT_LE(depth_diff, covered / 50) << "pixels of different depth";
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("ZELPA_TEST_GPU3D");
+}
