@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Document;
+struct Drawing;
 
 // Document event kinds.
 constexpr int32_t MODULE_EVENT_CHANGED = 1;  // the drawing of a Document changed
@@ -56,3 +57,7 @@ struct EntityList;
 // The document's module overlay geometry while it is current (its stamp equals the
 // document's change stamp), else null.
 const EntityList *document_overlay_current(const Document *doc);
+// True when the drawing (or its working copy) belongs to a Document registered with the module
+// host, with the analysis view mask (32 unless the module set one) and the current load case
+// (0 unless set); false leaves the outputs untouched.
+bool document_display_options(const Drawing *d, int32_t *analysis_view_mask, int32_t *load_case);

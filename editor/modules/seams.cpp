@@ -9,6 +9,18 @@ double store_read_number(const char *, const char *, double default_value)
     return default_value;
 }
 
+// No drawing store: every key reads as unsupported.
+int32_t store_read_drawing(const Drawing *, const char *, const char *, Value *)
+{
+    return 103;  // KV_E_UNSUPPORTED
+}
+
+// No document is registered with a module host, so no analysis display options are set.
+bool document_display_options(const Drawing *, int32_t *, int32_t *)
+{
+    return false;
+}
+
 // The module host is not built yet: no modules are loaded, so there is nothing to register,
 // cancel, notify or wait for; naming a start-up module reports that modules are not available.
 

@@ -21,6 +21,14 @@
 #include "view/gl_surface.h"
 #include "view/render_walk.h"
 
+// Under LeakSanitizer: what the X11, D-Bus and Mesa libraries keep until the process ends is
+// not this program's leak.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\n"
+           "leak:libLLVM\n";
+}
+
 namespace {
 
 std::string find_xvfb()
