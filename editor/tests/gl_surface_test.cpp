@@ -434,3 +434,29 @@ TEST_F(GlFixture, DestroyKeepsTriedAndRestoresTheCallersContext)
     EXPECT_EQ(frame(), kGlPassFallback);  // no second probe
     EXPECT_EQ(g.programs_deleted, 1);
 }
+
+TEST_F(GlFixture, BatchBudgetAndSelectedColour)
+{
+    add(triangle_mesh(0, 0, 10, 10, 0));
+    ASSERT_EQ(frame(), kGlPassSuccess);
+    GlState *gl = f.app->screen.gl_state;
+    // A selected triangle is drawn in ACI 4 (cyan) whatever its colour.
+    f.drawing()->entities.items[0].selected = 1;
+    ASSERT_EQ(frame(), kGlPassSuccess);
+    EXPECT_FLOAT_EQ(g.uploaded[6], 0);
+    EXPECT_FLOAT_EQ(g.uploaded[7], 1);
+    EXPECT_FLOAT_EQ(g.uploaded[8], 1);
+    // A batch that would outgrow the budget sends the frame to the CPU; nothing is allocated.
+    float *kept = gl->vertices;
+    uint64_t kept_capacity = gl->vertex_capacity;
+    gl->vertices = nullptr;
+    gl->vertex_count = kGlBatchVertexLimit - 2;
+    gl->vertex_capacity = kGlBatchVertexLimit - 2;
+    gpu_batch_triangle(1, 0, nullptr, f.app, Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0});
+    EXPECT_EQ(gl->fallback, 1);
+    EXPECT_STREQ(gl->gpu_status, "CPU: surface batch exceeds GPU memory budget");
+    EXPECT_EQ(gl->vertices, nullptr);
+    gl->vertices = kept;
+    gl->vertex_capacity = kept_capacity;
+    gl->vertex_count = 0;
+}
