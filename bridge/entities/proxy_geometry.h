@@ -417,4 +417,17 @@ public:
 
 class ProxyUnknown37 : public ProxyRecord<ProxyUnknown37, GraphicsType::Unknown37> {};
 
+// A lightweight polyline in the bit coding of the file's version.
+class ProxyLwPolyine : public IProxyGeometry {
+public:
+    std::shared_ptr<LwPolyline> Entity;
+    uint8_t Unknown1 = 0;
+    uint8_t Unknown2 = 0;
+    uint8_t Unknown3 = 0;
+
+    GraphicsType GetGraphicsType() const override { return GraphicsType::LwPolyine; }
+    // A copy with its own clone of the polyline.
+    std::shared_ptr<IProxyGeometry> Clone() const override;
+};
+
 } // namespace ostrel::entities

@@ -1,5 +1,6 @@
 #include "entities/proxy_geometry_reader.h"
 
+#include "entities/proxy_lw_polyline.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
 
@@ -228,7 +229,7 @@ document::Color TrueColorOf(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t method)
     }
 }
 
-std::shared_ptr<IProxyGeometry> ReadRecord(BlockReader &r, int32_t type, document::ACadVersion)
+std::shared_ptr<IProxyGeometry> ReadRecord(BlockReader &r, int32_t type, document::ACadVersion version)
 {
     switch (static_cast<GraphicsType>(type)) {
     case GraphicsType::Extents: {
@@ -450,6 +451,17 @@ std::shared_ptr<IProxyGeometry> ReadRecord(BlockReader &r, int32_t type, documen
         return g;
     }
     case GraphicsType::PopModelTransform: return std::make_shared<ProxyPopModelTransform>();
+    case GraphicsType::LwPolyine: {
+        r.Int(); // the byte count of the bit-coded polyline, not needed
+        auto g = std::make_shared<ProxyLwPolyine>();
+        size_t used = 0;
+        g->Entity = ReadProxyLwPolyline(version, r.Data() + r.Position(), r.Size() - r.Position(), used);
+        r.Skip(static_cast<int64_t>(used));
+        g->Unknown1 = r.Byte();
+        g->Unknown2 = r.Byte();
+        g->Unknown3 = r.Byte();
+        return g;
+    }
     case GraphicsType::SubEntityMaterial: {
         auto g = std::make_shared<ProxySubEntityMaterial>();
         g->MaterialHandle = static_cast<uint64_t>(static_cast<int64_t>(r.Int()));

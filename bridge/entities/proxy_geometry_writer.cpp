@@ -1,5 +1,6 @@
 #include "entities/proxy_geometry_writer.h"
 
+#include "entities/proxy_lw_polyline.h"
 #include "io/strings.h"
 
 #include <cstring>
@@ -212,7 +213,8 @@ void WriteTrueColor(RecordWriter &w, const ProxySubentTrueColor &g)
 }
 
 // The data of one record by its class; false for a class without a layout.
-bool WriteData(RecordWriter &w, const IProxyGeometry &geometry)
+bool WriteData(RecordWriter &w, const IProxyGeometry &geometry, document::ACadVersion version,
+               const std::shared_ptr<const io::Encoding> &encoding)
 {
     const IProxyGeometry *g = &geometry;
     if (auto *p = dynamic_cast<const ProxyPolylineWithNormal *>(g)) {
@@ -343,6 +345,14 @@ bool WriteData(RecordWriter &w, const IProxyGeometry &geometry)
         w.Matrix(p->TransformationMatrix);
     } else if (auto *p = dynamic_cast<const ProxyPushModelTransform2 *>(g)) {
         w.Matrix(p->TransformationMatrix);
+    } else if (auto *p = dynamic_cast<const ProxyLwPolyine *>(g)) {
+        const LwPolyline none;
+        const std::vector<uint8_t> bits = WriteProxyLwPolyline(version, encoding, p->Entity ? *p->Entity : none);
+        w.Int(static_cast<int32_t>(bits.size()));
+        w.Bytes().insert(w.Bytes().end(), bits.begin(), bits.end());
+        w.Byte(p->Unknown1);
+        w.Byte(p->Unknown2);
+        w.Byte(p->Unknown3);
     } else if (auto *p = dynamic_cast<const ProxySubEntityMaterial *>(g)) {
         w.Int(static_cast<int32_t>(static_cast<uint32_t>(p->MaterialHandle)));
         w.Int(0);
@@ -374,7 +384,7 @@ std::optional<std::vector<uint8_t>> ProxyGeometryWriter::writeGeometry(const IPr
 {
     RecordWriter w(*encoding_);
     w.Int(static_cast<int32_t>(geometry.GetGraphicsType()));
-    if (!WriteData(w, geometry))
+    if (!WriteData(w, geometry, version_, encoding_))
         return std::nullopt;
     return std::move(w.Bytes());
 }

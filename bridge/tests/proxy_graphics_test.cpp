@@ -3,6 +3,9 @@
 #include "entities/proxy_geometry.h"
 #include "entities/proxy_geometry_reader.h"
 #include "entities/proxy_geometry_writer.h"
+#include "entities/lw_polyline.h"
+#include "dwg/dwg_stream_reader.h"
+#include "dwg/dwg_stream_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +180,15 @@ std::vector<Sample> Samples()
         auto &f = g->FontDescriptor.emplace();
         f.Typeface = "Arial"; f.FontFilename = "arial.ttf"; f.Charset = 0xA1; f.PitchAndFamily = 34; f.IsBold = true;
         return g; }, 196});
+    s.push_back({"lw polyline", [] {
+        auto g = std::make_shared<ProxyLwPolyine>();
+        auto p = std::make_shared<LwPolyline>();
+        p->SetFlags(static_cast<LwPolylineFlags>(129));
+        p->SetConstantWidth(0.5); p->SetElevation(2); p->SetThickness(3); p->SetNormal({0, 1, 0});
+        p->Vertices() = {LwPolyline::Vertex(0, 0), LwPolyline::Vertex(1, 0), LwPolyline::Vertex(1, 1)};
+        p->Vertices()[1].SetBulge(0.5); p->Vertices()[2].SetId(7); p->Vertices()[0].SetEndWidth(0.25);
+        g->Entity = p; g->Unknown1 = 1; g->Unknown2 = 2; g->Unknown3 = 3;
+        return g; }, 0});
     return s;
 }
 
@@ -490,7 +502,9 @@ TEST(ProxyGraphics, EveryRecordClassRoundTrips)
     for (const Sample &sample : Samples()) {
         auto g = sample.make();
         const Bytes once = Write({g});
-        EXPECT_EQ(IntAt(once, 8), sample.size) << sample.name;
+        if (sample.size) {
+            EXPECT_EQ(IntAt(once, 8), sample.size) << sample.name;
+        }
         EXPECT_EQ(IntAt(once, 12), static_cast<int32_t>(g->GetGraphicsType())) << sample.name;
         auto back = Read(once);
         ASSERT_EQ(back.size(), 1u) << sample.name;
@@ -508,7 +522,7 @@ TEST(ProxyGraphics, EveryRecordClassRoundTrips)
     EXPECT_EQ(Write(back), block);
 
     // A few field checks where a lost field would not change the bytes' length.
-    const auto &t2 = As<ProxyUnicodeText2>(back.back());
+    const auto &t2 = As<ProxyUnicodeText2>(back[back.size() - 2]);
     EXPECT_EQ(t2.FontDescriptor->Typeface, "Arial");
     EXPECT_EQ(t2.FontDescriptor->Charset, 0xA1);
     EXPECT_TRUE(t2.FontDescriptor->IsBold);
@@ -524,4 +538,89 @@ TEST(ProxyGraphics, EveryRecordClassRoundTrips)
     ASSERT_TRUE(plainBack.FontDescriptor.has_value());
     EXPECT_EQ(plainBack.FontDescriptor->Typeface, "");
     EXPECT_FALSE(plainBack.FontDescriptor->IsItalic);
+}
+
+TEST(ProxyGraphics, LightweightPolylineBitCoding)
+{
+    auto record = std::make_shared<ProxyLwPolyine>();
+    auto p = std::make_shared<LwPolyline>();
+    p->Vertices() = {LwPolyline::Vertex(0, 0), LwPolyline::Vertex(1, 0), LwPolyline::Vertex(1, 1)};
+    record->Entity = p;
+    auto bitsOf = [&](ACadVersion v) {
+        const Bytes b = ProxyGeometryWriter::WriteGeometries(v, nullptr, {record});
+        const int32_t n = IntAt(b, 16);
+        EXPECT_EQ(IntAt(b, 8), 8 + 4 + n + 3);
+        return Bytes(b.begin() + 20, b.begin() + 20 + n);
+    };
+    // R2004: flags 0 (BS 10), three points (BL 01 x03), the first raw, the others against
+    // their predecessor: x 1 against 0 whole (11), y equal (00); then x equal, y 1 whole.
+    const Bytes r2004 = bitsOf(ACadVersion::AC1018);
+    EXPECT_EQ(r2004.size(), static_cast<size_t>((2 + 10 + 128 + 66 + 2 + 2 + 66 + 7) / 8));
+    auto bits = dwg::DwgStreamReaderBase::GetStreamHandler(ACadVersion::AC1018, std::make_shared<io::MemoryStream>(r2004));
+    EXPECT_EQ(bits->ReadBitShort(), 0);
+    EXPECT_EQ(bits->ReadBitLong(), 3);
+    EXPECT_EQ(bits->Read2RawDouble(), XY(0, 0));
+    EXPECT_EQ(bits->Read2Bits(), 3);
+    // R14: every location raw.
+    const Bytes r14 = bitsOf(ACadVersion::AC1014);
+    EXPECT_EQ(r14.size(), static_cast<size_t>((2 + 10 + 3 * 128 + 7) / 8));
+    p->SetIsClosed(true);
+    auto closed = dwg::DwgStreamReaderBase::GetStreamHandler(ACadVersion::AC1018,
+                                                             std::make_shared<io::MemoryStream>(bitsOf(ACadVersion::AC1018)));
+    EXPECT_EQ(closed->ReadBitShort(), 0x200);
+
+    // Read back in each family, with the version the block was written for.
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1021, ACadVersion::AC1032}) {
+        p->SetFlags(LwPolylineFlags::Plinegen);
+        p->Vertices()[2].SetBulge(-1);
+        p->Vertices()[1].SetStartWidth(0.1);
+        const Bytes b = ProxyGeometryWriter::WriteGeometries(v, nullptr, {record});
+        auto back = ProxyGeometryReader::ReadGeometries(v, nullptr, b);
+        ASSERT_EQ(back.size(), 1u);
+        const auto &q = *As<ProxyLwPolyine>(back[0]).Entity;
+        EXPECT_EQ(q.Flags(), LwPolylineFlags::Plinegen);
+        ASSERT_EQ(q.Vertices().size(), 3u);
+        EXPECT_EQ(q.Vertices()[2].Location(), XY(1, 1));
+        EXPECT_EQ(q.Vertices()[2].Bulge(), -1.0);
+        EXPECT_EQ(q.Vertices()[1].StartWidth(), 0.1);
+        EXPECT_EQ(ProxyGeometryWriter::WriteGeometries(v, nullptr, back), b);
+    }
+
+    // A record without a polyline is written as an empty one; a version without a bit coding fails.
+    auto empty = std::make_shared<ProxyLwPolyine>();
+    const auto emptyBack = Read(Write({empty}));
+    EXPECT_TRUE(As<ProxyLwPolyine>(emptyBack.at(0)).Entity->Vertices().empty());
+    ErrorKind kind{};
+    try {
+        ProxyGeometryWriter::WriteGeometries(ACadVersion::AC1009, nullptr, {empty});
+    } catch (const CadException &e) {
+        kind = e.Kind();
+    }
+    EXPECT_EQ(kind, ErrorKind::NotSupported);
+
+    // More bulges than points: the first missing vertex fails the read.
+    auto stream = std::make_shared<io::MemoryStream>();
+    auto w = dwg::DwgStreamWriterBase::GetStreamWriter(R2018, stream, nullptr);
+    w->WriteBitShort(0x10);
+    w->WriteBitLong(1);
+    w->WriteBitLong(2);
+    w->Write2RawDouble(XY(5, 5));
+    w->WriteBitDouble(0.5);
+    w->WriteBitDouble(0.25);
+    w->WriteSpearShift();
+    const Bytes coded = stream->ToArray();
+    Block data;
+    data.Int(static_cast<int32_t>(coded.size())).Raw(coded).Raw({0, 0, 0});
+    kind = ErrorKind::InvalidOperation;
+    try {
+        Read(BlockOf({[&](Block &b) { b.Record(33, data); }}));
+    } catch (const CadException &e) {
+        kind = e.Kind();
+    }
+    EXPECT_EQ(kind, ErrorKind::ArgumentOutOfRange);
+
+    // A clone owns its polyline.
+    auto copy = record->Clone();
+    As<ProxyLwPolyine>(copy).Entity->Vertices().clear();
+    EXPECT_EQ(p->Vertices().size(), 3u);
 }
