@@ -45,4 +45,8 @@ const document::ClassDescriptor &Polyline3DDescriptor();
 const document::ClassDescriptor &PolyfaceMeshDescriptor();
 const document::ClassDescriptor &PolygonMeshDescriptor();
 
+// The carried entities (entities/carried_entities_dxf.cpp).
+const document::ClassDescriptor &ProxyEntityDescriptor();
+const document::ClassDescriptor &Ole2FrameDescriptor();
+
 } // namespace ostrel::entities

@@ -53,6 +53,8 @@ public:
     // The box of the two corners.
     math::BoundingBox GetBoundingBox() const override;
 
+    static const document::ClassDescriptor &DxfDescriptor();
+
 protected:
     Ole2Frame(const Ole2Frame &) = default;
 

@@ -56,6 +56,8 @@ public:
     void ApplyTransform(const math::Transform &) override {}
     math::BoundingBox GetBoundingBox() const override { return math::BoundingBox::Null; }
 
+    static const document::ClassDescriptor &DxfDescriptor();
+
 protected:
     ProxyEntity(const ProxyEntity &other);
 

@@ -5,6 +5,7 @@
 #include "entities/ole2_frame.h"
 #include "entities/proxy_entity.h"
 #include "entities/unknown_entity.h"
+#include "document/dxf_map.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,22 @@ TEST(ProxyEntities, VerticalProductEntities)
     ErrorKind kind{};
     Fail([&] { wall.GetBoundingBox(); }, &kind);
     EXPECT_EQ(kind, ErrorKind::NotImplemented);
+}
+
+TEST(ProxyEntities, DxfDescriptions)
+{
+    const document::DxfMap proxyMap = document::DxfMap::Create<ProxyEntity>();
+    ASSERT_NE(proxyMap.FindSubClass("AcDbProxyEntity"), nullptr);
+    EXPECT_EQ(proxyMap.FindSubClass("AcDbProxyEntity")->DxfProperties().Keys(), (std::vector<int32_t>{71, 97, 90, 70, 91, 95}));
+    ProxyEntity proxy;
+    proxy.SetMaintenanceVersion(3);
+    const auto &format = proxyMap.FindSubClass("AcDbProxyEntity")->DxfProperties().At(97);
+    format.SetValue(97, proxy, int32_t(5));
+    EXPECT_EQ(proxy.MaintenanceVersion(), 5);
+
+    const document::DxfMap oleMap = document::DxfMap::Create<Ole2Frame>();
+    ASSERT_NE(oleMap.FindSubClass("AcDbOle2Frame"), nullptr);
+    EXPECT_EQ(oleMap.FindSubClass("AcDbOle2Frame")->DxfProperties().Keys(),
+              (std::vector<int32_t>{70, 71, 310, 3, 72, 10, 20, 30, 11, 21, 31}));
+    EXPECT_NE(oleMap.FindSubClass("AcDbEntity"), nullptr);
 }
