@@ -36,15 +36,6 @@ bool export_stl_svg(const char *path, const Drawing *, int, char *msg, size_t ms
     return false;
 }
 
-#include "output/section_properties.h"
-
-bool section_properties_compute(const Drawing *, const EntityRecord *, bool, SectionProperties *, char *msg,
-                                size_t msg_size, Vec3, Vec3, Vec3)
-{
-    snprintf(msg, msg_size, "Section properties are not available.");
-    return false;
-}
-
 // Stand-in until layouts are built: no viewport is being edited.
 const EntityRecord *layout_active_viewport(const Document *)
 {

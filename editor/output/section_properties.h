@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 
 #include "model/geometry.h"
+#include "view/render_sink.h"
 
 // Sixteen values in the UCS given to the computation; lengths in drawing units.
 struct SectionProperties {
@@ -17,6 +20,18 @@ struct SectionProperties {
     double w_top, w_bottom;
 };
 
+// One piece of a measured boundary (world): straight p0 to p1, or the curve
+// centre + major cos(theta) + minor sin(theta) for theta = start + t sweep, t in [0, 1].
+struct SectionSegment {
+    Vec3 p0, p1;
+    Vec3 centre, major, minor;
+    double start, sweep;
+    uint8_t curved;
+};
+
+constexpr uint64_t kSectionMaxSegments = 8192;  // pieces of one boundary
+constexpr uint64_t kSectionMaxSamples = 4096;   // polygon vertices sampled for the crossing test
+
 struct Drawing;
 struct EntityRecord;
 
@@ -28,6 +43,12 @@ struct Document;
 // The report of a measurement, lines separated by line feeds: the full form, or area and
 // perimeter only when long_form is false.
 void section_report_text(const SectionProperties *s, bool long_form, char *out, size_t size);
+// The 2D box of the kept measurement's entity in its measurement UCS; false when it draws nothing.
+bool section_entity_box(const Document *doc, Box2 *box);
+// Writes "sectionprops.html" beside the drawing through a staged file; the message is always set.
+bool section_report_save_html(const Document *doc, char *msg, size_t msg_size);
+// Writes text with the double quote, ampersand, less-than and greater-than signs as entities.
+void html_escape(FILE *f, const char *text);
 // One axis line of a kept measurement (world points).
 struct SectionAxis {
     Vec3 start, end;
