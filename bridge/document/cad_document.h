@@ -93,6 +93,9 @@ public:
 
     // Creates the default header, tables, dictionaries and entries.
     void CreateDefaults();
+    // Binds the typed collections to the named dictionaries of the root, creating the missing
+    // dictionaries when asked.
+    void UpdateCollections(bool createDictionaries);
 
     // The text form of the header.
     std::string ToString() const;

@@ -29,3 +29,12 @@ void RemoveCollectionReference(CadDocument &, ObjectCollectionKind, const std::s
 }
 
 } // namespace ostrel::document
+
+namespace ostrel::document {
+
+void CadDocument::UpdateCollections(bool)
+{
+    throw CadException(ErrorKind::NotImplemented, "Binding the document's collections is not available.");
+}
+
+} // namespace ostrel::document

@@ -1,0 +1,212 @@
+#include "io/cad_document_builder.h"
+
+#include "document/cad_dictionary.h"
+#include "entities/modeler_geometry.h"
+#include "io/templates/cad_table_template.h"
+
+namespace ostrel::io {
+
+CadDocumentBuilder::CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document)
+    : AppIds(std::make_shared<document::AppIdsTable>()),
+      BlockRecords(std::make_shared<document::BlockRecordsTable>()),
+      DimensionStyles(std::make_shared<document::DimensionStylesTable>()),
+      Layers(std::make_shared<document::LayersTable>()),
+      LineTypesTable(std::make_shared<document::LineTypesTable>()),
+      TextStyles(std::make_shared<document::TextStylesTable>()),
+      UCSs(std::make_shared<document::UCSTable>()),
+      Views(std::make_shared<document::ViewsTable>()),
+      VPorts(std::make_shared<document::VPortsTable>()),
+      version_(version), document_(document)
+{
+}
+
+void CadDocumentBuilder::Notify(const std::string &message, NotificationType type, std::exception_ptr exception)
+{
+    if (OnNotification.Empty()) return;
+    OnNotification.Raise(this, NotificationEventArgs(message, type, std::move(exception)));
+}
+
+void CadDocumentBuilder::NotifyProgress(ReadStage stage, const ICadObjectTemplate &tmpl)
+{
+    if (OnProgress.Empty()) return;
+    OnProgress.Raise(this, ProgressEventArgs(stage, tmpl.GetObjectData()));
+}
+
+void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
+{
+    if (!tmpl || !tmpl->GetCadObject())
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "template");
+    NotifyProgress(ReadStage::Read, *tmpl);
+    if (!addToMap(tmpl)) return;
+    uint64_t handle = tmpl->GetCadObject()->Handle();
+    if (dynamic_cast<ICadDictionaryTemplate *>(tmpl.get()))
+        dictionaryTemplates_[handle] = tmpl;
+    else if (dynamic_cast<ICadTableTemplate *>(tmpl.get()))
+        tableTemplates_[handle] = tmpl;
+    else if (dynamic_cast<ICadTableEntryTemplate *>(tmpl.get()))
+        tableEntryTemplates_[handle] = tmpl;
+    else
+        cadObjectsTemplates_[handle] = tmpl;
+}
+
+bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl)
+{
+    auto object = tmpl->GetCadObject();
+    uint64_t handle = object->Handle();
+    if (handle == 0) {
+        unassignedObjects_.push_back(tmpl);
+        return false;
+    }
+    if (templatesMap_.count(handle)) {
+        Notify("Repeated handle found " + std::to_string(handle) + ".", NotificationType::Warning);
+        object->SetHandle(0);
+        unassignedObjects_.push_back(tmpl);
+        return false;
+    }
+    if (handle > InitialHandSeed) InitialHandSeed = handle;
+    templatesMap_.emplace(handle, tmpl);
+    cadObjects_.emplace(handle, object);
+    return true;
+}
+
+void CadDocumentBuilder::createMissingHandles()
+{
+    // The seed never falls below a mapped handle, so every handle given here is free; a seed
+    // lowered after mapping is raised back first.
+    for (const auto &[handle, tmpl] : templatesMap_)
+        if (handle > InitialHandSeed) InitialHandSeed = handle;
+    std::vector<std::shared_ptr<ICadObjectTemplate>> waiting;
+    waiting.swap(unassignedObjects_);
+    for (const auto &tmpl : waiting) {
+        tmpl->GetCadObject()->SetHandle(InitialHandSeed + 1);
+        AddTemplate(tmpl);
+    }
+    unassignedObjects_.clear();
+}
+
+std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optional<uint64_t> handle) const
+{
+    if (!handle || *handle == 0) return nullptr;
+    auto it = cadObjects_.find(*handle);
+    if (it == cadObjects_.end()) return nullptr;
+    const auto &object = it->second;
+    if (!KeepUnknownNonGraphicalObjects() && typeid(*object) == typeid(document::UnknownNonGraphicalObject))
+        return nullptr;
+    return object;
+}
+
+void CadDocumentBuilder::RegisterTables()
+{
+    document_.RegisterCollection(*AppIds);
+    document_.RegisterCollection(*TextStyles);
+    document_.RegisterCollection(*LineTypesTable);
+    document_.RegisterCollection(*Layers);
+    document_.RegisterCollection(*UCSs);
+    document_.RegisterCollection(*Views);
+    document_.RegisterCollection(*BlockRecords);
+    document_.RegisterCollection(*DimensionStyles);
+    document_.RegisterCollection(*VPorts);
+}
+
+void CadDocumentBuilder::buildTable(document::CadObject &table)
+{
+    if (const auto *tmpl = tableTemplates_.Find(table.Handle()); tmpl && table.Handle() != 0)
+        buildTemplate(*tmpl);
+    else
+        Notify("Table " + table.ObjectName() + " not found in the document", NotificationType::Warning);
+}
+
+void CadDocumentBuilder::BuildTables()
+{
+    buildTable(*AppIds);
+    buildTable(*TextStyles);
+    buildTable(*LineTypesTable);
+    buildTable(*Layers);
+    buildTable(*UCSs);
+    buildTable(*Views);
+    buildTable(*BlockRecords);
+    buildTable(*DimensionStyles);
+    buildTable(*VPorts);
+}
+
+void CadDocumentBuilder::buildDictionaries()
+{
+    for (const auto &[handle, tmpl] : dictionaryTemplates_) buildTemplate(tmpl);
+
+    if (!document_.RootDictionary()) {
+        std::shared_ptr<document::CadObject> root;
+        int candidates = 0;
+        for (const auto &[handle, tmpl] : dictionaryTemplates_) {
+            auto object = tmpl->GetCadObject();
+            if (object->AsDictionary() && !object->Owner() && cadObjects_.count(handle)) {
+                root = object;
+                ++candidates;
+            }
+        }
+        if (candidates == 1)
+            document_.SetRootDictionary(root);
+        else
+            Notify("The root dictionary could not be found.", NotificationType::Warning);
+    }
+
+    try {
+        document_.UpdateCollections(true);
+    } catch (const CadException &e) {
+        if (e.Kind() != ErrorKind::NotImplemented) throw;
+        Notify(e.Message(), NotificationType::NotImplemented, std::current_exception());
+    }
+}
+
+void CadDocumentBuilder::BuildDocument()
+{
+    for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(tmpl);
+    for (const auto &[handle, tmpl] : cadObjectsTemplates_) buildTemplate(tmpl);
+}
+
+void CadDocumentBuilder::buildTemplate(const std::shared_ptr<ICadObjectTemplate> &tmpl)
+{
+    if (!Failsafe()) {
+        tmpl->Build(*this);
+        return;
+    }
+    try {
+        tmpl->Build(*this);
+    } catch (const std::exception &) {
+        auto object = tmpl->GetCadObject();
+        Notify("The object " + object->ToString() + " could not be built and was left out",
+               NotificationType::Error, std::current_exception());
+        dropObject(tmpl);
+    }
+}
+
+void CadDocumentBuilder::dropObject(const std::shared_ptr<ICadObjectTemplate> &tmpl)
+{
+    auto object = tmpl->GetCadObject();
+    uint64_t handle = object->Handle();
+    auto it = cadObjects_.find(handle);
+    if (it != cadObjects_.end() && it->second == object) cadObjects_.erase(it);
+    // An object a dictionary already holds leaves it again.
+    if (auto *owner = dynamic_cast<document::CadDictionary *>(object->Owner())) {
+        if (auto *named = dynamic_cast<document::NonGraphicalObject *>(object.get())) {
+            if (owner->GetEntry<document::CadObject>(named->Name()) == object) owner->Remove(named->Name());
+        }
+    }
+}
+
+void CadDocumentBuilder::BuildDataStorage()
+{
+    if (!DataStorage) return;
+    for (const auto &record : DataStorage->Records) {
+        const AcdsRecordColumn *id = record.Columns.Find(CadFileDataStorage::AcDbDsId);
+        const AcdsRecordColumn *data = record.Columns.Find(CadFileDataStorage::AsmData);
+        if (!id || !data) continue;
+        std::shared_ptr<entities::ModelerGeometry> entity;
+        if (document_.TryGetCadObject(id->Handle, entity))
+            entity->SetAcisData(data->Data ? data->Data->ToArray() : std::vector<uint8_t>{});
+        else
+            Notify("ModelerGeometry with handle " + std::to_string(id->Handle) + " not found in the document",
+                   NotificationType::Warning);
+    }
+}
+
+} // namespace ostrel::io

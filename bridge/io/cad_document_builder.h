@@ -1,0 +1,159 @@
+// The document builder: collects the templates of a read by handle, then builds them into one
+// document, resolving references by handle or by name.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/acad_version.h"
+#include "document/app_id.h"
+#include "document/block_record.h"
+#include "document/cad_dictionary.h"
+#include "document/cad_document.h"
+#include "document/dimension_style.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "document/tables.h"
+#include "document/text_style.h"
+#include "document/ucs.h"
+#include "document/view.h"
+#include "document/vport.h"
+#include "io/cad_exception.h"
+#include "io/file_data_storage.h"
+#include "io/notification.h"
+#include "io/templates/cad_template.h"
+
+namespace ostrel::io {
+
+class CadDocumentBuilder {
+public:
+    CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document);
+    virtual ~CadDocumentBuilder() = default;
+
+    NotificationEventHandler OnNotification;
+    ProgressEventHandler OnProgress;
+
+    document::ACadVersion Version() const { return version_; }
+    document::CadDocument &DocumentToBuild() const { return document_; }
+    uint64_t InitialHandSeed = 0;
+
+    std::shared_ptr<document::AppIdsTable> AppIds;
+    std::shared_ptr<document::BlockRecordsTable> BlockRecords;
+    std::shared_ptr<document::DimensionStylesTable> DimensionStyles;
+    std::shared_ptr<document::LayersTable> Layers;
+    std::shared_ptr<document::LineTypesTable> LineTypesTable;
+    std::shared_ptr<document::TextStylesTable> TextStyles;
+    std::shared_ptr<document::UCSTable> UCSs;
+    std::shared_ptr<document::ViewsTable> Views;
+    std::shared_ptr<document::VPortsTable> VPorts;
+    std::shared_ptr<CadFileDataStorage> DataStorage;
+
+    virtual bool IgnoreProxyGraphics() const = 0;
+    virtual bool KeepUnknownEntities() const = 0;
+    virtual bool KeepUnknownNonGraphicalObjects() const = 0;
+    // Whether a failing template build is reported and its object dropped instead of ending
+    // the read.
+    virtual bool Failsafe() const { return true; }
+
+    // Read phase.
+    void AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl);
+
+    // Build phase.
+    virtual void BuildDocument();
+    void RegisterTables();
+    void BuildTables();
+    void BuildDataStorage();
+
+    // Lookups.
+    template <class T>
+    bool TryGetCadObject(std::optional<uint64_t> handle, std::shared_ptr<T> &out) const
+    {
+        out = nullptr;
+        auto object = findObject(handle);
+        if (!object) return false;
+        out = std::dynamic_pointer_cast<T>(object);
+        return out != nullptr;
+    }
+    template <class T>
+    bool TryGetObjectTemplate(std::optional<uint64_t> handle, std::shared_ptr<T> &out) const
+    {
+        out = nullptr;
+        if (!handle || *handle == 0) return false;
+        auto it = templatesMap_.find(*handle);
+        if (it == templatesMap_.end()) return false;
+        out = std::dynamic_pointer_cast<T>(it->second);
+        return out != nullptr;
+    }
+    // Null when the handle has no template; a template of another kind is an invalid cast.
+    template <class T>
+    std::shared_ptr<T> GetObjectTemplate(uint64_t handle) const
+    {
+        auto it = templatesMap_.find(handle);
+        if (it == templatesMap_.end()) return nullptr;
+        auto typed = std::dynamic_pointer_cast<T>(it->second);
+        if (!typed) throw CadException(ErrorKind::InvalidCast, "The template of handle " + std::to_string(handle) + " is of another kind.");
+        return typed;
+    }
+    template <class T>
+    bool TryGetTableEntry(const std::string &name, std::shared_ptr<T> &out) const
+    {
+        out = nullptr;
+        if (name.empty()) return false;
+        if constexpr (std::is_same_v<T, document::AppId>) return AppIds && AppIds->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::Layer>) return Layers && Layers->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::LineType>) return LineTypesTable && LineTypesTable->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::UCS>) return UCSs && UCSs->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::View>) return Views && Views->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::DimensionStyle>) return DimensionStyles && DimensionStyles->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::TextStyle>) return TextStyles && TextStyles->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::VPort>) return VPorts && VPorts->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::BlockRecord>) return BlockRecords && BlockRecords->TryGetValue(name, out);
+        else return false;
+    }
+
+    void Notify(const std::string &message, NotificationType type, std::exception_ptr exception = nullptr);
+    void NotifyProgress(ReadStage stage, const ICadObjectTemplate &tmpl);
+
+protected:
+    void createMissingHandles();
+    void buildDictionaries();
+    // Builds one template; under Failsafe a failure is an Error and the object is dropped.
+    void buildTemplate(const std::shared_ptr<ICadObjectTemplate> &tmpl);
+
+private:
+    bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl);
+    std::shared_ptr<document::CadObject> findObject(std::optional<uint64_t> handle) const;
+    void buildTable(document::CadObject &table);
+    void dropObject(const std::shared_ptr<ICadObjectTemplate> &tmpl);
+
+    document::ACadVersion version_;
+    document::CadDocument &document_;
+
+    std::unordered_map<uint64_t, std::shared_ptr<document::CadObject>> cadObjects_;
+    std::unordered_map<uint64_t, std::shared_ptr<ICadObjectTemplate>> templatesMap_;
+    InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableTemplates_;
+    InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableEntryTemplates_;
+    InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> dictionaryTemplates_;
+    InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> cadObjectsTemplates_;
+    std::vector<std::shared_ptr<ICadObjectTemplate>> unassignedObjects_;
+};
+
+template <class T>
+bool CadTemplate::getTableReference(CadDocumentBuilder &builder, std::optional<uint64_t> handle,
+                                    const std::string &name, std::shared_ptr<T> &entry)
+{
+    if (builder.TryGetCadObject<T>(handle, entry)) return true;
+    if (builder.TryGetTableEntry<T>(name, entry)) return true;
+    if (!name.empty() || (handle && *handle != 0)) {
+        T probe;
+        notifyUnresolvedTableReference(builder, probe.QualifiedName(), handle, name);
+    }
+    return false;
+}
+
+} // namespace ostrel::io

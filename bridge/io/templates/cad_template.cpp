@@ -1,0 +1,78 @@
+#include "io/templates/cad_template.h"
+
+#include "document/app_id.h"
+#include "document/cad_dictionary.h"
+#include "io/cad_document_builder.h"
+
+namespace ostrel::io {
+
+std::string FormatHandle(std::optional<uint64_t> handle)
+{
+    return handle ? std::to_string(*handle) : std::string();
+}
+
+void CadTemplate::Build(CadDocumentBuilder &builder)
+{
+    if (HasBeenBuilt) return;
+    HasBeenBuilt = true;
+    build(builder);
+    if (DxfClass && CadObject && !dynamic_cast<const document::IDxfClassDefined *>(CadObject.get()) &&
+        !dynamic_cast<const document::UnknownNonGraphicalObject *>(CadObject.get()))
+        builder.Notify(CadObject->QualifiedName() + " does not implement IDxfClassDefined",
+                       NotificationType::Warning);
+    builder.NotifyProgress(ReadStage::Build, *this);
+}
+
+void CadTemplate::build(CadDocumentBuilder &builder)
+{
+    std::shared_ptr<document::CadDictionary> xdict;
+    if (builder.TryGetCadObject(XDictHandle, xdict)) CadObject->SetXDictionary(xdict);
+
+    for (uint64_t handle : ReactorsHandles) {
+        std::shared_ptr<document::CadObject> reactor;
+        if (builder.TryGetCadObject(handle, reactor))
+            CadObject->AddReactor(reactor);
+        else
+            builder.Notify("Reactor with handle " + std::to_string(handle) + " not found",
+                           NotificationType::Warning);
+    }
+
+    for (const auto &[handle, records] : EDataTemplate) {
+        std::shared_ptr<document::AppId> app;
+        if (builder.TryGetCadObject(handle, app))
+            CadObject->ExtendedData().Add(app, records);
+        else
+            builder.Notify("AppId in extended data with handle " + std::to_string(handle) + " not found",
+                           NotificationType::Warning);
+    }
+
+    for (const auto &[name, records] : EDataTemplateByAppName) {
+        std::shared_ptr<document::AppId> app;
+        if (builder.TryGetTableEntry(name, app))
+            CadObject->ExtendedData().Add(app, records);
+        else
+            builder.Notify("AppId in extended data with handle " + name + " not found",
+                           NotificationType::Warning);
+    }
+}
+
+CadObjectData CadTemplate::GetObjectData() const
+{
+    return CadObjectData(*CadObject, OwnerHandle, XDictHandle, std::nullopt);
+}
+
+std::string CadTemplate::ToString() const
+{
+    return CadObject ? CadObject->ToString() : std::string();
+}
+
+void CadTemplate::notifyUnresolvedTableReference(CadDocumentBuilder &builder, const std::string &typeName,
+                                                 std::optional<uint64_t> handle, const std::string &name)
+{
+    builder.Notify(typeName + " table reference with handle: " + FormatHandle(handle) + " | name: " + name +
+                       " not found for " + CadObject->QualifiedName() + " with handle " +
+                       std::to_string(CadObject->Handle()),
+                   NotificationType::Warning);
+}
+
+} // namespace ostrel::io
