@@ -5,6 +5,7 @@
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
 #include "document/layer.h"
+#include "entities/modeler_geometry.h"
 #include "io/cad_document_builder.h"
 #include "io/templates/cad_dictionary_template.h"
 #include "io/templates/cad_table_template.h"
@@ -226,4 +227,31 @@ TEST(DocumentBuilder, FailsafeDropsAnObjectThatCannotBeBuilt)
     bad2->CadObject->SetHandle(0x50);
     strict.AddTemplate(bad2);
     EXPECT_THROW(strict.BuildDocument(), CadException);
+}
+
+TEST(DocumentBuilder, DataStorageGivesModelerGeometryItsAcisData)
+{
+    auto docPtr = doc_test::NewDocument(0x100);
+    document::CadDocument &doc = *docPtr;
+    TestBuilder b(doc);
+    auto solid = std::make_shared<entities::Solid3D>();
+    solid->SetHandle(0x60);
+    doc.AddCadObject(solid);
+
+    b.DataStorage = std::make_shared<CadFileDataStorage>();
+    auto record = [](uint64_t handle, std::vector<uint8_t> data) {
+        AcdsRecord r;
+        r.Columns[CadFileDataStorage::AcDbDsId].Handle = handle;
+        r.Columns[CadFileDataStorage::AsmData].Data = std::make_shared<MemoryStream>(std::move(data));
+        return r;
+    };
+    b.DataStorage->Records.push_back(record(0x60, {1, 2, 3}));
+    b.DataStorage->Records.push_back(record(0x61, {4}));
+    AcdsRecord noData;
+    noData.Columns[CadFileDataStorage::AcDbDsId].Handle = 0x60;
+    b.DataStorage->Records.push_back(noData); // skipped: no ASM_Data column
+    b.BuildDataStorage();
+    ASSERT_TRUE(solid->AcisData().has_value());
+    EXPECT_EQ(*solid->AcisData(), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(b.messages, std::vector<std::string>{"ModelerGeometry with handle 97 not found in the document"});
 }
