@@ -90,7 +90,8 @@ std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optiona
     auto it = cadObjects_.find(*handle);
     if (it == cadObjects_.end()) return nullptr;
     const auto &object = it->second;
-    if (!KeepUnknownNonGraphicalObjects() && typeid(*object) == typeid(document::UnknownNonGraphicalObject))
+    const document::CadObject &held = *object;
+    if (!KeepUnknownNonGraphicalObjects() && typeid(held) == typeid(document::UnknownNonGraphicalObject))
         return nullptr;
     return object;
 }
