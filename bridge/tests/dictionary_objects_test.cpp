@@ -5,6 +5,7 @@
 #include "document/cad_document.h"
 #include "document_fixtures.h"
 #include "io/cad_exception.h"
+#include "exception_support.h"
 
 using namespace ostrel::document;
 using ostrel::CadException;
@@ -12,16 +13,7 @@ using ostrel::ErrorKind;
 
 namespace {
 
-template <class F> ErrorKind kindOf(F f, std::string *message = nullptr)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        if (message) *message = e.what();
-        return e.Kind();
-    }
-    return static_cast<ErrorKind>(-1);
-}
+using test_support::kindOf;
 
 std::shared_ptr<XRecord> record(const std::string &name)
 {

@@ -5,6 +5,7 @@
 #include "document/dxf_map.h"
 #include "dxfmap_print.h"
 #include "entities/line.h"
+#include "exception_support.h"
 
 using namespace ostrel;
 using namespace ostrel::document;
@@ -17,16 +18,7 @@ const DxfProperty &property(const DxfMap &map, const char *marker, int32_t code)
     return map.FindSubClass(marker)->DxfProperties().At(code);
 }
 
-template <class F> CadException raised(F &&f)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return CadException(ErrorKind::InvalidOperation, "");
-}
+using test_support::raised;
 
 } // namespace
 

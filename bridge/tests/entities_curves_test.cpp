@@ -10,6 +10,7 @@
 #include "entities/ellipse.h"
 #include "ezdxf_support.h"
 #include "io/cad_exception.h"
+#include "exception_support.h"
 
 using namespace ostrel;
 using entities::Arc;
@@ -25,16 +26,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kDeg = kPi / 180;
 
-template <class F> CadException raised(F &&f)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return CadException(ErrorKind::InvalidOperation, "none");
-}
+using test_support::raised;
 
 ::testing::AssertionResult near(const XYZ &a, const XYZ &b, double tol = 1e-9)
 {

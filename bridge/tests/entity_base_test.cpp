@@ -13,6 +13,7 @@
 #include "entities/line.h"
 #include "entities/seqend.h"
 #include "io/cad_exception.h"
+#include "exception_support.h"
 
 using namespace ostrel;
 using namespace ostrel::document;
@@ -26,16 +27,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-template <class F> CadException raised(F &&f)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return CadException(ErrorKind::InvalidOperation, "none");
-}
+using test_support::raised;
 
 // A document with layer and line-type tables holding their defaults.
 struct Drawing {

@@ -12,6 +12,7 @@
 #include "ezdxf_support.h"
 #include "io/cad_exception.h"
 #include "io/number_format.h"
+#include "exception_support.h"
 
 using namespace ostrel::document;
 using ostrel::CadException;
@@ -20,16 +21,7 @@ namespace math = ostrel::math;
 
 namespace {
 
-template <class F> ErrorKind kindOf(F f, std::string *message = nullptr)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        if (message) *message = e.what();
-        return e.Kind();
-    }
-    return static_cast<ErrorKind>(-1);
-}
+using test_support::kindOf;
 
 int64_t enumOf(const DxfValue &v) { return v.Get<EnumValue>().Value; }
 

@@ -10,6 +10,7 @@
 #include "document_fixtures.h"
 #include "entities/line.h"
 #include "io/cad_exception.h"
+#include "exception_support.h"
 
 using namespace ostrel::document;
 using ostrel::CadException;
@@ -20,16 +21,7 @@ namespace math = ostrel::math;
 
 namespace {
 
-template <class F> ErrorKind kindOf(F f, std::string *message = nullptr)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        if (message) *message = e.what();
-        return e.Kind();
-    }
-    return static_cast<ErrorKind>(-1);
-}
+using test_support::kindOf;
 
 // A document with a registered root dictionary.
 struct Drawing {
