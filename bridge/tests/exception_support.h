@@ -34,4 +34,15 @@ template <class F> ostrel::CadException raised(F &&f)
     return ostrel::CadException(ostrel::ErrorKind::InvalidOperation, "none");
 }
 
+// The message of the exception that f raises, or "(no error)" when it raises none.
+template <class F> std::string messageOf(F f)
+{
+    try {
+        f();
+    } catch (const ostrel::CadException &e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 } // namespace test_support

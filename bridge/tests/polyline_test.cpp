@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <sstream>
+#include "exception_support.h"
 
 using namespace ostrel;
 using namespace ostrel::entities;
@@ -32,15 +33,7 @@ void ExpectNear(const XYZ &a, const XYZ &b, double tol = 1e-9)
     EXPECT_NEAR(a.Z, b.Z, tol);
 }
 
-template <class F> std::string MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test_support::messageOf;
 
 // A document with layer and line-type tables holding their defaults.
 struct Drawing {
@@ -199,9 +192,9 @@ TEST(PolylineTest, PointsWithBulgeArcs)
         for (size_t i = 0; i < got.size(); ++i) ExpectNear(got[i], c.expected[i], 1e-12);
         EXPECT_EQ(PE::GetPoints<XY>(*p).size(), c.points.size()) << c.name;
     }
-    EXPECT_EQ(MessageOf([] { PE::GetPoints<XY>(*Lw({{0, 0}, {1, 0}}), 1); }),
+    EXPECT_EQ(messageOf([] { PE::GetPoints<XY>(*Lw({{0, 0}, {1, 0}}), 1); }),
               "The arc precision must be equal or greater than two.");
-    EXPECT_EQ(MessageOf([] { PE::GetPoints<XY>(*Lw({{1, 1}, {1, 1}}, {1}), 4); }),
+    EXPECT_EQ(messageOf([] { PE::GetPoints<XY>(*Lw({{1, 1}, {1, 1}}, {1}), 4); }),
               "The radius must be greater than 0.");
 
     // Arcs between vertices off Z 0 keep the vertices' heights.

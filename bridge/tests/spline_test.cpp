@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <sstream>
+#include "exception_support.h"
 
 using namespace ostrel;
 using namespace ostrel::entities;
@@ -23,15 +24,7 @@ void ExpectNear(const XYZ &a, const XYZ &b, double tol = 1e-9)
     EXPECT_NEAR(a.Z, b.Z, tol);
 }
 
-template <class F> std::string MessageOf(F f)
-{
-    try {
-        f();
-    } catch (const CadException &e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+using test_support::messageOf;
 
 void FourPoints(Spline &s) { s.ControlPoints() = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 1}}; }
 
@@ -53,7 +46,7 @@ TEST(SplineTest, NewSplineHasItsDefaultsAndRefusesEvaluation)
     EXPECT_EQ(s.KnotTolerance(), 1e-7);
     EXPECT_EQ(s.Normal(), XYZ(0, 0, 1));
     EXPECT_EQ(s.GetObjectType(), document::ObjectType::SPLINE);
-    EXPECT_EQ(MessageOf([&] { s.PolygonalVertexes(10); }),
+    EXPECT_EQ(messageOf([&] { s.PolygonalVertexes(10); }),
               "A spline entity with control points is required.");
     std::vector<XYZ> pts{{1, 1, 1}};
     EXPECT_FALSE(s.TryPolygonalVertexes(10, pts));
@@ -73,13 +66,13 @@ TEST(SplineTest, ArgumentsOutOfRange)
     Spline s;
     FourPoints(s);
     for (double t : {-0.01, 1.0000001, std::nan("")}) {
-        EXPECT_EQ(MessageOf([&] { s.PointOnSpline(t); }),
+        EXPECT_EQ(messageOf([&] { s.PointOnSpline(t); }),
                   "The parametric position must be a value between 0 and 1.")
             << t;
         XYZ p;
         EXPECT_FALSE(s.TryPointOnSpline(t, p));
     }
-    EXPECT_EQ(MessageOf([&] { s.PolygonalVertexes(1); }),
+    EXPECT_EQ(messageOf([&] { s.PolygonalVertexes(1); }),
               "The precision must be equal or greater than two.");
     Spline negative;
     FourPoints(negative);
