@@ -69,19 +69,19 @@ std::unique_ptr<DwgStreamReaderBase> ReaderOver(ACadVersion v, Bytes bytes)
 }
 
 // "01 xFF": bit strings and hexadecimal bytes ("x" prefix) as one bit string.
-std::string Pattern(const std::string &spec)
+std::string Pattern(const std::string &bits)
 {
     std::string out;
     size_t i = 0;
-    while (i < spec.size()) {
-        if (spec[i] == ' ') {
+    while (i < bits.size()) {
+        if (bits[i] == ' ') {
             ++i;
             continue;
         }
-        size_t j = spec.find(' ', i);
+        size_t j = bits.find(' ', i);
         if (j == std::string::npos)
-            j = spec.size();
-        const std::string token = spec.substr(i, j - i);
+            j = bits.size();
+        const std::string token = bits.substr(i, j - i);
         if (token[0] == 'x') {
             const unsigned v = static_cast<unsigned>(std::stoul(token.substr(1), nullptr, 16));
             for (int k = 7; k >= 0; --k)
@@ -104,9 +104,9 @@ Bytes BytesOf(const std::string &bits)
     return b;
 }
 
-std::unique_ptr<DwgStreamReaderBase> ReaderOfBits(ACadVersion v, const std::string &spec)
+std::unique_ptr<DwgStreamReaderBase> ReaderOfBits(ACadVersion v, const std::string &bits)
 {
-    return ReaderOver(v, BytesOf(Pattern(spec)));
+    return ReaderOver(v, BytesOf(Pattern(bits)));
 }
 
 bool SameDouble(double a, double b)
