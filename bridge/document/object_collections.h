@@ -110,13 +110,7 @@ public:
                                "The reference must belong to the same document as the table.",
                                "owner");
         std::shared_ptr<T> result = TryAdd(std::move(entry));
-        const std::string name = result->Name();
-        if (!name.empty()) {
-            references_.RemoveReference(name, owner);
-            if (auto self = owner.weak_from_this().lock())
-                references_.AddReference(name, self, assign);
-        }
-        assign(result);
+        references_.Bind(result->Name(), owner, result, assign);
         return result;
     }
     void RemoveReference(const std::string &name, const CadObject &owner)

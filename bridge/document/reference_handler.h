@@ -30,6 +30,17 @@ public:
         byOwner_[owner.get()] = holder;
     }
 
+    // Re-registers owner's reference under key (an empty key is not tracked), so it follows
+    // renames and removals, then stores entry into owner through assign.
+    void Bind(const TKey &key, CadObject &owner, TValue entry, const std::function<void(TValue)> &assign)
+    {
+        if (key != TKey{}) {
+            RemoveReference(key, owner);
+            if (auto self = owner.weak_from_this().lock()) AddReference(key, self, assign);
+        }
+        assign(std::move(entry));
+    }
+
     // Forgets the owner's latest reference to key.
     void RemoveReference(const TKey &key, const CadObject &owner)
     {
