@@ -96,6 +96,11 @@ public:
     // Binds the typed collections to the named dictionaries of the root, creating the missing
     // dictionaries when asked.
     void UpdateCollections(bool createDictionaries);
+    // Refreshes the reactor links between raster images and their definitions.
+    void UpdateImageReactors();
+    // Recounts the instances of the class-defined objects (emptying the class list first when
+    // reset is set), adds missing classes and renumbers them.
+    void UpdateDxfClasses(bool reset);
 
     // The text form of the header.
     std::string ToString() const;

@@ -38,3 +38,17 @@ void CadDocument::UpdateCollections(bool)
 }
 
 } // namespace ostrel::document
+
+namespace ostrel::document {
+
+void CadDocument::UpdateImageReactors()
+{
+    throw CadException(ErrorKind::NotImplemented, "Updating the image reactors is not available.");
+}
+
+void CadDocument::UpdateDxfClasses(bool)
+{
+    throw CadException(ErrorKind::NotImplemented, "Updating the document's classes is not available.");
+}
+
+} // namespace ostrel::document

@@ -122,7 +122,13 @@ std::vector<uint8_t> MemoryStream::ToArray() const
 
 // ---- FileStream ----
 
-FileStream::FileStream(const std::string &path, FileMode mode, FileAccess access) : access_(access)
+FileStream::FileStream(const std::string &path, FileMode mode, FileAccess access)
+    : FileStream(path, mode, access, FileShare::None)
+{
+}
+
+FileStream::FileStream(const std::string &path, FileMode mode, FileAccess access, FileShare share)
+    : access_(access)
 {
     int flags = access == FileAccess::Read ? O_RDONLY : access == FileAccess::Write ? O_WRONLY : O_RDWR;
     switch (mode) {
@@ -140,8 +146,7 @@ FileStream::FileStream(const std::string &path, FileMode mode, FileAccess access
     if (fd_ < 0)
         throw CadException(ErrorKind::InvalidOperation,
                            "Could not open file '" + path + "': " + std::strerror(errno));
-    // Not shared with other openers.
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd_, (share == FileShare::None ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd_);
         fd_ = -1;

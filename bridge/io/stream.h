@@ -71,12 +71,16 @@ private:
 
 enum class FileMode { CreateNew, Create, Open, OpenOrCreate, Truncate, Append };
 enum class FileAccess { Read, Write, ReadWrite };
+// Whether other openers may read and write the file while it is open.
+enum class FileShare { None, ReadWrite };
 
 // A file opened by path, not shared with other openers, read through a 4096-byte buffer.
 // Failing to open raises invalid operation with the system's reason.
 class FileStream : public Stream {
 public:
     FileStream(const std::string &path, FileMode mode, FileAccess access);
+    // Shared with other sharing openers; a file opened unshared elsewhere fails to open.
+    FileStream(const std::string &path, FileMode mode, FileAccess access, FileShare share);
     ~FileStream() override;
     FileStream(const FileStream &) = delete;
     FileStream &operator=(const FileStream &) = delete;
