@@ -207,6 +207,8 @@ public:
         XRecord &Owner() const { return *owner_; }
         int32_t Code() const { return code_; }
         const DxfValue &Value() const { return value_; }
+        // Replaces the value (a handle by the object it names, when a record is built).
+        void SetValue(DxfValue value) { value_ = std::move(value); }
         GroupCodeValueType GroupCode() const { return GroupCodeValue::TransformValue(code_); }
         // Whether the code carries a handle.
         bool HasLinkedObject() const;

@@ -120,6 +120,11 @@ public:
     void NotifyProgress(ReadStage stage, const ICadObjectTemplate &tmpl);
 
 protected:
+    // The templates that are neither tables, table entries nor dictionaries, in arrival order.
+    const InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> &objectTemplates() const
+    {
+        return cadObjectsTemplates_;
+    }
     void createMissingHandles();
     void buildDictionaries();
     // Builds one template; under Failsafe a failure is an Error and the object is dropped.

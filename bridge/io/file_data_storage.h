@@ -11,6 +11,10 @@
 #include "io/stream.h"
 #include "io/templates/cad_template.h"
 
+namespace ostrel::entities {
+class ModelerGeometry;
+}
+
 namespace ostrel::io {
 
 enum class SchemaRecordFlags : int32_t { None = 0, Unknown0 = 1, NoType = 2, Unknown1 = 8 };
@@ -96,6 +100,11 @@ public:
     static constexpr const char *ThumbnailSchema = "AcDb_Thumbnail_Schema";
     static constexpr const char *TreatedAsObjectData = "AcDbDs::TreatedAsObjectData";
     static constexpr const char *TreatedAsObjectDataSchemaName = "AcDbDs::TreatedAsObjectDataSchema";
+
+    CadFileDataStorage() = default;
+    // The six schemas of the vocabulary and one ACIS record per entity, in order; an entity
+    // without ACIS data is a null-argument error.
+    explicit CadFileDataStorage(const std::vector<std::shared_ptr<entities::ModelerGeometry>> &geometries);
 
     std::vector<AcdsRecord> Records;
     std::vector<AcdsSchema> Schemes;

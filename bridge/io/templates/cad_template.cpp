@@ -1,5 +1,9 @@
 #include "io/templates/cad_template.h"
 
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
+
 #include "document/app_id.h"
 #include "document/cad_dictionary.h"
 #include "io/cad_document_builder.h"
@@ -9,6 +13,22 @@ namespace ostrel::io {
 std::string FormatHandle(std::optional<uint64_t> handle)
 {
     return handle ? std::to_string(*handle) : std::string();
+}
+
+std::string TemplateTypeName(const ICadObjectTemplate &tmpl, bool qualified)
+{
+    const std::type_info &info = typeid(tmpl);
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(info.name(), nullptr, nullptr, &status),
+                                                      std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : info.name();
+    // A generic template is named without its arguments and without the T of its C++ name.
+    auto open = name.find('<');
+    bool generic = open != std::string::npos;
+    if (generic) name.resize(open);
+    if (auto colon = name.rfind("::"); colon != std::string::npos) name.erase(0, colon + 2);
+    if (generic && name.size() > 1 && name.back() == 'T') name.pop_back();
+    return qualified ? "Ostrel.IO.Templates." + name : name;
 }
 
 void CadTemplate::Build(CadDocumentBuilder &builder)

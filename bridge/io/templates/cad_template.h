@@ -15,6 +15,7 @@
 #include "document/dxf_class.h"
 #include "document/extended_data.h"
 #include "document/table.h"
+#include "io/cad_exception.h"
 #include "io/notification.h"
 
 namespace ostrel::io {
@@ -61,6 +62,14 @@ public:
     size_t Count() const { return items_.size(); }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
+    // Adds a new key; a key already present is a duplicate-key error.
+    void Add(const K &key, V value)
+    {
+        if (Contains(key))
+            throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added.");
+        index_.emplace(key, items_.size());
+        items_.emplace_back(key, std::move(value));
+    }
 
 private:
     std::vector<std::pair<K, V>> items_;
@@ -135,6 +144,11 @@ protected:
     bool getTableReference(CadDocumentBuilder &builder, std::optional<uint64_t> handle,
                            const std::string &name, std::shared_ptr<T> &entry);
 
+    // The entities of a chain of entity templates (defined with the entity template).
+    template <class T>
+    std::vector<std::shared_ptr<T>> getEntitiesCollection(CadDocumentBuilder &builder, uint64_t firstHandle,
+                                                          uint64_t endHandle);
+
     void notifyUnresolvedTableReference(CadDocumentBuilder &builder, const std::string &typeName,
                                         std::optional<uint64_t> handle, const std::string &name);
 };
@@ -148,5 +162,9 @@ public:
 };
 
 std::string FormatHandle(std::optional<uint64_t> handle);
+
+// The class name of a template ("CadLayerTemplate"), with the namespace of the templates when
+// qualified ("Ostrel.IO.Templates.CadLayerTemplate").
+std::string TemplateTypeName(const ICadObjectTemplate &tmpl, bool qualified);
 
 } // namespace ostrel::io

@@ -1,0 +1,115 @@
+#include "io/templates/cad_entity_template.h"
+
+#include "document/book_color.h"
+#include "document/cad_dictionary.h"
+#include "document/collection_references.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "document/material.h"
+#include "entities/proxy_geometry_reader.h"
+#include "io/acis_text_codec.h"
+
+namespace ostrel::io {
+
+namespace {
+
+// The colour of the document's colour collection under the name, or null.
+std::shared_ptr<document::BookColor> bookColorByName(document::CadDocument &doc, const std::string &name)
+{
+    if (!document::HasObjectCollection(doc, document::ObjectCollectionKind::Colors)) return nullptr;
+    auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc.RootDictionary());
+    if (!root) return nullptr;
+    auto colors = root->GetEntry<document::CadDictionary>("ACAD_COLOR");
+    return colors ? colors->GetEntry<document::BookColor>(name) : nullptr;
+}
+
+} // namespace
+
+void CadEntityTemplate::build(CadDocumentBuilder &builder)
+{
+    CadTemplate::build(builder);
+    auto entity = Typed();
+
+    std::shared_ptr<document::Layer> layer;
+    if (getTableReference(builder, LayerHandle, LayerName, layer)) {
+        entity->SetLayer(layer);
+    } else if (!LayerName.empty()) {
+        builder.Notify("Layer " + LayerName + " not found in the LAYER table, created for " + entity->QualifiedName() +
+                           " with handle " + std::to_string(entity->Handle()),
+                       NotificationType::Warning);
+        entity->SetLayer(builder.Layers->TryAdd(std::make_shared<document::Layer>(LayerName)));
+    }
+
+    if (LtypeFlags) {
+        switch (*LtypeFlags) {
+        case 0: LineTypeName = document::LineType::ByLayerName; break;
+        case 1: LineTypeName = document::LineType::ByBlockName; break;
+        case 2: LineTypeName = document::LineType::ContinuousName; break;
+        default: break;
+        }
+    }
+    std::shared_ptr<document::LineType> lineType;
+    if (getTableReference(builder, LineTypeHandle, LineTypeName, lineType)) entity->SetLineType(lineType);
+
+    std::shared_ptr<document::BookColor> color;
+    if (builder.TryGetCadObject(ColorHandle, color))
+        entity->SetBookColor(color);
+    else if (!BookColorName.empty() && (color = bookColorByName(builder.DocumentToBuild(), BookColorName)))
+        entity->SetBookColor(color);
+
+    std::shared_ptr<document::Material> material;
+    if (builder.TryGetCadObject(MaterialHandle, material)) entity->SetMaterial(material);
+
+    if (ProxyGraphics && !builder.IgnoreProxyGraphics()) {
+        // Undecodable graphics lose only the graphics, not the entity.
+        try {
+            auto geometries = entities::ProxyGeometryReader::ReadGeometries(builder.Version(), nullptr, *ProxyGraphics);
+            auto &list = entity->ProxyGeometries();
+            list.insert(list.end(), geometries.begin(), geometries.end());
+        } catch (const CadException &) {
+            builder.Notify("Proxy graphics of " + entity->QualifiedName() + " with handle " +
+                               std::to_string(entity->Handle()) + " could not be read",
+                           NotificationType::Warning, std::current_exception());
+        }
+    }
+}
+
+CadObjectData CadEntityTemplate::GetObjectData() const
+{
+    auto entity = Typed();
+    EntityData data(ReferenceData(BookColorName, ColorHandle), entity->GetColor(), entity->IsInvisible(),
+                    ReferenceData(LayerName, LayerHandle), ReferenceData(LineTypeName, LineTypeHandle),
+                    entity->LineTypeScale(), entity->LineWeight());
+    return CadObjectData(*CadObject, OwnerHandle, XDictHandle, std::move(data));
+}
+
+void CadEntityTemplate::SetUnlinkedReferences()
+{
+    auto entity = Typed();
+    if (!LayerName.empty()) entity->SetLayer(std::make_shared<document::Layer>(LayerName));
+    if (!LineTypeName.empty()) entity->SetLineType(std::make_shared<document::LineType>(LineTypeName));
+}
+
+void CadModelerGeometryTemplate::AppendAcisLine(const std::string &text)
+{
+    if (!acisText_.empty()) acisText_.push_back('\n');
+    append(text);
+}
+
+void CadModelerGeometryTemplate::AppendAcisContinuation(const std::string &text) { append(text); }
+
+void CadModelerGeometryTemplate::append(const std::string &text)
+{
+    if (text.empty()) return;
+    if (!encoded_) encoded_ = AcisTextCodec::IsEncoded(text);
+    acisText_ += *encoded_ ? AcisTextCodec::Decode(text) : text;
+}
+
+void CadModelerGeometryTemplate::build(CadDocumentBuilder &builder)
+{
+    CadEntityTemplate::build(builder);
+    auto entity = std::dynamic_pointer_cast<entities::ModelerGeometry>(CadObject);
+    if (!acisText_.empty() && !entity->AcisData()) entity->SetAcisData(Encoding::ASCII()->GetBytes(acisText_));
+}
+
+} // namespace ostrel::io

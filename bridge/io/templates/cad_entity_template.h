@@ -1,0 +1,129 @@
+// Templates of entities: the layer, line type, book colour and material an entity names, its
+// proxy graphics and the links of entity chains; the typed bases of entity templates.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "entities/entity.h"
+#include "entities/mechanical_entities.h"
+#include "entities/modeler_geometry.h"
+#include "io/cad_document_builder.h"
+#include "io/templates/cad_template.h"
+
+namespace ostrel::io {
+
+class CadEntityTemplate : public CadTemplateT<entities::Entity> {
+public:
+    explicit CadEntityTemplate(std::shared_ptr<entities::Entity> entity) : CadTemplateT(std::move(entity)) {}
+
+    std::string BookColorName;
+    std::string LayerName;
+    // Replaced by the name LtypeFlags gives when that is set.
+    std::string LineTypeName;
+    std::optional<std::vector<uint8_t>> ProxyGraphics;
+    uint8_t EntityMode = 0;
+    std::optional<uint64_t> ColorHandle;
+    std::optional<uint64_t> LayerHandle;
+    std::optional<uint64_t> LineTypeHandle;
+    // 0 ByLayer, 1 ByBlock, 2 Continuous, 3 the line type of LineTypeHandle.
+    std::optional<uint8_t> LtypeFlags;
+    std::optional<uint64_t> MaterialHandle;
+    std::optional<uint64_t> NextEntity;
+    std::optional<uint64_t> PrevEntity;
+
+    CadObjectData GetObjectData() const override;
+    // For entities read without a document: free layer and line type objects of the names read.
+    void SetUnlinkedReferences();
+
+protected:
+    void build(CadDocumentBuilder &builder) override;
+};
+
+// An entity template whose entity is a T.
+template <class T>
+class CadEntityTemplateT : public CadEntityTemplate {
+public:
+    CadEntityTemplateT() : CadEntityTemplate(std::make_shared<T>()) {}
+    explicit CadEntityTemplateT(std::shared_ptr<T> entity) : CadEntityTemplate(std::move(entity)) {}
+    std::shared_ptr<T> Typed() const { return std::dynamic_pointer_cast<T>(CadObject); }
+};
+
+template <class T>
+class CadMechanicalEntityTemplate : public CadEntityTemplateT<T> {
+public:
+    explicit CadMechanicalEntityTemplate(std::shared_ptr<T> entity) : CadEntityTemplateT<T>(std::move(entity)) {}
+    std::optional<uint64_t> BOMStandardDINHandle;
+    std::optional<uint64_t> StandardDINHandle;
+};
+
+// Solids, regions and bodies with the ACIS text of their record.
+class CadModelerGeometryTemplate : public CadEntityTemplate {
+public:
+    explicit CadModelerGeometryTemplate(std::shared_ptr<entities::ModelerGeometry> entity)
+        : CadEntityTemplate(std::move(entity)) {}
+
+    std::vector<uint64_t> MaterialHandles;
+
+    // A text that starts a new SAT line.
+    void AppendAcisLine(const std::string &text);
+    // The continuation of a long SAT line.
+    void AppendAcisContinuation(const std::string &text);
+    const std::string &AcisText() const { return acisText_; }
+
+protected:
+    void build(CadDocumentBuilder &builder) override;
+
+private:
+    void append(const std::string &text);
+    std::string acisText_;
+    std::optional<bool> encoded_;
+};
+
+template <class T>
+class CadModelerGeometryTemplateT : public CadModelerGeometryTemplate {
+public:
+    CadModelerGeometryTemplateT() : CadModelerGeometryTemplate(std::make_shared<T>()) {}
+    explicit CadModelerGeometryTemplateT(std::shared_ptr<T> entity) : CadModelerGeometryTemplate(std::move(entity)) {}
+    std::shared_ptr<T> Typed() const { return std::dynamic_pointer_cast<T>(CadObject); }
+};
+
+// The entities of a chain from firstHandle to endHandle, linked through NextEntity or, without
+// a link, by consecutive handles. A missing first entity is a warning and the walk starts at
+// endHandle; a handle without an entity template ends the walk, and so does a handle met a
+// second time (a damaged chain that loops).
+template <class T>
+std::vector<std::shared_ptr<T>> CadTemplate::getEntitiesCollection(CadDocumentBuilder &builder, uint64_t firstHandle,
+                                                                   uint64_t endHandle)
+{
+    std::vector<std::shared_ptr<T>> out;
+    std::shared_ptr<CadEntityTemplate> current;
+    if (!builder.TryGetObjectTemplate(firstHandle, current)) {
+        builder.Notify("Leading entity with handle " + std::to_string(firstHandle) + " not found.",
+                       NotificationType::Warning);
+        builder.TryGetObjectTemplate(endHandle, current);
+    }
+    std::unordered_set<uint64_t> seen;
+    while (current) {
+        auto entity = current->CadObject;
+        uint64_t handle = entity->Handle();
+        if (!seen.insert(handle).second) break;
+        auto typed = std::dynamic_pointer_cast<T>(entity);
+        if (!typed)
+            throw CadException(ErrorKind::InvalidCast, "Unable to cast object of type " + entity->QualifiedName() +
+                                                           " with handle " + std::to_string(handle) +
+                                                           " to the entity kind of the chain.");
+        out.push_back(std::move(typed));
+        if (handle == endHandle) break;
+        uint64_t next = current->NextEntity && *current->NextEntity != 0 ? *current->NextEntity : handle + 1;
+        std::shared_ptr<CadEntityTemplate> following;
+        builder.TryGetObjectTemplate(next, following);
+        current = std::move(following);
+    }
+    return out;
+}
+
+} // namespace ostrel::io
