@@ -1,5 +1,5 @@
 // Re-pointing of references to the named objects of a document's typed collections (book
-// colours, materials), the way table references go through Table::UpdateReference.
+// colours, materials, multiline styles, image and PDF definitions), the way table references go through Table::UpdateReference.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,9 @@ class CadDocument;
 enum class ObjectCollectionKind {
     Colors,
     Materials,
+    MLineStyles,
+    ImageDefinitions,
+    PdfDefinitions,
 };
 
 // Whether the document holds the collection.

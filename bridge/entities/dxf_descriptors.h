@@ -49,4 +49,14 @@ const document::ClassDescriptor &PolygonMeshDescriptor();
 const document::ClassDescriptor &ProxyEntityDescriptor();
 const document::ClassDescriptor &Ole2FrameDescriptor();
 
+// Multilines, meshes, images, wipeouts and underlays (entities/image_mline_dxf.cpp). The image
+// and underlay bases have no marker: their codes go under the kind's marker.
+const document::ClassDescriptor &MLineDescriptor();
+const document::ClassDescriptor &MeshDescriptor();
+const document::ClassDescriptor &CadWipeoutBaseDescriptor();
+const document::ClassDescriptor &RasterImageDescriptor();
+const document::ClassDescriptor &WipeoutDescriptor();
+const document::ClassDescriptor &UnderlayEntityDescriptor();
+const document::ClassDescriptor &PdfUnderlayDescriptor();
+
 } // namespace ostrel::entities
