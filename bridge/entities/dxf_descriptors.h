@@ -59,4 +59,7 @@ const document::ClassDescriptor &WipeoutDescriptor();
 const document::ClassDescriptor &UnderlayEntityDescriptor();
 const document::ClassDescriptor &PdfUnderlayDescriptor();
 
+// The hatch (entities/hatch_dxf.cpp).
+const document::ClassDescriptor &HatchDescriptor();
+
 } // namespace ostrel::entities
