@@ -46,11 +46,13 @@ void fill_mixed(Drawing *d, int64_t n, bool kept_splines)
         case 5:
             e = entity_init(ENTITY_TEXT, 0);
             e.p0 = Vec3{x, y, 0};
-            snprintf(e.text, sizeof e.text, "Room %lld", static_cast<long long>(i));
+            char room[32];
+            snprintf(room, sizeof room, "Room %lld", static_cast<long long>(i));
+            entity_set_text(&e, room);
             break;
         case 6:
             e = entity_init(ENTITY_INSERT, 0);
-            str_copy_bounded(e.name, sizeof e.name, "DOOR");
+            entity_set_name(&e, "DOOR");
             e.p0 = Vec3{x, y, 0};
             break;
         default: {

@@ -84,14 +84,14 @@ void build(Drawing *d, uint64_t count)
             EntityRecord e = entity_init(ENTITY_TEXT, layer);
             e.p0 = Vec3{x, y, 0};
             std::snprintf(text, sizeof text, "T%llu", (unsigned long long)i);
-            str_copy_bounded(e.text, sizeof e.text, text);
+            entity_set_text(&e, text);
             entity_list_append(&d->entities, e);
             i++;
             break;
         }
         default: {
             EntityRecord ins = entity_init(ENTITY_INSERT, layer);
-            str_copy_bounded(ins.name, sizeof ins.name, "MARK");
+            entity_set_name(&ins, "MARK");
             ins.p0 = Vec3{x, y, 0};
             ins.preserved = preserved_new("INSERT");
             ins.preserved->dxf_handle = handle;
@@ -103,7 +103,7 @@ void build(Drawing *d, uint64_t count)
             for (int a = 0; a < 2 && i < count; a++, i++) {
                 EntityRecord att = entity_init(ENTITY_ATTRIB, layer);
                 att.p0 = Vec3{x, y + 1 + a, 0};
-                str_copy_bounded(att.text, sizeof att.text, a ? "VALUE" : "TAG");
+                entity_set_text(&att, a ? "VALUE" : "TAG");
                 att.preserved = preserved_new("ATTRIB");
                 dxf_groups_push(&att.preserved->groups, 330, owner);
                 entity_list_append(&d->entities, att);

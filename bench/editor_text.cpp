@@ -42,8 +42,8 @@ std::vector<EntityRecord> make_texts() {
             seed = seed * 1103515245u + 12345u;
             s += pieces[(seed >> 16) % 20];
         }
-        str_copy_bounded(e.text, sizeof e.text, s.c_str());
-        str_copy_bounded(e.style, sizeof e.style, "Standard.cxf");
+        entity_set_text(&e, s.c_str());
+        entity_set_style(&e, "Standard.cxf");
         out.push_back(e);
     }
     return out;

@@ -114,7 +114,7 @@ void linear_step(Document *doc, Vec3 p)
     e.p1 = P[1];
     e.p2 = p;
     e.dim_direction = linear_direction(doc, P[0], P[1], p);
-    str_copy_bounded(e.text, sizeof e.text, doc->scratch_entity.text);
+    entity_set_text(&e, doc->scratch_entity.text);
     e.rotation = doc->scratch_entity.rotation;
     Vec3 m = vec3_length(e.dim_direction) > 0 ? e.dim_direction : vec3_sub(P[1], P[0]);
     if (std::fabs(vec3_dot(vec3_sub(P[1], P[0]), m)) < 1e-10) {

@@ -322,7 +322,9 @@ bool text_content(Document *doc, const char *text)
         e.p0 = doc->step_points[0];
         e.text_height = doc->command_value;
         e.rotation = doc->step_points[1].x;
-        text_decode_codes(e.text, sizeof e.text, text, false);
+        char decoded[kEntityTextSize];
+        text_decode_codes(decoded, sizeof decoded, text, false);
+        entity_set_text(&e, decoded);
         command_add_entity(doc, true, e);
         command_end(doc);
         return true;
@@ -335,8 +337,8 @@ bool text_content(Document *doc, const char *text)
     e.text_height = doc->command_value;
     e.rotation = doc->step_points[1].x;
     if (d->current_text_style >= 0 && d->current_text_style < d->text_style_count)
-        str_copy_bounded(e.style, sizeof e.style, d->text_styles[d->current_text_style].name);
-    str_copy_bounded(e.text, sizeof e.text, text);
+        entity_set_style(&e, d->text_styles[d->current_text_style].name);
+    entity_set_text(&e, text);
     if (!preserved_create(d, &e)) {
         entity_destroy(&e);
         return reject_taken(doc, "MTEXT content cannot be stored.");

@@ -136,7 +136,7 @@ void command_begin(Document *doc, const char *word)
         doc->scratch_entity.normal = ucs_z(doc);
         const Drawing *d = &doc->drawing;
         if (d->current_dim_style >= 0 && d->current_dim_style < d->dim_style_count)
-            str_copy_bounded(doc->scratch_entity.style, sizeof doc->scratch_entity.style,
+            entity_set_style(&doc->scratch_entity,
                              d->dim_styles[d->current_dim_style].name);
         if (is(w, "DIMANGULAR"))
             set_prompt(doc, "Select arc or first line (Enter for vertex):");

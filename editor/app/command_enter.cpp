@@ -401,7 +401,7 @@ void command_enter(Document *doc)
         EntityRecord e = entity_init(ENTITY_3DFACE, doc->drawing.current_layer);
         copy_points(doc, &e);
         e.closed = 1;
-        if (is(doc, "SOLID")) str_copy_bounded(e.name, sizeof e.name, "SOLID");
+        if (is(doc, "SOLID")) entity_set_name(&e, "SOLID");
         command_add_entity(doc, true, e);
         command_end(doc);
         return;

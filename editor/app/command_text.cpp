@@ -113,7 +113,7 @@ bool dimension_text_option(Document *doc, const char *text)
     if (doc->command_step <= 1) return false;
     EntityRecord *dim = &doc->scratch_entity;
     if (doc->command_substate == 10) {
-        str_copy_bounded(dim->text, sizeof dim->text, text);
+        entity_set_text(dim, text);
         doc->command_substate = 0;
         set_prompt(doc, "Dimension line location:");
         return true;

@@ -98,7 +98,7 @@ void demo_drawing_build(Document *doc)
     for (const TextRow &row : texts) {
         text.p0 = Vec3{row.x, row.y, 0};
         text.text_height = row.height;
-        str_copy_bounded(text.text, sizeof text.text, row.content);
+        entity_set_text(&text, row.content);
         add(d, text);  // a TEXT owns nothing, so the record serves as the next one's start
     }
 

@@ -53,7 +53,7 @@ void marker_line(FILE *f, const Drawing *d, Vec3 a, Vec3 b)
 void marker_solid(FILE *f, const Drawing *d, Vec3 a, Vec3 b, Vec3 c)
 {
     EntityRecord e = entity_init(ENTITY_3DFACE, 0);
-    str_copy_bounded(e.name, sizeof e.name, "SOLID");
+    entity_set_name(&e, "SOLID");
     Vertex4 v[4] = {{a.x, a.y, a.z, 0}, {b.x, b.y, b.z, 0}, {c.x, c.y, c.z, 0}, {c.x, c.y, c.z, 0}};
     e.vertices = v;
     e.vertex_count = 4;
@@ -77,7 +77,7 @@ void emit_triangle(int32_t colour, uint8_t, void *user, Vec3 a, Vec3 b, Vec3 c3)
     e.colour = colour;
     Vec3 n = vec3_cross(vec3_sub(b, a), vec3_sub(c3, a));
     if (std::fabs(n.x) + std::fabs(n.y) < 1e-10)
-        str_copy_bounded(e.name, sizeof e.name, "SOLID");
+        entity_set_name(&e, "SOLID");
     Vertex4 v[4] = {{a.x, a.y, a.z, 0}, {b.x, b.y, b.z, 0}, {c3.x, c3.y, c3.z, 0}, {c3.x, c3.y, c3.z, 0}};
     e.vertices = v;
     e.vertex_count = 4;
@@ -96,7 +96,9 @@ void emit_text(const EntityRecord *text, int32_t colour, uint8_t, uint64_t, void
     e.image_path = nullptr;
     e.layer = c->layer;
     e.colour = colour;
-    dxf_dim_text_style_name(c->drawing, text->style, e.style);
+    char style[kNameSize];
+    dxf_dim_text_style_name(c->drawing, text->style, style);
+    entity_set_style(&e, style);
     Vec3 n = vec3_cross(text->p1, text->p2);
     e.normal = vec3_length(n) < 1e-10 ? Vec3{0, 0, 1} : n;
     dxf_write_entity_dispatch(c->out, c->drawing, &e, 0);

@@ -8,6 +8,7 @@
 #include "model/geometry.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
+#include "model/string_pool.h"
 #include "model/pline_fit.h"
 #include "ops/pline_fit_ops.h"
 #include "model/text_codes.h"
@@ -87,8 +88,8 @@ void read_common(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, Ent
     const char *st = text(t, a, b, 7, nullptr);
     if (!st && style_from_3)
         st = text(t, a, b, 3, nullptr);
-    str_copy_bounded(e->style, sizeof e->style, st ? st : "STANDARD");
-    str_copy_bounded(e->linetype, sizeof e->linetype, text(t, a, b, 6, "BYLAYER"));
+    entity_set_style(e, st ? st : "STANDARD");
+    entity_set_linetype(e, text(t, a, b, 6, "BYLAYER"));
     double lts = real(t, a, b, 48, 1);
     e->linetype_scale = std::isfinite(lts) && lts > 0 ? lts : 1;
     e->lineweight = (int32_t)real(t, a, b, 370, -1);
@@ -105,7 +106,9 @@ void read_text_like(const DxfGroupTable *t, uint64_t a, uint64_t b, EntityRecord
     e->rotation = real(t, a, b, 50, 0);
     ocs_axes_from_normal(e->normal, &e->p1, &e->p2);
     e->p0 = ocs_to_wcs(e->normal, dxf_group_point(t, a, b, 10));
-    text_decode_codes(e->text, sizeof e->text, text(t, a, b, 1, ""), false);
+    char decoded[kEntityTextSize];
+    text_decode_codes(decoded, sizeof decoded, text(t, a, b, 1, ""), false);
+    entity_set_text(e, decoded);
 }
 
 // Homogeneous de Boor evaluation of span h at parameter u.
@@ -312,7 +315,7 @@ void read_dimension(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
         if (*blk) {
             EntityRecord ins = entity_init(ENTITY_INSERT, e->layer);
             ins.colour = kColourByBlock;
-            str_copy_bounded(ins.name, sizeof ins.name, blk);
+            entity_set_name(&ins, blk);
             entity_list_append_new(&e->preserved->owned_entities, ins);
         }
         return;
@@ -393,7 +396,7 @@ void read_dimension(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
     e->text_height = real(t, a, b, 140, def_h);
     const char *tx = text(t, a, b, 1, "");
     if (*tx && std::strcmp(tx, "<>") != 0)
-        str_copy_bounded(e->text, sizeof e->text, tx);
+        entity_set_text(e, tx);
     if ((kind != 0 || (flags & 128)) && dxf_group_find(t, a, b, 11) < b) {
         e->def_point2 = mid;
         DimensionGeometry g;
@@ -651,8 +654,7 @@ bool dxf_read_mtext(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
     for (size_t i = 0; i < nl; ++i) {
         EntityRecord line = tmpl;
         size_t l = ls[i].len < kEntityTextSize - 1 ? ls[i].len : kEntityTextSize - 1;
-        std::memcpy(line.text, dec + ls[i].start, l);
-        line.text[l] = 0;
+        line.text.chars = str_intern_n(dec + ls[i].start, l);
         double w = 0;
         Box2 box;
         if (cxf_text_extents("Standard.cxf", line.text, &box, th, 1.0) && box.xmax > box.xmin)
@@ -709,7 +711,7 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         read_text_like(t, a, b, &e);
     } else if (!std::strcmp(type, "ATTRIB") || !std::strcmp(type, "ATTDEF")) {
         e.type = type[3] == 'R' ? ENTITY_ATTRIB : ENTITY_ATTDEF;
-        str_copy_bounded(e.name, sizeof e.name, text(t, a, b, 2, ""));
+        entity_set_name(&e, text(t, a, b, 2, ""));
         read_text_like(t, a, b, &e);
         verbatim = true;
     } else if (!std::strcmp(type, "MTEXT")) {
@@ -722,11 +724,11 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         if (e.preserved->owned_entities.count) {
             const EntityRecord &f = e.preserved->owned_entities.items[0];
             e.rotation = f.rotation;
-            std::memcpy(e.text, f.text, sizeof e.text);
+            e.text = f.text;
         }
     } else if (!std::strcmp(type, "INSERT")) {
         e.type = ENTITY_INSERT;
-        str_copy_bounded(e.name, sizeof e.name, text(t, a, b, 2, ""));
+        entity_set_name(&e, text(t, a, b, 2, ""));
         e.scale_x = real(t, a, b, 41, 1);
         e.scale_y = real(t, a, b, 42, 1);
         e.scale_z = real(t, a, b, 43, 1);
@@ -742,7 +744,7 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         e.closed = 1;
     } else if (!std::strcmp(type, "SOLID") || !std::strcmp(type, "TRACE")) {
         e.type = ENTITY_3DFACE;
-        str_copy_bounded(e.name, sizeof e.name, "SOLID");
+        entity_set_name(&e, "SOLID");
         static const int order[4] = {10, 11, 13, 12};
         for (int c : order)
             entity_append_vertex(&e, dxf_group_point(t, a, b, c), 0);

@@ -6,6 +6,7 @@
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
+#include "model/string_pool.h"
 #include "model/pline_fit.h"
 #include "ops/pline_fit_ops.h"
 
@@ -364,7 +365,7 @@ void write_mesh(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t index
         for (uint64_t k = 0; k + 2 < n; k += 3) {
             EntityRecord face = *e;
             face.type = ENTITY_3DFACE;
-            face.name[0] = 0;
+            entity_set_name(&face, "");
             face.fit = nullptr;
             face.hatch = nullptr;
             face.image_path = nullptr;
@@ -548,8 +549,7 @@ void write_text_lines(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
         const char *nl = std::strchr(s, '\n');
         size_t len = nl ? (size_t)(nl - s) : std::strlen(s);
         EntityRecord line = *e;
-        std::memcpy(line.text, s, len);
-        line.text[len] = 0;
+        line.text.chars = str_intern_n(s, len < kEntityTextSize - 1 ? len : kEntityTextSize - 1);
         line.p0 = entity_local_to_wcs(e, 0, -j * e->text_height * 1.667);
         if (j > 0)
             line.preserved = nullptr;

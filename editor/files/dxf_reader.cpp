@@ -863,7 +863,7 @@ void settle_linetypes(Drawing *d)
     auto fix = [d](EntityList &l) {
         for (uint64_t i = 0; i < l.count; ++i)
             if (!linetype_known(d, l.items[i].linetype))
-                str_copy_bounded(l.items[i].linetype, kNameSize, "BYLAYER");
+                entity_set_linetype(&l.items[i], "BYLAYER");
     };
     fix(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)
@@ -892,10 +892,10 @@ size_t map_dropped_styles(Drawing *d)
             return;
         if (style_lookup(d, e.style, dim) >= 0 || !style_in_file(d, dim ? "DIMSTYLE" : "STYLE", e.style))
             return;
-        str_copy_bounded(e.style, kNameSize, dim ? d->dim_styles[0].name : d->text_styles[0].name);
+        entity_set_style(&e, dim ? d->dim_styles[0].name : d->text_styles[0].name);
         if (e.preserved)
             for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i)
-                str_copy_bounded(e.preserved->owned_entities.items[i].style, kNameSize, e.style);
+                entity_set_style(&e.preserved->owned_entities.items[i], e.style);
         ++mapped;
     };
     if (d->text_style_count < kMaxStyles && d->dim_style_count < kMaxStyles)

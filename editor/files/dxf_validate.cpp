@@ -88,7 +88,7 @@ bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo 
         int32_t b = block_lookup(d, e.name);
         if (b < 0) {
             if (msg && msg_size)
-                std::snprintf(msg, msg_size, "DXF references an undefined block: %s", e.name);
+                std::snprintf(msg, msg_size, "DXF references an undefined block: %s", (const char *)e.name);
             return false;
         }
         // A tree that passed from some depth also passes from any shallower one.

@@ -12,6 +12,7 @@
 #include "model/geometry.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
+#include "model/string_pool.h"
 #include "model/text_codes.h"
 
 namespace {
@@ -208,15 +209,14 @@ bool create_ray(EntityRecord *e, DxfGroupList *g)
 }
 
 // Copies at most size - 1 bytes, cut back to a UTF-8 character boundary.
-void set_text_cut(char *dst, size_t size, const char *src)
+void set_text_cut(EntityRecord *e, const char *src)
 {
     size_t n = strlen(src);
-    if (n > size - 1) {
-        n = size - 1;
+    if (n > kEntityTextSize - 1) {
+        n = kEntityTextSize - 1;
         while (n > 0 && ((unsigned char)src[n] & 0xC0) == 0x80) --n;
     }
-    memcpy(dst, src, n);
-    dst[n] = 0;
+    e->text.chars = str_intern_n(src, n);
 }
 
 }  // namespace
@@ -322,7 +322,7 @@ int mtext_set_content(Drawing *drawing, EntityRecord *entity, const char *conten
     char *plain = (char *)mem_alloc_checked(plain_size);
     text_decode_codes(plain, plain_size, encoded, true);
     free(encoded);
-    set_text_cut(entity->text, sizeof entity->text, plain);
+    set_text_cut(entity, plain);
     free(plain);
     preserved_update(drawing, entity);
     return 1;

@@ -194,7 +194,9 @@ void dim_draw(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t
         Y = y2;
     }
     EntityRecord t = entity_init(ENTITY_TEXT, e->layer);
-    dim_draw_text(d, e, s, g.measurement, t.text, sizeof t.text);
+    char label[kEntityTextSize];
+    dim_draw_text(d, e, s, g.measurement, label, sizeof label);
+    entity_set_text(&t, label);
     const double half = cxf_text_half_width(s->font_file, t.text, h);
     if (e->dim_kind == 8 && (s->arc_symbol == 0 || s->arc_symbol == 1)) {
         Vec3 c = s->arc_symbol == 1 ? vec3_add(g.text_position, vec3_scale(1.2 * h, Y))
@@ -212,7 +214,7 @@ void dim_draw(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t
     t.p2 = Y;
     t.text_height = h;
     t.normal = e->normal;
-    str_copy_bounded(t.name, sizeof t.name, "$DIMTEXT");
-    str_copy_bounded(t.style, sizeof t.style, s->name);
+    entity_set_name(&t, "$DIMTEXT");
+    entity_set_style(&t, s->name);
     sink->on_text(&t, text_colour, selected, index, sink->user, *xform);
 }

@@ -8,6 +8,7 @@
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/pline_fit.h"
+#include "model/string_pool.h"
 
 const char *const kEntityTypeNames[kEntityTypeCount] = {
     "LINE",  "CIRCLE", "ARC",   "ELLIPSE", "POLYLINE", "TEXT",     "INSERT", "POINT",
@@ -30,15 +31,37 @@ EntityRecord entity_init(EntityType type, int32_t layer)
     memset(&e, 0, sizeof e);
     e.type = type;
     e.layer = layer;
-    str_copy_bounded(e.linetype, sizeof e.linetype, "BYLAYER");
+    static const char *const bylayer = str_intern("BYLAYER", kNameSize - 1);
+    static const char *const standard = str_intern("STANDARD", kNameSize - 1);
+    e.linetype.chars = bylayer;
     e.linetype_scale = 1.0;
     e.lineweight = -1;
     e.sweep = 6.283185307179586;
     e.text_height = 2.5;
     e.scale_x = e.scale_y = e.scale_z = 1.0;
-    str_copy_bounded(e.style, sizeof e.style, "STANDARD");
+    e.style.chars = standard;
     e.normal = Vec3{0, 0, 1};
     return e;
+}
+
+void entity_set_text(EntityRecord *e, const char *text)
+{
+    e->text.chars = str_intern(text, kEntityTextSize - 1);
+}
+
+void entity_set_name(EntityRecord *e, const char *name)
+{
+    e->name.chars = str_intern(name, kNameSize - 1);
+}
+
+void entity_set_style(EntityRecord *e, const char *style)
+{
+    e->style.chars = str_intern(style, kNameSize - 1);
+}
+
+void entity_set_linetype(EntityRecord *e, const char *linetype)
+{
+    e->linetype.chars = str_intern(linetype, kNameSize - 1);
 }
 
 namespace {

@@ -38,8 +38,8 @@ enum EntityType : int32_t {
 };
 
 constexpr int kEntityTypeCount = 23;
-constexpr size_t kNameSize = 96;         // fixed name fields: at most 95 bytes and a zero
-constexpr size_t kEntityTextSize = 512;  // EntityRecord::text
+constexpr size_t kNameSize = 96;         // name fields: at most 95 bytes and a zero
+constexpr size_t kEntityTextSize = 512;  // EntityRecord::text: at most 511 bytes and a zero
 constexpr uint64_t kMaxWipeoutVertices = 1024;  // corners of a WIPEOUT clip polygon
 
 // Colour values: 0 ByLayer, -1 ByBlock, 1..255 ACI, kTrueColourFlag + 0xRRGGBB a true colour.
@@ -52,6 +52,13 @@ extern const char *const kEntityTypeNames[kEntityTypeCount];
 // Name of an entity type, "PROXY" for a value outside the table.
 const char *entity_type_name(int32_t type);
 
+// A text of the process-wide pool (model/string_pool.h) held by a record: reads as a never-null
+// const char *, is set only through the entity_set_* calls, and a bitwise copy shares it safely.
+struct PooledText {
+    const char *chars;
+    operator const char *() const { return chars ? chars : ""; }
+};
+
 // One entity of any kind, stored by value; owns image_path, vertices, fit, hatch and preserved.
 struct EntityRecord {
     EntityType type;
@@ -60,7 +67,7 @@ struct EntityRecord {
     int32_t image_width, image_height;
     int32_t layer;               // index into the Drawing's layer table
     int32_t colour;              // colour value
-    char linetype[kNameSize];    // linetype name, "BYLAYER" or "BYBLOCK"
+    PooledText linetype;         // linetype name, "BYLAYER" or "BYBLOCK"
     double linetype_scale;
     int32_t lineweight;          // hundredths of a millimetre; -1 ByLayer
     uint8_t selected;
@@ -73,9 +80,9 @@ struct EntityRecord {
     double text_height;
     double rotation;             // degrees
     double scale_x, scale_y, scale_z;
-    char text[kEntityTextSize];
-    char name[kNameSize];        // block name, attribute tag or role marker
-    char style[kNameSize];       // text style, or dimension style for DIMENSION and LEADER
+    PooledText text;
+    PooledText name;             // block name, attribute tag or role marker
+    PooledText style;            // text style, or dimension style for DIMENSION and LEADER
     Vec3 def_point1, def_point2;
     int32_t dim_kind;            // 0 linear, 3 diameter, 4 radius, 5 angular, 6 ordinate, 8 arc length
     uint8_t ordinate_x;
@@ -109,6 +116,11 @@ extern uint64_t next_entity_handle;
 
 // A new record of that type on that layer with the defaults, owning nothing.
 EntityRecord entity_init(EntityType type, int32_t layer);
+// Set the pooled texts, cut to their capacities (kEntityTextSize, kNameSize) as a bounded copy does.
+void entity_set_text(EntityRecord *e, const char *text);
+void entity_set_name(EntityRecord *e, const char *name);
+void entity_set_style(EntityRecord *e, const char *style);
+void entity_set_linetype(EntityRecord *e, const char *linetype);
 // Stores the record at the end (ownership moves in); gives it a handle when its handle is 0.
 EntityRecord *entity_list_append(EntityList *list, const EntityRecord &record);
 // As entity_list_append, but always with a fresh handle.

@@ -399,7 +399,7 @@ void rename_inserts(EntityList *l, const char *old_name, const char *new_name)
 {
     for (uint64_t i = 0; i < l->count; ++i)
         if (l->items[i].type == ENTITY_INSERT && str_compare_nocase(l->items[i].name, old_name) == 0)
-            str_copy_bounded(l->items[i].name, sizeof l->items[i].name, new_name);
+            entity_set_name(&l->items[i], new_name);
 }
 
 }  // namespace

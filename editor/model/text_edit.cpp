@@ -82,7 +82,7 @@ bool text_edit_dimension(TextEditTarget t, int64_t index, const char *text, char
     if (strcmp(decoded, e->text) == 0) return done(msg, msg_size);
     undo_record(t.undo, t.drawing);
     e = entity_at(t, index);
-    str_copy_bounded(e->text, sizeof e->text, decoded);
+    entity_set_text(e, decoded);
     commit(t);
     return done(msg, msg_size);
 }
@@ -104,7 +104,7 @@ bool text_edit_content(TextEditTarget t, int64_t index, const char *text, char *
             return done(msg, msg_size);
         undo_record(t.undo, t.drawing);
         e = entity_at(t, index);
-        str_copy_bounded(e->text, sizeof e->text, decoded);
+        entity_set_text(e, decoded);
         e->text_height = height;
         e->rotation = angle;
         commit(t);

@@ -64,7 +64,7 @@ bool block_define(Drawing *d, const char *name, char *msg, size_t msg_size, Vec3
     }
     space->count = kept;
     EntityRecord insert = entity_init(ENTITY_INSERT, d->current_layer);
-    str_copy_bounded(insert.name, sizeof insert.name, name);
+    entity_set_name(&insert, name);
     insert.p0 = base_point;
     insert.scale_x = insert.scale_y = insert.scale_z = 1;
     insert.rotation = 0;
@@ -83,7 +83,7 @@ bool block_insert(Drawing *d, const char *name, char *msg, size_t msg_size, doub
         std::fabs(scale_y) < 1e-12 || !std::isfinite(rotation_deg))
         return fail(msg, msg_size, "Invalid insertion scale or angle.");
     EntityRecord insert = entity_init(ENTITY_INSERT, d->current_layer);
-    str_copy_bounded(insert.name, sizeof insert.name, name);
+    entity_set_name(&insert, name);
     insert.p0 = point;
     insert.rotation = rotation_deg;
     insert.scale_x = scale_x;

@@ -312,7 +312,7 @@ bool leader_option(Document *doc, const char *text)
     if (!command_is_object_dimension(doc->command_name)) return false;
     EntityRecord *t = &doc->scratch_entity;
     if (doc->command_substate == 10) {
-        str_copy_bounded(t->text, sizeof t->text, text);
+        entity_set_text(t, text);
         doc->command_substate = 0;
         set_prompt(doc, "Dimension line location:");
         return true;

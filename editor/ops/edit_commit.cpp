@@ -101,13 +101,13 @@ void command_add_entity(Document *doc, bool record_undo, EntityRecord e)
     const CommandRef *ref = command_ref_find(doc->command_name);
     if (ref && (ref->flags & CMD_UCS_POINTS)) entity_ucs_to_wcs(doc, &e);
     if (e.type == ENTITY_TEXT && d->current_text_style >= 0 && d->current_text_style < d->text_style_count)
-        str_copy_bounded(e.style, sizeof e.style, d->text_styles[d->current_text_style].name);
+        entity_set_style(&e, d->text_styles[d->current_text_style].name);
     if (e.type == ENTITY_DIMENSION && d->current_dim_style >= 0 && d->current_dim_style < d->dim_style_count) {
         const StyleRecord *s = &d->dim_styles[d->current_dim_style];
-        str_copy_bounded(e.style, sizeof e.style, s->name);
+        entity_set_style(&e, s->name);
         e.text_height = s->text_height;
     }
-    str_copy_bounded(e.linetype, sizeof e.linetype, "BYLAYER");
+    entity_set_linetype(&e, "BYLAYER");
     const bool dimension = e.type == ENTITY_DIMENSION;
     entity_list_append_new(&d->entities, e);
     if (dimension) doc->last_dimension = (int64_t)d->entities.count - 1;

@@ -65,7 +65,7 @@ void inquiry_insert_text(Document *doc)
         t.p2 = y;
         t.normal = z;
         t.text_height = h;
-        str_copy_bounded(t.text, sizeof t.text, line);
+        entity_set_text(&t, line);
         command_add_entity(doc, false, t);
         at = vec3_sub(at, vec3_scale(1.5 * h, y));
     });
@@ -99,8 +99,8 @@ bool section_axes_draw(Document *doc)
         label.p2 = uy;
         label.normal = vec3_cross(ux, uy);
         label.text_height = 0.025 * vec3_distance(axes[i].start, axes[i].end);
-        str_copy_bounded(label.style, sizeof label.style, style);
-        str_copy_bounded(label.text, sizeof label.text, labels[i]);
+        entity_set_style(&label, style);
+        entity_set_text(&label, labels[i]);
         entity_list_append_new(&d->entities, label);
     }
     edit_commit(doc);

@@ -36,7 +36,7 @@ void adopt_copy(EntityRecord *c, const Drawing *source, const std::vector<int32_
     c->layer = c->layer >= 0 && (size_t)c->layer < layer_map.size() ? layer_map[c->layer] : 0;
     if (c->type == ENTITY_INSERT) {
         const char *name = mapped_block(source, block_names, c->name);
-        if (name) str_copy_bounded(c->name, sizeof c->name, name);
+        if (name) entity_set_name(c, name);
     }
 }
 
@@ -196,7 +196,7 @@ void rename_styles(EntityList *list, const Drawing *source, bool dimension, cons
         if (e->type != type) continue;
         for (size_t s = 0; s < finals.size(); ++s)
             if (str_compare_nocase(e->style, styles[s].name) == 0) {
-                str_copy_bounded(e->style, sizeof e->style, finals[s].c_str());
+                entity_set_style(e, finals[s].c_str());
                 break;
             }
     }

@@ -346,7 +346,7 @@ bool doubleoffset_pick(Document *doc, int64_t index, char *msg, size_t msg_size,
     undo_record(&doc->undo, d);
     for (EntityRecord &e : res) {
         xdictionary_clone(d, d, &e);
-        str_copy_bounded(e.linetype, sizeof e.linetype, "BYLAYER");
+        entity_set_linetype(&e, "BYLAYER");
         entity_list_append_new(&d->entities, e);
     }
     edit_commit(doc);

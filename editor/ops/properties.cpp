@@ -94,10 +94,10 @@ bool selection_set_style(Document *doc, int32_t kind, int32_t index, char *msg, 
         if (kind == PROPERTY_LAYER) {
             e->layer = index;
         } else {
-            str_copy_bounded(e->style, sizeof e->style, style);
+            entity_set_style(e, style);
             if (text_like(e->type)) preserved_update(d, e);
         }
-        str_copy_bounded(e->linetype, sizeof e->linetype, "BYLAYER");
+        entity_set_linetype(e, "BYLAYER");
     }
     if (!changed) return edit_fail(msg, msg_size, "No editable objects with a different value.");
     edit_commit(doc);
@@ -107,10 +107,10 @@ bool selection_set_style(Document *doc, int32_t kind, int32_t index, char *msg, 
 void drawing_reset_linetypes(Drawing *d)
 {
     for (uint64_t i = 0; i < d->entities.count; ++i)
-        str_copy_bounded(d->entities.items[i].linetype, kNameSize, "BYLAYER");
+        entity_set_linetype(&d->entities.items[i], "BYLAYER");
     for (uint64_t b = 0; b < d->block_count; ++b) {
         EntityList *list = &d->blocks[b].entities;
-        for (uint64_t i = 0; i < list->count; ++i) str_copy_bounded(list->items[i].linetype, kNameSize, "BYLAYER");
+        for (uint64_t i = 0; i < list->count; ++i) entity_set_linetype(&list->items[i], "BYLAYER");
     }
 }
 
@@ -145,10 +145,10 @@ void matchprop_apply(Document *doc, int64_t target)
         e->colour = src.colour;
         e->lineweight = src.lineweight;
         e->linetype_scale = src.linetype_scale;
-        str_copy_bounded(e->linetype, sizeof e->linetype, "BYLAYER");
+        entity_set_linetype(e, "BYLAYER");
         const bool texts = text_like(e->type) && text_like(src.type);
         if (texts || (e->type == ENTITY_DIMENSION && src.type == ENTITY_DIMENSION)) {
-            str_copy_bounded(e->style, sizeof e->style, src.style);
+            entity_set_style(e, src.style);
             e->text_height = src.text_height;
             if (texts) preserved_update(d, e);
         }

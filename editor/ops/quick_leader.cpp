@@ -38,7 +38,7 @@ void leader_create(Document *doc, const char *annotation)
     entity_set_vertex_count(&leader, doc->point_list_count);
     memcpy(leader.vertices, doc->point_list_items, sizeof(Vertex4) * doc->point_list_count);
     leader.normal = z;
-    str_copy_bounded(leader.style, sizeof leader.style, style->name);
+    entity_set_style(&leader, style->name);
     leader.text_height = style->size * style->overall_scale;
     if (!preserved_create(d, &leader)) {
         entity_destroy(&leader);
@@ -56,7 +56,9 @@ void leader_create(Document *doc, const char *annotation)
         text.p2 = doc->ucs_y_axis;
         text.normal = z;
         text.text_height = style->text_height * style->overall_scale;
-        text_decode_codes(text.text, sizeof text.text, annotation, false);
+        char decoded[kEntityTextSize];
+        text_decode_codes(decoded, sizeof decoded, annotation, false);
+        entity_set_text(&text, decoded);
         command_add_entity(doc, false, text);
     }
     command_end(doc);

@@ -215,7 +215,7 @@ bool surface_build(const Drawing *d, const char *op, const uint64_t *curves, uin
         return false;
     }
     mesh_trim(&mesh);
-    str_copy_bounded(mesh.name, sizeof mesh.name, op);
+    entity_set_name(&mesh, op);
     *out = mesh;
     return edit_ok(msg, msg_size);
 }

@@ -343,7 +343,7 @@ void layout_block_rename(Drawing *d, const char *old_name, const char *new_name)
             EntityRecord &e = l.items[i];
             if (e.type != ENTITY_INSERT || str_compare_nocase(e.name, old_copy))
                 continue;
-            str_copy_bounded(e.name, kNameSize, new_name);
+            entity_set_name(&e, new_name);
             if (e.preserved)
                 for (uint64_t g = 0; g < e.preserved->groups.count; ++g)
                     if (e.preserved->groups.items[g].code == 2) {

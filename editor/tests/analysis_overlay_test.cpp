@@ -107,7 +107,7 @@ int32_t add_profile(TestDrawing &t, const char *name, std::vector<std::pair<doub
     for (size_t i = 0; i < outline.size(); ++i) pl.vertices[i] = Vertex4{0, outline[i].first, outline[i].second, 0};
     t.add_to(b, pl);
     EntityRecord text = entity_init(second, 0);
-    str_copy_bounded(text.text, sizeof text.text, "IPE 200");
+    entity_set_text(&text, "IPE 200");
     t.add_to(b, text);
     return b;
 }

@@ -417,7 +417,7 @@ TEST(KeptGroups, MtextPiecesContentAndStyle)
     EXPECT_EQ(m->text_height, 3);
 
     // A style change rewrites the one group 7.
-    strcpy(m->style, "ROMANS");
+    entity_set_style(m, "ROMANS");
     EXPECT_EQ(preserved_update(&f.doc->drawing, m), 1);
     EXPECT_EQ(values(*m, 7), std::vector<std::string>{"ROMANS"});
 
@@ -434,7 +434,7 @@ TEST(KeptGroups, MtextPiecesKeepUtf8Sequences)
     m.text_height = 1;
     m.normal = Vec3{0, 0, 1};
     std::string text = std::string(249, 'a') + "\xC3\xA9" + "z";  // e-acute across byte 250
-    strcpy(m.text, text.c_str());
+    entity_set_text(&m, text.c_str());
     ASSERT_EQ(preserved_create(&d, &m), 1);
     auto g3 = values(m, 3);
     ASSERT_EQ(g3.size(), 1u);

@@ -45,7 +45,7 @@ TEST(CmdStepsPick, OffsetRefusesTextAndOffsetsALine)
     EntityRecord t = entity_init(ENTITY_TEXT, 0);
     t.p0 = Vec3{20, 20, 0};
     t.text_height = 2;
-    strcpy(t.text, "NOTE");
+    entity_set_text(&t, "NOTE");
     entity_list_append(&f.doc->drawing.entities, t);
     f.add_line(Vec3{0, 0, 0}, Vec3{10, 0, 0});
     f.run("OFFSET");

@@ -82,7 +82,7 @@ TEST(DxfReadEntities, MtextLines)
         EXPECT_EQ(m.preserved->verbatim, 1);
         ASSERT_EQ(m.preserved->owned_entities.count, c.lines.size()) << c.name;
         for (size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(m.preserved->owned_entities.items[i].text, c.lines[i]) << c.name << " line " << i;
+            EXPECT_STREQ(m.preserved->owned_entities.items[i].text, c.lines[i].c_str()) << c.name << " line " << i;
     }
     // Middle centre, height 1, spacing 1, two lines: the first sits at y = 0.3335.
     Read r("", "0\nMTEXT\n10\n0\n20\n0\n40\n1\n71\n5\n1\nab\\Pcd\n");

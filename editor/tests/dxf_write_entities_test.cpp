@@ -124,7 +124,7 @@ TEST(DxfWriteEntities, ArcLinesFacesAndColours)
     entity_set_vertex_count(&face, 4);
     for (int i = 0; i < 4; ++i)
         face.vertices[i] = Vertex4{double(i), 0, 0, 0};
-    str_copy_bounded(face.name, sizeof face.name, "SOLID");
+    entity_set_name(&face, "SOLID");
     auto sr = records_of(write_one(&t.d, &face), "SOLID");
     ASSERT_EQ(sr.size(), 1u);
     EXPECT_EQ(value_of(sr[0], 10) + value_of(sr[0], 11) + value_of(sr[0], 12) + value_of(sr[0], 13), "0132");
@@ -139,7 +139,7 @@ TEST(DxfWriteEntities, MultiLineTextAndKeptJustification)
     text.p0 = Vec3{1, 10, 0};
     text.p1 = Vec3{1, 0, 0};
     text.p2 = Vec3{0, 1, 0};
-    std::strcpy(text.text, "first\nsecond");
+    entity_set_text(&text, "first\nsecond");
     text.preserved = preserved_new("TEXT");
     text.preserved->dxf_handle = 0x2A;
     DxfGroupList &g = text.preserved->groups;

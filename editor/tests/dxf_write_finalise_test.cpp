@@ -134,7 +134,7 @@ TEST(DxfWriteFinalise, GeneratedBlockNamesAndView)
             d.p2 = Vec3{5, 0, 3};
         }
         d.text_height = 1;
-        std::strcpy(d.style, t.d.dim_styles[0].name);
+        entity_set_style(&d, t.d.dim_styles[0].name);
         FILE *f = std::tmpfile();
         dxf_write_dimension_block(f, &t.d, &d, 7);
         std::string s = read_back(f);

@@ -52,7 +52,8 @@ TEST(DxfWriteProgram, BlockNestingLimitIsShared)
             int32_t b = block_append(&t.d, name, Vec3{});
             if (i + 1 < chain) {
                 EntityRecord ins = entity_init(ENTITY_INSERT, 0);
-                std::snprintf(ins.name, sizeof ins.name, "N%d", i + 1);
+                std::snprintf(name, sizeof name, "N%d", i + 1);
+                entity_set_name(&ins, name);
                 ins.scale_x = ins.scale_y = ins.scale_z = 1;
                 entity_list_append(&t.d.blocks[b].entities, ins);
             } else {
@@ -60,7 +61,7 @@ TEST(DxfWriteProgram, BlockNestingLimitIsShared)
             }
         }
         EntityRecord top = entity_init(ENTITY_INSERT, 0);
-        str_copy_bounded(top.name, sizeof top.name, "N0");
+        entity_set_name(&top, "N0");
         top.scale_x = top.scale_y = top.scale_z = 1;
         top.selected = 1;
         entity_list_append(&t.d.entities, top);

@@ -65,7 +65,7 @@ EntityRecord text_entity(const char *s)
     t.text_height = 1;
     t.p1 = Vec3{1, 0, 0};
     t.p2 = Vec3{0, 1, 0};
-    str_copy_bounded(t.text, sizeof t.text, s);
+    entity_set_text(&t, s);
     return t;
 }
 
@@ -127,7 +127,7 @@ TEST(DxfWriteVersions, HeaderValuesAndEncodings)
     dim.p1 = Vec3{10, 0, 0};
     dim.p2 = Vec3{5, 5, 0};
     dim.text_height = 1;
-    std::strcpy(dim.style, t.d.dim_styles[0].name);
+    entity_set_style(&dim, t.d.dim_styles[0].name);
     entity_list_append(&t.d.entities, dim);
     std::string dir = dxftest::temp_dir("dxfver");
     struct VersionCase {

@@ -28,7 +28,7 @@ TEST(DrawingExtents, EmptyTextCircleAndIsometricCube)
 
     TestDrawing text;
     EntityRecord e = entity_init(ENTITY_TEXT, 0);
-    str_copy_bounded(e.text, sizeof e.text, "ABCD");
+    entity_set_text(&e, "ABCD");
     text.add(e);
     expect_box(drawing_extents(&text.d, false), 0, 0, 9, 2.5, 1e-12, "text");
 
@@ -100,7 +100,7 @@ TEST(DrawingExtents, InsertsBoxedThroughTheirBlockAndFallbacks)
     t.add(ins);
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
     text.p0 = Vec3{-5, 0, 0};
-    str_copy_bounded(text.text, sizeof text.text, "A");
+    entity_set_text(&text, "A");
     t.add(text);
     expect_box(drawing_projected_extents(&t.d, 0), -5, 0, 16, 10, 1e-12, "projected");
     expect_box(drawing_extents(&t.d, false), -5, 0, 16, 10, 1e-12, "walk");

@@ -144,7 +144,7 @@ TEST(LayoutRecords, WriteObjectsRenamesAndIsStable)
     ASSERT_TRUE(layout_create(&d, "Sheet", msg, sizeof msg));
     ASSERT_STREQ(d.layouts[0].block_name, "*Paper_Space1");
     EntityRecord ins = entity_init(ENTITY_INSERT, 0);
-    str_copy_bounded(ins.name, sizeof ins.name, "*Paper_Space");
+    entity_set_name(&ins, "*Paper_Space");
     entity_list_append(&d.entities, ins);
     layouts_write_objects(&d);
     EXPECT_STREQ(d.layouts[0].block_name, "*Paper_Space");

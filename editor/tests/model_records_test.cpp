@@ -146,6 +146,48 @@ TEST(EntityRecord, CloneIsDeepAndKeepsHandle)
     entity_destroy(&ec);
 }
 
+// Texts and names are cut to their capacities, outlive the buffer they came from and survive
+// every kind of copy and the destruction of a copy (undo snapshots, clipboard, block copies).
+TEST(EntityRecord, TextsKeepCapacitiesAndOutliveCopies)
+{
+    std::string long_text(700, 'x'), long_name(200, 'n');
+    long_text[510] = 'E';
+    struct Case {
+        const char *label;
+        void (*set)(EntityRecord *, const char *);
+        const char *(*get)(const EntityRecord &);
+        size_t limit;
+    } cases[] = {
+        {"text", entity_set_text, [](const EntityRecord &e) -> const char * { return e.text; }, kEntityTextSize - 1},
+        {"name", entity_set_name, [](const EntityRecord &e) -> const char * { return e.name; }, kNameSize - 1},
+        {"style", entity_set_style, [](const EntityRecord &e) -> const char * { return e.style; }, kNameSize - 1},
+        {"linetype", entity_set_linetype, [](const EntityRecord &e) -> const char * { return e.linetype; },
+         kNameSize - 1},
+    };
+    for (const Case &c : cases) {
+        EntityRecord e = entity_init(ENTITY_TEXT, 0);
+        const std::string &src = c.limit == kNameSize - 1 ? long_name : long_text;
+        c.set(&e, src.c_str());
+        EXPECT_EQ(std::string(c.get(e)), src.substr(0, c.limit)) << c.label;
+        char buffer[32] = "first";
+        c.set(&e, buffer);
+        std::strcpy(buffer, "changed");
+        EntityRecord bitwise = e, cloned = entity_clone(&e);
+        entity_destroy(&cloned);
+        c.set(&bitwise, "other");
+        EXPECT_STREQ(c.get(e), "first") << c.label;
+        EXPECT_STREQ(c.get(bitwise), "other") << c.label;
+        c.set(&e, nullptr);
+        EXPECT_STREQ(c.get(e), "") << c.label;
+    }
+    // A zero-filled record reads empty texts rather than null pointers.
+    EntityRecord zero;
+    std::memset(&zero, 0, sizeof zero);
+    EXPECT_STREQ(zero.text, "");
+    EXPECT_EQ(std::strlen(zero.name), 0u);
+    EXPECT_LT(sizeof(EntityRecord), 600u);
+}
+
 TEST(EntityRecord, HatchCopyGivesFreshHandlesAndOwnDashes)
 {
     EntityRecord h = hatch_entity();
@@ -248,9 +290,9 @@ TEST(Drawing, BlockNestingAndStatistics)
     int32_t a = block_append(&d, "A", Vec3{});
     int32_t b = block_append(&d, "B", Vec3{});
     EntityRecord ins = entity_init(ENTITY_INSERT, 0);
-    str_copy_bounded(ins.name, sizeof ins.name, "b");
+    entity_set_name(&ins, "b");
     entity_list_append(&d.blocks[a].entities, ins);
-    str_copy_bounded(ins.name, sizeof ins.name, "A");
+    entity_set_name(&ins, "A");
     entity_list_append(&d.blocks[b].entities, ins);
     EXPECT_TRUE(block_references_name(&d, a, "A", 0));
     drawing_free(&d);
@@ -264,7 +306,9 @@ TEST(Drawing, BlockNestingAndStatistics)
     }
     for (int i = 0; i < 39; ++i) {
         EntityRecord e = entity_init(ENTITY_INSERT, 0);
-        snprintf(e.name, sizeof e.name, "N%d", i + 1);
+        char name[16];
+        snprintf(name, sizeof name, "N%d", i + 1);
+        entity_set_name(&e, name);
         entity_list_append(&d.blocks[i].entities, e);
     }
     EXPECT_TRUE(block_references_name(&d, 0, "ZZZ", 0));

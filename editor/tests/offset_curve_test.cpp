@@ -182,7 +182,7 @@ TEST(OffsetCurve, PickAndDoubleOffset)
     Doc t;
     char msg[512];
     entity_list_append_new(t.space(), line({0, 0, 0}, {10, 0, 0}));
-    str_copy_bounded(t.at(0).linetype, sizeof t.at(0).linetype, "DASHED");
+    entity_set_linetype(&t.at(0), "DASHED");
     EntityRecord out{};
     t.doc->target_entity = -1;
     EXPECT_FALSE(offset_pick(t.doc.get(), &out, msg, sizeof msg, {5, 1, 0}));

@@ -42,7 +42,7 @@ TEST(CommandAddEntity, LineInTurnedUcsIsStoredInWorld)
     set_command(f.doc.get(), "LINE");
     set_ucs(f.doc.get(), Vec3{5, 5, 0}, Vec3{0, 1, 0}, Vec3{-1, 0, 0});
     EntityRecord e = line(Vec3{0, 0, 0}, Vec3{10, 0, 0}, 0, false);
-    str_copy_bounded(e.linetype, sizeof e.linetype, "DASHED");
+    entity_set_linetype(&e, "DASHED");
     const uint64_t before = f.doc->revision;
     command_add_entity(f.doc.get(), true, e);
     ASSERT_EQ(f.space()->count, 1u);
@@ -276,7 +276,7 @@ TEST(SelectionTransform, GhostDrawsSelectionAndOwnedAttributesMoved)
     keep(&ins, "INSERT", 0x70);
     entity_list_append(f.space(), ins);
     EntityRecord a = entity_init(ENTITY_ATTRIB, 0);
-    str_copy_bounded(a.text, sizeof a.text, "TAG");
+    entity_set_text(&a, "TAG");
     keep(&a, "ATTRIB", 0x71, 0x70);
     entity_list_append(f.space(), a);
     const uint64_t rev = f.d()->change_stamp;

@@ -68,7 +68,7 @@ TEST(Merge, LinetypesStopAtTheTableLimit)
         snprintf(target.linetypes[target.linetype_count++].name, kNameSize, "T%d", i);
     snprintf(source.linetypes[0].name, kNameSize, "EXTRA");
     EntityRecord e = line(Vec3{0, 0, 0}, Vec3{1, 0, 0}, 0, false);
-    str_copy_bounded(e.linetype, kNameSize, "EXTRA");
+    entity_set_linetype(&e, "EXTRA");
     entity_list_append(&source.entities, e);
     drawing_merge(&target, &source, Vec3{0, 0, 0});
     EXPECT_EQ(target.linetype_count, kMaxLinetypes);

@@ -116,16 +116,16 @@ TEST(Properties, CommonAndSetStyle)
     str_copy_bounded(extra.name, kNameSize, "NOTES");
     d->text_styles[d->text_style_count++] = extra;
     EntityRecord text = entity_init(ENTITY_TEXT, a);
-    str_copy_bounded(text.style, kNameSize, "standard");
+    entity_set_style(&text, "standard");
     text.selected = 1;
-    str_copy_bounded(text.linetype, kNameSize, "DASHED");
+    entity_set_linetype(&text, "DASHED");
     entity_list_append(f.space(), text);
     entity_list_append(f.space(), line(Vec3{0, 0, 0}, Vec3{1, 0, 0}, b));
     EXPECT_EQ(selection_common_style(f.doc.get(), PROPERTY_TEXT_STYLE), 0);
     EXPECT_EQ(selection_common_style(f.doc.get(), PROPERTY_DIM_STYLE), -1);
     EXPECT_EQ(selection_common_style(f.doc.get(), PROPERTY_LAYER), -2);
     EntityRecord other = text;
-    str_copy_bounded(other.style, kNameSize, "STANDARD");
+    entity_set_style(&other, "STANDARD");
     entity_list_append(f.space(), other);
     EXPECT_EQ(selection_common_style(f.doc.get(), PROPERTY_TEXT_STYLE), 0) << "names differing in case agree";
 
@@ -148,9 +148,9 @@ TEST(Properties, CommonAndSetStyle)
     EXPECT_EQ(f.doc->undo.undo_count, 1);
     EXPECT_EQ(selection_common_style(f.doc.get(), PROPERTY_LAYER), b);
 
-    f.at(0).linetype[0] = 'X';
+    entity_set_linetype(&f.at(0), "XYLAYER");
     add_block(d, "BL", {line(Vec3{0, 0, 0}, Vec3{1, 0, 0}, 0, false)});
-    str_copy_bounded(d->blocks[0].entities.items[0].linetype, kNameSize, "HIDDEN");
+    entity_set_linetype(&d->blocks[0].entities.items[0], "HIDDEN");
     drawing_reset_linetypes(d);
     EXPECT_STREQ(f.at(0).linetype, "BYLAYER");
     EXPECT_STREQ(d->blocks[0].entities.items[0].linetype, "BYLAYER");
@@ -165,8 +165,8 @@ TEST(Properties, MatchpropOneUndoForARun)
     EntityRecord src = entity_init(ENTITY_TEXT, a);
     src.colour = 1;
     src.text_height = 7;
-    str_copy_bounded(src.style, kNameSize, "NOTES");
-    str_copy_bounded(src.linetype, kNameSize, "DASHED");
+    entity_set_style(&src, "NOTES");
+    entity_set_linetype(&src, "DASHED");
     keep(&src, "TEXT", 0x50);
     dxf_groups_push(&src.preserved->groups, 420, "255");
     entity_list_append(f.space(), src);

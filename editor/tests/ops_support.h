@@ -71,7 +71,7 @@ inline int32_t add_block(Drawing *d, const char *name, std::initializer_list<Ent
 inline EntityRecord insert(const char *block, Vec3 at, bool selected = true, int32_t layer = 0)
 {
     EntityRecord e = entity_init(ENTITY_INSERT, layer);
-    str_copy_bounded(e.name, sizeof e.name, block);
+    entity_set_name(&e, block);
     e.p0 = at;
     e.selected = selected;
     return e;

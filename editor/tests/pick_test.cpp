@@ -15,7 +15,7 @@ EntityRecord make_text(const char *text, Vec3 at, double height = 2.5)
     EntityRecord e = entity_init(ENTITY_TEXT, 0);
     e.p0 = at;
     e.text_height = height;
-    str_copy_bounded(e.text, sizeof e.text, text);
+    entity_set_text(&e, text);
     return e;
 }
 

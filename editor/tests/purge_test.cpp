@@ -50,10 +50,10 @@ TEST(Purge, StyleInsideUsedBlockLives)
     d->text_style_count++;
     int32_t b = block_append(d, "TAG", Vec3{0, 0, 0});
     EntityRecord m = entity_init(ENTITY_MTEXT, 0);
-    str_copy_bounded(m.style, sizeof m.style, "NOTE");
+    entity_set_style(&m, "NOTE");
     entity_list_append(&d->blocks[b].entities, m);
     EntityRecord ins = entity_init(ENTITY_INSERT, 0);
-    str_copy_bounded(ins.name, sizeof ins.name, "TAG");
+    entity_set_name(&ins, "TAG");
     entity_list_append(&d->entities, ins);
     PurgeResult r{};
     ASSERT_TRUE(drawing_purge(t.doc, kPurgeTextStyles | kPurgeBlocks, &r));
@@ -72,7 +72,7 @@ TEST(Blocks, RenameAndDelete)
     block_append(d, "DOOR", Vec3{0, 0, 0});
     int32_t outer = block_append(d, "FRAME", Vec3{0, 0, 0});
     EntityRecord ins = entity_init(ENTITY_INSERT, 0);
-    str_copy_bounded(ins.name, sizeof ins.name, "door");
+    entity_set_name(&ins, "door");
     entity_list_append(&d->blocks[outer].entities, ins);
     char msg[128];
     const int32_t undo = t.doc->undo.undo_count;

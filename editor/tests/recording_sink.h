@@ -51,7 +51,7 @@ struct RecordingSink {
         if (with_text)
             sink.on_text = [](const EntityRecord *e, int32_t c, uint8_t s, uint64_t i, void *u, Xform x) {
                 static_cast<RecordingSink *>(u)->texts.push_back(
-                    {c, s, i, e->text, e->name, e->style, e->p0, e->p1, e->p2, e->text_height, x});
+                    {c, s, i, (const char *)e->text, (const char *)e->name, (const char *)e->style, e->p0, e->p1, e->p2, e->text_height, x});
             };
     }
     RecordingSink(const RecordingSink &) = delete;

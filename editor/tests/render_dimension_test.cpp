@@ -30,7 +30,7 @@ struct LinearDim {
         e.p1 = Vec3{length, 0, 0};
         e.p2 = Vec3{0, 5, 0};
         e.colour = 1;
-        str_copy_bounded(e.text, sizeof e.text, "    ");
+        entity_set_text(&e, "    ");
         dim = t.add(e);
     }
     void draw() { render_drawing(&t.d, &rec.sink); }

@@ -209,11 +209,11 @@ TEST(RenderEntity, TextsAnalysisCopyAndKeptSubEntities)
     TestDrawing t;
     int32_t qora = layer_ensure(&t.d, "QORA_MEMBERS", 1);
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
-    str_copy_bounded(text.text, sizeof text.text, "plain");
+    entity_set_text(&text, "plain");
     t.add(text);
     EntityRecord analysis = text;
     analysis.layer = qora;
-    str_copy_bounded(analysis.text, sizeof analysis.text, "member");
+    entity_set_text(&analysis, "member");
     t.add(analysis);
     EntityRecord spline = entity_init(ENTITY_SPLINE, 0);
     spline.preserved = preserved_new("SPLINE");

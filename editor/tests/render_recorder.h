@@ -57,7 +57,7 @@ struct WalkRecorder {
         };
         sink.on_text = [](const EntityRecord *e, int32_t c, uint8_t s, uint64_t i, void *u, Xform x) {
             static_cast<WalkRecorder *>(u)->texts.push_back(
-                {c, s, i, e->text, e->name, e->style, e->p0, e->p1, e->p2, e->text_height, x});
+                {c, s, i, (const char *)e->text, (const char *)e->name, (const char *)e->style, e->p0, e->p1, e->p2, e->text_height, x});
         };
     }
     void record_triangles()
@@ -112,7 +112,7 @@ inline EntityRecord make_line(Vec3 a, Vec3 b, int32_t layer = 0)
 inline EntityRecord make_insert(const char *block, Vec3 at, int32_t layer = 0)
 {
     EntityRecord e = entity_init(ENTITY_INSERT, layer);
-    str_copy_bounded(e.name, sizeof e.name, block);
+    entity_set_name(&e, block);
     e.p0 = at;
     return e;
 }

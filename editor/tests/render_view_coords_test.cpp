@@ -136,7 +136,7 @@ TEST(ViewCoords, ZoomExtentsFitsTheDrawnBox)
     EXPECT_EQ(doc->pan_x, 70);
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
     text.p0 = Vec3{10, 20, 0};
-    str_copy_bounded(text.text, sizeof text.text, "ABCD");  // box 9 x 2.5 from the walk
+    entity_set_text(&text, "ABCD");  // box 9 x 2.5 from the walk
     entity_list_append(&doc->drawing.entities, text);
     view_zoom_extents(doc);
     double scale = std::fmin(970 / 9.0, 570 / 2.5);

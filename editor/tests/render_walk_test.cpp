@@ -63,7 +63,7 @@ TEST(RenderWalk, CullingMarginMinimumSizeAndSelection)
     t.line({6, 5, 0}, {6.005, 5.001, 0})->selected = 1;  // the same but selected
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
     text.p0 = Vec3{-100, -100, 0};
-    str_copy_bounded(text.text, sizeof text.text, "far");
+    entity_set_text(&text, "far");
     t.add(text);  // texts have no box and are never culled
     WalkRecorder rec;
     rec.sink.cull = 1;
@@ -208,11 +208,11 @@ TEST(RenderWalk, AttributesFollowTheirInsert)
     int32_t b = block_append(&t.d, "B", Vec3{0, 0, 0});
     EntityRecord hidden_def = entity_init(ENTITY_ATTDEF, 0);
     keep_group(&hidden_def, 70, "0", "ATTDEF");
-    str_copy_bounded(hidden_def.text, sizeof hidden_def.text, "hidden");
+    entity_set_text(&hidden_def, "hidden");
     t.add_to(b, hidden_def);
     EntityRecord constant_def = entity_init(ENTITY_ATTDEF, 0);
     keep_group(&constant_def, 70, "2", "ATTDEF");
-    str_copy_bounded(constant_def.text, sizeof constant_def.text, "constant");
+    entity_set_text(&constant_def, "constant");
     t.add_to(b, constant_def);
     EntityRecord ins = make_insert("B", {0, 0, 0});
     ins.preserved = preserved_new("INSERT");
@@ -224,7 +224,7 @@ TEST(RenderWalk, AttributesFollowTheirInsert)
     for (const char *owner : owners) {
         EntityRecord att = entity_init(ENTITY_ATTRIB, 0);
         keep_group(&att, 330, owner, "ATTRIB");
-        str_copy_bounded(att.text, sizeof att.text, owner);
+        entity_set_text(&att, owner);
         t.add(att);
     }
     EntityRecord invisible = entity_init(ENTITY_ATTRIB, 0);

@@ -67,8 +67,8 @@ TEST(ScreenPreview, TextsTinyAndThemed)
     snprintf(s.font_file, sizeof s.font_file, "PreviewOne.cxf");
     d->text_styles[d->text_style_count++] = s;
     EntityRecord e = entity_init(ENTITY_TEXT, 0);
-    snprintf(e.text, sizeof e.text, "A");
-    snprintf(e.style, sizeof e.style, "PV");
+    entity_set_text(&e, "A");
+    entity_set_style(&e, "PV");
     e.text_height = 2.5;
     Xform id;
     xform_identity(&id);

@@ -13,7 +13,7 @@ namespace {
 EntityRecord face(const char *marker)
 {
     EntityRecord e = entity_init(ENTITY_3DFACE, 0);
-    snprintf(e.name, sizeof e.name, "%s", marker);
+    entity_set_name(&e, marker);
     e.colour = 1;
     entity_set_vertex_count(&e, 4);
     const double v[4][2] = {{10, 10}, {60, 10}, {60, 40}, {10, 40}};

@@ -34,9 +34,9 @@ void add_style(Drawing *d, bool dimension, const char *name, const char *font)
 EntityRecord text(const char *style, const char *marker, double height, double rotation)
 {
     EntityRecord e = entity_init(ENTITY_TEXT, 0);
-    snprintf(e.text, sizeof e.text, "A");
-    snprintf(e.style, sizeof e.style, "%s", style);
-    snprintf(e.name, sizeof e.name, "%s", marker);
+    entity_set_text(&e, "A");
+    entity_set_style(&e, style);
+    entity_set_name(&e, marker);
     e.p0 = Vec3{100, 100, 0};
     e.text_height = height;
     e.rotation = rotation;

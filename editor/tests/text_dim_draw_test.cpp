@@ -102,7 +102,7 @@ TEST(DimDraw, RadiusTextColoursAndTransform) {
     s.text_colour = 3;
     s.centre_mark = 1;
     EntityRecord e = dimension(4, {0, 0, 0}, {5, 0, 0}, {5, 0, 0});
-    str_copy_bounded(e.text, sizeof e.text, "<> typ.");
+    entity_set_text(&e, "<> typ.");
     e.layer = 0;
     Xform x = identity();
     x.m[4] = 100;  // move by (100, 0, 0)

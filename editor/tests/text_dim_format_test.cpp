@@ -97,22 +97,22 @@ TEST(DimFormat, OverrideTextAndArrowNames) {
     char text[kDimTextSize] = "R5.00";
     dim_text_override(&e, text, sizeof text);
     EXPECT_STREQ(text, "R5.00");
-    str_copy_bounded(e.text, sizeof e.text, "<> typ.");
+    entity_set_text(&e, "<> typ.");
     dim_text_override(&e, text, sizeof text);
     EXPECT_STREQ(text, "R5.00 typ.");
-    str_copy_bounded(e.text, sizeof e.text, "FIXED");
+    entity_set_text(&e, "FIXED");
     dim_text_override(&e, text, sizeof text);
     EXPECT_STREQ(text, "FIXED");
     // Every "<>" is replaced, and the result never passes 511 bytes.
     std::string longer(300, 'x');
     str_copy_bounded(text, sizeof text, longer.c_str());
-    str_copy_bounded(e.text, sizeof e.text, "<>|<>");
+    entity_set_text(&e, "<>|<>");
     dim_text_override(&e, text, sizeof text);
     EXPECT_EQ(strlen(text), 511u);
     EXPECT_EQ(text[300], '|');
     char tiny[4];
     str_copy_bounded(tiny, sizeof tiny, "1.0");
-    str_copy_bounded(e.text, sizeof e.text, "<>mm");
+    entity_set_text(&e, "<>mm");
     dim_text_override(&e, tiny, sizeof tiny);
     EXPECT_STREQ(tiny, "1.0");
 

@@ -172,10 +172,10 @@ TEST(DimGeometry, StyleChoiceAndPresets) {
     // A style found by name (any case) sizes the geometry; an unknown name uses the first style.
     DimensionGeometry g;
     EntityRecord e = dimension(0, {0, 0, 0}, {1000, 0, 0}, {0, 100, 0});
-    str_copy_bounded(e.style, sizeof e.style, "KV-CENTIMETER");
+    entity_set_style(&e, "KV-CENTIMETER");
     ASSERT_TRUE(dim_geometry(&d, &e, &g));
     EXPECT_DOUBLE_EQ(g.arrow_size, 20);
-    str_copy_bounded(e.style, sizeof e.style, "no such style");
+    entity_set_style(&e, "no such style");
     d.dim_styles[0].size = 4;
     ASSERT_TRUE(dim_geometry(&d, &e, &g));
     EXPECT_DOUBLE_EQ(g.arrow_size, 4);

@@ -26,7 +26,7 @@ struct EditFixture {
         dim.dim_kind = 4;
         entity_list_append(&drawing.entities, dim);
         EntityRecord text = entity_init(ENTITY_TEXT, 0);
-        str_copy_bounded(text.text, sizeof text.text, "Hello");
+        entity_set_text(&text, "Hello");
         entity_list_append(&drawing.entities, text);
         entity_list_append(&drawing.entities, entity_init(ENTITY_LINE, 0));
         entity_list_append(&drawing.entities, entity_init(ENTITY_DIMENSION, 1));

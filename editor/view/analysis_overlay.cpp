@@ -157,12 +157,12 @@ void draw_profile_name(const EntityRecord *e, const BlockDefinition *profile, Re
     double len = vec3_length(ty);
     ty = len < 1e-8 ? fy : vec3_scale(1 / len, ty);
     EntityRecord t = entity_init(ENTITY_TEXT, e->layer);
-    str_copy_bounded(t.name, sizeof t.name, "$QORA");
+    entity_set_name(&t, "$QORA");
     t.text_height = H;
     t.p0 = vec3_sub(mid, vec3_scale(2 * H, fy));
     t.p1 = fx;
     t.p2 = ty;
-    str_copy_bounded(t.text, sizeof t.text, profile->entities.items[1].text);
+    entity_set_text(&t, profile->entities.items[1].text);
     sink->on_text(&t, colour, selected, index, sink->user, x);
 }
 
@@ -257,10 +257,10 @@ void qora_draw_label(const EntityRecord *member, RenderSink *sink, const char *t
 {
     if (!sink->on_text) return;
     EntityRecord t = entity_init(ENTITY_TEXT, member->layer);
-    str_copy_bounded(t.name, sizeof t.name, "$QORA");
+    entity_set_name(&t, "$QORA");
     t.p0 = position;
     t.text_height = height;
-    str_copy_bounded(t.text, sizeof t.text, text);
+    entity_set_text(&t, text);
     t.p1 = t.p2 = Vec3{0, 0, 0};
     sink->on_text(&t, colour, selected, index, sink->user, x);
 }

@@ -93,10 +93,12 @@ void draw_nodal_load(const EntityRecord *e, RenderSink *sink, int32_t colour, ui
     }
     if (!sink->on_text) return;
     EntityRecord t = entity_init(ENTITY_TEXT, e->layer);
-    str_copy_bounded(t.name, sizeof t.name, "$QORA_NODELOAD");
+    entity_set_name(&t, "$QORA_NODELOAD");
     t.text_height = H;
     t.p0 = vec3_add(N, vec3_scale(H, p));
-    std::snprintf(t.text, sizeof t.text, "%s %.6g %s", kComponents[k], value, k < 3 ? "kN" : "kN cm");
+    char label[kEntityTextSize];
+    std::snprintf(label, sizeof label, "%s %.6g %s", kComponents[k], value, k < 3 ? "kN" : "kN cm");
+    entity_set_text(&t, label);
     sink->on_text(&t, colour, selected, index, sink->user, x);
 }
 
@@ -211,10 +213,12 @@ void qora_draw_member_load(const Drawing *d, const EntityRecord *e, RenderSink *
     sink->linetype = pattern;
     if (!sink->on_text) return;
     EntityRecord t = entity_init(ENTITY_TEXT, e->layer);
-    str_copy_bounded(t.name, sizeof t.name, "$QORA_LOAD");
+    entity_set_name(&t, "$QORA_LOAD");
     t.text_height = H;
-    std::snprintf(t.text, sizeof t.text, "%.6g / %.6g kN/m (%s %c)", 100 * q1, 100 * q2, global ? "global" : "local",
+    char label[kEntityTextSize];
+    std::snprintf(label, sizeof label, "%.6g / %.6g kN/m (%s %c)", 100 * q1, 100 * q2, global ? "global" : "local",
                   "xyz"[axis]);
+    entity_set_text(&t, label);
     Vec3 top = vec3_sub(vec3_sub(e->p1, vec3_scale(f * q2, dir)), vec3_sub(e->p0, vec3_scale(f * q1, dir)));
     double tl = vec3_length(top);
     Vec3 X = tl >= 1e-12 ? vec3_scale(1 / tl, top) : fx;

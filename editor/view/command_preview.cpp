@@ -171,7 +171,7 @@ void block_ghost(Application *app, Vec3 cursor)
     const Document *doc = &app->active_document;
     if (block_lookup(&doc->drawing, doc->command_text) < 0) return;
     EntityRecord e = entity_init(ENTITY_INSERT, doc->drawing.current_layer);
-    str_copy_bounded(e.name, sizeof e.name, doc->command_text);
+    entity_set_name(&e, doc->command_text);
     const int32_t step = doc->command_step;
     e.p0 = step == 1 ? cursor : doc->step_points[0];
     e.scale_x = step >= 3 ? doc->step_points[1].x : 1;

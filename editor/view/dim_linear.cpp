@@ -99,9 +99,9 @@ void render_linear_dimension(const Drawing *d, const EntityRecord *e, RenderSink
     if (!sink->on_text)
         return;
     EntityRecord rec = entity_init(ENTITY_TEXT, e->layer);
-    str_copy_bounded(rec.name, sizeof rec.name, "$DIMTEXT");
-    str_copy_bounded(rec.style, sizeof rec.style, st->name);
-    str_copy_bounded(rec.text, sizeof rec.text, text);
+    entity_set_name(&rec, "$DIMTEXT");
+    entity_set_style(&rec, st->name);
+    entity_set_text(&rec, text);
     rec.text_height = st->limits ? g.text_height * st->tol_text_factor : g.text_height;
     Vec3 fx = u, fy = w;
     if ((outside && st->text_outside_horizontal) || (!outside && st->text_inside_horizontal))
@@ -128,11 +128,14 @@ void render_linear_dimension(const Drawing *d, const EntityRecord *e, RenderSink
     EntityRecord upper = rec, lower = rec;
     upper.text_height = lower.text_height = th;
     dim_format_number(st, st->decimals, number, sizeof number, st->tol_plus);
-    std::snprintf(upper.text, sizeof upper.text, "+%s", number);
+    char label[kEntityTextSize];
+    std::snprintf(label, sizeof label, "+%s", number);
+    entity_set_text(&upper, label);
     upper.p0 = along(base, 0.5 * g.text_height, fy);
     sink->on_text(&upper, ct, selected, index, sink->user, x);
     dim_format_number(st, st->decimals, number, sizeof number, st->tol_minus);
-    std::snprintf(lower.text, sizeof lower.text, "-%s", number);
+    std::snprintf(label, sizeof label, "-%s", number);
+    entity_set_text(&lower, label);
     lower.p0 = along(base, -g.text_height * st->tol_text_factor, fy);
     sink->on_text(&lower, ct, selected, index, sink->user, x);
 }

@@ -66,7 +66,7 @@ bool preview_dimension_build(const Document *doc, Vec3 cursor, EntityRecord *out
         e.p1 = cursor;
     } else {
         e = entity_init(ENTITY_DIMENSION, doc->drawing.current_layer);
-        str_copy_bounded(e.text, sizeof e.text, doc->scratch_entity.text);
+        entity_set_text(&e, doc->scratch_entity.text);
         e.rotation = doc->scratch_entity.rotation;
         e.p0 = ucs_to_wcs(doc, doc->step_points[0]);
         e.p1 = ucs_to_wcs(doc, doc->step_points[1]);
@@ -80,7 +80,7 @@ bool preview_dimension_build(const Document *doc, Vec3 cursor, EntityRecord *out
             e.dim_direction = doc->ucs_y_axis;
         else
             e.dim_direction = Vec3{0, 0, 0};
-        str_copy_bounded(e.style, sizeof e.style, current_style(doc)->name);
+        entity_set_style(&e, current_style(doc)->name);
     }
     e.colour = kHighlightColour;
     e.text_height = current_style(doc)->text_height;

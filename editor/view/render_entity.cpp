@@ -201,7 +201,7 @@ void draw_text(RenderWalk *walk, const EntityRecord *e, int32_t colour, uint8_t 
     double s = vec3_length(xform_apply_vector(&x, v));
     // A shallow copy is enough: on_text only reads it and the walk owns nothing of it.
     EntityRecord copy = *e;
-    str_copy_bounded(copy.name, sizeof copy.name, "$QORA");
+    entity_set_name(&copy, "$QORA");
     copy.text_height = sink->qora_text_height / std::fmax(s, 1e-12);
     sink->on_text(&copy, colour, selected, index, sink->user, x);
 }
