@@ -1,6 +1,7 @@
 // Entity writer of the intermediate 2018 DXF: group lines, common groups, every native entity
 // form, and the BLOCKS and ENTITIES sections.
 #include "files/dxf_writer.h"
+#include "files/dxf_group_reader.h"
 #include "files/file_op_guard.h"
 #include "model/dim_geometry.h"
 #include "model/drawing.h"
@@ -94,6 +95,8 @@ size_t format_short_real(char *buf, double v)
 // One group line: code, line feed, value bytes, line feed; short lines go out in one write.
 void put_raw(FILE *f, int code, const char *value, size_t len)
 {
+    if (dxf_capture_group(f, code, value, len, false))
+        return;
     char line[512];
     size_t n = format_int(line, code);
     line[n++] = '\n';
@@ -602,7 +605,10 @@ void dxf_put_real(FILE *f, int code, double v)
     char buf[kDxfRealSize + 16];
     size_t n = format_int(buf, code);
     buf[n++] = '\n';
-    n += dxf_format_real(buf + n, v);
+    size_t len = dxf_format_real(buf + n, v);
+    if (dxf_capture_group(f, code, buf + n, len, dxf_capture_real_is_clean(code, v)))
+        return;
+    n += len;
     buf[n++] = '\n';
     fwrite_unlocked(buf, 1, n, f);
 }
@@ -614,7 +620,10 @@ void dxf_put_int(FILE *f, int code, long long v)
     char buf[48];
     size_t n = format_int(buf, code);
     buf[n++] = '\n';
-    n += format_int(buf + n, v);
+    size_t len = format_int(buf + n, v);
+    if (dxf_capture_group(f, code, buf + n, len, !dxf_group_value_numeric(code)))
+        return;
+    n += len;
     buf[n++] = '\n';
     fwrite_unlocked(buf, 1, n, f);
 }
@@ -627,6 +636,8 @@ void dxf_put_handle(FILE *f, uint64_t handle)
     for (size_t i = 2; i < n; ++i)
         if (buf[i] >= 'a' && buf[i] <= 'f')
             buf[i] = (char)(buf[i] - 'a' + 'A');
+    if (dxf_capture_group(f, 5, buf + 2, n - 2, true))
+        return;
     buf[n++] = '\n';
     fwrite_unlocked(buf, 1, n, f);
 }

@@ -21,7 +21,7 @@ struct DxfTextBlock {
 namespace {
 
 constexpr size_t kCodeLineMax = 63;   // characters of a code line, line feed included
-constexpr size_t kValueLineMax = 8191; // characters of a value line, line feed included
+constexpr size_t kValueLineMax = kDxfValueLineMax;
 constexpr size_t kTextBlockSize = 1 << 16;
 
 enum ValueKind { kText, kReal, kInt16, kInt32, kInt8, kBool };
@@ -134,16 +134,14 @@ void set_text(char *msg, size_t msg_size, const char *text)
         std::snprintf(msg, msg_size, "%s", text);
 }
 
-// Tokenizes the table's image in place.
-bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
+// Tokenizes the table's image in place from offset pos on; line is the line number there.
+bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t msg_size)
 {
     char *buf = t->image;
     size_t size = t->image_size;
-    size_t pos = 0;
-    if (size >= 3 && (unsigned char)buf[0] == 0xEF && (unsigned char)buf[1] == 0xBB &&
+    if (pos == 0 && size >= 3 && (unsigned char)buf[0] == 0xEF && (unsigned char)buf[1] == 0xBB &&
         (unsigned char)buf[2] == 0xBF)
         pos = 3;
-    size_t line = 1;
     for (;;) {
         if (pos >= size)
             return true;
@@ -239,7 +237,32 @@ bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
     }
 }
 
+bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
+{
+    return tokenize_from(t, 0, 1, msg, msg_size);
+}
+
 } // namespace
+
+bool dxf_group_table_cut(DxfGroupTable *table, size_t from, size_t line, char *msg, size_t msg_size)
+{
+    return tokenize_from(table, from, line, msg, msg_size);
+}
+
+bool dxf_group_value_valid(int code, const char *value, size_t len)
+{
+    return value_valid(code, value, len);
+}
+
+bool dxf_group_value_numeric(int code)
+{
+    return value_kind(code) != kText;
+}
+
+bool dxf_group_value_real(int code)
+{
+    return value_kind(code) == kReal;
+}
 
 namespace {
 

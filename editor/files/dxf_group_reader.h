@@ -47,6 +47,17 @@ void dxf_group_table_reset(DxfGroupTable *table);
 // Replaces the text of group i by a copy of text (kept in the table's storage).
 void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len);
 
+// Cuts the bytes of the table's image from offset `from` to its end into groups appended to the
+// table, with the checks, limits and messages of dxf_read_groups; line numbers the line at `from`.
+bool dxf_group_table_cut(DxfGroupTable *table, size_t from, size_t line, char *msg, size_t msg_size);
+// True when the reader accepts the text as the value of a group with that code (numbers checked).
+bool dxf_group_value_valid(int code, const char *value, size_t len);
+// True for codes whose values the reader checks as numbers; real-valued codes in particular.
+bool dxf_group_value_numeric(int code);
+bool dxf_group_value_real(int code);
+// Longest value line the reader takes, line feed included.
+constexpr size_t kDxfValueLineMax = 8191;
+
 // Indexes the first group of every code in [first, end) so that lookups on exactly this
 // range answer at once; a later call replaces the index, dxf_group_index_clear drops it.
 void dxf_group_index_record(const DxfGroupTable *table, uint64_t first, uint64_t end);

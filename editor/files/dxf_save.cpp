@@ -1,5 +1,5 @@
 // The DXF save pipeline: checks, a staged name reserved beside the destination, one write of the
-// intermediate 2018 text, finalising and down-converting into the staged file, validation of the
+// intermediate 2018 form (kept as groups), finalising and down-converting into the staged file, validation of the
 // staged file read back, and the rename over the destination.
 #include "files/dxf_save.h"
 #include "app/user_dirs.h"
@@ -201,18 +201,18 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
         return false;
     }
     bool ok = false;
-    MemoryStream stream;
-    if (!memory_open(&stream)) {
+    DxfGroupTable groups{};
+    FILE *stream = dxf_capture_open(&groups);
+    if (!stream) {
         set_msg(msg, msg_size, "Cannot create DXF staging stream.");
         std::remove(staged);
         return false;
     }
     dxf_write_r12_names = version == 1009;
-    write_intermediate(stream.f, d);
+    write_intermediate(stream, d);
     dxf_write_r12_names = false;
     errno = 0;
-    DxfGroupTable groups{};
-    bool have_groups = memory_groups(&stream, &groups, msg, msg_size) && file_op_check(msg, msg_size);
+    bool have_groups = dxf_capture_close(stream, msg, msg_size) && file_op_check(msg, msg_size);
     FILE *out = nullptr;
     if (have_groups) {
         out = std::fopen(staged, "wb");

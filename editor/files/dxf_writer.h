@@ -72,6 +72,18 @@ void dxf_write_dimension_block(FILE *f, const Drawing *d, const EntityRecord *di
 void dxf_write_hatch(FILE *f, const Drawing *d, const EntityRecord *e);
 void dxf_write_hatch_boundary(FILE *f, const HatchData *h, const EntityRecord *boundary, Vec3 ax, Vec3 ay);
 
+// The intermediate form as groups: while a capture is open, whatever is written to its stream
+// (group writers and raw text alike) goes into the table as reading the text back would give it.
+FILE *dxf_capture_open(DxfGroupTable *table);
+// Ends the capture and closes its stream; false with the group reader's message when the text
+// would not read back (the table is the caller's to free either way).
+bool dxf_capture_close(FILE *stream, char *msg, size_t msg_size);
+// Stores one group when f is the capture stream (true), else does nothing (false); clean values
+// are known to read back unchanged.
+bool dxf_capture_group(FILE *f, int code, const char *value, size_t len, bool clean);
+// Whether the printed form of a number needs no check for that code.
+bool dxf_capture_real_is_clean(int code, double v);
+
 // The whole intermediate 2018 text of a drawing (header, classes, tables, blocks, entities, objects).
 void dxf_write_intermediate(FILE *f, const Drawing *d);
 // Completes the intermediate text into a 2018 file.
