@@ -10,6 +10,8 @@
 #include "entities/circle.h"
 #include "entities/line.h"
 #include "entities/modeler_geometry.h"
+#include "entities/proxy_entity.h"
+#include "entities/unknown_entity.h"
 #include "exception_support.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_table_template.h"
@@ -260,4 +262,19 @@ TEST(EntityChain, LinksConsecutiveHandlesMissingStartsLoopsAndKinds)
 
     EXPECT_EQ(test_support::kindOf([&] { Walker().getEntitiesCollection<entities::Circle>(f.builder, 0x10, 0x12); }),
               ErrorKind::InvalidCast);
+}
+
+// Only kinds that carry no class of their own may come with a class record silently.
+TEST(EntityTemplate, ClassRecordWarningSparesProxiesAndUnknownEntities)
+{
+    Fixture f;
+    auto line = f.builder.add(std::make_shared<LineTemplate>(), 0x10);
+    auto proxy = f.builder.add(std::make_shared<CadEntityTemplate>(std::make_shared<entities::ProxyEntity>()), 0x11);
+    auto unknown =
+        f.builder.add(std::make_shared<CadEntityTemplate>(std::make_shared<entities::UnknownEntity>(nullptr)), 0x12);
+    for (const auto &t : std::vector<std::shared_ptr<CadEntityTemplate>>{line, proxy, unknown}) {
+        t->DxfClass = std::make_shared<document::DxfClass>();
+        t->Build(f.builder);
+    }
+    EXPECT_EQ(f.builder.messages, std::vector<std::string>{"Ostrel.Entities.Line does not implement IDxfClassDefined"});
 }

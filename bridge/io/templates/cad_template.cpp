@@ -6,6 +6,8 @@
 
 #include "document/app_id.h"
 #include "document/cad_dictionary.h"
+#include "entities/proxy_entity.h"
+#include "entities/unknown_entity.h"
 #include "io/cad_document_builder.h"
 
 namespace ostrel::io {
@@ -37,7 +39,9 @@ void CadTemplate::Build(CadDocumentBuilder &builder)
     HasBeenBuilt = true;
     build(builder);
     if (DxfClass && CadObject && !dynamic_cast<const document::IDxfClassDefined *>(CadObject.get()) &&
-        !dynamic_cast<const document::UnknownNonGraphicalObject *>(CadObject.get()))
+        !dynamic_cast<const document::UnknownNonGraphicalObject *>(CadObject.get()) &&
+        !dynamic_cast<const entities::ProxyEntity *>(CadObject.get()) &&
+        !dynamic_cast<const entities::UnknownEntity *>(CadObject.get()))
         builder.Notify(CadObject->QualifiedName() + " does not implement IDxfClassDefined",
                        NotificationType::Warning);
     builder.NotifyProgress(ReadStage::Build, *this);
