@@ -7,6 +7,7 @@
 #include "document/layer.h"
 #include "document/line_type.h"
 #include "document/material.h"
+#include "document/raster_objects.h"
 #include "entities/circle.h"
 #include "entities/line.h"
 #include "entities/modeler_geometry.h"
@@ -15,6 +16,7 @@
 #include "exception_support.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_table_template.h"
+#include "io/templates/cad_underlay_template.h"
 #include "io/templates/object_templates.h"
 
 using namespace builder_test;
@@ -277,4 +279,24 @@ TEST(EntityTemplate, ClassRecordWarningSparesProxiesAndUnknownEntities)
         t->Build(f.builder);
     }
     EXPECT_EQ(f.builder.messages, std::vector<std::string>{"Ostrel.Entities.Line does not implement IDxfClassDefined"});
+}
+
+TEST(UnderlayTemplate, DefinitionByHandleOrAWarning)
+{
+    Fixture f;
+    auto definition = std::make_shared<document::PdfUnderlayDefinition>();
+    f.builder.add(std::make_shared<CadNonGraphicalObjectTemplate>(definition), 0x20);
+    f.builder.add(std::make_shared<CadMaterialTemplate>(), 0x21);
+    using PdfTemplate = CadUnderlayTemplate<document::PdfUnderlayDefinition>;
+    auto found = f.builder.add(std::make_shared<PdfTemplate>(std::make_shared<entities::PdfUnderlay>()), 0x10);
+    found->DefinitionHandle = 0x20;
+    found->Build(f.builder);
+    EXPECT_EQ(std::dynamic_pointer_cast<entities::PdfUnderlay>(found->CadObject)->Definition(), definition);
+    EXPECT_TRUE(f.builder.messages.empty());
+
+    auto wrongKind = f.builder.add(std::make_shared<PdfTemplate>(std::make_shared<entities::PdfUnderlay>()), 0x11);
+    wrongKind->DefinitionHandle = 0x21;
+    wrongKind->Build(f.builder);
+    EXPECT_EQ(std::dynamic_pointer_cast<entities::PdfUnderlay>(wrongKind->CadObject)->Definition(), nullptr);
+    EXPECT_EQ(f.builder.messages, std::vector<std::string>{"UnderlayDefinition not found for 17"});
 }
