@@ -126,18 +126,26 @@ TEST(HatchExplode, HolesAndCurvedLoops)
         EXPECT_NEAR(std::max(l->StartPoint().Y, l->EndPoint().Y), std::sqrt(1 - x * x), 1e-4);
     }
 
-    // A disc from one circle and the same disc from one polyline edge of two half turns give
-    // the same chords, also just below the circle's start, where its last samples end.
+    // A disc from one circle, from one full ellipse of ratio 1 and from one polyline edge of
+    // two half turns gives the same chords, also just below the start of the curves, where
+    // their last samples end.
     Path::Arc circle;
     circle.Radius = 5;
     circle.EndAngle = 2 * kPi;
     circle.CounterClockWise = true;
     auto disc = std::make_shared<Path>();
     disc->AddEdge(circle.Clone());
+    Path::Ellipse round;
+    round.MajorAxisEndPoint = XY(5, 0);
+    round.RadiusRatio = 1;
+    round.EndAngle = 2 * kPi;
+    round.CounterClockWise = true;
+    auto ellipseDisc = std::make_shared<Path>();
+    ellipseDisc->AddEdge(round.Clone());
     auto bulged = std::make_shared<Path>();
     bulged->AddEdge(std::make_shared<Path::Polyline>(
         std::vector<XYZ>{XYZ(5, 0, 1), XYZ(-5, 0, 1)}, true));
-    for (const auto &path : {disc, bulged}) {
+    for (const auto &path : {disc, ellipseDisc, bulged}) {
         const auto lines =
             hatchOf({path}, {patternLine(0, XY(0, -0.05), XY(0, 1))})->ExplodePattern();
         ASSERT_EQ(lines.size(), 10u);

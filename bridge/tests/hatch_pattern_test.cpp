@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "entities/hatch_gradient.h"
 #include "entities/hatch_pattern.h"
 #include "exception_support.h"
+#include "ezdxf_support.h"
 
 using namespace ostrel;
 using entities::GradientColor;
@@ -175,6 +177,59 @@ TEST(HatchPatternFile, SaveThenLoadGivesEqualPatterns)
     EXPECT_EQ(loaded[2].Description(), "");
     EXPECT_EQ(dir.files(), std::vector<std::string>{"my.pat"});
     EXPECT_EQ(HatchPattern::WritePatterns({diag}).substr(0, 21), "*DIAG,Diagonal lines\n");
+}
+
+// What we write, read by ezdxf's pattern parser: the same angles, base points, offsets and
+// dashes.
+TEST(HatchPatternFile, WrittenFileReadsTheSameInEzdxf)
+{
+    HatchPattern brick("BRICK");
+    brick.SetDescription("Brick or masonry-type surface");
+    brick.Lines().push_back(HatchPattern::Line());
+    brick.Lines().back().SetOffset(XY(0, 0.25));
+    HatchPattern::Line up;
+    up.SetAngle(kPi / 2);
+    up.SetOffset(XY(-0.25, 0.25));
+    up.DashLengths() = {0.25, -0.25};
+    brick.Lines().push_back(up);
+    HatchPattern odd("ODD");
+    HatchPattern::Line l;
+    l.SetAngle(-0.7);
+    l.SetBasePoint(XY(0.3, -1.25));
+    l.SetOffset(XY(0.125, 0.6));
+    l.DashLengths() = {1.5, -0.5, 0, -0.5};
+    odd.Lines().push_back(l);
+    const std::vector<HatchPattern> patterns = {brick, odd};
+    const std::string script = "import ezdxf.tools.pattern as p\ntext = '''" +
+                               HatchPattern::WritePatterns(patterns) + "'''\n" + R"(
+for name, lines in p.parse(text).items():
+    for a, b, o, d in lines:
+        print(name, repr(a), repr(b[0]), repr(b[1]), repr(o[0]), repr(o[1]), len(d), *map(repr, d))
+)";
+    const std::string out = ostrel_test::runPython(script);
+    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    std::istringstream in(out);
+    size_t count = 0;
+    std::string name;
+    while (in >> name) {
+        const HatchPattern &pattern = name == "BRICK" ? brick : odd;
+        const size_t index = name == "BRICK" ? count : count - 2;
+        ASSERT_LT(index, pattern.Lines().size());
+        const HatchPattern::Line &line = pattern.Lines()[index];
+        double a, bx, by, ox, oy;
+        size_t n;
+        in >> a >> bx >> by >> ox >> oy >> n;
+        EXPECT_NEAR(a * kPi / 180, line.Angle(), 1e-9) << name;
+        EXPECT_NEAR(bx, line.BasePoint().X, 1e-9);
+        EXPECT_NEAR(by, line.BasePoint().Y, 1e-9);
+        EXPECT_NEAR(ox, line.Offset().X, 1e-9) << name;
+        EXPECT_NEAR(oy, line.Offset().Y, 1e-9) << name;
+        std::vector<double> dashes(n);
+        for (double &d : dashes) in >> d;
+        EXPECT_EQ(dashes, line.DashLengths());
+        ++count;
+    }
+    EXPECT_EQ(count, 3u);
 }
 
 TEST(HatchPatternFile, FileErrorsNameThePath)
