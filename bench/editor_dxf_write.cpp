@@ -1,4 +1,4 @@
-// DXF saving throughput: a 500,000-LINE drawing written end to end (intermediate text,
+// DXF saving throughput: a 500,000-LINE drawing written end to end (intermediate groups,
 // finalising, down-converting where asked, validation of the staged file read back, rename),
 // reported as megabytes of the saved file per second.
 #include <benchmark/benchmark.h>

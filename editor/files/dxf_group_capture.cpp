@@ -210,3 +210,51 @@ bool dxf_capture_close(FILE *f, char *msg, size_t msg_size)
     }
     return true;
 }
+
+void dxf_digest_init(DxfDigest *digest)
+{
+    *digest = DxfDigest{0x243F6A8885A308D3ull, 0, 0, 0};
+}
+
+namespace {
+
+void mix(DxfDigest *d, uint64_t w)
+{
+    uint64_t h = (d->state ^ w) * 0x9E3779B97F4A7C15ull;
+    d->state = h ^ (h >> 29);
+}
+
+} // namespace
+
+void dxf_digest_update(DxfDigest *digest, const void *bytes, size_t n)
+{
+    const unsigned char *p = (const unsigned char *)bytes;
+    digest->bytes += n;
+    while (n && digest->fill) {
+        digest->word |= (uint64_t)*p++ << (8 * digest->fill);
+        --n;
+        if (++digest->fill == 8) {
+            mix(digest, digest->word);
+            digest->word = 0;
+            digest->fill = 0;
+        }
+    }
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w = 0;
+        for (int k = 7; k >= 0; --k)
+            w = (w << 8) | p[k];
+        mix(digest, w);
+    }
+    for (; n; --n) {
+        digest->word |= (uint64_t)*p++ << (8 * digest->fill);
+        ++digest->fill;
+    }
+}
+
+uint64_t dxf_digest_value(const DxfDigest *digest)
+{
+    DxfDigest d = *digest;
+    mix(&d, d.word ^ ((uint64_t)d.fill << 56));
+    mix(&d, d.bytes);
+    return d.state;
+}
