@@ -92,6 +92,84 @@ size_t format_short_real(char *buf, double v)
     return (size_t)(o - buf);
 }
 
+// "%.15g" of a normal double of magnitude 1e-4 up to 1e15, written without exponent: its 15
+// significant digits come from one product in extended precision, exact to far better than the
+// distance of the rounding decision (cases within 1e-3 of a tie go the slow way); else 0.
+size_t format_fixed_real(char *buf, double v)
+{
+    static const long double kTen[20] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                         1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+    double a = std::fabs(v);
+    if (!(a >= 1e-4 && a < 1e15))
+        return 0;
+    static const double kTenth[4] = {1e-1, 1e-2, 1e-3, 1e-4};
+    int e;
+    if (a >= 1) {
+        e = 14;
+        while (e > 0 && a < (double)kTen[e])
+            --e;
+    } else {
+        e = -1;
+        while (e > -4 && a < kTenth[-e - 1])
+            --e;
+    }
+    // e is the decimal exponent of a, give or take one at inexact powers; the product settles it.
+    long double x = 0;
+    for (int tries = 0; tries < 2; ++tries) {
+        if (e < -5 || e > 14)
+            return 0;
+        x = (long double)a * kTen[14 - e];
+        if (x < 1e14L)
+            --e;
+        else if (x >= 1e15L)
+            ++e;
+        else
+            break;
+    }
+    if (!(x >= 1e14L && x < 1e15L) || e < -4)
+        return 0;
+    long double whole = floorl(x);
+    long double frac = x - whole;
+    if (frac > 0.499L && frac < 0.501L)
+        return 0;
+    uint64_t n = (uint64_t)whole + (frac > 0.5L ? 1 : 0);
+    if (n >= 1000000000000000ull) {
+        n /= 10;
+        ++e;
+        if (e > 14)
+            return 0;
+    }
+    char digits[16];
+    for (int i = 14; i >= 0; --i) {
+        digits[i] = char('0' + n % 10);
+        n /= 10;
+    }
+    int nd = 15;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    char *o = buf;
+    if (v < 0)
+        *o++ = '-';
+    if (e >= 0) {
+        for (int i = 0; i <= e; ++i)
+            *o++ = digits[i];
+        if (nd > e + 1) {
+            *o++ = '.';
+            for (int i = e + 1; i < nd; ++i)
+                *o++ = digits[i];
+        }
+    } else {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -e - 1; ++i)
+            *o++ = '0';
+        for (int i = 0; i < nd; ++i)
+            *o++ = digits[i];
+    }
+    *o = 0;
+    return (size_t)(o - buf);
+}
+
 // One group line: code, line feed, value bytes, line feed; short lines go out in one write.
 void put_raw(FILE *f, int code, const char *value, size_t len)
 {
@@ -580,7 +658,10 @@ size_t dxf_format_real(char *buf, double v)
         return n;
     }
     if (std::fpclassify(v) == FP_NORMAL) {
-        size_t n = format_short_real(buf, v);
+        size_t n = format_fixed_real(buf, v);
+        if (n)
+            return n;
+        n = format_short_real(buf, v);
         if (n)
             return n;
     }

@@ -289,9 +289,46 @@ bool plain_decimal(const char *s, size_t len, bool *has_exponent)
     return digits > 0 && digits < 300 && i == len;
 }
 
+// A whole text [+-]digits[.digits] of at most 15 significant digits and 22 decimals, in one pass:
+// the digits and the power of ten are exact doubles, so one correctly rounded division gives the
+// correctly rounded value. False for any other text (left to the general parse).
+bool short_decimal(const char *s, size_t len, double *out)
+{
+    static const double kTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t i = 0;
+    bool neg = false;
+    if (i < len && (s[0] == '-' || s[0] == '+'))
+        neg = s[i++] == '-';
+    uint64_t n = 0;
+    int seen = 0, significant = 0, decimals = 0;
+    bool point = false;
+    for (; i < len; ++i) {
+        char c = s[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if ((unsigned)(c - '0') >= 10)
+            return false;
+        ++seen;
+        decimals += point;
+        if (n == 0 && c == '0')
+            continue;
+        if (++significant > 15)
+            return false;
+        n = n * 10 + (uint64_t)(c - '0');
+    }
+    if (seen == 0 || decimals > 22)
+        return false;
+    double v = (double)n / kTen[decimals];
+    *out = neg ? -v : v;
+    return true;
+}
+
 double plain_decimal_value(const char *s, size_t len)
 {
-    // Short texts convert exactly through the fast path of from_chars.
+    // Texts of more digits convert exactly through from_chars.
     double v = 0;
     const char *b = s;
     if (*b == '+')
@@ -309,6 +346,8 @@ bool dxf_parse_real(const char *s, size_t len, double *out)
         ++i;
     s += i;
     len -= i;
+    if (out && short_decimal(s, len, out))
+        return true;
     bool has_exponent = false;
     if (plain_decimal(s, len, &has_exponent)) {
         if (out)
