@@ -201,7 +201,7 @@ void name_unnamed_styles(DxfGroupTable *t)
             char *first = dim ? first_dim : first_style;
             if (!first[0])
                 str_copy_bounded(first, kNameSize, name);
-        } else if (graphic) {
+        } else if (graphic && (first_style[0] || first_dim[0])) {
             bool dimension = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION");
             for (uint64_t k = i + 1; k < end; ++k) {
                 DxfTableGroup &g = t->items[k];
