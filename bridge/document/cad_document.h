@@ -12,6 +12,10 @@
 #include "document/cad_object.h"
 #include "io/slot_map.h"
 
+namespace ostrel::io {
+class CadFileDataStorage;
+}
+
 namespace ostrel::document {
 
 class CadSummaryInfo;
@@ -125,5 +129,8 @@ private:
     // Cleared on destruction so handlers left in outliving collections do nothing.
     std::shared_ptr<CadDocument *> self_;
 };
+
+// The data storage of the modeler data the document's objects carry, or null when none does.
+std::shared_ptr<io::CadFileDataStorage> CreateDataStorage(const CadDocument &document);
 
 } // namespace ostrel::document

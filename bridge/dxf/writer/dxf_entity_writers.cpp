@@ -1,0 +1,218 @@
+// The kind groups of the entities whose records are flat group lists, and of the polylines,
+// vertices and their SEQEND records.
+#include "dxf/writer/dxf_section_writer.h"
+
+#include <typeinfo>
+
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/ellipse.h"
+#include "entities/face3d.h"
+#include "entities/line.h"
+#include "entities/lw_polyline.h"
+#include "entities/point.h"
+#include "entities/polyline.h"
+#include "entities/ray.h"
+#include "entities/solid.h"
+#include "entities/vertex.h"
+#include "entities/xline.h"
+#include "io/cad_exception.h"
+
+namespace ostrel::dxf {
+
+using document::DxfValue;
+
+namespace {
+template <class T, class U> bool isExactly(const U &object) { return typeid(object) == typeid(T); }
+} // namespace
+
+void DxfSectionWriterBase::writeLine(const entities::Line &line)
+{
+    const auto *map = classMap(entities::Line::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbLine"));
+    writer_.Write(10, line.StartPoint(), map);
+    writer_.Write(11, line.EndPoint(), map);
+    writer_.Write(39, DxfValue(line.Thickness()), map);
+    writer_.Write(210, line.Normal(), map);
+}
+
+void DxfSectionWriterBase::writePoint(const entities::Point &point)
+{
+    const auto *map = classMap(entities::Point::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbPoint"));
+    writer_.Write(10, point.Location(), map);
+    writer_.Write(39, DxfValue(point.Thickness()), map);
+    writer_.Write(210, point.Normal(), map);
+    writer_.Write(50, DxfValue(point.Rotation()), map);
+}
+
+void DxfSectionWriterBase::writeCircle(const entities::Circle &circle)
+{
+    const auto *map = classMap(entities::Circle::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbCircle"));
+    writer_.Write(10, circle.Center(), map);
+    writer_.Write(39, DxfValue(circle.Thickness()), map);
+    writer_.Write(40, DxfValue(circle.Radius()), map);
+    writer_.Write(210, circle.Normal(), map);
+}
+
+void DxfSectionWriterBase::writeArc(const entities::Arc &arc)
+{
+    writeCircle(arc);
+    const auto *map = classMap(entities::Arc::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbArc"));
+    writer_.Write(50, DxfValue(arc.StartAngle()), map);
+    writer_.Write(51, DxfValue(arc.EndAngle()), map);
+}
+
+void DxfSectionWriterBase::writeEllipse(const entities::Ellipse &ellipse)
+{
+    const auto *map = classMap(entities::Ellipse::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbEllipse"));
+    writer_.Write(10, ellipse.Center(), map);
+    writer_.Write(11, ellipse.MajorAxisEndPoint(), map);
+    writer_.Write(210, ellipse.Normal(), map);
+    writer_.Write(39, DxfValue(ellipse.Thickness()), map);
+    writer_.Write(40, DxfValue(ellipse.RadiusRatio()), map);
+    writer_.Write(41, DxfValue(ellipse.StartParameter()), map);
+    writer_.Write(42, DxfValue(ellipse.EndParameter()), map);
+}
+
+void DxfSectionWriterBase::writeRay(const entities::Ray &ray)
+{
+    const auto *map = classMap(entities::Ray::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbRay"));
+    writer_.Write(10, ray.StartPoint(), map);
+    writer_.Write(11, ray.Direction(), map);
+}
+
+void DxfSectionWriterBase::writeXLine(const entities::XLine &xline)
+{
+    const auto *map = classMap(entities::XLine::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbXline"));
+    writer_.Write(10, xline.FirstPoint(), map);
+    writer_.Write(11, xline.Direction(), map);
+}
+
+void DxfSectionWriterBase::writeSolid(const entities::Solid &solid)
+{
+    const auto *map = classMap(entities::Solid::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbTrace"));
+    writer_.Write(10, solid.FirstCorner(), map);
+    writer_.Write(11, solid.SecondCorner(), map);
+    writer_.Write(12, solid.ThirdCorner(), map);
+    writer_.Write(13, solid.FourthCorner(), map);
+    writer_.Write(39, DxfValue(solid.Thickness()), map);
+    writer_.Write(210, solid.Normal(), map);
+}
+
+void DxfSectionWriterBase::writeFace3D(const entities::Face3D &face)
+{
+    const auto *map = classMap(entities::Face3D::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbFace"));
+    writer_.Write(10, face.FirstCorner(), map);
+    writer_.Write(11, face.SecondCorner(), map);
+    writer_.Write(12, face.ThirdCorner(), map);
+    writer_.Write(13, face.FourthCorner(), map);
+    writer_.Write(70, DxfValue(static_cast<int16_t>(face.Flags())), map);
+}
+
+void DxfSectionWriterBase::writeSeqend(const document::CadObject &seqend)
+{
+    writer_.Write(0, DxfValue("SEQEND"));
+    writer_.Write(5, DxfValue(seqend.Handle()));
+    const document::IHandledCadObject *owner = seqend.Owner();
+    writer_.Write(330, DxfValue(owner ? owner->Handle() : uint64_t(0)));
+    writer_.Write(100, DxfValue("AcDbEntity"));
+    const auto *entity = dynamic_cast<const entities::Entity *>(&seqend);
+    writer_.Write(8, DxfValue(entity ? entity->GetLayer()->Name() : std::string("0")));
+}
+
+void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
+{
+    using namespace entities;
+    const document::DxfClassMap *map = nullptr;
+    if (isExactly<Polyline2D>(polyline)) map = classMap(Polyline2D::DxfDescriptor());
+    else if (isExactly<Polyline3D>(polyline)) map = classMap(Polyline3D::DxfDescriptor());
+    else if (isExactly<PolyfaceMesh>(polyline)) map = classMap(PolyfaceMesh::DxfDescriptor());
+    else if (isExactly<PolygonMesh>(polyline)) map = classMap(PolygonMesh::DxfDescriptor());
+    else
+        throw CadException(ErrorKind::NotImplemented,
+                           "Polyline not implemented " + polyline.QualifiedName());
+
+    writer_.Write(100, DxfValue(polyline.SubclassMarker()), map);
+    writer_.Write(10, DxfValue(int32_t(0)));
+    writer_.Write(20, DxfValue(int32_t(0)));
+    writer_.Write(30, DxfValue(polyline.Elevation()));
+    writer_.Write(70, DxfValue(static_cast<int16_t>(polyline.Flags())), map);
+    writer_.Write(75, DxfValue(static_cast<int16_t>(polyline.SmoothSurface())), map);
+    if (auto *mesh = dynamic_cast<PolygonMesh *>(&polyline)) {
+        writer_.WriteIfNotDefault<int16_t>(71, mesh->MVertexCount(), 0, map);
+        writer_.WriteIfNotDefault<int16_t>(72, mesh->NVertexCount(), 0, map);
+        writer_.WriteIfNotDefault<int16_t>(73, mesh->MSmoothSurfaceDensity(), 0, map);
+        writer_.WriteIfNotDefault<int16_t>(74, mesh->NSmoothSurfaceDensity(), 0, map);
+    } else if (auto *face = dynamic_cast<PolyfaceMesh *>(&polyline)) {
+        writer_.WriteIfNotDefault<int32_t>(71, int32_t(face->Vertices().Count()), 0, map);
+        writer_.WriteIfNotDefault<int32_t>(72, int32_t(face->Faces().Count()), 0, map);
+    }
+    writer_.Write(210, polyline.Normal(), map);
+
+    auto writeChildren = [this](auto &poly) {
+        auto &vertices = poly.Vertices();
+        if (vertices.Count() == 0) return;
+        for (size_t i = 0; i < vertices.Count(); ++i)
+            if (auto v = vertices[i]) writeEntity(*v);
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(poly)>, PolyfaceMesh>) {
+            auto &faces = poly.Faces();
+            for (size_t i = 0; i < faces.Count(); ++i)
+                if (auto f = faces[i]) writeEntity(*f);
+        }
+        if (auto seqend = vertices.Seqend()) writeSeqend(*seqend);
+    };
+    if (auto *p = dynamic_cast<Polyline2D *>(&polyline)) writeChildren(*p);
+    else if (auto *p = dynamic_cast<Polyline3D *>(&polyline)) writeChildren(*p);
+    else if (auto *p = dynamic_cast<PolyfaceMesh *>(&polyline)) writeChildren(*p);
+    else if (auto *p = dynamic_cast<PolygonMesh *>(&polyline)) writeChildren(*p);
+}
+
+void DxfSectionWriterBase::writeVertex(const entities::Vertex &vertex)
+{
+    using namespace entities;
+    const auto *map = classMap(Vertex::DxfDescriptor());
+    const auto *face = dynamic_cast<const VertexFaceRecord *>(&vertex);
+    if (!face) writer_.Write(100, DxfValue("AcDbVertex"));
+    writer_.Write(100, DxfValue(vertex.SubclassMarker()));
+    writer_.Write(10, vertex.Location(), map);
+    writer_.WriteIfNotDefault<double>(40, vertex.StartWidth(), 0.0, map);
+    writer_.WriteIfNotDefault<double>(41, vertex.EndWidth(), 0.0, map);
+    writer_.WriteIfNotDefault<double>(42, vertex.Bulge(), 0.0, map);
+    writer_.Write(70, DxfValue(static_cast<int32_t>(vertex.Flags())), map);
+    writer_.Write(50, DxfValue(vertex.CurveTangent()), map);
+    if (face) {
+        writer_.Write(71, DxfValue(face->Index1()), map);
+        writer_.Write(72, DxfValue(face->Index2()), map);
+        writer_.Write(73, DxfValue(face->Index3()), map);
+        writer_.Write(74, DxfValue(face->Index4()), map);
+    }
+}
+
+void DxfSectionWriterBase::writeLwPolyline(const entities::LwPolyline &polyline)
+{
+    const auto *map = classMap(entities::LwPolyline::DxfDescriptor());
+    const auto &vertices = polyline.Vertices();
+    writer_.Write(100, DxfValue("AcDbPolyline"));
+    writer_.Write(90, DxfValue(static_cast<int32_t>(vertices.size())));
+    writer_.Write(70, DxfValue(static_cast<int16_t>(polyline.Flags())));
+    if (polyline.ConstantWidth() != 0) writer_.Write(43, DxfValue(polyline.ConstantWidth()));
+    writer_.Write(38, DxfValue(polyline.Elevation()));
+    writer_.Write(39, DxfValue(polyline.Thickness()));
+    for (const auto &v : vertices) {
+        writer_.Write(10, v.Location());
+        writer_.Write(40, DxfValue(v.StartWidth()));
+        writer_.Write(41, DxfValue(v.EndWidth()));
+        writer_.Write(42, DxfValue(v.Bulge()));
+    }
+    writer_.Write(210, polyline.Normal(), map);
+}
+
+} // namespace ostrel::dxf

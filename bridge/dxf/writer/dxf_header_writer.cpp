@@ -1,0 +1,117 @@
+// The HEADER, CLASSES, ENTITIES and ACDSDATA section bodies.
+#include <vector>
+
+#include "document/cad_header.h"
+#include "document/dxf_class.h"
+#include "dxf/writer/dxf_section_writer.h"
+#include "entities/entity.h"
+#include "io/cad_exception.h"
+
+namespace ostrel::dxf {
+
+using document::DxfValue;
+
+void DxfHeaderSectionWriter::writeSection()
+{
+    const std::shared_ptr<document::CadHeader> header = document_.Header();
+    if (!header) return;
+    static const document::HeaderMap map = document::CadHeader::GetHeaderMap();
+    const auto &names = configuration_.HeaderVariables();
+    std::vector<std::pair<int, DxfValue>> groups;
+    for (const document::CadSystemVariable &variable : map) {
+        const std::string name = variable.Name();
+        if (!configuration_.WriteAllHeaderVariables && !names.contains(name)) continue;
+        if (document::HasFlag(variable.ReferenceType(), document::DxfReferenceType::Ignored))
+            continue;
+
+        if (name == "$HANDSEED") {
+            writer_.Write(9, DxfValue(name));
+            writer_.Write(5, DxfValue(header->HandleSeed()));
+            continue;
+        }
+        if (name == "$CECOLOR") {
+            writer_.Write(9, DxfValue(name));
+            writer_.WriteCmColor(62, header->CurrentEntityColor());
+            continue;
+        }
+
+        // A reference variable whose entry is not in the document has no value.
+        groups.clear();
+        try {
+            if (variable.GetValue(*header).Empty()) continue;
+            for (int32_t code : variable.DxfCodes()) {
+                DxfValue value = variable.GetSystemValue(code, *header);
+                if (!value.Empty()) groups.emplace_back(code, std::move(value));
+            }
+        } catch (const CadException &e) {
+            if (e.Kind() != ErrorKind::KeyNotFound) throw;
+            continue;
+        }
+        writer_.Write(9, DxfValue(name));
+        for (const auto &[code, value] : groups) writeData(code, value);
+    }
+}
+
+void DxfClassesSectionWriter::writeSection()
+{
+    for (const auto &c : document_.Classes().Items()) {
+        if (!c) continue;
+        writer_.Write(0, DxfValue("CLASS"));
+        writer_.Write(1, DxfValue(c->DxfName));
+        writer_.Write(2, DxfValue(c->CppClassName));
+        writer_.Write(3, DxfValue(c->ApplicationName));
+        writer_.Write(90, DxfValue(static_cast<int32_t>(c->GetProxyFlags())));
+        if (version_ >= document::ACadVersion::AC1018)
+            writer_.Write(91, DxfValue(int32_t(c->InstanceCount)));
+        writer_.Write(280, DxfValue(int16_t(c->WasZombie ? 1 : 0)));
+        writer_.Write(281, DxfValue(int16_t(c->IsAnEntity() ? 1 : 0)));
+    }
+}
+
+void DxfEntitiesSectionWriter::writeSection()
+{
+    while (!holder_.Entities.empty()) {
+        std::shared_ptr<entities::Entity> entity = std::move(holder_.Entities.front());
+        holder_.Entities.pop();
+        if (entity) writeEntity(*entity);
+    }
+}
+
+void DxfAcdsDataSectionWriter::writeSection()
+{
+    writer_.Write(70, DxfValue(int16_t(2)));
+    writer_.Write(71, DxfValue(int16_t(8)));
+    if (!storage_) return;
+    for (const io::AcdsSchema &schema : storage_->Schemes) {
+        writer_.Write(0, DxfValue("ACDSSCHEMA"));
+        writer_.Write(90, DxfValue(static_cast<int32_t>(schema.Index)));
+        if (schema.Name) writer_.Write(1, DxfValue(*schema.Name));
+        for (const io::AcdsSchemaProperty &p : schema.Properties) {
+            writer_.Write(2, DxfValue(p.Name));
+            if (p.Type) writer_.Write(280, DxfValue(static_cast<int16_t>(*p.Type)));
+            writer_.Write(91, DxfValue(static_cast<int32_t>(p.PropertyFlags)));
+        }
+        // Embedded schema records have no written form: the schema goes out without them.
+        if (!schema.EmbeddedRecords.empty())
+            notify("Embedded records of the schema " + schema.Name.value_or("") +
+                       " are not written.",
+                   io::NotificationType::NotImplemented);
+    }
+    for (const io::AcdsRecord &record : storage_->Records) {
+        writer_.Write(0, DxfValue("ACDSRECORD"));
+        writer_.Write(90, DxfValue(static_cast<int32_t>(record.Index)));
+        for (const auto &[name, column] : record.Columns) {
+            writer_.Write(2, DxfValue(column.Name));
+            writer_.Write(280, DxfValue(column.DataType));
+            if (column.DataType == 10) {
+                writer_.Write(320, DxfValue(column.Handle));
+            } else if (column.DataType == 15) {
+                std::vector<uint8_t> bytes = column.Data ? column.Data->ToArray() : std::vector<uint8_t>{};
+                writer_.Write(94, DxfValue(static_cast<int32_t>(bytes.size())));
+                writer_.Write(310, DxfValue(std::move(bytes)));
+            }
+        }
+    }
+}
+
+} // namespace ostrel::dxf

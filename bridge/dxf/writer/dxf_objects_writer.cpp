@@ -1,0 +1,238 @@
+// The OBJECTS section: the object queue, the filter and the writers of dictionaries,
+// extension records, groups and the small objects.
+#include <typeinfo>
+
+#include "document/annotation_objects.h"
+#include "document/book_color.h"
+#include "document/cad_dictionary.h"
+#include "document/group_code.h"
+#include "document/material.h"
+#include "document/object_descriptors.h"
+#include "document/raster_objects.h"
+#include "dxf/writer/dxf_section_writer.h"
+#include "entities/entity.h"
+#include "io/cad_exception.h"
+
+namespace ostrel::dxf {
+
+using document::CadObject;
+using document::DxfValue;
+using document::GroupCodeValueType;
+
+namespace {
+
+template <class T, class U> bool isExactly(const U &object) { return typeid(object) == typeid(T); }
+
+DxfValue flag(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
+
+} // namespace
+
+void DxfObjectsSectionWriter::writeSection()
+{
+    while (!holder_.Objects.empty()) {
+        std::shared_ptr<CadObject> object = std::move(holder_.Objects.front());
+        holder_.Objects.pop();
+        if (!object) continue;
+        if (!writtenHandles_.insert(object->Handle()).second) continue;
+        writeObject(*object);
+    }
+}
+
+bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
+{
+    using namespace document;
+    std::vector<std::string> messages;
+    if (!object.IsValid(CadFileFormat::DXF, version_, messages)) {
+        notify("Invalid object " + object.QualifiedName() + " with handle " +
+                   std::to_string(object.Handle()),
+               io::NotificationType::Warning);
+        return false;
+    }
+    if (isExactly<UnknownNonGraphicalObject>(object)) return false;
+    if (isExactly<AecWallStyle>(object) || isExactly<AecCleanupGroup>(object) ||
+        isExactly<AecBinRecord>(object) || isExactly<Material>(object) ||
+        isExactly<VisualStyle>(object) || isExactly<ProxyObject>(object)) {
+        notify("Object not implemented : " + object.QualifiedName(),
+               io::NotificationType::NotImplemented);
+        return false;
+    }
+    return true;
+}
+
+void DxfObjectsSectionWriter::writeObject(CadObject &object)
+{
+    using namespace document;
+    if (!isObjectSupported(object)) return;
+    if (isExactly<XRecord>(object) && !configuration_.WriteXRecords) return;
+
+    enum class Kind {
+        PlaceHolder, BookColor, Dictionary, DictionaryVariable, Group, ImageDefinition,
+        ImageDefinitionReactor, PdfUnderlayDefinition, RasterVariables, Scale,
+        WipeoutVariables, XRecord,
+    };
+    Kind kind;
+    if (isExactly<AcdbPlaceHolder>(object)) kind = Kind::PlaceHolder;
+    else if (isExactly<BookColor>(object)) kind = Kind::BookColor;
+    else if (dynamic_cast<const CadDictionary *>(&object)) kind = Kind::Dictionary;
+    else if (isExactly<DictionaryVariable>(object)) kind = Kind::DictionaryVariable;
+    else if (isExactly<Group>(object)) kind = Kind::Group;
+    else if (isExactly<ImageDefinition>(object)) kind = Kind::ImageDefinition;
+    else if (isExactly<ImageDefinitionReactor>(object)) kind = Kind::ImageDefinitionReactor;
+    else if (isExactly<PdfUnderlayDefinition>(object)) kind = Kind::PdfUnderlayDefinition;
+    else if (isExactly<RasterVariables>(object)) kind = Kind::RasterVariables;
+    else if (isExactly<Scale>(object)) kind = Kind::Scale;
+    else if (isExactly<WipeoutVariables>(object)) kind = Kind::WipeoutVariables;
+    else if (isExactly<XRecord>(object)) kind = Kind::XRecord;
+    else
+        throw CadException(ErrorKind::NotImplemented,
+                           "Object not implemented : " + object.QualifiedName());
+
+    writer_.Write(0, DxfValue(object.ObjectName()));
+    writeCommonObjectData(object);
+
+    switch (kind) {
+    case Kind::PlaceHolder:
+        break;
+    case Kind::BookColor: {
+        const auto &c = static_cast<const BookColor &>(object);
+        writer_.Write(100, DxfValue("AcDbColor"));
+        writer_.WriteCmColor(62, c.GetColor());
+        writer_.WriteTrueColor(420, c.GetColor());
+        writer_.Write(430, DxfValue(c.Name()));
+        break;
+    }
+    case Kind::Dictionary:
+        writeDictionary(object);
+        break;
+    case Kind::DictionaryVariable: {
+        const auto &v = static_cast<const DictionaryVariable &>(object);
+        const auto *map = classMap(DictionaryVariableDescriptor());
+        writer_.Write(100, DxfValue("DictionaryVariables"));
+        if (v.Value()) writer_.Write(1, DxfValue(*v.Value()), map);
+        writer_.Write(280, DxfValue(int16_t(v.ObjectSchemaNumber())), map);
+        break;
+    }
+    case Kind::Group: {
+        const auto &g = static_cast<const Group &>(object);
+        writer_.Write(100, DxfValue("AcDbGroup"));
+        writer_.Write(300, DxfValue(g.Description()));
+        writer_.Write(70, flag(g.IsUnnamed()));
+        writer_.Write(71, flag(g.Selectable()));
+        for (const auto &e : g.Entities())
+            if (e) writer_.Write(340, DxfValue(e->Handle()));
+        break;
+    }
+    case Kind::ImageDefinition: {
+        const auto &d = static_cast<const ImageDefinition &>(object);
+        const auto *map = classMap(ImageDefinitionDescriptor());
+        writer_.Write(100, DxfValue("AcDbRasterImageDef"));
+        writer_.Write(90, DxfValue(d.ClassVersion()), map);
+        if (d.FileName()) writer_.Write(1, DxfValue(*d.FileName()), map);
+        writer_.Write(10, d.GetSize(), map);
+        writer_.Write(280, flag(d.IsLoaded()), map);
+        writer_.Write(281, DxfValue(static_cast<int16_t>(d.Units())), map);
+        break;
+    }
+    case Kind::ImageDefinitionReactor: {
+        const auto &r = static_cast<const ImageDefinitionReactor &>(object);
+        writer_.Write(100, DxfValue("AcDbRasterImageDefReactor"));
+        writer_.Write(90, DxfValue(r.ClassVersion()));
+        if (auto image = r.Image()) writer_.Write(330, DxfValue(image->Handle()));
+        break;
+    }
+    case Kind::PdfUnderlayDefinition: {
+        const auto &d = static_cast<const PdfUnderlayDefinition &>(object);
+        const auto *map = classMap(PdfUnderlayDefinitionDescriptor());
+        writer_.Write(100, DxfValue("AcDbUnderlayDefinition"));
+        if (d.File()) writer_.Write(1, DxfValue(*d.File()), map);
+        if (d.Page()) writer_.Write(2, DxfValue(*d.Page()), map);
+        break;
+    }
+    case Kind::RasterVariables: {
+        const auto &v = static_cast<const RasterVariables &>(object);
+        const auto *map = classMap(RasterVariablesDescriptor());
+        writer_.Write(100, DxfValue("AcDbRasterVariables"));
+        writer_.Write(90, DxfValue(v.ClassVersion()), map);
+        writer_.Write(70, flag(v.IsDisplayFrameShown()), map);
+        writer_.Write(71, DxfValue(static_cast<int16_t>(v.DisplayQuality())), map);
+        writer_.Write(72, DxfValue(static_cast<int16_t>(v.Units())), map);
+        break;
+    }
+    case Kind::Scale: {
+        const auto &s = static_cast<const Scale &>(object);
+        writer_.Write(100, DxfValue("AcDbScale"));
+        writer_.Write(70, DxfValue(int32_t(0)));
+        writer_.Write(300, DxfValue(s.Name()));
+        writer_.Write(140, DxfValue(s.PaperUnits()));
+        writer_.Write(141, DxfValue(s.DrawingUnits()));
+        writer_.Write(290, flag(s.IsUnitScale()));
+        break;
+    }
+    case Kind::WipeoutVariables: {
+        const auto &v = static_cast<const WipeoutVariables &>(object);
+        const auto *map = classMap(WipeoutVariablesDescriptor());
+        writer_.Write(100, DxfValue("AcDbWipeoutVariables"));
+        writer_.Write(70, flag(v.DisplayImageFrame()), map);
+        break;
+    }
+    case Kind::XRecord: {
+        const auto &x = static_cast<const XRecord &>(object);
+        writer_.Write(100, DxfValue("AcDbXrecord"));
+        writer_.Write(280, DxfValue(static_cast<int16_t>(x.CloningFlags())));
+        for (const auto &entry : x.Entries()) {
+            if (!entry) continue;
+            const int code = entry->Code();
+            const DxfValue &value = entry->Value();
+            switch (entry->GroupCode()) {
+            case GroupCodeValueType::None:
+                writeData(code, value); // reported and left out
+                break;
+            case GroupCodeValueType::Handle:
+            case GroupCodeValueType::ObjectId:
+            case GroupCodeValueType::ExtendedDataHandle:
+                if (auto *o = value.TryGet<document::DxfObject>(); o && *o)
+                    writer_.Write(code, DxfValue((*o)->Handle()));
+                break;
+            default:
+                writer_.Write(code, value);
+                break;
+            }
+        }
+        break;
+    }
+    }
+
+    writeExtendedData(object.ExtendedData());
+}
+
+void DxfObjectsSectionWriter::writeDictionary(const CadObject &object)
+{
+    using namespace document;
+    const auto &dictionary = static_cast<const CadDictionary &>(object);
+    writer_.Write(100, DxfValue("AcDbDictionary"));
+    writer_.Write(280, DxfValue(dictionary.HardOwnerFlag()));
+    writer_.Write(281, DxfValue(static_cast<int16_t>(dictionary.ClonningFlags())));
+
+    const std::vector<std::string> names = dictionary.EntryNames();
+    const std::vector<uint64_t> handles = dictionary.EntryHandles();
+    for (size_t i = 0; i < handles.size() && i < names.size(); ++i) {
+        std::shared_ptr<NonGraphicalObject> entry = dictionary.GetEntry<NonGraphicalObject>(names[i]);
+        if (!entry) continue;
+        if (isExactly<XRecord>(*entry) && !configuration_.WriteXRecords) continue;
+        if (auto *inner = dynamic_cast<const CadDictionary *>(entry.get()); inner && inner->Count() == 0)
+            continue;
+        if (names[i] == CadDictionary::AcadMaterial) continue;
+        if (!isObjectSupported(*entry)) continue;
+        writer_.Write(3, DxfValue(names[i]));
+        writer_.Write(dictionary.HardOwnerFlag() ? 360 : 350, DxfValue(handles[i]));
+        holder_.Objects.push(entry);
+    }
+
+    if (const auto *withDefault = dynamic_cast<const CadDictionaryWithDefault *>(&dictionary);
+        withDefault && isExactly<CadDictionaryWithDefault>(dictionary)) {
+        writer_.Write(100, DxfValue("AcDbDictionaryWithDefault"));
+        if (auto d = withDefault->DefaultEntry()) writer_.Write(340, DxfValue(d->Handle()));
+    }
+}
+
+} // namespace ostrel::dxf

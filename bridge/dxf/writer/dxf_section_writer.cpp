@@ -1,0 +1,384 @@
+#include "dxf/writer/dxf_section_writer.h"
+
+#include <typeinfo>
+
+#include "document/app_id.h"
+#include "document/block_record.h"
+#include "document/dimension_style.h"
+#include "document/extended_data.h"
+#include "document/group_code.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "document/side_records.h"
+#include "entities/aec_wall.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/ellipse.h"
+#include "entities/entity.h"
+#include "entities/face3d.h"
+#include "entities/line.h"
+#include "entities/lw_polyline.h"
+#include "entities/mechanical_entities.h"
+#include "entities/modeler_geometry.h"
+#include "entities/point.h"
+#include "entities/polyline.h"
+#include "entities/ray.h"
+#include "entities/seqend.h"
+#include "entities/solid.h"
+#include "entities/unknown_entity.h"
+#include "entities/vertex.h"
+#include "entities/xline.h"
+#include "io/cad_exception.h"
+#include "io/strings.h"
+
+namespace ostrel::dxf {
+
+using document::CadObject;
+using document::DxfValue;
+using document::GroupCodeValueType;
+using io::NotificationType;
+
+namespace {
+
+template <class T, class U> bool isExactly(const U &object) { return typeid(object) == typeid(T); }
+
+// The length in bytes of the first `count` characters of a UTF-8 text (all when shorter).
+size_t utf8Prefix(std::string_view text, size_t count)
+{
+    size_t at = 0;
+    while (count > 0 && at < text.size()) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+        --count;
+    }
+    return at;
+}
+
+} // namespace
+
+DxfSectionWriterBase::DxfSectionWriterBase(IDxfStreamWriter &writer,
+                                           document::CadDocument &document,
+                                           io::CadObjectHolder &holder,
+                                           const DxfWriterConfiguration &configuration)
+    : writer_(writer), document_(document), holder_(holder), configuration_(configuration),
+      version_(document.Header() ? document.Header()->Version() : document::ACadVersion::AC1032)
+{
+}
+
+void DxfSectionWriterBase::Write()
+{
+    writer_.Write(0, DxfValue("SECTION"));
+    writer_.Write(2, DxfValue(SectionName()));
+    writeSection();
+    writer_.Write(0, DxfValue("ENDSEC"));
+}
+
+void DxfSectionWriterBase::notify(const std::string &message, NotificationType type,
+                                  std::exception_ptr exception)
+{
+    if (OnNotification.Empty()) return;
+    OnNotification.Raise(this, io::NotificationEventArgs(message, type, std::move(exception)));
+}
+
+const document::DxfClassMap *DxfSectionWriterBase::classMap(const document::ClassDescriptor &type)
+{
+    auto it = maps_.find(&type);
+    if (it != maps_.end()) return it->second.get();
+    std::unique_ptr<document::DxfClassMap> map;
+    try {
+        map = std::make_unique<document::DxfClassMap>(document::DxfClassMap::Create(type));
+    } catch (const CadException &) {
+        // A class without a subclass of its own writes its groups without a map.
+    }
+    const document::DxfClassMap *out = map.get();
+    maps_.emplace(&type, std::move(map));
+    return out;
+}
+
+void DxfSectionWriterBase::writeData(int code, const DxfValue &value)
+{
+    if (document::GroupCodeValue::TransformValue(code) == GroupCodeValueType::None) {
+        notify("Group code " + std::to_string(code) + " has no value type; the group is not written.",
+               NotificationType::Warning);
+        return;
+    }
+    writer_.Write(code, value);
+}
+
+void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
+{
+    writer_.Write(isExactly<document::DimensionStyle>(object) ? 105 : 5, DxfValue(object.Handle()));
+
+    if (std::shared_ptr<CadObject> xdict = object.XDictionary()) {
+        writer_.Write(102, DxfValue("{ACAD_XDICTIONARY"));
+        writer_.Write(360, DxfValue(xdict->Handle()));
+        writer_.Write(102, DxfValue("}"));
+        holder_.Objects.push(xdict);
+    }
+
+    object.CleanReactors();
+    const std::vector<std::shared_ptr<CadObject>> reactors = object.Reactors();
+    bool open = false;
+    for (const auto &reactor : reactors) {
+        if (!reactor) continue;
+        if (!open) {
+            writer_.Write(102, DxfValue("{ACAD_REACTORS"));
+            open = true;
+        }
+        writer_.Write(330, DxfValue(reactor->Handle()));
+    }
+    if (open) writer_.Write(102, DxfValue("}"));
+
+    const document::IHandledCadObject *owner = object.Owner();
+    writer_.Write(330, DxfValue(owner ? owner->Handle() : uint64_t(0)));
+}
+
+void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
+{
+    if (!entityMap_) entityMap_ = classMap(entities::Entity::DxfDescriptor());
+    const document::DxfClassMap *map = entityMap_;
+    const bool hasTrueColor = version_ >= document::ACadVersion::AC1018;
+
+    writer_.Write(100, DxfValue("AcDbEntity"));
+    std::string layer = entity.GetLayer()->Name();
+    if (layer != "0") writer_.Write(8, DxfValue(std::move(layer)));
+    std::string lineType = entity.GetLineType()->Name();
+    if (lineType != "ByLayer") writer_.Write(6, DxfValue(std::move(lineType)));
+
+    if (const auto &book = entity.GetBookColor()) {
+        const document::Color color = book->GetColor();
+        writer_.WriteCmColor(62, color);
+        if (hasTrueColor) {
+            writer_.WriteTrueColor(420, color);
+            writer_.Write(430, DxfValue(book->Name()));
+        }
+    } else {
+        const document::Color color = entity.GetColor();
+        if (!color.IsTrueColor()) writer_.Write(62, DxfValue(color.Index()));
+        else if (hasTrueColor) writer_.WriteTrueColor(420, color);
+        else writer_.WriteCmColor(62, color); // the nearest index where true colours do not exist
+    }
+
+    const document::Transparency transparency = entity.GetTransparency();
+    if (hasTrueColor && transparency.Value() >= 0)
+        writer_.Write(440, DxfValue(document::Transparency::ToAlphaValue(transparency)));
+
+    if (entity.LineTypeScale() != 1.0) writer_.Write(48, DxfValue(entity.LineTypeScale()), map);
+    if (entity.IsInvisible()) writer_.Write(60, DxfValue(int16_t(1)), map);
+
+    if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner())) {
+        const std::string name = record->Name();
+        if (io::EqualsIgnoreCase(name, document::BlockRecord::ModelSpaceName))
+            writer_.Write(67, DxfValue(int16_t(0)));
+        else if (name.size() >= 12 &&
+                 io::EqualsIgnoreCase(name.substr(0, 12), document::BlockRecord::PaperSpaceName))
+            writer_.Write(67, DxfValue(int16_t(1)));
+    }
+
+    if (version_ >= document::ACadVersion::AC1015 &&
+        entity.LineWeight() != document::LineWeightType::ByLayer)
+        writer_.Write(370, DxfValue(static_cast<int16_t>(entity.LineWeight())), map);
+}
+
+void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDictionary &data)
+{
+    using namespace document;
+    if (!configuration_.WriteXData || data.Empty()) return;
+    for (const auto &[appId, xdata] : data) {
+        if (!appId || !xdata) continue;
+        writer_.Write(1001, DxfValue(appId->Name()));
+        for (const auto &record : xdata->Records) {
+            if (!record) continue;
+            const int code = static_cast<int>(record->Code());
+            const ExtendedDataRecord *r = record.get();
+            if (auto *chunk = dynamic_cast<const ExtendedDataBinaryChunk *>(r)) {
+                writer_.Write(code, DxfValue(chunk->Value()));
+            } else if (auto *control = dynamic_cast<const ExtendedDataControlString *>(r)) {
+                writer_.Write(code, DxfValue(std::string(control->IsClosing() ? "}" : "{")));
+            } else if (auto *i16 = dynamic_cast<const ExtendedDataInteger16 *>(r)) {
+                writer_.Write(code, DxfValue(i16->Value()));
+            } else if (auto *i32 = dynamic_cast<const ExtendedDataInteger32 *>(r)) {
+                writer_.Write(code, DxfValue(i32->Value()));
+            } else if (auto *real = dynamic_cast<const ExtendedDataReal *>(r)) {
+                writer_.Write(code, DxfValue(real->Value()));
+            } else if (auto *scale = dynamic_cast<const ExtendedDataScale *>(r)) {
+                writer_.Write(code, DxfValue(scale->Value()));
+            } else if (auto *dist = dynamic_cast<const ExtendedDataDistance *>(r)) {
+                writer_.Write(code, DxfValue(dist->Value()));
+            } else if (auto *p = dynamic_cast<const ExtendedDataDisplacement *>(r)) {
+                writer_.Write(code, p->Value());
+            } else if (auto *p = dynamic_cast<const ExtendedDataDirection *>(r)) {
+                writer_.Write(code, p->Value());
+            } else if (auto *p = dynamic_cast<const ExtendedDataCoordinate *>(r)) {
+                writer_.Write(code, p->Value());
+            } else if (auto *p = dynamic_cast<const ExtendedDataWorldCoordinate *>(r)) {
+                writer_.Write(code, p->Value());
+            } else if (auto *layer = dynamic_cast<const ExtendedDataLayer *>(r)) {
+                // Layers are referred to by name.
+                auto target = std::dynamic_pointer_cast<Layer>(layer->ResolveReference(document_));
+                if (target) {
+                    writer_.Write(1003, DxfValue(target->Name()));
+                } else {
+                    notify("Extended data of " + appId->Name() + " refers to a layer with handle " +
+                               std::to_string(layer->Value()) +
+                               " that is not in the document; the reference is not written.",
+                           NotificationType::Warning);
+                }
+            } else if (auto *ref = dynamic_cast<const IExtendedDataHandleReference *>(r)) {
+                std::shared_ptr<CadObject> target = ref->ResolveReference(document_);
+                writer_.Write(1005, DxfValue(target ? ref->Value() : uint64_t(0)));
+            } else if (auto *text = dynamic_cast<const document::ExtendedDataString *>(r)) {
+                writer_.Write(code, DxfValue(text->Value()));
+            } else {
+                throw CadException(ErrorKind::NotSupported,
+                                   "ExtendedDataRecord of type " + std::string(typeid(*r).name()) +
+                                       " not supported.");
+            }
+        }
+    }
+}
+
+void DxfSectionWriterBase::writeCadValue(const document::CadValue &value)
+{
+    using T = document::CadValueType;
+    writer_.Write(93, DxfValue(int32_t(value.Flags)));
+    writer_.Write(90, DxfValue(static_cast<int32_t>(value.ValueType)));
+    const document::CadAnyValue &v = value.Value();
+    switch (value.ValueType) {
+    case T::Unknown:
+    case T::Date:
+    case T::Buffer:
+    case T::ResultBuffer:
+        writer_.Write(91, DxfValue(int32_t(0)));
+        break;
+    case T::Long: {
+        int64_t n = 0;
+        if (auto *i = std::get_if<int32_t>(&v)) n = *i;
+        else if (auto *l = std::get_if<int64_t>(&v)) n = *l;
+        else if (auto *d = std::get_if<double>(&v)) n = static_cast<int64_t>(*d);
+        else if (auto *b = std::get_if<bool>(&v)) n = *b;
+        writer_.Write(91, DxfValue(int64_t(n)));
+        break;
+    }
+    case T::Double: {
+        double d = 0;
+        if (auto *x = std::get_if<double>(&v)) d = *x;
+        else if (auto *i = std::get_if<int32_t>(&v)) d = *i;
+        else if (auto *l = std::get_if<int64_t>(&v)) d = static_cast<double>(*l);
+        writer_.Write(140, DxfValue(d));
+        break;
+    }
+    case T::String:
+    case T::General: {
+        std::string text;
+        if (auto *s = std::get_if<std::string>(&v)) text = *s;
+        else if (!std::holds_alternative<std::monostate>(v)) text = value.ToString();
+        writeLongTextValue(1, 2, text);
+        break;
+    }
+    case T::Point2D:
+    case T::Point3D: {
+        math::XYZ p{0, 0, 0};
+        if (auto *x = std::get_if<math::XYZ>(&v)) p = *x;
+        else if (auto *xy = std::get_if<math::XY>(&v)) p = math::XYZ{xy->X, xy->Y, 0};
+        writer_.Write(11, p);
+        break;
+    }
+    case T::Handle:
+        if (auto *o = std::get_if<std::shared_ptr<CadObject>>(&v); o && *o)
+            writer_.Write(330, DxfValue((*o)->Handle()));
+        break;
+    }
+    writer_.Write(304, DxfValue("ACVALUE_END"));
+}
+
+void DxfSectionWriterBase::writeLongTextValue(int code, int subsequentCode, const std::string &text)
+{
+    std::string_view rest(text);
+    constexpr size_t kPiece = 250;
+    for (;;) {
+        const size_t n = utf8Prefix(rest, kPiece);
+        if (n >= rest.size()) break;
+        writer_.Write(subsequentCode, DxfValue(std::string(rest.substr(0, n))));
+        rest.remove_prefix(n);
+    }
+    writer_.Write(code, DxfValue(std::string(rest)));
+}
+
+bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
+{
+    using namespace entities;
+    std::vector<std::string> messages;
+    if (!entity.IsValid(document::CadFileFormat::DXF, version_, messages)) {
+        notify("Invalid entity " + entity.QualifiedName() + " with handle " +
+                   std::to_string(entity.Handle()),
+               NotificationType::Warning);
+        return false;
+    }
+    if (isExactly<Seqend>(entity) || isExactly<UnknownEntity>(entity) ||
+        dynamic_cast<const MechanicalEntity *>(&entity) || isExactly<Wall>(entity))
+        return false;
+    if (isExactly<Solid3D>(entity) || isExactly<CadBody>(entity) || isExactly<Region>(entity))
+        return version_ >= document::ACadVersion::AC1014;
+    if (dynamic_cast<const Surface *>(&entity)) {
+        notify("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
+        return false;
+    }
+    return true;
+}
+
+void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
+{
+    using namespace entities;
+    if (!isEntitySupported(entity)) return;
+
+    // The kind's writer is chosen before anything is written, so an entity without one
+    // leaves no partial record behind.
+    enum class Kind {
+        Arc, Circle, Ellipse, Face3D, Line, LwPolyline, Point, Polyline, Ray, Solid, Vertex, XLine,
+    };
+    Kind kind;
+    if (isExactly<Arc>(entity)) kind = Kind::Arc;
+    else if (dynamic_cast<const Circle *>(&entity)) kind = Kind::Circle;
+    else if (isExactly<Ellipse>(entity)) kind = Kind::Ellipse;
+    else if (isExactly<Face3D>(entity)) kind = Kind::Face3D;
+    else if (isExactly<Line>(entity)) kind = Kind::Line;
+    else if (isExactly<LwPolyline>(entity)) kind = Kind::LwPolyline;
+    else if (isExactly<Point>(entity)) kind = Kind::Point;
+    else if (dynamic_cast<const IPolyline *>(&entity)) {
+        if (!isExactly<Polyline2D>(entity) && !isExactly<Polyline3D>(entity) &&
+            !isExactly<PolyfaceMesh>(entity) && !isExactly<PolygonMesh>(entity))
+            throw CadException(ErrorKind::NotImplemented,
+                               "Polyline not implemented " + entity.QualifiedName());
+        kind = Kind::Polyline;
+    } else if (isExactly<Ray>(entity)) kind = Kind::Ray;
+    else if (isExactly<Solid>(entity)) kind = Kind::Solid;
+    else if (dynamic_cast<const Vertex *>(&entity)) kind = Kind::Vertex;
+    else if (isExactly<XLine>(entity)) kind = Kind::XLine;
+    else
+        throw CadException(ErrorKind::NotImplemented,
+                           "Entity not implemented " + entity.QualifiedName());
+
+    writer_.Write(0, DxfValue(entity.ObjectName()));
+    writeCommonObjectData(entity);
+    writeCommonEntityData(entity);
+
+    switch (kind) {
+    case Kind::Arc: writeArc(static_cast<const Arc &>(entity)); break;
+    case Kind::Circle: writeCircle(static_cast<const Circle &>(entity)); break;
+    case Kind::Ellipse: writeEllipse(static_cast<const Ellipse &>(entity)); break;
+    case Kind::Face3D: writeFace3D(static_cast<const Face3D &>(entity)); break;
+    case Kind::Line: writeLine(static_cast<const Line &>(entity)); break;
+    case Kind::LwPolyline: writeLwPolyline(static_cast<const LwPolyline &>(entity)); break;
+    case Kind::Point: writePoint(static_cast<const Point &>(entity)); break;
+    case Kind::Polyline: writePolyline(dynamic_cast<PolylineBase &>(entity)); break;
+    case Kind::Ray: writeRay(static_cast<const Ray &>(entity)); break;
+    case Kind::Solid: writeSolid(static_cast<const Solid &>(entity)); break;
+    case Kind::Vertex: writeVertex(static_cast<const Vertex &>(entity)); break;
+    case Kind::XLine: writeXLine(static_cast<const XLine &>(entity)); break;
+    }
+
+    writeExtendedData(entity.ExtendedData());
+}
+
+} // namespace ostrel::dxf

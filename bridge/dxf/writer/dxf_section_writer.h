@@ -1,0 +1,196 @@
+// The section writers of a DXF file: the base that frames a section and writes what several
+// sections share (object and entity heads, extended data, typed values, long texts, the entity
+// dispatch and the entity writers), and one class per section.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "document/cad_document.h"
+#include "document/class_descriptor.h"
+#include "document/dxf_map.h"
+#include "dxf/writer/dxf_stream_writer.h"
+#include "dxf/writer/dxf_writer_configuration.h"
+#include "io/cad_object_holder.h"
+#include "io/file_data_storage.h"
+#include "io/notification.h"
+
+namespace ostrel::document {
+class CadValue;
+class ExtendedDataDictionary;
+class TableEntry;
+} // namespace ostrel::document
+
+namespace ostrel::entities {
+class Entity;
+class Arc;
+class Circle;
+class Ellipse;
+class Face3D;
+class Line;
+class LwPolyline;
+class Point;
+class PolylineBase;
+class Ray;
+class Solid;
+class Vertex;
+class XLine;
+} // namespace ostrel::entities
+
+namespace ostrel::dxf {
+
+class DxfSectionWriterBase {
+public:
+    DxfSectionWriterBase(IDxfStreamWriter &writer, document::CadDocument &document,
+                         io::CadObjectHolder &holder, const DxfWriterConfiguration &configuration);
+    virtual ~DxfSectionWriterBase() = default;
+    DxfSectionWriterBase(const DxfSectionWriterBase &) = delete;
+    DxfSectionWriterBase &operator=(const DxfSectionWriterBase &) = delete;
+
+    // Receivers of this writer's notifications (sender: this writer).
+    io::NotificationEventHandler OnNotification;
+
+    virtual std::string SectionName() const = 0;
+    // 0 SECTION, 2 name, the body, 0 ENDSEC.
+    void Write();
+
+    // The version of the file: the document header's.
+    document::ACadVersion Version() const { return version_; }
+
+protected:
+    virtual void writeSection() = 0;
+
+    void notify(const std::string &message, io::NotificationType type,
+                std::exception_ptr exception = nullptr);
+
+    // 5 (105 for a dimension style) handle, extension dictionary, reactors, 330 owner.
+    void writeCommonObjectData(document::CadObject &object);
+    // The AcDbEntity groups.
+    void writeCommonEntityData(const entities::Entity &entity);
+    void writeExtendedData(const document::ExtendedDataDictionary &data);
+    void writeCadValue(const document::CadValue &value);
+    // Pieces of 250 characters under subsequentCode, the rest (maybe empty) under code.
+    void writeLongTextValue(int code, int subsequentCode, const std::string &text);
+    bool isEntitySupported(const entities::Entity &entity);
+    // The whole record of an entity, or nothing when it is not supported.
+    void writeEntity(entities::Entity &entity);
+
+    // A group whose code comes from data: a code of no value kind is left out and reported.
+    void writeData(int code, const document::DxfValue &value);
+
+    // The class map of a class description (cached for the writer), or null when the class
+    // has no subclass map.
+    const document::DxfClassMap *classMap(const document::ClassDescriptor &type);
+
+    IDxfStreamWriter &writer_;
+    document::CadDocument &document_;
+    io::CadObjectHolder &holder_;
+    const DxfWriterConfiguration &configuration_;
+    document::ACadVersion version_;
+
+private:
+    void writeArc(const entities::Arc &arc);
+    void writeCircle(const entities::Circle &circle);
+    void writeEllipse(const entities::Ellipse &ellipse);
+    void writeFace3D(const entities::Face3D &face);
+    void writeLine(const entities::Line &line);
+    void writeLwPolyline(const entities::LwPolyline &polyline);
+    void writePoint(const entities::Point &point);
+    void writePolyline(entities::PolylineBase &polyline);
+    void writeRay(const entities::Ray &ray);
+    void writeSolid(const entities::Solid &solid);
+    void writeVertex(const entities::Vertex &vertex);
+    void writeXLine(const entities::XLine &xline);
+    void writeSeqend(const document::CadObject &seqend);
+
+    std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
+        maps_;
+    const document::DxfClassMap *entityMap_ = nullptr;
+};
+
+class DxfHeaderSectionWriter : public DxfSectionWriterBase {
+public:
+    using DxfSectionWriterBase::DxfSectionWriterBase;
+    std::string SectionName() const override { return "HEADER"; }
+
+protected:
+    void writeSection() override;
+};
+
+class DxfClassesSectionWriter : public DxfSectionWriterBase {
+public:
+    using DxfSectionWriterBase::DxfSectionWriterBase;
+    std::string SectionName() const override { return "CLASSES"; }
+
+protected:
+    void writeSection() override;
+};
+
+class DxfTablesSectionWriter : public DxfSectionWriterBase {
+public:
+    using DxfSectionWriterBase::DxfSectionWriterBase;
+    std::string SectionName() const override { return "TABLES"; }
+
+protected:
+    void writeSection() override;
+
+private:
+    template <class TTable>
+    void writeTable(const TTable *table, const char *subclassMarker, bool writeFlags);
+    void writeEntry(document::TableEntry &entry, bool writeFlags);
+};
+
+class DxfBlocksSectionWriter : public DxfSectionWriterBase {
+public:
+    using DxfSectionWriterBase::DxfSectionWriterBase;
+    std::string SectionName() const override { return "BLOCKS"; }
+
+protected:
+    void writeSection() override;
+};
+
+class DxfEntitiesSectionWriter : public DxfSectionWriterBase {
+public:
+    using DxfSectionWriterBase::DxfSectionWriterBase;
+    std::string SectionName() const override { return "ENTITIES"; }
+
+protected:
+    void writeSection() override;
+};
+
+class DxfObjectsSectionWriter : public DxfSectionWriterBase {
+public:
+    using DxfSectionWriterBase::DxfSectionWriterBase;
+    std::string SectionName() const override { return "OBJECTS"; }
+
+protected:
+    void writeSection() override;
+
+private:
+    void writeObject(document::CadObject &object);
+    bool isObjectSupported(const document::CadObject &object);
+    void writeDictionary(const document::CadObject &dictionary);
+    std::unordered_set<uint64_t> writtenHandles_;
+};
+
+class DxfAcdsDataSectionWriter : public DxfSectionWriterBase {
+public:
+    DxfAcdsDataSectionWriter(std::shared_ptr<const io::CadFileDataStorage> storage,
+                             IDxfStreamWriter &writer, document::CadDocument &document,
+                             io::CadObjectHolder &holder,
+                             const DxfWriterConfiguration &configuration)
+        : DxfSectionWriterBase(writer, document, holder, configuration),
+          storage_(std::move(storage)) {}
+    std::string SectionName() const override { return "ACDSDATA"; }
+
+protected:
+    void writeSection() override;
+
+private:
+    std::shared_ptr<const io::CadFileDataStorage> storage_;
+};
+
+} // namespace ostrel::dxf

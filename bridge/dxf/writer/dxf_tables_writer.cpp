@@ -1,0 +1,281 @@
+// The TABLES section: the nine symbol tables and the groups of each entry kind.
+#include <typeinfo>
+
+#include "document/app_id.h"
+#include "document/block_record.h"
+#include "document/dimension_style.h"
+#include "document/dxf_descriptors.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "document/tables.h"
+#include "document/text_style.h"
+#include "document/ucs.h"
+#include "document/view.h"
+#include "document/vport.h"
+#include "dxf/writer/dxf_section_writer.h"
+#include "io/cad_exception.h"
+#include "math/math_helper.h"
+
+namespace ostrel::dxf {
+
+using document::Color;
+using document::DxfValue;
+
+namespace {
+
+constexpr double kRadiansToDegrees = 57.29577951308232;
+
+int16_t indexOf(const Color &color)
+{
+    return color.IsTrueColor() ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
+                               : color.Index();
+}
+
+DxfValue flag(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
+
+template <class T> DxfValue i16(T value) { return DxfValue(static_cast<int16_t>(value)); }
+
+} // namespace
+
+void DxfTablesSectionWriter::writeSection()
+{
+    using K = document::DocumentTable;
+    writeTable(document_.GetTable<document::VPortsTable>(K::VPorts).get(), nullptr, true);
+    writeTable(document_.GetTable<document::LineTypesTable>(K::LineTypes).get(), nullptr, true);
+    writeTable(document_.GetTable<document::LayersTable>(K::Layers).get(), nullptr, true);
+    writeTable(document_.GetTable<document::TextStylesTable>(K::TextStyles).get(), nullptr, true);
+    writeTable(document_.GetTable<document::ViewsTable>(K::Views).get(), nullptr, true);
+    writeTable(document_.GetTable<document::UCSTable>(K::UCSs).get(), nullptr, true);
+    writeTable(document_.GetTable<document::AppIdsTable>(K::AppIds).get(), nullptr, true);
+    writeTable(document_.GetTable<document::DimensionStylesTable>(K::DimensionStyles).get(),
+               "AcDbDimStyleTable", true);
+    writeTable(document_.GetTable<document::BlockRecordsTable>(K::BlockRecords).get(), nullptr,
+               false);
+}
+
+template <class TTable>
+void DxfTablesSectionWriter::writeTable(const TTable *table, const char *subclassMarker,
+                                        bool writeFlags)
+{
+    if (!table) return;
+    auto &object = const_cast<TTable &>(*table);
+    writer_.Write(0, DxfValue("TABLE"));
+    writer_.Write(2, DxfValue(table->ObjectName()));
+    writeCommonObjectData(object);
+    writer_.Write(100, DxfValue("AcDbSymbolTable"));
+    const size_t count = table->Count();
+    writer_.Write(70, DxfValue(int16_t(count > 32767 ? 0 : count)));
+    if (subclassMarker && *subclassMarker) writer_.Write(100, DxfValue(subclassMarker));
+
+    std::vector<std::string> messages;
+    for (const auto &entry : table->Entries()) {
+        if (!entry) continue;
+        if (entry->IsValid(document::CadFileFormat::DXF, version_, messages)) {
+            writeEntry(*entry, writeFlags);
+        } else {
+            notify(entry->QualifiedName() + " with name " + entry->Name() +
+                       " is not valid for version " + document_.Header()->ToString() + ".",
+                   io::NotificationType::Warning);
+        }
+    }
+    writer_.Write(0, DxfValue("ENDTAB"));
+}
+
+void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeFlags)
+{
+    using namespace document;
+    const document::ClassDescriptor *type = nullptr;
+    if (typeid(entry) == typeid(VPort)) type = &VPortDescriptor();
+    else if (typeid(entry) == typeid(LineType)) type = &LineTypeDescriptor();
+    else if (typeid(entry) == typeid(Layer)) type = &LayerDescriptor();
+    else if (typeid(entry) == typeid(TextStyle)) type = &TextStyleDescriptor();
+    else if (typeid(entry) == typeid(View)) type = &ViewDescriptor();
+    else if (typeid(entry) == typeid(UCS)) type = &UCSDescriptor();
+    else if (typeid(entry) == typeid(AppId)) type = &AppIdDescriptor();
+    else if (typeid(entry) == typeid(DimensionStyle)) type = &DimensionStyleDescriptor();
+    else if (typeid(entry) != typeid(BlockRecord))
+        throw CadException(ErrorKind::NotImplemented,
+                           "TableEntry not implemented " + entry.QualifiedName());
+    const DxfClassMap *map = type ? classMap(*type) : nullptr;
+
+    writer_.Write(0, DxfValue(entry.ObjectName()));
+    writeCommonObjectData(entry);
+    writer_.Write(100, DxfValue("AcDbSymbolTableRecord"));
+    writer_.Write(100, DxfValue(entry.SubclassMarker()));
+    const auto *style = dynamic_cast<const TextStyle *>(&entry);
+    writer_.Write(2, DxfValue(style && style->IsShapeFile() ? std::string() : entry.Name()));
+    if (writeFlags) writer_.Write(70, DxfValue(static_cast<int16_t>(entry.Flags())));
+
+    if (auto *vport = dynamic_cast<const VPort *>(&entry)) {
+        writer_.Write(10, vport->BottomLeft(), map);
+        writer_.Write(11, vport->TopRight(), map);
+        writer_.Write(12, vport->Center(), map);
+        writer_.Write(13, vport->SnapBasePoint(), map);
+        writer_.Write(14, vport->SnapSpacing(), map);
+        writer_.Write(15, vport->GridSpacing(), map);
+        writer_.Write(16, vport->Direction(), map);
+        writer_.Write(17, vport->Target(), map);
+        writer_.Write(40, DxfValue(vport->ViewHeight()));
+        writer_.Write(41, DxfValue(vport->AspectRatio()));
+        writer_.Write(75, flag(vport->SnapOn()));
+        writer_.Write(76, flag(vport->ShowGrid()));
+    } else if (auto *lt = dynamic_cast<const LineType *>(&entry)) {
+        if (lt->Description()) writer_.Write(3, DxfValue(*lt->Description()), map);
+        writer_.Write(72, i16(lt->Alignment()), map);
+        writer_.Write(73, i16(lt->Segments().size()), map);
+        writer_.Write(40, DxfValue(lt->PatternLength()));
+        for (const auto &segment : lt->Segments()) {
+            if (!segment) continue;
+            writer_.Write(49, DxfValue(segment->Length()));
+            const auto flags = static_cast<int16_t>(segment->Flags());
+            writer_.Write(74, DxfValue(flags));
+            if (flags == 0) continue;
+            if (flags & int16_t(LineTypeShapeFlags::Shape))
+                writer_.Write(75, DxfValue(segment->ShapeNumber()));
+            if (flags & int16_t(LineTypeShapeFlags::Text)) writer_.Write(75, DxfValue(int16_t(0)));
+            writer_.Write(340, DxfValue(segment->Style() ? segment->Style()->Handle() : uint64_t(0)));
+            writer_.Write(46, DxfValue(segment->Scale()));
+            writer_.Write(50, DxfValue(math::MathHelper::normalizeAngle(
+                                  segment->Rotation() * kRadiansToDegrees, 360, true)));
+            writer_.Write(44, DxfValue(segment->Offset().X));
+            writer_.Write(45, DxfValue(segment->Offset().Y));
+            if (flags & int16_t(LineTypeShapeFlags::Text)) writer_.Write(9, DxfValue(segment->Text()));
+        }
+    } else if (auto *layer = dynamic_cast<const Layer *>(&entry)) {
+        const Color color = layer->GetColor();
+        const int16_t index = indexOf(color);
+        writer_.Write(62, DxfValue(int16_t(layer->IsOn() ? index : -index)), map);
+        if (color.IsTrueColor() && version_ >= ACadVersion::AC1018)
+            writer_.WriteTrueColor(420, color, map);
+        writer_.WriteName(6, layer->GetLineType().get(), map);
+        writer_.Write(290, DxfValue(layer->PlotFlag()), map);
+        if (version_ >= ACadVersion::AC1015)
+            writer_.Write(370, i16(layer->LineWeight()), map);
+        writer_.Write(390, DxfValue(uint64_t(0)), map);
+        if (auto material = layer->Material(); material && version_ >= ACadVersion::AC1018)
+            writer_.Write(347, DxfValue(material->Handle()), map);
+    } else if (style) {
+        if (!style->Filename().empty()) writer_.Write(3, DxfValue(style->Filename()), map);
+        if (style->BigFontFilename() && !style->BigFontFilename()->empty())
+            writer_.Write(4, DxfValue(*style->BigFontFilename()));
+        writer_.Write(40, DxfValue(style->Height()), map);
+        writer_.Write(41, DxfValue(style->Width()), map);
+        writer_.Write(42, DxfValue(style->LastHeight()), map);
+        writer_.Write(50, DxfValue(style->ObliqueAngle()), map);
+        writer_.Write(71, i16(style->MirrorFlag()), map);
+    } else if (auto *view = dynamic_cast<const View *>(&entry)) {
+        writer_.Write(40, DxfValue(view->Height()), map);
+        writer_.Write(41, DxfValue(view->Width()), map);
+        writer_.Write(42, DxfValue(view->LensLength()), map);
+        writer_.Write(43, DxfValue(view->FrontClipping()), map);
+        writer_.Write(44, DxfValue(view->BackClipping()), map);
+        writer_.Write(10, view->Center(), map);
+        writer_.Write(11, view->Direction(), map);
+        writer_.Write(12, view->Target(), map);
+        writer_.Write(50, DxfValue(view->Angle()), map);
+        writer_.Write(71, i16(view->ViewMode()));
+        writer_.Write(72, flag(view->IsUcsAssociated()), map);
+        writer_.Write(79, i16(view->UcsOrthographicType()));
+        writer_.Write(281, i16(view->GetRenderMode()));
+        writer_.Write(110, view->UcsOrigin());
+        writer_.Write(111, view->UcsXAxis());
+        writer_.Write(112, view->UcsYAxis());
+        writer_.Write(146, DxfValue(view->UcsElevation()));
+    } else if (auto *ucs = dynamic_cast<const UCS *>(&entry)) {
+        writer_.Write(10, ucs->Origin(), map);
+        writer_.Write(11, ucs->XAxis(), map);
+        writer_.Write(12, ucs->YAxis(), map);
+        writer_.Write(71, i16(ucs->GetOrthographicType()), map);
+        writer_.Write(79, i16(ucs->OrthographicViewType()), map);
+        writer_.Write(146, DxfValue(ucs->Elevation()), map);
+    } else if (auto *dim = dynamic_cast<const DimensionStyle *>(&entry)) {
+        auto handle = [&](int code, const std::shared_ptr<CadObject> &o) {
+            if (o) writer_.Write(code, DxfValue(o->Handle()), map);
+        };
+        writer_.Write(3, DxfValue(dim->PostFix()), map);
+        writer_.Write(4, DxfValue(dim->AlternateDimensioningSuffix()), map);
+        writer_.Write(40, DxfValue(dim->ScaleFactor()), map);
+        writer_.Write(41, DxfValue(dim->ArrowSize()), map);
+        writer_.Write(42, DxfValue(dim->ExtensionLineOffset()), map);
+        writer_.Write(43, DxfValue(dim->DimensionLineIncrement()), map);
+        writer_.Write(44, DxfValue(dim->ExtensionLineExtension()), map);
+        writer_.Write(45, DxfValue(dim->Rounding()), map);
+        writer_.Write(46, DxfValue(dim->DimensionLineExtension()), map);
+        writer_.Write(47, DxfValue(dim->PlusTolerance()), map);
+        writer_.Write(48, DxfValue(dim->MinusTolerance()), map);
+        writer_.Write(49, DxfValue(dim->FixedExtensionLineLength()), map);
+        writer_.Write(50, DxfValue(dim->JoggedRadiusDimensionTransverseSegmentAngle()), map);
+        if (static_cast<int>(dim->TextBackgroundFillMode()) != 0) {
+            writer_.Write(69, i16(dim->TextBackgroundFillMode()), map);
+            writer_.Write(70, DxfValue(indexOf(dim->TextBackgroundColor())), map);
+        } else {
+            writer_.Write(70, DxfValue(int16_t(0)), map);
+        }
+        if (static_cast<int>(dim->GetArcLengthSymbolPosition()) != 1)
+            writer_.Write(90, DxfValue(static_cast<int32_t>(dim->GetArcLengthSymbolPosition())));
+        writer_.Write(140, DxfValue(dim->TextHeight()));
+        writer_.Write(141, DxfValue(dim->CenterMarkSize()));
+        writer_.Write(142, DxfValue(dim->TickSize()));
+        writer_.Write(143, DxfValue(dim->AlternateUnitScaleFactor()));
+        writer_.Write(144, DxfValue(dim->LinearScaleFactor()));
+        writer_.Write(145, DxfValue(dim->TextVerticalPosition()));
+        writer_.Write(146, DxfValue(dim->ToleranceScaleFactor()));
+        writer_.Write(147, DxfValue(dim->DimensionLineGap()));
+        writer_.Write(148, DxfValue(dim->AlternateUnitRounding()));
+        writer_.Write(71, flag(dim->GenerateTolerances()));
+        writer_.Write(72, flag(dim->LimitsGeneration()));
+        writer_.Write(73, flag(dim->TextInsideHorizontal()));
+        writer_.Write(74, flag(dim->TextOutsideHorizontal()));
+        writer_.Write(75, flag(dim->SuppressFirstExtensionLine()));
+        writer_.Write(76, flag(dim->SuppressSecondExtensionLine()));
+        writer_.Write(77, i16(dim->TextVerticalAlignment()));
+        writer_.Write(78, i16(dim->GetZeroHandling()));
+        writer_.Write(79, i16(dim->GetAngularZeroHandling()));
+        writer_.Write(170, flag(dim->AlternateUnitDimensioning()));
+        writer_.Write(171, DxfValue(dim->AlternateUnitDecimalPlaces()));
+        writer_.Write(172, flag(dim->TextOutsideExtensions()));
+        writer_.Write(173, flag(dim->SeparateArrowBlocks()));
+        writer_.Write(174, flag(dim->TextInsideExtensions()));
+        writer_.Write(175, flag(dim->SuppressOutsideExtensions()));
+        writer_.Write(176, DxfValue(indexOf(dim->DimensionLineColor())), map);
+        writer_.Write(177, DxfValue(indexOf(dim->ExtensionLineColor())), map);
+        writer_.Write(178, DxfValue(indexOf(dim->TextColor())), map);
+        writer_.Write(179, DxfValue(dim->AngularDecimalPlaces()));
+        writer_.Write(271, DxfValue(dim->DecimalPlaces()));
+        writer_.Write(272, DxfValue(dim->ToleranceDecimalPlaces()));
+        writer_.Write(273, i16(dim->AlternateUnitFormat()));
+        writer_.Write(274, DxfValue(dim->AlternateUnitToleranceDecimalPlaces()));
+        writer_.Write(275, i16(dim->AngularUnit()));
+        writer_.Write(276, i16(dim->GetFractionFormat()));
+        writer_.Write(277, i16(dim->GetLinearUnitFormat()));
+        writer_.Write(278, i16(static_cast<unsigned char>(dim->DecimalSeparator())));
+        writer_.Write(279, i16(dim->GetTextMovement()));
+        writer_.Write(280, i16(dim->TextHorizontalAlignment()));
+        writer_.Write(281, flag(dim->SuppressFirstDimensionLine()));
+        writer_.Write(282, flag(dim->SuppressSecondDimensionLine()));
+        writer_.Write(283, i16(dim->GetToleranceAlignment()));
+        writer_.Write(284, i16(dim->ToleranceZeroHandling()));
+        writer_.Write(285, i16(dim->AlternateUnitZeroHandling()));
+        writer_.Write(286, i16(dim->AlternateUnitToleranceZeroHandling()));
+        writer_.Write(287, i16(static_cast<uint8_t>(dim->DimensionFit())));
+        writer_.Write(288, flag(dim->CursorUpdate()));
+        writer_.Write(289, i16(dim->DimensionTextArrowFit()));
+        writer_.Write(290, DxfValue(dim->IsExtensionLineLengthFixed()));
+        handle(340, dim->Style());
+        handle(341, dim->LeaderArrow());
+        handle(342, dim->ArrowBlock());
+        handle(343, dim->DimArrow1());
+        handle(344, dim->DimArrow2());
+        handle(345, dim->GetLineType());
+        handle(346, dim->LineTypeExt1());
+        handle(347, dim->LineTypeExt2());
+        writer_.Write(371, i16(dim->DimensionLineWeight()));
+        writer_.Write(372, i16(dim->ExtensionLineWeight()));
+    } else if (auto *record = dynamic_cast<const BlockRecord *>(&entry)) {
+        (void)record;
+    }
+
+    writeExtendedData(entry.ExtendedData());
+}
+
+} // namespace ostrel::dxf

@@ -1,0 +1,40 @@
+// The settings only the DXF writer knows: decimals of doubles, the header variables written
+// and whether optional groups are written.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_set>
+
+#include "io/cad_configuration.h"
+
+namespace ostrel::dxf {
+
+class DxfWriterConfiguration : public io::CadWriterConfiguration {
+public:
+    // The header variables written by default.
+    static const std::array<const char *, 41> &Variables();
+
+    DxfWriterConfiguration();
+
+    // Decimals of doubles in ASCII output; absent gives the shortest round-trip form.
+    std::optional<int> DecimalPrecision;
+    // Write every header variable that has a value instead of the configured set.
+    bool WriteAllHeaderVariables = false;
+    // Write the groups the class maps mark as optional.
+    bool WriteOptionalValues = true;
+
+    // The names written when WriteAllHeaderVariables is false (exact comparison).
+    const std::unordered_set<std::string> &HeaderVariables() const { return headerVariables_; }
+    // Adds a name of the header map; another name raises invalid argument "name".
+    void AddHeaderVariable(const std::string &name);
+    // Removes an added name; one of the default names (any letter case) raises invalid
+    // argument "name".
+    bool RemoveHeaderVariable(const std::string &name);
+
+private:
+    std::unordered_set<std::string> headerVariables_;
+};
+
+} // namespace ostrel::dxf
