@@ -1,0 +1,164 @@
+// Helpers of the DXF writer tests: a small document made by hand, the written file and its
+// groups.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "document/cad_dictionary.h"
+#include "document/cad_document.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "document/tables.h"
+#include "dxf/writer/dxf_writer.h"
+#include "io/stream.h"
+
+namespace dxfw_test {
+
+using namespace ostrel;
+
+// A document with the nine tables and their default entries and the root dictionary.
+inline std::unique_ptr<document::CadDocument> NewDocument(
+    document::ACadVersion version = document::ACadVersion::AC1032)
+{
+    using namespace document;
+    auto doc = std::make_unique<CadDocument>(false);
+    doc->SetHeader(std::make_shared<CadHeader>(*doc));
+    doc->Header()->SetVersion(version);
+    AppIdsTable::Create(*doc)->CreateDefaultEntries();
+    LineTypesTable::Create(*doc)->CreateDefaultEntries();
+    LayersTable::Create(*doc)->CreateDefaultEntries();
+    TextStylesTable::Create(*doc)->CreateDefaultEntries();
+    UCSTable::Create(*doc);
+    ViewsTable::Create(*doc);
+    DimensionStylesTable::Create(*doc)->CreateDefaultEntries();
+    VPortsTable::Create(*doc)->CreateDefaultEntries();
+    BlockRecordsTable::Create(*doc)->CreateDefaultEntries();
+    doc->SetRootDictionary(CadDictionary::CreateRoot());
+    return doc;
+}
+
+struct Written {
+    std::string bytes;
+    std::vector<io::NotificationEventArgs> notifications;
+};
+
+// The file the writer makes of the document, with every notification it raised.
+inline Written Write(document::CadDocument &doc, bool binary = false,
+                     std::shared_ptr<dxf::DxfWriterConfiguration> config = nullptr)
+{
+    Written out;
+    auto stream = std::make_shared<io::MemoryStream>();
+    if (!config) config = std::make_shared<dxf::DxfWriterConfiguration>();
+    config->CloseStream = false;
+    dxf::DxfWriter writer(stream, doc, binary);
+    writer.SetConfiguration(config);
+    writer.OnNotification.Add([&out](const void *, const io::NotificationEventArgs &e) {
+        out.notifications.push_back(e);
+    });
+    writer.Write();
+    const std::vector<uint8_t> bytes = stream->ToArray();
+    out.bytes.assign(bytes.begin(), bytes.end());
+    return out;
+}
+
+struct Group {
+    int code;
+    std::string value;
+    bool operator==(const Group &) const = default;
+    friend void PrintTo(const Group &g, std::ostream *os) { *os << g.code << "/" << g.value; }
+};
+
+// The groups of an ASCII DXF text.
+inline std::vector<Group> Groups(const std::string &text)
+{
+    std::vector<Group> out;
+    size_t at = 0;
+    auto line = [&](std::string &s) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) return false;
+        s = text.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::string code, value;
+    while (line(code) && line(value)) out.push_back({std::stoi(code), value});
+    return out;
+}
+
+// The groups of the records named `name` (from their group 0 up to the next group 0).
+inline std::vector<std::vector<Group>> Records(const std::vector<Group> &groups,
+                                               const std::string &name)
+{
+    std::vector<std::vector<Group>> out;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        if (groups[i].code != 0 || groups[i].value != name) continue;
+        std::vector<Group> record{groups[i]};
+        for (size_t j = i + 1; j < groups.size() && groups[j].code != 0; ++j)
+            record.push_back(groups[j]);
+        out.push_back(std::move(record));
+    }
+    return out;
+}
+
+// The groups of a section's body.
+inline std::vector<Group> Section(const std::vector<Group> &groups, const std::string &name)
+{
+    std::vector<Group> out;
+    for (size_t i = 0; i + 1 < groups.size(); ++i) {
+        if (!(groups[i] == Group{0, "SECTION"}) || !(groups[i + 1] == Group{2, name})) continue;
+        for (size_t j = i + 2; j < groups.size() && !(groups[j] == Group{0, "ENDSEC"}); ++j)
+            out.push_back(groups[j]);
+        break;
+    }
+    return out;
+}
+
+inline bool HasCode(const std::vector<Group> &groups, int code)
+{
+    for (const auto &g : groups)
+        if (g.code == code) return true;
+    return false;
+}
+
+} // namespace dxfw_test
+
+namespace dxfw_test {
+
+// The body of one section written by TSection on a document and a prepared holder.
+template <class TSection>
+std::vector<Group> SectionBody(document::CadDocument &doc, io::CadObjectHolder &holder,
+                               const dxf::DxfWriterConfiguration &config = {},
+                               std::vector<std::string> *messages = nullptr)
+{
+    auto stream = std::make_shared<io::MemoryStream>();
+    dxf::DxfAsciiWriter writer(stream, io::Encoding::Default());
+    writer.SetWriteOptional(config.WriteOptionalValues);
+    TSection section(writer, doc, holder, config);
+    section.OnNotification.Add([messages](const void *, const io::NotificationEventArgs &e) {
+        if (messages) messages->push_back(e.Message());
+    });
+    section.Write();
+    writer.Flush();
+    const std::vector<uint8_t> bytes = stream->ToArray();
+    std::vector<Group> groups = Groups(std::string(bytes.begin(), bytes.end()));
+    // Without 0 SECTION, 2 name and 0 ENDSEC.
+    return std::vector<Group>(groups.begin() + 2, groups.end() - 1);
+}
+
+// The groups between a record's 100 AcDbEntity (included) and its first kind marker.
+inline std::vector<Group> EntityHead(const std::vector<Group> &record)
+{
+    std::vector<Group> out;
+    bool in = false;
+    for (const auto &g : record) {
+        if (g.code == 100 && g.value == "AcDbEntity") in = true;
+        else if (g.code == 100 && in) break;
+        if (in) out.push_back(g);
+    }
+    return out;
+}
+
+} // namespace dxfw_test
