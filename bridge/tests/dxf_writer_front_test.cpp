@@ -29,7 +29,7 @@ std::string readFile(const std::filesystem::path &path)
 TEST(DxfWriterFront, FileFramesInBothForms)
 {
     auto doc = NewDocument(ACadVersion::AC1018);
-    const std::string ascii = Write(*doc).bytes;
+    const std::string ascii = Write(doc).bytes;
     ASSERT_GT(ascii.size(), 8u);
     EXPECT_EQ(ascii.substr(0, 16), "  0\nSECTION\n  2\n");
     EXPECT_EQ(ascii.substr(ascii.size() - 19), "  0\nENDSEC\n  0\nEOF\n");
@@ -40,7 +40,7 @@ TEST(DxfWriterFront, FileFramesInBothForms)
     EXPECT_EQ(sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS",
                                                   "ENTITIES", "OBJECTS"}));
 
-    const std::string binary = Write(*doc, true).bytes;
+    const std::string binary = Write(doc, true).bytes;
     const std::string sentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
     EXPECT_EQ(binary.substr(0, 22), sentinel);
     EXPECT_EQ(binary.substr(binary.size() - 6), std::string("\0\0EOF\0", 6));
@@ -52,7 +52,7 @@ TEST(DxfWriterFront, TextEncodingFollowsTheVersion)
         auto doc = NewDocument(version);
         auto layers = doc->GetTable<document::LayersTable>(document::DocumentTable::Layers);
         layers->Add(std::make_shared<document::Layer>("Mauer\xC3\xA4")); // a-umlaut
-        const std::string out = Write(*doc).bytes;
+        const std::string out = Write(doc).bytes;
         if (version == ACadVersion::AC1018) {
             EXPECT_NE(out.find("\n  2\nMauer\xE4\n"), std::string::npos);
         } else {
@@ -72,7 +72,7 @@ TEST(DxfWriterFront, PathFormReplacesTheDestinationOnlyWhenComplete)
         std::ofstream(path) << "old";
     }
     auto doc = NewDocument();
-    dxf::DxfWriter::Write(path.string(), *doc, false);
+    dxf::DxfWriter::Write(path.string(), doc, false);
     const std::string written = readFile(path);
     EXPECT_EQ(written.substr(written.size() - 8), "  0\nEOF\n");
 
@@ -82,7 +82,7 @@ TEST(DxfWriterFront, PathFormReplacesTheDestinationOnlyWhenComplete)
     }
     auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
     root->Add("KV_BROKEN", std::make_shared<document::MLineStyle>("Broken"));
-    std::string message = test_support::messageOf([&] { dxf::DxfWriter::Write(path.string(), *doc, true); });
+    std::string message = test_support::messageOf([&] { dxf::DxfWriter::Write(path.string(), doc, true); });
     EXPECT_EQ(message, "Object not implemented : Ostrel.Objects.MLineStyle");
     EXPECT_EQ(readFile(path), "old");
     size_t files = 0;

@@ -20,11 +20,11 @@ namespace dxfw_test {
 using namespace ostrel;
 
 // A document with the nine tables and their default entries and the root dictionary.
-inline std::unique_ptr<document::CadDocument> NewDocument(
+inline std::shared_ptr<document::CadDocument> NewDocument(
     document::ACadVersion version = document::ACadVersion::AC1032)
 {
     using namespace document;
-    auto doc = std::make_unique<CadDocument>(false);
+    auto doc = std::make_shared<CadDocument>(false);
     doc->SetHeader(std::make_shared<CadHeader>(*doc));
     doc->Header()->SetVersion(version);
     AppIdsTable::Create(*doc)->CreateDefaultEntries();
@@ -46,13 +46,12 @@ struct Written {
 };
 
 // The file the writer makes of the document, with every notification it raised.
-inline Written Write(document::CadDocument &doc, bool binary = false,
-                     std::shared_ptr<dxf::DxfWriterConfiguration> config = nullptr)
+inline Written Write(const std::shared_ptr<document::CadDocument> &doc, bool binary = false,
+                     dxf::DxfWriterConfiguration config = {})
 {
     Written out;
     auto stream = std::make_shared<io::MemoryStream>();
-    if (!config) config = std::make_shared<dxf::DxfWriterConfiguration>();
-    config->CloseStream = false;
+    config.CloseStream = false;
     dxf::DxfWriter writer(stream, doc, binary);
     writer.SetConfiguration(config);
     writer.OnNotification.Add([&out](const void *, const io::NotificationEventArgs &e) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "document/cad_utils.h"
-#include "document/dxf_class.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "io/cad_exception.h"
 #include "io/encoding.h"
@@ -39,17 +38,16 @@ std::shared_ptr<io::Stream> createStaged(const std::string &path, std::string &s
 
 } // namespace
 
-DxfWriter::DxfWriter(const std::string &path, document::CadDocument &document, bool binary)
-    : document_(document), isBinary_(binary),
-      configuration_(std::make_shared<DxfWriterConfiguration>()), path_(path)
+DxfWriter::DxfWriter(const std::string &path, std::shared_ptr<document::CadDocument> document,
+                     bool binary)
+    : CadWriterBase(nullptr, std::move(document)), isBinary_(binary), path_(path)
 {
     stream_ = createStaged(path, stagedPath_);
 }
 
-DxfWriter::DxfWriter(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
-                     bool binary)
-    : document_(document), stream_(std::move(stream)), isBinary_(binary),
-      configuration_(std::make_shared<DxfWriterConfiguration>())
+DxfWriter::DxfWriter(std::shared_ptr<io::Stream> stream,
+                     std::shared_ptr<document::CadDocument> document, bool binary)
+    : CadWriterBase(std::move(stream), std::move(document)), isBinary_(binary)
 {
     if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
 }
@@ -63,28 +61,24 @@ DxfWriter::~DxfWriter()
     if (!stagedPath_.empty() && !committed_) std::remove(stagedPath_.c_str());
 }
 
-void DxfWriter::SetConfiguration(std::shared_ptr<const DxfWriterConfiguration> configuration)
-{
-    if (configuration) configuration_ = std::move(configuration);
-}
-
-void DxfWriter::Write(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
-                      bool binary, std::shared_ptr<const DxfWriterConfiguration> configuration,
+void DxfWriter::Write(std::shared_ptr<io::Stream> stream,
+                      std::shared_ptr<document::CadDocument> document, bool binary,
+                      const DxfWriterConfiguration *configuration,
                       io::NotificationEventHandler::Callback notification)
 {
-    DxfWriter writer(std::move(stream), document, binary);
-    writer.SetConfiguration(std::move(configuration));
+    DxfWriter writer(std::move(stream), std::move(document), binary);
+    if (configuration) writer.SetConfiguration(*configuration);
     if (notification) writer.OnNotification.Add(std::move(notification));
     writer.Write();
     writer.Dispose();
 }
 
-void DxfWriter::Write(const std::string &path, document::CadDocument &document, bool binary,
-                      std::shared_ptr<const DxfWriterConfiguration> configuration,
+void DxfWriter::Write(const std::string &path, std::shared_ptr<document::CadDocument> document,
+                      bool binary, const DxfWriterConfiguration *configuration,
                       io::NotificationEventHandler::Callback notification)
 {
-    DxfWriter writer(path, document, binary);
-    writer.SetConfiguration(std::move(configuration));
+    DxfWriter writer(path, std::move(document), binary);
+    if (configuration) writer.SetConfiguration(*configuration);
     if (notification) writer.OnNotification.Add(std::move(notification));
     writer.Write();
     writer.Dispose();
@@ -100,95 +94,69 @@ void DxfWriter::Dispose()
     }
 }
 
-void DxfWriter::triggerNotification(const std::string &message, io::NotificationType type,
-                                    std::exception_ptr exception)
-{
-    if (OnNotification.Empty()) return;
-    OnNotification.Raise(this, io::NotificationEventArgs(message, type, std::move(exception)));
-}
-
-std::shared_ptr<const io::Encoding> DxfWriter::encodingFor(const std::string &codePage)
-{
-    const int code = static_cast<int>(document::CadUtils::GetCodePage(codePage));
-    if (auto listed = io::TextEncoding::GetListedEncoding(code)) return listed;
-    try {
-        if (auto e = io::Encoding::GetEncoding(code)) return e;
-    } catch (const CadException &) {
-        triggerNotification("Encoding with code " + std::to_string(code) +
-                                " not found, using Windows-1252 as default",
-                            io::NotificationType::Warning, std::current_exception());
-        return io::TextEncoding::Windows1252();
-    }
-    return io::TextEncoding::Windows1252();
-}
-
 void DxfWriter::createStreamWriter()
 {
-    const auto &header = *document_.Header();
-    encoding_ = header.Version() >= ACadVersion::AC1021
-                    ? io::TextEncoding::GetListedEncoding(static_cast<int>(io::CodePage::Utf8))
-                    : encodingFor(header.CodePage());
-    if (!encoding_) encoding_ = io::Encoding::Default();
+    const auto &header = *document_->Header();
+    std::shared_ptr<const io::Encoding> encoding =
+        header.Version() >= ACadVersion::AC1021
+            ? io::TextEncoding::GetListedEncoding(static_cast<int>(io::CodePage::Utf8))
+            : getListedEncoding(header.CodePage());
+    if (!encoding) encoding = io::Encoding::Default();
     if (isBinary_) {
         if (header.Version() <= ACadVersion::AC1009)
-            writer_ = std::make_unique<DxfBinaryWriterAC1009>(stream_, encoding_);
+            writer_ = std::make_unique<DxfBinaryWriterAC1009>(stream_, encoding);
         else
-            writer_ = std::make_unique<DxfBinaryWriter>(stream_, encoding_);
+            writer_ = std::make_unique<DxfBinaryWriter>(stream_, encoding);
     } else {
-        auto ascii = std::make_unique<DxfAsciiWriter>(stream_, encoding_);
-        ascii->SetDecimalPrecision(configuration_->DecimalPrecision);
+        auto ascii = std::make_unique<DxfAsciiWriter>(stream_, encoding);
+        ascii->SetDecimalPrecision(configuration_.DecimalPrecision);
         writer_ = std::move(ascii);
     }
-    writer_->SetWriteOptional(configuration_->WriteOptionalValues);
+    writer_->SetWriteOptional(configuration_.WriteOptionalValues);
 }
 
 void DxfWriter::Write()
 {
-    if (!document_.Header())
+    if (!document_->Header())
         throw CadException(ErrorKind::InvalidOperation, "The document has no header.");
-    const DxfWriterConfiguration &config = *configuration_;
-
-    if (config.ResetDxfClasses) document_.Classes().Clear();
-    document_.Classes().UpdateDxfClasses();
-    // The code page of versions before AC1021 is looked up here and again for the group writer.
-    if (document_.Header()->Version() < ACadVersion::AC1021) encodingFor(document_.Header()->CodePage());
+    CadWriterBase::Write();
+    document::CadDocument &document = *document_;
+    const DxfWriterConfiguration &config = configuration_;
 
     createStreamWriter();
-    if (auto root = document_.RootDictionary()) objectHolder_.Objects.push(root);
+    if (auto root = document.RootDictionary()) objectHolder_.Objects.push(root);
 
     auto run = [&](DxfSectionWriterBase &section) {
-        section.OnNotification.Add([this](const void *sender, const io::NotificationEventArgs &e) {
-            if (!OnNotification.Empty()) OnNotification.Raise(sender, e);
-        });
+        section.OnNotification.Add(forwardNotifications());
         section.Write();
     };
     {
-        DxfHeaderSectionWriter s(*writer_, document_, objectHolder_, config);
+        DxfHeaderSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
     {
-        DxfClassesSectionWriter s(*writer_, document_, objectHolder_, config);
+        DxfClassesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
     {
-        DxfTablesSectionWriter s(*writer_, document_, objectHolder_, config);
+        DxfTablesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
     {
-        DxfBlocksSectionWriter s(*writer_, document_, objectHolder_, config);
+        DxfBlocksSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
     {
-        DxfEntitiesSectionWriter s(*writer_, document_, objectHolder_, config);
+        DxfEntitiesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
     {
-        DxfObjectsSectionWriter s(*writer_, document_, objectHolder_, config);
+        DxfObjectsSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
-    if (document_.Header()->Version() > ACadVersion::AC1024 && config.WriteACISData) {
-        if (auto storage = document::CreateDataStorage(document_)) {
-            DxfAcdsDataSectionWriter s(storage, *writer_, document_, objectHolder_, config);
+    if (document.Header()->Version() > ACadVersion::AC1024 && config.WriteACISData) {
+        if (auto storage = document::CreateDataStorage(document)) {
+            DxfAcdsDataSectionWriter s(storage, *writer_, document, objectHolder_, config);
             run(s);
         }
     }
