@@ -249,13 +249,3 @@ void CadDocument::onRemove(CollectionChangedEventArgs &e)
 std::string CadDocument::ToString() const { return header_ ? header_->ToString() : std::string(); }
 
 } // namespace ostrel::document
-
-namespace ostrel::document {
-
-void CadDocument::UpdateDxfClasses(bool reset)
-{
-    if (reset) classes_->Clear();
-    classes_->UpdateDxfClasses();
-}
-
-} // namespace ostrel::document

@@ -46,6 +46,15 @@ void CadDocument::UpdateImageReactors()
     throw CadException(ErrorKind::NotImplemented, "Updating the image reactors is not available.");
 }
 
+void CadDocument::UpdateDxfClasses(bool)
+{
+    throw CadException(ErrorKind::NotImplemented, "Updating the document's classes is not available.");
+}
+
+} // namespace ostrel::document
+
+namespace ostrel::document {
+
 // No object class carries modeler data that the DXF writer writes yet, so there is no data
 // storage to build.
 std::shared_ptr<io::CadFileDataStorage> CreateDataStorage(const CadDocument &) { return nullptr; }
