@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "document/cad_dictionary.h"
-#include "document/mline_style.h"
+#include "document/annotation_objects.h"
 #include "dxf_writer_support.h"
 #include "exception_support.h"
 
@@ -81,9 +81,9 @@ TEST(DxfWriterFront, PathFormReplacesTheDestinationOnlyWhenComplete)
         std::ofstream(path) << "old";
     }
     auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
-    root->Add("KV_BROKEN", std::make_shared<document::MLineStyle>("Broken"));
+    root->Add("KV_BROKEN", std::make_shared<document::SortEntitiesTable>());
     std::string message = test_support::messageOf([&] { dxf::DxfWriter::Write(path.string(), doc, true); });
-    EXPECT_EQ(message, "Object not implemented : Ostrel.Objects.MLineStyle");
+    EXPECT_EQ(message, "Object not implemented : Ostrel.Objects.SortEntitiesTable");
     EXPECT_EQ(readFile(path), "old");
     size_t files = 0;
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir)) ++files;
