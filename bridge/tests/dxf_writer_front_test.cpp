@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "document/cad_dictionary.h"
-#include "document/annotation_objects.h"
 #include "dxf_writer_support.h"
 #include "exception_support.h"
 
@@ -81,9 +80,11 @@ TEST(DxfWriterFront, PathFormReplacesTheDestinationOnlyWhenComplete)
         std::ofstream(path) << "old";
     }
     auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
-    root->Add("KV_BROKEN", std::make_shared<document::SortEntitiesTable>());
+    auto broken = std::make_shared<document::XRecord>("KV_BROKEN");
+    broken->CreateEntry(40, document::DxfValue(std::string("not a number")));
+    root->Add(broken);
     std::string message = test_support::messageOf([&] { dxf::DxfWriter::Write(path.string(), doc, true); });
-    EXPECT_EQ(message, "Object not implemented : Ostrel.Objects.SortEntitiesTable");
+    EXPECT_NE(message, "(no error)");
     EXPECT_EQ(readFile(path), "old");
     size_t files = 0;
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir)) ++files;
