@@ -10,6 +10,7 @@
 
 #include "document/cad_header.h"
 #include "document/cad_object.h"
+#include "io/cad_exception.h"
 #include "io/slot_map.h"
 
 namespace ostrel::io {
@@ -18,8 +19,27 @@ class CadFileDataStorage;
 
 namespace ostrel::document {
 
+class BlockRecord;
 class CadSummaryInfo;
 class DxfClassCollection;
+class ColorCollection;
+class DictionaryVariableCollection;
+class GroupCollection;
+class ImageDefinitionCollection;
+class LayoutCollection;
+class MaterialCollection;
+class MLineStyleCollection;
+class PdfDefinitionCollection;
+class ScaleCollection;
+class AppIdsTable;
+class BlockRecordsTable;
+class DimensionStylesTable;
+class LayersTable;
+class LineTypesTable;
+class TextStylesTable;
+class UCSTable;
+class ViewsTable;
+class VPortsTable;
 
 // One drawing. Every object in it is registered under its handle through the notifications
 // of the collections the document observes.
@@ -59,6 +79,39 @@ public:
         return std::dynamic_pointer_cast<T>(GetTable(kind));
     }
 
+    // The tables by kind (null while missing).
+    std::shared_ptr<BlockRecordsTable> BlockRecords() const;
+    std::shared_ptr<LayersTable> Layers() const;
+    std::shared_ptr<DimensionStylesTable> DimensionStyles() const;
+    std::shared_ptr<TextStylesTable> TextStyles() const;
+    std::shared_ptr<LineTypesTable> LineTypes() const;
+    std::shared_ptr<ViewsTable> Views() const;
+    std::shared_ptr<UCSTable> UCSs() const;
+    std::shared_ptr<VPortsTable> VPorts() const;
+    std::shared_ptr<AppIdsTable> AppIds() const;
+
+    // The typed views of the root's named dictionaries, bound by UpdateCollections (null
+    // while unbound).
+    std::shared_ptr<LayoutCollection> Layouts() const { return layouts_; }
+    std::shared_ptr<GroupCollection> Groups() const { return groups_; }
+    std::shared_ptr<ScaleCollection> Scales() const { return scales_; }
+    std::shared_ptr<MLineStyleCollection> MLineStyles() const { return mlineStyles_; }
+    std::shared_ptr<ImageDefinitionCollection> ImageDefinitions() const
+    {
+        return imageDefinitions_;
+    }
+    std::shared_ptr<PdfDefinitionCollection> PdfDefinitions() const { return pdfDefinitions_; }
+    std::shared_ptr<ColorCollection> Colors() const { return colors_; }
+    std::shared_ptr<DictionaryVariableCollection> DictionaryVariables() const
+    {
+        return dictionaryVariables_;
+    }
+    std::shared_ptr<MaterialCollection> Materials() const { return materials_; }
+
+    // The model-space and paper-space records (null while missing).
+    std::shared_ptr<BlockRecord> ModelSpace() const;
+    std::shared_ptr<BlockRecord> PaperSpace() const;
+
     // Registers an object: see the handle rules in the source.
     void AddCadObject(const std::shared_ptr<CadObject> &object);
     // Unregisters the object held under the object's handle and detaches it.
@@ -95,16 +148,26 @@ public:
     // Stops observing a collection and unregisters its elements; tables cannot leave.
     void UnregisterCollection(IObservableCadCollection &collection);
 
-    // Creates the default header, tables, dictionaries and entries.
+    // Creates the missing header, tables, dictionaries and default entries.
     void CreateDefaults();
     // Binds the typed collections to the named dictionaries of the root, creating the missing
-    // dictionaries when asked.
-    void UpdateCollections(bool createDictionaries);
-    // Refreshes the reactor links between raster images and their definitions.
-    void UpdateImageReactors();
-    // Recounts the instances of the class-defined objects (emptying the class list first when
-    // reset is set), adds missing classes and renumbers them.
+    // dictionaries and adding the default entries when asked.
+    void UpdateCollections(bool createDictionaries, bool createDefaults = false);
+
+    // The current entry of a kind (Layer, LineType, TextStyle, DimensionStyle, MLineStyle);
+    // not supported for other kinds.
+    template <class T> std::shared_ptr<T> GetCurrent() const
+    {
+        throw notConfigurable(std::make_shared<T>()->QualifiedName());
+    }
+    // Makes the entry (added to its table or collection when missing) the current one.
+    void SetCurrent(const std::shared_ptr<CadObject> &entry);
+
+    // Class records for the registered objects: reset empties the list first, otherwise the
+    // counts restart at 0; numbers are given again from 500.
     void UpdateDxfClasses(bool reset);
+    // Fresh definition reactors for every registered raster image with a definition.
+    void UpdateImageReactors();
 
     // The text form of the header.
     std::string ToString() const;
@@ -114,6 +177,7 @@ private:
         io::EventToken add = 0, remove = 0, seqendAdd = 0, seqendRemove = 0;
     };
 
+    static CadException notConfigurable(const std::string &typeName);
     void onAdd(CollectionChangedEventArgs &e);
     void onRemove(CollectionChangedEventArgs &e);
     CadHeader &requireHeader();
@@ -122,6 +186,15 @@ private:
     std::shared_ptr<CadSummaryInfo> summaryInfo_;
     std::unique_ptr<DxfClassCollection> classes_;
     std::shared_ptr<CadObject> rootDictionary_;
+    std::shared_ptr<LayoutCollection> layouts_;
+    std::shared_ptr<GroupCollection> groups_;
+    std::shared_ptr<ScaleCollection> scales_;
+    std::shared_ptr<MLineStyleCollection> mlineStyles_;
+    std::shared_ptr<ImageDefinitionCollection> imageDefinitions_;
+    std::shared_ptr<PdfDefinitionCollection> pdfDefinitions_;
+    std::shared_ptr<ColorCollection> colors_;
+    std::shared_ptr<DictionaryVariableCollection> dictionaryVariables_;
+    std::shared_ptr<MaterialCollection> materials_;
     std::array<std::shared_ptr<CadObject>, 10> tables_;
     // Handle -> object; the document itself stands first under 0 (as null).
     io::SlotMap<uint64_t, std::shared_ptr<CadObject>> registry_;
@@ -130,6 +203,16 @@ private:
     std::shared_ptr<CadDocument *> self_;
 };
 
+class Layer;
+class LineType;
+class TextStyle;
+class DimensionStyle;
+class MLineStyle;
+template <> std::shared_ptr<Layer> CadDocument::GetCurrent<Layer>() const;
+template <> std::shared_ptr<LineType> CadDocument::GetCurrent<LineType>() const;
+template <> std::shared_ptr<TextStyle> CadDocument::GetCurrent<TextStyle>() const;
+template <> std::shared_ptr<DimensionStyle> CadDocument::GetCurrent<DimensionStyle>() const;
+template <> std::shared_ptr<MLineStyle> CadDocument::GetCurrent<MLineStyle>() const;
 // The data storage of the modeler data the document's objects carry, or null when none does.
 std::shared_ptr<io::CadFileDataStorage> CreateDataStorage(const CadDocument &document);
 

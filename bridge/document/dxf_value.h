@@ -11,7 +11,7 @@
 
 #include "document/cad_utils.h"
 #include "document/color.h"
-#include "document/plot_settings.h"
+#include "document/paper_margin.h"
 #include "math/vector.h"
 
 namespace ostrel::document {

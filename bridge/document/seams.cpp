@@ -6,11 +6,6 @@
 
 namespace ostrel::document {
 
-void CadDocument::CreateDefaults()
-{
-    throw CadException(ErrorKind::NotImplemented, "Document defaults are not available.");
-}
-
 // The document holds no colour or material collections yet, so references to book colours
 // and materials are stored as given.
 bool HasObjectCollection(const CadDocument &, ObjectCollectionKind) { return false; }
@@ -26,29 +21,6 @@ void RemoveCollectionReference(CadDocument &, ObjectCollectionKind, const std::s
                                const CadObject &)
 {
     throw CadException(ErrorKind::NotImplemented, "Object collections are not available.");
-}
-
-} // namespace ostrel::document
-
-namespace ostrel::document {
-
-void CadDocument::UpdateCollections(bool)
-{
-    throw CadException(ErrorKind::NotImplemented, "Binding the document's collections is not available.");
-}
-
-} // namespace ostrel::document
-
-namespace ostrel::document {
-
-void CadDocument::UpdateImageReactors()
-{
-    throw CadException(ErrorKind::NotImplemented, "Updating the image reactors is not available.");
-}
-
-void CadDocument::UpdateDxfClasses(bool)
-{
-    throw CadException(ErrorKind::NotImplemented, "Updating the document's classes is not available.");
 }
 
 } // namespace ostrel::document

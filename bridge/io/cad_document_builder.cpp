@@ -151,7 +151,7 @@ void CadDocumentBuilder::buildDictionaries()
     }
 
     try {
-        document_.UpdateCollections(true);
+        document_.UpdateCollections(true, false);
     } catch (const CadException &e) {
         if (e.Kind() != ErrorKind::NotImplemented) throw;
         Notify(e.Message(), NotificationType::NotImplemented, std::current_exception());

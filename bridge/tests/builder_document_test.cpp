@@ -5,6 +5,7 @@
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
 #include "document/layer.h"
+#include "document/layout.h"
 #include "entities/modeler_geometry.h"
 #include "io/cad_document_builder.h"
 #include "io/templates/cad_dictionary_template.h"
@@ -154,8 +155,16 @@ TEST(DocumentBuilder, DictionariesFindTheirRootAndEntries)
     ASSERT_TRUE(rootDict->ContainsKey("ACAD_GROUP"));
     EXPECT_EQ(groups->Typed()->Name(), "ACAD_GROUP");
     EXPECT_TRUE(b.Has("Entry not found MISSING| for dictionary |12"));
-    // Binding the named collections is not there yet: reported, never claimed.
-    EXPECT_NE(std::find(b.types.begin(), b.types.end(), NotificationType::NotImplemented), b.types.end());
+    // The named collections are bound over the read dictionaries; the missing ones are
+    // created empty.
+    ASSERT_TRUE(doc.Groups());
+    EXPECT_EQ(doc.Groups()->Dictionary(), groups->Typed());
+    ASSERT_TRUE(doc.Layouts());
+    EXPECT_EQ(doc.Layouts()->Dictionary()->Count(), 0u);
+    EXPECT_TRUE(rootDict->ContainsKey("ACAD_LAYOUT"));
+    ASSERT_TRUE(doc.Scales());
+    EXPECT_EQ(doc.Scales()->Items().size(), 0u);
+    EXPECT_EQ(std::find(b.types.begin(), b.types.end(), NotificationType::NotImplemented), b.types.end());
 
     auto otherPtr = doc_test::NewDocument();
     document::CadDocument &other = *otherPtr;

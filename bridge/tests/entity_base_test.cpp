@@ -215,7 +215,7 @@ TEST(EntityBase, ActiveValuesResolveLayerAndBlock)
     layer->SetLineWeight(LineWeightType::W50);
 
     auto record = std::make_shared<BlockRecord>("B");
-    auto block = std::make_shared<Line>();
+    auto block = std::make_shared<ostrel::entities::Block>();
     block->SetColor(Color(int16_t(1)));
     block->SetLineType(std::make_shared<LineType>("Center"));
     block->SetLineWeight(LineWeightType::W100);

@@ -25,15 +25,15 @@ namespace {
 const auto R2018 = ACadVersion::AC1032;
 
 // Little-endian block bytes made by hand.
-struct Block {
+struct GraphicsBlock {
     Bytes b;
-    Block &Int(int32_t v)
+    GraphicsBlock &Int(int32_t v)
     {
         for (int i = 0; i < 4; ++i)
             b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
         return *this;
     }
-    Block &Double(double d)
+    GraphicsBlock &Double(double d)
     {
         uint64_t v;
         std::memcpy(&v, &d, 8);
@@ -41,14 +41,14 @@ struct Block {
             b.push_back(static_cast<uint8_t>(v >> (8 * i)));
         return *this;
     }
-    Block &Point(double x, double y, double z) { return Double(x).Double(y).Double(z); }
-    Block &Raw(Bytes bytes)
+    GraphicsBlock &Point(double x, double y, double z) { return Double(x).Double(y).Double(z); }
+    GraphicsBlock &Raw(Bytes bytes)
     {
         b.insert(b.end(), bytes.begin(), bytes.end());
         return *this;
     }
     // A record: its size (header included), type and data.
-    Block &Record(int32_t type, const Block &data, int32_t extra = 0)
+    GraphicsBlock &Record(int32_t type, const GraphicsBlock &data, int32_t extra = 0)
     {
         Int(static_cast<int32_t>(data.b.size()) + 8 + extra).Int(type).Raw(data.b);
         b.insert(b.end(), static_cast<size_t>(extra), 0xEE);
@@ -56,12 +56,12 @@ struct Block {
     }
 };
 
-Bytes BlockOf(std::initializer_list<std::function<void(Block &)>> records)
+Bytes BlockOf(std::initializer_list<std::function<void(GraphicsBlock &)>> records)
 {
-    Block body;
+    GraphicsBlock body;
     for (const auto &r : records)
         r(body);
-    Block whole;
+    GraphicsBlock whole;
     whole.Int(static_cast<int32_t>(body.b.size()) + 8).Int(static_cast<int32_t>(records.size())).Raw(body.b);
     return whole.b;
 }
@@ -348,7 +348,7 @@ TEST(ProxyGraphics, TrueColourMethods)
         {{1, 2, 3, 200}, Color(), ProxyColorMethod::None},
     };
     for (const Case &c : cases) {
-        auto list = Read(BlockOf({[&](Block &b) { b.Record(22, Block().Raw(c.bytes)); }}));
+        auto list = Read(BlockOf({[&](GraphicsBlock &b) { b.Record(22, GraphicsBlock().Raw(c.bytes)); }}));
         const auto &g = As<ProxySubentTrueColor>(list.at(0));
         EXPECT_EQ(g.Color, c.color) << int(c.bytes[3]);
         EXPECT_EQ(g.ColorMethod, c.method);
@@ -375,18 +375,18 @@ TEST(ProxyGraphics, TrueColourMethods)
 
 TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
 {
-    Block circle;
+    GraphicsBlock circle;
     circle.Point(1, 2, 3).Double(4).Point(0, 0, 1);
-    Block polyline;
+    GraphicsBlock polyline;
     polyline.Int(1).Point(7, 8, 9);
     // A record of type 15 is skipped by its size; so are unknown, zero and negative types and
     // the bytes of a record its type does not use.
-    const Bytes bytes = BlockOf({[&](Block &b) { b.Record(15, Block().Int(1).Int(2).Int(3)); },
-                                 [&](Block &b) { b.Record(2, circle, 8); },
-                                 [&](Block &b) { b.Record(0, Block().Int(5)); },
-                                 [&](Block &b) { b.Record(-4, Block()); },
-                                 [&](Block &b) { b.Record(99, Block().Int(5)); },
-                                 [&](Block &b) { b.Record(6, polyline); }});
+    const Bytes bytes = BlockOf({[&](GraphicsBlock &b) { b.Record(15, GraphicsBlock().Int(1).Int(2).Int(3)); },
+                                 [&](GraphicsBlock &b) { b.Record(2, circle, 8); },
+                                 [&](GraphicsBlock &b) { b.Record(0, GraphicsBlock().Int(5)); },
+                                 [&](GraphicsBlock &b) { b.Record(-4, GraphicsBlock()); },
+                                 [&](GraphicsBlock &b) { b.Record(99, GraphicsBlock().Int(5)); },
+                                 [&](GraphicsBlock &b) { b.Record(6, polyline); }});
     EXPECT_EQ(IntAt(bytes, 8), 20);
     auto list = Read(bytes);
     ASSERT_EQ(list.size(), 2u);
@@ -394,7 +394,7 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
     EXPECT_EQ(As<ProxyPolyline>(list[1]).Points, (std::vector<XYZ>{{7, 8, 9}}));
 
     // A record shorter than its data: decoding goes on where the data ended.
-    const Bytes shortRecord = BlockOf({[&](Block &b) { b.Int(8).Int(14).Int(3); }, [&](Block &b) { b.Record(20, Block().Int(1)); }});
+    const Bytes shortRecord = BlockOf({[&](GraphicsBlock &b) { b.Int(8).Int(14).Int(3); }, [&](GraphicsBlock &b) { b.Record(20, GraphicsBlock().Int(1)); }});
     list = Read(shortRecord);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(As<ProxySubentColor>(list[0]).ColorIndex, 3);
@@ -402,7 +402,7 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
 
     // A shell face list 3,0,1,2,-3,2,3,0: two faces, the second kept positive; edge traits then
     // hold 6 values per array and face traits 2; vertex traits 0x480 a normal per vertex.
-    Block shell;
+    GraphicsBlock shell;
     shell.Int(4).Point(0, 0, 0).Point(1, 0, 0).Point(1, 1, 0).Point(0, 1, 0);
     shell.Int(8).Int(3).Int(0).Int(1).Int(2).Int(-3).Int(2).Int(3).Int(0);
     shell.Int(1 | 0x40);
@@ -410,7 +410,7 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
         shell.Int(i);
     shell.Int(0x20).Int(11).Int(12);
     shell.Int(0x480).Point(0, 0, 1).Point(0, 0, 1).Point(0, 0, 1).Point(0, 0, -1).Int(1);
-    list = Read(BlockOf({[&](Block &b) { b.Record(9, shell); }, [&](Block &b) { b.Record(28, Block()); }}));
+    list = Read(BlockOf({[&](GraphicsBlock &b) { b.Record(9, shell); }, [&](GraphicsBlock &b) { b.Record(28, GraphicsBlock()); }}));
     ASSERT_EQ(list.size(), 2u);
     const auto &s = As<ProxyShell>(list[0]);
     EXPECT_EQ(s.Faces, (std::vector<std::vector<int32_t>>{{0, 1, 2}, {2, 3, 0}}));
@@ -423,7 +423,7 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
     As<ProxyPopClip>(list[1]);
 
     // A mesh of 3 rows and 4 columns: 12 vertices, 17 edge values, 6 face values.
-    Block mesh;
+    GraphicsBlock mesh;
     mesh.Int(3).Int(4);
     for (int i = 0; i < 12; ++i)
         mesh.Point(i, 0, 0);
@@ -434,7 +434,7 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
     for (int i = 0; i < 6; ++i)
         mesh.Int(i);
     mesh.Int(0);
-    list = Read(BlockOf({[&](Block &b) { b.Record(8, mesh); }, [&](Block &b) { b.Record(31, Block()); }}));
+    list = Read(BlockOf({[&](GraphicsBlock &b) { b.Record(8, mesh); }, [&](GraphicsBlock &b) { b.Record(31, GraphicsBlock()); }}));
     ASSERT_EQ(list.size(), 2u);
     const auto &m = As<ProxyMesh>(list[0]);
     EXPECT_EQ(m.Vertices.size(), 12u);
@@ -445,11 +445,11 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
     EXPECT_FALSE(m.VertexTraits.has_value());
 
     // Text2: raw flag 0 is raw; only 1 sets a style flag.
-    Block text2;
+    GraphicsBlock text2;
     text2.Point(0, 0, 0).Point(0, 0, 1).Point(1, 0, 0).Raw({'H', 'i', 0, 0}).Int(2).Int(0);
     text2.Double(1).Double(1).Double(0).Double(0).Int(2).Int(1).Int(0).Int(0).Int(0);
     text2.Raw({'f', '.', 's', 'h', 'x', 0, 0, 0}).Raw({0, 0, 0, 0});
-    const auto t2 = As<ProxyText2>(Read(BlockOf({[&](Block &b) { b.Record(11, text2); }})).at(0));
+    const auto t2 = As<ProxyText2>(Read(BlockOf({[&](GraphicsBlock &b) { b.Record(11, text2); }})).at(0));
     EXPECT_TRUE(t2.IsRaw);
     EXPECT_FALSE(t2.IsBackwards);
     EXPECT_TRUE(t2.IsUpsideDown);
@@ -458,11 +458,11 @@ TEST(ProxyGraphics, ReaderOnHandMadeBlocks)
     EXPECT_EQ(t2.BigFontFilename, "");
 
     // Code-page texts decode with the given encoding.
-    Block text;
+    GraphicsBlock text;
     text.Point(0, 0, 0).Point(0, 0, 1).Point(1, 0, 0).Double(1).Double(1).Double(0).Raw({0xE9, 0, 0, 0});
-    EXPECT_EQ(As<ProxyText>(Read(BlockOf({[&](Block &b) { b.Record(10, text); }})).at(0)).Text, "\xC3\xA9");
+    EXPECT_EQ(As<ProxyText>(Read(BlockOf({[&](GraphicsBlock &b) { b.Record(10, text); }})).at(0)).Text, "\xC3\xA9");
 
-    EXPECT_TRUE(Read(Block().Int(8).Int(-1).b).empty());
+    EXPECT_TRUE(Read(GraphicsBlock().Int(8).Int(-1).b).empty());
 }
 
 TEST(ProxyGraphics, ReaderFailsAtTheEndOfTheData)
@@ -475,23 +475,23 @@ TEST(ProxyGraphics, ReaderFailsAtTheEndOfTheData)
         }
         return ErrorKind::InvalidOperation;
     };
-    Block circle;
+    GraphicsBlock circle;
     circle.Point(1, 2, 3).Double(4);
-    EXPECT_EQ(kindOf(BlockOf({[&](Block &b) { b.Int(64).Int(2).Raw(circle.b); }})), ErrorKind::EndOfStream);
+    EXPECT_EQ(kindOf(BlockOf({[&](GraphicsBlock &b) { b.Int(64).Int(2).Raw(circle.b); }})), ErrorKind::EndOfStream);
     // The skip of unused record bytes reaches past the end.
-    EXPECT_EQ(kindOf(BlockOf({[&](Block &b) { b.Int(40).Int(28); }})), ErrorKind::EndOfStream);
-    EXPECT_EQ(kindOf(Block().Int(8).b), ErrorKind::EndOfStream);
+    EXPECT_EQ(kindOf(BlockOf({[&](GraphicsBlock &b) { b.Int(40).Int(28); }})), ErrorKind::EndOfStream);
+    EXPECT_EQ(kindOf(GraphicsBlock().Int(8).b), ErrorKind::EndOfStream);
     // A text without its terminator.
-    Block text;
+    GraphicsBlock text;
     text.Point(0, 0, 0).Point(0, 0, 1).Point(1, 0, 0).Double(1).Double(1).Double(0).Raw({'A', 'B'});
-    EXPECT_EQ(kindOf(BlockOf({[&](Block &b) { b.Record(10, text); }})), ErrorKind::EndOfStream);
+    EXPECT_EQ(kindOf(BlockOf({[&](GraphicsBlock &b) { b.Record(10, text); }})), ErrorKind::EndOfStream);
     // A face count of the most negative int32 overflows its absolute value.
-    Block shell;
+    GraphicsBlock shell;
     shell.Int(0).Int(1).Int(INT32_MIN);
-    EXPECT_EQ(kindOf(BlockOf({[&](Block &b) { b.Record(9, shell); }})), ErrorKind::FormatError);
+    EXPECT_EQ(kindOf(BlockOf({[&](GraphicsBlock &b) { b.Record(9, shell); }})), ErrorKind::FormatError);
     // Counts far beyond the data fail at its end without reserving for them.
-    EXPECT_EQ(kindOf(BlockOf({[&](Block &b) { b.Record(6, Block().Int(0x7FFFFFFF)); }})), ErrorKind::EndOfStream);
-    EXPECT_EQ(kindOf(BlockOf({[&](Block &b) { b.Record(8, Block().Int(0x7FFFFFFF).Int(0x7FFFFFFF)); }})), ErrorKind::EndOfStream);
+    EXPECT_EQ(kindOf(BlockOf({[&](GraphicsBlock &b) { b.Record(6, GraphicsBlock().Int(0x7FFFFFFF)); }})), ErrorKind::EndOfStream);
+    EXPECT_EQ(kindOf(BlockOf({[&](GraphicsBlock &b) { b.Record(8, GraphicsBlock().Int(0x7FFFFFFF).Int(0x7FFFFFFF)); }})), ErrorKind::EndOfStream);
 }
 
 // Every record class written, read back and written again gives the same bytes, with the
@@ -609,11 +609,11 @@ TEST(ProxyGraphics, LightweightPolylineBitCoding)
     w->WriteBitDouble(0.25);
     w->WriteSpearShift();
     const Bytes coded = stream->ToArray();
-    Block data;
+    GraphicsBlock data;
     data.Int(static_cast<int32_t>(coded.size())).Raw(coded).Raw({0, 0, 0});
     kind = ErrorKind::InvalidOperation;
     try {
-        Read(BlockOf({[&](Block &b) { b.Record(33, data); }}));
+        Read(BlockOf({[&](GraphicsBlock &b) { b.Record(33, data); }}));
     } catch (const CadException &e) {
         kind = e.Kind();
     }

@@ -1,0 +1,253 @@
+// The document operations beyond the registry: the default document, the typed collections
+// of the root dictionary, the current entries and the upkeep the writers ask for.
+#include <typeinfo>
+
+#include "document/block_record.h"
+#include "document/cad_dictionary.h"
+#include "document/cad_document.h"
+#include "document/dxf_class.h"
+#include "document/layout.h"
+#include "document/object_collections.h"
+#include "document/side_records.h"
+#include "document/tables.h"
+#include "io/cad_exception.h"
+
+namespace ostrel::document {
+
+namespace {
+
+std::shared_ptr<CadDictionary> rootOf(const CadDocument &document)
+{
+    return std::dynamic_pointer_cast<CadDictionary>(document.RootDictionary());
+}
+
+// The root's sub-dictionary of a name, created when missing and asked; null otherwise.
+std::shared_ptr<CadDictionary> subDictionary(CadDictionary &root, const char *name,
+                                             bool create)
+{
+    if (auto found = root.GetEntry<CadDictionary>(name)) return found;
+    if (!create || root.ContainsKey(name)) return nullptr;
+    auto dictionary = std::make_shared<CadDictionary>(name);
+    root.Add(name, dictionary);
+    return dictionary;
+}
+
+} // namespace
+
+CadException CadDocument::notConfigurable(const std::string &typeName)
+{
+    return CadException(ErrorKind::NotSupported,
+                        "The type " + typeName + " is not a configurable type in the document.");
+}
+
+std::shared_ptr<BlockRecordsTable> CadDocument::BlockRecords() const
+{
+    return GetTable<BlockRecordsTable>(DocumentTable::BlockRecords);
+}
+std::shared_ptr<LayersTable> CadDocument::Layers() const
+{
+    return GetTable<LayersTable>(DocumentTable::Layers);
+}
+std::shared_ptr<DimensionStylesTable> CadDocument::DimensionStyles() const
+{
+    return GetTable<DimensionStylesTable>(DocumentTable::DimensionStyles);
+}
+std::shared_ptr<TextStylesTable> CadDocument::TextStyles() const
+{
+    return GetTable<TextStylesTable>(DocumentTable::TextStyles);
+}
+std::shared_ptr<LineTypesTable> CadDocument::LineTypes() const
+{
+    return GetTable<LineTypesTable>(DocumentTable::LineTypes);
+}
+std::shared_ptr<ViewsTable> CadDocument::Views() const
+{
+    return GetTable<ViewsTable>(DocumentTable::Views);
+}
+std::shared_ptr<UCSTable> CadDocument::UCSs() const
+{
+    return GetTable<UCSTable>(DocumentTable::UCSs);
+}
+std::shared_ptr<VPortsTable> CadDocument::VPorts() const
+{
+    return GetTable<VPortsTable>(DocumentTable::VPorts);
+}
+std::shared_ptr<AppIdsTable> CadDocument::AppIds() const
+{
+    return GetTable<AppIdsTable>(DocumentTable::AppIds);
+}
+
+std::shared_ptr<BlockRecord> CadDocument::ModelSpace() const
+{
+    std::shared_ptr<BlockRecord> record;
+    if (auto table = BlockRecords()) table->TryGetValue(BlockRecord::ModelSpaceName, record);
+    return record;
+}
+
+std::shared_ptr<BlockRecord> CadDocument::PaperSpace() const
+{
+    std::shared_ptr<BlockRecord> record;
+    if (auto table = BlockRecords()) table->TryGetValue(BlockRecord::PaperSpaceName, record);
+    return record;
+}
+
+void CadDocument::CreateDefaults()
+{
+    if (!header_) header_ = std::make_shared<CadHeader>(*this);
+    summaryInfo_ = std::make_shared<CadSummaryInfo>();
+
+    if (!BlockRecords()) BlockRecordsTable::Create(*this);
+    if (!Layers()) LayersTable::Create(*this);
+    if (!DimensionStyles()) DimensionStylesTable::Create(*this);
+    if (!TextStyles()) TextStylesTable::Create(*this);
+    if (!LineTypes()) LineTypesTable::Create(*this);
+    if (!Views()) ViewsTable::Create(*this);
+    if (!UCSs()) UCSTable::Create(*this);
+    if (!VPorts()) VPortsTable::Create(*this);
+    if (!AppIds()) AppIdsTable::Create(*this);
+
+    if (auto root = rootOf(*this))
+        root->CreateDefaultEntries();
+    else
+        SetRootDictionary(CadDictionary::CreateRoot());
+
+    UpdateCollections(true, true);
+
+    AppIds()->CreateDefaultEntries();
+    LineTypes()->CreateDefaultEntries();
+    Layers()->CreateDefaultEntries();
+    TextStyles()->CreateDefaultEntries();
+    DimensionStyles()->CreateDefaultEntries();
+    VPorts()->CreateDefaultEntries();
+
+    if (!BlockRecords()->Contains(BlockRecord::ModelSpaceName)) {
+        auto record = BlockRecord::ModelSpace();
+        layouts_->Add(record->GetLayout());
+    }
+    if (!BlockRecords()->Contains(BlockRecord::PaperSpaceName)) {
+        auto record = BlockRecord::PaperSpace();
+        auto layout = record->GetLayout();
+        layout->SetTabOrder(1);
+        layouts_->Add(layout);
+    }
+}
+
+void CadDocument::UpdateCollections(bool createDictionaries, bool createDefaults)
+{
+    auto root = rootOf(*this);
+    if (!root) {
+        if (!createDictionaries) return;
+        SetRootDictionary(CadDictionary::CreateRoot());
+        root = rootOf(*this);
+    }
+
+    if (auto d = subDictionary(*root, CadDictionary::AcadLayout, createDictionaries))
+        layouts_ = std::make_shared<LayoutCollection>(d);
+    if (auto d = subDictionary(*root, CadDictionary::AcadGroup, createDictionaries))
+        groups_ = std::make_shared<GroupCollection>(d);
+    if (auto d = subDictionary(*root, CadDictionary::AcadScaleList, createDictionaries)) {
+        scales_ = std::make_shared<ScaleCollection>(d);
+        if (createDefaults) scales_->CreateDefaults();
+    }
+    if (auto d = subDictionary(*root, CadDictionary::AcadMLineStyle, createDictionaries)) {
+        mlineStyles_ = std::make_shared<MLineStyleCollection>(d);
+        if (createDefaults) mlineStyles_->CreateDefaults();
+    }
+    // The multileader and table styles keep their dictionaries; their typed views and
+    // "Standard" entries come with the style classes.
+    subDictionary(*root, CadDictionary::AcadMLeaderStyle, createDictionaries);
+    subDictionary(*root, CadDictionary::AcadTableStyle, createDictionaries);
+    if (auto d = subDictionary(*root, CadDictionary::AcadImageDict, createDictionaries))
+        imageDefinitions_ = std::make_shared<ImageDefinitionCollection>(d);
+    if (auto d = subDictionary(*root, CadDictionary::AcadPdfDefinitions, createDictionaries))
+        pdfDefinitions_ = std::make_shared<PdfDefinitionCollection>(d);
+    if (auto d = subDictionary(*root, CadDictionary::AcadColor, createDictionaries))
+        colors_ = std::make_shared<ColorCollection>(d);
+    if (auto d = subDictionary(*root, CadDictionary::VariableDictionary, createDictionaries)) {
+        dictionaryVariables_ = std::make_shared<DictionaryVariableCollection>(d);
+        if (createDefaults) dictionaryVariables_->CreateDefaults();
+    }
+    if (auto d = subDictionary(*root, CadDictionary::AcadMaterial, createDictionaries)) {
+        materials_ = std::make_shared<MaterialCollection>(d);
+        if (createDefaults) materials_->CreateDefaults();
+    }
+}
+
+template <> std::shared_ptr<Layer> CadDocument::GetCurrent<Layer>() const
+{
+    return header_ ? header_->CurrentLayer() : nullptr;
+}
+template <> std::shared_ptr<LineType> CadDocument::GetCurrent<LineType>() const
+{
+    return header_ ? header_->CurrentLineType() : nullptr;
+}
+template <> std::shared_ptr<TextStyle> CadDocument::GetCurrent<TextStyle>() const
+{
+    return header_ ? header_->CurrentTextStyle() : nullptr;
+}
+template <> std::shared_ptr<DimensionStyle> CadDocument::GetCurrent<DimensionStyle>() const
+{
+    return header_ ? header_->CurrentDimensionStyle() : nullptr;
+}
+template <> std::shared_ptr<MLineStyle> CadDocument::GetCurrent<MLineStyle>() const
+{
+    return header_ ? header_->CurrentMLineStyle() : nullptr;
+}
+
+void CadDocument::SetCurrent(const std::shared_ptr<CadObject> &entry)
+{
+    if (!entry) throw notConfigurable("null");
+    CadHeader &header = requireHeader();
+    const std::type_info &type = typeid(*entry);
+    auto require = [&](auto table) {
+        if (!table)
+            throw CadException(ErrorKind::InvalidOperation,
+                               "The document has no collection for " + entry->QualifiedName() +
+                                   ".");
+        return table;
+    };
+    if (type == typeid(Layer)) {
+        auto held = require(Layers())->TryAdd(std::static_pointer_cast<Layer>(entry));
+        header.SetCurrentLayerName(held->Name());
+    } else if (type == typeid(LineType)) {
+        auto held = require(LineTypes())->TryAdd(std::static_pointer_cast<LineType>(entry));
+        header.SetCurrentLineTypeName(held->Name());
+    } else if (type == typeid(TextStyle)) {
+        auto held = require(TextStyles())->TryAdd(std::static_pointer_cast<TextStyle>(entry));
+        header.SetCurrentTextStyleName(held->Name());
+    } else if (type == typeid(DimensionStyle)) {
+        auto held =
+            require(DimensionStyles())->TryAdd(std::static_pointer_cast<DimensionStyle>(entry));
+        header.SetCurrentDimensionStyleName(held->Name());
+    } else if (type == typeid(MLineStyle)) {
+        auto held = require(MLineStyles())->TryAdd(std::static_pointer_cast<MLineStyle>(entry));
+        header.SetCurrentMLineStyleName(held->Name());
+    } else {
+        throw notConfigurable(entry->QualifiedName());
+    }
+}
+
+void CadDocument::UpdateDxfClasses(bool reset)
+{
+    if (reset)
+        classes_->Clear();
+    else
+        for (const auto &c : classes_->Items()) c->InstanceCount = 0;
+    for (const auto &object : Objects())
+        if (const auto *defined = dynamic_cast<const IDxfClassDefined *>(object.get()))
+            classes_->IncreaseInstanceCount(defined->GetDxfClass());
+    classes_->ResetClassNumbers();
+}
+
+} // namespace ostrel::document
+
+namespace ostrel::document {
+
+void CadDocument::UpdateImageReactors()
+{
+    for (const auto &object : Objects())
+        if (dynamic_cast<const ImageDefinitionReactor *>(object.get()))
+            if (registry_.Erase(object->Handle())) object->UnassignDocument();
+}
+
+} // namespace ostrel::document
