@@ -1,0 +1,77 @@
+// The default document: tables, root dictionary, collections, default entries, the two
+// spaces and their layouts; current entries; class and reactor upkeep before writing.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/block_record.h"
+#include "document/cad_dictionary.h"
+#include "document/cad_document.h"
+#include "document/dxf_class.h"
+#include "document/layout.h"
+#include "document/object_collections.h"
+#include "document/side_records.h"
+#include "document/tables.h"
+#include "document_fixtures.h"
+#include "entities/viewport.h"
+#include "exception_support.h"
+
+using namespace ostrel;
+using namespace ostrel::document;
+
+TEST(DocumentDefaults, NewDocumentHasTheStandardHandlesAndEntries)
+{
+    CadDocument doc;
+    ASSERT_TRUE(doc.Header());
+    EXPECT_EQ(doc.Header()->Version(), ACadVersion::AC1032);
+    EXPECT_TRUE(doc.SummaryInfo());
+
+    const DocumentTable order[] = {
+        DocumentTable::BlockRecords, DocumentTable::Layers,   DocumentTable::DimensionStyles,
+        DocumentTable::TextStyles,   DocumentTable::LineTypes, DocumentTable::Views,
+        DocumentTable::UCSs,         DocumentTable::VPorts,   DocumentTable::AppIds,
+    };
+    for (size_t i = 0; i < std::size(order); ++i) {
+        auto table = doc.GetTable(order[i]);
+        ASSERT_TRUE(table) << i;
+        EXPECT_EQ(table->Handle(), i + 1) << i;
+    }
+    auto root = std::dynamic_pointer_cast<CadDictionary>(doc.RootDictionary());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->Name(), "ROOT");
+    EXPECT_EQ(root->Handle(), 10u);
+    auto entries = root->Entries();
+    ASSERT_GE(entries.size(), 14u);
+    for (size_t i = 0; i < 14; ++i) EXPECT_EQ(entries[i]->Handle(), 11 + i) << entries[i]->Name();
+
+    uint64_t highest = 0;
+    for (const auto &o : doc.Objects()) highest = std::max(highest, o->Handle());
+    EXPECT_EQ(doc.Header()->HandleSeed(), highest + 1);
+
+    EXPECT_TRUE(doc.AppIds()->Contains("ACAD"));
+    EXPECT_TRUE(doc.LineTypes()->Contains("ByLayer"));
+    EXPECT_TRUE(doc.LineTypes()->Contains("ByBlock"));
+    EXPECT_TRUE(doc.LineTypes()->Contains("Continuous"));
+    EXPECT_TRUE(doc.Layers()->Contains("0"));
+    EXPECT_TRUE(doc.TextStyles()->Contains("Standard"));
+    EXPECT_TRUE(doc.DimensionStyles()->Contains("Standard"));
+    EXPECT_TRUE(doc.VPorts()->Contains("*Active"));
+    EXPECT_EQ(doc.Scales()->Items().size(), 17u);
+    EXPECT_TRUE(doc.MLineStyles()->GetEntry("Standard"));
+    EXPECT_TRUE(doc.Materials()->GetEntry("Global"));
+
+    auto model = doc.ModelSpace();
+    auto paper = doc.PaperSpace();
+    ASSERT_TRUE(model && paper);
+    ASSERT_TRUE(model->GetLayout() && paper->GetLayout());
+    EXPECT_EQ(model->GetLayout()->Name(), "Model");
+    EXPECT_EQ(paper->GetLayout()->Name(), "Layout1");
+    EXPECT_EQ(paper->GetLayout()->TabOrder(), 1);
+    EXPECT_EQ(doc.Layouts()->Items().size(), 2u);
+    EXPECT_EQ(paper->GetLayout()->Document(), &doc);
+    auto vp = paper->GetLayout()->PaperViewport();
+    ASSERT_TRUE(vp);
+    EXPECT_EQ(vp->Document(), &doc);
+    EXPECT_EQ(vp->Center(), (math::XYZ{148.5, 105, 0}));
+    EXPECT_FALSE(paper->Entities().Remove(vp));
+}
