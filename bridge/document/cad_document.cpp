@@ -69,7 +69,8 @@ void CadDocument::AddCadObject(const std::shared_ptr<CadObject> &object)
                                " is already assigned to a document");
     CadHeader &header = requireHeader();
 
-    uint64_t handle = object->Handle();
+    const uint64_t givenHandle = object->Handle();
+    uint64_t handle = givenHandle;
     if (handle == 0 || registry_.Contains(handle)) {
         uint64_t seed = header.HandleSeed();
         // A seed below a registered handle: refuse before anything changes, so the object
@@ -86,10 +87,22 @@ void CadDocument::AddCadObject(const std::shared_ptr<CadObject> &object)
     }
     registry_.Insert(handle, object);
 
-    for (const auto &companion : object->CompanionObjects())
-        if (companion) AddCadObject(companion);
-
-    object->AssignDocument(*this);
+    std::vector<std::shared_ptr<CadObject>> companions;
+    try {
+        for (const auto &companion : object->CompanionObjects()) {
+            if (!companion) continue;
+            AddCadObject(companion);
+            companions.push_back(companion);
+        }
+        object->AssignDocument(*this);
+    } catch (...) {
+        // An object that refuses to join (its record's name is taken) leaves no trace.
+        for (const auto &companion : companions) RemoveCadObject(*companion);
+        registry_.Erase(handle);
+        object->ForgetDocument();
+        object->SetHandle(givenHandle);
+        throw;
+    }
 }
 
 void CadDocument::RemoveCadObject(CadObject &object)

@@ -109,14 +109,19 @@ void Layout::UpdatePaperViewport()
 
 void Layout::AssignDocument(CadDocument &document)
 {
-    CadObject::AssignDocument(document);
     auto record = AssociatedBlock();
+    auto table = document.GetTable<BlockRecordsTable>(DocumentTable::BlockRecords);
+    // A taken record name is refused before the layout changes.
+    if (record && table && !record->Document() && table->Contains(record->Name()))
+        throw CadException(ErrorKind::DuplicateKey,
+                           "An item with the same key has already been added. Key: " +
+                               record->Name());
+    CadObject::AssignDocument(document);
     if (!record) return;
     // Inside the document the layout holds its record; the record refers back weakly.
     block_ = record;
     blockWeak_.reset();
     record->releaseLayout();
-    auto table = document.GetTable<BlockRecordsTable>(DocumentTable::BlockRecords);
     if (!table) return;
     if (!record->Document()) table->Add(record);
     std::weak_ptr<CadObject> self = weak_from_this();
