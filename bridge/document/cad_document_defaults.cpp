@@ -198,7 +198,8 @@ void CadDocument::SetCurrent(const std::shared_ptr<CadObject> &entry)
 {
     if (!entry) throw notConfigurable("null");
     CadHeader &header = requireHeader();
-    const std::type_info &type = typeid(*entry);
+    const CadObject &object = *entry;
+    const std::type_info &type = typeid(object);
     auto require = [&](auto table) {
         if (!table)
             throw CadException(ErrorKind::InvalidOperation,

@@ -11,6 +11,7 @@
 #include "document/layout.h"
 #include "document/object_collections.h"
 #include "document/side_records.h"
+#include "document/annotation_objects.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
 #include "entities/viewport.h"
@@ -74,4 +75,84 @@ TEST(DocumentDefaults, NewDocumentHasTheStandardHandlesAndEntries)
     EXPECT_EQ(vp->Document(), &doc);
     EXPECT_EQ(vp->Center(), (math::XYZ{148.5, 105, 0}));
     EXPECT_FALSE(paper->Entities().Remove(vp));
+}
+
+TEST(DocumentDefaults, CreateDefaultsKeepsWhatIsThere)
+{
+    auto doc = doc_test::NewDocument(0x100);
+    auto root = CadDictionary::CreateRoot();
+    root->Remove(CadDictionary::AcadGroup);
+    auto custom = std::make_shared<CadDictionary>("MY_APP_DATA");
+    root->Add(custom);
+    doc->SetRootDictionary(root);
+    auto layers = LayersTable::Create(*doc);
+    auto red = std::make_shared<Layer>("Red");
+    layers->Add(red);
+
+    doc->CreateDefaults();
+    EXPECT_EQ(doc->RootDictionary(), root);
+    EXPECT_EQ(root->GetEntry<CadDictionary>("MY_APP_DATA"), custom);
+    EXPECT_TRUE(root->GetEntry<CadDictionary>(CadDictionary::AcadGroup));
+    EXPECT_EQ(doc->Layers(), layers);
+    EXPECT_EQ((*layers)["Red"], red);
+    EXPECT_TRUE(layers->Contains("0"));
+    ASSERT_TRUE(doc->Groups());
+    EXPECT_EQ(doc->Groups()->Dictionary()->Document(), doc.get());
+
+    // A second run adds nothing.
+    size_t count = doc->ObjectCount();
+    doc->CreateDefaults();
+    EXPECT_EQ(doc->ObjectCount(), count);
+    EXPECT_EQ(doc->Layouts()->Items().size(), 2u);
+}
+
+TEST(DocumentDefaults, CurrentEntriesGoThroughTheTables)
+{
+    CadDocument doc;
+    EXPECT_EQ(doc.GetCurrent<Layer>()->Name(), "0");
+    EXPECT_EQ(doc.GetCurrent<TextStyle>()->Name(), "Standard");
+    EXPECT_EQ(doc.GetCurrent<MLineStyle>()->Name(), "Standard");
+
+    auto walls = std::make_shared<Layer>("Walls");
+    doc.SetCurrent(walls);
+    EXPECT_EQ(doc.Header()->CurrentLayerName(), "Walls");
+    EXPECT_EQ((*doc.Layers())["Walls"], walls);
+    EXPECT_EQ(doc.GetCurrent<Layer>(), walls);
+
+    // An entry of a present name selects the table's entry, not the given one.
+    auto other = std::make_shared<LineType>("Continuous");
+    doc.SetCurrent(other);
+    EXPECT_EQ(doc.GetCurrent<LineType>(), doc.LineTypes()->Continuous());
+
+    const std::string expected =
+        "The type Ostrel.Objects.Scale is not a configurable type in the document.";
+    auto e = test_support::raised([&] { doc.GetCurrent<Scale>(); });
+    EXPECT_EQ(e.Kind(), ErrorKind::NotSupported);
+    EXPECT_EQ(e.what(), expected);
+    e = test_support::raised([&] { doc.SetCurrent(std::make_shared<Scale>("1:3")); });
+    EXPECT_EQ(e.Kind(), ErrorKind::NotSupported);
+    EXPECT_EQ(e.what(), expected);
+}
+
+TEST(DocumentDefaults, ClassesCountTheRegisteredObjects)
+{
+    CadDocument doc;
+    doc.UpdateDxfClasses(true);
+    std::shared_ptr<DxfClass> layout;
+    ASSERT_TRUE(doc.Classes().TryGetByName("LAYOUT", layout));
+    EXPECT_EQ(layout->InstanceCount, 2);
+    auto items = doc.Classes().Items();
+    for (size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i]->ClassNumber, 500 + int(i));
+
+    // Without reset the counts start again from zero and stay in place.
+    auto extra = std::make_shared<DxfClass>();
+    extra->DxfName = "KV_UNUSED";
+    extra->CppClassName = "KvUnused";
+    doc.Classes().Add(extra);
+    doc.UpdateDxfClasses(false);
+    EXPECT_EQ(layout->InstanceCount, 2);
+    EXPECT_EQ(extra->InstanceCount, 0);
+    EXPECT_TRUE(doc.Classes().Contains("KV_UNUSED"));
+    doc.UpdateDxfClasses(true);
+    EXPECT_FALSE(doc.Classes().Contains("KV_UNUSED"));
 }

@@ -139,9 +139,9 @@ TEST(Layout, LifeInADocument)
 
     // A record of a taken name cannot come in with its layout.
     auto clash = std::make_shared<Layout>("Layout3", "*Paper_Space0");
+    size_t objects = doc.ObjectCount();
     auto e = test_support::raised([&] { doc.Layouts()->Add(clash); });
     EXPECT_EQ(e.Kind(), ErrorKind::DuplicateKey);
-    size_t objects = doc.ObjectCount();
     EXPECT_FALSE(doc.Layouts()->GetEntry("Layout3"));
     EXPECT_EQ(clash->Document(), nullptr);
     EXPECT_EQ(clash->Handle(), 0u);
