@@ -168,6 +168,9 @@ public:
     void UpdateDxfClasses(bool reset);
     // Fresh definition reactors for every registered raster image with a definition.
     void UpdateImageReactors();
+    // The data-storage records of the registered modeller entities that carry ACIS data;
+    // null when there are none.
+    std::shared_ptr<io::CadFileDataStorage> CreateDataStorage() const;
 
     // The text form of the header.
     std::string ToString() const;

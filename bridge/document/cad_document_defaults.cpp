@@ -1,5 +1,6 @@
 // The document operations beyond the registry: the default document, the typed collections
 // of the root dictionary, the current entries and the upkeep the writers ask for.
+#include <algorithm>
 #include <typeinfo>
 
 #include "document/block_record.h"
@@ -10,6 +11,9 @@
 #include "document/object_collections.h"
 #include "document/side_records.h"
 #include "document/tables.h"
+#include "entities/modeler_geometry.h"
+#include "entities/raster_image.h"
+#include "io/file_data_storage.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::document {
@@ -246,9 +250,47 @@ namespace ostrel::document {
 
 void CadDocument::UpdateImageReactors()
 {
-    for (const auto &object : Objects())
-        if (dynamic_cast<const ImageDefinitionReactor *>(object.get()))
-            if (registry_.Erase(object->Handle())) object->UnassignDocument();
+    std::vector<std::shared_ptr<CadObject>> objects = Objects();
+    // The reactors of an earlier call leave the registry and their definitions' lists, so
+    // only the ones made now are written; they keep their handle but no longer point at the
+    // document (which may go before them).
+    std::vector<const CadObject *> stale;
+    for (const auto &object : objects)
+        if (dynamic_cast<const ImageDefinitionReactor *>(object.get())) {
+            registry_.Erase(object->Handle());
+            object->ForgetDocument();
+            stale.push_back(object.get());
+        }
+    for (const auto &object : objects) {
+        auto image = std::dynamic_pointer_cast<entities::RasterImage>(object);
+        if (!image || image->Document() != this) continue;
+        auto definition = image->Definition();
+        if (!definition) continue;
+        for (const auto &reactor : definition->Reactors())
+            if (reactor && std::find(stale.begin(), stale.end(), reactor.get()) != stale.end())
+                definition->RemoveReactor(reactor);
+        auto reactor = std::make_shared<ImageDefinitionReactor>(image);
+        reactor->SetClassVersion(2);
+        image->SetDefinitionReactor(reactor);
+        AddCadObject(reactor);
+        definition->AddReactor(reactor);
+    }
+}
+
+} // namespace ostrel::document
+
+namespace ostrel::document {
+
+std::shared_ptr<io::CadFileDataStorage> CadDocument::CreateDataStorage() const
+{
+    std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
+    for (const auto &object : Objects()) {
+        auto geometry = std::dynamic_pointer_cast<entities::ModelerGeometry>(object);
+        if (geometry && geometry->AcisData() && !geometry->AcisData()->empty())
+            geometries.push_back(std::move(geometry));
+    }
+    if (geometries.empty()) return nullptr;
+    return std::make_shared<io::CadFileDataStorage>(geometries);
 }
 
 } // namespace ostrel::document

@@ -12,8 +12,12 @@
 #include "document/object_collections.h"
 #include "document/side_records.h"
 #include "document/annotation_objects.h"
+#include "document/raster_objects.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
+#include "entities/modeler_geometry.h"
+#include "io/file_data_storage.h"
+#include "entities/raster_image.h"
 #include "entities/viewport.h"
 #include "exception_support.h"
 
@@ -155,4 +159,54 @@ TEST(DocumentDefaults, ClassesCountTheRegisteredObjects)
     EXPECT_TRUE(doc.Classes().Contains("KV_UNUSED"));
     doc.UpdateDxfClasses(true);
     EXPECT_FALSE(doc.Classes().Contains("KV_UNUSED"));
+}
+
+TEST(DocumentDefaults, DataStorageHoldsTheSolidsWithAcisData)
+{
+    CadDocument doc;
+    EXPECT_FALSE(doc.CreateDataStorage());
+    auto empty = std::make_shared<entities::Solid3D>();
+    empty->SetAcisData(std::vector<uint8_t>{});
+    doc.ModelSpace()->Entities().Add(empty);
+    doc.ModelSpace()->Entities().Add(std::make_shared<entities::Solid3D>());
+    EXPECT_FALSE(doc.CreateDataStorage());
+
+    auto solid = std::make_shared<entities::Solid3D>();
+    solid->SetAcisData(std::vector<uint8_t>{1, 2, 3});
+    doc.ModelSpace()->Entities().Add(solid);
+    auto storage = doc.CreateDataStorage();
+    ASSERT_TRUE(storage);
+    EXPECT_EQ(storage->Schemes.size(), 6u);
+    ASSERT_EQ(storage->Records.size(), 1u);
+}
+
+TEST(DocumentDefaults, ImageReactorsAreMadeAfreshForEachWrite)
+{
+    CadDocument doc;
+    auto definition = std::make_shared<ImageDefinition>("site");
+    auto image = std::make_shared<entities::RasterImage>(definition);
+    doc.ModelSpace()->Entities().Add(image);
+    auto held = image->Definition();
+    ASSERT_TRUE(held);
+
+    doc.UpdateImageReactors();
+    auto first = image->DefinitionReactor();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->ClassVersion(), 2);
+    EXPECT_EQ(first->Image(), image);
+    EXPECT_EQ(first->Owner(), image.get());
+    EXPECT_EQ(doc.GetCadObject(first->Handle()), first);
+    ASSERT_EQ(held->Reactors().size(), 1u);
+    EXPECT_EQ(held->Reactors()[0], first);
+
+    doc.UpdateImageReactors();
+    auto second = image->DefinitionReactor();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_NE(doc.GetCadObject(first->Handle()), first);
+    EXPECT_EQ(first->Document(), nullptr);
+    EXPECT_EQ(doc.GetCadObject(second->Handle()), second);
+    ASSERT_EQ(held->Reactors().size(), 1u);
+    EXPECT_EQ(held->Reactors()[0], second);
+    EXPECT_EQ(doc.GetInstanceCount("IMAGEDEF_REACTOR"), 1);
 }
