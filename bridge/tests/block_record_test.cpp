@@ -24,6 +24,7 @@ using namespace ostrel::document;
 using entities::BlockTypeFlags;
 using entities::Line;
 using entities::Viewport;
+using document::Color;
 using math::XYZ;
 
 namespace {
@@ -258,4 +259,34 @@ TEST(BlockRecord, SourceComesFromTheBlockRepresentationHandle)
     EXPECT_EQ(anon->Source(), original);
     anon->SetIsAnonymous(false);
     EXPECT_FALSE(anon->Source());
+}
+
+TEST(BlockRecord, BracketClonesAreIndependent)
+{
+    auto record = std::make_shared<BlockRecord>("Frame");
+    record->BlockEntity()->SetComments(std::string("outer frame"));
+    record->BlockEntity()->SetColor(Color(int16_t(3)));
+    record->BlockEnd()->SetColor(Color(int16_t(4)));
+
+    auto block = CloneTyped(*record->BlockEntity());
+    auto end = CloneTyped(*record->BlockEnd());
+    EXPECT_EQ(block->Comments(), "outer frame");
+    EXPECT_EQ(end->GetColor(), Color(int16_t(4)));
+    EXPECT_EQ(dynamic_cast<BlockRecord *>(end->Owner())->Name(), "Frame");
+
+    block->SetComments(std::string("changed"));
+    block->SetName("Other");
+    block->SetColor(Color(int16_t(1)));
+    end->SetColor(Color(int16_t(1)));
+    EXPECT_EQ(record->BlockEntity()->Comments(), "outer frame");
+    EXPECT_EQ(record->Name(), "Frame");
+    EXPECT_EQ(record->BlockEntity()->GetColor(), Color(int16_t(3)));
+    EXPECT_EQ(record->BlockEnd()->GetColor(), Color(int16_t(4)));
+
+    // A block without a record keeps its own name.
+    entities::Block loose;
+    loose.SetName("Loose");
+    EXPECT_EQ(loose.Name(), "Loose");
+    EXPECT_EQ(loose.BlockOwner(), nullptr);
+    EXPECT_EQ(CloneTyped(loose)->Name(), "Loose");
 }

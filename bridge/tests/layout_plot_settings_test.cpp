@@ -166,3 +166,19 @@ TEST(Layout, LifeInADocument)
     EXPECT_FALSE(sheetRecord->GetLayout());
     EXPECT_EQ(sheet->AssociatedBlock()->Document(), nullptr);
 }
+
+TEST(PlotSettings, CloneIsIndependent)
+{
+    PlotSettings source("A3 setup");
+    source.SetPaperSize("ISO_A3_(297.00_x_420.00_MM)");
+    source.SetUnprintableMargin({1, 2, 3, 4});
+    auto clone = CloneTyped(source);
+    EXPECT_EQ(clone->Name(), "A3 setup");
+    EXPECT_EQ(clone->UnprintableMargin(), (PaperMargin{1, 2, 3, 4}));
+    clone->SetPaperSize("other");
+    clone->SetUnprintableMargin({});
+    clone->SetName("B");
+    EXPECT_EQ(source.PaperSize(), "ISO_A3_(297.00_x_420.00_MM)");
+    EXPECT_EQ(source.UnprintableMargin(), (PaperMargin{1, 2, 3, 4}));
+    EXPECT_EQ(source.Name(), "A3 setup");
+}
