@@ -294,3 +294,12 @@ std::shared_ptr<io::CadFileDataStorage> CadDocument::CreateDataStorage() const
 }
 
 } // namespace ostrel::document
+
+namespace ostrel::document {
+
+std::shared_ptr<io::CadFileDataStorage> CreateDataStorage(const CadDocument &document)
+{
+    return document.CreateDataStorage();
+}
+
+} // namespace ostrel::document

@@ -24,11 +24,3 @@ void RemoveCollectionReference(CadDocument &, ObjectCollectionKind, const std::s
 }
 
 } // namespace ostrel::document
-
-namespace ostrel::document {
-
-// No object class carries modeler data that the DXF writer writes yet, so there is no data
-// storage to build.
-std::shared_ptr<io::CadFileDataStorage> CreateDataStorage(const CadDocument &) { return nullptr; }
-
-} // namespace ostrel::document
