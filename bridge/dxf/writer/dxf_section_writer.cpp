@@ -8,6 +8,7 @@
 #include "document/extended_data.h"
 #include "document/group_code.h"
 #include "document/layer.h"
+#include "document/layout.h"
 #include "document/line_type.h"
 #include "document/side_records.h"
 #include "entities/aec_wall.h"
@@ -20,13 +21,16 @@
 #include "entities/lw_polyline.h"
 #include "entities/mechanical_entities.h"
 #include "entities/modeler_geometry.h"
+#include "entities/mtext.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
 #include "entities/ray.h"
 #include "entities/seqend.h"
 #include "entities/solid.h"
+#include "entities/text_entity.h"
 #include "entities/unknown_entity.h"
 #include "entities/vertex.h"
+#include "entities/viewport.h"
 #include "entities/xline.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
@@ -166,14 +170,9 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
     if (entity.LineTypeScale() != 1.0) writer_.Write(48, DxfValue(entity.LineTypeScale()), map);
     if (entity.IsInvisible()) writer_.Write(60, DxfValue(int16_t(1)), map);
 
-    if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner())) {
-        const std::string name = record->Name();
-        if (io::EqualsIgnoreCase(name, document::BlockRecord::ModelSpaceName))
-            writer_.Write(67, DxfValue(int16_t(0)));
-        else if (name.size() >= 12 &&
-                 io::EqualsIgnoreCase(name.substr(0, 12), document::BlockRecord::PaperSpaceName))
-            writer_.Write(67, DxfValue(int16_t(1)));
-    }
+    if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner()))
+        if (const auto layout = record->GetLayout())
+            writer_.Write(67, DxfValue(int16_t(layout->IsPaperSpace() ? 1 : 0)));
 
     if (version_ >= document::ACadVersion::AC1015 &&
         entity.LineWeight() != document::LineWeightType::ByLayer)
@@ -335,7 +334,8 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     // The kind's writer is chosen before anything is written, so an entity without one
     // leaves no partial record behind.
     enum class Kind {
-        Arc, Circle, Ellipse, Face3D, Line, LwPolyline, Point, Polyline, Ray, Solid, Vertex, XLine,
+        Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
+        Vertex, Viewport, XLine,
     };
     Kind kind;
     if (isExactly<Arc>(entity)) kind = Kind::Arc;
@@ -344,6 +344,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     else if (isExactly<Face3D>(entity)) kind = Kind::Face3D;
     else if (isExactly<Line>(entity)) kind = Kind::Line;
     else if (isExactly<LwPolyline>(entity)) kind = Kind::LwPolyline;
+    else if (isExactly<MText>(entity)) kind = Kind::MText;
     else if (isExactly<Point>(entity)) kind = Kind::Point;
     else if (dynamic_cast<const IPolyline *>(&entity)) {
         if (!isExactly<Polyline2D>(entity) && !isExactly<Polyline3D>(entity) &&
@@ -353,7 +354,9 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
         kind = Kind::Polyline;
     } else if (isExactly<Ray>(entity)) kind = Kind::Ray;
     else if (isExactly<Solid>(entity)) kind = Kind::Solid;
+    else if (dynamic_cast<const TextEntity *>(&entity)) kind = Kind::Text;
     else if (dynamic_cast<const Vertex *>(&entity)) kind = Kind::Vertex;
+    else if (isExactly<Viewport>(entity)) kind = Kind::Viewport;
     else if (isExactly<XLine>(entity)) kind = Kind::XLine;
     else
         throw CadException(ErrorKind::NotImplemented,
@@ -370,11 +373,14 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::Face3D: writeFace3D(static_cast<const Face3D &>(entity)); break;
     case Kind::Line: writeLine(static_cast<const Line &>(entity)); break;
     case Kind::LwPolyline: writeLwPolyline(static_cast<const LwPolyline &>(entity)); break;
+    case Kind::MText: writeMText(static_cast<const MText &>(entity), true); break;
     case Kind::Point: writePoint(static_cast<const Point &>(entity)); break;
     case Kind::Polyline: writePolyline(dynamic_cast<PolylineBase &>(entity)); break;
     case Kind::Ray: writeRay(static_cast<const Ray &>(entity)); break;
     case Kind::Solid: writeSolid(static_cast<const Solid &>(entity)); break;
+    case Kind::Text: writeTextEntity(static_cast<const TextEntity &>(entity)); break;
     case Kind::Vertex: writeVertex(static_cast<const Vertex &>(entity)); break;
+    case Kind::Viewport: writeViewport(static_cast<const Viewport &>(entity)); break;
     case Kind::XLine: writeXLine(static_cast<const XLine &>(entity)); break;
     }
 

@@ -20,6 +20,9 @@
 
 namespace ostrel::document {
 class CadValue;
+class Layout;
+class MLineStyle;
+class PlotSettings;
 class ExtendedDataDictionary;
 class TableEntry;
 } // namespace ostrel::document
@@ -27,7 +30,10 @@ class TableEntry;
 namespace ostrel::entities {
 class Entity;
 class Arc;
+class AttributeBase;
 class Circle;
+class MText;
+class TextEntity;
 class Ellipse;
 class Face3D;
 class Line;
@@ -37,6 +43,7 @@ class PolylineBase;
 class Ray;
 class Solid;
 class Vertex;
+class Viewport;
 class XLine;
 } // namespace ostrel::entities
 
@@ -105,6 +112,10 @@ private:
     void writeVertex(const entities::Vertex &vertex);
     void writeXLine(const entities::XLine &xline);
     void writeSeqend(const document::CadObject &seqend);
+    void writeViewport(const entities::Viewport &viewport);
+    void writeTextEntity(const entities::TextEntity &text);
+    void writeAttributeBase(const entities::AttributeBase &attribute);
+    void writeMText(const entities::MText &mtext, bool writeMarker);
 
     std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
         maps_;
@@ -173,6 +184,9 @@ private:
     void writeObject(document::CadObject &object);
     bool isObjectSupported(const document::CadObject &object);
     void writeDictionary(const document::CadObject &dictionary);
+    void writePlotSettings(const document::PlotSettings &settings);
+    void writeLayout(const document::Layout &layout);
+    void writeMLineStyle(const document::MLineStyle &style);
     std::unordered_set<uint64_t> writtenHandles_;
 };
 
