@@ -2,12 +2,56 @@
 #include "document/block_record.h"
 #include "document/tables.h"
 #include "dxf/writer/dxf_section_writer.h"
+#include "entities/block.h"
+#include "io/strings.h"
 
 namespace ostrel::dxf {
 
+using document::DxfValue;
+
 void DxfBlocksSectionWriter::writeSection()
 {
-    // Block definitions are written once block records hold their entities.
+    auto records = document_.GetTable<document::BlockRecordsTable>(
+        document::DocumentTable::BlockRecords);
+    if (!records) return;
+    const document::DxfClassMap *map = classMap(entities::Block::DxfDescriptor());
+    for (const auto &record : records->Entries()) {
+        if (!record) continue;
+        const std::string name = record->Name();
+        if (std::shared_ptr<entities::Block> block = record->BlockEntity()) {
+            writer_.Write(0, DxfValue("BLOCK"));
+            writeCommonObjectData(*block);
+            writeCommonEntityData(*block);
+            writer_.Write(100, DxfValue("AcDbBlockBegin"));
+            if (auto path = block->XRefPath(); path && !path->empty())
+                writer_.Write(1, DxfValue(*path), map);
+            writer_.Write(2, DxfValue(name), map);
+            writer_.Write(70, DxfValue(static_cast<int16_t>(block->Flags())), map);
+            if (version_ >= document::ACadVersion::AC1015 && block->IsUnloaded())
+                writer_.Write(71, DxfValue(int16_t(1)), map);
+            writer_.Write(10, block->BasePoint(), map);
+            writer_.Write(3, DxfValue(name), map);
+            if (auto comments = block->Comments()) writer_.Write(4, DxfValue(*comments), map);
+        }
+
+        const bool space = io::EqualsIgnoreCase(name, document::BlockRecord::ModelSpaceName) ||
+                           io::EqualsIgnoreCase(name, document::BlockRecord::PaperSpaceName);
+        const auto &entities = record->Entities();
+        for (size_t i = 0; i < entities.Count(); ++i) {
+            std::shared_ptr<entities::Entity> entity = entities[i];
+            if (!entity) continue;
+            if (space) holder_.Entities.push(std::move(entity));
+            else writeEntity(*entity);
+        }
+
+        if (std::shared_ptr<entities::BlockEnd> end = record->BlockEnd()) {
+            writer_.Write(0, DxfValue("ENDBLK"));
+            writeCommonObjectData(*end);
+            writer_.Write(100, DxfValue("AcDbEntity"));
+            writer_.Write(8, DxfValue(end->GetLayer()->Name()));
+            writer_.Write(100, DxfValue("AcDbBlockEnd"));
+        }
+    }
 }
 
 } // namespace ostrel::dxf

@@ -6,7 +6,9 @@
 #include "document/book_color.h"
 #include "document/cad_dictionary.h"
 #include "document/group_code.h"
+#include "document/layout.h"
 #include "document/material.h"
+#include "document/mline_style.h"
 #include "document/object_descriptors.h"
 #include "document/raster_objects.h"
 #include "dxf/writer/dxf_section_writer.h"
@@ -67,7 +69,7 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
 
     enum class Kind {
         PlaceHolder, BookColor, Dictionary, DictionaryVariable, Group, ImageDefinition,
-        ImageDefinitionReactor, PdfUnderlayDefinition, RasterVariables, Scale,
+        ImageDefinitionReactor, Layout, MLineStyle, PdfUnderlayDefinition, PlotSettings, RasterVariables, Scale,
         WipeoutVariables, XRecord,
     };
     Kind kind;
@@ -78,6 +80,9 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     else if (isExactly<Group>(object)) kind = Kind::Group;
     else if (isExactly<ImageDefinition>(object)) kind = Kind::ImageDefinition;
     else if (isExactly<ImageDefinitionReactor>(object)) kind = Kind::ImageDefinitionReactor;
+    else if (isExactly<Layout>(object)) kind = Kind::Layout;
+    else if (isExactly<MLineStyle>(object)) kind = Kind::MLineStyle;
+    else if (dynamic_cast<const PlotSettings *>(&object)) kind = Kind::PlotSettings;
     else if (isExactly<PdfUnderlayDefinition>(object)) kind = Kind::PdfUnderlayDefinition;
     else if (isExactly<RasterVariables>(object)) kind = Kind::RasterVariables;
     else if (isExactly<Scale>(object)) kind = Kind::Scale;
@@ -140,6 +145,15 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         if (auto image = r.Image()) writer_.Write(330, DxfValue(image->Handle()));
         break;
     }
+    case Kind::Layout:
+        writeLayout(static_cast<const Layout &>(object));
+        break;
+    case Kind::MLineStyle:
+        writeMLineStyle(static_cast<const MLineStyle &>(object));
+        break;
+    case Kind::PlotSettings:
+        writePlotSettings(static_cast<const PlotSettings &>(object));
+        break;
     case Kind::PdfUnderlayDefinition: {
         const auto &d = static_cast<const PdfUnderlayDefinition &>(object);
         const auto *map = classMap(PdfUnderlayDefinitionDescriptor());

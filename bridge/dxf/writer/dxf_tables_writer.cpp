@@ -6,6 +6,7 @@
 #include "document/dimension_style.h"
 #include "document/dxf_descriptors.h"
 #include "document/layer.h"
+#include "document/layout.h"
 #include "document/line_type.h"
 #include "document/tables.h"
 #include "document/text_style.h"
@@ -93,7 +94,8 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
     else if (typeid(entry) == typeid(UCS)) type = &UCSDescriptor();
     else if (typeid(entry) == typeid(AppId)) type = &AppIdDescriptor();
     else if (typeid(entry) == typeid(DimensionStyle)) type = &DimensionStyleDescriptor();
-    else if (typeid(entry) != typeid(BlockRecord))
+    else if (typeid(entry) == typeid(BlockRecord)) type = &BlockRecord::DxfDescriptor();
+    else
         throw CadException(ErrorKind::NotImplemented,
                            "TableEntry not implemented " + entry.QualifiedName());
     const DxfClassMap *map = type ? classMap(*type) : nullptr;
@@ -272,7 +274,10 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(371, i16(dim->DimensionLineWeight()));
         writer_.Write(372, i16(dim->ExtensionLineWeight()));
     } else if (auto *record = dynamic_cast<const BlockRecord *>(&entry)) {
-        (void)record;
+        if (auto layout = record->GetLayout()) writer_.Write(340, DxfValue(layout->Handle()), map);
+        writer_.Write(70, DxfValue(static_cast<int16_t>(record->Units())), map);
+        writer_.Write(280, flag(record->IsExplodable()), map);
+        writer_.Write(281, flag(record->CanScale()), map);
     }
 
     writeExtendedData(entry.ExtendedData());
