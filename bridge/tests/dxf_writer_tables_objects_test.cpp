@@ -3,6 +3,7 @@
 #include "document/annotation_objects.h"
 #include "document/cad_dictionary.h"
 #include "document/material.h"
+#include "document/mline_style.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "dxf_writer_support.h"
 
@@ -209,4 +210,33 @@ TEST(DxfWriterObjects, HardOwnerAndDefaultEntry)
     EXPECT_EQ(withDefault[withDefault.size() - 2], (Group{100, "AcDbDictionaryWithDefault"}));
     EXPECT_EQ(withDefault.back(), (Group{340, hex(normal->Handle())}));
     EXPECT_EQ(RecordOf(body, "ACDBPLACEHOLDER", normal->Handle()).size(), 3u);
+}
+
+TEST(DxfWriterObjects, MultilineStyleRecord)
+{
+    auto doc = NewDocument();
+    auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
+    auto styles = root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadMLineStyle);
+    auto style = std::make_shared<document::MLineStyle>("Wall");
+    style->SetFillColor(document::Color(255, 0, 0));
+    style->SetStartAngle(M_PI / 2);
+    style->SetEndAngle(M_PI / 2);
+    for (const auto &[offset, color] : {std::pair{0.5, document::Color(int16_t(3))},
+                                        std::pair{-0.5, document::Color(0, 0, 255)}}) {
+        auto element = std::make_shared<document::MLineStyle::Element>();
+        element->SetOffset(offset);
+        element->SetColor(color);
+        style->AddElement(element);
+    }
+    styles->Add(style);
+
+    const auto body = ObjectsOf(*doc);
+    const auto record = RecordOf(body, "MLINESTYLE", style->Handle());
+    const std::vector<Group> tail(std::find(record.begin(), record.end(), Group{100, "AcDbMlineStyle"}),
+                                  record.end());
+    // The fill colour is approximated; an element's true colour is written as -1.
+    const std::vector<Group> expected{{100, "AcDbMlineStyle"}, {2, "Wall"}, {70, "0"}, {62, "1"},
+                                      {51, "90"}, {52, "90"}, {71, "2"}, {49, "0.5"}, {62, "3"},
+                                      {6, "ByLayer"}, {49, "-0.5"}, {62, "-1"}, {6, "ByLayer"}};
+    EXPECT_EQ(tail, expected);
 }
