@@ -16,13 +16,6 @@ constexpr size_t kSectionSize = 32;
 constexpr size_t kTableSize = 32;
 constexpr size_t kTypeSize = 48;
 
-// Where the written groups and bytes also go while a kept conversion runs.
-struct ConvertSink {
-    FILE *capture = nullptr;
-    DxfDigest *digest = nullptr;
-};
-ConvertSink sink;
-
 struct BlockRecordName {
     const char *handle;
     const char *name;
@@ -55,8 +48,6 @@ bool write_group(FILE *f, int code, const char *text, size_t len, int version, c
         text = encoded;
         len = std::strlen(encoded);
     }
-    if (sink.capture)
-        dxf_capture_group(sink.capture, code, text, len, false);
     char line[512];
     auto r = std::to_chars(line, line + 12, code);
     size_t n = (size_t)(r.ptr - line);
@@ -65,15 +56,8 @@ bool write_group(FILE *f, int code, const char *text, size_t len, int version, c
         std::memcpy(line + n, text, len);
         n += len;
         line[n++] = '\n';
-        if (sink.digest)
-            dxf_digest_update(sink.digest, line, n);
         fwrite_unlocked(line, 1, n, f);
     } else {
-        if (sink.digest) {
-            dxf_digest_update(sink.digest, line, n);
-            dxf_digest_update(sink.digest, text, len);
-            dxf_digest_update(sink.digest, "\n", 1);
-        }
         fwrite_unlocked(line, 1, n, f);
         fwrite_unlocked(text, 1, len, f);
         putc_unlocked('\n', f);
@@ -90,16 +74,6 @@ bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg
     std::memset(&t, 0, sizeof t);
     bool ok = dxf_read_groups(in, &t, msg, msg_size) && dxf_convert_version_groups(&t, out, version, msg, msg_size);
     dxf_group_table_free(&t);
-    return ok;
-}
-
-bool dxf_convert_version_kept(const DxfGroupTable *groups, FILE *out, int version, FILE *capture, DxfDigest *digest,
-                              char *msg, size_t msg_size)
-{
-    sink.capture = capture;
-    sink.digest = digest;
-    bool ok = dxf_convert_version_groups(groups, out, version, msg, msg_size);
-    sink = ConvertSink{};
     return ok;
 }
 

@@ -139,19 +139,10 @@ struct Out {
     FILE *f;
     char *buf = nullptr;
     size_t used = 0;
-    FILE *capture = nullptr;     // also keeps every group as reading the bytes back gives it
-    DxfDigest *digest = nullptr; // of every byte written
-    void write(const char *p, size_t n)
-    {
-        if (digest)
-            dxf_digest_update(digest, p, n);
-        if (f)
-            fwrite_unlocked(p, 1, n, f);
-    }
     void flush()
     {
         if (used)
-            write(buf, used);
+            fwrite_unlocked(buf, 1, used, f);
         used = 0;
     }
     void put(const char *p, size_t n)
@@ -159,18 +150,15 @@ struct Out {
         if (used + n > kOutBuffer) {
             flush();
             if (n > kOutBuffer) {
-                write(p, n);
+                fwrite_unlocked(p, 1, n, f);
                 return;
             }
         }
         std::memcpy(buf + used, p, n);
         used += n;
     }
-    // clean: a value of a group read under the same code, which reads back unchanged.
-    void raw(int code, const char *value, size_t len, bool clean = false)
+    void raw(int code, const char *value, size_t len)
     {
-        if (capture)
-            dxf_capture_group(capture, code, value, len, clean);
         if (used + len + 16 > kOutBuffer) {
             char head[16];
             auto r = std::to_chars(head, head + 12, code);
@@ -195,7 +183,7 @@ struct Out {
     }
     void group(const DxfTableGroup &g)
     {
-        raw(g.code, g.value, g.length, true);
+        raw(g.code, g.value, g.length);
     }
     void handle(int code, uint64_t h)
     {
@@ -204,7 +192,7 @@ struct Out {
         for (char *p = buf; p < r.ptr; ++p)
             if (*p >= 'a' && *p <= 'f')
                 *p = (char)(*p - 'a' + 'A');
-        raw(code, buf, (size_t)(r.ptr - buf), !dxf_group_value_numeric(code));
+        raw(code, buf, (size_t)(r.ptr - buf));
     }
     void integer(int code, long long v)
     {
@@ -1222,18 +1210,10 @@ bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t 
 
 bool dxf_finalise_2018_groups(const DxfGroupTable *t, FILE *out, const Drawing *d, char *msg, size_t msg_size)
 {
-    return dxf_finalise_2018_kept(t, out, d, nullptr, nullptr, msg, msg_size);
-}
-
-bool dxf_finalise_2018_kept(const DxfGroupTable *t, FILE *out, const Drawing *d, FILE *capture, DxfDigest *digest,
-                            char *msg, size_t msg_size)
-{
     Finaliser F;
     F.t = t;
     F.d = d;
     F.out.f = out;
-    F.out.capture = capture;
-    F.out.digest = digest;
     F.out.buf = (char *)mem_alloc_checked(kOutBuffer);
     bool ok = prepare(F, msg, msg_size) && copy_records(F, msg, msg_size);
     F.out.flush();
@@ -1245,5 +1225,5 @@ bool dxf_finalise_2018_kept(const DxfGroupTable *t, FILE *out, const Drawing *d,
     std::free(F.object_starts);
     std::free(F.layout_owner);
     std::free(F.layout_handle);
-    return ok && (!out || !std::ferror(out));
+    return ok && !std::ferror(out);
 }

@@ -33,6 +33,67 @@ void set_msg(char *msg, size_t size, const char *text)
         std::snprintf(msg, size, "%s", text);
 }
 
+// An intermediate text kept in memory; its bytes are taken over once the stream is closed.
+struct MemoryStream {
+    char *data = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    FILE *f = nullptr;
+};
+
+ssize_t memory_write(void *cookie, const char *bytes, size_t n)
+{
+    MemoryStream *m = static_cast<MemoryStream *>(cookie);
+    if (m->size + n + 1 > m->capacity) {
+        size_t cap = m->capacity ? m->capacity : kStreamBuffer;
+        while (cap < m->size + n + 1)
+            cap *= 2;
+        m->data = static_cast<char *>(mem_realloc_checked(m->data, cap));
+        m->capacity = cap;
+    }
+    std::memcpy(m->data + m->size, bytes, n);
+    m->size += n;
+    m->data[m->size] = 0;
+    return static_cast<ssize_t>(n);
+}
+
+// A fully buffered stream writing into the growing block (the usual stdio buffer in front).
+bool memory_open(MemoryStream *m)
+{
+    cookie_io_functions_t io{};
+    io.write = memory_write;
+    m->f = fopencookie(m, "w", io);
+    if (m->f)
+        std::setvbuf(m->f, nullptr, _IOFBF, kStreamBuffer);
+    return m->f != nullptr;
+}
+
+// Closes the stream; false when a write failed (data, when set, is still to be freed).
+bool memory_close(MemoryStream *m)
+{
+    bool ok = std::fflush(m->f) == 0 && !std::ferror(m->f);
+    if (std::fclose(m->f) != 0)
+        ok = false;
+    m->f = nullptr;
+    if (!m->data) {
+        m->data = static_cast<char *>(mem_alloc_checked(1));
+        m->data[0] = 0;
+    }
+    return ok;
+}
+
+// Closes the stream and cuts its text into groups that t takes over.
+bool memory_groups(MemoryStream *m, DxfGroupTable *t, char *msg, size_t msg_size)
+{
+    bool ok = memory_close(m);
+    if (ok)
+        ok = dxf_read_groups_owned(m->data, m->size, t, msg, msg_size);
+    else
+        std::free(m->data);
+    m->data = nullptr;
+    return ok;
+}
+
 void write_header(FILE *f, const Drawing *d)
 {
     dxf_put_text(f, 0, "SECTION");
@@ -72,28 +133,6 @@ void write_intermediate(FILE *f, const Drawing *d)
     dxf_write_entities_section(f, d);
     dxf_write_kept_sections(f, d, "OBJECTS");
     dxf_put_text(f, 0, "EOF");
-}
-
-// Reads the staged file back; true when its bytes are the ones the digest saw written.
-bool staged_reads_back(const char *path, const DxfDigest *written, char *msg, size_t msg_size)
-{
-    FILE *f = std::fopen(path, "rb");
-    if (!f) {
-        set_msg(msg, msg_size, "Cannot reopen staged DXF for validation.");
-        return false;
-    }
-    DxfDigest d;
-    dxf_digest_init(&d);
-    char *buf = static_cast<char *>(mem_alloc_checked(kStreamBuffer));
-    size_t n;
-    while ((n = std::fread(buf, 1, kStreamBuffer, f)) > 0)
-        dxf_digest_update(&d, buf, n);
-    bool ok = !std::ferror(f) && d.bytes == written->bytes && dxf_digest_value(&d) == dxf_digest_value(written);
-    std::free(buf);
-    std::fclose(f);
-    if (!ok)
-        set_msg(msg, msg_size, "Staged DXF does not read back as written; destination preserved.");
-    return ok;
 }
 
 bool needs_copy(const Drawing *d)
@@ -180,38 +219,26 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
         if (out)
             std::setvbuf(out, nullptr, _IOFBF, kStreamBuffer);
     }
-    // The staged file's groups are kept while it is written, as reading it back gives them, with
-    // a digest of its bytes; validation reads the file back and checks it against that digest.
-    DxfGroupTable written{};
-    DxfDigest digest;
-    dxf_digest_init(&digest);
-    FILE *capture = nullptr;
     if (have_groups && out) {
         if (version == 1032) {
-            capture = dxf_capture_open(&written);
-            ok = dxf_finalise_2018_kept(&groups, out, d, capture, &digest, msg, msg_size);
+            ok = dxf_finalise_2018_groups(&groups, out, d, msg, msg_size);
         } else if (version == 1009) {
-            capture = dxf_capture_open(&written);
-            ok = dxf_convert_version_kept(&groups, out, 1009, capture, &digest, msg, msg_size);
+            ok = dxf_convert_version_groups(&groups, out, 1009, msg, msg_size);
         } else {
-            // The finalised 2018 form only as groups, then copied down into the staged file.
-            DxfGroupTable final_groups{};
-            FILE *second = dxf_capture_open(&final_groups);
-            if (second) {
-                ok = dxf_finalise_2018_kept(&groups, nullptr, d, second, nullptr, msg, msg_size);
+            MemoryStream second;
+            if (memory_open(&second)) {
+                ok = dxf_finalise_2018_groups(&groups, second.f, d, msg, msg_size);
                 dxf_group_table_free(&groups);
-                ok = dxf_capture_close(second, ok ? msg : nullptr, msg_size) && ok;
-                groups = final_groups;
                 if (ok) {
-                    capture = dxf_capture_open(&written);
-                    ok = dxf_convert_version_kept(&groups, out, version, capture, &digest, msg, msg_size);
+                    ok = memory_groups(&second, &groups, msg, msg_size) &&
+                         dxf_convert_version_groups(&groups, out, version, msg, msg_size);
+                } else {
+                    memory_close(&second);
+                    std::free(second.data);
                 }
             }
         }
     }
-    dxf_group_table_free(&groups);
-    char kept_msg[256] = "";
-    bool kept_ok = capture ? dxf_capture_close(capture, kept_msg, sizeof kept_msg) : false;
     if (out) {
         if (std::fflush(out) != 0 || std::ferror(out))
             ok = false;
@@ -222,19 +249,10 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
     }
     if (ok && !file_op_check(msg, msg_size))
         ok = false;
-    if (ok && capture) {
-        // What reading the file back gives: the kept groups, once its bytes match the digest.
-        if (!kept_ok) {
-            set_msg(msg, msg_size, kept_msg);
-            ok = false;
-        } else {
-            ok = staged_reads_back(staged, &digest, msg, msg_size) &&
-                 dxf_validate_staged_groups(&written, version, msg, msg_size);
-        }
-    } else if (ok) {
-        ok = dxf_validate_staged_into(staged, version, &written, msg, msg_size);
-    }
-    dxf_group_table_free(&written);
+    // The staged file is read back from disk into the memory of the last table.
+    if (ok)
+        ok = dxf_validate_staged_into(staged, version, &groups, msg, msg_size);
+    dxf_group_table_free(&groups);
     if (ok && std::rename(staged, path) != 0) {
         if (msg && msg_size)
             std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(errno));

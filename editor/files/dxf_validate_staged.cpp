@@ -592,21 +592,6 @@ bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_si
     return ok;
 }
 
-bool dxf_validate_staged_groups(DxfGroupTable *groups, int version, char *msg, size_t msg_size)
-{
-    Validator V;
-    V.t = *groups;
-    bool ok = run(V, version, msg, msg_size);
-    for (NameSet &s : V.symbols)
-        s.clear();
-    std::free(V.recs);
-    std::free(V.index);
-    std::free(V.keys);
-    if (ok && msg && msg_size)
-        msg[0] = 0;
-    return ok;
-}
-
 bool dxf_validate_staged_into(const char *path, int version, DxfGroupTable *scratch, char *msg, size_t msg_size)
 {
     FILE *f = path ? std::fopen(path, "rb") : nullptr;

@@ -90,30 +90,9 @@ void dxf_write_intermediate(FILE *f, const Drawing *d);
 bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t msg_size);
 // The same from groups already read (the table stays the caller's).
 bool dxf_finalise_2018_groups(const DxfGroupTable *t, FILE *out, const Drawing *d, char *msg, size_t msg_size);
-// A running digest of bytes in order, the same however they are split into pieces.
-struct DxfDigest {
-    uint64_t state;
-    uint64_t word;  // bytes not yet mixed in, low byte first
-    unsigned fill;  // how many
-    uint64_t bytes;
-};
-void dxf_digest_init(DxfDigest *digest);
-void dxf_digest_update(DxfDigest *digest, const void *bytes, size_t n);
-uint64_t dxf_digest_value(const DxfDigest *digest);
-// dxf_finalise_2018_groups that also hands every written group to a capture stream (see
-// dxf_capture_open) and every written byte to a digest; either may be null, and so may out
-// when only the groups are wanted.
-bool dxf_finalise_2018_kept(const DxfGroupTable *t, FILE *out, const Drawing *d, FILE *capture, DxfDigest *digest,
-                            char *msg, size_t msg_size);
 // Copies a 2018 file (the intermediate text for R12) down to an older version.
 bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg_size);
 bool dxf_convert_version_groups(const DxfGroupTable *t, FILE *out, int version, char *msg, size_t msg_size);
-// Checks the structure of a staged file from its groups as read back (the table stays the caller's).
-bool dxf_validate_staged_groups(DxfGroupTable *groups, int version, char *msg, size_t msg_size);
-// dxf_convert_version_groups that also hands every written group to a capture stream and every
-// written byte to a digest.
-bool dxf_convert_version_kept(const DxfGroupTable *groups, FILE *out, int version, FILE *capture, DxfDigest *digest,
-                              char *msg, size_t msg_size);
 // Reads a staged file back and checks its structure.
 bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_size);
 // The same, reading the file into scratch (a table read before, or empty) so that its item array and

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,34 +130,6 @@ TEST(DxfGroupCapture, RawTextKeepsItsPlace)
     for (const auto &g : b.groups)
         saw_fit = saw_fit || g.second == "MIRELKAN_PEDIT";
     EXPECT_TRUE(saw_fit);
-}
-
-} // namespace
-
-namespace {
-
-// The digest of the written bytes does not depend on how they were split into pieces, and
-// changes with any byte, a missing byte or an added one.
-TEST(DxfDigest, PiecesDoNotMatterBytesDo)
-{
-    std::string text;
-    for (int i = 0; i < 3000; ++i)
-        text += std::to_string(i * 7919 % 1000) + "\n";
-    auto digest_of = [](const std::string &s, size_t piece) {
-        DxfDigest d;
-        dxf_digest_init(&d);
-        for (size_t at = 0; at < s.size(); at += piece)
-            dxf_digest_update(&d, s.data() + at, std::min(piece, s.size() - at));
-        return dxf_digest_value(&d);
-    };
-    uint64_t whole = digest_of(text, text.size());
-    for (size_t piece : {1, 3, 7, 8, 9, 4096})
-        EXPECT_EQ(digest_of(text, piece), whole) << piece;
-    std::string changed = text, shorter = text.substr(0, text.size() - 1), longer = text + '\0';
-    changed[1234] ^= 1;
-    EXPECT_NE(digest_of(changed, 5), whole);
-    EXPECT_NE(digest_of(shorter, 5), whole);
-    EXPECT_NE(digest_of(longer, 5), whole);
 }
 
 } // namespace
