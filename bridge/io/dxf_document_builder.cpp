@@ -1,0 +1,84 @@
+#include "io/dxf_document_builder.h"
+
+#include <typeinfo>
+
+#include "document/cad_dictionary.h"
+#include "io/templates/cad_dictionary_template.h"
+#include "io/templates/owner_assignment.h"
+
+namespace ostrel::io {
+
+DxfDocumentBuilder::DxfDocumentBuilder(document::ACadVersion version, document::CadDocument &document,
+                                       dxf::DxfReaderConfiguration configuration)
+    : CadDocumentBuilder(version, document), Configuration(std::move(configuration))
+{
+}
+
+void DxfDocumentBuilder::BuildDocument()
+{
+    if (!ModelSpaceTemplate) {
+        auto modelSpace = document::BlockRecord::ModelSpace();
+        BlockRecords->Add(modelSpace);
+        ModelSpaceTemplate = std::make_shared<CadBlockRecordTemplate>(modelSpace);
+        AddTemplate(ModelSpaceTemplate);
+    }
+    createMissingHandles();
+    for (const auto &entity : ModelSpaceEntities) ModelSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
+
+    RegisterTables();
+    BuildTables();
+    buildDictionaries();
+    for (const auto &orphan : OrphanTemplates) assignOwner(*orphan);
+
+    CadDocumentBuilder::BuildDocument();
+    if (Configuration.CreateDefaults) DocumentToBuild().CreateDefaults();
+}
+
+void DxfDocumentBuilder::assignOwner(CadTemplate &tmpl)
+{
+    auto object = tmpl.CadObject;
+    if (object->Owner() || dynamic_cast<const document::CadDictionary *>(object.get()) || !tmpl.OwnerHandle) return;
+
+    std::shared_ptr<ICadObjectTemplate> owner;
+    if (!TryGetObjectTemplate(tmpl.OwnerHandle, owner)) {
+        Notify("Owner " + std::to_string(*tmpl.OwnerHandle) + " not found for " + TemplateTypeName(tmpl, true) +
+                   " with handle " + std::to_string(object->Handle()),
+               NotificationType::Warning);
+        return;
+    }
+    if (dynamic_cast<const CadDictionaryTemplate *>(owner.get())) return;
+    const ICadObjectTemplate &held = *owner;
+    if (typeid(held) == typeid(CadBlockRecordTemplate) && dynamic_cast<const entities::Entity *>(object.get()))
+        return;
+    if (AssignToSequenceOwner(*owner, *object)) return;
+
+    std::string objectType = object->QualifiedName();
+    objectType = objectType.substr(objectType.rfind('.') + 1);
+    Notify("Owner " + TemplateTypeName(*owner, false) + " with handle " + std::to_string(*tmpl.OwnerHandle) +
+               " assignation not implemented for " + objectType + " with handle " + std::to_string(object->Handle()),
+           NotificationType::Warning);
+}
+
+std::vector<std::shared_ptr<entities::Entity>> DxfDocumentBuilder::BuildEntities()
+{
+    // Entities read without a handle wait for one; they must be built too.
+    createMissingHandles();
+    std::vector<std::shared_ptr<CadEntityTemplate>> built;
+    for (const auto &[handle, tmpl] : objectTemplates()) {
+        auto entityTemplate = std::dynamic_pointer_cast<CadEntityTemplate>(tmpl);
+        if (!entityTemplate) continue;
+        entityTemplate->Build(*this);
+        entityTemplate->SetUnlinkedReferences();
+        built.push_back(std::move(entityTemplate));
+    }
+    std::vector<std::shared_ptr<entities::Entity>> out;
+    for (const auto &tmpl : built) {
+        auto entity = tmpl->Typed();
+        if (entity->Owner()) continue;
+        entity->SetHandle(0);
+        out.push_back(std::move(entity));
+    }
+    return out;
+}
+
+} // namespace ostrel::io

@@ -1,0 +1,41 @@
+// The document builder of the DXF reader: a model space for files without one, the entities
+// read without an owner, owners met after what they own, and entities built without a document.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dxf/reader/dxf_reader_configuration.h"
+#include "entities/entity.h"
+#include "io/cad_document_builder.h"
+#include "io/templates/cad_block_record_template.h"
+
+namespace ostrel::io {
+
+class DxfDocumentBuilder : public CadDocumentBuilder {
+public:
+    DxfDocumentBuilder(document::ACadVersion version, document::CadDocument &document,
+                       dxf::DxfReaderConfiguration configuration);
+
+    dxf::DxfReaderConfiguration Configuration;
+    // Entities of the ENTITIES section read without an owner handle, in reading order.
+    std::vector<std::shared_ptr<entities::Entity>> ModelSpaceEntities;
+    std::shared_ptr<CadBlockRecordTemplate> ModelSpaceTemplate;
+    // Templates with an owner handle that no owner template took while reading.
+    std::vector<std::shared_ptr<CadTemplate>> OrphanTemplates;
+
+    bool IgnoreProxyGraphics() const override { return Configuration.IgnoreProxyGraphics; }
+    bool KeepUnknownEntities() const override { return Configuration.KeepUnknownEntities; }
+    bool KeepUnknownNonGraphicalObjects() const override { return Configuration.KeepUnknownNonGraphicalObjects; }
+    bool Failsafe() const override { return Configuration.Failsafe; }
+
+    void BuildDocument() override;
+    // Builds only the entity templates, without tables or document: the entities that end
+    // without an owner, with handle 0 and free layers and line types of the names read.
+    std::vector<std::shared_ptr<entities::Entity>> BuildEntities();
+
+protected:
+    void assignOwner(CadTemplate &tmpl);
+};
+
+} // namespace ostrel::io

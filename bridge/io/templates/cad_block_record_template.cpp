@@ -1,0 +1,74 @@
+#include "io/templates/cad_block_record_template.h"
+
+#include "document/layout.h"
+#include "entities/block.h"
+#include "entities/unknown_entity.h"
+#include "io/strings.h"
+
+namespace ostrel::io {
+
+void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
+{
+    CadTemplate::build(builder);
+    auto record = Typed();
+
+    std::shared_ptr<document::Layout> layout;
+    if (builder.TryGetCadObject(LayoutHandle, layout)) record->SetLayout(layout);
+
+    std::vector<std::shared_ptr<entities::Entity>> members;
+    if (FirstEntityHandle && *FirstEntityHandle != 0) {
+        members = getEntitiesCollection<entities::Entity>(builder, *FirstEntityHandle, LastEntityHandle.value_or(0));
+    } else {
+        if (BlockEntityTemplate)
+            for (uint64_t handle : BlockEntityTemplate->OwnedObjectsHandlers()) ownedObjectsHandlers_.Add(handle);
+        for (uint64_t handle : ownedObjectsHandlers_) {
+            std::shared_ptr<entities::Entity> entity;
+            if (builder.TryGetCadObject(handle, entity)) members.push_back(std::move(entity));
+        }
+    }
+    for (const auto &tmpl : ReferenceTemplates) members.push_back(tmpl->Typed());
+
+    for (const auto &entity : members) {
+        if (!builder.KeepUnknownEntities() && dynamic_cast<const entities::UnknownEntity *>(entity.get())) continue;
+        record->Entities().Add(entity);
+    }
+}
+
+void CadBlockRecordTemplate::SetBlockToRecord(
+    CadDocumentBuilder &builder, const std::unordered_map<std::string, std::optional<uint64_t>> &headerHandles)
+{
+    auto record = Typed();
+    std::shared_ptr<entities::Block> block;
+    if (builder.TryGetCadObject(BeginBlockHandle, block)) {
+        if (auto *owner = dynamic_cast<document::BlockRecord *>(block->Owner()); owner && !owner->Name().empty())
+            record->SetName(owner->Name());
+        if (auto current = record->BlockEntity()) {
+            block->SetFlags(current->Flags());
+            block->SetBasePoint(current->BasePoint());
+            block->SetXRefPath(current->XRefPath());
+            block->SetComments(current->Comments());
+            block->SetIsUnloaded(current->IsUnloaded());
+        }
+        record->SetBlockEntity(block);
+    }
+    std::shared_ptr<entities::BlockEnd> end;
+    if (builder.TryGetCadObject(EndBlockHandle, end)) record->SetBlockEnd(end);
+
+    auto handleOf = [&](const char *name) -> std::optional<uint64_t> {
+        auto it = headerHandles.find(name);
+        return it == headerHandles.end() ? std::nullopt : it->second;
+    };
+    ensureCorrectNaming(builder, handleOf("MODEL_SPACE"), document::BlockRecord::ModelSpaceName);
+    ensureCorrectNaming(builder, handleOf("PAPER_SPACE"), document::BlockRecord::PaperSpaceName);
+}
+
+void CadBlockRecordTemplate::ensureCorrectNaming(CadDocumentBuilder &builder, std::optional<uint64_t> handle,
+                                                 const char *expected)
+{
+    auto record = Typed();
+    if (!handle || *handle != record->Handle() || EqualsIgnoreCase(record->Name(), expected)) return;
+    builder.Notify("Invalid name for " + record->Name() + " changed to " + expected, NotificationType::Warning);
+    record->SetName(expected);
+}
+
+} // namespace ostrel::io

@@ -1,0 +1,14 @@
+// Owners that take entities read before them: polylines (vertices and SEQEND) and inserts
+// (attributes and SEQEND).
+#pragma once
+
+#include "io/templates/cad_template.h"
+
+namespace ostrel::io {
+
+// Hands the object to the owner template when it is a polyline template (a vertex or its
+// SEQEND) or an insert template (an attribute or its SEQEND); false when the owner does not
+// take it.
+bool AssignToSequenceOwner(ICadObjectTemplate &owner, document::CadObject &object);
+
+} // namespace ostrel::io
