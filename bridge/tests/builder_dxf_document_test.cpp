@@ -7,6 +7,7 @@
 #include "document/block_record.h"
 #include "document/cad_dictionary.h"
 #include "document/layer.h"
+#include "entities/block.h"
 #include "entities/line.h"
 #include "entities/unknown_entity.h"
 #include "io/dxf_document_builder.h"
@@ -186,4 +187,31 @@ TEST(DxfDocumentBuilder, CreateDefaultsAddsTheEntriesOfANewDrawing)
         EXPECT_TRUE(records->Contains("*Model_Space"));
         EXPECT_EQ(records->Contains("*Paper_Space"), defaults);
     }
+}
+
+// DWG: the BLOCK and ENDBLK read as entities replace the record's own, keeping the record's
+// block settings; a provisional owner names the record.
+TEST(BlockRecordTemplate, BlockAndEndBlockJoinTheRecord)
+{
+    Fixture f;
+    auto record = std::make_shared<document::BlockRecord>("A");
+    record->BlockEntity()->SetBasePoint({1, 2, 3});
+    record->BlockEntity()->SetComments(std::string("note"));
+    auto t = f.builder.add(std::make_shared<CadBlockRecordTemplate>(record), 0x40);
+    auto named = std::make_shared<document::BlockRecord>("Door");
+    auto block = std::make_shared<entities::Block>(named.get());
+    block->SetHandle(0x50);
+    f.builder.add(std::make_shared<CadEntityTemplate>(block), 0x50);
+    auto end = f.builder.add(std::make_shared<CadEntityTemplateT<entities::BlockEnd>>(), 0x51);
+    t->BeginBlockHandle = 0x50;
+    t->EndBlockHandle = 0x51;
+    t->SetBlockToRecord(f.builder, {});
+    EXPECT_EQ(record->Name(), "Door");
+    EXPECT_EQ(record->BlockEntity(), block);
+    EXPECT_EQ(block->Owner(), record.get());
+    EXPECT_EQ(block->BasePoint(), (math::XYZ{1, 2, 3}));
+    EXPECT_EQ(block->Comments(), "note");
+    EXPECT_EQ(record->BlockEnd(), end->Typed());
+    EXPECT_EQ(end->CadObject->Owner(), record.get());
+    EXPECT_TRUE(f.builder.messages.empty());
 }
