@@ -62,4 +62,7 @@ const document::ClassDescriptor &PdfUnderlayDescriptor();
 // The hatch (entities/hatch_dxf.cpp).
 const document::ClassDescriptor &HatchDescriptor();
 
+// The leader (entities/leader_dxf.cpp).
+const document::ClassDescriptor &LeaderDescriptor();
+
 } // namespace ostrel::entities
