@@ -1,6 +1,8 @@
 // The DXF descriptions of the texts, the attributes and the insert.
 #include "entities/attribute.h"
 #include "entities/dxf_descriptors.h"
+#include "document/raster_objects.h"
+#include "entities/insert.h"
 #include "entities/mtext.h"
 #include "entities/text_entity.h"
 
@@ -110,6 +112,30 @@ const PropertyDescriptor kMTextProperties[] = {
     {"PlainText", K::String, {}, R::None, Accessor<&MText::PlainText>()},
 };
 
+const PropertyDescriptor kInsertProperties[] = {
+    {"Block", K::NamedObject, {2}, R::Name, Accessor<&Insert::GetBlock, &Insert::SetBlock>(),
+     "BlockRecord"},
+    {"InsertPoint", K::XYZ, {10, 20, 30}, R::None,
+     Accessor<&Insert::InsertPoint, &Insert::SetInsertPoint>()},
+    {"XScale", K::Double, {41}, R::None, Accessor<&Insert::XScale, &Insert::SetXScale>()},
+    {"YScale", K::Double, {42}, R::None, Accessor<&Insert::YScale, &Insert::SetYScale>()},
+    {"ZScale", K::Double, {43}, R::None, Accessor<&Insert::ZScale, &Insert::SetZScale>()},
+    {"Rotation", K::Double, {50}, R::IsAngle, Accessor<&Insert::Rotation, &Insert::SetRotation>()},
+    {"Normal", K::XYZ, {210, 220, 230}, R::None, Accessor<&Insert::Normal, &Insert::SetNormal>()},
+    {"ColumnCount", K::UInt16, {70}, R::Optional,
+     Accessor<&Insert::ColumnCount, &Insert::SetColumnCount>()},
+    {"RowCount", K::UInt16, {71}, R::Optional, Accessor<&Insert::RowCount, &Insert::SetRowCount>()},
+    {"ColumnSpacing", K::Double, {44}, R::Optional,
+     Accessor<&Insert::ColumnSpacing, &Insert::SetColumnSpacing>()},
+    {"RowSpacing", K::Double, {45}, R::Optional,
+     Accessor<&Insert::RowSpacing, &Insert::SetRowSpacing>()},
+    {"HasAttributes", K::Bool, {66}, R::Ignored, Accessor<&Insert::HasAttributes>()},
+    {"Attributes", K::Sequence, {}, R::None, {}, "AttributeEntity"},
+    {"IsMultiple", K::Bool, {}, R::None, Accessor<&Insert::IsMultiple>()},
+    {"SpatialFilter", K::Object, {}, R::None,
+     Accessor<&Insert::GetSpatialFilter, &Insert::SetSpatialFilter>(), "SpatialFilter"},
+};
+
 } // namespace
 
 const ClassDescriptor &TextEntity::DxfDescriptor()
@@ -149,6 +175,15 @@ const ClassDescriptor &MText::DxfDescriptor()
     static const ClassDescriptor d{"MText", "Ostrel.Entities.MText", "MTEXT",
                                    DxfSubClass{"AcDbMText", false}, &EntityDescriptor,
                                    kMTextProperties};
+    return d;
+}
+
+// The marker of a single insert; a multiple insert answers AcDbMInsertBlock itself.
+const ClassDescriptor &Insert::DxfDescriptor()
+{
+    static const ClassDescriptor d{"Insert", "Ostrel.Entities.Insert", "INSERT",
+                                   DxfSubClass{"AcDbBlockReference", false}, &EntityDescriptor,
+                                   kInsertProperties};
     return d;
 }
 
