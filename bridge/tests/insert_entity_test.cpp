@@ -442,3 +442,33 @@ TEST(InsertTest, DxfMapHasTheReferenceCodes)
     EXPECT_EQ(props.At(50).ReferenceType(), document::DxfReferenceType::IsAngle);
     EXPECT_EQ(props.At(66).ReferenceType(), document::DxfReferenceType::Ignored);
 }
+
+TEST(InsertTest, DxfMapCarriesEveryValueBetweenInserts)
+{
+    Insert source;
+    source.SetInsertPoint({1, 2, 3});
+    source.SetXScale(2);
+    source.SetYScale(-3);
+    source.SetZScale(4);
+    source.SetRotation(0.5);
+    source.SetNormal({0, 0.6, 0.8});
+    source.SetColumnCount(3);
+    source.SetRowCount(5);
+    source.SetColumnSpacing(1.5);
+    source.SetRowSpacing(2.5);
+    Insert target;
+    const auto &props = DxfMap::Create<Insert>().FindSubClass("AcDbBlockReference")->DxfProperties();
+    for (int32_t code : props.Keys()) {
+        if (code == 2 || code == 66) continue; // the block goes by name; 66 is derived
+        props.At(code).SetValue(code, static_cast<document::CadObject &>(target),
+                                props.At(code).GetRawValue(code, source));
+    }
+    EXPECT_TRUE(near(target.InsertPoint(), {1, 2, 3}));
+    EXPECT_TRUE(near(XYZ(target.XScale(), target.YScale(), target.ZScale()), {2, -3, 4}));
+    EXPECT_EQ(target.Rotation(), 0.5);
+    EXPECT_TRUE(near(target.Normal(), {0, 0.6, 0.8}));
+    EXPECT_EQ(target.ColumnCount(), 3);
+    EXPECT_EQ(target.RowCount(), 5);
+    EXPECT_EQ(target.ColumnSpacing(), 1.5);
+    EXPECT_EQ(target.RowSpacing(), 2.5);
+}
