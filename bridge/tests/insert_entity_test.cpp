@@ -18,6 +18,9 @@
 #include "entities/insert.h"
 #include "entities/line.h"
 #include "exception_support.h"
+#include "ezdxf_support.h"
+
+#include <sstream>
 
 using namespace ostrel;
 using namespace ostrel::entities;
@@ -471,4 +474,54 @@ TEST(InsertTest, DxfMapCarriesEveryValueBetweenInserts)
     EXPECT_EQ(target.RowCount(), 5);
     EXPECT_EQ(target.ColumnSpacing(), 1.5);
     EXPECT_EQ(target.RowSpacing(), 2.5);
+}
+
+TEST(InsertEzdxfTest, CarriedInsertsAgree)
+{
+    const Matrix4 cases[] = {
+        Matrix4::CreateFromAxisAngle(XYZ::AxisX, 0.8),
+        Matrix4::CreateFromAxisAngle(XYZ(1, 2, 3), -0.9),
+        Matrix4::CreateTranslation(XYZ(3, -2, 1)) * Matrix4::CreateScale(2.5),
+        Matrix4::CreateScale(XYZ(-1, 1, 1)),
+    };
+    std::ostringstream py;
+    py.precision(17);
+    py << "import ezdxf, math\nfrom ezdxf.math import Matrix44\n"
+          "doc = ezdxf.new()\nmsp = doc.modelspace()\ndoc.blocks.new('B')\n"
+          "def show(v): print(repr(v.x), repr(v.y), repr(v.z))\n";
+    for (const Matrix4 &m : cases) {
+        py << "m = Matrix44([";
+        for (int k = 0; k < 16; ++k) py << (k ? "," : "") << m[k];
+        py << "])\n"
+              "i = msp.add_blockref('B', (1, 2, 3), dxfattribs={'rotation': 30, 'xscale': 1.5, "
+              "'yscale': 1.5, 'zscale': 1.5, 'extrusion': (0.6, 0, 0.8)})\n"
+              "i.transform(m)\nshow(i.dxf.insert)\nshow(i.dxf.extrusion)\n"
+              "print(repr(math.radians(i.dxf.rotation)), repr(i.dxf.xscale), repr(i.dxf.yscale), "
+              "repr(i.dxf.zscale))\n";
+    }
+    std::istringstream out(ostrel_test::runPython(py.str()));
+    for (const Matrix4 &m : cases) {
+        Insert insert;
+        insert.SetInsertPoint({1, 2, 3});
+        insert.SetRotation(30 * kDeg);
+        insert.SetXScale(1.5);
+        insert.SetYScale(1.5);
+        insert.SetZScale(1.5);
+        insert.SetNormal({0.6, 0, 0.8});
+        const Matrix4 before = insert.GetTransform().Matrix();
+        insert.ApplyTransform(Transform(m));
+        XYZ p, n;
+        double rotation, sx, sy, sz;
+        ASSERT_TRUE(out >> p.X >> p.Y >> p.Z >> n.X >> n.Y >> n.Z >> rotation >> sx >> sy >> sz);
+        // Both place the block the same way, whatever parts they split the placement into.
+        Insert theirs;
+        theirs.SetInsertPoint(p);
+        theirs.SetNormal(n);
+        theirs.SetRotation(rotation);
+        theirs.SetXScale(sx);
+        theirs.SetYScale(sy);
+        theirs.SetZScale(sz);
+        EXPECT_TRUE(near(theirs.GetTransform().Matrix(), m * before));
+        EXPECT_TRUE(near(insert.GetTransform().Matrix(), theirs.GetTransform().Matrix()));
+    }
 }
