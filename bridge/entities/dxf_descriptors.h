@@ -65,4 +65,8 @@ const document::ClassDescriptor &HatchDescriptor();
 // The leader (entities/leader_dxf.cpp).
 const document::ClassDescriptor &LeaderDescriptor();
 
+// The geometric tolerance and the shape (entities/tolerance_shape_dxf.cpp).
+const document::ClassDescriptor &ToleranceDescriptor();
+const document::ClassDescriptor &ShapeDescriptor();
+
 } // namespace ostrel::entities

@@ -5,6 +5,7 @@
 
 #include <numbers>
 
+#include "document_fixtures.h"
 #include "exception_support.h"
 
 using namespace ostrel;
@@ -138,4 +139,19 @@ TEST(MLineEntity, CloneOwnsStyleAndVertices)
     MLine::Vertex v = source.Vertices()[1].Clone();
     v.Segments()[0].AreaFillParameters().push_back(9);
     EXPECT_EQ(source.Vertices()[1].Segments()[0].AreaFillParameters().size(), 1u);
+}
+
+TEST(MLineEntity, LeavingADocumentKeepsAPrivateStyle)
+{
+    auto doc = doc_test::NewDocument();
+    auto m = std::make_shared<MLine>();
+    auto style = std::make_shared<document::MLineStyle>("Walls");
+    m->SetStyle(style);
+    doc->AddCadObject(m);
+    EXPECT_EQ(m->Style()->Name(), "Walls");
+    doc->RemoveCadObject(*m);
+    ASSERT_NE(m->Style(), nullptr);
+    EXPECT_NE(m->Style(), style);
+    EXPECT_EQ(m->Style()->Name(), "Walls");
+    EXPECT_EQ(m->Style()->Document(), nullptr);
 }

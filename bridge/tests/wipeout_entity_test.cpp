@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "document_fixtures.h"
 #include "exception_support.h"
 
 using namespace ostrel;
@@ -189,4 +190,21 @@ TEST(WipeoutEntity, CloneOwnsItsStateAndItsReactor)
     auto bare = std::dynamic_pointer_cast<Wipeout>(sample()->Clone());
     EXPECT_EQ(bare->Definition(), nullptr);
     EXPECT_EQ(bare->DefinitionReactor(), nullptr);
+}
+
+TEST(WipeoutEntity, LeavingADocumentKeepsAPrivateDefinition)
+{
+    auto doc = doc_test::NewDocument();
+    auto definition = std::make_shared<document::ImageDefinition>("photo");
+    auto w = sample();
+    w->SetDefinition(definition);
+    doc->AddCadObject(w);
+    EXPECT_EQ(w->Document(), doc.get());
+    EXPECT_EQ(w->Definition()->Name(), "photo");
+    doc->RemoveCadObject(*w);
+    EXPECT_EQ(w->Document(), nullptr);
+    ASSERT_NE(w->Definition(), nullptr);
+    EXPECT_NE(w->Definition(), definition);
+    EXPECT_EQ(w->Definition()->Name(), "photo");
+    EXPECT_EQ(w->Definition()->Document(), nullptr);
 }
