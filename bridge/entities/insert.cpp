@@ -220,7 +220,8 @@ std::vector<std::shared_ptr<Entity>> Insert::Explode() const
     const bool mirrors = isMirroring(transform);
     std::vector<std::shared_ptr<Entity>> out;
     for (const auto &entity : block.Entities().Elements()) {
-        if (typeid(*entity) == typeid(Arc)) {
+        const Entity &item = *entity;
+        if (typeid(item) == typeid(Arc)) {
             const auto &arc = static_cast<const Arc &>(*entity);
             XYZ start, end;
             arc.GetEndVertices(start, end);
