@@ -54,12 +54,17 @@ Vec3 ocs_to_wcs(Vec3 n, Vec3 p)
     return vec3_add(vec3_add(vec3_scale(p.x, x), vec3_scale(p.y, y)), vec3_scale(p.z, unit(n)));
 }
 
+// Set on worker threads: the layer table is left alone and the caller sets the layer later.
+thread_local bool t_defer_layers = false;
+
 int32_t layer_index(Drawing *d, const char *name)
 {
+    if (t_defer_layers)
+        return 0;
     // Consecutive entities mostly share a layer; remember the last one.
-    static const Drawing *last_d = nullptr;
-    static int32_t last_index = -1;
-    static char last_name[kNameSize];
+    thread_local const Drawing *last_d = nullptr;
+    thread_local int32_t last_index = -1;
+    thread_local char last_name[kNameSize];
     if (last_d == d && last_index >= 0 && (uint64_t)last_index < d->layer_count &&
         std::strcmp(last_name, name) == 0 && std::strcmp(d->layers[last_index].name, last_name) == 0)
         return last_index;
@@ -666,6 +671,26 @@ bool dxf_read_mtext(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
     std::free(ls);
     std::free(dec);
     return true;
+}
+
+bool dxf_entity_decodes_alone(const char *type)
+{
+    static const char *const kinds[] = {"LINE", "POINT", "CIRCLE", "ARC",   "ELLIPSE", "TEXT",
+                                        "3DFACE", "SOLID", "TRACE", "RAY", "XLINE",   "LWPOLYLINE"};
+    for (const char *k : kinds)
+        if (!std::strcmp(type, k))
+            return true;
+    return false;
+}
+
+void dxf_decoder_defer_layers(bool on)
+{
+    t_defer_layers = on;
+}
+
+int32_t dxf_entity_layer(const DxfGroupTable *t, uint64_t first, uint64_t end, Drawing *d)
+{
+    return layer_index(d, text(t, first, end, 8, "0"));
 }
 
 bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, EntityRecord *out)

@@ -16,6 +16,13 @@ constexpr size_t kMtextLineBytes = 511;
 
 // Decodes one entity record; false (entity released) for an unusable SPLINE or WIPEOUT.
 bool dxf_read_entity(const DxfGroupTable *t, uint64_t first, uint64_t end, Drawing *d, EntityRecord *out);
+// True for the kinds whose decoding reads the drawing only through the layer table, so that
+// dxf_read_entity may run on worker threads with layers deferred.
+bool dxf_entity_decodes_alone(const char *type);
+// On this thread, dxf_read_entity leaves the layer table alone and gives layer 0.
+void dxf_decoder_defer_layers(bool on);
+// The layer of the record (group 8, created when missing) as dxf_read_entity sets it.
+int32_t dxf_entity_layer(const DxfGroupTable *t, uint64_t first, uint64_t end, Drawing *d);
 // A fresh entity of that type with the common properties (style from group 7 only).
 void dxf_read_common_props(const DxfGroupTable *t, uint64_t first, uint64_t end, Drawing *d,
                            EntityRecord *out, EntityType type);

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 struct DxfTextBlock {
     DxfTextBlock *next;
@@ -134,18 +137,18 @@ void set_text(char *msg, size_t msg_size, const char *text)
         std::snprintf(msg, msg_size, "%s", text);
 }
 
-// Tokenizes the table's image in place from offset pos on; line is the line number there.
-bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t msg_size)
+// Cuts the groups of buf[pos, size) in place; line is the line number at pos. The sink takes
+// each group (Out::add), ends each value (Out::end_value) and asks the guard (Out::guard).
+template <class Out>
+bool cut_groups(char *buf, size_t pos, size_t size, size_t line, Out &out, char *msg, size_t msg_size)
 {
-    char *buf = t->image;
-    size_t size = t->image_size;
     if (pos == 0 && size >= 3 && (unsigned char)buf[0] == 0xEF && (unsigned char)buf[1] == 0xBB &&
         (unsigned char)buf[2] == 0xBF)
         pos = 3;
     for (;;) {
         if (pos >= size)
             return true;
-        if ((t->count & 255) == 0 && !file_op_check(msg, msg_size))
+        if (!out.guard(msg, msg_size))
             return false;
         size_t avail = size - pos;
         char *code_line = buf + pos;
@@ -209,11 +212,24 @@ bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t 
                 --len;
             }
         }
-        val[len] = 0;
+        out.end_value(val + len);
         if (!value_valid(code, val, len)) {
             set_msg(msg, msg_size, "DXF: invalid numeric value at line %zu.", line + 1);
             return false;
         }
+        if (!out.add(code, val, len, msg, msg_size))
+            return false;
+        line += 2;
+    }
+}
+
+// The table itself: grows as groups come, with the memory and group-count limits.
+struct TableSink {
+    DxfGroupTable *t;
+    bool guard(char *msg, size_t msg_size) { return (t->count & 255) != 0 || file_op_check(msg, msg_size); }
+    void end_value(char *at) { *at = 0; }
+    bool add(int code, char *val, size_t len, char *msg, size_t msg_size)
+    {
         if (t->text_total + len + 1 + 16 * (t->count + 1) > kDxfMaxGroupMemory) {
             set_text(msg, msg_size,
                      "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");
@@ -229,16 +245,204 @@ bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t 
         g.code = code;
         g.length = (uint32_t)len;
         g.value = val;
-        line += 2;
         if (t->count > kDxfMaxGroups) {
             set_text(msg, msg_size, "DXF exceeds ten million groups.");
             return false;
         }
+        return true;
     }
+};
+
+// Tokenizes the table's image in place from offset pos on; line is the line number there.
+bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t msg_size)
+{
+    TableSink out{t};
+    return cut_groups(t->image, pos, t->image_size, line, out, msg, msg_size);
+}
+
+// One part of a large image cut on a thread of its own into a fixed stretch of the table. The
+// byte each value end overwrote is kept, so that a part that fails can be undone.
+struct PartSink {
+    DxfTableGroup *items;
+    char *saved;        // saved[i]: the byte the end of value i overwrote
+    uint64_t count, capacity;
+    uint64_t text_total;
+    const std::atomic<bool> *stop;
+    bool main_thread;   // asks the file-operation guard
+    char *guard_msg;
+    size_t guard_msg_size;
+    char *pending = nullptr;  // end of the value being checked, not yet added
+    bool refused = false;     // the guard stopped the read
+    bool guard(char *, size_t)
+    {
+        if ((count & 255) != 0)
+            return true;
+        if (stop->load(std::memory_order_relaxed))
+            return false;
+        if (main_thread && !file_op_check(guard_msg, guard_msg_size)) {
+            refused = true;
+            return false;
+        }
+        return true;
+    }
+    void end_value(char *at)
+    {
+        if (count >= capacity)
+            return;  // add refuses this group
+        saved[count] = *at;
+        pending = at;
+        *at = 0;
+    }
+    bool add(int code, char *val, size_t len, char *, size_t)
+    {
+        if (count >= capacity)
+            return false;
+        pending = nullptr;
+        text_total += len + 1;
+        items[count++] = DxfTableGroup{code, (uint32_t)len, val};
+        return true;
+    }
+    // Puts back every byte this part overwrote.
+    void undo()
+    {
+        for (uint64_t i = 0; i < count; ++i)
+            items[i].value[items[i].length] = saved[i];
+        if (pending)
+            *pending = saved[count];
+    }
+};
+
+struct Part {
+    char *buf;
+    size_t from, to;  // bytes
+    size_t line;      // line number at from (odd: a code line)
+    uint64_t first;   // index of its first group in the table
+    uint64_t expected;  // groups it must give (the last part: at most this)
+    PartSink sink;
+    bool ok;
+};
+
+void cut_part(Part *p)
+{
+    p->ok = cut_groups(p->buf, p->from, p->to, p->line, p->sink, nullptr, 0);
+}
+
+void *cut_part_thread(void *arg)
+{
+    cut_part(static_cast<Part *>(arg));
+    return nullptr;
+}
+
+constexpr size_t kParallelCutMin = 4 << 20;  // images smaller than this are cut on one thread
+constexpr unsigned kParallelCutParts = 8;
+
+// Cuts a large image on several threads. Any problem (a bad group, a limit, parts that do not
+// meet) undoes the work and answers false with *tried set, so the one-thread cut gives the
+// exact message; *tried false means the image was not suitable and nothing was touched.
+bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg, size_t msg_size)
+{
+    *tried = false;
+    *cancelled = false;
+    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    unsigned parts = cpus > (long)kParallelCutParts ? kParallelCutParts : (unsigned)(cpus > 1 ? cpus : 1);
+    char *buf = t->image;
+    size_t size = t->image_size;
+    if (parts < 2 || size < kParallelCutMin || t->count != 0)
+        return false;
+    size_t start = size >= 3 && (unsigned char)buf[0] == 0xEF && (unsigned char)buf[1] == 0xBB &&
+                           (unsigned char)buf[2] == 0xBF
+                       ? 3
+                       : 0;
+    // Part bounds at line starts; each part starts on a code line (odd line number).
+    size_t from[kParallelCutParts + 1];
+    from[0] = start;
+    for (unsigned k = 1; k < parts; ++k) {
+        size_t at = start + (size - start) / parts * k;
+        const char *nl = at < size ? (const char *)std::memchr(buf + at, '\n', size - at) : nullptr;
+        from[k] = nl ? (size_t)(nl - buf) + 1 : size;
+        if (from[k] <= from[k - 1])
+            return false;
+    }
+    from[parts] = size;
+    size_t line[kParallelCutParts + 1];
+    line[0] = 1;
+    for (unsigned k = 1; k <= parts; ++k) {
+        size_t n = 0;
+        for (const char *q = buf + from[k - 1], *e = buf + from[k];
+             (q = (const char *)std::memchr(q, '\n', (size_t)(e - q))) != nullptr; ++q)
+            ++n;
+        line[k] = line[k - 1] + n;
+        if (k < parts && line[k] % 2 == 0) {
+            // A value line: the part starts one line later.
+            const char *nl = (const char *)std::memchr(buf + from[k], '\n', size - from[k]);
+            if (!nl)
+                return false;
+            from[k] = (size_t)(nl - buf) + 1;
+            line[k] += 1;
+            if (from[k] >= from[k + 1])
+                return false;
+        }
+    }
+    uint64_t total = (line[parts] - 1) / 2 + 1;
+    if (total > kDxfMaxGroups)
+        return false;
+    *tried = true;
+    t->items = (DxfTableGroup *)mem_realloc_checked(t->items, total * sizeof(DxfTableGroup));
+    t->capacity = total;
+    char *saved = (char *)mem_alloc_checked(total);
+    std::atomic<bool> stop{false};
+    Part p[kParallelCutParts];
+    for (unsigned k = 0; k < parts; ++k) {
+        uint64_t first = (line[k] - 1) / 2;
+        uint64_t expected = k + 1 < parts ? (line[k + 1] - line[k]) / 2 : total - first;
+        p[k] = Part{buf, from[k], k + 1 < parts ? from[k + 1] : size, line[k], first, expected,
+                    PartSink{t->items + first, saved + first, 0, expected, 0, &stop, k == 0, msg, msg_size},
+                    false};
+    }
+    pthread_t ids[kParallelCutParts];
+    bool started[kParallelCutParts] = {};
+    for (unsigned k = 1; k < parts; ++k)
+        started[k] = pthread_create(&ids[k], nullptr, cut_part_thread, &p[k]) == 0;
+    cut_part(&p[0]);
+    if (!p[0].ok)
+        stop.store(true);
+    for (unsigned k = 1; k < parts; ++k) {
+        if (started[k])
+            pthread_join(ids[k], nullptr);
+        else
+            cut_part(&p[k]);
+    }
+    bool ok = true;
+    uint64_t text = 0;
+    for (unsigned k = 0; k < parts; ++k) {
+        ok = ok && p[k].ok && (k + 1 == parts ? p[k].sink.count <= p[k].expected : p[k].sink.count == p[k].expected);
+        text += p[k].sink.text_total;
+    }
+    uint64_t count = p[parts - 1].first + p[parts - 1].sink.count;
+    ok = ok && text + 16 * count <= kDxfMaxGroupMemory && count <= kDxfMaxGroups;
+    if (!ok) {
+        // The guard's refusal stands; anything else is undone for the one-thread cut.
+        *cancelled = p[0].sink.refused;
+        for (unsigned k = 0; k < parts; ++k)
+            p[k].sink.undo();
+        std::free(saved);
+        t->count = 0;
+        t->text_total = 0;
+        return false;
+    }
+    std::free(saved);
+    t->count = count;
+    t->text_total = text;
+    return true;
 }
 
 bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
 {
+    bool tried = false, cancelled = false;
+    if (tokenize_parallel(t, &tried, &cancelled, msg, msg_size))
+        return true;
+    if (cancelled)
+        return false;
     return tokenize_from(t, 0, 1, msg, msg_size);
 }
 
@@ -528,7 +732,7 @@ struct RecordIndex {
     uint64_t at[kCodeCount] = {};
 };
 
-RecordIndex g_index;
+thread_local RecordIndex g_index;  // one per thread: records decode on worker threads too
 
 } // namespace
 

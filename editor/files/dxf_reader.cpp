@@ -3,6 +3,7 @@
 #include "files/dxf_reader.h"
 #include "files/dxf_entity_decoder.h"
 #include "files/dxf_group_reader.h"
+#include "files/dxf_predecode.h"
 #include "files/dxf_tables_read.h"
 #include "files/dxf_versions.h"
 #include "files/file_op_guard.h"
@@ -314,6 +315,7 @@ struct ReadState {
     // paper-space block records
     PaperRecord *paper;
     uint64_t paper_count;
+    DxfPredecode *ahead; // plain entity records decoded on worker threads, or null
 };
 
 EntityList *list_of(ReadState &s, int32_t where)
@@ -829,8 +831,15 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             continue;
         }
         EntityRecord e;
+        bool decoded;
         dxf_group_index_record(t, a, end);
-        bool decoded = dxf_read_entity(t, a, end, d, &e);
+        if (s.ahead && dxf_predecode_take(s.ahead, a, &e, &decoded)) {
+            int32_t layer = dxf_entity_layer(t, a, end, d);
+            if (decoded)
+                e.layer = layer;
+        } else {
+            decoded = dxf_read_entity(t, a, end, d, &e);
+        }
         dxf_group_index_clear();
         if (!decoded) {
             ++s.skipped;
@@ -963,8 +972,14 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     ok = t.count > 0;
     if (!ok)
         set_msg(msg, msg_size, kIncomplete);
+    DxfPredecode ahead;
+    if (ok && dxf_predecode_start(&ahead, &t, d))
+        s.ahead = &ahead;
     if (ok)
         ok = main_pass(s, msg, msg_size);
+    if (s.ahead)
+        dxf_predecode_free(s.ahead);
+    s.ahead = nullptr;
     if (s.pending) {
         entity_destroy(&s.pend);
         entity_destroy(&s.face_holder);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "model/memory.h"
 
@@ -29,6 +30,17 @@ struct Pool {
 };
 
 Pool pool;
+std::mutex pool_lock;  // texts are interned from worker threads while a DXF file is read
+
+// Recent texts of this thread, found again without taking the lock.
+struct RecentText {
+    const char *text;
+    uint32_t length;
+    uint32_t hash;
+};
+constexpr int kRecentTexts = 4;
+thread_local RecentText t_recent[kRecentTexts];
+thread_local int t_recent_next = 0;
 
 uint32_t hash_bytes(const char *p, size_t n)
 {
@@ -86,6 +98,12 @@ char *store(const char *text, size_t len)
     return dst;
 }
 
+void remember(const Slot &s)
+{
+    t_recent[t_recent_next] = RecentText{s.text, s.length, s.hash};
+    t_recent_next = (t_recent_next + 1) % kRecentTexts;
+}
+
 } // namespace
 
 const char *str_intern_n(const char *text, size_t len)
@@ -94,9 +112,13 @@ const char *str_intern_n(const char *text, size_t len)
         return "";
     if (len > UINT32_MAX)
         len = UINT32_MAX;
+    uint32_t h = hash_bytes(text, len);
+    for (const RecentText &r : t_recent)
+        if (r.text && r.hash == h && r.length == len && !std::memcmp(r.text, text, len))
+            return r.text;
+    std::lock_guard<std::mutex> hold(pool_lock);
     if ((pool.used + 1) * 4 > pool.slot_count * 3)
         grow_table();
-    uint32_t h = hash_bytes(text, len);
     size_t mask = pool.slot_count - 1;
     size_t j = h & mask;
     for (;;) {
@@ -106,10 +128,13 @@ const char *str_intern_n(const char *text, size_t len)
             s.length = (uint32_t)len;
             s.hash = h;
             ++pool.used;
+            remember(s);
             return s.text;
         }
-        if (s.hash == h && s.length == len && !std::memcmp(s.text, text, len))
+        if (s.hash == h && s.length == len && !std::memcmp(s.text, text, len)) {
+            remember(s);
             return s.text;
+        }
         j = (j + 1) & mask;
     }
 }
@@ -123,5 +148,6 @@ const char *str_intern(const char *text, size_t max_bytes)
 
 size_t str_pool_bytes()
 {
+    std::lock_guard<std::mutex> hold(pool_lock);
     return pool.bytes;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -172,4 +174,60 @@ TEST(DxfVersions, EscapesAndEncodings)
     char *c = text_iconv("\xC0", "CP1251", "UTF-8");
     EXPECT_STREQ(c, "\xD0\x90");
     std::free(c);
+}
+
+// Images of several MiB are cut on several threads: the table must equal the one-thread cut,
+// group for group, and the first bad group in file order must be the one reported, with its
+// line, wherever the thread parts fall.
+TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 0; i < 300000; ++i)
+        text += "  0\nLINE\n  8\n L" + std::to_string(i % 7) + " \r\n 10\n" + std::to_string(i) + ".5\n1\n free text \n";
+    DxfGroupTable many{};
+    Read r = read_text(text, &many);
+    ASSERT_TRUE(r.ok) << r.msg;
+    DxfGroupTable one{};
+    one.image = (char *)std::malloc(text.size() + 1);
+    std::memcpy(one.image, text.data(), text.size() + 1);
+    one.image_size = text.size();
+    one.image_capacity = text.size() + 1;
+    char msg[256] = "";
+    ASSERT_TRUE(dxf_group_table_cut(&one, 0, 1, msg, sizeof msg)) << msg;
+    ASSERT_EQ(many.count, one.count);
+    EXPECT_EQ(many.text_total, one.text_total);
+    uint64_t differ = 0;
+    for (uint64_t i = 0; i < one.count; ++i)
+        if (many.items[i].code != one.items[i].code || many.items[i].length != one.items[i].length ||
+            std::strcmp(many.items[i].value, one.items[i].value) != 0)
+            ++differ;
+    EXPECT_EQ(differ, 0u);
+    dxf_group_table_free(&many);
+    dxf_group_table_free(&one);
+
+    // Each group takes two lines; group g starts on line 2g + 1 (the mark is not counted).
+    struct Case {
+        const char *name;
+        std::vector<std::pair<size_t, std::string>> bad;  // (group, replacement group text)
+        std::string message;
+    } cases[] = {
+        {"late part", {{1300001, "62\n4x\n"}}, "DXF: invalid numeric value at line 2600004."},
+        {"two parts, the first wins", {{1700001, "62\n4x\n"}, {500001, "1072\nA\n"}}, "DXF: invalid group code at line 1000003."},
+        {"first group", {{0, "abc\nLINE\n"}}, "DXF: invalid group code at line 1."},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> groups;
+        for (int i = 0; i < 1000000; ++i) {
+            groups.push_back("  0\nLINE\n");
+            groups.push_back(" 10\n" + std::to_string(i) + "\n");
+        }
+        for (const auto &b : c.bad)
+            groups[b.first] = b.second;
+        std::string t;
+        for (const std::string &g : groups)
+            t += g;
+        r = read_text(t);
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.msg, c.message) << c.name;
+    }
 }

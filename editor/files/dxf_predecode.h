@@ -1,0 +1,37 @@
+// Decoding ahead: the plain entity records of the ENTITIES section are decoded on worker
+// threads a window at a time, and the reader's main pass takes them in file order.
+#pragma once
+
+#include <cstdint>
+
+#include "files/dxf_group_reader.h"
+#include "model/entity.h"
+
+struct Drawing;
+
+constexpr uint64_t kPredecodeWindow = 32768;     // records decoded ahead at a time
+constexpr uint64_t kPredecodeMinRecords = 8192;  // below this the main pass decodes alone
+constexpr unsigned kPredecodeMaxThreads = 8;
+
+// The records decoded ahead and the window that holds them.
+struct DxfPredecode {
+    const DxfGroupTable *table;
+    Drawing *drawing;
+    uint64_t *first;     // start of each record taken, ascending
+    uint64_t *end;
+    uint64_t count;
+    uint64_t window_begin, window_end;  // records [begin, end) are in slots
+    EntityRecord *slots;
+    uint8_t *state;      // per slot: kAhead* below
+    uint64_t cursor;     // next record the main pass may take
+    unsigned threads;
+};
+
+// Finds the records to decode ahead; false (nothing to free) when there are too few or only one
+// processor. The table must not change until dxf_predecode_free.
+bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d);
+// The record starting at group index first when it was decoded ahead: *out is the entity (its
+// layer still to be set through dxf_entity_layer) and *decoded tells whether decoding succeeded.
+bool dxf_predecode_take(DxfPredecode *p, uint64_t first, EntityRecord *out, bool *decoded);
+// Releases what was decoded and not taken.
+void dxf_predecode_free(DxfPredecode *p);

@@ -1,0 +1,124 @@
+// Large files, whose plain entity records are decoded on worker threads: entities keep the
+// file's order and values, layers appear in the order the file first names them, and a file
+// refused halfway leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include "dxf_read_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Expected {
+    EntityType type;
+    double x;
+    std::string layer;
+};
+
+// Record i of the test file: mostly plain records on 50 layers, with a POLYLINE (read in the
+// main pass) every seventh record on layers of its own, so that both kinds name new layers.
+std::string record(int i, std::vector<Expected> *want)
+{
+    char buf[512];
+    char name[16];
+    std::snprintf(name, sizeof name, i % 7 == 0 ? "P%d" : "L%d", i % 7 == 0 ? i / 1000 : (i * 37) % 50);
+    std::string layer = name;
+    double x = i;
+    if (i % 7 == 0) {
+        std::snprintf(buf, sizeof buf,
+                      "0\nPOLYLINE\n8\n%s\n66\n1\n70\n0\n10\n0\n20\n0\n30\n0\n"
+                      "0\nVERTEX\n8\n%s\n10\n%.1f\n20\n0\n30\n0\n0\nVERTEX\n8\n%s\n10\n%.1f\n20\n1\n30\n0\n"
+                      "0\nSEQEND\n8\n%s\n",
+                      layer.c_str(), layer.c_str(), x, layer.c_str(), x + 1, layer.c_str());
+        want->push_back({ENTITY_POLYLINE, x, layer});
+        return buf;
+    }
+    switch (i % 5) {
+    case 0:
+        std::snprintf(buf, sizeof buf, "0\nLINE\n8\n%s\n10\n%.1f\n20\n2\n30\n0\n11\n%.1f\n21\n3\n31\n0\n", layer.c_str(), x,
+                      x + 1);
+        want->push_back({ENTITY_LINE, x, layer});
+        break;
+    case 1:
+        std::snprintf(buf, sizeof buf, "0\nCIRCLE\n8\n%s\n10\n%.1f\n20\n2\n30\n0\n40\n0.5\n", layer.c_str(), x);
+        want->push_back({ENTITY_CIRCLE, x, layer});
+        break;
+    case 2:
+        std::snprintf(buf, sizeof buf, "0\nARC\n8\n%s\n10\n%.1f\n20\n2\n30\n0\n40\n0.5\n50\n0\n51\n90\n", layer.c_str(), x);
+        want->push_back({ENTITY_ARC, x, layer});
+        break;
+    case 3:
+        std::snprintf(buf, sizeof buf, "0\nTEXT\n8\n%s\n10\n%.1f\n20\n2\n30\n0\n40\n1\n1\nT%d\n", layer.c_str(), x, i);
+        want->push_back({ENTITY_TEXT, x, layer});
+        break;
+    default:
+        std::snprintf(buf, sizeof buf, "0\nLWPOLYLINE\n8\n%s\n90\n2\n70\n0\n10\n%.1f\n20\n2\n10\n%.1f\n20\n3\n",
+                      layer.c_str(), x, x + 1);
+        want->push_back({ENTITY_POLYLINE, x, layer});
+        break;
+    }
+    return buf;
+}
+
+TEST(DxfReadLarge, WorkerDecodedRecordsKeepOrderValuesAndLayerOrder)
+{
+    const int n = 70000;  // more than two windows of records decoded ahead
+    std::vector<Expected> want;
+    std::string entities;
+    for (int i = 0; i < n; ++i)
+        entities += record(i, &want);
+    Drawing d;
+    drawing_init(&d);
+    std::string msg;
+    ASSERT_TRUE(dxftest::read_text(dxftest::dxf_file("9\n$ACADVER\n1\nAC1015\n", "", "", entities), &d, &msg)) << msg;
+    ASSERT_EQ(d.entities.count, want.size());
+    std::vector<std::string> first_seen = {"0"};
+    for (const Expected &w : want) {
+        bool known = false;
+        for (const std::string &l : first_seen)
+            known = known || l == w.layer;
+        if (!known)
+            first_seen.push_back(w.layer);
+    }
+    ASSERT_EQ(d.layer_count, first_seen.size());
+    for (size_t i = 0; i < first_seen.size(); ++i)
+        EXPECT_STREQ(d.layers[i].name, first_seen[i].c_str()) << "layer " << i;
+    size_t wrong = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        const EntityRecord &e = d.entities.items[k];
+        double x = e.type == ENTITY_POLYLINE ? (e.vertex_count ? e.vertices[0].x : -1) : e.p0.x;
+        bool ok = e.type == want[k].type && x == want[k].x && e.layer >= 0 &&
+                  (uint64_t)e.layer < d.layer_count && want[k].layer == d.layers[e.layer].name;
+        if (e.type == ENTITY_TEXT) {
+            char t[16];
+            std::snprintf(t, sizeof t, "T%d", (int)want[k].x);
+            ok = ok && std::strcmp(e.text, t) == 0;
+        }
+        if (!ok && wrong++ < 5)
+            ADD_FAILURE() << "entity " << k << " type " << e.type << " x " << x;
+    }
+    EXPECT_EQ(wrong, 0u);
+    drawing_free(&d);
+}
+
+TEST(DxfReadLarge, RefusalHalfwayLeavesTheDrawingAlone)
+{
+    std::vector<Expected> want;
+    std::string entities;
+    for (int i = 1; i < 40000; ++i)
+        entities += i == 35001 ? std::string("0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n") : record(i, &want);
+    Drawing d;
+    drawing_init(&d);
+    layer_ensure(&d, "KEEP", 3);
+    std::string msg;
+    EXPECT_FALSE(dxftest::read_text(dxftest::dxf_file("9\n$ACADVER\n1\nAC1015\n", "", "", entities), &d, &msg));
+    EXPECT_EQ(msg, "DXF POLYLINE missing SEQEND.");
+    EXPECT_EQ(d.entities.count, 0u);
+    EXPECT_EQ(d.layer_count, 2u);
+    drawing_free(&d);
+}
+
+} // namespace
