@@ -193,10 +193,19 @@ void put_raw(FILE *f, int code, const char *value, size_t len)
 // The guard asked before a group: a pending stop answers at once, otherwise the clock is read
 // every kGuardStride groups (a stop is still caught at a group boundary).
 constexpr unsigned kGuardStride = 64;
-unsigned guard_countdown = 0;
+thread_local unsigned guard_countdown = 0;
+
+} // namespace
+
+// Set on worker threads writing part of the entities: the main thread asks the guard.
+thread_local bool dxf_write_unguarded = false;
+
+namespace {
 
 bool guard_allows()
 {
+    if (dxf_write_unguarded)
+        return true;
     if (file_op_guard.message[0])
         return file_op_guard.depth <= 0;
     if (guard_countdown) {
@@ -973,7 +982,6 @@ void dxf_write_entities_section(FILE *f, const Drawing *d)
 {
     dxf_put_text(f, 0, "SECTION");
     dxf_put_text(f, 2, "ENTITIES");
-    for (uint64_t i = 0; i < d->entities.count; ++i)
-        dxf_write_entity_dispatch(f, d, &d->entities.items[i], i);
+    dxf_write_entity_list(f, d, &d->entities);
     dxf_put_text(f, 0, "ENDSEC");
 }

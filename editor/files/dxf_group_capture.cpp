@@ -26,10 +26,12 @@ struct Capture {
     size_t pending_lines = 0;    // line feeds in that text
     size_t line = 1;             // line number of the next group's code line
     bool failed = false;
+    bool used_text = false;      // some text was cut by the group reader
     char msg[kMessageSize] = "";
 };
 
-Capture capture;
+// One capture per thread: parts of the entities are captured on worker threads.
+thread_local Capture capture;
 
 void fail(const char *text)
 {
@@ -84,6 +86,7 @@ void cut_pending(bool at_end)
 
 void append_text(const char *bytes, size_t n)
 {
+    capture.used_text = true;
     char *p = reserve(n);
     std::memcpy(p, bytes, n);
     if (capture.pending == kNoPending)
@@ -208,5 +211,44 @@ bool dxf_capture_close(FILE *f, char *msg, size_t msg_size)
             std::snprintf(msg, msg_size, "%s", capture.msg);
         return false;
     }
+    return true;
+}
+
+bool dxf_capture_close_part(FILE *f)
+{
+    if (!f || f != capture.stream)
+        return false;
+    bool plain = !capture.used_text && !capture.failed;
+    return dxf_capture_close(f, nullptr, 0) && plain;
+}
+
+bool dxf_capture_append(FILE *f, const DxfGroupTable *part)
+{
+    if (!f || f != capture.stream || capture.failed || capture.pending != kNoPending)
+        return false;
+    DxfGroupTable *t = capture.t;
+    uint64_t count = t->count + part->count;
+    if (count > kDxfMaxGroups || t->text_total + part->text_total + 16 * count > kDxfMaxGroupMemory)
+        return false;
+    if (part->count == 0)
+        return true;
+    size_t base = t->image_size;
+    char *p = reserve(part->image_size);
+    std::memcpy(p, part->image, part->image_size);
+    t->image_size += part->image_size;
+    if (count > t->capacity) {
+        uint64_t cap = t->capacity ? t->capacity : kDxfGroupTableFirstCapacity;
+        while (cap < count)
+            cap *= 2;
+        t->items = (DxfTableGroup *)mem_realloc_checked(t->items, cap * sizeof(DxfTableGroup));
+        t->capacity = cap;
+    }
+    for (uint64_t i = 0; i < part->count; ++i) {
+        const DxfTableGroup &g = part->items[i];
+        t->items[t->count + i] = DxfTableGroup{g.code, g.length, (char *)(uintptr_t)(base + (size_t)(g.value - part->image))};
+    }
+    t->count = count;
+    t->text_total += part->text_total;
+    capture.line += 2 * part->count;
     return true;
 }

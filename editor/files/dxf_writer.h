@@ -10,6 +10,7 @@
 
 struct Drawing;
 struct EntityRecord;
+struct EntityList;
 struct DxfGroupList;
 struct DxfGroupTable;
 struct HatchData;
@@ -83,6 +84,18 @@ bool dxf_capture_close(FILE *stream, char *msg, size_t msg_size);
 bool dxf_capture_group(FILE *f, int code, const char *value, size_t len, bool clean);
 // Whether the printed form of a number needs no check for that code.
 bool dxf_capture_real_is_clean(int code, double v);
+// Ends a capture of this thread opened for part of a write; true when every group went in
+// plainly (none through text cut by the group reader), so that the part may be appended.
+bool dxf_capture_close_part(FILE *stream);
+// Appends the groups of a part captured elsewhere as if they had been written to f, this
+// thread's capture stream; false (nothing appended) when f has text pending or the limits
+// would be passed, and the caller writes the part itself.
+bool dxf_capture_append(FILE *f, const DxfGroupTable *part);
+// True on a worker thread writing part of the entities: the group writers leave the guard to
+// the main thread.
+extern thread_local bool dxf_write_unguarded;
+// Writes the entities of a list to f, parts of it on worker threads when f is a capture.
+void dxf_write_entity_list(FILE *f, const Drawing *d, const EntityList *list);
 
 // The whole intermediate 2018 text of a drawing (header, classes, tables, blocks, entities, objects).
 void dxf_write_intermediate(FILE *f, const Drawing *d);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dxf_write_support.h"
+#include "files/dxf_entity_decoder.h"
 #include "files/dxf_group_reader.h"
 #include "files/dxf_writer.h"
 #include "model/kept_records.h"
@@ -133,3 +135,60 @@ TEST(DxfGroupCapture, RawTextKeepsItsPlace)
 }
 
 } // namespace
+
+// Large lists are written in parts on worker threads: the groups, a refusal and its line must be
+// those of the one-thread text, also when the odd value sits in a worker's part and when a window
+// holds an entity that is always written on the main thread.
+TEST(DxfGroupCapture, LargeListsWrittenInPartsEqualTheText)
+{
+    struct Case {
+        const char *name;
+        uint64_t odd_at;  // index of the line with odd XDATA, or 0 for none
+        std::vector<std::pair<int, std::string>> xdata;
+        bool ok;
+    } cases[] = {
+        {"plain", 0, {}, true},
+        {"line feed pair in a worker part", 45001, {{1000, "a\n1000\nb"}, {1000, "after"}}, true},
+        {"refusal in a worker part", 50001, {{1000, "a\nb"}}, false},
+    };
+    for (const Case &c : cases) {
+        TestDrawing t;
+        int32_t layers[5];
+        for (int k = 0; k < 5; ++k) {
+            char name[8];
+            std::snprintf(name, sizeof name, "P%d", k);
+            layers[k] = layer_ensure(&t.d, name, k + 1);
+        }
+        for (uint64_t i = 0; i < 70000; ++i) {
+            if (c.odd_at && i == c.odd_at) {
+                entity_list_append(&t.d.entities, line_with_xdata(c.xdata));
+                continue;
+            }
+            static const EntityType kinds[] = {ENTITY_LINE, ENTITY_CIRCLE, ENTITY_ARC, ENTITY_POINT, ENTITY_TEXT};
+            EntityRecord e = entity_init(kinds[i % 5], layers[i % 5]);
+            e.p0 = Vec3{(double)i * 0.1, (double)(i % 97) / 3.0, 0};
+            e.p1 = Vec3{1, (double)i, 0};
+            e.radius = 0.5 + (double)(i % 11);
+            e.sweep = 1.25;
+            e.colour = (int32_t)(i % 9);
+            if (e.type == ENTITY_TEXT) {
+                char text[24];
+                std::snprintf(text, sizeof text, "T%llu", (unsigned long long)i);
+                entity_set_text(&e, text);
+                e.text_height = 2.5;
+            }
+            if (i == 66000) {  // a polyline: its window is written on the main thread
+                e = entity_init(ENTITY_POLYLINE, 0);
+                entity_append_vertex(&e, Vec3{0, 0, 0}, 0);
+                entity_append_vertex(&e, Vec3{1, 1, 0}, 0);
+            }
+            entity_list_append(&t.d.entities, e);
+        }
+        Outcome a = through_text(&t.d), b = captured(&t.d);
+        EXPECT_EQ(a.ok, c.ok) << c.name << ": " << a.msg;
+        EXPECT_EQ(b.ok, a.ok) << c.name;
+        EXPECT_EQ(b.msg, a.msg) << c.name;
+        EXPECT_EQ(b.groups.size(), a.groups.size()) << c.name;
+        EXPECT_TRUE(b.groups == a.groups) << c.name;
+    }
+}

@@ -1,0 +1,122 @@
+// Entities written on several threads: a window of entities is split into parts, each part is
+// captured as groups on a worker thread, and the parts are appended in order. A part that could
+// not be captured plainly is written again on this thread, so the groups are always those a
+// one-thread write gives.
+#include "files/dxf_group_reader.h"
+#include "files/dxf_writer.h"
+#include "files/file_op_guard.h"
+#include "model/drawing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kWriteWindow = 32768;      // entities written ahead at a time
+constexpr uint64_t kWriteMinEntities = 8192;  // smaller lists are written on one thread
+constexpr unsigned kWriteMaxThreads = 8;
+
+// The kinds whose writers read only the entity and the drawing's tables.
+bool writes_alone(const EntityRecord *e)
+{
+    if (e->preserved && (e->preserved->verbatim || (e->type >= ENTITY_SPLINE && e->type <= ENTITY_PROXY)))
+        return true;
+    switch (e->type) {
+    case ENTITY_LINE:
+    case ENTITY_POINT:
+    case ENTITY_CIRCLE:
+    case ENTITY_ARC:
+    case ENTITY_ELLIPSE:
+    case ENTITY_3DFACE:
+    case ENTITY_INSERT:
+        return true;
+    case ENTITY_TEXT:
+        return !std::strchr(e->text, '\n');
+    default:
+        return false;
+    }
+}
+
+struct WritePart {
+    const Drawing *d;
+    const EntityList *list;
+    uint64_t from, to;
+    DxfGroupTable table;
+    bool ok;
+};
+
+void write_part(WritePart *p)
+{
+    dxf_write_unguarded = true;
+    FILE *f = dxf_capture_open(&p->table);
+    p->ok = false;
+    if (f) {
+        for (uint64_t i = p->from; i < p->to; ++i)
+            dxf_write_entity_dispatch(f, p->d, &p->list->items[i], i);
+        p->ok = dxf_capture_close_part(f);
+    }
+    dxf_write_unguarded = false;
+}
+
+void *write_part_thread(void *arg)
+{
+    write_part(static_cast<WritePart *>(arg));
+    return nullptr;
+}
+
+unsigned thread_count()
+{
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n < 1)
+        n = 1;
+    return n > (long)kWriteMaxThreads ? kWriteMaxThreads : (unsigned)n;
+}
+
+void write_alone(FILE *f, const Drawing *d, const EntityList *list, uint64_t from, uint64_t to)
+{
+    for (uint64_t i = from; i < to; ++i)
+        dxf_write_entity_dispatch(f, d, &list->items[i], i);
+}
+
+} // namespace
+
+void dxf_write_entity_list(FILE *f, const Drawing *d, const EntityList *list)
+{
+    unsigned threads = thread_count();
+    uint64_t n = list->count;
+    DxfGroupTable probe{};
+    bool capturing = threads > 1 && n >= kWriteMinEntities && dxf_capture_append(f, &probe);
+    if (!capturing) {
+        write_alone(f, d, list, 0, n);
+        return;
+    }
+    for (uint64_t w = 0; w < n; w += kWriteWindow) {
+        uint64_t end = w + kWriteWindow < n ? w + kWriteWindow : n;
+        bool alone = true;
+        for (uint64_t i = w; i < end && alone; ++i)
+            alone = writes_alone(&list->items[i]);
+        if (!alone || file_op_guard.message[0] || !file_op_check(nullptr, 0)) {
+            write_alone(f, d, list, w, end);
+            continue;
+        }
+        WritePart parts[kWriteMaxThreads];
+        pthread_t ids[kWriteMaxThreads];
+        bool started[kWriteMaxThreads] = {};
+        uint64_t count = end - w;
+        for (unsigned k = 0; k < threads; ++k)
+            parts[k] = WritePart{d, list, w + count * k / threads, w + count * (k + 1) / threads, DxfGroupTable{}, false};
+        for (unsigned k = 1; k < threads; ++k)
+            started[k] = pthread_create(&ids[k], nullptr, write_part_thread, &parts[k]) == 0;
+        // This thread's own capture is open: its part is written straight to f.
+        write_alone(f, d, list, parts[0].from, parts[0].to);
+        for (unsigned k = 1; k < threads; ++k) {
+            if (started[k])
+                pthread_join(ids[k], nullptr);
+            if (!started[k] || !parts[k].ok || !dxf_capture_append(f, &parts[k].table))
+                write_alone(f, d, list, parts[k].from, parts[k].to);
+            dxf_group_table_free(&parts[k].table);
+        }
+    }
+}
