@@ -2,6 +2,7 @@
 #include "files/dxf_group_reader.h"
 #include "model/memory.h"
 #include "files/file_op_guard.h"
+#include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 
@@ -10,9 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
-#include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 struct DxfTextBlock {
     DxfTextBlock *next;
@@ -267,7 +266,7 @@ struct PartSink {
     char *saved;        // saved[i]: the byte the end of value i overwrote
     uint64_t count, capacity;
     uint64_t text_total;
-    const std::atomic<bool> *stop;
+    std::atomic<bool> *stop;  // set by a part that fails: the others need not go on
     bool main_thread;   // asks the file-operation guard
     char *guard_msg;
     size_t guard_msg_size;
@@ -322,15 +321,29 @@ struct Part {
     bool ok;
 };
 
-void cut_part(Part *p)
+void cut_part(void *ctx, unsigned k)
 {
+    Part *p = static_cast<Part *>(ctx) + k;
     p->ok = cut_groups(p->buf, p->from, p->to, p->line, p->sink, nullptr, 0);
+    if (!p->ok)
+        p->sink.stop->store(true, std::memory_order_relaxed);
 }
 
-void *cut_part_thread(void *arg)
+// Line feeds in each byte range of the image.
+struct LineCount {
+    const char *buf;
+    const size_t *from;  // parts + 1 bounds
+    size_t *count;
+};
+
+void count_lines(void *ctx, unsigned k)
 {
-    cut_part(static_cast<Part *>(arg));
-    return nullptr;
+    LineCount *c = static_cast<LineCount *>(ctx);
+    size_t n = 0;
+    for (const char *q = c->buf + c->from[k], *e = c->buf + c->from[k + 1];
+         (q = (const char *)std::memchr(q, '\n', (size_t)(e - q))) != nullptr; ++q)
+        ++n;
+    c->count[k] = n;
 }
 
 constexpr size_t kParallelCutMin = 4 << 20;  // images smaller than this are cut on one thread
@@ -343,8 +356,7 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
 {
     *tried = false;
     *cancelled = false;
-    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-    unsigned parts = cpus > (long)kParallelCutParts ? kParallelCutParts : (unsigned)(cpus > 1 ? cpus : 1);
+    unsigned parts = parallel_threads(kParallelCutParts);
     char *buf = t->image;
     size_t size = t->image_size;
     if (parts < 2 || size < kParallelCutMin || t->count != 0)
@@ -364,21 +376,24 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
             return false;
     }
     from[parts] = size;
+    size_t lines[kParallelCutParts];
+    LineCount lc{buf, from, lines};
+    parallel_run(parts, count_lines, &lc);
+    // Part k starts on line line[k]; a part that would start on a value line starts one line later,
+    // taking that line feed from its own count to the part before.
     size_t line[kParallelCutParts + 1];
     line[0] = 1;
+    bool moved = false;
     for (unsigned k = 1; k <= parts; ++k) {
-        size_t n = 0;
-        for (const char *q = buf + from[k - 1], *e = buf + from[k];
-             (q = (const char *)std::memchr(q, '\n', (size_t)(e - q))) != nullptr; ++q)
-            ++n;
-        line[k] = line[k - 1] + n;
+        line[k] = line[k - 1] + lines[k - 1] - (moved ? 1 : 0);
+        moved = false;
         if (k < parts && line[k] % 2 == 0) {
-            // A value line: the part starts one line later.
-            const char *nl = (const char *)std::memchr(buf + from[k], '\n', size - from[k]);
+            const char *nl = (const char *)std::memchr(buf + from[k], '\n', from[k + 1] - from[k]);
             if (!nl)
                 return false;
             from[k] = (size_t)(nl - buf) + 1;
             line[k] += 1;
+            moved = true;
             if (from[k] >= from[k + 1])
                 return false;
         }
@@ -399,19 +414,7 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
                     PartSink{t->items + first, saved + first, 0, expected, 0, &stop, k == 0, msg, msg_size},
                     false};
     }
-    pthread_t ids[kParallelCutParts];
-    bool started[kParallelCutParts] = {};
-    for (unsigned k = 1; k < parts; ++k)
-        started[k] = pthread_create(&ids[k], nullptr, cut_part_thread, &p[k]) == 0;
-    cut_part(&p[0]);
-    if (!p[0].ok)
-        stop.store(true);
-    for (unsigned k = 1; k < parts; ++k) {
-        if (started[k])
-            pthread_join(ids[k], nullptr);
-        else
-            cut_part(&p[k]);
-    }
+    parallel_run(parts, cut_part, p);
     bool ok = true;
     uint64_t text = 0;
     for (unsigned k = 0; k < parts; ++k) {

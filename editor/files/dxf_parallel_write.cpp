@@ -5,12 +5,11 @@
 #include "files/dxf_group_reader.h"
 #include "files/dxf_writer.h"
 #include "files/file_op_guard.h"
+#include "files/parallel_run.h"
 #include "model/drawing.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,18 +59,23 @@ void write_part(WritePart *p)
     dxf_write_unguarded = false;
 }
 
-void *write_part_thread(void *arg)
-{
-    write_part(static_cast<WritePart *>(arg));
-    return nullptr;
-}
+// Part 0 is this thread's: its entities go straight to the open capture f.
+struct Window {
+    FILE *f;
+    WritePart *parts;
+};
 
-unsigned thread_count()
+void write_window_part(void *ctx, unsigned k)
 {
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    if (n < 1)
-        n = 1;
-    return n > (long)kWriteMaxThreads ? kWriteMaxThreads : (unsigned)n;
+    Window *w = static_cast<Window *>(ctx);
+    WritePart &p = w->parts[k];
+    if (k == 0) {
+        for (uint64_t i = p.from; i < p.to; ++i)
+            dxf_write_entity_dispatch(w->f, p.d, &p.list->items[i], i);
+        p.ok = true;
+        return;
+    }
+    write_part(&p);
 }
 
 void write_alone(FILE *f, const Drawing *d, const EntityList *list, uint64_t from, uint64_t to)
@@ -84,7 +88,7 @@ void write_alone(FILE *f, const Drawing *d, const EntityList *list, uint64_t fro
 
 void dxf_write_entity_list(FILE *f, const Drawing *d, const EntityList *list)
 {
-    unsigned threads = thread_count();
+    unsigned threads = parallel_threads(kWriteMaxThreads);
     uint64_t n = list->count;
     DxfGroupTable probe{};
     bool capturing = threads > 1 && n >= kWriteMinEntities && dxf_capture_append(f, &probe);
@@ -102,19 +106,13 @@ void dxf_write_entity_list(FILE *f, const Drawing *d, const EntityList *list)
             continue;
         }
         WritePart parts[kWriteMaxThreads];
-        pthread_t ids[kWriteMaxThreads];
-        bool started[kWriteMaxThreads] = {};
         uint64_t count = end - w;
         for (unsigned k = 0; k < threads; ++k)
             parts[k] = WritePart{d, list, w + count * k / threads, w + count * (k + 1) / threads, DxfGroupTable{}, false};
-        for (unsigned k = 1; k < threads; ++k)
-            started[k] = pthread_create(&ids[k], nullptr, write_part_thread, &parts[k]) == 0;
-        // This thread's own capture is open: its part is written straight to f.
-        write_alone(f, d, list, parts[0].from, parts[0].to);
+        Window win{f, parts};
+        parallel_run(threads, write_window_part, &win);
         for (unsigned k = 1; k < threads; ++k) {
-            if (started[k])
-                pthread_join(ids[k], nullptr);
-            if (!started[k] || !parts[k].ok || !dxf_capture_append(f, &parts[k].table))
+            if (!parts[k].ok || !dxf_capture_append(f, &parts[k].table))
                 write_alone(f, d, list, parts[k].from, parts[k].to);
             dxf_group_table_free(&parts[k].table);
         }

@@ -4,12 +4,11 @@
 #include "files/dxf_predecode.h"
 
 #include "files/dxf_entity_decoder.h"
+#include "files/parallel_run.h"
 #include "model/memory.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace {
 
@@ -35,10 +34,9 @@ void decode_share(const Share &s)
     dxf_decoder_defer_layers(false);
 }
 
-void *decode_thread(void *arg)
+void decode_part(void *ctx, unsigned k)
 {
-    decode_share(*static_cast<Share *>(arg));
-    return nullptr;
+    decode_share(static_cast<Share *>(ctx)[k]);
 }
 
 void release_window(DxfPredecode *p)
@@ -61,27 +59,9 @@ void decode_window(DxfPredecode *p, uint64_t from)
     if (n < (uint64_t)parts * 64)
         parts = 1;
     Share shares[kPredecodeMaxThreads];
-    pthread_t ids[kPredecodeMaxThreads];
-    bool started[kPredecodeMaxThreads] = {};
     for (unsigned i = 0; i < parts; ++i)
         shares[i] = Share{p, from + n * i / parts, from + n * (i + 1) / parts};
-    for (unsigned i = 1; i < parts; ++i)
-        started[i] = pthread_create(&ids[i], nullptr, decode_thread, &shares[i]) == 0;
-    decode_share(shares[0]);
-    for (unsigned i = 1; i < parts; ++i) {
-        if (started[i])
-            pthread_join(ids[i], nullptr);
-        else
-            decode_share(shares[i]);  // no thread to be had: decode it here
-    }
-}
-
-unsigned worker_count()
-{
-    long n = sysconf(_SC_NPROCESSORS_ONLN);
-    if (n < 1)
-        n = 1;
-    return n > (long)kPredecodeMaxThreads ? kPredecodeMaxThreads : (unsigned)n;
+    parallel_run(parts, decode_part, shares);
 }
 
 } // namespace
@@ -89,7 +69,7 @@ unsigned worker_count()
 bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d)
 {
     std::memset(p, 0, sizeof *p);
-    unsigned threads = worker_count();
+    unsigned threads = parallel_threads(kPredecodeMaxThreads);
     if (threads < 2)
         return false;
     uint64_t n = 0;

@@ -1,0 +1,55 @@
+// Parts of a job on threads of their own (POSIX threads; no pool: the jobs are few and large).
+#include "files/parallel_run.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned kMaxParts = 16;
+
+struct Task {
+    void (*fn)(void *, unsigned);
+    void *ctx;
+    unsigned part;
+};
+
+void *run_task(void *arg)
+{
+    Task *t = static_cast<Task *>(arg);
+    t->fn(t->ctx, t->part);
+    return nullptr;
+}
+
+} // namespace
+
+unsigned parallel_threads(unsigned max)
+{
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    if (n < 1)
+        n = 1;
+    if (max > kMaxParts)
+        max = kMaxParts;
+    return n > (long)max ? max : (unsigned)n;
+}
+
+void parallel_run(unsigned parts, void (*fn)(void *ctx, unsigned part), void *ctx)
+{
+    if (parts > kMaxParts)
+        parts = kMaxParts;
+    Task tasks[kMaxParts];
+    pthread_t ids[kMaxParts];
+    bool started[kMaxParts] = {};
+    for (unsigned k = 1; k < parts; ++k) {
+        tasks[k] = Task{fn, ctx, k};
+        started[k] = pthread_create(&ids[k], nullptr, run_task, &tasks[k]) == 0;
+    }
+    if (parts > 0)
+        fn(ctx, 0);
+    for (unsigned k = 1; k < parts; ++k) {
+        if (started[k])
+            pthread_join(ids[k], nullptr);
+        else
+            fn(ctx, k);
+    }
+}

@@ -1,0 +1,8 @@
+// Work split over a few threads: the parts of a job run side by side and the caller waits.
+#pragma once
+
+// Processors to use, at most max (at least 1).
+unsigned parallel_threads(unsigned max);
+// Runs fn(ctx, k) for k = 0 .. parts - 1: part 0 on the calling thread, the others on threads of
+// their own (on the caller too when no thread can be had); returns when all have ended.
+void parallel_run(unsigned parts, void (*fn)(void *ctx, unsigned part), void *ctx);
