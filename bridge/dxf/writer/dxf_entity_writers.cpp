@@ -1,5 +1,5 @@
-// The kind groups of the entities whose records are flat group lists, and of the polylines,
-// vertices and their SEQEND records.
+// The kind groups of the entities whose records are flat group lists, and of the inserts,
+// polylines, vertices and their SEQEND records.
 #include "dxf/writer/dxf_section_writer.h"
 
 #include <typeinfo>
@@ -8,12 +8,15 @@
 #include "entities/circle.h"
 #include "entities/ellipse.h"
 #include "entities/face3d.h"
+#include "entities/insert.h"
 #include "entities/line.h"
 #include "entities/lw_polyline.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
 #include "entities/ray.h"
+#include "entities/shape.h"
 #include "entities/solid.h"
+#include "entities/tolerance.h"
 #include "entities/vertex.h"
 #include "entities/xline.h"
 #include "io/cad_exception.h"
@@ -115,6 +118,55 @@ void DxfSectionWriterBase::writeFace3D(const entities::Face3D &face)
     writer_.Write(12, face.ThirdCorner(), map);
     writer_.Write(13, face.FourthCorner(), map);
     writer_.Write(70, DxfValue(static_cast<int16_t>(face.Flags())), map);
+}
+
+void DxfSectionWriterBase::writeShape(const entities::Shape &shape)
+{
+    const auto *map = classMap(entities::Shape::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbShape"));
+    writer_.Write(39, DxfValue(shape.Thickness()), map);
+    writer_.Write(10, shape.InsertionPoint(), map);
+    writer_.Write(40, DxfValue(shape.Size()), map);
+    writer_.WriteName(2, shape.ShapeStyle().get(), map);
+    writer_.Write(50, DxfValue(shape.Rotation()), map);
+    writer_.Write(41, DxfValue(shape.RelativeXScale()), map);
+    writer_.Write(51, DxfValue(shape.ObliqueAngle()), map);
+    writer_.Write(210, shape.Normal(), map);
+}
+
+void DxfSectionWriterBase::writeTolerance(const entities::Tolerance &tolerance)
+{
+    const auto *map = classMap(entities::Tolerance::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbFcf"));
+    writer_.WriteName(3, tolerance.Style().get(), map);
+    writer_.Write(10, tolerance.InsertionPoint(), map);
+    writer_.Write(11, tolerance.Direction(), map);
+    writer_.Write(210, tolerance.Normal(), map);
+    if (tolerance.Text()) writer_.Write(1, DxfValue(*tolerance.Text()), map);
+}
+
+void DxfSectionWriterBase::writeInsert(entities::Insert &insert)
+{
+    const auto *map = classMap(entities::Insert::DxfDescriptor());
+    writer_.Write(100, DxfValue(insert.SubclassMarker()));
+    writer_.WriteName(2, insert.GetBlock().get(), map);
+    writer_.Write(10, insert.InsertPoint(), map);
+    writer_.Write(41, DxfValue(insert.XScale()), map);
+    writer_.Write(42, DxfValue(insert.YScale()), map);
+    writer_.Write(43, DxfValue(insert.ZScale()), map);
+    writer_.Write(50, DxfValue(insert.Rotation()), map);
+    writer_.Write(70, DxfValue(static_cast<int16_t>(insert.ColumnCount())));
+    writer_.Write(71, DxfValue(static_cast<int16_t>(insert.RowCount())));
+    writer_.Write(44, DxfValue(insert.ColumnSpacing()));
+    writer_.Write(45, DxfValue(insert.RowSpacing()));
+    writer_.Write(210, insert.Normal(), map);
+
+    auto &attributes = insert.Attributes();
+    if (attributes.Count() == 0) return;
+    writer_.Write(66, DxfValue(int32_t(1)));
+    for (size_t i = 0; i < attributes.Count(); ++i)
+        if (auto attribute = attributes[i]) writeEntity(*attribute);
+    if (auto seqend = attributes.Seqend()) writeSeqend(*seqend);
 }
 
 void DxfSectionWriterBase::writeSeqend(const document::CadObject &seqend)

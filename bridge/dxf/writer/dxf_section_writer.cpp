@@ -4,6 +4,7 @@
 
 #include "document/app_id.h"
 #include "document/block_record.h"
+#include "document/cad_utils.h"
 #include "document/dimension_style.h"
 #include "document/extended_data.h"
 #include "document/group_code.h"
@@ -17,20 +18,30 @@
 #include "entities/ellipse.h"
 #include "entities/entity.h"
 #include "entities/face3d.h"
+#include "entities/insert.h"
 #include "entities/line.h"
 #include "entities/lw_polyline.h"
 #include "entities/mechanical_entities.h"
+#include "entities/mesh.h"
 #include "entities/modeler_geometry.h"
 #include "entities/mtext.h"
+#include "entities/ole2_frame.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
+#include "entities/proxy_entity.h"
+#include "entities/raster_image.h"
 #include "entities/ray.h"
 #include "entities/seqend.h"
+#include "entities/shape.h"
 #include "entities/solid.h"
+#include "entities/spline.h"
 #include "entities/text_entity.h"
+#include "entities/tolerance.h"
+#include "entities/underlay.h"
 #include "entities/unknown_entity.h"
 #include "entities/vertex.h"
 #include "entities/viewport.h"
+#include "entities/wipeout.h"
 #include "entities/xline.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
@@ -314,11 +325,30 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
                NotificationType::Warning);
         return false;
     }
-    if (isExactly<Seqend>(entity) || isExactly<UnknownEntity>(entity) ||
-        dynamic_cast<const MechanicalEntity *>(&entity) || isExactly<Wall>(entity))
+    // A SEQEND is written by its owner.
+    if (isExactly<Seqend>(entity)) return false;
+    if (isExactly<UnknownEntity>(entity) || dynamic_cast<const MechanicalEntity *>(&entity) ||
+        isExactly<Wall>(entity)) {
+        notify("Entity " + entity.ObjectName() + " (" + entity.QualifiedName() + ") with handle " +
+                   std::to_string(entity.Handle()) + " cannot be written to DXF and is left out.",
+               NotificationType::NotSupported);
         return false;
-    if (isExactly<Solid3D>(entity) || isExactly<CadBody>(entity) || isExactly<Region>(entity))
-        return version_ >= document::ACadVersion::AC1014;
+    }
+    if (isExactly<Solid3D>(entity) || isExactly<CadBody>(entity) || isExactly<Region>(entity)) {
+        if (version_ >= document::ACadVersion::AC1014) return true;
+        notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
+                   " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
+                   " and is left out.",
+               NotificationType::NotSupported);
+        return false;
+    }
+    if (isExactly<Shape>(entity)) {
+        if (configuration_.WriteShapes) return true;
+        notify("Shape with handle " + std::to_string(entity.Handle()) +
+                   " is left out: writing shapes is switched off.",
+               NotificationType::NotSupported);
+        return false;
+    }
     if (dynamic_cast<const Surface *>(&entity)) {
         notify("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
         return false;
@@ -335,16 +365,22 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     // leaves no partial record behind.
     enum class Kind {
         Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
-        Vertex, Viewport, XLine,
+        Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
+        PdfUnderlay, Ole2Frame, Proxy,
     };
     Kind kind;
     if (isExactly<Arc>(entity)) kind = Kind::Arc;
+    else if (isExactly<CadBody>(entity)) kind = Kind::Modeler;
     else if (dynamic_cast<const Circle *>(&entity)) kind = Kind::Circle;
     else if (isExactly<Ellipse>(entity)) kind = Kind::Ellipse;
     else if (isExactly<Face3D>(entity)) kind = Kind::Face3D;
+    else if (dynamic_cast<const Insert *>(&entity)) kind = Kind::Insert;
     else if (isExactly<Line>(entity)) kind = Kind::Line;
     else if (isExactly<LwPolyline>(entity)) kind = Kind::LwPolyline;
+    else if (isExactly<Mesh>(entity)) kind = Kind::Mesh;
     else if (isExactly<MText>(entity)) kind = Kind::MText;
+    else if (isExactly<Ole2Frame>(entity)) kind = Kind::Ole2Frame;
+    else if (isExactly<PdfUnderlay>(entity)) kind = Kind::PdfUnderlay;
     else if (isExactly<Point>(entity)) kind = Kind::Point;
     else if (dynamic_cast<const IPolyline *>(&entity)) {
         if (!isExactly<Polyline2D>(entity) && !isExactly<Polyline3D>(entity) &&
@@ -352,11 +388,19 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
             throw CadException(ErrorKind::NotImplemented,
                                "Polyline not implemented " + entity.QualifiedName());
         kind = Kind::Polyline;
-    } else if (isExactly<Ray>(entity)) kind = Kind::Ray;
+    } else if (isExactly<ProxyEntity>(entity)) kind = Kind::Proxy;
+    else if (isExactly<RasterImage>(entity)) kind = Kind::Image;
+    else if (isExactly<Ray>(entity)) kind = Kind::Ray;
+    else if (isExactly<Region>(entity)) kind = Kind::Modeler;
+    else if (isExactly<Shape>(entity)) kind = Kind::Shape;
     else if (isExactly<Solid>(entity)) kind = Kind::Solid;
+    else if (isExactly<Solid3D>(entity)) kind = Kind::Solid3D;
+    else if (isExactly<Spline>(entity)) kind = Kind::Spline;
     else if (dynamic_cast<const TextEntity *>(&entity)) kind = Kind::Text;
+    else if (isExactly<Tolerance>(entity)) kind = Kind::Tolerance;
     else if (dynamic_cast<const Vertex *>(&entity)) kind = Kind::Vertex;
     else if (isExactly<Viewport>(entity)) kind = Kind::Viewport;
+    else if (isExactly<Wipeout>(entity)) kind = Kind::Image;
     else if (isExactly<XLine>(entity)) kind = Kind::XLine;
     else
         throw CadException(ErrorKind::NotImplemented,
@@ -382,6 +426,17 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::Vertex: writeVertex(static_cast<const Vertex &>(entity)); break;
     case Kind::Viewport: writeViewport(static_cast<const Viewport &>(entity)); break;
     case Kind::XLine: writeXLine(static_cast<const XLine &>(entity)); break;
+    case Kind::Insert: writeInsert(dynamic_cast<Insert &>(entity)); break;
+    case Kind::Shape: writeShape(static_cast<const Shape &>(entity)); break;
+    case Kind::Tolerance: writeTolerance(static_cast<const Tolerance &>(entity)); break;
+    case Kind::Spline: writeSpline(static_cast<const Spline &>(entity)); break;
+    case Kind::Mesh: writeMesh(dynamic_cast<const Mesh &>(entity)); break;
+    case Kind::Modeler: writeModelerGeometry(static_cast<const ModelerGeometry &>(entity)); break;
+    case Kind::Solid3D: writeSolid3D(static_cast<const Solid3D &>(entity)); break;
+    case Kind::Image: writeCadImage(dynamic_cast<const CadWipeoutBase &>(entity)); break;
+    case Kind::PdfUnderlay: writePdfUnderlay(dynamic_cast<const PdfUnderlay &>(entity)); break;
+    case Kind::Ole2Frame: writeOle2Frame(static_cast<const Ole2Frame &>(entity)); break;
+    case Kind::Proxy: writeProxyEntity(static_cast<ProxyEntity &>(entity)); break;
     }
 
     writeExtendedData(entity.ExtendedData());

@@ -45,6 +45,17 @@ class Solid;
 class Vertex;
 class Viewport;
 class XLine;
+class Insert;
+class Shape;
+class Tolerance;
+class Spline;
+class Mesh;
+class ModelerGeometry;
+class Solid3D;
+class CadWipeoutBase;
+class PdfUnderlay;
+class Ole2Frame;
+class ProxyEntity;
 } // namespace ostrel::entities
 
 namespace ostrel::dxf {
@@ -116,6 +127,18 @@ private:
     void writeTextEntity(const entities::TextEntity &text);
     void writeAttributeBase(const entities::AttributeBase &attribute);
     void writeMText(const entities::MText &mtext, bool writeMarker);
+    void writeInsert(entities::Insert &insert);
+    void writeShape(const entities::Shape &shape);
+    void writeTolerance(const entities::Tolerance &tolerance);
+    void writeSpline(const entities::Spline &spline);
+    void writeMesh(const entities::Mesh &mesh);
+    void writeModelerGeometry(const entities::ModelerGeometry &geometry);
+    void writeSolid3D(const entities::Solid3D &solid);
+    void writeEncryptedSAT(const entities::ModelerGeometry &geometry);
+    void writeCadImage(const entities::CadWipeoutBase &image);
+    void writePdfUnderlay(const entities::PdfUnderlay &underlay);
+    void writeOle2Frame(const entities::Ole2Frame &frame);
+    void writeProxyEntity(entities::ProxyEntity &proxy);
 
     std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
         maps_;

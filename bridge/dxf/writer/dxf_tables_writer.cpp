@@ -191,6 +191,14 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(79, i16(ucs->OrthographicViewType()), map);
         writer_.Write(146, DxfValue(ucs->Elevation()), map);
     } else if (auto *dim = dynamic_cast<const DimensionStyle *>(&entry)) {
+        // Each version gets the variables it knows: R12 has no handles and none of the 27x and
+        // 28x groups, R2000 brought the line weights, arrow blocks and unit formats, 2004 the
+        // arc symbol, jog angle and line types, 2007 the fixed extension lines and the text
+        // fill (whose 70 would otherwise stand for the entry's flags in older files).
+        const bool r13 = version_ >= ACadVersion::AC1012;
+        const bool r2000 = version_ >= ACadVersion::AC1015;
+        const bool r2004 = version_ >= ACadVersion::AC1018;
+        const bool r2007 = version_ >= ACadVersion::AC1021;
         auto handle = [&](int code, const std::shared_ptr<CadObject> &o) {
             if (o) writer_.Write(code, DxfValue(o->Handle()), map);
         };
@@ -205,15 +213,17 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(46, DxfValue(dim->DimensionLineExtension()), map);
         writer_.Write(47, DxfValue(dim->PlusTolerance()), map);
         writer_.Write(48, DxfValue(dim->MinusTolerance()), map);
-        writer_.Write(49, DxfValue(dim->FixedExtensionLineLength()), map);
-        writer_.Write(50, DxfValue(dim->JoggedRadiusDimensionTransverseSegmentAngle()), map);
-        if (static_cast<int>(dim->TextBackgroundFillMode()) != 0) {
-            writer_.Write(69, i16(dim->TextBackgroundFillMode()), map);
-            writer_.Write(70, DxfValue(indexOf(dim->TextBackgroundColor())), map);
-        } else {
-            writer_.Write(70, DxfValue(int16_t(0)), map);
+        if (r2007) writer_.Write(49, DxfValue(dim->FixedExtensionLineLength()), map);
+        if (r2004) writer_.Write(50, DxfValue(dim->JoggedRadiusDimensionTransverseSegmentAngle()), map);
+        if (r2007) {
+            if (static_cast<int>(dim->TextBackgroundFillMode()) != 0) {
+                writer_.Write(69, i16(dim->TextBackgroundFillMode()), map);
+                writer_.Write(70, DxfValue(indexOf(dim->TextBackgroundColor())), map);
+            } else {
+                writer_.Write(70, DxfValue(int16_t(0)), map);
+            }
         }
-        if (static_cast<int>(dim->GetArcLengthSymbolPosition()) != 1)
+        if (r2004 && static_cast<int>(dim->GetArcLengthSymbolPosition()) != 1)
             writer_.Write(90, DxfValue(static_cast<int32_t>(dim->GetArcLengthSymbolPosition())));
         writer_.Write(140, DxfValue(dim->TextHeight()));
         writer_.Write(141, DxfValue(dim->CenterMarkSize()));
@@ -223,7 +233,7 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(145, DxfValue(dim->TextVerticalPosition()));
         writer_.Write(146, DxfValue(dim->ToleranceScaleFactor()));
         writer_.Write(147, DxfValue(dim->DimensionLineGap()));
-        writer_.Write(148, DxfValue(dim->AlternateUnitRounding()));
+        if (r2000) writer_.Write(148, DxfValue(dim->AlternateUnitRounding()));
         writer_.Write(71, flag(dim->GenerateTolerances()));
         writer_.Write(72, flag(dim->LimitsGeneration()));
         writer_.Write(73, flag(dim->TextInsideHorizontal()));
@@ -232,7 +242,7 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(76, flag(dim->SuppressSecondExtensionLine()));
         writer_.Write(77, i16(dim->TextVerticalAlignment()));
         writer_.Write(78, i16(dim->GetZeroHandling()));
-        writer_.Write(79, i16(dim->GetAngularZeroHandling()));
+        if (r2000) writer_.Write(79, i16(dim->GetAngularZeroHandling()));
         writer_.Write(170, flag(dim->AlternateUnitDimensioning()));
         writer_.Write(171, DxfValue(dim->AlternateUnitDecimalPlaces()));
         writer_.Write(172, flag(dim->TextOutsideExtensions()));
@@ -242,37 +252,49 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(176, DxfValue(indexOf(dim->DimensionLineColor())), map);
         writer_.Write(177, DxfValue(indexOf(dim->ExtensionLineColor())), map);
         writer_.Write(178, DxfValue(indexOf(dim->TextColor())), map);
-        writer_.Write(179, DxfValue(dim->AngularDecimalPlaces()));
-        writer_.Write(271, DxfValue(dim->DecimalPlaces()));
-        writer_.Write(272, DxfValue(dim->ToleranceDecimalPlaces()));
-        writer_.Write(273, i16(dim->AlternateUnitFormat()));
-        writer_.Write(274, DxfValue(dim->AlternateUnitToleranceDecimalPlaces()));
-        writer_.Write(275, i16(dim->AngularUnit()));
-        writer_.Write(276, i16(dim->GetFractionFormat()));
-        writer_.Write(277, i16(dim->GetLinearUnitFormat()));
-        writer_.Write(278, i16(static_cast<unsigned char>(dim->DecimalSeparator())));
-        writer_.Write(279, i16(dim->GetTextMovement()));
-        writer_.Write(280, i16(dim->TextHorizontalAlignment()));
-        writer_.Write(281, flag(dim->SuppressFirstDimensionLine()));
-        writer_.Write(282, flag(dim->SuppressSecondDimensionLine()));
-        writer_.Write(283, i16(dim->GetToleranceAlignment()));
-        writer_.Write(284, i16(dim->ToleranceZeroHandling()));
-        writer_.Write(285, i16(dim->AlternateUnitZeroHandling()));
-        writer_.Write(286, i16(dim->AlternateUnitToleranceZeroHandling()));
-        writer_.Write(287, i16(static_cast<uint8_t>(dim->DimensionFit())));
-        writer_.Write(288, flag(dim->CursorUpdate()));
-        writer_.Write(289, i16(dim->DimensionTextArrowFit()));
-        writer_.Write(290, DxfValue(dim->IsExtensionLineLengthFixed()));
-        handle(340, dim->Style());
-        handle(341, dim->LeaderArrow());
-        handle(342, dim->ArrowBlock());
-        handle(343, dim->DimArrow1());
-        handle(344, dim->DimArrow2());
-        handle(345, dim->GetLineType());
-        handle(346, dim->LineTypeExt1());
-        handle(347, dim->LineTypeExt2());
-        writer_.Write(371, i16(dim->DimensionLineWeight()));
-        writer_.Write(372, i16(dim->ExtensionLineWeight()));
+        if (r2000) writer_.Write(179, DxfValue(dim->AngularDecimalPlaces()));
+        if (r13) {
+            writer_.Write(271, DxfValue(dim->DecimalPlaces()));
+            writer_.Write(272, DxfValue(dim->ToleranceDecimalPlaces()));
+            writer_.Write(273, i16(dim->AlternateUnitFormat()));
+            writer_.Write(274, DxfValue(dim->AlternateUnitToleranceDecimalPlaces()));
+            writer_.Write(275, i16(dim->AngularUnit()));
+        }
+        if (r2000) {
+            writer_.Write(276, i16(dim->GetFractionFormat()));
+            writer_.Write(277, i16(dim->GetLinearUnitFormat()));
+            writer_.Write(278, i16(static_cast<unsigned char>(dim->DecimalSeparator())));
+            writer_.Write(279, i16(dim->GetTextMovement()));
+        }
+        if (r13) {
+            writer_.Write(280, i16(dim->TextHorizontalAlignment()));
+            writer_.Write(281, flag(dim->SuppressFirstDimensionLine()));
+            writer_.Write(282, flag(dim->SuppressSecondDimensionLine()));
+            writer_.Write(283, i16(dim->GetToleranceAlignment()));
+            writer_.Write(284, i16(dim->ToleranceZeroHandling()));
+            writer_.Write(285, i16(dim->AlternateUnitZeroHandling()));
+            writer_.Write(286, i16(dim->AlternateUnitToleranceZeroHandling()));
+            writer_.Write(287, i16(static_cast<uint8_t>(dim->DimensionFit())));
+            writer_.Write(288, flag(dim->CursorUpdate()));
+        }
+        if (r2000) writer_.Write(289, i16(dim->DimensionTextArrowFit()));
+        if (r2007) writer_.Write(290, DxfValue(dim->IsExtensionLineLengthFixed()));
+        if (r13) handle(340, dim->Style());
+        if (r2000) {
+            handle(341, dim->LeaderArrow());
+            handle(342, dim->ArrowBlock());
+            handle(343, dim->DimArrow1());
+            handle(344, dim->DimArrow2());
+        }
+        if (r2004) {
+            handle(345, dim->GetLineType());
+            handle(346, dim->LineTypeExt1());
+            handle(347, dim->LineTypeExt2());
+        }
+        if (r2000) {
+            writer_.Write(371, i16(dim->DimensionLineWeight()));
+            writer_.Write(372, i16(dim->ExtensionLineWeight()));
+        }
     } else if (auto *record = dynamic_cast<const BlockRecord *>(&entry)) {
         if (auto layout = record->GetLayout()) writer_.Write(340, DxfValue(layout->Handle()), map);
         writer_.Write(70, DxfValue(static_cast<int16_t>(record->Units())), map);
