@@ -399,6 +399,18 @@ TEST(DxfWriterComplex, EzdxfReadsAndAuditsEveryKind)
         underlay->SetXScale(2);
         underlay->SetYScale(2);
         underlay->SetRotation(M_PI / 6);
+
+        auto frame = Added(*doc, std::make_shared<Ole2Frame>());
+        frame->SetSourceApplication("Paint");
+        frame->SetBinaryData(std::vector<uint8_t>(200, 0x5A));
+        auto region = Added(*doc, std::make_shared<Region>());
+        region->SetAcisData(Bytes("400 0 1 0\nbody $-1 -1 $-1 $1 $-1 $-1 #\nEnd-of-ACIS-data\n"));
+        auto proxy = Added(*doc, std::make_shared<ProxyEntity>());
+        auto data = std::make_shared<io::MemoryStream>();
+        const uint8_t payload[] = {0, 0, 0, 0};
+        data->Write(payload, sizeof payload);
+        data->SetPosition(0);
+        proxy->SetBinaryData(data);
         return doc;
     };
 
@@ -449,8 +461,8 @@ TEST(DxfWriterComplex, EzdxfReadsAndAuditsEveryKind)
         ++checked;
         ASSERT_EQ(status, "OK") << line;
         EXPECT_EQ(errors, "0") << path;
-        EXPECT_EQ(kinds, "3DSOLID=1,IMAGE=1,INSERT=2,MESH=1,PDFUNDERLAY=1,SHAPE=1,SPLINE=1,"
-                         "TOLERANCE=1,WIPEOUT=1")
+        EXPECT_EQ(kinds, "3DSOLID=1,ACAD_PROXY_ENTITY=1,IMAGE=1,INSERT=2,MESH=1,OLE2FRAME=1,"
+                         "PDFUNDERLAY=1,REGION=1,SHAPE=1,SPLINE=1,TOLERANCE=1,WIPEOUT=1")
             << path;
         EXPECT_EQ(tags, "NAME:v-NAME,SIZE:v-SIZE;") << path;
         EXPECT_EQ(under, "2,2,30") << path;
