@@ -169,8 +169,10 @@ TEST(DxfWriterObjects, DictionariesListWhatIsWrittenOnce)
     const std::vector<Group> expected{{1, "text"}, {10, "1"}, {20, "2"}, {30, "3"},
                                       {330, hex(group->Handle())}};
     EXPECT_EQ(entries, expected);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Group code 2000 has no value type; the group is not written.");
+    // The material left out is reported too.
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Object not implemented : Ostrel.Objects.Material",
+                            "Group code 2000 has no value type; the group is not written."}));
 
     const auto groupRecord = Records(body, "GROUP").at(0);
     EXPECT_NE(std::find(groupRecord.begin(), groupRecord.end(), Group{70, "1"}), groupRecord.end());

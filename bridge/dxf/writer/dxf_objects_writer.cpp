@@ -1,5 +1,6 @@
 // The OBJECTS section: the object queue, the filter and the writers of dictionaries,
 // extension records, groups and the small objects.
+#include <optional>
 #include <typeinfo>
 
 #include "document/annotation_objects.h"
@@ -27,6 +28,38 @@ template <class T, class U> bool isExactly(const U &object) { return typeid(obje
 
 DxfValue flag(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
 
+// The writer of an object's class; none for a class the OBJECTS section cannot write.
+enum class ObjectKind {
+    PlaceHolder, BookColor, Dictionary, DictionaryVariable, GeoData, Group, ImageDefinition,
+    ImageDefinitionReactor, Layout, MLineStyle, PdfUnderlayDefinition, PlotSettings,
+    RasterVariables, Scale, SortentsTable, SpatialFilter, WipeoutVariables, XRecord,
+};
+
+std::optional<ObjectKind> objectKind(const CadObject &object)
+{
+    using namespace document;
+    using Kind = ObjectKind;
+    if (isExactly<AcdbPlaceHolder>(object)) return Kind::PlaceHolder;
+    if (isExactly<BookColor>(object)) return Kind::BookColor;
+    if (dynamic_cast<const CadDictionary *>(&object)) return Kind::Dictionary;
+    if (isExactly<DictionaryVariable>(object)) return Kind::DictionaryVariable;
+    if (isExactly<GeoData>(object)) return Kind::GeoData;
+    if (isExactly<Group>(object)) return Kind::Group;
+    if (isExactly<ImageDefinition>(object)) return Kind::ImageDefinition;
+    if (isExactly<ImageDefinitionReactor>(object)) return Kind::ImageDefinitionReactor;
+    if (isExactly<Layout>(object)) return Kind::Layout;
+    if (isExactly<MLineStyle>(object)) return Kind::MLineStyle;
+    if (dynamic_cast<const PlotSettings *>(&object)) return Kind::PlotSettings;
+    if (isExactly<PdfUnderlayDefinition>(object)) return Kind::PdfUnderlayDefinition;
+    if (isExactly<RasterVariables>(object)) return Kind::RasterVariables;
+    if (isExactly<Scale>(object)) return Kind::Scale;
+    if (isExactly<SortEntitiesTable>(object)) return Kind::SortentsTable;
+    if (isExactly<SpatialFilter>(object)) return Kind::SpatialFilter;
+    if (isExactly<WipeoutVariables>(object)) return Kind::WipeoutVariables;
+    if (isExactly<XRecord>(object)) return Kind::XRecord;
+    return std::nullopt;
+}
+
 } // namespace
 
 void DxfObjectsSectionWriter::writeSection()
@@ -50,10 +83,10 @@ bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
                io::NotificationType::Warning);
         return false;
     }
-    if (isExactly<UnknownNonGraphicalObject>(object)) return false;
-    if (isExactly<AecWallStyle>(object) || isExactly<AecCleanupGroup>(object) ||
-        isExactly<AecBinRecord>(object) || isExactly<Material>(object) ||
-        isExactly<VisualStyle>(object) || isExactly<ProxyObject>(object)) {
+    // Objects without a writer (unknown and proxy objects kept on reading, materials, visual
+    // styles, table contents and every class added later) are left out with a notification,
+    // so the rest of the file is still written.
+    if (!objectKind(object)) {
         notify("Object not implemented : " + object.QualifiedName(),
                io::NotificationType::NotImplemented);
         return false;
@@ -67,30 +100,10 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     if (!isObjectSupported(object)) return;
     if (isExactly<XRecord>(object) && !configuration_.WriteXRecords) return;
 
-    enum class Kind {
-        PlaceHolder, BookColor, Dictionary, DictionaryVariable, Group, ImageDefinition,
-        ImageDefinitionReactor, Layout, MLineStyle, PdfUnderlayDefinition, PlotSettings, RasterVariables, Scale,
-        WipeoutVariables, XRecord,
-    };
-    Kind kind;
-    if (isExactly<AcdbPlaceHolder>(object)) kind = Kind::PlaceHolder;
-    else if (isExactly<BookColor>(object)) kind = Kind::BookColor;
-    else if (dynamic_cast<const CadDictionary *>(&object)) kind = Kind::Dictionary;
-    else if (isExactly<DictionaryVariable>(object)) kind = Kind::DictionaryVariable;
-    else if (isExactly<Group>(object)) kind = Kind::Group;
-    else if (isExactly<ImageDefinition>(object)) kind = Kind::ImageDefinition;
-    else if (isExactly<ImageDefinitionReactor>(object)) kind = Kind::ImageDefinitionReactor;
-    else if (isExactly<Layout>(object)) kind = Kind::Layout;
-    else if (isExactly<MLineStyle>(object)) kind = Kind::MLineStyle;
-    else if (dynamic_cast<const PlotSettings *>(&object)) kind = Kind::PlotSettings;
-    else if (isExactly<PdfUnderlayDefinition>(object)) kind = Kind::PdfUnderlayDefinition;
-    else if (isExactly<RasterVariables>(object)) kind = Kind::RasterVariables;
-    else if (isExactly<Scale>(object)) kind = Kind::Scale;
-    else if (isExactly<WipeoutVariables>(object)) kind = Kind::WipeoutVariables;
-    else if (isExactly<XRecord>(object)) kind = Kind::XRecord;
-    else
-        throw CadException(ErrorKind::NotImplemented,
-                           "Object not implemented : " + object.QualifiedName());
+    const std::optional<ObjectKind> found = objectKind(object);
+    if (!found) return;
+    using Kind = ObjectKind;
+    const Kind kind = *found;
 
     writer_.Write(0, DxfValue(object.ObjectName()));
     writeCommonObjectData(object);
@@ -189,6 +202,15 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         writer_.Write(70, flag(v.DisplayImageFrame()), map);
         break;
     }
+    case Kind::GeoData:
+        writeGeoData(static_cast<const GeoData &>(object));
+        break;
+    case Kind::SortentsTable:
+        writeSortentsTable(static_cast<SortEntitiesTable &>(object));
+        break;
+    case Kind::SpatialFilter:
+        writeSpatialFilter(static_cast<const SpatialFilter &>(object));
+        break;
     case Kind::XRecord: {
         const auto &x = static_cast<const XRecord &>(object);
         writer_.Write(100, DxfValue("AcDbXrecord"));
@@ -235,7 +257,13 @@ void DxfObjectsSectionWriter::writeDictionary(const CadObject &object)
         if (isExactly<XRecord>(*entry) && !configuration_.WriteXRecords) continue;
         if (auto *inner = dynamic_cast<const CadDictionary *>(entry.get()); inner && inner->Count() == 0)
             continue;
-        if (names[i] == CadDictionary::AcadMaterial) continue;
+        if (names[i] == CadDictionary::AcadMaterial) {
+            // Materials are not written; each one left out is reported.
+            if (auto *materials = dynamic_cast<const CadDictionary *>(entry.get()))
+                for (const auto &material : materials->Entries())
+                    if (material) isObjectSupported(*material);
+            continue;
+        }
         if (!isObjectSupported(*entry)) continue;
         writer_.Write(3, DxfValue(names[i]));
         writer_.Write(dictionary.HardOwnerFlag() ? 360 : 350, DxfValue(handles[i]));

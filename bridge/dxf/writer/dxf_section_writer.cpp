@@ -18,11 +18,14 @@
 #include "entities/ellipse.h"
 #include "entities/entity.h"
 #include "entities/face3d.h"
+#include "entities/hatch.h"
 #include "entities/insert.h"
+#include "entities/leader.h"
 #include "entities/line.h"
 #include "entities/lw_polyline.h"
 #include "entities/mechanical_entities.h"
 #include "entities/mesh.h"
+#include "entities/mline.h"
 #include "entities/modeler_geometry.h"
 #include "entities/mtext.h"
 #include "entities/ole2_frame.h"
@@ -366,7 +369,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     enum class Kind {
         Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
         Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
-        PdfUnderlay, Ole2Frame, Proxy,
+        PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine,
     };
     Kind kind;
     if (isExactly<Arc>(entity)) kind = Kind::Arc;
@@ -402,6 +405,11 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     else if (isExactly<Viewport>(entity)) kind = Kind::Viewport;
     else if (isExactly<Wipeout>(entity)) kind = Kind::Image;
     else if (isExactly<XLine>(entity)) kind = Kind::XLine;
+    else if (isExactly<Hatch>(entity)) {
+        checkHatchEdges(static_cast<const Hatch &>(entity));
+        kind = Kind::Hatch;
+    } else if (isExactly<Leader>(entity)) kind = Kind::Leader;
+    else if (isExactly<MLine>(entity)) kind = Kind::MLine;
     else
         throw CadException(ErrorKind::NotImplemented,
                            "Entity not implemented " + entity.QualifiedName());
@@ -437,6 +445,9 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::PdfUnderlay: writePdfUnderlay(dynamic_cast<const PdfUnderlay &>(entity)); break;
     case Kind::Ole2Frame: writeOle2Frame(static_cast<const Ole2Frame &>(entity)); break;
     case Kind::Proxy: writeProxyEntity(static_cast<ProxyEntity &>(entity)); break;
+    case Kind::Hatch: writeHatch(static_cast<const Hatch &>(entity)); break;
+    case Kind::Leader: writeLeader(static_cast<const Leader &>(entity)); break;
+    case Kind::MLine: writeMLine(static_cast<const MLine &>(entity)); break;
     }
 
     writeExtendedData(entity.ExtendedData());

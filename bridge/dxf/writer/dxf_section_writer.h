@@ -22,6 +22,9 @@ namespace ostrel::document {
 class CadValue;
 class Layout;
 class MLineStyle;
+class GeoData;
+class SortEntitiesTable;
+class SpatialFilter;
 class PlotSettings;
 class ExtendedDataDictionary;
 class TableEntry;
@@ -36,6 +39,9 @@ class MText;
 class TextEntity;
 class Ellipse;
 class Face3D;
+class Hatch;
+class Leader;
+class MLine;
 class Line;
 class LwPolyline;
 class Point;
@@ -59,6 +65,10 @@ class ProxyEntity;
 } // namespace ostrel::entities
 
 namespace ostrel::dxf {
+
+// Raises invalid argument for a boundary edge of a class the hatch writer does not know, so a
+// hatch that cannot be written is refused before any of its groups.
+void checkHatchEdges(const entities::Hatch &hatch);
 
 class DxfSectionWriterBase {
 public:
@@ -139,6 +149,9 @@ private:
     void writePdfUnderlay(const entities::PdfUnderlay &underlay);
     void writeOle2Frame(const entities::Ole2Frame &frame);
     void writeProxyEntity(entities::ProxyEntity &proxy);
+    void writeHatch(const entities::Hatch &hatch);
+    void writeLeader(const entities::Leader &leader);
+    void writeMLine(const entities::MLine &mline);
 
     std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
         maps_;
@@ -210,6 +223,9 @@ private:
     void writePlotSettings(const document::PlotSettings &settings);
     void writeLayout(const document::Layout &layout);
     void writeMLineStyle(const document::MLineStyle &style);
+    void writeSortentsTable(document::SortEntitiesTable &table);
+    void writeSpatialFilter(const document::SpatialFilter &filter);
+    void writeGeoData(const document::GeoData &data);
     std::unordered_set<uint64_t> writtenHandles_;
 };
 

@@ -1,0 +1,230 @@
+// The HATCH record: header, boundary paths with their edges, pattern lines, seed points and
+// the gradient fill.
+#include <cmath>
+#include <typeinfo>
+
+#include "document/color.h"
+#include "dxf/writer/dxf_section_writer.h"
+#include "entities/hatch.h"
+#include "io/cad_exception.h"
+#include "math/math_helper.h"
+
+namespace ostrel::dxf {
+
+using document::Color;
+using document::DxfValue;
+using entities::BoundaryPathFlags;
+using entities::Hatch;
+using entities::HatchBoundaryPath;
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kAngleTolerance = 1e-12;
+constexpr double kFullTurn = 6.283185307179586;
+
+DxfValue flag16(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
+DxfValue count32(size_t n) { return DxfValue(static_cast<int32_t>(n)); }
+DxfValue count16(size_t n) { return DxfValue(static_cast<int16_t>(n)); }
+
+// Degrees reduced into (-360, 360], keeping the sign: a full turn stays a full turn.
+double signedTurn(double degrees)
+{
+    if (std::fabs(std::fabs(degrees) - 360.0) <= kAngleTolerance)
+        return std::copysign(360.0, degrees);
+    const double r = std::fmod(degrees, 360.0);
+    return std::fabs(r) <= kAngleTolerance ? 0.0 : r;
+}
+
+// Degrees in [0, 360] as every angle group is written.
+double positiveTurn(double radians)
+{
+    return math::MathHelper::normalizeAngle(radians * kDegreesPerRadian, 360, true);
+}
+
+class HatchGroups {
+public:
+    explicit HatchGroups(IDxfStreamWriter &writer) : w_(writer) {}
+
+    void boundaryPath(const HatchBoundaryPath &path)
+    {
+        const BoundaryPathFlags flags = path.Flags();
+        w_.Write(92, DxfValue(static_cast<int32_t>(flags)));
+        if ((static_cast<int32_t>(flags) & static_cast<int32_t>(BoundaryPathFlags::Polyline)) == 0)
+            w_.Write(93, count32(path.Edges().size()));
+        for (const auto &edge : path.Edges())
+            if (edge) this->edge(*edge);
+        size_t objects = 0;
+        for (const auto &e : path.Entities())
+            if (e) ++objects;
+        w_.Write(97, count32(objects));
+        for (const auto &e : path.Entities())
+            if (e) w_.WriteHandle(330, e.get());
+    }
+
+    void boundaryAngles(double start, double end)
+    {
+        double s = signedTurn(start * kDegreesPerRadian);
+        double e = signedTurn(end * kDegreesPerRadian);
+        if (std::fabs(std::fabs(end - start) - kFullTurn) <= kAngleTolerance) {
+            e = end > start ? 360.0 : -360.0;
+            if (std::fabs(s + e) > 360.0) s -= e;
+            e += s;
+        }
+        w_.Write(50, DxfValue(s));
+        w_.Write(51, DxfValue(e));
+    }
+
+private:
+    void edge(const HatchBoundaryPath::Edge &edge)
+    {
+        using Type = HatchBoundaryPath::EdgeType;
+        if (edge.Type() != Type::Polyline) w_.Write(72, DxfValue(static_cast<int16_t>(edge.Type())));
+        if (auto *line = dynamic_cast<const HatchBoundaryPath::Line *>(&edge)) {
+            w_.Write(10, line->Start);
+            w_.Write(11, line->End);
+        } else if (auto *arc = dynamic_cast<const HatchBoundaryPath::Arc *>(&edge)) {
+            w_.Write(10, arc->Center);
+            w_.Write(40, DxfValue(arc->Radius));
+            boundaryAngles(arc->StartAngle, arc->EndAngle);
+            w_.Write(73, flag16(arc->CounterClockWise));
+        } else if (auto *ellipse = dynamic_cast<const HatchBoundaryPath::Ellipse *>(&edge)) {
+            w_.Write(10, ellipse->Center);
+            w_.Write(11, ellipse->MajorAxisEndPoint);
+            w_.Write(40, DxfValue(ellipse->RadiusRatio));
+            boundaryAngles(ellipse->StartAngle, ellipse->EndAngle);
+            w_.Write(73, flag16(ellipse->CounterClockWise));
+        } else if (auto *pl = dynamic_cast<const HatchBoundaryPath::Polyline *>(&edge)) {
+            const bool bulged = pl->HasBulge();
+            w_.Write(72, flag16(bulged));
+            w_.Write(73, flag16(pl->IsClosed));
+            w_.Write(93, count32(pl->Vertices.size()));
+            for (const math::XYZ &v : pl->Vertices) {
+                w_.Write(10, math::XY{v.X, v.Y});
+                if (bulged) w_.Write(42, DxfValue(v.Z));
+            }
+        } else if (auto *spline = dynamic_cast<const HatchBoundaryPath::Spline *>(&edge)) {
+            w_.Write(94, DxfValue(spline->Degree));
+            w_.Write(73, flag16(spline->IsRational));
+            w_.Write(74, flag16(spline->IsPeriodic));
+            w_.Write(95, count32(spline->Knots.size()));
+            w_.Write(96, count32(spline->ControlPoints.size()));
+            for (double k : spline->Knots) w_.Write(40, DxfValue(k));
+            for (const math::XYZ &p : spline->ControlPoints) {
+                w_.Write(10, DxfValue(p.X));
+                w_.Write(20, DxfValue(p.Y));
+                if (spline->IsRational) w_.Write(42, DxfValue(p.Z));
+            }
+            w_.Write(97, count32(spline->FitPoints.size()));
+            for (const math::XY &p : spline->FitPoints) {
+                w_.Write(11, DxfValue(p.X));
+                w_.Write(21, DxfValue(p.Y));
+            }
+            if (!spline->FitPoints.empty()) {
+                w_.Write(12, DxfValue(spline->StartTangent.X));
+                w_.Write(22, DxfValue(spline->StartTangent.Y));
+                w_.Write(13, DxfValue(spline->EndTangent.X));
+                w_.Write(23, DxfValue(spline->EndTangent.Y));
+            }
+        } else {
+            throw CadException(ErrorKind::InvalidArgument,
+                               std::string("Unknown Hatch.BoundaryPath.Edge type ") +
+                                   typeid(edge).name());
+        }
+    }
+
+    IDxfStreamWriter &w_;
+};
+
+} // namespace
+
+void checkHatchEdges(const Hatch &hatch)
+{
+    for (const auto &path : hatch.Paths()) {
+        if (!path) continue;
+        for (const auto &edge : path->Edges()) {
+            if (!edge) continue;
+            const auto &t = typeid(*edge);
+            if (t != typeid(HatchBoundaryPath::Line) && t != typeid(HatchBoundaryPath::Arc) &&
+                t != typeid(HatchBoundaryPath::Ellipse) && t != typeid(HatchBoundaryPath::Polyline) &&
+                t != typeid(HatchBoundaryPath::Spline))
+                throw CadException(ErrorKind::InvalidArgument,
+                                   std::string("Unknown Hatch.BoundaryPath.Edge type ") + t.name());
+        }
+    }
+}
+
+void DxfSectionWriterBase::writeHatch(const Hatch &hatch)
+{
+    const auto *map = classMap(Hatch::DxfDescriptor());
+    HatchGroups groups(writer_);
+    const auto pattern = hatch.Pattern();
+
+    writer_.Write(100, DxfValue("AcDbHatch"));
+    writer_.Write(10, DxfValue(0.0), map);
+    writer_.Write(20, DxfValue(0.0), map);
+    writer_.Write(30, DxfValue(hatch.Elevation()), map);
+    writer_.Write(210, hatch.Normal(), map);
+    if (pattern) writer_.Write(2, DxfValue(pattern->Name()), map);
+    writer_.Write(70, flag16(hatch.IsSolid()), map);
+    writer_.Write(71, flag16(hatch.IsAssociative()), map);
+
+    size_t paths = 0;
+    bool derived = false;
+    for (const auto &path : hatch.Paths()) {
+        if (!path) continue;
+        ++paths;
+        if (static_cast<int32_t>(path->Flags()) & static_cast<int32_t>(BoundaryPathFlags::Derived))
+            derived = true;
+    }
+    writer_.Write(91, count32(paths), map);
+    for (const auto &path : hatch.Paths())
+        if (path) groups.boundaryPath(*path);
+
+    writer_.Write(75, DxfValue(static_cast<int16_t>(hatch.Style())));
+    writer_.Write(76, DxfValue(static_cast<int16_t>(hatch.PatternType())));
+
+    if (pattern && !pattern->Lines().empty() && !hatch.IsSolid()) {
+        writer_.Write(52, DxfValue(positiveTurn(hatch.PatternAngle())));
+        writer_.Write(41, DxfValue(hatch.PatternScale()));
+        writer_.Write(77, flag16(hatch.IsDouble()));
+        writer_.Write(78, count16(pattern->Lines().size()));
+        for (const auto &line : pattern->Lines()) {
+            writer_.Write(53, DxfValue(positiveTurn(line.Angle())));
+            writer_.Write(43, DxfValue(line.BasePoint().X));
+            writer_.Write(44, DxfValue(line.BasePoint().Y));
+            writer_.Write(45, DxfValue(line.Offset().X));
+            writer_.Write(46, DxfValue(line.Offset().Y));
+            writer_.Write(79, count16(line.DashLengths().size()));
+            for (double dash : line.DashLengths()) writer_.Write(49, DxfValue(dash));
+        }
+    }
+
+    if (hatch.PixelSize() != 0 || derived) writer_.Write(47, DxfValue(hatch.PixelSize()), map);
+
+    writer_.Write(98, count32(hatch.SeedPoints().size()));
+    for (const math::XY &seed : hatch.SeedPoints()) writer_.Write(10, seed);
+
+    const auto gradient = hatch.GetGradientColor();
+    if (version_ >= document::ACadVersion::AC1018 && gradient &&
+        (!pattern || pattern->Lines().empty())) {
+        writer_.Write(450, DxfValue(int32_t(gradient->Enabled() ? 1 : 0)));
+        writer_.Write(451, DxfValue(gradient->Reserved()));
+        writer_.Write(460, DxfValue(gradient->Angle()));
+        writer_.Write(461, DxfValue(gradient->Shift()));
+        writer_.Write(452, DxfValue(int32_t(gradient->IsSingleColorGradient() ? 1 : 0)));
+        writer_.Write(462, DxfValue(gradient->ColorTint()));
+        writer_.Write(453, count32(gradient->Colors().size()));
+        for (const auto &c : gradient->Colors()) {
+            const Color color = c.GetColor();
+            writer_.Write(463, DxfValue(c.Value()));
+            writer_.Write(63, DxfValue(color.IsTrueColor()
+                                           ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
+                                           : color.Index()));
+            if (color.IsTrueColor()) writer_.WriteCmColor(421, color);
+        }
+        writer_.Write(470, DxfValue(gradient->Name()));
+    }
+}
+
+} // namespace ostrel::dxf

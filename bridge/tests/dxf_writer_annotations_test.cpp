@@ -1,0 +1,413 @@
+// Hatch, leader and multiline records of the DXF writer: their groups, and every version and
+// form read and audited by python3-ezdxf.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+#include "document/mline_style.h"
+#include "dxf_writer_support.h"
+#include "entities/hatch.h"
+#include "entities/leader.h"
+#include "entities/line.h"
+#include "entities/mline.h"
+#include "ezdxf_support.h"
+
+using namespace dxfw_test;
+using namespace ostrel;
+using document::ACadVersion;
+using entities::Hatch;
+using entities::HatchBoundaryPath;
+
+namespace {
+
+std::shared_ptr<HatchBoundaryPath> pathOf(std::vector<std::shared_ptr<HatchBoundaryPath::Edge>> edges)
+{
+    return std::make_shared<HatchBoundaryPath>(edges);
+}
+
+std::shared_ptr<HatchBoundaryPath> square(double size, bool asPolyline)
+{
+    if (asPolyline)
+        return pathOf({std::make_shared<HatchBoundaryPath::Polyline>(
+            std::vector<math::XYZ>{{0, 0, 0}, {size, 0, 0}, {size, size, 0}, {0, size, 0}}, true)});
+    std::vector<std::shared_ptr<HatchBoundaryPath::Edge>> edges;
+    const math::XY corners[] = {{0, 0}, {size, 0}, {size, size}, {0, size}};
+    for (int i = 0; i < 4; ++i)
+        edges.push_back(std::make_shared<HatchBoundaryPath::Line>(corners[i], corners[(i + 1) % 4]));
+    return pathOf(edges);
+}
+
+std::shared_ptr<Hatch> solidHatch()
+{
+    auto hatch = std::make_shared<Hatch>();
+    hatch->SetIsSolid(true);
+    hatch->SetPatternType(entities::HatchPatternType::SolidFill);
+    hatch->Paths().push_back(square(4, true));
+    return hatch;
+}
+
+std::shared_ptr<entities::HatchPattern> ansi31()
+{
+    auto pattern = std::make_shared<entities::HatchPattern>("ANSI31");
+    entities::HatchPattern::Line line;
+    line.SetAngle(M_PI / 4);
+    line.SetOffset({-2.2450640303, 2.2450640303});
+    line.DashLengths() = {1.5, -0.5};
+    pattern->Lines().push_back(line);
+    return pattern;
+}
+
+// The records of one kind written into model space of a fresh document.
+std::vector<std::vector<Group>> writeRecords(const std::vector<std::shared_ptr<entities::Entity>> &list,
+                                             const std::string &name,
+                                             ACadVersion version = ACadVersion::AC1032)
+{
+    auto doc = std::make_shared<document::CadDocument>(version);
+    for (const auto &e : list) doc->ModelSpace()->Entities().Add(e);
+    return Records(Section(Groups(Write(doc).bytes), "ENTITIES"), name);
+}
+
+// The groups of a record from the kind marker on.
+std::vector<Group> body(const std::vector<Group> &record, const std::string &marker)
+{
+    for (size_t i = 0; i < record.size(); ++i)
+        if (record[i].code == 100 && record[i].value == marker)
+            return std::vector<Group>(record.begin() + i, record.end());
+    return {};
+}
+
+std::vector<std::string> valuesOf(const std::vector<Group> &groups, int code)
+{
+    std::vector<std::string> out;
+    for (const auto &g : groups)
+        if (g.code == code) out.push_back(g.value);
+    return out;
+}
+
+} // namespace
+
+TEST(DxfWriterHatch, BoundaryArcsKeepFullTurnsRecognisable)
+{
+    struct Case {
+        double start, end;
+        const char *s, *e;
+    } cases[] = {
+        {0, 2 * M_PI, "0", "360"},
+        {M_PI / 2, M_PI / 2 + 2 * M_PI, "-270", "90"},
+        {-M_PI / 2, 0, "-90", "0"},
+        {M_PI / 2, M_PI, "90", "180"},
+    };
+    for (const auto &c : cases) {
+        auto hatch = solidHatch();
+        hatch->Paths().clear();
+        auto arc = std::make_shared<HatchBoundaryPath::Arc>();
+        arc->Radius = 2;
+        arc->StartAngle = c.start;
+        arc->EndAngle = c.end;
+        arc->CounterClockWise = true;
+        auto ellipse = std::make_shared<HatchBoundaryPath::Ellipse>();
+        ellipse->MajorAxisEndPoint = {3, 0};
+        ellipse->RadiusRatio = 0.5;
+        ellipse->StartAngle = c.start;
+        ellipse->EndAngle = c.end;
+        hatch->Paths().push_back(pathOf({arc}));
+        hatch->Paths().push_back(pathOf({ellipse}));
+        const auto records = writeRecords({hatch}, "HATCH");
+        ASSERT_EQ(records.size(), 1u);
+        const auto b = body(records[0], "AcDbHatch");
+        EXPECT_EQ(valuesOf(b, 50), (std::vector<std::string>{c.s, c.s})) << c.start << " " << c.end;
+        EXPECT_EQ(valuesOf(b, 51), (std::vector<std::string>{c.e, c.e})) << c.start << " " << c.end;
+    }
+}
+
+TEST(DxfWriterHatch, PathsEdgesAndPatternGroups)
+{
+    // A solid hatch whose only path is one polyline: no pattern part, no edge count.
+    {
+        const auto b = body(writeRecords({solidHatch()}, "HATCH")[0], "AcDbHatch");
+        const std::vector<Group> head(b.begin(), b.begin() + 12);
+        EXPECT_EQ(head, (std::vector<Group>{{100, "AcDbHatch"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                           {210, "0"}, {220, "0"}, {230, "1"}, {2, "SOLID"},
+                                           {70, "1"}, {71, "0"}, {91, "1"}, {92, "2"}}));
+        EXPECT_EQ(b[12], (Group{72, "0"})); // has-bulge, not an edge type
+        EXPECT_EQ(b[13], (Group{73, "1"}));
+        EXPECT_EQ(b[14], (Group{93, "4"}));
+        EXPECT_FALSE(HasCode(b, 42));
+        for (int code : {52, 41, 77, 78, 47}) EXPECT_FALSE(HasCode(b, code)) << code;
+    }
+    // Four line edges, a bulged polyline, a pattern turned by -pi/4 with a line at 2 pi.
+    {
+        auto hatch = std::make_shared<Hatch>();
+        hatch->SetPattern(ansi31());
+        auto pattern = hatch->Pattern();
+        hatch->Paths().push_back(square(10, false));
+        hatch->Paths().push_back(pathOf({std::make_shared<HatchBoundaryPath::Polyline>(
+            std::vector<math::XYZ>{{2, 2, 0.5}, {4, 2, 0}, {4, 4, 0}}, true)}));
+        // Set after the pattern, so the line angle is not turned with it.
+        hatch->SetPatternAngle(-M_PI / 4);
+        pattern->Lines()[0].SetAngle(2 * M_PI);
+        hatch->SeedPoints() = {{1, 1}, {3, 3}};
+        const auto b = body(writeRecords({hatch}, "HATCH")[0], "AcDbHatch");
+        size_t at = 0;
+        while (at < b.size() && b[at].code != 92) ++at;
+        const std::vector<Group> lines(b.begin() + at, b.begin() + at + 23);
+        std::vector<Group> expected{{92, "0"}, {93, "4"}};
+        const char *xs[] = {"0", "10", "10", "0"}, *ys[] = {"0", "0", "10", "10"};
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            expected.insert(expected.end(), {{72, "1"}, {10, xs[i]}, {20, ys[i]}, {11, xs[j]}, {21, ys[j]}});
+        }
+        expected.push_back({97, "0"});
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(valuesOf(b, 42), (std::vector<std::string>{"0.5", "0", "0"}));
+        EXPECT_EQ(valuesOf(b, 52), (std::vector<std::string>{"315"}));
+        EXPECT_EQ(valuesOf(b, 53), (std::vector<std::string>{"360"}));
+        EXPECT_EQ(valuesOf(b, 78), (std::vector<std::string>{"1"}));
+        EXPECT_EQ(valuesOf(b, 49), (std::vector<std::string>{"1.5", "-0.5"}));
+        EXPECT_EQ(valuesOf(b, 98), (std::vector<std::string>{"2"}));
+        EXPECT_FALSE(HasCode(b, 450)) << "a pattern with lines has no gradient";
+    }
+}
+
+TEST(DxfWriterHatch, SplineEdgesPixelSizeAndGradient)
+{
+    auto hatch = solidHatch();
+    auto spline = std::make_shared<HatchBoundaryPath::Spline>();
+    spline->Degree = 3;
+    spline->Knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    spline->ControlPoints = {{0, 0, 1}, {1, 2, 1}, {3, 2, 1}, {4, 0, 1}};
+    auto closing = std::make_shared<HatchBoundaryPath::Line>(math::XY{4, 0}, math::XY{0, 0});
+    auto derived = pathOf({spline, closing});
+    derived->SetFlags(entities::BoundaryPathFlags::Derived);
+    hatch->Paths() = {derived};
+    auto gradient = std::make_shared<entities::HatchGradientPattern>("LINEAR");
+    gradient->SetEnabled(true);
+    gradient->Colors().emplace_back(0.0, document::Color(int16_t(5)));
+    gradient->Colors().emplace_back(1.0, document::Color(255, 0, 0));
+    hatch->SetGradientColor(gradient);
+
+    const auto b = body(writeRecords({hatch}, "HATCH", ACadVersion::AC1018)[0], "AcDbHatch");
+    // Non-rational without fit points: no weights, 97 0 and no tangents.
+    EXPECT_EQ(valuesOf(b, 94), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(valuesOf(b, 96), (std::vector<std::string>{"4"}));
+    EXPECT_FALSE(HasCode(b, 42));
+    EXPECT_FALSE(HasCode(b, 12));
+    EXPECT_EQ(valuesOf(b, 97), (std::vector<std::string>{"0", "0"}));
+    // A derived path writes the pixel size even when it is 0.
+    EXPECT_EQ(valuesOf(b, 47), (std::vector<std::string>{"0"}));
+    EXPECT_EQ(valuesOf(b, 63), (std::vector<std::string>{"5", "1"}));
+    EXPECT_EQ(valuesOf(b, 421), (std::vector<std::string>{std::to_string(int32_t(0xC2FF0000u))}));
+    EXPECT_EQ(valuesOf(b, 470), (std::vector<std::string>{"LINEAR"}));
+    EXPECT_EQ(valuesOf(b, 450), (std::vector<std::string>{"1"}));
+
+    const auto copy = std::dynamic_pointer_cast<Hatch>(hatch->Clone());
+    const auto old = body(writeRecords({copy}, "HATCH", ACadVersion::AC1015)[0], "AcDbHatch");
+    for (int code = 450; code <= 470; ++code) EXPECT_FALSE(HasCode(old, code)) << code;
+}
+
+TEST(DxfWriterLeaderMLine, LeaderHookLineAndMLineSegments)
+{
+    struct Case {
+        std::vector<math::XYZ> vertices;
+        entities::HookLineDirection direction;
+        const char *g74, *g75;
+    } cases[] = {
+        {{{0, 0, 0}}, entities::HookLineDirection::Opposite, "0", "0"},
+        // The second-to-last vertex lies along the horizontal direction from the last one.
+        {{{0, 0, 0}, {5, 5, 0}, {4, 5, 0}}, entities::HookLineDirection::Same, "1", "1"},
+        {{{0, 0, 0}, {5, 5, 0}, {6, 5, 0}}, entities::HookLineDirection::Opposite, "0", "0"},
+        // Coinciding last vertices have no direction: written without a hook line.
+        {{{0, 0, 0}, {5, 5, 0}, {5, 5, 0}}, entities::HookLineDirection::Opposite, "0", "0"},
+    };
+    for (const auto &c : cases) {
+        auto leader = std::make_shared<entities::Leader>();
+        leader->Vertices() = c.vertices;
+        leader->SetHookLineDirection(c.direction);
+        const auto records = writeRecords({leader}, "LEADER");
+        ASSERT_EQ(records.size(), 1u) << c.vertices.size();
+        const auto b = body(records[0], "AcDbLeader");
+        EXPECT_EQ(valuesOf(b, 3), (std::vector<std::string>{"Standard"}));
+        EXPECT_EQ(valuesOf(b, 74), (std::vector<std::string>{c.g74}));
+        EXPECT_EQ(valuesOf(b, 75), (std::vector<std::string>{c.g75}));
+        EXPECT_EQ(valuesOf(b, 76), (std::vector<std::string>{std::to_string(c.vertices.size())}));
+        EXPECT_EQ(valuesOf(b, 10).size(), c.vertices.size());
+    }
+
+    auto mline = std::make_shared<entities::MLine>();
+    entities::MLine::Vertex v;
+    v.SetPosition({1, 2, 0});
+    v.SetDirection({1, 0, 0});
+    v.SetMiter({0, 1, 0});
+    entities::MLine::Vertex::Segment segment;
+    segment.Parameters() = {0, 0.5};
+    v.Segments().push_back(segment);
+    mline->Vertices().push_back(v);
+    const auto b = body(writeRecords({mline}, "MLINE")[0], "AcDbMline");
+    const size_t elements = mline->Style()->Elements().size();
+    EXPECT_EQ(valuesOf(b, 2), (std::vector<std::string>{"Standard"}));
+    EXPECT_EQ(valuesOf(b, 340).size(), 1u);
+    EXPECT_EQ(valuesOf(b, 73), (std::vector<std::string>{std::to_string(elements)}));
+    size_t at = 0;
+    while (at < b.size() && b[at].code != 11) ++at;
+    ASSERT_LT(at + 13, b.size() + 1);
+    EXPECT_EQ(std::vector<Group>(b.begin() + at, b.end()),
+              (std::vector<Group>{{11, "1"}, {21, "2"}, {31, "0"}, {12, "1"}, {22, "0"}, {32, "0"},
+                                  {13, "0"}, {23, "1"}, {33, "0"}, {74, "2"}, {41, "0"}, {41, "0.5"},
+                                  {75, "0"}}));
+}
+
+namespace {
+
+// Hatches of every fill and edge kind, two leaders and a multiline.
+std::shared_ptr<document::CadDocument> annotationDocument(ACadVersion version)
+{
+    auto doc = std::make_shared<document::CadDocument>(version);
+    auto &entities = doc->ModelSpace()->Entities();
+
+    entities.Add(solidHatch());
+
+    auto pattern = std::make_shared<Hatch>();
+    pattern->SetPattern(ansi31());
+    pattern->SetPatternScale(2);
+    pattern->Paths().push_back(square(10, false));
+    pattern->SeedPoints() = {{5, 5}};
+    entities.Add(pattern);
+
+    auto edges = std::make_shared<Hatch>();
+    auto gradient = std::make_shared<entities::HatchGradientPattern>("CYLINDER");
+    gradient->SetEnabled(true);
+    gradient->Colors().emplace_back(0.0, document::Color(int16_t(5)));
+    gradient->Colors().emplace_back(1.0, document::Color(255, 128, 0));
+    edges->SetGradientColor(gradient);
+    edges->SetIsSolid(true);
+    auto arc = std::make_shared<HatchBoundaryPath::Arc>();
+    arc->Center = {20, 0};
+    arc->Radius = 2;
+    arc->EndAngle = 2 * M_PI;
+    arc->CounterClockWise = true;
+    edges->Paths().push_back(pathOf({arc}));
+    auto ellipse = std::make_shared<HatchBoundaryPath::Ellipse>();
+    ellipse->Center = {30, 0};
+    ellipse->MajorAxisEndPoint = {3, 0};
+    ellipse->RadiusRatio = 0.5;
+    ellipse->EndAngle = 2 * M_PI;
+    ellipse->CounterClockWise = true;
+    edges->Paths().push_back(pathOf({ellipse}));
+    auto spline = std::make_shared<HatchBoundaryPath::Spline>();
+    spline->Degree = 3;
+    spline->IsRational = true;
+    spline->Knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    spline->ControlPoints = {{40, 0, 1}, {41, 2, 0.5}, {43, 2, 0.5}, {44, 0, 1}};
+    spline->FitPoints = {{40, 0}, {44, 0}};
+    spline->StartTangent = {0, 1};
+    spline->EndTangent = {0, -1};
+    edges->Paths().push_back(pathOf({spline, std::make_shared<HatchBoundaryPath::Line>(
+                                                 math::XY{44, 0}, math::XY{40, 0})}));
+    edges->Paths().push_back(pathOf({std::make_shared<HatchBoundaryPath::Polyline>(
+        std::vector<math::XYZ>{{50, 0, 1}, {52, 0, 0}, {52, 2, 0}}, true)}));
+    edges->SeedPoints() = {{20, 0}, {30, 0}};
+    entities.Add(edges);
+
+    auto leader = std::make_shared<entities::Leader>();
+    leader->Vertices() = {{0, 0, 0}, {5, 5, 0}, {8, 5, 0}};
+    leader->SetArrowHeadEnabled(true);
+    entities.Add(leader);
+    auto stuck = std::make_shared<entities::Leader>();
+    stuck->Vertices() = {{0, 0, 0}, {2, 2, 0}, {2, 2, 0}};
+    entities.Add(stuck);
+
+    auto mline = std::make_shared<entities::MLine>();
+    mline->SetStartPoint({0, 10, 0});
+    mline->SetFlags(entities::MLineFlags::HasVertices);
+    for (double x : {0.0, 10.0, 20.0}) {
+        entities::MLine::Vertex v;
+        v.SetPosition({x, 10, 0});
+        v.SetDirection({1, 0, 0});
+        v.SetMiter({0, 1, 0});
+        mline->Vertices().push_back(v);
+    }
+    entities.Add(mline);
+    for (auto &v : mline->Vertices()) {
+        for (size_t i = 0; i < mline->Style()->Elements().size(); ++i) {
+            entities::MLine::Vertex::Segment s;
+            s.Parameters() = {i == 0 ? 0.5 : -0.5, 0};
+            v.Segments().push_back(s);
+        }
+    }
+    return doc;
+}
+
+} // namespace
+
+TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ostrel_dxfw_annot_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const ACadVersion versions[] = {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
+                                    ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
+    std::string script =
+        "import ezdxf\n"
+        "def check(path, gradient):\n"
+        "    try:\n"
+        "        doc = ezdxf.readfile(path)\n"
+        "    except Exception as e:\n"
+        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
+        "    a = doc.audit()\n"
+        "    msp = doc.modelspace()\n"
+        "    hs = msp.query('HATCH')\n"
+        "    desc = []\n"
+        "    for h in hs:\n"
+        "        kinds = []\n"
+        "        for p in h.paths:\n"
+        "            if p.type.name == 'POLYLINE': kinds.append('P%d' % len(p.vertices))\n"
+        "            else: kinds.append('E' + ''.join(e.type.name[0] for e in p.edges))\n"
+        "        g = h.gradient\n"
+        "        pat = h.pattern.lines if h.pattern else []\n"
+        "        desc.append('%s:%d:%s:%d:%d:%s' % (h.dxf.pattern_name, h.dxf.solid_fill, '/'.join(kinds),\n"
+        "            len(h.seeds), len(pat), ((g.name or 'none') if g else '-') if gradient else '-'))\n"
+        "    ls = ['%d:%d' % (len(l.vertices), l.dxf.has_hookline) for l in msp.query('LEADER')]\n"
+        "    ms = ['%s:%d' % (m.dxf.style_name, len(m.vertices)) for m in msp.query('MLINE')]\n"
+        "    print(path, 'OK', len(a.errors), ','.join(desc), ','.join(ls), ','.join(ms))\n"
+        "    for e in a.errors: print('   ', e.message)\n";
+    size_t files = 0;
+    for (const ACadVersion version : versions) {
+        for (const bool binary : {false, true}) {
+            auto doc = annotationDocument(version);
+            const auto path = dir / (doc->Header()->ToString() + (binary ? "b" : "a") + ".dxf");
+            dxf::DxfWriter::Write(path.string(), doc, binary);
+            script += "check('" + path.string() + "', " +
+                      (version >= ACadVersion::AC1018 ? "True" : "False") + ")\n";
+            ++files;
+        }
+    }
+    const std::string out = ostrel_test::runPython(script);
+    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    std::istringstream lines(out);
+    std::string line;
+    size_t checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("    ", 0) == 0) {
+            ADD_FAILURE() << "audit: " << line;
+            continue;
+        }
+        std::istringstream f(line);
+        std::string path, status, errors, hatches, leaders, mlines;
+        f >> path >> status >> errors >> hatches >> leaders >> mlines;
+        ++checked;
+        ASSERT_EQ(status, "OK") << line;
+        EXPECT_EQ(errors, "0") << path;
+        const bool gradient = path.find("AC1015") == std::string::npos;
+        EXPECT_EQ(hatches, std::string("SOLID:1:P4:0:0:") + (gradient ? "none" : "-") +
+                               ",ANSI31:0:ELLLL:1:1:-,SOLID:1:EA/EE/ESL/P3:2:0:" +
+                               (gradient ? "CYLINDER" : "-"))
+            << path;
+        EXPECT_EQ(leaders, "3:0,3:0") << path;
+        EXPECT_EQ(mlines, "Standard:3") << path;
+    }
+    EXPECT_EQ(checked, files);
+    std::filesystem::remove_all(dir);
+}
