@@ -13,6 +13,7 @@
 #include "entities/leader.h"
 #include "entities/line.h"
 #include "entities/mline.h"
+#include "io/cad_exception.h"
 #include "ezdxf_support.h"
 
 using namespace dxfw_test;
@@ -410,4 +411,35 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
     }
     EXPECT_EQ(checked, files);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// An edge of a class the writer does not know.
+class OddEdge : public HatchBoundaryPath::Edge {
+public:
+    HatchBoundaryPath::EdgeType Type() const override { return HatchBoundaryPath::EdgeType::Line; }
+    void ApplyTransform(const math::Transform &) override {}
+    std::shared_ptr<Edge> Clone() const override { return std::make_shared<OddEdge>(); }
+    math::BoundingBox GetBoundingBox() const override { return {}; }
+    std::shared_ptr<entities::Entity> ToEntity() const override { return nullptr; }
+    void AppendCrossingPieces(std::vector<HatchBoundaryPath::CrossingPiece> &) const override {}
+};
+
+} // namespace
+
+TEST(DxfWriterHatch, AnEdgeOfAnUnknownClassEndsTheWrite)
+{
+    auto doc = std::make_shared<document::CadDocument>(ACadVersion::AC1032);
+    auto hatch = solidHatch();
+    hatch->Paths().push_back(pathOf({std::make_shared<OddEdge>()}));
+    doc->ModelSpace()->Entities().Add(hatch);
+    try {
+        Write(doc);
+        ADD_FAILURE() << "no exception";
+    } catch (const CadException &e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::InvalidArgument);
+        EXPECT_NE(e.Message().find("Unknown Hatch.BoundaryPath.Edge type "), std::string::npos);
+        EXPECT_NE(e.Message().find("OddEdge"), std::string::npos) << e.Message();
+    }
 }

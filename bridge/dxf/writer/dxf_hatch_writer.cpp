@@ -1,6 +1,8 @@
 // The HATCH record: header, boundary paths with their edges, pattern lines, seed points and
 // the gradient fill.
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 #include "document/color.h"
@@ -40,6 +42,16 @@ double signedTurn(double degrees)
 double positiveTurn(double radians)
 {
     return math::MathHelper::normalizeAngle(radians * kDegreesPerRadian, 360, true);
+}
+
+// The readable name of an edge's class, for messages.
+std::string className(const std::type_info &type)
+{
+    int status = 0;
+    char *name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type.name();
+    std::free(name);
+    return out;
 }
 
 class HatchGroups {
@@ -128,8 +140,7 @@ private:
             }
         } else {
             throw CadException(ErrorKind::InvalidArgument,
-                               std::string("Unknown Hatch.BoundaryPath.Edge type ") +
-                                   typeid(edge).name());
+                               "Unknown Hatch.BoundaryPath.Edge type " + className(typeid(edge)));
         }
     }
 
@@ -149,7 +160,7 @@ void checkHatchEdges(const Hatch &hatch)
                 t != typeid(HatchBoundaryPath::Ellipse) && t != typeid(HatchBoundaryPath::Polyline) &&
                 t != typeid(HatchBoundaryPath::Spline))
                 throw CadException(ErrorKind::InvalidArgument,
-                                   std::string("Unknown Hatch.BoundaryPath.Edge type ") + t.name());
+                                   "Unknown Hatch.BoundaryPath.Edge type " + className(t));
         }
     }
 }
