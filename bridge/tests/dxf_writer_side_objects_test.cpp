@@ -47,8 +47,11 @@ SideObjects sideDocument(ACadVersion version)
     const uint64_t top = s.lines.back()->Handle() + 100;
     for (size_t i = 0; i < s.lines.size(); ++i) s.sortents->Add(s.lines[i], top - i);
 
+    // Kept beside the model space rather than in its extension dictionary: the location holds
+    // its host block, which would then hold the location back.
     s.geodata = std::make_shared<document::GeoData>();
-    xdict->Add("ACAD_GEOGRAPHICDATA", s.geodata);
+    auto root = std::dynamic_pointer_cast<document::CadDictionary>(s.doc->RootDictionary());
+    root->Add("KV_GEOGRAPHICDATA", s.geodata);
     s.geodata->SetHostBlock(model);
     s.geodata->SetDesignPoint({10, 20, 0});
     s.geodata->SetReferencePoint({13.4, 52.5, 34});
