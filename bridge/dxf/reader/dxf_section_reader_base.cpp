@@ -1,0 +1,379 @@
+#include "dxf/reader/dxf_section_reader_base.h"
+
+#include <string>
+
+#include "document/dxf_property.h"
+#include "document/extended_data.h"
+#include "document/layer.h"
+#include "io/cad_exception.h"
+#include "io/strings.h"
+
+namespace ostrel::dxf {
+
+using document::DxfCode;
+using document::DxfReferenceType;
+using io::NotificationType;
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+
+CadException missingKey(std::string_view key)
+{
+    return CadException(ErrorKind::KeyNotFound,
+                        "The given key '" + std::string(key) + "' was not present in the dictionary.");
+}
+
+// The name of a DxfCode member of the extended-data range, or the number.
+std::string xdataCodeName(int code)
+{
+    switch (code) {
+    case 1000: return "ExtendedDataAsciiString";
+    case 1001: return "ExtendedDataRegAppName";
+    case 1002: return "ExtendedDataControlString";
+    case 1003: return "ExtendedDataLayerName";
+    case 1004: return "ExtendedDataBinaryChunk";
+    case 1005: return "ExtendedDataHandle";
+    case 1010: return "ExtendedDataXCoordinate";
+    case 1011: return "ExtendedDataWorldXCoordinate";
+    case 1012: return "ExtendedDataWorldXDisp";
+    case 1013: return "ExtendedDataWorldXDir";
+    case 1020: return "ExtendedDataYCoordinate";
+    case 1021: return "ExtendedDataWorldYCoordinate";
+    case 1022: return "ExtendedDataWorldYDisp";
+    case 1023: return "ExtendedDataWorldYDir";
+    case 1030: return "ExtendedDataZCoordinate";
+    case 1031: return "ExtendedDataWorldZCoordinate";
+    case 1032: return "ExtendedDataWorldZDisp";
+    case 1033: return "ExtendedDataWorldZDir";
+    case 1040: return "ExtendedDataReal";
+    case 1041: return "ExtendedDataDist";
+    case 1042: return "ExtendedDataScale";
+    case 1070: return "ExtendedDataInteger16";
+    case 1071: return "ExtendedDataInteger32";
+    default: return std::to_string(code);
+    }
+}
+
+} // namespace
+
+DxfSectionReaderBase::DxfSectionReaderBase(IDxfStreamReader &reader, io::DxfDocumentBuilder &builder)
+    : _reader(reader), _builder(builder)
+{
+}
+
+bool DxfSectionReaderBase::LegacyForm() const
+{
+    auto version = _builder.Version();
+    return version <= document::ACadVersion::AC1009;
+}
+
+io::CadEntityTemplate &DxfSectionReaderBase::readEntityCodes(io::CadEntityTemplate &tmpl,
+                                                             const document::ClassDescriptor &type,
+                                                             EntityReader reader)
+{
+    return readEntityCodes(tmpl, type, [this, reader](io::CadEntityTemplate &t, document::DxfMap &m,
+                                                      std::string_view s) { return reader(*this, t, m, s); });
+}
+
+void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData,
+                                                 const document::DxfMap &map)
+{
+    isExtendedData = false;
+    switch (_reader.Code()) {
+    case 6: tmpl.LineTypeName = _reader.ValueAsString(); return;
+    case 8: tmpl.LayerName = _reader.ValueAsString(); return;
+    case 67:
+    case 92:
+    case 160:
+    case 310: return;
+    case 347: tmpl.MaterialHandle = _reader.ValueAsHandle(); return;
+    case 430: tmpl.BookColorName = _reader.ValueAsString(); return;
+    default: break;
+    }
+    const document::DxfClassMap *entityMap = map.FindSubClass("AcDbEntity");
+    if (!entityMap) throw missingKey("AcDbEntity");
+    if (tryAssignCurrentValue(*tmpl.CadObject, *entityMap)) return;
+    readCommonCodes(tmpl, isExtendedData, &map);
+}
+
+void DxfSectionReaderBase::readCommonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map)
+{
+    isExtendedData = false;
+    switch (_reader.Code()) {
+    case 5: tmpl.CadObject->SetHandle(_reader.ValueAsHandle()); return;
+    case 100:
+        currentSubclass = _reader.ValueAsString();
+        if (map && !map->FindSubClass(currentSubclass))
+            notify("[" + tmpl.CadObject->ObjectName() + "] Unidentified subclass " + currentSubclass,
+                   NotificationType::Warning);
+        return;
+    case 102: readDefinedGroups(tmpl); return;
+    case 330: tmpl.OwnerHandle = _reader.ValueAsHandle(); return;
+    case 1001:
+        isExtendedData = true;
+        readExtendedData(tmpl.EDataTemplateByAppName);
+        return;
+    default: notifyUnhandled(); return;
+    }
+}
+
+void DxfSectionReaderBase::notifyUnhandled()
+{
+    if (!listening()) return;
+    notify("[" + currentSubclass + "] Unhandled dxf code " + std::to_string(_reader.Code()) + " with value " +
+               _reader.ValueAsString(),
+           NotificationType::None);
+}
+
+bool DxfSectionReaderBase::tryAssignCurrentValue(document::CadObject &object, const document::DxfMap &map)
+{
+    if (currentSubclass.empty()) return false;
+    const document::DxfClassMap *classMap = map.FindSubClass(currentSubclass);
+    if (!classMap) return false;
+    return tryAssignCurrentValue(object, *classMap);
+}
+
+bool DxfSectionReaderBase::tryAssignCurrentValue(document::CadObject &object, const document::DxfClassMap &map)
+{
+    try {
+        const document::DxfProperty *property = map.DxfProperties().Find(_reader.Code());
+        if (!property) return false;
+        DxfReferenceType flags = property->ReferenceType();
+        if (document::HasFlag(flags, DxfReferenceType::Count)) return true;
+        if (document::HasFlag(flags, DxfReferenceType::Handle) || document::HasFlag(flags, DxfReferenceType::Name))
+            return false;
+        document::DxfValue value = _reader.Value();
+        if (document::HasFlag(flags, DxfReferenceType::IsAngle)) {
+            const double *degrees = value.TryGet<double>();
+            if (!degrees)
+                throw CadException(ErrorKind::InvalidCast, "The value of an angle must be a double.");
+            value = document::DxfValue(*degrees * kDegreesToRadians);
+        }
+        property->SetValue(_reader.Code(), object, value);
+        return true;
+    } catch (...) {
+        if (!Failsafe()) throw;
+        notify("An error occurred while assigning a property using mapper", NotificationType::Error,
+               std::current_exception());
+        return false;
+    }
+}
+
+bool DxfSectionReaderBase::readEntitySubclassMap(io::CadEntityTemplate &tmpl, document::DxfMap &map,
+                                                 std::string_view subclass)
+{
+    std::string marker = subclass.empty() ? tmpl.CadObject->SubclassMarker() : std::string(subclass);
+    const document::DxfClassMap *classMap = map.FindSubClass(marker);
+    if (!classMap) throw missingKey(marker);
+    return tryAssignCurrentValue(*tmpl.CadObject, *classMap);
+}
+
+void DxfSectionReaderBase::readDefinedGroups(io::CadTemplate &tmpl)
+{
+    std::optional<uint64_t> xdict;
+    io::HandleSet reactors;
+    readDefinedGroups(xdict, reactors);
+    if (xdict) tmpl.XDictHandle = xdict;
+    for (uint64_t handle : reactors) tmpl.ReactorsHandles.Add(handle);
+}
+
+void DxfSectionReaderBase::readDefinedGroups(std::optional<uint64_t> &xdictHandle, io::HandleSet &reactors)
+{
+    xdictHandle.reset();
+    reactors = io::HandleSet();
+    const std::string &value = _reader.ValueAsString();
+    if (value == "{ACAD_XDICTIONARY") {
+        _reader.ReadNext();
+        xdictHandle = _reader.ValueAsHandle();
+        _reader.ReadNext();
+    } else if (value == "{ACAD_REACTORS") {
+        reactors = readReactors();
+    } else {
+        do {
+            _reader.ReadNext();
+        } while (_reader.Code() != 102);
+    }
+}
+
+io::HandleSet DxfSectionReaderBase::readReactors()
+{
+    io::HandleSet reactors;
+    _reader.ReadNext();
+    while (_reader.Code() != 102) {
+        reactors.Add(_reader.ValueAsHandle());
+        _reader.ReadNext();
+    }
+    return reactors;
+}
+
+void DxfSectionReaderBase::readCommonObjectData(io::CadTemplate &tmpl)
+{
+    while (_reader.Code() != 100) {
+        switch (_reader.Code()) {
+        case 0: break;
+        case 5: tmpl.CadObject->SetHandle(_reader.ValueAsHandle()); break;
+        case 102: readDefinedGroups(tmpl); break;
+        case 330: tmpl.OwnerHandle = _reader.ValueAsHandle(); break;
+        default:
+            if (listening())
+                notify("Unhandled dxf code " + std::to_string(_reader.Code()) + " at line " +
+                           std::to_string(_reader.Position()) + ".",
+                       NotificationType::None);
+            break;
+        }
+        _reader.ReadNext();
+    }
+}
+
+void DxfSectionReaderBase::readCommonObjectData(std::string &name, uint64_t &handle,
+                                                std::optional<uint64_t> &ownerHandle,
+                                                std::optional<uint64_t> &xdictHandle, io::HandleSet &reactors)
+{
+    name.clear();
+    handle = 0;
+    ownerHandle.reset();
+    xdictHandle.reset();
+    reactors = io::HandleSet();
+    if (_reader.Code() == 0 || _reader.Code() == 100) _reader.ReadNext();
+    while (_reader.Code() != 0 && _reader.Code() != 100) {
+        switch (_reader.Code()) {
+        case 2: name = _reader.ValueAsString(); break;
+        case 5:
+        case 105: handle = _reader.ValueAsHandle(); break;
+        case 102: readDefinedGroups(xdictHandle, reactors); break;
+        case 330: ownerHandle = _reader.ValueAsHandle(); break;
+        default:
+            if (listening())
+                notify("Unhandled dxf code " + std::to_string(_reader.Code()) + " at line " +
+                           std::to_string(_reader.Position()) + ".",
+                       NotificationType::None);
+            break;
+        }
+        _reader.ReadNext();
+    }
+}
+
+void DxfSectionReaderBase::readExtendedData(io::InsertionMap<std::string, io::XDataRecords> &edata)
+{
+    for (;;) {
+        // Names that differ only in case name one application (they resolve to one entry of
+        // the application table): their records join the list of the name met first.
+        std::string appName = _reader.ValueAsString();
+        std::string key = appName;
+        if (!edata.Contains(appName)) {
+            for (const auto &entry : edata)
+                if (io::EqualsIgnoreCase(entry.first, appName)) {
+                    key = entry.first;
+                    break;
+                }
+        } else {
+            throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
+                                                            appName);
+        }
+        io::XDataRecords *records = &edata[key];
+
+        _reader.ReadNext();
+        if (_reader.Code() < 1000) return;
+        while (_reader.Code() != 1001) {
+            std::shared_ptr<document::ExtendedDataRecord> record;
+            int code = _reader.Code();
+            switch (code) {
+            case 1000: record = std::make_shared<document::ExtendedDataString>(_reader.ValueAsString()); break;
+            case 1002:
+                record = std::make_shared<document::ExtendedDataControlString>(_reader.ValueAsString() == "}");
+                break;
+            case 1003: {
+                std::shared_ptr<document::Layer> layer;
+                const std::string &layerName = _reader.ValueAsString();
+                if (_builder.Layers && _builder.Layers->TryGetValue(layerName, layer))
+                    record = std::make_shared<document::ExtendedDataLayer>(layer->Handle());
+                else
+                    notify("[XData] Could not found the linked Layer " + layerName + ".", NotificationType::Warning);
+                break;
+            }
+            case 1004: {
+                const std::vector<uint8_t> *bytes = _reader.ValueAsBinaryChunk();
+                record = std::make_shared<document::ExtendedDataBinaryChunk>(bytes ? *bytes : std::vector<uint8_t>{});
+                break;
+            }
+            case 1005: record = std::make_shared<document::ExtendedDataHandle>(_reader.ValueAsHandle()); break;
+            case 1010:
+            case 1011:
+            case 1012:
+            case 1013: {
+                math::XYZ point;
+                point.X = _reader.ValueAsDouble();
+                _reader.ReadNext();
+                point.Y = _reader.ValueAsDouble();
+                _reader.ReadNext();
+                point.Z = _reader.ValueAsDouble();
+                if (code == 1010) record = std::make_shared<document::ExtendedDataCoordinate>(point);
+                else if (code == 1011) record = std::make_shared<document::ExtendedDataWorldCoordinate>(point);
+                else if (code == 1012) record = std::make_shared<document::ExtendedDataDisplacement>(point);
+                else record = std::make_shared<document::ExtendedDataDirection>(point);
+                break;
+            }
+            case 1040: record = std::make_shared<document::ExtendedDataReal>(_reader.ValueAsDouble()); break;
+            case 1041: record = std::make_shared<document::ExtendedDataDistance>(_reader.ValueAsDouble()); break;
+            case 1042: record = std::make_shared<document::ExtendedDataScale>(_reader.ValueAsDouble()); break;
+            case 1070: record = std::make_shared<document::ExtendedDataInteger16>(_reader.ValueAsShort()); break;
+            case 1071: record = std::make_shared<document::ExtendedDataInteger32>(_reader.ValueAsInt()); break;
+            default:
+                notify("Unknown code for extended data: " + xdataCodeName(code), NotificationType::Warning);
+                break;
+            }
+            if (record) records->push_back(std::move(record));
+            _reader.ReadNext();
+            if (_reader.Code() < 1000) return;
+        }
+    }
+}
+
+CadValueTemplate DxfSectionReaderBase::readCadValue(std::shared_ptr<document::CadValue> value)
+{
+    _reader.ReadNext();
+    CadValueTemplate result(std::move(value));
+    document::CadValue &v = *result.Value;
+    while (_reader.Code() != 304) {
+        switch (_reader.Code()) {
+        case 1: v.SetValue(_reader.ValueAsString()); break;
+        case 2: {
+            const std::string *text = std::get_if<std::string>(&v.Value());
+            v.SetValue((text ? *text : std::string()) + _reader.ValueAsString());
+            break;
+        }
+        case 11: v.SetValue(math::XYZ{_reader.ValueAsDouble(), 0, 0}); break;
+        case 21:
+        case 31: {
+            math::XYZ point;
+            if (const auto *xy = std::get_if<math::XY>(&v.Value())) point = math::XYZ{xy->X, xy->Y, 0};
+            else if (const auto *xyz = std::get_if<math::XYZ>(&v.Value())) point = *xyz;
+            else if (const auto *xyzm = std::get_if<math::XYZM>(&v.Value())) point = math::XYZ{xyzm->X, xyzm->Y, xyzm->Z};
+            else throw CadException(ErrorKind::InvalidCast, "The value is not a vector.");
+            if (_reader.Code() == 21) point.Y = _reader.ValueAsDouble();
+            else point.Z = _reader.ValueAsDouble();
+            v.SetValue(point);
+            break;
+        }
+        case 90: v.ValueType = static_cast<document::CadValueType>(_reader.ValueAsInt()); break;
+        case 91: v.SetValue(_reader.ValueAsInt()); break;
+        case 93: v.Flags = _reader.ValueAsInt(); break;
+        case 94: v.Units = static_cast<document::CadValueUnitType>(_reader.ValueAsInt()); break;
+        case 140: v.SetValue(_reader.ValueAsDouble()); break;
+        case 300: v.Format = _reader.ValueAsString(); break;
+        case 302: v.FormattedValue = _reader.ValueAsString(); break;
+        case 330: result.ValueHandle = _reader.ValueAsHandle(); break;
+        default:
+            if (listening())
+                notify("Unhandled dxf code " + std::to_string(_reader.Code()) + " value " + _reader.ValueAsString() +
+                           " at readCadValue method.",
+                       NotificationType::None);
+            break;
+        }
+        _reader.ReadNext();
+    }
+    return result;
+}
+
+} // namespace ostrel::dxf

@@ -1,0 +1,163 @@
+// The base of the DXF section readers: the group loop of one record, the codes every entity and
+// every object shares, the fallback onto a class's declared DXF map, the 102 groups, the heads of
+// table and object records, and the extended-data and cell-value readers.
+//
+// Plugging in a reader for one entity kind:
+//   1. Write the reader as a free function of the `EntityReader` shape in a file of its own and
+//      declare it in dxf_entity_readers.h:
+//          bool readFoo(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl,
+//                       document::DxfMap &map, std::string_view subclass);
+//      It is entered on the group to look at and returns true when it took that group. It reads
+//      through `base.Reader()`, may fall back on `base.tryAssignCurrentValue` and
+//      `base.readEntitySubclassMap`, and when it read ahead it leaves the first group it did not
+//      take current and sets `base.lockPointer`.
+//   2. Point the kind's row in dxf_entity_dispatch.cpp at it: the reader and the factory of the
+//      kind's template (`MakeTemplate`). A reader of a whole run of records (POLYLINE) goes in
+//      the row's `Record` slot instead and returns the template itself.
+// Object kinds plug into the OBJECTS reader the same way, with this base's `readCommonCodes`
+// and `readCommonObjectData`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "document/class_descriptor.h"
+#include "document/dxf_map.h"
+#include "document/side_records.h"
+#include "dxf/reader/dxf_stream_reader.h"
+#include "io/dxf_document_builder.h"
+#include "io/templates/cad_entity_template.h"
+#include "io/templates/cad_template.h"
+
+namespace ostrel::dxf {
+
+class DxfSectionReaderBase;
+
+// A per-kind entity reader: (base, template, map of the record, subclass marker or empty) →
+// whether it took the current group.
+using EntityReader = bool (*)(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map,
+                              std::string_view subclass);
+
+// A cell or field value block as read, with the handle its value refers to.
+struct CadValueTemplate {
+    explicit CadValueTemplate(std::shared_ptr<document::CadValue> value) : Value(std::move(value)) {}
+    std::shared_ptr<document::CadValue> Value;
+    std::optional<uint64_t> ValueHandle;
+};
+
+class DxfSectionReaderBase {
+public:
+    DxfSectionReaderBase(IDxfStreamReader &reader, io::DxfDocumentBuilder &builder);
+    virtual ~DxfSectionReaderBase() = default;
+    DxfSectionReaderBase(const DxfSectionReaderBase &) = delete;
+    DxfSectionReaderBase &operator=(const DxfSectionReaderBase &) = delete;
+
+    // Reads the section from its first record to its ENDSEC group.
+    virtual void Read() = 0;
+
+    IDxfStreamReader &Reader() { return _reader; }
+    io::DxfDocumentBuilder &Builder() { return _builder; }
+    bool Failsafe() const { return _builder.Configuration.Failsafe; }
+    // Whether the builder's version reads entities in the form without subclass markers (R12
+    // and older, or a file without a version).
+    bool LegacyForm() const;
+
+    // Value of the last subclass marker of the current record.
+    std::string currentSubclass;
+    // Set by a reader that read ahead and left the first group it did not take current; the
+    // record loop then does not advance once.
+    bool lockPointer = false;
+
+    // One entity record of BLOCKS or ENTITIES by its DXF name (dxf_entity_dispatch.cpp): the
+    // template, or null for a record that is skipped or discarded. Entered on the record's 0
+    // group, left on the 0 group of the next record.
+    std::shared_ptr<io::CadEntityTemplate> readEntity();
+
+    // The group loop of one entity record, entered on the record's 0 group and left on the 0
+    // group of the next record. `reader` is any callable of the EntityReader shape without the
+    // base argument.
+    template <class F>
+    io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type,
+                                          F &&reader)
+    {
+        _reader.ReadNext();
+        document::DxfMap map = document::DxfMap::Create(type);
+        while (_reader.Code() != 0) {
+            bool handled = reader(tmpl, map, std::string_view{});
+            if (!handled) {
+                bool isExtendedData = false;
+                readCommonEntityCodes(tmpl, isExtendedData, map);
+                if (isExtendedData) continue;
+            }
+            if (lockPointer) {
+                lockPointer = false;
+                continue;
+            }
+            if (_reader.Code() != 0) _reader.ReadNext();
+        }
+        return tmpl;
+    }
+    template <class T, class F> io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, F &&reader)
+    {
+        return readEntityCodes(tmpl, T::DxfDescriptor(), std::forward<F>(reader));
+    }
+    // The loop with a per-kind reader of the EntityReader shape.
+    io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type,
+                                          EntityReader reader);
+
+    // Layer, line type, material, colour book; the rest through the "AcDbEntity" map, then
+    // the object codes.
+    void readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData, const document::DxfMap &map);
+    // Handle, marker, 102 groups, owner, extended data; anything else is reported unhandled.
+    void readCommonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map);
+
+    // The current group onto the object through the class map of `currentSubclass`.
+    bool tryAssignCurrentValue(document::CadObject &object, const document::DxfMap &map);
+    bool tryAssignCurrentValue(document::CadObject &object, const document::DxfClassMap &map);
+
+    // The reader of kinds without codes of their own: the class map of `subclass`, or of the
+    // entity's own marker when it is empty.
+    bool readEntitySubclassMap(io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+    static bool ReadEntitySubclassMap(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl,
+                                      document::DxfMap &map, std::string_view subclass)
+    {
+        return base.readEntitySubclassMap(tmpl, map, subclass);
+    }
+
+    // Entered on a 102 group that opens a group, left on its closing 102 group.
+    void readDefinedGroups(io::CadTemplate &tmpl);
+    void readDefinedGroups(std::optional<uint64_t> &xdictHandle, io::HandleSet &reactors);
+    io::HandleSet readReactors();
+
+    // The head of an object record up to its first 100 group (left current).
+    void readCommonObjectData(io::CadTemplate &tmpl);
+    // The head of a table record up to the next 0 or 100 group.
+    void readCommonObjectData(std::string &name, uint64_t &handle, std::optional<uint64_t> &ownerHandle,
+                              std::optional<uint64_t> &xdictHandle, io::HandleSet &reactors);
+
+    // Extended data from a 1001 group; left on the first group below 1000.
+    void readExtendedData(io::InsertionMap<std::string, io::XDataRecords> &edata);
+    // A value block; left on its closing 304 group.
+    CadValueTemplate readCadValue(std::shared_ptr<document::CadValue> value);
+
+    // A notification through the builder.
+    void notify(const std::string &message, io::NotificationType type, std::exception_ptr exception = nullptr)
+    {
+        _builder.Notify(message, type, std::move(exception));
+    }
+    // Whether anybody listens (messages of unhandled groups are only built then).
+    bool listening() const { return !_builder.OnNotification.Empty(); }
+
+protected:
+    IDxfStreamReader &_reader;
+    io::DxfDocumentBuilder &_builder;
+
+private:
+    void notifyUnhandled();
+};
+
+} // namespace ostrel::dxf

@@ -1,0 +1,33 @@
+// The section readers of a DXF file: each is entered on the group that names its section and
+// returns on the section's ENDSEC group.
+#pragma once
+
+#include <memory>
+
+#include "dxf/reader/dxf_section_reader_base.h"
+#include "entities/block.h"
+
+namespace ostrel::dxf {
+
+class DxfEntitiesSectionReader : public DxfSectionReaderBase {
+public:
+    using DxfSectionReaderBase::DxfSectionReaderBase;
+    void Read() override;
+};
+
+class DxfBlockSectionReader : public DxfSectionReaderBase {
+public:
+    using DxfSectionReaderBase::DxfSectionReaderBase;
+    void Read() override;
+
+private:
+    void readBlock();
+    void readBlockEnd(const std::shared_ptr<entities::BlockEnd> &blockEnd);
+};
+
+// Files an entity template read in ENTITIES (block null) or in a block: registered with the
+// builder and handed to its owner, model space or the orphans.
+void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<io::CadEntityTemplate> &tmpl,
+                        io::CadBlockRecordTemplate *block);
+
+} // namespace ostrel::dxf
