@@ -25,6 +25,21 @@ private:
     void readBlockEnd(const std::shared_ptr<entities::BlockEnd> &blockEnd);
 };
 
+class DxfTablesSectionReader : public DxfSectionReaderBase {
+public:
+    using DxfSectionReaderBase::DxfSectionReaderBase;
+    void Read() override;
+    // One TABLE record, entered on its 0 group; left on the first group after its entries.
+    void ReadTable();
+};
+
+// The data storage of the file; a failure inside it drops the storage and never ends the read.
+class DxfAcdsDataSectionReader : public DxfSectionReaderBase {
+public:
+    using DxfSectionReaderBase::DxfSectionReaderBase;
+    void Read() override;
+};
+
 // Files an entity template read in ENTITIES (block null) or in a block: registered with the
 // builder and handed to its owner, model space or the orphans.
 void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<io::CadEntityTemplate> &tmpl,
