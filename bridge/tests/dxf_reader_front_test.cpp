@@ -65,7 +65,15 @@ ReadResult readBytes(const std::string &bytes, bool failsafe = false)
     config.KeepUnknownNonGraphicalObjects = true;
     try {
         r.doc = dxf::DxfReader::Read(stream, &config, [&r](const void *, const io::NotificationEventArgs &n) {
-            r.messages.emplace_back(n.GetNotificationType(), n.Message());
+            std::string text = n.Message();
+            if (n.Exception()) {
+                try {
+                    std::rethrow_exception(n.Exception());
+                } catch (const std::exception &e) {
+                    text += std::string(" (") + e.what() + ")";
+                }
+            }
+            r.messages.emplace_back(n.GetNotificationType(), text);
         });
     } catch (const std::exception &e) {
         r.error = e.what();
@@ -354,6 +362,56 @@ TEST(DxfReaderFront, WriterRoundTrip)
             EXPECT_EQ(r.doc->AppIds()->Count(), doc->AppIds()->Count());
             EXPECT_EQ(r.count(NotificationType::Error), 0u);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The fuzz seeds (ASCII and binary twins, 16-bit and 8-bit codes) read without error and give
+// the same entities in both forms.
+TEST(DxfReaderFront, SeedFilesInBothForms)
+{
+    const std::string dir = std::string(OSTREL_SOURCE_DIR) + "/fuzz/corpus/dxf_reader/";
+    auto slurp = [](const std::string &path) {
+        FILE *f = std::fopen(path.c_str(), "rb");
+        std::string out;
+        if (!f) return out;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+        std::fclose(f);
+        return out;
+    };
+    for (const char *version : {"r2000", "r12"}) {
+        SCOPED_TRACE(version);
+        ReadResult ascii = readBytes(slurp(dir + "ascii_" + version));
+        ReadResult binary = readBytes(slurp(dir + "binary_" + version));
+        ASSERT_EQ(ascii.error, "");
+        // The same reports; positions count lines in one form and bytes in the other.
+        auto withoutNumbers = [](std::vector<std::pair<NotificationType, std::string>> messages) {
+            for (auto &m : messages) {
+                std::string text;
+                for (char c : m.second)
+                    if (c < '0' || c > '9') text += c;
+                m.second = text;
+            }
+            return messages;
+        };
+        EXPECT_EQ(withoutNumbers(ascii.messages), withoutNumbers(binary.messages));
+        EXPECT_FALSE(ascii.has(NotificationType::Error, "An error occurred while reading the ACDSDATA"));
+        ASSERT_EQ(binary.error, "");
+        auto a = modelSpace(*ascii.doc), b = modelSpace(*binary.doc);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_GE(a.size(), 2u);
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->ObjectName(), b[i]->ObjectName());
+            EXPECT_EQ(a[i]->Handle(), b[i]->Handle());
+        }
+        auto part = record(*binary.doc, "PART");
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->Entities().Count(), 1u);
     }
 }
 

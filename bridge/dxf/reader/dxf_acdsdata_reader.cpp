@@ -44,11 +44,12 @@ public:
         while (reader_.Code() != 0 && reader_.Code() != 101) {
             if (reader_.Code() == 2) {
                 io::AcdsRecordColumn column = readColumn();
-                if (record.Columns.Contains(column.Name))
-                    base_.notify("Duplicate column name '" + column.Name + "' found in ACDS record.",
+                std::string name = column.Name;
+                if (record.Columns.Contains(name))
+                    base_.notify("Duplicate column name '" + name + "' found in ACDS record.",
                                  NotificationType::Warning);
                 else
-                    record.Columns.Add(column.Name, std::move(column));
+                    record.Columns.Add(name, std::move(column));
                 continue;
             }
             if (reader_.Code() == 90) record.Index = uint32_t(reader_.ValueAsInt());
