@@ -1,0 +1,167 @@
+// Reading a generated 100 MB DXF file into a document, ASCII and its binary twin: a header, a
+// layer table and lines, circles, arcs and points (every tenth line with extended data). The
+// counters give the entities read and the peak resident memory of the process after the read.
+// The files are made in /tmp on first use and removed at exit.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "document/block_record.h"
+#include "document/cad_document.h"
+#include "document/tables.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf/writer/dxf_stream_writer.h"
+#include "io/encoding.h"
+#include "io/stream.h"
+
+using namespace ostrel;
+using namespace ostrel::dxf;
+using document::DxfValue;
+
+namespace {
+
+constexpr int64_t kTargetBytes = 100 * 1000 * 1000;
+
+void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
+{
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> coordinate(-1e4, 1e4);
+    const std::string layers[] = {"0", "Walls", "Doors", "Windows", "Dimensions"};
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("HEADER"));
+    w.Write(9, DxfValue("$ACADVER"));
+    w.Write(1, DxfValue("AC1015"));
+    w.Write(9, DxfValue("$HANDSEED"));
+    w.Write(5, DxfValue(uint64_t(0xFFFFFFF)));
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("TABLES"));
+    w.Write(0, DxfValue("TABLE"));
+    w.Write(2, DxfValue("LAYER"));
+    w.Write(5, DxfValue(uint64_t(2)));
+    w.Write(100, DxfValue("AcDbSymbolTable"));
+    w.Write(70, DxfValue(int16_t(5)));
+    for (int i = 0; i < 5; ++i) {
+        w.Write(0, DxfValue("LAYER"));
+        w.Write(5, DxfValue(uint64_t(0x10 + i)));
+        w.Write(330, DxfValue(uint64_t(2)));
+        w.Write(100, DxfValue("AcDbSymbolTableRecord"));
+        w.Write(100, DxfValue("AcDbLayerTableRecord"));
+        w.Write(2, DxfValue(layers[i]));
+        w.Write(70, DxfValue(int16_t(0)));
+        w.Write(62, DxfValue(int16_t(i + 1)));
+    }
+    w.Write(0, DxfValue("ENDTAB"));
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("ENTITIES"));
+    uint64_t handle = 0x100;
+    for (int i = 0;; ++i) {
+        if (i % 1024 == 0) {
+            w.Flush();
+            if (s.Length() >= target) break;
+        }
+        const int kind = i % 8;
+        const char *name = kind < 5 ? "LINE" : kind == 5 ? "CIRCLE" : kind == 6 ? "ARC" : "POINT";
+        const char *marker = kind < 5 ? "AcDbLine" : kind == 7 ? "AcDbPoint" : "AcDbCircle";
+        w.Write(0, DxfValue(name));
+        w.Write(5, DxfValue(handle++));
+        w.Write(100, DxfValue("AcDbEntity"));
+        w.Write(8, DxfValue(layers[i % 5]));
+        w.Write(62, DxfValue(int16_t(i % 256)));
+        w.Write(100, DxfValue(marker));
+        w.Write(10, math::XYZ{coordinate(random), coordinate(random), 0.0});
+        if (kind < 5) w.Write(11, math::XYZ{coordinate(random), coordinate(random), 0.0});
+        if (kind == 5 || kind == 6) w.Write(40, DxfValue(10.5 + coordinate(random) * 1e-3));
+        if (kind == 6) {
+            w.Write(100, DxfValue("AcDbArc"));
+            w.Write(50, DxfValue(30.0));
+            w.Write(51, DxfValue(120.0));
+        }
+        if (i % 10 == 0) {
+            w.Write(1001, DxfValue("ACAD"));
+            w.Write(1000, DxfValue("note"));
+            w.Write(1040, DxfValue(coordinate(random)));
+            w.Write(1071, DxfValue(int32_t(i)));
+        }
+    }
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("EOF"));
+    w.Flush();
+}
+
+struct Files {
+    std::string ascii, binary;
+    Files()
+    {
+        const std::string base = "/tmp/ostrel_bench_read_" + std::to_string(getpid());
+        ascii = base + ".dxf";
+        binary = base + "_bin.dxf";
+        {
+            auto s = std::make_shared<io::FileStream>(ascii, io::FileMode::Create, io::FileAccess::Write);
+            DxfAsciiWriter w(s, io::Encoding::Default());
+            writeFile(w, *s, kTargetBytes);
+        }
+        {
+            auto s = std::make_shared<io::FileStream>(binary, io::FileMode::Create, io::FileAccess::Write);
+            DxfBinaryWriter w(s, io::Encoding::Default());
+            writeFile(w, *s, kTargetBytes);
+        }
+    }
+    ~Files()
+    {
+        std::remove(ascii.c_str());
+        std::remove(binary.c_str());
+    }
+};
+
+const Files &files()
+{
+    static Files f;
+    return f;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void read(benchmark::State &state, const std::string &path)
+{
+    int64_t bytes = 0;
+    size_t entities = 0;
+    for (auto _ : state) {
+        {
+            io::FileStream probe(path, io::FileMode::Open, io::FileAccess::Read);
+            bytes = probe.Length();
+        }
+        DxfReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        auto doc = DxfReader::Read(path, &configuration);
+        std::shared_ptr<document::BlockRecord> modelSpace;
+        doc->BlockRecords()->TryGetValue("*Model_Space", modelSpace);
+        entities = modelSpace ? modelSpace->Entities().Count() : 0;
+        benchmark::DoNotOptimize(entities);
+    }
+    state.SetBytesProcessed(bytes * int64_t(state.iterations()));
+    state.counters["entities"] = double(entities);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+
+void BM_ReadAscii100MB(benchmark::State &state) { read(state, files().ascii); }
+BENCHMARK(BM_ReadAscii100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ReadBinary100MB(benchmark::State &state) { read(state, files().binary); }
+BENCHMARK(BM_ReadBinary100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();
