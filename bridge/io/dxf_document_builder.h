@@ -21,6 +21,8 @@ public:
     // Entities of the ENTITIES section read without an owner handle, in reading order.
     std::vector<std::shared_ptr<entities::Entity>> ModelSpaceEntities;
     std::shared_ptr<CadBlockRecordTemplate> ModelSpaceTemplate;
+    // The paper-space record's template, for entities that only their paper-space flag places.
+    std::shared_ptr<CadBlockRecordTemplate> PaperSpaceTemplate;
     // Templates with an owner handle that no owner template took while reading.
     std::vector<std::shared_ptr<CadTemplate>> OrphanTemplates;
 

@@ -1,6 +1,7 @@
 // Files written by python3-ezdxf in every version it writes, ASCII and binary, read with
-// Failsafe off: no error, and the entity counts per kind in model space, paper space and each
-// block, and the names and handles of the table entries, equal what ezdxf reads from the file.
+// Failsafe off: no error, and the entity counts per kind in model space, paper space (in R12 by
+// the paper-space flag alone) and each block, and the names and handles of the table entries,
+// equal what ezdxf reads from the file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,9 +58,9 @@ for v in ['R12', 'R2000', 'R2004', 'R2007', 'R2010', 'R2013', 'R2018']:
         msp.add_lwpolyline([(0, 0), (1, 0), (1, 1)])
         msp.add_mtext('x' * 300)
         msp.add_spline([(0, 0), (1, 1), (2, 0), (3, 1)])
-        psp = doc.layout()
-        psp.add_line((0, 0), (10, 10))
-        psp.add_circle((5, 5), 1)
+    psp = doc.layout()
+    psp.add_line((0, 0), (10, 10))
+    psp.add_circle((5, 5), 1)
     blk = doc.blocks.new('PART')
     blk.add_line((0, 0), (1, 1))
     blk.add_circle((0, 0), 1)
@@ -72,9 +73,8 @@ for v in ['R12', 'R2000', 'R2004', 'R2007', 'R2010', 'R2013', 'R2018']:
         print('FILE', path)
         for kind, n in Counter(e.dxftype() for e in d.modelspace()).items():
             print('COUNT *Model_Space', kind, n)
-        if v != 'R12':
-            for kind, n in Counter(e.dxftype() for e in d.layout()).items():
-                print('COUNT *Paper_Space', kind, n)
+        for kind, n in Counter(e.dxftype() for e in d.layout()).items():
+            print('COUNT *Paper_Space', kind, n)
         for b in d.blocks:
             if b.block_record.is_any_layout:
                 continue

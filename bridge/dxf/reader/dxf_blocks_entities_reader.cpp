@@ -51,6 +51,9 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
     builder.AddTemplate(tmpl);
     if (!tmpl->OwnerHandle) {
         if (block) block->ReferenceTemplates.push_back(tmpl);
+        // Without an owner (R12) the paper-space flag places the entity.
+        else if (tmpl->EntityMode == 1 && builder.PaperSpaceTemplate)
+            builder.PaperSpaceTemplate->ReferenceTemplates.push_back(tmpl);
         else builder.ModelSpaceEntities.push_back(tmpl->Typed());
         return;
     }
@@ -172,6 +175,7 @@ void DxfBlockSectionReader::readBlock()
         _builder.AddTemplate(recordTemplate);
         _builder.BlockRecords->Add(created);
         if (equalsAscii(name, "*Model_Space")) _builder.ModelSpaceTemplate = recordTemplate;
+        if (equalsAscii(name, "*Paper_Space")) _builder.PaperSpaceTemplate = recordTemplate;
     }
     recordTemplate->BlockEntityTemplate = blockTemplate;
 

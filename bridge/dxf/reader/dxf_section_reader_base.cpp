@@ -84,6 +84,9 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
     case 6: tmpl.LineTypeName = _reader.ValueAsString(); return;
     case 8: tmpl.LayerName = _reader.ValueAsString(); return;
     case 67:
+        // Kept for files without owners, where it alone tells paper space.
+        tmpl.EntityMode = _reader.ValueAsShort() == 1 ? 1 : 0;
+        return;
     case 92:
     case 160:
     case 310: return;

@@ -75,6 +75,7 @@ public:
             auto entry = tmpl->Typed();
             if constexpr (std::is_same_v<TEntry, document::BlockRecord>) {
                 if (equalsAscii(entry->Name(), "*Model_Space")) builder_.ModelSpaceTemplate = tmpl;
+                if (equalsAscii(entry->Name(), "*Paper_Space")) builder_.PaperSpaceTemplate = tmpl;
             }
             if (table->Contains(entry->Name()) && base_.Failsafe()) {
                 base_.notify("Duplicated entry with name " + entry->Name() + " found in " + entry->ObjectName(),
