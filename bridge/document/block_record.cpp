@@ -7,6 +7,7 @@
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
 #include "document/layout.h"
+#include "entities/attribute.h"
 #include "entities/viewport.h"
 #include "io/cad_exception.h"
 
@@ -162,11 +163,12 @@ void BlockRecord::linkLayout(document::Layout *layout)
     if (layoutHold_.get() != layout) layoutHold_.reset();
 }
 
-std::vector<std::shared_ptr<entities::Entity>> BlockRecord::AttributeDefinitions() const
+std::vector<std::shared_ptr<entities::AttributeDefinition>> BlockRecord::AttributeDefinitions() const
 {
-    std::vector<std::shared_ptr<entities::Entity>> out;
+    std::vector<std::shared_ptr<entities::AttributeDefinition>> out;
     for (const auto &e : entities_.Elements())
-        if (e->ObjectName() == "ATTDEF") out.push_back(e);
+        if (auto d = std::dynamic_pointer_cast<entities::AttributeDefinition>(e))
+            out.push_back(std::move(d));
     return out;
 }
 

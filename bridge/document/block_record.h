@@ -17,6 +17,7 @@
 #include "math/transform.h"
 
 namespace ostrel::entities {
+class AttributeDefinition;
 class Entity;
 class Viewport;
 } // namespace ostrel::entities
@@ -86,8 +87,7 @@ public:
     void SetPreview(std::optional<std::vector<uint8_t>> preview) { preview_ = std::move(preview); }
 
     // The attribute definitions and viewports among the entities, in collection order.
-    // (The attribute definitions are the entities named "ATTDEF".)
-    std::vector<std::shared_ptr<entities::Entity>> AttributeDefinitions() const;
+    std::vector<std::shared_ptr<entities::AttributeDefinition>> AttributeDefinitions() const;
     bool HasAttributes() const { return !AttributeDefinitions().empty(); }
     std::vector<std::shared_ptr<entities::Viewport>> Viewports() const;
 

@@ -20,11 +20,13 @@ enum class ObjectCollectionKind {
     PdfDefinitions,
 };
 
-// Whether the document holds the collection.
+// Whether the document holds the collection (bound by UpdateCollections).
 bool HasObjectCollection(const CadDocument &document, ObjectCollectionKind kind);
 
 // The collection's object of the entry's name (the entry is added when the name is missing),
-// registered so that it follows renames and removals, and stored through assign.
+// registered so that it follows renames and removals, and stored through assign. Invalid
+// operation when the document holds no such collection, invalid cast when the entry is not of
+// the collection's kind.
 std::shared_ptr<CadObject> UpdateCollectionReference(
     CadDocument &document, ObjectCollectionKind kind, CadObject &owner,
     std::shared_ptr<CadObject> entry, std::function<void(std::shared_ptr<CadObject>)> assign);

@@ -22,6 +22,8 @@ namespace ostrel::document {
 template <class T>
 class ObjectDictionaryCollection {
 public:
+    using ItemType = T;
+
     explicit ObjectDictionaryCollection(std::shared_ptr<CadDictionary> dictionary)
         : dictionary_(std::move(dictionary))
     {

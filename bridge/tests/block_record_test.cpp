@@ -13,6 +13,7 @@
 #include "document/layout.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
+#include "entities/attribute.h"
 #include "entities/block.h"
 #include "entities/line.h"
 #include "entities/viewport.h"
@@ -289,4 +290,26 @@ TEST(BlockRecord, BracketClonesAreIndependent)
     EXPECT_EQ(loose.Name(), "Loose");
     EXPECT_EQ(loose.BlockOwner(), nullptr);
     EXPECT_EQ(CloneTyped(loose)->Name(), "Loose");
+}
+
+TEST(BlockRecord, AttributeDefinitionsComeTypedInCollectionOrder)
+{
+    BlockRecord record("Door");
+    EXPECT_FALSE(record.HasAttributes());
+    auto first = std::make_shared<entities::AttributeDefinition>();
+    first->SetTag("WIDTH");
+    first->SetPrompt("Width?");
+    auto second = std::make_shared<entities::AttributeDefinition>();
+    second->SetTag("MAKER");
+    record.Entities().Add(lineWithHandle(0, 0));
+    record.Entities().Add(first);
+    record.Entities().Add(lineWithHandle(0, 5));
+    record.Entities().Add(second);
+
+    const auto definitions = record.AttributeDefinitions();
+    ASSERT_EQ(definitions.size(), 2u);
+    EXPECT_EQ(definitions[0], first);
+    EXPECT_EQ(definitions[0]->Prompt(), "Width?");
+    EXPECT_EQ(definitions[1]->Tag(), "MAKER");
+    EXPECT_TRUE(record.HasAttributes());
 }

@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "document/block_record.h"
+#include "document/cad_document.h"
+#include "document/collection_references.h"
 #include "document/object_collections.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
 #include "entities/line.h"
+#include "entities/mline.h"
+#include "entities/raster_image.h"
+#include "entities/underlay.h"
 #include "io/cad_exception.h"
 #include "exception_support.h"
 
@@ -366,4 +372,84 @@ TEST(ObjectsDefinitions, GeoDataHostBlockIsTheDocumentsRecord)
     doc->RemoveCadObject(*geo);
     EXPECT_EQ(geo->HostBlock(), model);
     EXPECT_TRUE(blocks->GetReferences(BlockRecord::ModelSpaceName).empty());
+}
+
+// References of entities to named objects go to the document's collections: a detached object
+// of a name is replaced by the collection's entry (added when missing), and a removed entry
+// re-points its referrers at the collection's default.
+TEST(ObjectsCollections, EntityReferencesFollowTheDocumentsCollections)
+{
+    CadDocument doc;
+    auto space = doc.ModelSpace();
+    ASSERT_TRUE(space);
+
+    auto first = std::make_shared<Line>();
+    auto second = std::make_shared<Line>();
+    space->Entities().Add(first);
+    space->Entities().Add(second);
+    first->SetMaterial(std::make_shared<Material>("Steel"));
+    second->SetMaterial(std::make_shared<Material>("Steel"));
+    ASSERT_TRUE(doc.Materials()->GetEntry("Steel"));
+    EXPECT_EQ(first->GetMaterial(), doc.Materials()->GetEntry("Steel"));
+    EXPECT_EQ(second->GetMaterial(), first->GetMaterial());
+    EXPECT_NE(first->GetMaterial()->Handle(), 0u);
+    EXPECT_EQ(doc.Materials()->GetReferences("Steel").size(), 2u);
+
+    first->SetBookColor(std::make_shared<BookColor>("RAL$1000"));
+    ASSERT_TRUE(doc.Colors()->GetEntry("RAL$1000"));
+    EXPECT_EQ(first->GetBookColor(), doc.Colors()->GetEntry("RAL$1000"));
+
+    // A line that leaves the document is no longer a referrer.
+    space->Entities().Remove(std::shared_ptr<Entity>(second));
+    EXPECT_EQ(doc.Materials()->GetReferences("Steel").size(), 1u);
+    EXPECT_EQ(second->GetMaterial()->Document(), nullptr);
+
+    auto mline = std::make_shared<ostrel::entities::MLine>();
+    space->Entities().Add(mline);
+    mline->SetStyle(std::make_shared<MLineStyle>("Twin"));
+    auto twin = doc.MLineStyles()->GetEntry("Twin");
+    ASSERT_TRUE(twin);
+    EXPECT_EQ(mline->Style(), twin);
+    ASSERT_TRUE(doc.MLineStyles()->Remove("Twin"));
+    EXPECT_EQ(mline->Style(), doc.MLineStyles()->GetEntry(MLineStyle::DefaultName));
+
+    auto image = std::make_shared<ostrel::entities::RasterImage>(std::make_shared<ImageDefinition>());
+    image->Definition()->SetName("Photo");
+    space->Entities().Add(image);
+    EXPECT_EQ(image->Definition(), doc.ImageDefinitions()->GetEntry("Photo"));
+
+    auto pdf = std::make_shared<ostrel::entities::PdfUnderlay>();
+    auto page = std::make_shared<PdfUnderlayDefinition>();
+    page->SetName("Sheet");
+    pdf->SetDefinition(page);
+    space->Entities().Add(pdf);
+    EXPECT_EQ(pdf->Definition(), doc.PdfDefinitions()->GetEntry("Sheet"));
+    EXPECT_EQ(pdf->Definition(), page);
+    EXPECT_EQ(page->Document(), &doc);
+}
+
+TEST(ObjectsCollections, CollectionReferencesRefuseWhatDoesNotFit)
+{
+    CadDocument doc;
+    auto line = std::make_shared<Line>();
+    doc.ModelSpace()->Entities().Add(line);
+    const auto keep = [](std::shared_ptr<CadObject>) {};
+    EXPECT_EQ(kindOf([&] {
+                  UpdateCollectionReference(doc, ObjectCollectionKind::Materials, *line,
+                                            std::make_shared<BookColor>("A$B"), keep);
+              }),
+              ErrorKind::InvalidCast);
+    EXPECT_EQ(kindOf([&] {
+                  UpdateCollectionReference(doc, ObjectCollectionKind::Colors, *line, nullptr, keep);
+              }),
+              ErrorKind::NullArgument);
+
+    // Without bound collections nothing is re-pointed: references are stored as given.
+    auto bare = doc_test::NewDocument();
+    EXPECT_FALSE(HasObjectCollection(*bare, ObjectCollectionKind::Colors));
+    EXPECT_EQ(kindOf([&] {
+                  UpdateCollectionReference(*bare, ObjectCollectionKind::MLineStyles, *line,
+                                            std::make_shared<MLineStyle>("X"), keep);
+              }),
+              ErrorKind::InvalidOperation);
 }
