@@ -21,6 +21,8 @@ enum class ErrorKind {
     KeyNotFound,
     DuplicateKey,
     IndexOutOfRange,
+    // Data that is not in the form it must have (a written file that fails its checks).
+    InvalidData,
 };
 
 // An unrecoverable error: its kind, its message text and, for argument errors, the parameter.

@@ -1,0 +1,307 @@
+#include "exports/conversion_core.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <unistd.h>
+
+#include "document/block_record.h"
+#include "document/cad_utils.h"
+#include "document/extended_data.h"
+#include "document/side_records.h"
+#include "document/tables.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_writer.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf/reader/dxf_reader_configuration.h"
+#include "dxf/writer/dxf_writer.h"
+#include "entities/attribute.h"
+#include "entities/insert.h"
+#include "exports/binary_dxf_repair.h"
+#include "exports/temporary_file.h"
+#include "io/cad_exception.h"
+#include "io/stream.h"
+#include "io/strings.h"
+
+namespace ostrel::exports::Exports {
+
+namespace {
+
+using document::ACadVersion;
+
+CadException argumentError(std::string message) { return CadException(ErrorKind::InvalidArgument, std::move(message)); }
+
+const char *KindName(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::InvalidArgument: return "ArgumentException";
+    case ErrorKind::NullArgument: return "ArgumentNullException";
+    case ErrorKind::ArgumentOutOfRange: return "ArgumentOutOfRangeException";
+    case ErrorKind::InvalidOperation: return "InvalidOperationException";
+    case ErrorKind::NotSupported: return "NotSupportedException";
+    case ErrorKind::NotImplemented: return "NotImplementedException";
+    case ErrorKind::EndOfStream: return "EndOfStreamException";
+    case ErrorKind::FormatError: return "FormatException";
+    case ErrorKind::InvalidCast: return "InvalidCastException";
+    case ErrorKind::KeyNotFound: return "KeyNotFoundException";
+    case ErrorKind::DuplicateKey: return "DuplicateKeyException";
+    case ErrorKind::IndexOutOfRange: return "IndexOutOfRangeException";
+    case ErrorKind::InvalidData: return "InvalidDataException";
+    }
+    return "Exception";
+}
+
+// The version number of a document: its name without "AC", as a decimal integer.
+int VersionNumber(ACadVersion version)
+{
+    const std::string name = document::CadUtils::GetNameFromVersion(version);
+    int n = 0;
+    if (name.size() < 3 || name.compare(0, 2, "AC") != 0) throw argumentError("Unsupported input version " + name);
+    for (size_t i = 2; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') throw argumentError("Unsupported input version " + name);
+        n = n * 10 + (name[i] - '0');
+    }
+    return n;
+}
+
+// A path with its links resolved as far as it exists.
+std::string Resolved(const std::string &absolute)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute : canonical.string();
+}
+
+bool EndsWithDwg(const std::string &path)
+{
+    if (path.size() < 4) return false;
+    return io::EqualsIgnoreCase(std::string_view(path).substr(path.size() - 4), ".dwg");
+}
+
+// Where in a conversion a failure arose, for the lines after the first.
+struct Stage {
+    const char *name = "checking the arguments";
+};
+
+// Keeps the handle references of extended data through a renumbering.
+struct KeptReference {
+    std::shared_ptr<document::ExtendedDataRecord> record;
+    std::shared_ptr<document::CadObject> object;
+};
+
+std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
+{
+    std::vector<KeptReference> kept;
+    const auto records = doc.BlockRecords();
+    if (!records) return kept;
+    for (const auto &block : records->Entries())
+        for (const auto &entity : block->Entities().Elements())
+            for (const auto &member : WithAttributes(entity))
+                for (const auto &[app, data] : member->ExtendedData())
+                    for (const auto &record : data->Records) {
+                        const auto *reference = dynamic_cast<const document::IExtendedDataHandleReference *>(record.get());
+                        if (!reference) continue;
+                        if (auto object = doc.GetCadObject(reference->Value())) kept.push_back({record, object});
+                    }
+    return kept;
+}
+
+void RestoreReferences(const std::vector<KeptReference> &kept)
+{
+    for (const auto &k : kept)
+        if (auto *value = dynamic_cast<document::ExtendedDataRecordOf<uint64_t> *>(k.record.get()))
+            value->SetValue(k.object->Handle());
+}
+
+void Convert(const char *input, const char *output, int version, bool binary, int expectedVersion, Stage &stage,
+             std::string &tmp)
+{
+    const std::string in = AbsolutePath(Text(input));
+    const std::string out = AbsolutePath(Text(output));
+    if (in == out || Resolved(in) == Resolved(out)) throw argumentError("Input and output must be different files");
+    const std::string ext = LowerExtension(out);
+    if (ext != ".dwg" && ext != ".dxf") throw argumentError("Output must be DWG or DXF");
+
+    stage.name = "reading the input";
+    const auto doc = Read(in);
+    if (!doc || !doc->Header()) throw CadException(ErrorKind::InvalidData, "The input has no header.");
+    const int n = VersionNumber(doc->Header()->Version());
+    if (expectedVersion != 0 && expectedVersion != n)
+        throw argumentError("DXF version mismatch: file is AC" + std::to_string(n) + ", selected AC" +
+                            std::to_string(expectedVersion) + ". Use Auto or matching version.");
+    int t = version;
+    if (t == -1) t = n < 1012 ? 1032 : n;
+    if (t != 0) {
+        const std::string name = "AC" + std::to_string(t);
+        const ACadVersion wanted = document::CadUtils::GetVersionFromName(name);
+        if (wanted == ACadVersion::Unknown || document::CadUtils::GetNameFromVersion(wanted) != name)
+            throw argumentError("Unsupported output version");
+        doc->Header()->SetVersion(wanted);
+    }
+    if (ext == ".dxf" && doc->Header()->Version() < ACadVersion::AC1012)
+        throw argumentError("Ostrel cannot write R12 DXF. Choose R13 or newer, or native ASCII R12.");
+
+    stage.name = "completing the document";
+    CompleteDocument(*doc);
+
+    tmp = TemporaryPathBeside(out, ext);
+    if (ext == ".dwg") {
+        stage.name = "writing DWG";
+        if (t == 0) doc->Header()->SetVersion(ACadVersion::AC1032);
+        dwg::WriteDwgFile(tmp, doc);
+    } else {
+        stage.name = "writing DXF";
+        doc->Header()->SetCodePage("UTF-8");
+        auto stream = std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
+        dxf::DxfWriter::Write(stream, doc, binary);
+        stream->Close();
+        stage.name = "checking the written DXF";
+        BinaryDxfRepair::Normalize(tmp, *doc, binary);
+    }
+    stage.name = "replacing the destination";
+    if (std::rename(tmp.c_str(), out.c_str()) != 0)
+        throw CadException(ErrorKind::InvalidOperation,
+                           "Could not move the output over '" + out + "': " + std::strerror(errno));
+    tmp.clear();
+}
+
+} // namespace
+
+void CompleteDocument(document::CadDocument &doc)
+{
+    const auto kept = KeepReferences(doc);
+    const auto summary = doc.SummaryInfo();
+    doc.CreateDefaults();
+    doc.SetSummaryInfo(summary);
+    doc.RestoreHandles();
+    RestoreReferences(kept);
+}
+
+std::string Text(const char *path)
+{
+    if (!path) throw CadException(ErrorKind::NullArgument, "Null UTF-8 path");
+    const std::string_view raw(path);
+    std::string text;
+    text.reserve(raw.size());
+    size_t pos = 0;
+    while (pos < raw.size()) io::AppendUtf8(text, io::Utf8Next(raw, pos));
+    return text;
+}
+
+void Message(const std::string &text, char *reply, size_t replySize)
+{
+    if (!reply || replySize == 0) return;
+    size_t n = std::min(replySize - 1, text.size());
+    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    std::memcpy(reply, text.data(), n);
+    reply[n] = '\0';
+}
+
+std::vector<std::shared_ptr<entities::Entity>> WithAttributes(const std::shared_ptr<entities::Entity> &entity)
+{
+    std::vector<std::shared_ptr<entities::Entity>> out{entity};
+    if (const auto *insert = dynamic_cast<const entities::Insert *>(entity.get()))
+        for (const auto &attribute : insert->Attributes().Elements()) out.push_back(attribute);
+    return out;
+}
+
+std::shared_ptr<document::CadDocument> Read(const std::string &path)
+{
+    std::unique_ptr<io::ICadReader> reader;
+    if (EndsWithDwg(path)) {
+        reader = dwg::CreateDwgFileReader(path, {});
+    } else {
+        reader = dxf::CreateDxfFileReader(path, {});
+        if (auto *configured = dynamic_cast<io::CadReaderBase<dxf::DxfReaderConfiguration> *>(reader.get())) {
+            configured->Configuration().Failsafe = false;
+            configured->Configuration().KeepUnknownEntities = true;
+            configured->Configuration().KeepUnknownNonGraphicalObjects = true;
+            configured->Configuration().CreateDefaults = false;
+        }
+    }
+    return reader->Read();
+}
+
+std::string AbsolutePath(const std::string &path)
+{
+    std::filesystem::path p(path);
+    if (p.is_relative()) {
+        std::error_code error;
+        auto cwd = std::filesystem::current_path(error);
+        if (error) throw CadException(ErrorKind::InvalidOperation, "No current directory: " + error.message());
+        p = cwd / p;
+    }
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+int ConvertCore(const char *input, const char *output, char *reply, size_t replySize, int version, bool binary,
+                int expectedVersion)
+{
+    Stage stage;
+    std::string tmp;
+    try {
+        Convert(input, output, version, binary, expectedVersion, stage, tmp);
+        Message(std::string(), reply, replySize);
+        return 0;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (!tmp.empty()) ::unlink(tmp.c_str());
+        try {
+            Message(Describe(failure, true) + "\n   while " + stage.name, reply, replySize);
+        } catch (...) {
+            Message("Ostrel.OutOfMemoryException", reply, replySize);
+        }
+        return -1;
+    }
+}
+
+std::string InspectionReport(const document::CadDocument &document)
+{
+    std::vector<std::shared_ptr<entities::Entity>> entities;
+    if (auto model = document.ModelSpace()) entities = model->Entities().Elements();
+    size_t members = 0, xdata = 0, dictionaries = 0;
+    std::map<std::string, size_t> types;
+    for (const auto &entity : entities) {
+        ++types[entity->ObjectName()];
+        for (const auto &member : WithAttributes(entity)) {
+            ++members;
+            if (!member->ExtendedData().Empty()) ++xdata;
+            if (member->XDictionary()) ++dictionaries;
+        }
+    }
+    std::string list;
+    for (const auto &[name, count] : types) {
+        if (!list.empty()) list += ", ";
+        list += name + "=" + std::to_string(count);
+    }
+    const auto header = document.Header();
+    return "version=" + document::CadUtils::GetNameFromVersion(header ? header->Version() : ACadVersion::Unknown) +
+           "; entities=" + std::to_string(entities.size()) + "; attributes=" + std::to_string(members - entities.size()) +
+           "; xdata_entities=" + std::to_string(xdata) + "; extension_dictionaries=" + std::to_string(dictionaries) +
+           "; " + list;
+}
+
+std::string Describe(const std::exception_ptr &failure, bool full)
+{
+    const std::string prefix = full ? "Ostrel." : "";
+    try {
+        std::rethrow_exception(failure);
+    } catch (const CadException &e) {
+        std::string text = prefix + KindName(e.Kind()) + ": " + e.Message();
+        if (full && !e.ParamName().empty()) text += "\n   parameter: " + e.ParamName();
+        return text;
+    } catch (const std::bad_alloc &) {
+        return prefix + "OutOfMemoryException: Insufficient memory to continue the execution of the program.";
+    } catch (const std::exception &e) {
+        return prefix + "Exception: " + e.what();
+    } catch (...) {
+        return prefix + "Exception: An unknown failure.";
+    }
+}
+
+} // namespace ostrel::exports::Exports

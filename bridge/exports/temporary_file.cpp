@@ -1,0 +1,88 @@
+#include "exports/temporary_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include "io/cad_exception.h"
+
+namespace ostrel::exports {
+
+namespace {
+
+CadException systemError(const std::string &what, const std::string &path, int error)
+{
+    return CadException(ErrorKind::InvalidOperation, what + " '" + path + "': " + std::strerror(error));
+}
+
+} // namespace
+
+std::string RandomHex128()
+{
+    unsigned char bytes[16];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw CadException(ErrorKind::InvalidOperation,
+                               std::string("No random identifier: ") + std::strerror(errno));
+        }
+        got += (size_t)n;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out(32, '0');
+    for (size_t i = 0; i < sizeof bytes; ++i) {
+        out[2 * i] = digits[bytes[i] >> 4];
+        out[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+std::string LowerExtension(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot + 1 == name.size()) return {};
+    std::string ext = name.substr(dot);
+    for (char &c : ext)
+        if (c >= 'A' && c <= 'Z') c += 32;
+    return ext;
+}
+
+std::string TemporaryPathBeside(const std::string &path, const std::string &extension)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return dir + ".zelpa-" + RandomHex128() + extension;
+}
+
+void ReplaceFileContents(const std::string &path, std::string_view bytes)
+{
+    const std::string tmp = TemporaryPathBeside(path, LowerExtension(path));
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) throw systemError("Could not create", tmp, errno);
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        done += (size_t)n;
+    }
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(tmp.c_str());
+        throw systemError("Could not write", path, error);
+    }
+}
+
+} // namespace ostrel::exports

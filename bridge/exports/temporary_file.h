@@ -1,0 +1,23 @@
+// Temporary files beside a destination: random names, exclusive creation, replacement by rename.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrel::exports {
+
+// 32 lower-case hexadecimal digits of a new random 128-bit identifier.
+std::string RandomHex128();
+
+// The directory of the path joined with ".zelpa-" + RandomHex128() + the extension.
+std::string TemporaryPathBeside(const std::string &path, const std::string &extension);
+
+// The extension of the file name of a path, from its last "." (empty when there is none or the
+// name ends with it), lower-cased.
+std::string LowerExtension(const std::string &path);
+
+// Writes the bytes to a new, exclusively created file beside the path and renames it over the
+// path; on failure the new file is removed, the path is untouched and an error is raised.
+void ReplaceFileContents(const std::string &path, std::string_view bytes);
+
+} // namespace ostrel::exports

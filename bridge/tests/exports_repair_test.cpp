@@ -1,0 +1,276 @@
+// The check and rewrite of written DXF: limits and malformed files refused with the file kept,
+// value sizes of binary groups, the normalised ASCII form, code page and escapes by version,
+// entity presence by handle, and extended data moved from SEQEND records to their owners.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "document/app_id.h"
+#include "document/block_record.h"
+#include "document/extended_data.h"
+#include "dxf_writer_support.h"
+#include "entities/line.h"
+#include "entities/polyline.h"
+#include "exception_support.h"
+#include "exports/binary_dxf_repair.h"
+
+using namespace ostrel;
+using namespace ostrel::exports;
+using document::ACadVersion;
+
+namespace {
+
+class RepairFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/ostrel_repair_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/out.dxf";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    void Put(const std::string &bytes)
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+    }
+    std::string Get() const
+    {
+        std::ifstream f(path_, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    // The message Normalize fails with, after checking that the file did not change and no
+    // other file appeared.
+    std::string Refusal(const std::string &bytes, const document::CadDocument &doc, bool binary)
+    {
+        Put(bytes);
+        std::string message = test_support::messageOf([&] { BinaryDxfRepair::Normalize(path_, doc, binary); });
+        EXPECT_EQ(Get(), bytes);
+        EXPECT_EQ(Listing(), "out.dxf\n");
+        return message;
+    }
+    std::string Listing() const
+    {
+        std::string out;
+        if (FILE *p = popen(("ls -A '" + dir_ + "'").c_str(), "r")) {
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+
+    std::string dir_, path_;
+};
+
+std::string Sentinel() { return std::string(BinaryDxfRepair::kSentinel, BinaryDxfRepair::kSentinelSize); }
+
+// A binary group: the code in two bytes and the value bytes as given.
+std::string Bin(int code, const std::string &value)
+{
+    std::string s;
+    s.push_back((char)(code & 0xFF));
+    s.push_back((char)(code >> 8));
+    return s + value;
+}
+std::string BinText(int code, const std::string &text) { return Bin(code, text + std::string(1, '\0')); }
+
+std::string Ascii(std::initializer_list<std::pair<int, std::string>> groups)
+{
+    std::string s;
+    for (const auto &[code, value] : groups) s += std::to_string(code) + "\n" + value + "\n";
+    return s;
+}
+
+std::shared_ptr<document::CadDocument> EmptyDoc(ACadVersion version = ACadVersion::AC1032)
+{
+    return dxfw_test::NewDocument(version);
+}
+
+} // namespace
+
+TEST_F(RepairFile, MalformedFilesAreRefusedAndKept)
+{
+    const auto doc = EmptyDoc();
+    const std::string sec = BinText(0, "SECTION");
+    struct Case {
+        const char *name;
+        bool binary;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"signature", true, "AutoCAD Binary DXG\r\n\x1a" + std::string(1, '\0') + sec, "Invalid binary DXF signature."},
+        {"short signature", true, "AutoCAD", "Invalid binary DXF signature."},
+        {"unterminated text", true, Sentinel() + sec + Bin(1, "abc"), "Unterminated binary DXF string."},
+        {"truncated real", true, Sentinel() + sec + Bin(10, "1234567"), "Truncated binary DXF value."},
+        {"truncated chunk", true, Sentinel() + sec + Bin(310, std::string("\x05" "ab", 3)), "Truncated binary DXF value."},
+        {"chunk without length", true, Sentinel() + sec + Bin(310, ""), "Truncated binary data."},
+        {"one byte left", true, Sentinel() + sec + "\x01", "Invalid or excessive binary DXF groups."},
+        {"group 1072", true, Sentinel() + sec + Bin(1072, "abcd"), "Unsupported binary DXF group 1072; destination preserved."},
+        {"binary before section", true, Sentinel() + BinText(2, "HEADER") + sec, "Missing binary DXF section."},
+        {"bad UTF-8", true, Sentinel() + sec + BinText(1, "\xC3("), "Unable to translate bytes [C3] at index 34 from UTF-8 to Unicode."},
+        {"odd lines", false, "0\nSECTION\n2\n", "Invalid ASCII DXF output."},
+        {"ascii before section", false, Ascii({{2, "HEADER"}, {0, "SECTION"}}), "Missing DXF section."},
+        {"code not a number", false, Ascii({{0, "SECTION"}}) + "x1\nA\n", "The input string 'x1' was not in a correct format."},
+        {"ascii overlong form", false, Ascii({{0, "SECTION"}, {1, "\xC0\xAF"}}), "Unable to translate bytes [C0] at index 12 from UTF-8 to Unicode."},
+        {"duplicate handle", false, Ascii({{0, "LINE"}, {5, "1A"}, {0, "CIRCLE"}, {5, "1a"}}),
+         "An item with the same key has already been added. Key: 1a"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(Refusal(c.bytes, *doc, c.binary), c.message) << c.name;
+}
+
+TEST_F(RepairFile, SizeLimitIsExactly256MiB)
+{
+    const auto doc = EmptyDoc();
+    for (const off_t size : {(off_t)BinaryDxfRepair::kMaxFileBytes, (off_t)BinaryDxfRepair::kMaxFileBytes + 1}) {
+        Put(Sentinel());
+        ASSERT_EQ(truncate(path_.c_str(), size), 0);
+        const std::string message = test_support::messageOf([&] { BinaryDxfRepair::Normalize(path_, *doc, true); });
+        if (size == (off_t)BinaryDxfRepair::kMaxFileBytes)
+            EXPECT_EQ(message, "Invalid or excessive binary DXF groups."); // past the size test
+        else
+            EXPECT_EQ(message, "Binary DXF validation exceeds 256 MiB limit.");
+    }
+}
+
+TEST_F(RepairFile, BinaryValueSizesAreKeptByteForByte)
+{
+    // 1071 takes four bytes, 1004 a length byte and its bytes, 290 one byte, 10 eight, 70 two.
+    const std::string body = BinText(0, "SECTION") + BinText(2, "ENTITIES") + BinText(0, "XRECORD") +
+                             Bin(10, "12345678") + Bin(70, "\x01\x02") + Bin(290, "\x01") +
+                             BinText(1001, "APP") + Bin(1071, std::string("\0\x01\0\x02", 4)) +
+                             Bin(1004, std::string("\x03\0\xFF\x01", 4)) + Bin(1070, std::string("\x05\0", 2)) +
+                             BinText(0, "ENDSEC") + BinText(0, "EOF");
+    Put(Sentinel() + body);
+    BinaryDxfRepair::Normalize(path_, *EmptyDoc(), true);
+    EXPECT_EQ(Get(), Sentinel() + body);
+}
+
+TEST_F(RepairFile, AsciiComesOutAsPlainCodesAndLineFeeds)
+{
+    Put("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n 10\r\n 1.5\r\n  0\rENDSEC\n  0\r\nEOF");
+    BinaryDxfRepair::Normalize(path_, *EmptyDoc(), false);
+    EXPECT_EQ(Get(), "0\nSECTION\n2\nENTITIES\n10\n 1.5\n0\nENDSEC\n0\nEOF\n");
+}
+
+TEST_F(RepairFile, CodePageAndEscapesFollowTheVersion)
+{
+    const std::string text = "\xC3\x84 \xF0\x9D\x84\x9E";  // Ä and U+1D11E
+    struct Case {
+        ACadVersion version;
+        std::string codePage, text;
+    } cases[] = {
+        {ACadVersion::AC1018, "ANSI_1252", "\\U+00C4 \\U+D834\\U+DD1E"},
+        {ACadVersion::AC1027, "UTF-8", text},
+    };
+    for (const auto &c : cases) {
+        // ASCII
+        Put(Ascii({{0, "SECTION"}, {2, "HEADER"}, {9, "$DWGCODEPAGE"}, {3, "ANSI_1251"}, {9, "$X"}, {3, "keep"},
+                   {0, "ENDSEC"}, {0, "SECTION"}, {1, text}, {0, "EOF"}}));
+        BinaryDxfRepair::Normalize(path_, *EmptyDoc(c.version), false);
+        EXPECT_EQ(Get(), Ascii({{0, "SECTION"}, {2, "HEADER"}, {9, "$DWGCODEPAGE"}, {3, c.codePage}, {9, "$X"},
+                                {3, "keep"}, {0, "ENDSEC"}, {0, "SECTION"}, {1, c.text}, {0, "EOF"}}));
+        // Binary: a number between the name and its value leaves the decision as it was.
+        Put(Sentinel() + BinText(0, "SECTION") + BinText(9, "$DWGCODEPAGE") + Bin(70, std::string("\x01\0", 2)) +
+            BinText(3, "ANSI_1251") + BinText(1, text) + BinText(0, "EOF"));
+        BinaryDxfRepair::Normalize(path_, *EmptyDoc(c.version), true);
+        EXPECT_EQ(Get(), Sentinel() + BinText(0, "SECTION") + BinText(9, "$DWGCODEPAGE") + Bin(70, std::string("\x01\0", 2)) +
+                             BinText(3, c.codePage) + BinText(1, c.text) + BinText(0, "EOF"));
+    }
+}
+
+TEST(RepairText, LegacyAndDecodeName)
+{
+    EXPECT_EQ(BinaryDxfRepair::Legacy("a\xC3\xA9z"), "a\\U+00E9z");
+    EXPECT_EQ(BinaryDxfRepair::Legacy("\xE2\x82\xAC"), "\\U+20AC");
+    EXPECT_EQ(BinaryDxfRepair::DecodeName("A\\U+00c4\\U+00C4x\\U+12\\u+0041"), u"A\u00C4\u00C4x\\U+12\\u+0041");
+    EXPECT_EQ(BinaryDxfRepair::DecodeName("\\U+D834\\U+DD1E"), u"\U0001D11E");
+}
+
+namespace {
+
+// A document with one line under handle 2F and one 2D polyline with extended data of "A".
+struct Drawing {
+    std::shared_ptr<document::CadDocument> doc = dxfw_test::NewDocument();
+    std::shared_ptr<entities::Line> line = std::make_shared<entities::Line>();
+    std::shared_ptr<entities::Polyline2D> polyline = std::make_shared<entities::Polyline2D>();
+
+    explicit Drawing(bool withPolyline = true)
+    {
+        line->SetHandle(0x2F);
+        doc->ModelSpace()->Entities().Add(line);
+        if (withPolyline) {
+            polyline->SetHandle(0x30);
+            polyline->ExtendedData().Add("A", document::ExtendedData({std::make_shared<document::ExtendedDataString>("x")}));
+            doc->ModelSpace()->Entities().Add(polyline);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(RepairFile, EntitiesAreFoundByHandleIgnoringCase)
+{
+    Drawing d(false);
+    ASSERT_EQ(d.line->Handle(), 0x2Fu);
+    const std::string ok = Ascii({{0, "SECTION"}, {0, "LINE"}, {5, "2f"}, {0, "EOF"}});
+    Put(ok);
+    BinaryDxfRepair::Normalize(path_, *d.doc, false);
+    EXPECT_EQ(Get(), ok);
+
+    // A DIMSTYLE is indexed by its 105: its 5 naming 2F does not count as the line's record.
+    EXPECT_EQ(Refusal(Ascii({{0, "DIMSTYLE"}, {5, "2F"}, {105, "99"}, {0, "EOF"}}), *d.doc, false),
+              "Ostrel cannot preserve entity LINE (2F) in this DXF version.");
+    Put(Ascii({{0, "DIMSTYLE"}, {105, "2F"}, {5, "1"}, {0, "LINE"}, {5, "1"}}));
+    BinaryDxfRepair::Normalize(path_, *d.doc, false);
+}
+
+TEST_F(RepairFile, SeqendExtendedDataMovesToItsPolyline)
+{
+    Drawing d;
+    ASSERT_EQ(d.polyline->Handle(), 0x30u);
+    const auto file = [](std::initializer_list<std::pair<int, std::string>> seqendData) {
+        std::string s = Ascii({{0, "SECTION"}, {0, "LINE"}, {5, "2F"}, {0, "POLYLINE"}, {5, "30"}, {66, "1"},
+                               {0, "VERTEX"}, {5, "31"}, {330, "30"}, {0, "SEQEND"}, {5, "32"}, {330, "30"},
+                               {8, "0"}});
+        return s + Ascii(seqendData) + Ascii({{0, "ENDSEC"}, {0, "EOF"}});
+    };
+    // Data of "A" (written escaped, in another case) and of an app the polyline lacks.
+    Put(file({{1001, "B"}, {1000, "b"}, {1001, "\\U+0061"}, {1000, "x"}, {1070, "3"}}));
+    BinaryDxfRepair::Normalize(path_, *d.doc, false);
+    EXPECT_EQ(Get(), Ascii({{0, "SECTION"}, {0, "LINE"}, {5, "2F"}, {0, "POLYLINE"}, {5, "30"}, {66, "1"},
+                            {1001, "\\U+0061"}, {1000, "x"}, {1070, "3"}, {0, "VERTEX"}, {5, "31"}, {330, "30"},
+                            {0, "SEQEND"}, {5, "32"}, {330, "30"}, {8, "0"}, {1001, "B"}, {1000, "b"},
+                            {0, "ENDSEC"}, {0, "EOF"}}));
+
+    EXPECT_EQ(Refusal(file({{1001, "A"}, {1000, "x"}, {1001, "a"}, {1000, "y"}}), *d.doc, false),
+              "Ambiguous SEQEND/parent XDATA; destination preserved.");
+    EXPECT_EQ(Refusal(file({{1001, "B"}, {1000, "b"}}), *d.doc, false),
+              "Ostrel did not preserve composite-entity XDATA; destination preserved.");
+    // Twice an app the polyline does not carry is not ambiguous.
+    Put(file({{1001, "B"}, {1000, "b"}, {1001, "B"}, {1000, "c"}, {1001, "A"}}));
+    BinaryDxfRepair::Normalize(path_, *d.doc, false);
+}
+
+TEST_F(RepairFile, WriterOutputPassesInBothForms)
+{
+    for (const bool binary : {false, true}) {
+        Drawing d;
+        const std::string written = dxfw_test::Write(d.doc, binary).bytes;
+        Put(written);
+        BinaryDxfRepair::Normalize(path_, *d.doc, binary);
+        const std::string again = Get();
+        EXPECT_EQ(again.substr(0, 22) == Sentinel(), binary);
+        // A second pass changes nothing: the form is already normal.
+        BinaryDxfRepair::Normalize(path_, *d.doc, binary);
+        EXPECT_EQ(Get(), again) << binary;
+    }
+}
