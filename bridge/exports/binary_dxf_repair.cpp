@@ -179,28 +179,36 @@ void ParseAscii(ParsedFile &file)
     size_t at = 0;
     if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) at = 3;
     RequireUtf8(b.data() + at, b.size() - at, at);
-    // Line boundaries first: the count decides before any pair is read.
-    std::vector<uint32_t> lines; // start, length pairs
-    lines.reserve(b.size() / 6);
-    const size_t end = b.size();
-    while (at < end) {
-        size_t stop = at;
-        while (stop < end && b[stop] != '\n' && b[stop] != '\r') ++stop;
-        lines.push_back((uint32_t)at);
-        lines.push_back((uint32_t)(stop - at));
-        if (lines.size() / 2 > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
-        at = stop;
-        if (at < end) at += (b[at] == '\r' && at + 1 < end && b[at + 1] == '\n') ? 2 : 1;
+    const size_t first = at, end = b.size();
+    // The line after the one starting at `from`: its start and length through the references.
+    const auto nextLine = [&](size_t &from, uint32_t &start, uint32_t &length) {
+        const uint8_t *p = b.data() + from;
+        const uint8_t *lf = static_cast<const uint8_t *>(std::memchr(p, '\n', end - from));
+        const uint8_t *cr = static_cast<const uint8_t *>(std::memchr(p, '\r', (lf ? lf : b.data() + end) - p));
+        const size_t stop = (size_t)((cr ? cr : lf ? lf : b.data() + end) - b.data());
+        start = (uint32_t)from;
+        length = (uint32_t)(stop - from);
+        from = stop;
+        if (from < end) from += (b[from] == '\r' && from + 1 < end && b[from + 1] == '\n') ? 2 : 1;
+    };
+    // The count of lines decides before any pair is read.
+    uint64_t count = 0;
+    for (size_t pos = first; pos < end;) {
+        uint32_t start, length;
+        nextLine(pos, start, length);
+        if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
     }
-    const size_t count = lines.size() / 2;
     if (count % 2 != 0) throw invalidData("Invalid ASCII DXF output.");
     file.tags.reserve(count / 2);
-    for (size_t i = 0; i < count; i += 2) {
-        const std::string_view codeLine(reinterpret_cast<const char *>(b.data()) + lines[2 * i], lines[2 * i + 1]);
-        const int32_t code = ParseCode(codeLine);
+    for (size_t pos = first; pos < end;) {
+        uint32_t codeStart, codeLength, valueStart, valueLength;
+        nextLine(pos, codeStart, codeLength);
+        nextLine(pos, valueStart, valueLength);
+        const int32_t code =
+            ParseCode(std::string_view(reinterpret_cast<const char *>(b.data()) + codeStart, codeLength));
         if (code == 0) file.starts.push_back((uint32_t)file.tags.size());
         else if (file.starts.empty()) throw invalidData("Missing DXF section.");
-        file.tags.push_back(FileTag{code, lines[2 * i + 2], lines[2 * i + 3]});
+        file.tags.push_back(FileTag{code, valueStart, valueLength});
     }
 }
 

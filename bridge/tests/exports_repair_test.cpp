@@ -131,11 +131,11 @@ TEST_F(RepairFile, SizeLimitIsExactly256MiB)
 {
     const auto doc = EmptyDoc();
     for (const off_t size : {(off_t)BinaryDxfRepair::kMaxFileBytes, (off_t)BinaryDxfRepair::kMaxFileBytes + 1}) {
-        Put(Sentinel());
+        Put("0\nSECTION\n");
         ASSERT_EQ(truncate(path_.c_str(), size), 0);
-        const std::string message = test_support::messageOf([&] { BinaryDxfRepair::Normalize(path_, *doc, true); });
+        const std::string message = test_support::messageOf([&] { BinaryDxfRepair::Normalize(path_, *doc, false); });
         if (size == (off_t)BinaryDxfRepair::kMaxFileBytes)
-            EXPECT_EQ(message, "Invalid or excessive binary DXF groups."); // past the size test
+            EXPECT_EQ(message, "Invalid ASCII DXF output."); // past the size test: three lines
         else
             EXPECT_EQ(message, "Binary DXF validation exceeds 256 MiB limit.");
     }
