@@ -48,7 +48,10 @@ TEST(DxfReadProgram, HeadlessOpenLogsAndRefuses)
     dxftest::write_file(binary, std::string("AutoCAD Binary DXF\r\n\x1a", 21) + std::string(40, '\0'));
     out.clear();
     EXPECT_EQ(run(dir, binary, &out), 1) << out;
-    EXPECT_NE(out.find("DWG/binary DXF requires the optional Ostrel converter."), std::string::npos) << out;
+    // Without the library the editor says so; with it the library's reader refuses the file.
+    EXPECT_TRUE(out.find("DWG/binary DXF requires the optional Ostrel converter.") != std::string::npos ||
+                out.find("Ostrel.") != std::string::npos)
+        << out;
     dxftest::remove_dir(dir);
 }
 
