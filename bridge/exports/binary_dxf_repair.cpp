@@ -58,15 +58,12 @@ void RequireUtf8(const uint8_t *data, size_t size, size_t base)
             else cp = (cp << 6) | (data[i + k] & 0x3F);
         }
         if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-        if (!ok)
-            throw CadException(ErrorKind::FormatError, "Unable to translate bytes [" +
-                                                           [&] {
-                                                               char hex[3];
-                                                               std::snprintf(hex, sizeof hex, "%02X", b);
-                                                               return std::string(hex);
-                                                           }() +
-                                                           "] at index " + std::to_string(base + i) +
-                                                           " from UTF-8 to Unicode.");
+        if (!ok) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            throw CadException(ErrorKind::FormatError, std::string("Unable to translate bytes [") + hex + "] at index " +
+                                                           std::to_string(base + i) + " from UTF-8 to Unicode.");
+        }
         i += n + 1;
     }
 }
