@@ -1,0 +1,112 @@
+// Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
+// to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
+// and the check and rewrite of the written file alone, in both forms.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "document/block_record.h"
+#include "document/cad_document.h"
+#include "dxf/writer/dxf_writer.h"
+#include "entities/line.h"
+#include "exports/binary_dxf_repair.h"
+#include "exports/conversion_core.h"
+
+using namespace ostrel;
+
+namespace {
+
+constexpr int kLines = 500000;
+
+struct Files {
+    std::string dir, ascii, binary, back;
+    std::shared_ptr<document::CadDocument> doc;
+    Files()
+    {
+        char name[] = "/tmp/ostrel_convert_bench_XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        dir = name;
+        ascii = dir + "/lines.dxf";
+        binary = dir + "/lines_binary.dxf";
+        back = dir + "/lines_back.dxf";
+        doc = std::make_shared<document::CadDocument>(document::ACadVersion::AC1032);
+        auto model = doc->ModelSpace();
+        std::mt19937_64 random(11);
+        std::uniform_real_distribution<double> c(-1e4, 1e4);
+        for (int i = 0; i < kLines; ++i) {
+            auto line = std::make_shared<entities::Line>();
+            line->SetStartPoint({c(random), c(random), 0});
+            line->SetEndPoint({c(random), c(random), 0});
+            model->Entities().Add(line);
+        }
+        dxf::DxfWriter::Write(ascii, doc, false);
+    }
+    ~Files() { std::system(("rm -rf '" + dir + "'").c_str()); }
+};
+
+Files &files()
+{
+    static Files f;
+    return f;
+}
+
+double megabytes(const std::string &path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 ? (double)st.st_size / 1e6 : 0;
+}
+
+void convert(benchmark::State &state, const std::string &in, const std::string &out, bool binary)
+{
+    char reply[2048];
+    for (auto _ : state) {
+        if (exports::Exports::ConvertCore(in.c_str(), out.c_str(), reply, sizeof reply, 1032, binary, 0) != 0) {
+            state.SkipWithError(reply);
+            return;
+        }
+    }
+    state.counters["input_MB"] = megabytes(in);
+    state.counters["output_MB"] = megabytes(out);
+    state.counters["lines/s"] = benchmark::Counter((double)kLines * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_AsciiToBinary(benchmark::State &state) { convert(state, files().ascii, files().binary, true); }
+
+void BM_BinaryToAscii(benchmark::State &state)
+{
+    char reply[2048];
+    if (exports::Exports::ConvertCore(files().ascii.c_str(), files().binary.c_str(), reply, sizeof reply, 1032, true,
+                                      0) != 0) {
+        state.SkipWithError(reply);
+        return;
+    }
+    convert(state, files().binary, files().back, false);
+}
+
+void repair(benchmark::State &state, bool binary)
+{
+    const std::string path = files().dir + (binary ? "/repair_binary.dxf" : "/repair_ascii.dxf");
+    dxf::DxfWriter::Write(path, files().doc, binary);
+    for (auto _ : state) exports::BinaryDxfRepair::Normalize(path, *files().doc, binary);
+    state.counters["bytes/s"] = benchmark::Counter(megabytes(path) * 1e6 * state.iterations(), benchmark::Counter::kIsRate,
+                                                benchmark::Counter::kIs1000);
+    state.counters["file_MB"] = megabytes(path);
+}
+
+void BM_RepairAscii(benchmark::State &state) { repair(state, false); }
+void BM_RepairBinary(benchmark::State &state) { repair(state, true); }
+
+} // namespace
+
+BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
