@@ -65,6 +65,18 @@ const document::ClassDescriptor &HatchDescriptor();
 // The leader (entities/leader_dxf.cpp).
 const document::ClassDescriptor &LeaderDescriptor();
 
+// The dimensions (entities/dimension_dxf.cpp). Dimension is abstract: its codes go under
+// AcDbDimension before the kind's marker.
+const document::ClassDescriptor &DimensionDescriptor();
+const document::ClassDescriptor &DimensionAlignedDescriptor();
+const document::ClassDescriptor &DimensionLinearDescriptor();
+const document::ClassDescriptor &DimensionAngular2LineDescriptor();
+const document::ClassDescriptor &DimensionAngular3PtDescriptor();
+const document::ClassDescriptor &DimensionArcDescriptor();
+const document::ClassDescriptor &DimensionDiameterDescriptor();
+const document::ClassDescriptor &DimensionRadiusDescriptor();
+const document::ClassDescriptor &DimensionOrdinateDescriptor();
+
 // The geometric tolerance and the shape (entities/tolerance_shape_dxf.cpp).
 const document::ClassDescriptor &ToleranceDescriptor();
 const document::ClassDescriptor &ShapeDescriptor();

@@ -2,7 +2,7 @@
 
 #include "document/cad_utils.h"
 #include "document/tables.h"
-#include "entities/dimension_update.h"
+#include "entities/dimension.h"
 #include "io/cad_exception.h"
 #include "io/cad_reader_base.h"
 #include "io/strings.h"
