@@ -6,9 +6,9 @@
 
 namespace ostrel::io {
 
-// Hands the object to the owner template when it is a polyline template (a vertex or its
-// SEQEND) or an insert template (an attribute or its SEQEND); false when the owner does not
-// take it.
+// Hands the object to the owner template when it is exactly a polyline template (any vertex,
+// or exactly a SEQEND) or an insert template (exactly an attribute, or exactly a SEQEND);
+// false when the owner does not take it.
 bool AssignToSequenceOwner(ICadObjectTemplate &owner, document::CadObject &object);
 
 } // namespace ostrel::io
