@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,7 +27,13 @@ using document::DxfValue;
 
 namespace {
 
-constexpr int64_t kTargetBytes = 100 * 1000 * 1000;
+// 100 MB unless OSTREL_BENCH_READ_MB asks for another size.
+int64_t targetBytes()
+{
+    const char *mb = std::getenv("OSTREL_BENCH_READ_MB");
+    int64_t n = mb ? std::atoll(mb) : 0;
+    return (n > 0 ? n : 100) * 1000 * 1000;
+}
 
 void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
 {
@@ -106,12 +113,12 @@ struct Files {
         {
             auto s = std::make_shared<io::FileStream>(ascii, io::FileMode::Create, io::FileAccess::Write);
             DxfAsciiWriter w(s, io::Encoding::Default());
-            writeFile(w, *s, kTargetBytes);
+            writeFile(w, *s, targetBytes());
         }
         {
             auto s = std::make_shared<io::FileStream>(binary, io::FileMode::Create, io::FileAccess::Write);
             DxfBinaryWriter w(s, io::Encoding::Default());
-            writeFile(w, *s, kTargetBytes);
+            writeFile(w, *s, targetBytes());
         }
     }
     ~Files()
