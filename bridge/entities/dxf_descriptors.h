@@ -77,6 +77,11 @@ const document::ClassDescriptor &DimensionDiameterDescriptor();
 const document::ClassDescriptor &DimensionRadiusDescriptor();
 const document::ClassDescriptor &DimensionOrdinateDescriptor();
 
+// The multileader (entities/multileader_dxf.cpp) and the table entity
+// (entities/table_entity_dxf.cpp).
+const document::ClassDescriptor &MultiLeaderDescriptor();
+const document::ClassDescriptor &TableEntityDescriptor();
+
 // The geometric tolerance and the shape (entities/tolerance_shape_dxf.cpp).
 const document::ClassDescriptor &ToleranceDescriptor();
 const document::ClassDescriptor &ShapeDescriptor();
