@@ -29,8 +29,10 @@ class ImageDefinitionCollection;
 class LayoutCollection;
 class MaterialCollection;
 class MLineStyleCollection;
+class MultiLeaderStyleCollection;
 class PdfDefinitionCollection;
 class ScaleCollection;
+class TableStyleCollection;
 class AppIdsTable;
 class BlockRecordsTable;
 class DimensionStylesTable;
@@ -96,6 +98,8 @@ public:
     std::shared_ptr<GroupCollection> Groups() const { return groups_; }
     std::shared_ptr<ScaleCollection> Scales() const { return scales_; }
     std::shared_ptr<MLineStyleCollection> MLineStyles() const { return mlineStyles_; }
+    std::shared_ptr<MultiLeaderStyleCollection> MLeaderStyles() const { return mleaderStyles_; }
+    std::shared_ptr<TableStyleCollection> TableStyles() const { return tableStyles_; }
     std::shared_ptr<ImageDefinitionCollection> ImageDefinitions() const
     {
         return imageDefinitions_;
@@ -193,6 +197,8 @@ private:
     std::shared_ptr<GroupCollection> groups_;
     std::shared_ptr<ScaleCollection> scales_;
     std::shared_ptr<MLineStyleCollection> mlineStyles_;
+    std::shared_ptr<MultiLeaderStyleCollection> mleaderStyles_;
+    std::shared_ptr<TableStyleCollection> tableStyles_;
     std::shared_ptr<ImageDefinitionCollection> imageDefinitions_;
     std::shared_ptr<PdfDefinitionCollection> pdfDefinitions_;
     std::shared_ptr<ColorCollection> colors_;

@@ -8,8 +8,10 @@
 #include "document/cad_document.h"
 #include "document/dxf_class.h"
 #include "document/layout.h"
+#include "document/multileader_style.h"
 #include "document/object_collections.h"
 #include "document/side_records.h"
+#include "document/table_style.h"
 #include "document/tables.h"
 #include "entities/modeler_geometry.h"
 #include "entities/raster_image.h"
@@ -157,10 +159,14 @@ void CadDocument::UpdateCollections(bool createDictionaries, bool createDefaults
         mlineStyles_ = std::make_shared<MLineStyleCollection>(d);
         if (createDefaults) mlineStyles_->CreateDefaults();
     }
-    // The multileader and table styles keep their dictionaries; their typed views and
-    // "Standard" entries come with the style classes.
-    subDictionary(*root, CadDictionary::AcadMLeaderStyle, createDictionaries);
-    subDictionary(*root, CadDictionary::AcadTableStyle, createDictionaries);
+    if (auto d = subDictionary(*root, CadDictionary::AcadMLeaderStyle, createDictionaries)) {
+        mleaderStyles_ = std::make_shared<MultiLeaderStyleCollection>(d);
+        if (createDefaults) mleaderStyles_->CreateDefaults();
+    }
+    if (auto d = subDictionary(*root, CadDictionary::AcadTableStyle, createDictionaries)) {
+        tableStyles_ = std::make_shared<TableStyleCollection>(d);
+        if (createDefaults) tableStyles_->CreateDefaults();
+    }
     if (auto d = subDictionary(*root, CadDictionary::AcadImageDict, createDictionaries))
         imageDefinitions_ = std::make_shared<ImageDefinitionCollection>(d);
     if (auto d = subDictionary(*root, CadDictionary::AcadPdfDefinitions, createDictionaries))
