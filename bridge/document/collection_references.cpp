@@ -48,6 +48,8 @@ std::shared_ptr<CadObject> UpdateCollectionReference(
         if (!typed)
             throw CadException(ErrorKind::InvalidCast, "Unable to cast object of type '" +
                                                            entry->QualifiedName() + "'.");
+        // An entry without a name cannot be a named member: it stays the owner's own.
+        if (typed->Name().empty()) return typed;
         return collection->UpdateReference(
             owner, std::move(typed),
             [assign = std::move(assign)](std::shared_ptr<Item> value) { assign(std::move(value)); });

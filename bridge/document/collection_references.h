@@ -24,7 +24,8 @@ enum class ObjectCollectionKind {
 bool HasObjectCollection(const CadDocument &document, ObjectCollectionKind kind);
 
 // The collection's object of the entry's name (the entry is added when the name is missing),
-// registered so that it follows renames and removals, and stored through assign. Invalid
+// registered so that it follows renames and removals, and stored through assign; an entry
+// without a name is returned as it is. Invalid
 // operation when the document holds no such collection, invalid cast when the entry is not of
 // the collection's kind.
 std::shared_ptr<CadObject> UpdateCollectionReference(

@@ -444,6 +444,12 @@ TEST(ObjectsCollections, CollectionReferencesRefuseWhatDoesNotFit)
               }),
               ErrorKind::NullArgument);
 
+    // An unnamed entry is no member: it stays the owner's own.
+    auto unnamed = std::make_shared<PdfUnderlayDefinition>();
+    const size_t pages = doc.PdfDefinitions()->Items().size();
+    EXPECT_EQ(UpdateCollectionReference(doc, ObjectCollectionKind::PdfDefinitions, *line, unnamed, keep), unnamed);
+    EXPECT_EQ(doc.PdfDefinitions()->Items().size(), pages);
+
     // Without bound collections nothing is re-pointed: references are stored as given.
     auto bare = doc_test::NewDocument();
     EXPECT_FALSE(HasObjectCollection(*bare, ObjectCollectionKind::Colors));
