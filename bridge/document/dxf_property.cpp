@@ -7,6 +7,15 @@ namespace ostrel::document {
 
 namespace {
 
+// Whether the value is an integer of any width (the width of a group's integer follows its
+// code, which need not be the width of the property it sets).
+bool isInteger(const DxfValue &value)
+{
+    return value.Is<int16_t>() || value.Is<int32_t>() || value.Is<int64_t>() || value.Is<uint16_t>() ||
+           value.Is<uint8_t>();
+}
+
+
 constexpr int32_t kInvalidCode = static_cast<int32_t>(DxfCode::Invalid);
 
 // The component of a vector that a code addresses: 10, 20, 30 give 0, 1, 2.
@@ -152,6 +161,18 @@ void DxfProperty::setValue(int32_t code, CadObject &object, const DxfValue &valu
     case DxfValueKind::Char: converted = DxfConvert::ToChar(value); break;
     case DxfValueKind::Byte: converted = DxfConvert::ToByte(value); break;
     case DxfValueKind::UInt16: converted = DxfConvert::ToUInt16(value); break;
+    case DxfValueKind::Int16:
+        if (!isInteger(value)) return acc.Set(object, value);
+        converted = DxfConvert::ToInt16(value);
+        break;
+    case DxfValueKind::Int32:
+        if (!isInteger(value)) return acc.Set(object, value);
+        converted = DxfConvert::ToInt32(value);
+        break;
+    case DxfValueKind::Int64:
+        if (!isInteger(value)) return acc.Set(object, value);
+        converted = DxfConvert::ToInt64(value);
+        break;
     case DxfValueKind::Enum:
         converted = EnumValue{property_->ValueTypeName(), DxfConvert::ToInt64(value)};
         break;

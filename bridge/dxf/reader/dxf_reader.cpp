@@ -9,6 +9,7 @@
 #include "document/group_code.h"
 #include "document/side_records.h"
 #include "dxf/dxf_text_values.h"
+#include "dxf/reader/dxf_objects_reader.h"
 #include "dxf/reader/dxf_section_readers.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
@@ -254,14 +255,7 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
     return document_;
 }
 
-// The OBJECTS section; its reader replaces this skip.
-void DxfReader::readObjects()
-{
-    triggerNotification("Section not implemented OBJECTS", NotificationType::NotImplemented);
-    IDxfStreamReader &reader = getReader();
-    reader.ReadNext();
-    while (!(reader.Code() == 0 && reader.ValueAsString() == "ENDSEC")) reader.ReadNext();
-}
+void DxfReader::readObjects() { DxfObjectsSectionReader(getReader(), *builder_).Read(); }
 
 std::shared_ptr<document::CadHeader> DxfReader::ReadHeader()
 {

@@ -63,7 +63,7 @@ private:
     void goToSection(const std::string &name);
     void readClasses();
     void readClass();
-    // The OBJECTS section. Until its reader exists the section is skipped with a notice.
+    // The OBJECTS section.
     void readObjects();
 
     std::unique_ptr<io::DxfDocumentBuilder> builder_;

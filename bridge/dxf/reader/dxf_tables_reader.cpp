@@ -316,7 +316,7 @@ void DxfTablesSectionReader::ReadTable()
                                 s.SetFlags(static_cast<LineTypeShapeFlags>(int16_t(_reader.ValueAsUShort())));
                                 break;
                             case 75: s.SetShapeNumber(int16_t(_reader.ValueAsInt())); break;
-                            case 340: break;
+                            case 340: segment.StyleHandle = _reader.ValueAsHandle(); break;
                             default:
                                 if (listening())
                                     notify("[LineTypeSegment] Unhandeled dxf code " + std::to_string(_reader.Code()) +

@@ -1,0 +1,218 @@
+// The OBJECTS section loop, the dispatch from DXF name to template and routine, the generic
+// group loop, the map-only routine and unknown objects.
+#include "dxf/reader/dxf_objects_reader.h"
+
+#include <functional>
+#include <unordered_map>
+
+#include "document/annotation_objects.h"
+#include "document/book_color.h"
+#include "document/cad_dictionary.h"
+#include "document/dxf_class.h"
+#include "document/dxf_descriptors.h"
+#include "document/layout.h"
+#include "document/material.h"
+#include "document/mline_style.h"
+#include "document/object_descriptors.h"
+#include "document/plot_settings.h"
+#include "document/raster_objects.h"
+#include "io/cad_document_builder.h"
+#include "io/cad_exception.h"
+#include "io/templates/cad_dictionary_template.h"
+#include "io/templates/layout_templates.h"
+#include "io/templates/object_templates.h"
+#include "io/templates/xrecord_template.h"
+
+namespace ostrel::dxf {
+
+using document::ClassDescriptor;
+using document::DxfMap;
+using io::CadTemplate;
+
+namespace {
+
+using Factory = std::shared_ptr<CadTemplate> (*)();
+using DescriptorOf = const ClassDescriptor &(*)();
+
+struct ObjectKind {
+    Factory Make;
+    DescriptorOf Descriptor;
+    DxfObjectsSectionReader::Routine Routine;
+};
+
+template <class Template> std::shared_ptr<CadTemplate> make() { return std::make_shared<Template>(); }
+
+template <class Object> std::shared_ptr<CadTemplate> makePlain()
+{
+    return std::make_shared<io::CadNonGraphicalObjectTemplate>(std::make_shared<Object>());
+}
+
+template <class Object> std::shared_ptr<CadTemplate> makeTyped()
+{
+    return std::make_shared<io::CadTemplateT<Object>>(std::make_shared<Object>());
+}
+
+std::shared_ptr<CadTemplate> makePlotSettings()
+{
+    return std::make_shared<io::CadPlotSettingsTemplate>(std::make_shared<document::PlotSettings>());
+}
+
+const ClassDescriptor &layoutDescriptor() { return document::Layout::DxfDescriptor(); }
+const ClassDescriptor &plotSettingsDescriptor() { return document::PlotSettings::DxfDescriptor(); }
+
+using R = DxfObjectsSectionReader;
+
+// The object kinds by DXF name (compared exactly). Names without a row are unknown objects;
+// SORTENTSTABLE reads its record itself.
+const std::unordered_map<std::string_view, ObjectKind> &objectKinds()
+{
+    static const std::unordered_map<std::string_view, ObjectKind> kinds = {
+        {"DICTIONARY", {make<io::CadDictionaryTemplate>, document::CadDictionaryDescriptor, &R::readDictionary}},
+        {"ACDBDICTIONARYWDFLT",
+         {make<io::CadDictionaryWithDefaultTemplate>, document::CadDictionaryWithDefaultDescriptor,
+          &R::readDictionaryWithDefault}},
+        {"DICTIONARYVAR",
+         {makeTyped<document::DictionaryVariable>, document::DictionaryVariableDescriptor,
+          &R::readObjectSubclassMap}},
+        {"XRECORD", {make<io::CadXRecordTemplate>, document::XRecordDescriptor, &R::readXRecord}},
+        {"GROUP", {make<io::CadGroupTemplate>, document::GroupDescriptor, &R::readGroup}},
+        {"DBCOLOR", {makePlain<document::BookColor>, document::BookColorDescriptor, &R::readBookColor}},
+        {"LAYOUT", {make<io::CadLayoutTemplate>, layoutDescriptor, &R::readLayout}},
+        {"PLOTSETTINGS", {makePlotSettings, plotSettingsDescriptor, &R::readPlotSettings}},
+        {"SCALE", {makeTyped<document::Scale>, document::ScaleDescriptor, &R::readScale}},
+        {"VISUALSTYLE", {makeTyped<document::VisualStyle>, document::VisualStyleDescriptor, &R::readVisualStyle}},
+        {"IMAGEDEF",
+         {makePlain<document::ImageDefinition>, document::ImageDefinitionDescriptor, &R::readObjectSubclassMap}},
+        {"IMAGEDEF_REACTOR",
+         {makePlain<document::ImageDefinitionReactor>, document::ImageDefinitionReactorDescriptor,
+          &R::readObjectSubclassMap}},
+        {"RASTERVARIABLES",
+         {makePlain<document::RasterVariables>, document::RasterVariablesDescriptor, &R::readObjectSubclassMap}},
+        {"WIPEOUTVARIABLES",
+         {makePlain<document::WipeoutVariables>, document::WipeoutVariablesDescriptor, &R::readObjectSubclassMap}},
+        {"PDFDEFINITION",
+         {makePlain<document::PdfUnderlayDefinition>, document::PdfUnderlayDefinitionDescriptor,
+          &R::readObjectSubclassMap}},
+        {"ACDBPLACEHOLDER",
+         {makePlain<document::AcdbPlaceHolder>, document::AcdbPlaceHolderDescriptor, &R::readObjectSubclassMap}},
+        {"MLINESTYLE", {make<io::CadMLineStyleTemplate>, document::MLineStyleDescriptor, &R::readMLineStyle}},
+        {"MATERIAL", {make<io::CadMaterialTemplate>, document::MaterialDescriptor, &R::readMaterial}},
+        {"SPATIAL_FILTER",
+         {make<io::CadSpatialFilterTemplate>, document::SpatialFilterDescriptor, &R::readSpatialFilter}},
+        {"GEODATA", {make<io::CadGeoDataTemplate>, document::GeoDataDescriptor, &R::readGeoData}},
+        {"ACAD_PROXY_OBJECT", {make<io::CadProxyObjectTemplate>, document::ProxyObjectDescriptor, &R::readProxyObject}},
+    };
+    return kinds;
+}
+
+} // namespace
+
+void DxfObjectsSectionReader::Read()
+{
+    _reader.ReadNext();
+    while (_reader.ValueAsString() != "ENDSEC") {
+        std::shared_ptr<CadTemplate> tmpl;
+        if (Failsafe()) {
+            try {
+                tmpl = readObject();
+            } catch (const std::exception &) {
+                notify("Error while reading an object at line " + std::to_string(_reader.Position()),
+                       io::NotificationType::Error, std::current_exception());
+                while (_reader.Code() != 0) _reader.ReadNext();
+                continue;
+            }
+        } else {
+            tmpl = readObject();
+        }
+        if (tmpl) _builder.AddTemplate(tmpl);
+    }
+}
+
+std::shared_ptr<CadTemplate> DxfObjectsSectionReader::readObject()
+{
+    currentSubclass.clear();
+    proxyBinaryData_.clear();
+    proxyData_.clear();
+    const std::string name = _reader.ValueAsString();
+    if (name == "SORTENTSTABLE") return readSortentsTable();
+    const auto &kinds = objectKinds();
+    auto it = kinds.find(name);
+    if (it == kinds.end()) return readUnknownObject(name);
+    const ObjectKind &kind = it->second;
+    return readObjectCodes(kind.Make(), kind.Descriptor(), kind.Routine);
+}
+
+std::shared_ptr<CadTemplate> DxfObjectsSectionReader::readObjectCodes(std::shared_ptr<CadTemplate> tmpl,
+                                                                      const ClassDescriptor &type, Routine routine)
+{
+    _reader.ReadNext();
+    DxfMap map = DxfMap::Create(type);
+    while (_reader.Code() != 0) {
+        if (!(this->*routine)(*tmpl, map)) {
+            bool isExtendedData = false;
+            readCommonCodes(*tmpl, isExtendedData, &map);
+            if (isExtendedData) continue;
+        }
+        if (lockPointer) {
+            lockPointer = false;
+            continue;
+        }
+        if (_reader.Code() != 0) _reader.ReadNext();
+    }
+    if (!proxyBinaryData_.empty() || !proxyData_.empty()) {
+        if (auto *proxy = dynamic_cast<document::ProxyObject *>(tmpl->CadObject.get())) {
+            proxy->SetBinaryData(std::move(proxyBinaryData_));
+            proxy->SetData(std::move(proxyData_));
+        }
+        proxyBinaryData_.clear();
+        proxyData_.clear();
+    }
+    return tmpl;
+}
+
+bool DxfObjectsSectionReader::assignFromMap(CadTemplate &tmpl, const DxfMap &map, std::string_view marker)
+{
+    const document::DxfClassMap *classMap = map.FindSubClass(marker);
+    if (!classMap)
+        throw CadException(ErrorKind::KeyNotFound,
+                           "The given key '" + std::string(marker) + "' was not present in the dictionary.");
+    return tryAssignCurrentValue(*tmpl.CadObject, *classMap);
+}
+
+bool DxfObjectsSectionReader::readObjectSubclassMap(CadTemplate &tmpl, DxfMap &map)
+{
+    if (!currentSubclass.empty()) return assignFromMap(tmpl, map, currentSubclass);
+    // A class that declares no groups of its own (ACDBPLACEHOLDER) leaves every group to the
+    // common codes.
+    const document::DxfClassMap *own = map.FindSubClass(tmpl.CadObject->SubclassMarker());
+    return own && tryAssignCurrentValue(*tmpl.CadObject, *own);
+}
+
+std::shared_ptr<CadTemplate> DxfObjectsSectionReader::readUnknownObject(const std::string &name)
+{
+    std::shared_ptr<CadTemplate> tmpl;
+    std::shared_ptr<document::DxfClass> dxfClass;
+    if (_builder.DocumentToBuild().Classes().TryGetByName(name, dxfClass)) {
+        notify("NonGraphicalObject not supported read as an UnknownNonGraphicalObject: " + name,
+               io::NotificationType::NotImplemented);
+        tmpl = std::make_shared<io::CadUnknownNonGraphicalObjectTemplate>(
+            std::make_shared<document::UnknownNonGraphicalObject>(dxfClass));
+    } else {
+        notify("UnknownNonGraphicalObject not supported: " + name, io::NotificationType::NotImplemented);
+    }
+
+    const DxfMap map = DxfMap::Create(document::CadObjectDescriptor());
+    const bool keep = tmpl && _builder.KeepUnknownNonGraphicalObjects();
+    _reader.ReadNext();
+    while (_reader.Code() != 0) {
+        if (keep) {
+            bool isExtendedData = false;
+            readCommonCodes(*tmpl, isExtendedData, &map);
+            if (isExtendedData) continue;
+        }
+        _reader.ReadNext();
+    }
+    return tmpl;
+}
+
+} // namespace ostrel::dxf
