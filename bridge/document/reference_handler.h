@@ -19,14 +19,16 @@ public:
     struct ReferenceHolder {
         std::weak_ptr<CadObject> Owner;
         std::function<void(TValue)> AssignTo;
+        TKey Key{};         // the key whose list holds it
+        bool Listed = true; // false once forgotten (left in the list until it is compacted)
     };
 
     // Records that owner refers to the entry of key.
     void AddReference(const TKey &key, const std::shared_ptr<CadObject> &owner,
                       std::function<void(TValue)> assign)
     {
-        auto holder = std::make_shared<ReferenceHolder>(ReferenceHolder{owner, std::move(assign)});
-        references_[key].push_back(holder);
+        auto holder = std::make_shared<ReferenceHolder>(ReferenceHolder{owner, std::move(assign), key, true});
+        references_[key].Holders.push_back(holder);
         byOwner_[owner.get()] = holder;
     }
 
@@ -41,14 +43,22 @@ public:
         assign(std::move(entry));
     }
 
-    // Forgets the owner's latest reference to key.
+    // Forgets the owner's latest reference to key. Constant time: the holder is only marked, and a
+    // list is compacted once most of it is forgotten.
     void RemoveReference(const TKey &key, const CadObject &owner)
     {
-        auto set = references_.find(key);
         auto latest = byOwner_.find(&owner);
-        if (set == references_.end() || latest == byOwner_.end()) return;
-        std::erase(set->second, latest->second);
-        if (set->second.empty()) references_.erase(set);
+        if (latest == byOwner_.end() || !latest->second->Listed || !(latest->second->Key == key)) return;
+        auto set = references_.find(key);
+        if (set == references_.end()) return;
+        latest->second->Listed = false;
+        List &list = set->second;
+        if (++list.Forgotten == list.Holders.size()) {
+            references_.erase(set);
+        } else if (list.Forgotten > kCompactAfter && list.Forgotten * 2 > list.Holders.size()) {
+            std::erase_if(list.Holders, [](const std::shared_ptr<ReferenceHolder> &h) { return !h->Listed; });
+            list.Forgotten = 0;
+        }
     }
 
     // Forgets key and re-points every object that referred to it at the replacement.
@@ -56,10 +66,13 @@ public:
     {
         auto set = references_.find(key);
         if (set == references_.end()) return;
-        std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second);
+        std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second.Holders);
         references_.erase(set);
-        for (const auto &h : holders)
+        for (const auto &h : holders) {
+            if (!h->Listed) continue;
+            h->Listed = false;
             if (!h->Owner.expired() && h->AssignTo) h->AssignTo(replacement);
+        }
     }
 
     // Moves the references of the old key to the new key.
@@ -67,9 +80,14 @@ public:
     {
         auto set = references_.find(oldKey);
         if (set == references_.end()) return;
-        std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second);
+        std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second.Holders);
         references_.erase(set);
-        references_[newKey] = std::move(holders);
+        std::erase_if(holders, [](const std::shared_ptr<ReferenceHolder> &h) { return !h->Listed; });
+        auto old = references_.find(newKey);
+        if (old != references_.end())
+            for (const auto &h : old->second.Holders) h->Listed = false;  // replaced, as before
+        for (const auto &h : holders) h->Key = newKey;
+        references_[newKey] = List{std::move(holders), 0};
     }
 
     // The objects that refer to key.
@@ -78,13 +96,19 @@ public:
         std::vector<std::shared_ptr<CadObject>> out;
         auto set = references_.find(key);
         if (set == references_.end()) return out;
-        for (const auto &h : set->second)
-            if (auto o = h->Owner.lock()) out.push_back(o);
+        for (const auto &h : set->second.Holders)
+            if (h->Listed)
+                if (auto o = h->Owner.lock()) out.push_back(o);
         return out;
     }
 
 private:
-    std::map<TKey, std::vector<std::shared_ptr<ReferenceHolder>>> references_;
+    static constexpr size_t kCompactAfter = 32;
+    struct List {
+        std::vector<std::shared_ptr<ReferenceHolder>> Holders;
+        size_t Forgotten = 0;  // holders in the list that are no longer listed
+    };
+    std::map<TKey, List> references_;
     std::unordered_map<const CadObject *, std::shared_ptr<ReferenceHolder>> byOwner_;
 };
 

@@ -266,6 +266,32 @@ TEST(DocumentReferences, HolderLifecycle)
     EXPECT_EQ(aCalls, 1);
 }
 
+// Forgetting references is constant time: many objects bound to one key, most of them forgotten
+// again, leave exactly the others, in the order they were added.
+TEST(DocumentReferences, ManyHoldersForgottenInAnyOrder)
+{
+    CadObjectReferenceHandler<std::string, std::string> refs;
+    std::vector<std::shared_ptr<TestObject>> objects;
+    std::vector<int> calls(200000, 0);
+    for (int i = 0; i < 200000; ++i) {
+        objects.push_back(std::make_shared<TestObject>());
+        refs.AddReference("0", objects.back(), [&calls, i](std::string) { ++calls[i]; });
+    }
+    for (int i = 0; i < 200000; ++i)
+        if (i % 5 != 0) refs.RemoveReference("0", *objects[i]);
+    refs.RemoveReference("1", *objects[0]);  // another key: nothing happens
+    auto left = refs.GetReferences("0");
+    ASSERT_EQ(left.size(), 40000u);
+    for (size_t k = 0; k < left.size(); ++k) EXPECT_EQ(left[k], objects[k * 5]) << k;
+    refs.RemoveReference("0", std::string("X"));
+    int called = 0;
+    for (int i = 0; i < 200000; ++i) {
+        EXPECT_EQ(calls[i], i % 5 == 0 ? 1 : 0) << i;
+        called += calls[i];
+    }
+    EXPECT_EQ(called, 40000);
+}
+
 TEST(SlotMap, OrderReuseAndLookup)
 {
     ostrel::io::SlotMap<int, std::string> m;
