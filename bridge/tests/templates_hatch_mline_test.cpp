@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "builder_support.h"
+#include "document/dimension_style.h"
 #include "document/layer.h"
 #include "document/mline_style.h"
 #include "document/raster_objects.h"
@@ -14,6 +15,7 @@
 #include "io/templates/cad_entity_kind_templates.h"
 #include "io/templates/cad_table_template.h"
 #include "io/templates/cad_hatch_template.h"
+#include "io/templates/cad_leader_template.h"
 #include "io/templates/cad_mline_template.h"
 #include "io/templates/cad_ole2frame_template.h"
 #include "io/templates/cad_viewport_template.h"
@@ -205,4 +207,34 @@ TEST(ShapeAndImageTemplates, ShapeStyleMustBeAShapeFileAndReactorsJoinTheImage)
     EXPECT_EQ(image->Definition(), definition);
     EXPECT_EQ(image->DefinitionReactor(), reactor);
     EXPECT_EQ(reactor->Owner(), image.get());
+}
+
+TEST(LeaderAndToleranceTemplates, DimensionStyleAndAnnotation)
+{
+    Fixture f;
+    auto style = std::make_shared<document::DimensionStyle>("Arrows");
+    f.builder.DimensionStyles->Add(style);
+    auto note = f.builder.add(std::make_shared<LineTemplate>(), 0x11);
+    auto leader = f.builder.add(std::make_shared<CadLeaderTemplate>(), 0x10);
+    leader->DIMSTYLEName = "ARROWS";
+    leader->AnnotationHandle = 0x11;
+    leader->Build(f.builder);
+    EXPECT_EQ(leader->Typed()->Style(), style);
+    EXPECT_EQ(leader->Typed()->AssociatedAnnotation(), note->Typed());
+
+    // A missing annotation is silent; a missing style gives only the lookup warning.
+    auto lost = f.builder.add(std::make_shared<CadLeaderTemplate>(), 0x12);
+    lost->AnnotationHandle = 0x99;
+    lost->Build(f.builder);
+    EXPECT_TRUE(f.builder.messages.empty());
+    EXPECT_EQ(lost->Typed()->AssociatedAnnotation(), nullptr);
+
+    auto tolerance = f.builder.add(std::make_shared<CadToleranceTemplate>(), 0x13);
+    tolerance->DimensionStyleName = "Gone";
+    auto before = tolerance->Typed()->Style();
+    tolerance->Build(f.builder);
+    EXPECT_EQ(f.builder.messages, std::vector<std::string>{"Ostrel.Tables.DimensionStyle table reference with "
+                                                           "handle:  | name: Gone not found for "
+                                                           "Ostrel.Entities.Tolerance with handle 19"});
+    EXPECT_EQ(tolerance->Typed()->Style(), before);
 }

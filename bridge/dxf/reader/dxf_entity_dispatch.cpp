@@ -1,4 +1,5 @@
 #include "dxf/reader/dxf_entity_dispatch.h"
+#include "dxf/reader/dxf_entity_readers.h"
 
 #include <algorithm>
 #include <array>
@@ -44,14 +45,6 @@ namespace {
 using Base = DxfSectionReaderBase;
 using entities::Entity;
 
-// Until a kind has its own reader: the class map of its own marker, then the one of the marker
-// met last (an arc's radius under AcDbCircle).
-bool readAnyMarker(Base &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass)
-{
-    if (base.readEntitySubclassMap(tmpl, map, subclass)) return true;
-    return base.tryAssignCurrentValue(*tmpl.CadObject, map);
-}
-
 // Kinds whose reader is still to come: their records are skipped with a notice.
 constexpr std::shared_ptr<io::CadEntityTemplate> (*kNotRead)() = nullptr;
 
@@ -61,46 +54,46 @@ const EntityDispatchRow kRows[] = {
     {"3DSOLID", kNotRead, DescriptorOf<entities::Solid3D>, Base::ReadEntitySubclassMap},
     {"ACAD_PROXY_ENTITY", kNotRead, DescriptorOf<entities::ProxyEntity>, Base::ReadEntitySubclassMap},
     {"ACAD_TABLE", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
-    {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, readAnyMarker},
+    {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, ReadArc},
     {"ARC_DIMENSION", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
-    {"ATTDEF", kNotRead, DescriptorOf<entities::AttributeDefinition>, Base::ReadEntitySubclassMap},
-    {"ATTRIB", kNotRead, DescriptorOf<entities::AttributeEntity>, Base::ReadEntitySubclassMap},
+    {"ATTDEF", NewAttributeDefinitionTemplate, DescriptorOf<entities::AttributeDefinition>, ReadAttributeDefinition},
+    {"ATTRIB", NewAttributeTemplate, DescriptorOf<entities::AttributeEntity>, ReadAttributeDefinition},
     {"BODY", kNotRead, DescriptorOf<entities::CadBody>, Base::ReadEntitySubclassMap},
-    {"CIRCLE", MakeEntityTemplate<entities::Circle>, DescriptorOf<entities::Circle>, Base::ReadEntitySubclassMap},
+    {"CIRCLE", MakeEntityTemplate<entities::Circle>, DescriptorOf<entities::Circle>, ReadCircle},
     {"DIMENSION", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
     {"ELLIPSE", MakeEntityTemplate<entities::Ellipse>, DescriptorOf<entities::Ellipse>, Base::ReadEntitySubclassMap},
     {"EXTRUDEDSURFACE", kNotRead, DescriptorOf<entities::ExtrudedSurface>, Base::ReadEntitySubclassMap},
     {"HATCH", kNotRead, DescriptorOf<entities::Hatch>, Base::ReadEntitySubclassMap},
     {"IMAGE", kNotRead, DescriptorOf<entities::RasterImage>, Base::ReadEntitySubclassMap},
-    {"INSERT", kNotRead, DescriptorOf<entities::Insert>, Base::ReadEntitySubclassMap},
-    {"LEADER", kNotRead, DescriptorOf<entities::Leader>, Base::ReadEntitySubclassMap},
+    {"INSERT", NewInsertTemplate, DescriptorOf<entities::Insert>, ReadInsert, ReadInsertRecord},
+    {"LEADER", NewLeaderTemplate, DescriptorOf<entities::Leader>, ReadLeader},
     {"LINE", MakeEntityTemplate<entities::Line>, DescriptorOf<entities::Line>, Base::ReadEntitySubclassMap},
     {"LOFTEDSURFACE", kNotRead, DescriptorOf<entities::LoftedSurface>, Base::ReadEntitySubclassMap},
-    {"LWPOLYLINE", kNotRead, DescriptorOf<entities::LwPolyline>, Base::ReadEntitySubclassMap},
+    {"LWPOLYLINE", MakeEntityTemplate<entities::LwPolyline>, DescriptorOf<entities::LwPolyline>, ReadLwPolyline},
     {"MESH", kNotRead, DescriptorOf<entities::Mesh>, Base::ReadEntitySubclassMap},
     {"MLINE", kNotRead, DescriptorOf<entities::MLine>, Base::ReadEntitySubclassMap},
-    {"MTEXT", kNotRead, DescriptorOf<entities::MText>, Base::ReadEntitySubclassMap},
+    {"MTEXT", NewMTextTemplate, DescriptorOf<entities::MText>, ReadTextEntity},
     {"MULTILEADER", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
     {"NURBSURFACE", kNotRead, DescriptorOf<entities::NurbSurface>, Base::ReadEntitySubclassMap},
     {"OLE2FRAME", kNotRead, DescriptorOf<entities::Ole2Frame>, Base::ReadEntitySubclassMap},
     {"PDFUNDERLAY", kNotRead, DescriptorOf<entities::PdfUnderlay>, Base::ReadEntitySubclassMap},
     {"PLANESURFACE", kNotRead, DescriptorOf<entities::PlaneSurface>, Base::ReadEntitySubclassMap},
     {"POINT", MakeEntityTemplate<entities::Point>, DescriptorOf<entities::Point>, Base::ReadEntitySubclassMap},
-    {"POLYLINE", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
+    {"POLYLINE", NewPolylineTemplate, DescriptorOf<Entity>, ReadPolyline, ReadPolylineRecord},
     {"RAY", MakeEntityTemplate<entities::Ray>, DescriptorOf<entities::Ray>, Base::ReadEntitySubclassMap},
     {"REGION", kNotRead, DescriptorOf<entities::Region>, Base::ReadEntitySubclassMap},
     {"REVOLVEDSURFACE", kNotRead, DescriptorOf<entities::RevolvedSurface>, Base::ReadEntitySubclassMap},
     {"SEQEND", MakeEntityTemplate<entities::Seqend>, DescriptorOf<entities::Seqend>, Base::ReadEntitySubclassMap},
-    {"SHAPE", kNotRead, DescriptorOf<entities::Shape>, Base::ReadEntitySubclassMap},
+    {"SHAPE", NewShapeTemplate, DescriptorOf<entities::Shape>, ReadShape},
     {"SOLID", MakeEntityTemplate<entities::Solid>, DescriptorOf<entities::Solid>, Base::ReadEntitySubclassMap},
-    {"SPLINE", kNotRead, DescriptorOf<entities::Spline>, Base::ReadEntitySubclassMap},
+    {"SPLINE", NewSplineTemplate, DescriptorOf<entities::Spline>, ReadSpline},
     {"SURFACE", kNotRead, DescriptorOf<entities::Surface>, Base::ReadEntitySubclassMap},
     {"SWEPTSURFACE", kNotRead, DescriptorOf<entities::SweptSurface>, Base::ReadEntitySubclassMap},
-    {"TEXT", kNotRead, DescriptorOf<entities::TextEntity>, Base::ReadEntitySubclassMap},
-    {"TOLERANCE", kNotRead, DescriptorOf<entities::Tolerance>, Base::ReadEntitySubclassMap},
+    {"TEXT", NewTextTemplate, DescriptorOf<entities::TextEntity>, ReadTextEntity},
+    {"TOLERANCE", NewToleranceTemplate, DescriptorOf<entities::Tolerance>, ReadTolerance},
     {"TRACE", MakeEntityTemplate<entities::Solid>, DescriptorOf<entities::Solid>, Base::ReadEntitySubclassMap},
-    {"VERTEX", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
-    {"VIEWPORT", kNotRead, DescriptorOf<entities::Viewport>, Base::ReadEntitySubclassMap},
+    {"VERTEX", NewVertexTemplate, DescriptorOf<Entity>, ReadVertex},
+    {"VIEWPORT", NewViewportTemplate, DescriptorOf<entities::Viewport>, ReadViewport},
     {"WIPEOUT", kNotRead, DescriptorOf<entities::Wipeout>, Base::ReadEntitySubclassMap},
     {"XLINE", MakeEntityTemplate<entities::XLine>, DescriptorOf<entities::XLine>, Base::ReadEntitySubclassMap},
 };

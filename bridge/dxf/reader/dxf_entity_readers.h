@@ -1,0 +1,59 @@
+// The per-kind entity readers plugged into the entity dispatch: each is entered on the group to
+// look at and returns whether it took it (see dxf_section_reader_base.h).
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "document/dxf_map.h"
+#include "dxf/reader/dxf_section_reader_base.h"
+#include "entities/mtext.h"
+#include "io/templates/cad_entity_template.h"
+
+namespace ostrel::dxf {
+
+// The class map of a marker in the record's map; a missing marker is a missing-key error.
+const document::DxfClassMap &RequireSubClass(const document::DxfMap &map, std::string_view marker);
+
+// The templates the dispatch creates around a new entity (or placeholder) of each kind.
+std::shared_ptr<io::CadEntityTemplate> NewInsertTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewLeaderTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewShapeTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewSplineTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewToleranceTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewViewportTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewTextTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewMTextTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewAttributeTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewAttributeDefinitionTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewPolylineTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewVertexTemplate();
+
+// dxf_entity_readers.cpp
+bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadArc(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadShape(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadTolerance(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadViewport(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadInsert(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadSpline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadLwPolyline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadLeader(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+// An INSERT record with the ATTRIB records and the SEQEND that follow it.
+std::shared_ptr<io::CadEntityTemplate> ReadInsertRecord(DxfSectionReaderBase &base);
+
+// dxf_text_readers.cpp
+bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+// Entered on the 101 group; reads the rest of the record as column data and stops on the 0
+// group of the next record.
+void ReadColumnData(DxfSectionReaderBase &base, entities::MText &mtext);
+
+// dxf_polyline_readers.cpp
+// A POLYLINE record with its VERTEX and SEQEND records; null for a polyline of no kind.
+std::shared_ptr<io::CadEntityTemplate> ReadPolylineRecord(DxfSectionReaderBase &base);
+std::shared_ptr<io::CadEntityTemplate> ReadLegacyPolyline(DxfSectionReaderBase &base);
+bool ReadPolyline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadVertex(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
+} // namespace ostrel::dxf

@@ -1,0 +1,123 @@
+#include <cmath>
+#include <string>
+
+#include "dxf/reader/dxf_entity_readers.h"
+#include "entities/attribute.h"
+#include "entities/mtext.h"
+#include "io/templates/cad_text_templates.h"
+
+namespace ostrel::dxf {
+
+std::shared_ptr<io::CadEntityTemplate> NewTextTemplate()
+{
+    return std::make_shared<io::CadTextEntityTemplate>(std::make_shared<entities::TextEntity>());
+}
+std::shared_ptr<io::CadEntityTemplate> NewMTextTemplate()
+{
+    return std::make_shared<io::CadTextEntityTemplate>(std::make_shared<entities::MText>());
+}
+std::shared_ptr<io::CadEntityTemplate> NewAttributeTemplate()
+{
+    return std::make_shared<io::CadAttributeTemplate>(std::make_shared<entities::AttributeEntity>());
+}
+std::shared_ptr<io::CadEntityTemplate> NewAttributeDefinitionTemplate()
+{
+    return std::make_shared<io::CadAttributeTemplate>(std::make_shared<entities::AttributeDefinition>());
+}
+
+bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map,
+                    std::string_view subclass)
+{
+    auto &reader = base.Reader();
+    auto *mtext = dynamic_cast<entities::MText *>(tmpl.CadObject.get());
+    const int code = reader.Code();
+    if (code == 7) {
+        static_cast<io::CadTextEntityTemplate &>(tmpl).StyleName = reader.ValueAsString();
+        return true;
+    }
+    if (mtext) {
+        switch (code) {
+        case 1:
+        case 3:
+            // Long texts come in chunks, each appended in file order.
+            mtext->SetValue(mtext->Value() + reader.ValueAsString());
+            return true;
+        case 50: {
+            double angle = reader.ValueAsAngle();
+            mtext->SetAlignmentPoint({std::cos(angle), std::sin(angle), 0});
+            return true;
+        }
+        case 101:
+            ReadColumnData(base, *mtext);
+            base.lockPointer = true;
+            return true;
+        default: break;
+        }
+    }
+    std::string marker = subclass.empty() ? tmpl.CadObject->SubclassMarker() : std::string(subclass);
+    return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, marker));
+}
+
+void ReadColumnData(DxfSectionReaderBase &base, entities::MText &mtext)
+{
+    auto &reader = base.Reader();
+    auto data = mtext.ColumnData();
+    if (!data) {
+        data = std::make_shared<entities::TextColumnData>();
+        mtext.SetColumnData(data);
+    }
+    reader.ReadNext();
+    while (reader.Code() != 0) {
+        switch (reader.Code()) {
+        case 10:
+        case 11:
+        case 20:
+        case 21:
+        case 30:
+        case 31:
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+        case 70: break;
+        case 44: data->Width = reader.ValueAsDouble(); break;
+        case 45: data->Gutter = reader.ValueAsDouble(); break;
+        case 46: data->Heights.push_back(reader.ValueAsDouble()); break;
+        case 71: data->SetColumnType(static_cast<entities::ColumnType>(reader.ValueAsShort())); break;
+        case 72: data->ColumnCount = reader.ValueAsInt(); break;
+        case 73: data->AutoHeight = reader.ValueAsBool(); break;
+        case 74: data->FlowReversed = reader.ValueAsBool(); break;
+        default:
+            base.notify("[MText.ColumnData] unkown dxf code " + std::to_string(reader.Code()) + ".",
+                        io::NotificationType::None);
+            break;
+        }
+        reader.ReadNext();
+    }
+}
+
+bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map,
+                             std::string_view)
+{
+    auto &reader = base.Reader();
+    const document::DxfClassMap &own = RequireSubClass(map, tmpl.CadObject->SubclassMarker());
+    switch (reader.Code()) {
+    case 44:
+    case 46: return true;
+    case 101: {
+        // The embedded multiline text takes every remaining group of the record.
+        auto &attribute = static_cast<entities::AttributeBase &>(*tmpl.CadObject);
+        auto mtext = std::make_shared<entities::MText>();
+        attribute.SetMText(mtext);
+        auto inner = std::make_shared<io::CadTextEntityTemplate>(mtext);
+        static_cast<io::CadAttributeTemplate &>(tmpl).MTextTemplate = inner;
+        base.readEntityCodes(*inner, entities::MText::DxfDescriptor(), ReadTextEntity);
+        return true;
+    }
+    default:
+        if (base.tryAssignCurrentValue(*tmpl.CadObject, own)) return true;
+        return ReadTextEntity(base, tmpl, map, "AcDbText");
+    }
+}
+
+} // namespace ostrel::dxf
