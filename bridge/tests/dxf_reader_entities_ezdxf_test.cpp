@@ -13,6 +13,7 @@
 #include "document/cad_document.h"
 #include "document/cad_utils.h"
 #include "document_fixtures.h"
+#include "dxf/reader/dxf_reader.h"
 #include "dxf/reader/dxf_section_readers.h"
 #include "dxf_stream_support.h"
 #include "dxf_writer_support.h"
@@ -20,12 +21,14 @@
 #include "entities/attribute.h"
 #include "entities/circle.h"
 #include "entities/insert.h"
+#include "entities/line.h"
 #include "entities/lw_polyline.h"
 #include "entities/mtext.h"
 #include "entities/polyline.h"
 #include "entities/text_entity.h"
 #include "ezdxf_support.h"
 #include "io/dxf_document_builder.h"
+#include "io/stream.h"
 
 namespace {
 
@@ -259,5 +262,52 @@ TEST(DxfReaderEntitiesEzdxf, RoundTripThroughTheWriter)
             EXPECT_EQ(readMText->Value(), std::string(700, 'm'));
         }
         EXPECT_TRUE(read.warnings.empty()) << int(version) << ": " << (read.warnings.empty() ? "" : read.warnings[0]);
+    }
+}
+
+// A block reference with attributes between two lines, written in ASCII and binary and read
+// back by the whole reader: the insert keeps its place and takes its attributes, and the
+// SEQEND that closes them is no model-space entity of its own.
+TEST(DxfReaderEntitiesEzdxf, InsertWithAttributesSurvivesTheWholeReader)
+{
+    for (auto version : {document::ACadVersion::AC1009, document::ACadVersion::AC1015, document::ACadVersion::AC1032}) {
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(version)) + (binary ? " binary" : " ASCII"));
+            auto doc = dxfw_test::NewDocument(version);
+            auto block = std::make_shared<document::BlockRecord>("DOOR");
+            doc->BlockRecords()->Add(block);
+            block->Entities().Add(std::make_shared<Line>(math::XYZ{0, 0, 0}, math::XYZ{1, 0, 0}));
+            auto model = doc->ModelSpace();
+            model->Entities().Add(std::make_shared<Line>(math::XYZ{0, 0, 0}, math::XYZ{0, 1, 0}));
+            auto insert = std::make_shared<Insert>(block);
+            insert->SetInsertPoint({5, 6, 0});
+            for (const char *tag : {"WIDTH", "MAKER"}) {
+                auto attribute = std::make_shared<AttributeEntity>();
+                attribute->SetTag(tag);
+                attribute->SetValue(std::string(tag) + "-value");
+                insert->Attributes().Add(attribute);
+            }
+            model->Entities().Add(insert);
+            model->Entities().Add(std::make_shared<Line>(math::XYZ{0, 0, 0}, math::XYZ{0, 2, 0}));
+
+            const std::string bytes = dxfw_test::Write(doc, binary).bytes;
+            auto stream = std::make_shared<io::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()), false);
+            dxf::DxfReaderConfiguration config;
+            config.Failsafe = false;
+            auto read = dxf::DxfReader::Read(stream, &config);
+            const auto &entities = read->ModelSpace()->Entities().Elements();
+            std::vector<std::string> kinds;
+            for (const auto &e : entities) kinds.push_back(e->ObjectName());
+            ASSERT_EQ(kinds, (std::vector<std::string>{"LINE", "INSERT", "LINE"}));
+            auto readInsert = std::dynamic_pointer_cast<Insert>(entities[1]);
+            ASSERT_NE(readInsert, nullptr);
+            ASSERT_NE(readInsert->GetBlock(), nullptr);
+            EXPECT_EQ(readInsert->GetBlock()->Name(), "DOOR");
+            EXPECT_EQ(readInsert->InsertPoint(), (math::XYZ{5, 6, 0}));
+            ASSERT_EQ(readInsert->Attributes().Count(), 2u);
+            EXPECT_EQ(readInsert->Attributes().Elements()[0]->Tag(), "WIDTH");
+            EXPECT_EQ(readInsert->Attributes().Elements()[1]->Value(), "MAKER-value");
+            EXPECT_EQ(std::dynamic_pointer_cast<Line>(entities[2])->EndPoint().Y, 2);
+        }
     }
 }

@@ -137,7 +137,7 @@ TEST(DxfEntityReaders, CircleRadiusArcAnglesAndTrace)
 
 TEST(DxfEntityReaders, SplineLwPolylineLeaderAndViewportLists)
 {
-    Read r({{0, "SPLINE"}, {5, "30"}, {100, "AcDbSpline"}, {71, "3"}, {72, "99"}, {40, "0"}, {40, "1"}, {10, "1"},
+    Read r({{0, "SPLINE"}, {5, "30"}, {100, "AcDbSpline"}, {71, "2"}, {72, "99"}, {40, "0"}, {40, "1"}, {10, "1"},
             {20, "2"}, {30, "3"}, {10, "4"}, {20, "5"}, {30, "6"}, {11, "7"}, {21, "8"}, {41, "0.5"},
             {0, "LWPOLYLINE"}, {5, "31"}, {100, "AcDbPolyline"}, {90, "2"}, {42, "9"}, {10, "1"}, {20, "2"},
             {42, "0.5"}, {40, "0.1"}, {91, "7"}, {10, "3"}, {20, "4"},
@@ -146,8 +146,10 @@ TEST(DxfEntityReaders, SplineLwPolylineLeaderAndViewportLists)
             {0, "VIEWPORT"}, {5, "33"}, {100, "AcDbViewport"}, {69, "2"}, {331, "A1"}, {331, "A2"}, {331, "A3"},
             {348, "B0"}, {40, "10"}});
     auto built = r.build();
+    EXPECT_EQ(r.count(NotificationType::Error), 0u);
     auto spline = as<Spline>(built.at(0));
     ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(spline->Degree(), 2); // a 16-bit group into a 32-bit property
     EXPECT_EQ(spline->ControlPoints().size(), 2u);
     EXPECT_EQ(spline->ControlPoints()[1].Z, 6);
     EXPECT_EQ(spline->FitPoints().at(0).Y, 8);

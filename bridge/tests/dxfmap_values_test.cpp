@@ -5,6 +5,7 @@
 #include "document/dxf_map.h"
 #include "dxfmap_print.h"
 #include "entities/line.h"
+#include "entities/spline.h"
 #include "exception_support.h"
 
 using namespace ostrel;
@@ -158,6 +159,41 @@ TEST(DxfMapValuesTest, ReaderConversionsByPropertyType)
     layer.SetValue(8, object, DxfValue(DxfObject(walls)));
     EXPECT_EQ(line.GetLayer(), walls);
     EXPECT_EQ(layer.GetValue(line), DxfValue(DxfObject(walls)));
+}
+
+TEST(DxfMapValuesTest, IntegersOfAnyWidthSetAn32BitProperty)
+{
+    // A group's integer has the width of its code (71 is 16-bit), not the property's.
+    const DxfMap map = DxfMap::Create<entities::Spline>();
+    const DxfProperty &degree = property(map, "AcDbSpline", 71);
+    struct Case {
+        DxfValue value;
+        int32_t degree;    // the degree after the assignment
+        ErrorKind refused; // InvalidOperation when the value is taken
+    };
+    const Case cases[] = {
+        {DxfValue(int16_t(2)), 2, ErrorKind::InvalidOperation},
+        {DxfValue(int16_t(-7)), -7, ErrorKind::InvalidOperation},
+        {DxfValue(uint8_t(200)), 200, ErrorKind::InvalidOperation},
+        {DxfValue(uint16_t(40000)), 40000, ErrorKind::InvalidOperation},
+        {DxfValue(int32_t(70000)), 70000, ErrorKind::InvalidOperation},
+        {DxfValue(int64_t(3)), 3, ErrorKind::InvalidOperation},
+        {DxfValue(int64_t(1) << 40), 9, ErrorKind::ArgumentOutOfRange},
+        // Other kinds still need the property's type.
+        {DxfValue(3.0), 9, ErrorKind::InvalidCast},
+        {DxfValue(std::string("3")), 9, ErrorKind::InvalidCast},
+    };
+    for (const Case &c : cases) {
+        entities::Spline spline;
+        spline.SetDegree(9);
+        CadObject &object = spline;
+        if (c.refused == ErrorKind::InvalidOperation)
+            degree.SetValue(71, object, c.value);
+        else
+            EXPECT_EQ(raised([&] { degree.SetValue(71, object, c.value); }).Kind(), c.refused)
+                << c.value.ToString();
+        EXPECT_EQ(spline.Degree(), c.degree) << c.value.ToString();
+    }
 }
 
 TEST(DxfMapValuesTest, RawValuesForWriting)
