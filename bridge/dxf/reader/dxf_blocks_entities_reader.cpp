@@ -100,8 +100,12 @@ void DxfBlockSectionReader::Read()
                    NotificationType::Error, std::current_exception());
             if (_reader.Position() == start) _reader.ReadNext();
             while (!(_reader.Code() == 0 &&
-                     (_reader.ValueAsString() == "ENDSEC" || _reader.ValueAsString() == "BLOCK")))
+                     (_reader.ValueAsString() == "ENDSEC" || _reader.ValueAsString() == "BLOCK"))) {
+                int64_t before = _reader.Position();
                 _reader.ReadNext();
+                if (_reader.Position() == before)  // the end of the file, no ENDSEC
+                    throw CadException(ErrorKind::EndOfStream, "BLOCKS section without ENDSEC");
+            }
         }
     }
 }
@@ -193,6 +197,9 @@ void DxfBlockSectionReader::readBlock()
             continue;
         }
         if (tmpl) FileEntityTemplate(_builder, tmpl, recordTemplate.get());
+        // A block that runs into the end of the file has no ENDBLK to stop at.
+        if (_reader.Position() == start)
+            throw CadException(ErrorKind::FormatError, "Block without ENDBLK at line " + std::to_string(start));
     }
 
     readBlockEnd(record->BlockEnd());

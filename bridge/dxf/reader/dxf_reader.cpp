@@ -196,7 +196,11 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
 
     std::unique_ptr<DxfTablesSectionReader> strayTables;
     bool hasHeader = false;
+    int64_t last = -1;
     while (reader.ValueAsString() != "EOF") {
+        // The data ends without an EOF record: stop with what was read.
+        if (reader.Position() == last) break;
+        last = reader.Position();
         const std::string &value = reader.ValueAsString();
         if (value == "TABLE") {
             if (!strayTables) {
