@@ -304,6 +304,22 @@ TEST(DxfReaderFront, FailsafeBlocksAndStrayTokens)
     EXPECT_EQ(strict.error, "Unexpected token at the BLOCKS table: JUNK, at line 16.");
 }
 
+// A section named by a group other than 2 is read where it stands: the read never goes back
+// to an earlier section.
+TEST(DxfReaderFront, SectionNamedByAnotherCodeIsReadInPlace)
+{
+    Groups first = {{0, "BLOCK"}, {2, "B1"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}};
+    Groups second = {{0, "SECTION"}, {3, "BLOCKS"}, {0, "BLOCK"}, {2, "B2"}, {10, "0"}, {20, "0"},
+                     {0, "ENDBLK"}, {0, "ENDSEC"}};
+    std::string bytes = file({header("AC1009"), section("BLOCKS", first), second});
+    for (bool failsafe : {false, true}) {
+        ReadResult r = readBytes(bytes, failsafe);
+        ASSERT_EQ(r.error, "");
+        EXPECT_TRUE(record(*r.doc, "B1"));
+        EXPECT_TRUE(record(*r.doc, "B2"));
+    }
+}
+
 // Documents of the writer read back: the entities, layers and handles come back in every
 // version and in both forms.
 TEST(DxfReaderFront, WriterRoundTrip)

@@ -179,7 +179,9 @@ void DxfReader::newBuilder()
 void DxfReader::goToSection(const std::string &name)
 {
     IDxfStreamReader &reader = getReader();
-    if (reader.Code() == 2 || reader.Code() == 0) {
+    // Inside the read the current group names the section, whatever its code; searching from
+    // the start again would read earlier sections twice and never end.
+    if (reader.Code() != -9999) {
         try {
             if (reader.ValueAsString() == name) return;
         } catch (const CadException &) {

@@ -155,7 +155,8 @@ void checkHatchEdges(const Hatch &hatch)
         if (!path) continue;
         for (const auto &edge : path->Edges()) {
             if (!edge) continue;
-            const auto &t = typeid(*edge);
+            const auto &e = *edge;
+            const auto &t = typeid(e);
             if (t != typeid(HatchBoundaryPath::Line) && t != typeid(HatchBoundaryPath::Arc) &&
                 t != typeid(HatchBoundaryPath::Ellipse) && t != typeid(HatchBoundaryPath::Polyline) &&
                 t != typeid(HatchBoundaryPath::Spline))
