@@ -113,11 +113,14 @@ void DxfObjectsSectionReader::Read()
     while (_reader.ValueAsString() != "ENDSEC") {
         std::shared_ptr<CadTemplate> tmpl;
         if (Failsafe()) {
+            const int64_t start = _reader.Position();
             try {
                 tmpl = readObject();
             } catch (const std::exception &) {
                 notify("Error while reading an object at line " + std::to_string(_reader.Position()),
                        io::NotificationType::Error, std::current_exception());
+                // An object that fails on its first group is stepped over, never read again.
+                if (_reader.Position() == start) _reader.ReadNext();
                 while (_reader.Code() != 0) _reader.ReadNext();
                 continue;
             }
