@@ -178,7 +178,7 @@ std::string Dimension::GetMeasurementText(const DimensionStyle &style) const
     double value = style.ApplyRounding(false, Measurement());
     const document::UnitStyleFormat format = style.GetUnitStyleFormat();
     std::string text;
-    if (IsAngular()) {
+    if (measuresAngle()) {
         switch (style.AngularUnit()) {
         case document::AngularUnitFormat::DecimalDegrees: text = format.ToDegrees(value); break;
         case document::AngularUnitFormat::DegreesMinutesSeconds:

@@ -151,6 +151,9 @@ protected:
     // A detached copy with clones of the style and the block.
     Dimension(const Dimension &other);
     bool HasZeroNormal() const override { return normal_ == math::XYZ::Zero; }
+    // Whether the measurement is an angle to format with the angular units: the angular
+    // kinds, but not the arc length, which shares their type.
+    virtual bool measuresAngle() const { return IsAngular(); }
 
     // The base step of ApplyTransform; gives the plane matrices the kinds carry their own
     // object points with.

@@ -237,6 +237,8 @@ public:
 
 protected:
     DimensionArc(const DimensionArc &other) = default;
+    // The arc length is a length.
+    bool measuresAngle() const override { return false; }
 
 private:
     math::XYZ firstPoint_{0, 0, 0};

@@ -252,6 +252,12 @@ TEST(DimensionEntity, MeasurementText)
     angle.SetFirstPoint(XYZ(1, 0, 0));
     angle.SetSecondPoint(XYZ(0, 1, 0));
     EXPECT_EQ(angle.GetMeasurementText(), "90\u00B0");
+    // The arc length shares the three-point type but shows a length.
+    DimensionArc arc;
+    arc.SetFirstPoint(XYZ(2, 0, 0));
+    arc.SetSecondPoint(XYZ(0, 2, 0));
+    EXPECT_TRUE(arc.IsAngular());
+    EXPECT_EQ(arc.GetMeasurementText(), "3.14");
 }
 
 TEST(DimensionEntity, StyleOverridesInExtendedData)
