@@ -1,5 +1,5 @@
-// Hatch, leader and multiline records of the DXF writer: their groups, and every version and
-// form read and audited by python3-ezdxf.
+// Hatch, leader, multiline and dimension records of the DXF writer: their groups, and every
+// version and form read and audited by python3-ezdxf.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 
 #include "document/mline_style.h"
 #include "dxf_writer_support.h"
+#include "entities/dimension_kinds.h"
 #include "entities/hatch.h"
 #include "entities/leader.h"
 #include "entities/line.h"
@@ -379,7 +380,10 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
         for (const bool binary : {false, true}) {
             auto doc = annotationDocument(version);
             const auto path = dir / (doc->Header()->ToString() + (binary ? "b" : "a") + ".dxf");
-            dxf::DxfWriter::Write(path.string(), doc, binary);
+            // ezdxf's audit deletes a dimension without its picture block: the writer makes them.
+            dxf::DxfWriterConfiguration config;
+            config.UpdateDimensionsInModel = true;
+            dxf::DxfWriter::Write(path.string(), doc, binary, &config);
             script += "check('" + path.string() + "', " +
                       (version >= ACadVersion::AC1018 ? "True" : "False") + ")\n";
             ++files;
@@ -442,4 +446,138 @@ TEST(DxfWriterHatch, AnEdgeOfAnUnknownClassEndsTheWrite)
         EXPECT_NE(e.Message().find("Unknown Hatch.BoundaryPath.Edge type "), std::string::npos);
         EXPECT_NE(e.Message().find("OddEdge"), std::string::npos) << e.Message();
     }
+}
+
+TEST(DxfWriterDimension, KindPartsAndCommonGroups)
+{
+    using namespace entities;
+    auto linear = std::make_shared<DimensionLinear>();
+    linear->SetFirstPoint({0, 0, 0});
+    linear->SetSecondPoint({0, 10, 0});
+    linear->SetRotation(M_PI / 2);
+    linear->SetText(std::string("<>"));
+    auto aligned = std::make_shared<DimensionAligned>(math::XYZ{0, 0, 0}, math::XYZ{3, 4, 0});
+    aligned->SetText(std::string());
+    auto radius = std::make_shared<DimensionRadius>();
+    radius->SetAngleVertex({5, 0, 0});
+    radius->SetLeaderLength(2);
+    auto diameter = std::make_shared<DimensionDiameter>();
+    diameter->SetAngleVertex({5, 0, 0});
+    diameter->SetLeaderLength(2);
+    auto arc = std::make_shared<DimensionArc>();
+    arc->SetStartAngle(0.25);
+    arc->SetEndAngle(1.5);
+    auto ordinate = std::make_shared<DimensionOrdinate>();
+    ordinate->SetFeatureLocation({1, 2, 0});
+    ordinate->SetLeaderEndpoint({1, 5, 0});
+
+    for (const ACadVersion version : {ACadVersion::AC1018, ACadVersion::AC1021}) {
+        auto doc = std::make_shared<document::CadDocument>(version);
+        std::vector<std::shared_ptr<Entity>> list{linear, aligned, radius, diameter, arc, ordinate};
+        for (auto &e : list) {
+            auto copy = std::dynamic_pointer_cast<Entity>(e->Clone());
+            doc->ModelSpace()->Entities().Add(copy);
+        }
+        const auto entitiesSection = Section(Groups(Write(doc).bytes), "ENTITIES");
+        auto dims = Records(entitiesSection, "DIMENSION");
+        const auto arcs = Records(entitiesSection, "ARC_DIMENSION");
+        ASSERT_EQ(dims.size(), 5u);
+        ASSERT_EQ(arcs.size(), 1u);
+        for (const auto &d : dims) {
+            const bool flips = HasCode(d, 74) && HasCode(d, 75);
+            EXPECT_EQ(flips, version >= ACadVersion::AC1021);
+        }
+        const auto tail = [](const std::vector<Group> &r, size_t n) {
+            return std::vector<Group>(r.end() - n, r.end());
+        };
+        EXPECT_EQ(tail(dims[0], 8), (std::vector<Group>{{13, "0"}, {23, "0"}, {33, "0"}, {14, "0"},
+                                                       {24, "10"}, {34, "0"}, {50, "90"},
+                                                       {100, "AcDbRotatedDimension"}}));
+        EXPECT_EQ(valuesOf(dims[0], 1), (std::vector<std::string>{"<>"}));
+        EXPECT_EQ(tail(dims[1], 7), (std::vector<Group>{{100, "AcDbAlignedDimension"}, {13, "0"}, {23, "0"},
+                                                       {33, "0"}, {14, "3"}, {24, "4"}, {34, "0"}}));
+        EXPECT_FALSE(HasCode(dims[1], 1));
+        const auto radial = tail(dims[2], 5), diametric = tail(dims[3], 5);
+        EXPECT_EQ(radial[0], (Group{100, "AcDbRadialDimension"}));
+        EXPECT_EQ(diametric[0], (Group{100, "AcDbDiametricDimension"}));
+        EXPECT_EQ(std::vector<Group>(radial.begin() + 1, radial.end()),
+                  std::vector<Group>(diametric.begin() + 1, diametric.end()));
+        const auto a = body(arcs[0], "AcDbArcDimension");
+        EXPECT_EQ(valuesOf(a, 40), (std::vector<std::string>{"0.25"}));
+        EXPECT_EQ(valuesOf(a, 41), (std::vector<std::string>{"1.5"}));
+        EXPECT_EQ(a.back(), (Group{71, "0"}));
+        EXPECT_EQ(tail(dims[4], 7), (std::vector<Group>{{100, "AcDbOrdinateDimension"}, {13, "1"}, {23, "2"},
+                                                       {33, "0"}, {14, "1"}, {24, "5"}, {34, "0"}}));
+    }
+}
+
+TEST(DxfWriterDimensionEzdxf, EveryKindPassesTheAuditInEveryVersion)
+{
+    using namespace entities;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ostrel_dxfw_dim_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string script =
+        "import ezdxf\n"
+        "def check(path):\n"
+        "    try:\n"
+        "        doc = ezdxf.readfile(path)\n"
+        "    except Exception as e:\n"
+        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
+        "    a = doc.audit()\n"
+        "    kinds = sorted('%d' % (d.dxf.dimtype & 15) for d in doc.modelspace().query('DIMENSION'))\n"
+        "    print(path, 'OK', len(a.errors), ','.join(kinds))\n"
+        "    for e in a.errors: print('   ', e.message)\n";
+    size_t files = 0;
+    for (const ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
+                                      ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032}) {
+        for (const bool binary : {false, true}) {
+            auto doc = std::make_shared<document::CadDocument>(version);
+            auto linear = std::make_shared<DimensionLinear>();
+            linear->SetSecondPoint({10, 0, 0});
+            linear->SetDefinitionPoint({10, 5, 0});
+            auto aligned = std::make_shared<DimensionAligned>(math::XYZ{0, 0, 0}, math::XYZ{3, 4, 0});
+            auto radius = std::make_shared<DimensionRadius>();
+            radius->SetAngleVertex({5, 0, 0});
+            auto diameter = std::make_shared<DimensionDiameter>();
+            diameter->SetAngleVertex({5, 0, 0});
+            diameter->SetDefinitionPoint({-5, 0, 0});
+            auto ordinate = std::make_shared<DimensionOrdinate>();
+            ordinate->SetFeatureLocation({1, 2, 0});
+            ordinate->SetLeaderEndpoint({1, 5, 0});
+            auto three = std::make_shared<DimensionAngular3Pt>();
+            three->SetFirstPoint({5, 0, 0});
+            three->SetSecondPoint({0, 5, 0});
+            for (const std::shared_ptr<Entity> &e : std::vector<std::shared_ptr<Entity>>{
+                     linear, aligned, radius, diameter, ordinate, three})
+                doc->ModelSpace()->Entities().Add(e);
+            const auto path = dir / (doc->Header()->ToString() + (binary ? "b" : "a") + ".dxf");
+            // ezdxf's audit deletes a dimension without its picture block: the writer makes them.
+            dxf::DxfWriterConfiguration config;
+            config.UpdateDimensionsInModel = true;
+            dxf::DxfWriter::Write(path.string(), doc, binary, &config);
+            script += "check('" + path.string() + "')\n";
+            ++files;
+        }
+    }
+    const std::string out = ostrel_test::runPython(script);
+    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    std::istringstream lines(out);
+    std::string line;
+    size_t checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("    ", 0) == 0) {
+            ADD_FAILURE() << "audit: " << line;
+            continue;
+        }
+        std::istringstream f(line);
+        std::string path, status, errors, kinds;
+        f >> path >> status >> errors >> kinds;
+        ++checked;
+        ASSERT_EQ(status, "OK") << line;
+        EXPECT_EQ(errors, "0") << path;
+        EXPECT_EQ(kinds, "0,1,3,4,5,6") << path;
+    }
+    EXPECT_EQ(checked, files);
+    std::filesystem::remove_all(dir);
 }

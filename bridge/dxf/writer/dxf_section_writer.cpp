@@ -15,6 +15,7 @@
 #include "entities/aec_wall.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
+#include "entities/dimension.h"
 #include "entities/ellipse.h"
 #include "entities/entity.h"
 #include "entities/face3d.h"
@@ -369,7 +370,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     enum class Kind {
         Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
         Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
-        PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine,
+        PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension,
     };
     Kind kind;
     if (isExactly<Arc>(entity)) kind = Kind::Arc;
@@ -410,6 +411,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
         kind = Kind::Hatch;
     } else if (isExactly<Leader>(entity)) kind = Kind::Leader;
     else if (isExactly<MLine>(entity)) kind = Kind::MLine;
+    else if (dynamic_cast<const Dimension *>(&entity)) kind = Kind::Dimension;
     else
         throw CadException(ErrorKind::NotImplemented,
                            "Entity not implemented " + entity.QualifiedName());
@@ -448,6 +450,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::Hatch: writeHatch(static_cast<const Hatch &>(entity)); break;
     case Kind::Leader: writeLeader(static_cast<const Leader &>(entity)); break;
     case Kind::MLine: writeMLine(static_cast<const MLine &>(entity)); break;
+    case Kind::Dimension: writeDimension(dynamic_cast<const Dimension &>(entity)); break;
     }
 
     writeExtendedData(entity.ExtendedData());

@@ -39,6 +39,7 @@ class MText;
 class TextEntity;
 class Ellipse;
 class Face3D;
+class Dimension;
 class Hatch;
 class Leader;
 class MLine;
@@ -149,6 +150,7 @@ private:
     void writePdfUnderlay(const entities::PdfUnderlay &underlay);
     void writeOle2Frame(const entities::Ole2Frame &frame);
     void writeProxyEntity(entities::ProxyEntity &proxy);
+    void writeDimension(const entities::Dimension &dimension);
     void writeHatch(const entities::Hatch &hatch);
     void writeLeader(const entities::Leader &leader);
     void writeMLine(const entities::MLine &mline);
