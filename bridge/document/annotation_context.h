@@ -21,7 +21,7 @@
 #include "math/vector.h"
 
 namespace ostrel::entities {
-class Entity;
+class Dimension;
 }
 
 namespace ostrel::document {
@@ -230,8 +230,8 @@ public:
     DimensionAssociation() = default;
 
     // A shared reference to the associated dimension.
-    std::shared_ptr<entities::Entity> Dimension() const { return dimension_; }
-    void SetDimension(std::shared_ptr<entities::Entity> d) { dimension_ = std::move(d); }
+    std::shared_ptr<entities::Dimension> Dimension() const { return dimension_; }
+    void SetDimension(std::shared_ptr<entities::Dimension> d) { dimension_ = std::move(d); }
     AssociativityFlags GetAssociativityFlags() const { return associativityFlags_; }
     void SetAssociativityFlags(AssociativityFlags v) { associativityFlags_ = v; }
     bool IsTransSpace() const { return isTransSpace_; }
@@ -262,7 +262,7 @@ protected:
     DimensionAssociation(const DimensionAssociation &other) = default;
 
 private:
-    std::shared_ptr<entities::Entity> dimension_;
+    std::shared_ptr<entities::Dimension> dimension_;
     AssociativityFlags associativityFlags_ = AssociativityFlags::None;
     bool isTransSpace_ = false;
     RotatedDimensionType rotatedDimensionType_ = RotatedDimensionType::Unknown;

@@ -2,6 +2,7 @@
 // helpers and the fields.
 #include "document/annotation_context.h"
 #include "document/dxf_descriptors.h"
+#include "entities/dimension.h"
 
 namespace ostrel::document {
 

@@ -1,6 +1,7 @@
 // The wall of an architectural vertical product, carried as data the DWG codec fills.
 #pragma once
 
+#include "document/class_descriptor.h"
 #include "document/raster_objects.h"
 #include "entities/entity.h"
 
@@ -71,6 +72,7 @@ public:
     {
         return std::shared_ptr<Wall>(new Wall(*this));
     }
+    static const document::ClassDescriptor &DxfDescriptor();
 
     // The start and end points as points, snapped within 1e-12; nothing else changes.
     void ApplyTransform(const math::Transform &transform) override;

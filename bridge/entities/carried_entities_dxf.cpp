@@ -1,6 +1,9 @@
-// The DXF descriptions of the carried entities: the proxy entity and the OLE frame. Rows of
+// The DXF descriptions of the carried entities: the proxy entity, the OLE frame and the
+// entities of the vertical products. Rows of
 // enumerations and of optional data are data only (their codes and order are fixed).
+#include "entities/aec_wall.h"
 #include "entities/dxf_descriptors.h"
+#include "entities/mechanical_entities.h"
 #include "entities/ole2_frame.h"
 #include "entities/proxy_entity.h"
 
@@ -56,7 +59,42 @@ const ClassDescriptor &Ole2FrameDescriptor()
     return d;
 }
 
+const ClassDescriptor &WallDescriptor()
+{
+    static const ClassDescriptor d{"Wall", "Ostrel.Entities.AEC.Wall", "AEC_WALL",
+                                   DxfSubClass{"AecDbWall", false}, &EntityDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &AcmBalloonDescriptor()
+{
+    static const ClassDescriptor d{"AcmBalloon", "Ostrel.Entities.Mechanical.AcmBalloon",
+                                   "ACMBALLOON", DxfSubClass{"AcmBalloon", false},
+                                   &EntityDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &AcmPartListDescriptor()
+{
+    static const ClassDescriptor d{"AcmPartList", "Ostrel.Entities.Mechanical.AcmPartList",
+                                   "ACMPARTLIST", DxfSubClass{"AcmPartList", false},
+                                   &EntityDescriptor, {}};
+    return d;
+}
+
+const ClassDescriptor &AcmPartRefDescriptor()
+{
+    static const ClassDescriptor d{"AcmPartRef", "Ostrel.Entities.Mechanical.AcmPartRef",
+                                   "ACMPARTREF", DxfSubClass{"AcmPartRef", false},
+                                   &EntityDescriptor, {}};
+    return d;
+}
+
 const ClassDescriptor &ProxyEntity::DxfDescriptor() { return ProxyEntityDescriptor(); }
+const ClassDescriptor &Wall::DxfDescriptor() { return WallDescriptor(); }
+const ClassDescriptor &AcmBalloon::DxfDescriptor() { return AcmBalloonDescriptor(); }
+const ClassDescriptor &AcmPartList::DxfDescriptor() { return AcmPartListDescriptor(); }
+const ClassDescriptor &AcmPartRef::DxfDescriptor() { return AcmPartRefDescriptor(); }
 const ClassDescriptor &Ole2Frame::DxfDescriptor() { return Ole2FrameDescriptor(); }
 
 } // namespace ostrel::entities

@@ -116,6 +116,12 @@ void Dimension::AssignDocument(document::CadDocument &document)
     if (!block_) return;
     if (block_->Document() && block_->Document() != &document)
         block_ = document::CloneTyped(*block_);
+    // A block that joins with the dimension joins under a name no other block holds, or the
+    // table would hand back that other block.
+    if (!block_->Document()) {
+        if (blockNameFree(generateBlockName(), nullptr)) block_->SetName(generateBlockName());
+        else if (!blockNameFree(block_->Name(), nullptr)) block_->SetName(freeBlockName());
+    }
     block_ = pointBlock(block_);
     if (!block_) return;
 
@@ -280,10 +286,26 @@ void Dimension::UpdateBlock() { createBlock(); }
 
 std::string Dimension::generateBlockName() const { return "*D" + std::to_string(Handle()); }
 
+bool Dimension::blockNameFree(const std::string &name, const BlockRecord *own) const
+{
+    if (!Document()) return true;
+    auto table = Document()->GetTable<BlockRecordsTable>(DocumentTable::BlockRecords);
+    std::shared_ptr<BlockRecord> holder;
+    return !table || !table->TryGetValue(name, holder) || holder.get() == own;
+}
+
+std::string Dimension::freeBlockName() const
+{
+    std::string name = generateBlockName();
+    for (uint64_t n = Handle() + 1; !blockNameFree(name, nullptr); ++n)
+        name = "*D" + std::to_string(n);
+    return name;
+}
+
 void Dimension::createBlock()
 {
     if (!block_) {
-        auto block = std::make_shared<BlockRecord>(generateBlockName());
+        auto block = std::make_shared<BlockRecord>(freeBlockName());
         block->SetIsAnonymous(true);
         block_ = pointBlock(std::move(block));
     }

@@ -203,6 +203,11 @@ private:
         std::shared_ptr<document::DimensionStyle> style);
     std::shared_ptr<document::BlockRecord> pointBlock(
         std::shared_ptr<document::BlockRecord> block);
+    // Whether the document's block table holds no block of the name other than own.
+    bool blockNameFree(const std::string &name, const document::BlockRecord *own) const;
+    // The generated block name when it is free in the document, else the first free "*D"
+    // name after it, so that a dimension never takes over another block.
+    std::string freeBlockName() const;
 
     uint8_t version_ = 0;
     std::shared_ptr<document::BlockRecord> block_;

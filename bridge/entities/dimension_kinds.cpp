@@ -1,5 +1,6 @@
 #include "entities/dimension_kinds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -73,6 +74,17 @@ std::string twoDecimalsOrLess(double value)
     return s;
 }
 
+// Where an extension line meets the dimension line: the definition point itself when the
+// point found lies on it (the layout this library writes, whose definition point ends the
+// dimension line at the second extension line), else the point found. Other programs keep the
+// definition point elsewhere on the dimension line (ezdxf on the first extension line), and
+// their dimensions must not get a line of zero length.
+XYZ lineEndAt(const XYZ &found, const XYZ &definition)
+{
+    const double scale = std::max({1.0, GetLength(found), GetLength(definition)});
+    return GetLength(found - definition) <= 1e-9 * scale ? definition : found;
+}
+
 math::Matrix4 rotationAbout(const XYZ &normal, double angle)
 {
     return math::Matrix4::CreateFromAxisAngle(normal, angle);
@@ -127,17 +139,17 @@ void DimensionAligned::UpdateBlock()
     // side of the measured points keeps its line parallel to them.
     const double offset = signedOffset();
     const XYZ lineStart = firstPoint_ + side * offset;
-    const XYZ definition = DefinitionPoint();
+    const XYZ lineEnd = lineEndAt(secondPoint_ + side * offset, DefinitionPoint());
 
     addToBlock(createDefinitionPoint(firstPoint_));
     addToBlock(createDefinitionPoint(secondPoint_));
     addToBlock(createDefinitionPoint(lineStart));
-    addToBlock(createDefinitionPoint(definition));
+    addToBlock(createDefinitionPoint(lineEnd));
 
     if (!style.SuppressFirstDimensionLine() && !style.SuppressSecondDimensionLine()) {
-        addToBlock(dimensionLine(lineStart, definition, style));
+        addToBlock(dimensionLine(lineStart, lineEnd, style));
         addToBlock(dimensionArrow(lineStart, -dir, style, style.DimArrow1()));
-        addToBlock(dimensionArrow(definition, dir, style, style.DimArrow2()));
+        addToBlock(dimensionArrow(lineEnd, dir, style, style.DimArrow2()));
     }
 
     const double s = offset > 0 ? 1 : offset < 0 ? -1 : 0;
@@ -147,12 +159,12 @@ void DimensionAligned::UpdateBlock()
         addToBlock(extensionLine(firstPoint_ + side * extOffset, lineStart + side * extReach, style,
                                  style.LineTypeExt1()));
     if (!style.SuppressSecondExtensionLine())
-        addToBlock(extensionLine(secondPoint_ + side * extOffset, definition + side * extReach,
+        addToBlock(extensionLine(secondPoint_ + side * extOffset, lineEnd + side * extReach,
                                  style, style.LineTypeExt2()));
 
     const double textShift = readsBackwards(extLineRotation_) ? -gap : gap;
     if (!IsTextUserDefinedLocation())
-        SetTextMiddlePoint(math::VectorExtensions::Mid(lineStart, definition) + side * textShift);
+        SetTextMiddlePoint(math::VectorExtensions::Mid(lineStart, lineEnd) + side * textShift);
     addToBlock(createTextEntity(TextMiddlePoint(), GetMeasurementText()));
 }
 
@@ -199,36 +211,37 @@ void DimensionLinear::UpdateBlock()
     const XYZ side = math::VectorExtensions::Normalize(FixZero(r * XYZ(0, 1, 0)));
     const XYZ dir = math::VectorExtensions::Normalize(FixZero(r * XYZ(1, 0, 0)));
     const XYZ first = FirstPoint(), second = SecondPoint(), definition = DefinitionPoint();
-    // Where the extension line of the first point meets the dimension line: the first point
-    // moved across to the definition point's line.
+    // Where the extension lines meet the dimension line: each measured point moved across to
+    // the line through the definition point.
     const XYZ lineStart = first + side * Dot(definition - first, side);
-    const XYZ q = unitOr(definition - lineStart, dir);
+    const XYZ lineEnd = lineEndAt(second + side * Dot(definition - second, side), definition);
+    const XYZ q = unitOr(lineEnd - lineStart, dir);
 
     addToBlock(createDefinitionPoint(first));
     addToBlock(createDefinitionPoint(second));
     addToBlock(createDefinitionPoint(lineStart));
-    addToBlock(createDefinitionPoint(definition));
+    addToBlock(createDefinitionPoint(lineEnd));
 
     if (!style.SuppressFirstDimensionLine() && !style.SuppressSecondDimensionLine()) {
-        addToBlock(dimensionLine(lineStart, definition, style));
+        addToBlock(dimensionLine(lineStart, lineEnd, style));
         addToBlock(dimensionArrow(lineStart, -q, style, style.DimArrow1()));
-        addToBlock(dimensionArrow(definition, q, style, style.DimArrow2()));
+        addToBlock(dimensionArrow(lineEnd, q, style, style.DimArrow2()));
     }
 
     const XYZ k1 = unitOr(lineStart - first, side);
-    const XYZ k2 = unitOr(definition - second, side);
+    const XYZ k2 = unitOr(lineEnd - second, side);
     const double extOffset = style.ExtensionLineOffset() * scale;
     const double extReach = style.ExtensionLineExtension() * scale;
     if (!style.SuppressFirstExtensionLine())
         addToBlock(extensionLine(first + k1 * extOffset, lineStart + k1 * extReach, style,
                                  style.LineTypeExt1()));
     if (!style.SuppressSecondExtensionLine())
-        addToBlock(extensionLine(second + k2 * extOffset, definition + k2 * extReach, style,
+        addToBlock(extensionLine(second + k2 * extOffset, lineEnd + k2 * extReach, style,
                                  style.LineTypeExt2()));
 
     const double textShift = readsBackwards(rotation_) ? -gap : gap;
     if (!IsTextUserDefinedLocation())
-        SetTextMiddlePoint(math::VectorExtensions::Mid(lineStart, definition) + side * textShift);
+        SetTextMiddlePoint(math::VectorExtensions::Mid(lineStart, lineEnd) + side * textShift);
     addToBlock(createTextEntity(TextMiddlePoint(), GetMeasurementText()));
 }
 

@@ -48,6 +48,11 @@ const document::ClassDescriptor &PolygonMeshDescriptor();
 // The carried entities (entities/carried_entities_dxf.cpp).
 const document::ClassDescriptor &ProxyEntityDescriptor();
 const document::ClassDescriptor &Ole2FrameDescriptor();
+// The vertical products' entities carry no DXF codes: their descriptions only name them.
+const document::ClassDescriptor &WallDescriptor();
+const document::ClassDescriptor &AcmBalloonDescriptor();
+const document::ClassDescriptor &AcmPartListDescriptor();
+const document::ClassDescriptor &AcmPartRefDescriptor();
 
 // Multilines, meshes, images, wipeouts and underlays (entities/image_mline_dxf.cpp). The image
 // and underlay bases have no marker: their codes go under the kind's marker.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/block_record.h"
+#include "document/class_descriptor.h"
 #include "entities/entity.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ public:
     {
         return std::shared_ptr<AcmBalloon>(new AcmBalloon(*this));
     }
+    static const document::ClassDescriptor &DxfDescriptor();
 
 protected:
     AcmBalloon(const AcmBalloon &) = default;
@@ -62,6 +64,7 @@ public:
     {
         return std::shared_ptr<AcmPartList>(new AcmPartList(*this));
     }
+    static const document::ClassDescriptor &DxfDescriptor();
 
 protected:
     AcmPartList(const AcmPartList &) = default;
@@ -78,6 +81,7 @@ public:
     {
         return std::shared_ptr<AcmPartRef>(new AcmPartRef(*this));
     }
+    static const document::ClassDescriptor &DxfDescriptor();
 
 protected:
     AcmPartRef(const AcmPartRef &) = default;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "document/annotation_context.h"
 #include "document/cad_document.h"
 #include "document/dxf_map.h"
 #include "document/extended_data.h"
@@ -619,6 +620,37 @@ TEST(DimensionEntity, BindingNeverRenamesIntoATakenBlockName)
     EXPECT_EQ(d->GetBlock()->Name(), "*D0");
     EXPECT_EQ(doc.BlockRecords()->operator[]("*D" + std::to_string(next)), taken);
     EXPECT_EQ(taken->Entities().Count(), 0u);
+
+    // Another dimension whose own name and whose block's name are both taken joins with a
+    // block of its own under a free name, and leaves the other blocks alone.
+    auto later = aligned(XYZ(0, 0, 0), XYZ(3, 0, 0), 1);
+    later->UpdateBlock();
+    ASSERT_EQ(later->GetBlock()->Name(), "*D0");
+    later->SetHandle(0x500);
+    doc.BlockRecords()->Add(std::make_shared<BlockRecord>("*D1280"));
+    doc.BlockRecords()->Add(std::make_shared<BlockRecord>("*D1281"));
+    doc.ModelSpace()->Entities().Add(later);
+    ASSERT_EQ(later->Handle(), 0x500u);
+    EXPECT_NE(later->GetBlock(), d->GetBlock());
+    EXPECT_EQ(later->GetBlock()->Name(), "*D1282");
+    EXPECT_EQ(d->GetBlock()->Name(), "*D0");
+    EXPECT_EQ(d->GetBlock()->Entities().Count(), 10u);
+
+    // A dimension without a block whose own name is taken makes a new block under a free
+    // name instead of emptying the block that holds the name.
+    auto bare = aligned(XYZ(0, 0, 0), XYZ(4, 0, 0), 1);
+    bare->SetHandle(0x600);
+    doc.ModelSpace()->Entities().Add(bare);
+    ASSERT_EQ(bare->Handle(), 0x600u);
+    ASSERT_FALSE(doc.BlockRecords()->Contains("*D1536"));
+    auto user = std::make_shared<BlockRecord>("*D1536");
+    doc.BlockRecords()->Add(user);
+    user->Entities().Add(std::make_shared<Line>(XYZ(0, 0, 0), XYZ(1, 1, 0)));
+    bare->UpdateBlock();
+    EXPECT_NE(bare->GetBlock(), user);
+    EXPECT_EQ(bare->GetBlock()->Name(), "*D1537");
+    EXPECT_EQ(user->Entities().Count(), 1u);
+    EXPECT_EQ(bare->GetBlock()->Entities().Count(), 10u);
 }
 
 TEST(DimensionEntity, CloneHoldsItsOwnStyleAndBlock)
@@ -719,4 +751,22 @@ TEST(DimensionEntity, DxfMapOfTheKinds)
     EXPECT_EQ(arc.Name(), "ARC_DIMENSION");
     const auto &arcCodes = arc.FindSubClass("AcDbArcDimension")->DxfProperties();
     for (int code : {13, 14, 15, 16, 17, 40, 41, 70, 71}) EXPECT_TRUE(arcCodes.ContainsKey(code));
+}
+
+// An association holds a dimension: read through its map, a dimension is taken and any other
+// entity refused.
+TEST(DimensionEntity, AssociationHoldsADimension)
+{
+    const DxfMap map = DxfMap::Create<document::DimensionAssociation>();
+    const auto &codes = map.FindSubClass("AcDbDimAssoc")->DxfProperties();
+    document::DimensionAssociation assoc;
+    auto d = aligned(XYZ(0, 0, 0), XYZ(10, 0, 0), 5);
+    codes.At(330).SetValue(330, assoc, document::DxfValue(document::DxfObject(d)));
+    const std::shared_ptr<Dimension> held = assoc.Dimension();
+    EXPECT_EQ(held, d);
+    EXPECT_RAISES(ErrorKind::InvalidCast, [&] {
+        codes.At(330).SetValue(330, assoc,
+                               document::DxfValue(document::DxfObject(std::make_shared<Line>())));
+    });
+    EXPECT_EQ(assoc.Dimension(), d);
 }

@@ -10,6 +10,8 @@
 #include "document/dxf_map.h"
 #include "document/group_code.h"
 #include "entities/dimension_kinds.h"
+#include "entities/line.h"
+#include "entities/solid.h"
 #include "ezdxf_support.h"
 
 using namespace ostrel;
@@ -152,6 +154,13 @@ std::map<std::string, std::shared_ptr<Dimension>> readDimensions(
     return out;
 }
 
+// The distance of a point from the infinite line through a with direction u (a unit vector).
+double offLine(const XYZ &p, const XYZ &a, const XYZ &u)
+{
+    const XYZ w = p - a;
+    return math::VectorExtensions::GetLength(w - u * math::VectorExtensions::Dot(w, u));
+}
+
 struct EzdxfDimensions {
     std::map<std::string, double> measured;
     std::map<std::string, std::shared_ptr<Dimension>> dimensions;
@@ -172,9 +181,15 @@ struct EzdxfDimensions {
 
 } // namespace
 
+const EzdxfDimensions &ezdxfDimensions()
+{
+    static const EzdxfDimensions ez;
+    return ez;
+}
+
 TEST(DimensionEzdxf, EveryKindMeasuresAsEzdxfDoes)
 {
-    EzdxfDimensions ez;
+    const EzdxfDimensions &ez = ezdxfDimensions();
     ASSERT_EQ(ez.measured.size(), 15u) << "python3-ezdxf did not run";
     ASSERT_EQ(ez.dimensions.size(), 15u);
     for (const auto &[handle, expected] : ez.measured) {
@@ -183,4 +198,64 @@ TEST(DimensionEzdxf, EveryKindMeasuresAsEzdxfDoes)
         if (d->IsAngular()) ours *= 180 / std::numbers::pi;
         EXPECT_NEAR(ours, expected, 1e-9) << d->QualifiedName() << " " << handle;
     }
+}
+
+// ezdxf keeps a linear or aligned dimension's definition point on the first extension line,
+// where our own layout has it on the second: the blocks built for its dimensions still have a
+// dimension line through the definition point, parallel to the measured direction and as long
+// as the measurement, with both extension lines running from their points to it.
+TEST(DimensionEzdxf, LinearAndAlignedBlocksOfEzdxfDimensionsAreWhole)
+{
+    using math::VectorExtensions::Dot;
+    using math::VectorExtensions::GetLength;
+    using math::VectorExtensions::Normalize;
+    const EzdxfDimensions &ez = ezdxfDimensions();
+    ASSERT_EQ(ez.dimensions.size(), 15u) << "python3-ezdxf did not run";
+    int checked = 0;
+    for (const auto &[handle, shared] : ez.dimensions) {
+        auto *al = dynamic_cast<DimensionAligned *>(shared.get());
+        if (!al) continue;
+        SCOPED_TRACE(al->QualifiedName() + " " + handle);
+        ++checked;
+        const XYZ first = al->FirstPoint(), second = al->SecondPoint();
+        const auto *linear = dynamic_cast<DimensionLinear *>(al);
+        const XYZ along = linear ? XYZ(std::cos(linear->Rotation()), std::sin(linear->Rotation()), 0)
+                                 : Normalize(second - first);
+        al->UpdateBlock();
+        std::vector<std::shared_ptr<Line>> lines;
+        std::vector<std::shared_ptr<Solid>> arrows;
+        for (const auto &e : al->GetBlock()->Entities().Elements()) {
+            if (auto l = std::dynamic_pointer_cast<Line>(e)) lines.push_back(l);
+            if (auto a = std::dynamic_pointer_cast<Solid>(e)) arrows.push_back(a);
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        ASSERT_EQ(arrows.size(), 2u);
+        const Line &dim = *lines[0];
+        const XYZ run = dim.EndPoint() - dim.StartPoint();
+        EXPECT_NEAR(GetLength(run), ez.measured.at(handle), 1e-9);
+        ASSERT_GT(GetLength(run), 1e-9);
+        const XYZ u = Normalize(run);
+        EXPECT_NEAR(std::fabs(Dot(u, along)), 1, 1e-12);
+        EXPECT_NEAR(offLine(al->DefinitionPoint(), dim.StartPoint(), u), 0, 1e-9);
+        // Arrow tips at the two ends of the dimension line.
+        EXPECT_NEAR(GetLength(arrows[0]->FirstCorner() - dim.StartPoint()), 0, 1e-9);
+        EXPECT_NEAR(GetLength(arrows[1]->FirstCorner() - dim.EndPoint()), 0, 1e-9);
+        // Each extension line lies across the dimension line through its own point and reaches
+        // the style's extension past it.
+        const double reach = al->Style()->ExtensionLineExtension() * al->Style()->ScaleFactor();
+        const XYZ points[] = {first, second};
+        const XYZ ends[] = {dim.StartPoint(), dim.EndPoint()};
+        for (int i = 0; i < 2; ++i) {
+            const Line &ext = *lines[1 + i];
+            const XYZ v = ext.EndPoint() - ext.StartPoint();
+            if (GetLength(ends[i] - points[i]) < 1e-9) continue;
+            EXPECT_NEAR(Dot(Normalize(v), u), 0, 1e-12) << "extension line " << i;
+            EXPECT_NEAR(offLine(points[i], ext.StartPoint(), Normalize(v)), 0, 1e-9);
+            EXPECT_NEAR(offLine(ends[i], ext.StartPoint(), Normalize(v)), 0, 1e-9);
+            EXPECT_NEAR(offLine(ext.EndPoint(), dim.StartPoint(), u), reach, 1e-9);
+        }
+        EXPECT_NEAR(offLine(al->TextMiddlePoint(), dim.StartPoint(), u),
+                    al->Style()->DimensionLineGap() * al->Style()->ScaleFactor(), 1e-9);
+    }
+    EXPECT_EQ(checked, 6);
 }

@@ -15,10 +15,13 @@
 #include "document/plot_settings.h"
 #include "document/table_content.h"
 #include "document/table_style.h"
+#include "entities/aec_wall.h"
 #include "entities/attribute.h"
 #include "entities/block.h"
+#include "entities/dimension_kinds.h"
 #include "entities/dxf_descriptors.h"
 #include "entities/insert.h"
+#include "entities/mechanical_entities.h"
 #include "entities/mtext.h"
 #include "entities/multileader.h"
 #include "entities/table_entity.h"
@@ -152,6 +155,10 @@ const Row kRows[] = {
     {"Viewport", "VIEWPORT", &e::Viewport::DxfDescriptor},
     {"ProxyEntity", "ACAD_PROXY_ENTITY", &e::ProxyEntityDescriptor},
     {"Ole2Frame", "OLE2FRAME", &e::Ole2FrameDescriptor},
+    {"Wall", "AEC_WALL", &e::Wall::DxfDescriptor},
+    {"AcmBalloon", "ACMBALLOON", &e::AcmBalloon::DxfDescriptor},
+    {"AcmPartList", "ACMPARTLIST", &e::AcmPartList::DxfDescriptor},
+    {"AcmPartRef", "ACMPARTREF", &e::AcmPartRef::DxfDescriptor},
     {"LwPolyline", "LWPOLYLINE", &e::LwPolylineDescriptor},
     {"Polyline", "POLYLINE", &e::PolylineDescriptor},
     {"Polyline2D", "POLYLINE", &e::Polyline2DDescriptor},
@@ -180,6 +187,15 @@ const Row kRows[] = {
     {"Tolerance", "TOLERANCE", &e::ToleranceDescriptor},
     {"Shape", "SHAPE", &e::ShapeDescriptor},
     {"Leader", "LEADER", &e::LeaderDescriptor},
+    {"Dimension", "DIMENSION", &e::Dimension::DxfDescriptor},
+    {"DimensionAligned", "DIMENSION", &e::DimensionAligned::DxfDescriptor},
+    {"DimensionLinear", "DIMENSION", &e::DimensionLinear::DxfDescriptor},
+    {"DimensionAngular2Line", "DIMENSION", &e::DimensionAngular2Line::DxfDescriptor},
+    {"DimensionAngular3Pt", "DIMENSION", &e::DimensionAngular3Pt::DxfDescriptor},
+    {"DimensionArc", "ARC_DIMENSION", &e::DimensionArc::DxfDescriptor},
+    {"DimensionDiameter", "DIMENSION", &e::DimensionDiameter::DxfDescriptor},
+    {"DimensionRadius", "DIMENSION", &e::DimensionRadius::DxfDescriptor},
+    {"DimensionOrdinate", "DIMENSION", &e::DimensionOrdinate::DxfDescriptor},
     {"TableEntity", "ACAD_TABLE", &e::TableEntity::DxfDescriptor},
     {"MultiLeader", "MULTILEADER", &e::MultiLeader::DxfDescriptor},
 };
@@ -197,5 +213,31 @@ TEST(DescriptorCoverage, EveryRecordClassHasANamedDescriptor)
         const std::string qualified = descriptor.QualifiedName;
         EXPECT_EQ(qualified.rfind("Ostrel.", 0), 0u) << qualified;
         EXPECT_NE(descriptor.BaseDescriptor(), nullptr);
+    }
+}
+
+// The objects answer the names their descriptors give them.
+TEST(DescriptorCoverage, ObjectsAnswerTheirDescriptorsNames)
+{
+    const std::pair<std::shared_ptr<ostrel::document::CadObject>, const ClassDescriptor *> rows[] = {
+        {std::make_shared<e::Wall>(), &e::Wall::DxfDescriptor()},
+        {std::make_shared<e::AcmBalloon>(), &e::AcmBalloon::DxfDescriptor()},
+        {std::make_shared<e::AcmPartList>(), &e::AcmPartList::DxfDescriptor()},
+        {std::make_shared<e::AcmPartRef>(), &e::AcmPartRef::DxfDescriptor()},
+        {std::make_shared<e::DimensionAligned>(), &e::DimensionAligned::DxfDescriptor()},
+        {std::make_shared<e::DimensionLinear>(), &e::DimensionLinear::DxfDescriptor()},
+        {std::make_shared<e::DimensionAngular2Line>(), &e::DimensionAngular2Line::DxfDescriptor()},
+        {std::make_shared<e::DimensionAngular3Pt>(), &e::DimensionAngular3Pt::DxfDescriptor()},
+        {std::make_shared<e::DimensionArc>(), &e::DimensionArc::DxfDescriptor()},
+        {std::make_shared<e::DimensionDiameter>(), &e::DimensionDiameter::DxfDescriptor()},
+        {std::make_shared<e::DimensionRadius>(), &e::DimensionRadius::DxfDescriptor()},
+        {std::make_shared<e::DimensionOrdinate>(), &e::DimensionOrdinate::DxfDescriptor()},
+    };
+    for (const auto &[object, descriptor] : rows) {
+        SCOPED_TRACE(descriptor->TypeName);
+        EXPECT_EQ(object->ObjectName(), descriptor->DxfName);
+        ASSERT_TRUE(descriptor->SubClass.has_value());
+        EXPECT_EQ(object->SubclassMarker(), descriptor->SubClass->ClassName);
+        EXPECT_EQ(object->QualifiedName(), descriptor->QualifiedName);
     }
 }
