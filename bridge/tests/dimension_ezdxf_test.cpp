@@ -219,8 +219,9 @@ TEST(DimensionEzdxf, LinearAndAlignedBlocksOfEzdxfDimensionsAreWhole)
         ++checked;
         const XYZ first = al->FirstPoint(), second = al->SecondPoint();
         const auto *linear = dynamic_cast<DimensionLinear *>(al);
-        const XYZ along = linear ? XYZ(std::cos(linear->Rotation()), std::sin(linear->Rotation()), 0)
-                                 : Normalize(second - first);
+        const XYZ along = linear
+                              ? XYZ(std::cos(linear->Rotation()), std::sin(linear->Rotation()), 0)
+                              : Normalize(second - first);
         al->UpdateBlock();
         std::vector<std::shared_ptr<Line>> lines;
         std::vector<std::shared_ptr<Solid>> arrows;
@@ -258,4 +259,25 @@ TEST(DimensionEzdxf, LinearAndAlignedBlocksOfEzdxfDimensionsAreWhole)
                     al->Style()->DimensionLineGap() * al->Style()->ScaleFactor(), 1e-9);
     }
     EXPECT_EQ(checked, 6);
+}
+
+// Every kind that draws a block draws it for ezdxf's dimensions without lines of zero length
+// or coordinates that are not numbers.
+TEST(DimensionEzdxf, BlocksOfEveryKindHaveNoDegenerateLines)
+{
+    const EzdxfDimensions &ez = ezdxfDimensions();
+    ASSERT_EQ(ez.dimensions.size(), 15u) << "python3-ezdxf did not run";
+    for (const auto &[handle, d] : ez.dimensions) {
+        SCOPED_TRACE(d->QualifiedName() + " " + handle);
+        ASSERT_NO_THROW(d->UpdateBlock());
+        if (!d->GetBlock()) continue;
+        for (const auto &e : d->GetBlock()->Entities().Elements()) {
+            const auto line = std::dynamic_pointer_cast<Line>(e);
+            if (!line) continue;
+            const double length =
+                math::VectorExtensions::GetLength(line->EndPoint() - line->StartPoint());
+            EXPECT_TRUE(std::isfinite(length));
+            EXPECT_GT(length, 1e-9);
+        }
+    }
 }

@@ -219,7 +219,8 @@ TEST(DescriptorCoverage, EveryRecordClassHasANamedDescriptor)
 // The objects answer the names their descriptors give them.
 TEST(DescriptorCoverage, ObjectsAnswerTheirDescriptorsNames)
 {
-    const std::pair<std::shared_ptr<ostrel::document::CadObject>, const ClassDescriptor *> rows[] = {
+    using Object = std::shared_ptr<ostrel::document::CadObject>;
+    const std::pair<Object, const ClassDescriptor *> rows[] = {
         {std::make_shared<e::Wall>(), &e::Wall::DxfDescriptor()},
         {std::make_shared<e::AcmBalloon>(), &e::AcmBalloon::DxfDescriptor()},
         {std::make_shared<e::AcmPartList>(), &e::AcmPartList::DxfDescriptor()},
