@@ -19,6 +19,8 @@
 #include "io/cad_document_builder.h"
 #include "io/cad_exception.h"
 #include "io/templates/cad_dictionary_template.h"
+#include "io/templates/cad_table_templates.h"
+#include "io/templates/dynamic_block_templates.h"
 #include "io/templates/layout_templates.h"
 #include "io/templates/object_templates.h"
 #include "io/templates/xrecord_template.h"
@@ -47,6 +49,11 @@ template <class Object> std::shared_ptr<CadTemplate> makePlain()
     return std::make_shared<io::CadNonGraphicalObjectTemplate>(std::make_shared<Object>());
 }
 
+template <class Template, class Object> std::shared_ptr<CadTemplate> makeWith()
+{
+    return std::make_shared<Template>(std::make_shared<Object>());
+}
+
 template <class Object> std::shared_ptr<CadTemplate> makeTyped()
 {
     return std::make_shared<io::CadTemplateT<Object>>(std::make_shared<Object>());
@@ -59,6 +66,9 @@ std::shared_ptr<CadTemplate> makePlotSettings()
 
 const ClassDescriptor &layoutDescriptor() { return document::Layout::DxfDescriptor(); }
 const ClassDescriptor &plotSettingsDescriptor() { return document::PlotSettings::DxfDescriptor(); }
+const ClassDescriptor &tableStyleDescriptor() { return document::TableStyle::DxfDescriptor(); }
+const ClassDescriptor &fieldDescriptor() { return document::Field::DxfDescriptor(); }
+const ClassDescriptor &fieldListDescriptor() { return document::FieldList::DxfDescriptor(); }
 
 using R = DxfObjectsSectionReader;
 
@@ -101,6 +111,69 @@ const std::unordered_map<std::string_view, ObjectKind> &objectKinds()
          {make<io::CadSpatialFilterTemplate>, document::SpatialFilterDescriptor, &R::readSpatialFilter}},
         {"GEODATA", {make<io::CadGeoDataTemplate>, document::GeoDataDescriptor, &R::readGeoData}},
         {"ACAD_PROXY_OBJECT", {make<io::CadProxyObjectTemplate>, document::ProxyObjectDescriptor, &R::readProxyObject}},
+        {"TABLESTYLE", {make<io::CadTableStyleTemplate>, tableStyleDescriptor, &R::readTableStyle}},
+        {"FIELD", {make<io::CadFieldTemplate>, fieldDescriptor, &R::readField}},
+        {"FIELDLIST", {make<io::CadFieldListTemplate>, fieldListDescriptor, &R::readFieldList}},
+        {"TABLECONTENT",
+         {make<io::CadTableContentTemplate>, &document::TableContent::DxfDescriptor, &R::readTableContent}},
+        {"ACAD_EVALUATION_GRAPH",
+         {makeWith<io::CadEvaluationGraphTemplate, document::EvaluationGraph>, &document::EvaluationGraph::DxfDescriptor, &R::readEvaluationGraph}},
+        {"BLOCKLOOKUPACTION",
+         {makeWith<io::CadBlockLookupActionTemplate, document::BlockLookupAction>, &document::BlockLookupAction::DxfDescriptor, &R::readLookupAction}},
+        {"BLOCKVISIBILITYPARAMETER",
+         {makeWith<io::CadBlockVisibilityParameterTemplate, document::BlockVisibilityParameter>, &document::BlockVisibilityParameter::DxfDescriptor, &R::readBlockVisibilityParameter}},
+        {"BLOCKBASEPOINTPARAMETER",
+         {makeWith<io::CadBlock1PtParameterTemplate, document::BlockBasePointParameter>, &document::BlockBasePointParameter::DxfDescriptor, &R::readBlockBasePointParameter}},
+        {"BLOCKPOINTPARAMETER",
+         {makeWith<io::CadBlockPointParameterTemplate, document::BlockPointParameter>, &document::BlockPointParameter::DxfDescriptor, &R::readBlockPointParameter}},
+        {"BLOCKLOOKUPPARAMETER",
+         {makeWith<io::CadBlockLookupParameterTemplate, document::BlockLookupParameter>, &document::BlockLookupParameter::DxfDescriptor, &R::readBlockLookupParameter}},
+        {"BLOCKALIGNMENTPARAMETER",
+         {makeWith<io::CadBlock2PtParameterTemplate, document::BlockAlignmentParameter>, &document::BlockAlignmentParameter::DxfDescriptor, &R::readBlockAlignmentParameter}},
+        {"BLOCKFLIPPARAMETER",
+         {makeWith<io::CadBlockFlipParameterTemplate, document::BlockFlipParameter>, &document::BlockFlipParameter::DxfDescriptor, &R::readBlockFlipParameter}},
+        {"BLOCKLINEARPARAMETER",
+         {makeWith<io::CadBlockLinearParameterTemplate, document::BlockLinearParameter>, &document::BlockLinearParameter::DxfDescriptor, &R::readBlockLinearParameter}},
+        {"BLOCKPOLARPARAMETER",
+         {makeWith<io::CadBlock2PtParameterTemplate, document::BlockPolarParameter>, &document::BlockPolarParameter::DxfDescriptor, &R::readBlockPolarParameter}},
+        {"BLOCKROTATIONPARAMETER",
+         {makeWith<io::CadBlockRotationParameterTemplate, document::BlockRotationParameter>, &document::BlockRotationParameter::DxfDescriptor, &R::readBlockRotationParameter}},
+        {"BLOCKXYPARAMETER",
+         {makeWith<io::CadBlock2PtParameterTemplate, document::BlockXYParameter>, &document::BlockXYParameter::DxfDescriptor, &R::readBlockXYParameter}},
+        {"BLOCKMOVEACTION",
+         {makeWith<io::CadBlockMoveActionTemplate, document::BlockMoveAction>, &document::BlockMoveAction::DxfDescriptor, &R::readBlockMoveAction}},
+        {"BLOCKROTATEACTION",
+         {makeWith<io::CadBlockRotationActionTemplate, document::BlockRotationAction>, &document::BlockRotationAction::DxfDescriptor, &R::readBlockRotationAction}},
+        {"BLOCKSCALEACTION",
+         {makeWith<io::CadBlockScaleActionTemplate, document::BlockScaleAction>, &document::BlockScaleAction::DxfDescriptor, &R::readBlockScaleAction}},
+        {"BLOCKSTRETCHACTION",
+         {makeWith<io::CadStretchActionBaseTemplate, document::BlockStretchAction>, &document::BlockStretchAction::DxfDescriptor, &R::readBlockStretchAction}},
+        {"BLOCKPOLARSTRETCHACTION",
+         {makeWith<io::CadPolarStretchActionTemplate, document::BlockPolarStretchAction>, &document::BlockPolarStretchAction::DxfDescriptor, &R::readBlockPolarStretchAction}},
+        {"BLOCKFLIPACTION",
+         {makeWith<io::CadBlockFlipActionTemplate, document::BlockFlipAction>, &document::BlockFlipAction::DxfDescriptor, &R::readBlockFlipAction}},
+        {"BLOCKARRAYACTION",
+         {makeWith<io::CadBlockActionTemplate, document::BlockArrayAction>, &document::BlockArrayAction::DxfDescriptor, &R::readBlockArrayAction}},
+        {"BLOCKALIGNMENTGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockAlignmentGrip>, &document::BlockAlignmentGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKFLIPGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockFlipGrip>, &document::BlockFlipGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKLINEARGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockLinearGrip>, &document::BlockLinearGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKLOOKUPGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockLookupGrip>, &document::BlockLookupGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKPOLARGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockPolarGrip>, &document::BlockPolarGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKROTATIONGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockRotationGrip>, &document::BlockRotationGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKVISIBILITYGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockVisibilityGrip>, &document::BlockVisibilityGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKXYGRIP",
+         {makeWith<io::CadBlockGripTemplate, document::BlockXYGrip>, &document::BlockXYGrip::DxfDescriptor, &R::readBlockGripSubclass}},
+        {"BLOCKGRIPLOCATIONCOMPONENT",
+         {makeWith<io::CadBlockGripLocationComponentTemplate, document::BlockGripLocationComponent>, &document::BlockGripLocationComponent::DxfDescriptor, &R::readBlockGripLocationComponent}},
+        {"ACDB_BLOCKREPRESENTATION_DATA",
+         {makeWith<io::CadBlockRepresentationDataTemplate, document::BlockRepresentationData>, &document::BlockRepresentationData::DxfDescriptor, &R::readBlockRepresentationData}},
     };
     return kinds;
 }

@@ -32,6 +32,7 @@
 #include "io/dxf_document_builder.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_template.h"
+#include "io/templates/cad_value_template.h"
 
 namespace ostrel::dxf {
 
@@ -42,12 +43,7 @@ class DxfSectionReaderBase;
 using EntityReader = bool (*)(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map,
                               std::string_view subclass);
 
-// A cell or field value block as read, with the handle its value refers to.
-struct CadValueTemplate {
-    explicit CadValueTemplate(std::shared_ptr<document::CadValue> value) : Value(std::move(value)) {}
-    std::shared_ptr<document::CadValue> Value;
-    std::optional<uint64_t> ValueHandle;
-};
+using io::CadValueTemplate;
 
 class DxfSectionReaderBase {
 public:
