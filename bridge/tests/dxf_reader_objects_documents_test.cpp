@@ -275,11 +275,7 @@ TEST(DxfReaderObjectsDocuments, WrittenObjectsReadBack)
         ASSERT_NO_THROW(back = readBytes(written.bytes));
         ASSERT_TRUE(back);
 
-        // Multileader and table styles have no writer yet: the writer reports them and leaves
-        // their dictionaries empty.
-        auto expected = filledEntries(*doc);
-        std::erase_if(expected, [](const std::string &n) { return n == "ACAD_MLEADERSTYLE" || n == "ACAD_TABLESTYLE"; });
-        EXPECT_EQ(filledEntries(*back), expected);
+        EXPECT_EQ(filledEntries(*back), filledEntries(*doc));
 
         auto walls = back->Groups()->GetEntry("WALLS");
         ASSERT_TRUE(walls);

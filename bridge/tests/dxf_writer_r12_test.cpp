@@ -2,10 +2,28 @@
 // release cannot hold left out with a notification.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+#include "document/block_record.h"
 #include "document/layer.h"
+#include "dxf/reader/dxf_reader.h"
 #include "dxf_writer_support.h"
+#include "entities/arc.h"
+#include "entities/circle.h"
+#include "entities/ellipse.h"
+#include "entities/face3d.h"
+#include "entities/insert.h"
 #include "entities/line.h"
+#include "entities/lw_polyline.h"
 #include "entities/modeler_geometry.h"
+#include "entities/point.h"
+#include "entities/polyline.h"
+#include "entities/text_entity.h"
+#include "ezdxf_support.h"
 
 using namespace dxfw_test;
 using namespace ostrel;
@@ -60,4 +78,138 @@ TEST(DxfWriterR12, BinaryFormUsesOneByteCodes)
     EXPECT_EQ(bytes.substr(22, 9), std::string("\0SECTION\0", 9));
     EXPECT_EQ(bytes.substr(31, 8), std::string("\x02HEADER\0", 8));
     EXPECT_EQ(bytes.substr(bytes.size() - 5), std::string("\0EOF\0", 5));
+}
+
+namespace {
+
+// A release 12 drawing of the default document (with its paper-space viewport), a layer, a
+// block with an insert, and one entity of each kind the release has.
+std::shared_ptr<document::CadDocument> R12Sample()
+{
+    using namespace entities;
+    auto doc = std::make_shared<document::CadDocument>(ACadVersion::AC1009);
+    auto walls = std::make_shared<document::Layer>("Walls");
+    walls->SetColor(document::Color(int16_t(3)));
+    doc->Layers()->Add(walls);
+    auto model = doc->ModelSpace();
+    auto line = std::make_shared<Line>(math::XYZ{0, 0, 0}, math::XYZ{10, 5, 0});
+    line->SetLayer(walls);
+    model->Entities().Add(line);
+    auto circle = std::make_shared<Circle>();
+    circle->SetRadius(3);
+    model->Entities().Add(circle);
+    auto arc = std::make_shared<Arc>();
+    arc->SetRadius(2);
+    arc->SetEndAngle(M_PI);
+    model->Entities().Add(arc);
+    model->Entities().Add(std::make_shared<Point>());
+    auto lw = std::make_shared<LwPolyline>();
+    lw->Vertices().emplace_back(math::XY{0, 0});
+    lw->Vertices().emplace_back(math::XY{5, 0});
+    lw->Vertices().emplace_back(math::XY{5, 5});
+    lw->Vertices()[1].SetBulge(0.5);
+    lw->SetFlags(LwPolylineFlags::Closed);
+    model->Entities().Add(lw);
+    auto p3 = std::make_shared<Polyline3D>();
+    p3->Vertices().Add(std::make_shared<Vertex3D>(math::XYZ{0, 0, 0}));
+    p3->Vertices().Add(std::make_shared<Vertex3D>(math::XYZ{1, 1, 1}));
+    model->Entities().Add(p3);
+    auto text = std::make_shared<TextEntity>();
+    text->SetValue("release 12");
+    text->SetHeight(2.5);
+    model->Entities().Add(text);
+    auto face = std::make_shared<Face3D>();
+    face->SetSecondCorner({1, 0, 0});
+    face->SetThirdCorner({1, 1, 1});
+    face->SetFourthCorner({0, 1, 1});
+    model->Entities().Add(face);
+    auto ellipse = std::make_shared<Ellipse>();
+    ellipse->SetMajorAxisEndPoint({4, 0, 0});
+    ellipse->SetRadiusRatio(0.5);
+    ellipse->SetEndParameter(2 * M_PI);
+    model->Entities().Add(ellipse);
+
+    auto block = std::make_shared<document::BlockRecord>("KV_PART");
+    doc->BlockRecords()->Add(block);
+    block->Entities().Add(std::make_shared<Line>(math::XYZ{0, 0, 0}, math::XYZ{1, 0, 0}));
+    auto insert = std::make_shared<Insert>(block);
+    insert->SetInsertPoint({20, 20, 0});
+    model->Entities().Add(insert);
+    doc->PaperSpace()->Entities().Add(std::make_shared<Circle>());
+    return doc;
+}
+
+} // namespace
+
+TEST(DxfWriterR12, EzdxfReadsAndAuditsBothForms)
+{
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("ostrel_dxfw_r12_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string script =
+        "import ezdxf\nfrom collections import Counter\n"
+        "def check(path):\n"
+        "    try:\n"
+        "        doc = ezdxf.readfile(path)\n"
+        "    except Exception as e:\n"
+        "        print('READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
+        "    a = doc.audit()\n"
+        "    c = Counter(e.dxftype() for e in doc.modelspace())\n"
+        "    p = Counter(e.dxftype() for e in doc.layout('Layout1'))\n"
+        "    print('OK', doc.dxfversion, len(a.errors), ','.join('%s=%d' % kv for kv in sorted(c.items())),\n"
+        "          ','.join('%s=%d' % kv for kv in sorted(p.items())), 'KV_PART' in doc.blocks,\n"
+        "          doc.layers.get('Walls').dxf.color)\n"
+        "    for e in a.errors: print('   ', e.message)\n";
+    std::vector<std::string> notes;
+    for (const bool binary : {false, true}) {
+        const auto path = dir / (binary ? "r12b.dxf" : "r12a.dxf");
+        dxf::DxfWriter::Write(path.string(), R12Sample(), binary, nullptr,
+                              [&notes](const void *, const io::NotificationEventArgs &e) {
+                                  notes.push_back(e.Message());
+                              });
+        script += "check('" + path.string() + "')\n";
+
+        // Our own reader takes the file back with the same entities.
+        dxf::DxfReaderConfiguration config;
+        config.Failsafe = false;
+        auto back = dxf::DxfReader::Read(path.string(), &config);
+        ASSERT_TRUE(back);
+        // Both spaces together: the paper-space circle and viewport are read with the rest.
+        std::map<std::string, int> kinds;
+        for (const auto &space : {back->ModelSpace(), back->PaperSpace()}) {
+            if (!space) continue;
+            const auto &entities = space->Entities();
+            for (size_t i = 0; i < entities.Count(); ++i) ++kinds[entities[i]->ObjectName()];
+        }
+        EXPECT_EQ(kinds, (std::map<std::string, int>{{"3DFACE", 1}, {"ARC", 1}, {"CIRCLE", 2},
+                                                    {"INSERT", 1}, {"LINE", 1}, {"POINT", 1},
+                                                    {"POLYLINE", 2}, {"TEXT", 1},
+                                                    {"VIEWPORT", 1}}))
+            << path;
+        EXPECT_TRUE(back->BlockRecords()->Contains("KV_PART"));
+        const auto walls = (*back->Layers())["Walls"];
+        ASSERT_TRUE(walls) << path;
+        EXPECT_EQ(walls->GetColor().Index(), 3);
+    }
+    bool ellipseReported = false;
+    for (const auto &n : notes)
+        ellipseReported |= n.find("ELLIPSE") != std::string::npos && n.find("AC1009") != std::string::npos;
+    EXPECT_TRUE(ellipseReported);
+
+    const std::string out = ostrel_test::runPython(script);
+    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    std::istringstream lines(out);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("    ", 0) == 0) {
+            ADD_FAILURE() << "audit: " << line;
+            continue;
+        }
+        ++checked;
+        EXPECT_EQ(line, "OK AC1009 0 3DFACE=1,ARC=1,CIRCLE=1,INSERT=1,LINE=1,POINT=1,POLYLINE=2,"
+                        "TEXT=1 CIRCLE=1,VIEWPORT=1 True 3");
+    }
+    EXPECT_EQ(checked, 2);
+    std::filesystem::remove_all(dir);
 }

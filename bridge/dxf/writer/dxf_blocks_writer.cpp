@@ -15,9 +15,26 @@ void DxfBlocksSectionWriter::writeSection()
         document::DocumentTable::BlockRecords);
     if (!records) return;
     const document::DxfClassMap *map = classMap(entities::Block::DxfDescriptor());
+    const bool release12 = version_ <= document::ACadVersion::AC1009;
     for (const auto &record : records->Entries()) {
         if (!record) continue;
         const std::string name = record->Name();
+        const bool space = io::EqualsIgnoreCase(name, document::BlockRecord::ModelSpaceName) ||
+                           io::EqualsIgnoreCase(name, document::BlockRecord::PaperSpaceName);
+        // Release 12 has no blocks for the spaces, and a name starting with *Paper_Space is
+        // a layout of a later release.
+        const bool layoutBlock = space || io::ToUpper(name).rfind("*PAPER_SPACE", 0) == 0;
+        if (release12 && layoutBlock) {
+            if (space) {
+                const auto &entities = record->Entities();
+                for (size_t i = 0; i < entities.Count(); ++i)
+                    if (auto entity = entities[i]) holder_.Entities.push(std::move(entity));
+            } else {
+                notify("Block " + name + " of a layout is not written in version AC1009.",
+                       io::NotificationType::NotSupported);
+            }
+            continue;
+        }
         if (std::shared_ptr<entities::Block> block = record->BlockEntity()) {
             writer_.Write(0, DxfValue("BLOCK"));
             writeCommonObjectData(*block);
@@ -34,8 +51,6 @@ void DxfBlocksSectionWriter::writeSection()
             if (auto comments = block->Comments()) writer_.Write(4, DxfValue(*comments), map);
         }
 
-        const bool space = io::EqualsIgnoreCase(name, document::BlockRecord::ModelSpaceName) ||
-                           io::EqualsIgnoreCase(name, document::BlockRecord::PaperSpaceName);
         const auto &entities = record->Entities();
         for (size_t i = 0; i < entities.Count(); ++i) {
             std::shared_ptr<entities::Entity> entity = entities[i];

@@ -193,6 +193,8 @@ void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
                            "Polyline not implemented " + polyline.QualifiedName());
 
     writer_.Write(100, DxfValue(polyline.SubclassMarker()), map);
+    // Release 12 readers look for the flag that vertices follow.
+    if (version_ <= document::ACadVersion::AC1009) writer_.Write(66, DxfValue(int16_t(1)));
     writer_.Write(10, DxfValue(int32_t(0)));
     writer_.Write(20, DxfValue(int32_t(0)));
     writer_.Write(30, DxfValue(polyline.Elevation()));
@@ -265,6 +267,40 @@ void DxfSectionWriterBase::writeLwPolyline(const entities::LwPolyline &polyline)
         writer_.Write(42, DxfValue(v.Bulge()));
     }
     writer_.Write(210, polyline.Normal(), map);
+}
+
+void DxfSectionWriterBase::writeLwPolylineRelease12(entities::LwPolyline &polyline)
+{
+    using entities::LwPolylineFlags;
+    const auto flags = static_cast<int32_t>(polyline.Flags());
+    const std::string layer = polyline.GetLayer()->Name();
+    writer_.Write(0, DxfValue("POLYLINE"));
+    writeCommonObjectData(polyline);
+    writeCommonEntityData(polyline);
+    writer_.Write(66, DxfValue(int16_t(1)));
+    writer_.Write(10, math::XYZ{0, 0, polyline.Elevation()});
+    if (polyline.Thickness() != 0) writer_.Write(39, DxfValue(polyline.Thickness()));
+    int16_t out = 0;
+    if (flags & static_cast<int32_t>(LwPolylineFlags::Closed)) out |= 1;
+    if (flags & static_cast<int32_t>(LwPolylineFlags::Plinegen)) out |= 128;
+    writer_.Write(70, DxfValue(out));
+    if (polyline.ConstantWidth() != 0) {
+        writer_.Write(40, DxfValue(polyline.ConstantWidth()));
+        writer_.Write(41, DxfValue(polyline.ConstantWidth()));
+    }
+    writer_.Write(210, polyline.Normal());
+    // The vertices and the end have no handles of their own: readers give them new ones.
+    for (const auto &v : polyline.Vertices()) {
+        writer_.Write(0, DxfValue("VERTEX"));
+        writer_.Write(8, DxfValue(layer));
+        writer_.Write(10, math::XYZ{v.Location().X, v.Location().Y, polyline.Elevation()});
+        if (v.StartWidth() != 0) writer_.Write(40, DxfValue(v.StartWidth()));
+        if (v.EndWidth() != 0) writer_.Write(41, DxfValue(v.EndWidth()));
+        if (v.Bulge() != 0) writer_.Write(42, DxfValue(v.Bulge()));
+        writer_.Write(70, DxfValue(int16_t(0)));
+    }
+    writer_.Write(0, DxfValue("SEQEND"));
+    writer_.Write(8, DxfValue(layer));
 }
 
 } // namespace ostrel::dxf

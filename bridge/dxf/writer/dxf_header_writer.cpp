@@ -3,6 +3,7 @@
 
 #include "document/cad_header.h"
 #include "document/dxf_class.h"
+#include "dxf/writer/dxf_release12_writer.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "entities/entity.h"
 #include "io/cad_exception.h"
@@ -18,13 +19,25 @@ void DxfHeaderSectionWriter::writeSection()
     static const document::HeaderMap map = document::CadHeader::GetHeaderMap();
     const auto &names = configuration_.HeaderVariables();
     std::vector<std::pair<int, DxfValue>> groups;
+    const bool release12 = version_ <= document::ACadVersion::AC1009;
     for (const document::CadSystemVariable &variable : map) {
         const std::string name = variable.Name();
         if (!configuration_.WriteAllHeaderVariables && !names.contains(name)) continue;
         if (document::HasFlag(variable.ReferenceType(), document::DxfReferenceType::Ignored))
             continue;
 
+        if (release12) {
+            // A variable of a later release would leave its name without a value.
+            bool known = true;
+            for (int32_t code : variable.DxfCodes()) known &= IsRelease12Code(code);
+            if (!known) continue;
+        }
         if (name == "$HANDSEED") {
+            if (release12) {
+                // The entities carry handles.
+                writer_.Write(9, DxfValue("$HANDLING"));
+                writer_.Write(70, DxfValue(int16_t(1)));
+            }
             writer_.Write(9, DxfValue(name));
             writer_.Write(5, DxfValue(header->HandleSeed()));
             continue;

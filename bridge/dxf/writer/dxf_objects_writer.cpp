@@ -3,7 +3,11 @@
 #include <optional>
 #include <typeinfo>
 
+#include "document/annotation_context.h"
 #include "document/annotation_objects.h"
+#include "document/evaluation_graph.h"
+#include "document/multileader_style.h"
+#include "document/table_style.h"
 #include "document/book_color.h"
 #include "document/cad_dictionary.h"
 #include "document/group_code.h"
@@ -33,6 +37,8 @@ enum class ObjectKind {
     PlaceHolder, BookColor, Dictionary, DictionaryVariable, GeoData, Group, ImageDefinition,
     ImageDefinitionReactor, Layout, MLineStyle, PdfUnderlayDefinition, PlotSettings,
     RasterVariables, Scale, SortentsTable, SpatialFilter, WipeoutVariables, XRecord,
+    BlockReferenceContext, MTextAttributeContext, Field, FieldList, EvaluationGraph,
+    BlockRepresentationData, PurgePreventer, MultiLeaderStyle, TableStyle, DynamicBlock,
 };
 
 std::optional<ObjectKind> objectKind(const CadObject &object)
@@ -57,6 +63,16 @@ std::optional<ObjectKind> objectKind(const CadObject &object)
     if (isExactly<SpatialFilter>(object)) return Kind::SpatialFilter;
     if (isExactly<WipeoutVariables>(object)) return Kind::WipeoutVariables;
     if (isExactly<XRecord>(object)) return Kind::XRecord;
+    if (isExactly<BlockReferenceObjectContextData>(object)) return Kind::BlockReferenceContext;
+    if (isExactly<MTextAttributeObjectContextData>(object)) return Kind::MTextAttributeContext;
+    if (isExactly<Field>(object)) return Kind::Field;
+    if (isExactly<FieldList>(object)) return Kind::FieldList;
+    if (isExactly<EvaluationGraph>(object)) return Kind::EvaluationGraph;
+    if (isExactly<BlockRepresentationData>(object)) return Kind::BlockRepresentationData;
+    if (isExactly<DynamicBlockPurgePreventer>(object)) return Kind::PurgePreventer;
+    if (isExactly<MultiLeaderStyle>(object)) return Kind::MultiLeaderStyle;
+    if (isExactly<TableStyle>(object)) return Kind::TableStyle;
+    if (dynamic_cast<const EvaluationExpression *>(&object)) return Kind::DynamicBlock;
     return std::nullopt;
 }
 
@@ -83,6 +99,10 @@ bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
                io::NotificationType::Warning);
         return false;
     }
+    // The dynamic-block data is written only when asked for.
+    if (isExactly<EvaluationGraph>(object) || isExactly<BlockRepresentationData>(object) ||
+        isExactly<DynamicBlockPurgePreventer>(object) || isDynamicBlockObject(object))
+        return configuration_.WriteDynamicBlockData;
     // Objects without a writer (unknown and proxy objects kept on reading, materials, visual
     // styles, table contents and every class added later) are left out with a notification,
     // so the rest of the file is still written.
@@ -104,6 +124,16 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     if (!found) return;
     using Kind = ObjectKind;
     const Kind kind = *found;
+    // An element class without a writer of its own is reported before anything is written.
+    if (kind == Kind::DynamicBlock) {
+        writer_.Write(0, DxfValue(object.ObjectName()));
+        writeCommonObjectData(object);
+        if (!writeDynamicBlockObject(object))
+            notify("Object not implemented : " + object.QualifiedName(),
+                   io::NotificationType::NotImplemented);
+        writeExtendedData(object.ExtendedData());
+        return;
+    }
 
     writer_.Write(0, DxfValue(object.ObjectName()));
     writeCommonObjectData(object);
@@ -210,6 +240,35 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         break;
     case Kind::SpatialFilter:
         writeSpatialFilter(static_cast<const SpatialFilter &>(object));
+        break;
+    case Kind::BlockReferenceContext:
+        writeBlockReferenceObjectContextData(static_cast<const BlockReferenceObjectContextData &>(object));
+        break;
+    case Kind::MTextAttributeContext:
+        writeMTextAttributeObjectContextData(static_cast<const MTextAttributeObjectContextData &>(object));
+        break;
+    case Kind::Field:
+        writeField(static_cast<const Field &>(object));
+        break;
+    case Kind::FieldList:
+        writeFieldList(static_cast<const FieldList &>(object));
+        break;
+    case Kind::EvaluationGraph:
+        writeEvaluationGraph(static_cast<const EvaluationGraph &>(object));
+        break;
+    case Kind::BlockRepresentationData:
+        writeBlockRepresentationData(static_cast<const BlockRepresentationData &>(object));
+        break;
+    case Kind::PurgePreventer:
+        writeDynamicBlockPurge(static_cast<const DynamicBlockPurgePreventer &>(object));
+        break;
+    case Kind::MultiLeaderStyle:
+        writeMultiLeaderStyle(static_cast<const MultiLeaderStyle &>(object));
+        break;
+    case Kind::TableStyle:
+        writeTableStyle(static_cast<const TableStyle &>(object));
+        break;
+    case Kind::DynamicBlock:
         break;
     case Kind::XRecord: {
         const auto &x = static_cast<const XRecord &>(object);

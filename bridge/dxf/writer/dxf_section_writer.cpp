@@ -29,6 +29,7 @@
 #include "entities/mline.h"
 #include "entities/modeler_geometry.h"
 #include "entities/mtext.h"
+#include "entities/multileader.h"
 #include "entities/ole2_frame.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
@@ -160,7 +161,9 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
 
     writer_.Write(100, DxfValue("AcDbEntity"));
     std::string layer = entity.GetLayer()->Name();
-    if (layer != "0") writer_.Write(8, DxfValue(std::move(layer)));
+    // Release 12 readers need the layer of every entity.
+    if (layer != "0" || version_ <= document::ACadVersion::AC1009)
+        writer_.Write(8, DxfValue(std::move(layer)));
     std::string lineType = entity.GetLineType()->Name();
     if (lineType != "ByLayer") writer_.Write(6, DxfValue(std::move(lineType)));
 
@@ -194,12 +197,14 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
         writer_.Write(370, DxfValue(static_cast<int16_t>(entity.LineWeight())), map);
 }
 
-void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDictionary &data)
+void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDictionary &data,
+                                             const char *skipApp)
 {
     using namespace document;
     if (!configuration_.WriteXData || data.Empty()) return;
     for (const auto &[appId, xdata] : data) {
         if (!appId || !xdata) continue;
+        if (skipApp && io::EqualsIgnoreCase(appId->Name(), skipApp)) continue;
         writer_.Write(1001, DxfValue(appId->Name()));
         for (const auto &record : xdata->Records) {
             if (!record) continue;
@@ -331,6 +336,13 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
     }
     // A SEQEND is written by its owner.
     if (isExactly<Seqend>(entity)) return false;
+    if (version_ <= document::ACadVersion::AC1009 && !isRelease12Entity(entity)) {
+        notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
+                   " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
+                   " and is left out.",
+               NotificationType::NotSupported);
+        return false;
+    }
     if (isExactly<UnknownEntity>(entity) || dynamic_cast<const MechanicalEntity *>(&entity) ||
         isExactly<Wall>(entity)) {
         notify("Entity " + entity.ObjectName() + " (" + entity.QualifiedName() + ") with handle " +
@@ -360,17 +372,34 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
     return true;
 }
 
+bool DxfSectionWriterBase::isRelease12Entity(const entities::Entity &entity) const
+{
+    using namespace entities;
+    return isExactly<Line>(entity) || isExactly<Point>(entity) || isExactly<Circle>(entity) ||
+           isExactly<Arc>(entity) || isExactly<Solid>(entity) || isExactly<Face3D>(entity) ||
+           isExactly<Shape>(entity) || isExactly<Viewport>(entity) ||
+           isExactly<LwPolyline>(entity) || dynamic_cast<const TextEntity *>(&entity) ||
+           dynamic_cast<const Insert *>(&entity) || dynamic_cast<const IPolyline *>(&entity) ||
+           dynamic_cast<const Vertex *>(&entity) || entity.ObjectName() == "DIMENSION";
+}
+
 void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
 {
     using namespace entities;
     if (!isEntitySupported(entity)) return;
+    const bool release12 = version_ <= document::ACadVersion::AC1009;
+    if (release12 && isExactly<LwPolyline>(entity)) {
+        writeLwPolylineRelease12(static_cast<LwPolyline &>(entity));
+        writeExtendedData(entity.ExtendedData());
+        return;
+    }
 
     // The kind's writer is chosen before anything is written, so an entity without one
     // leaves no partial record behind.
     enum class Kind {
         Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
         Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
-        PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension,
+        PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension, MultiLeader,
     };
     Kind kind;
     if (isExactly<Arc>(entity)) kind = Kind::Arc;
@@ -412,6 +441,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     } else if (isExactly<Leader>(entity)) kind = Kind::Leader;
     else if (isExactly<MLine>(entity)) kind = Kind::MLine;
     else if (dynamic_cast<const Dimension *>(&entity)) kind = Kind::Dimension;
+    else if (isExactly<MultiLeader>(entity)) kind = Kind::MultiLeader;
     else
         throw CadException(ErrorKind::NotImplemented,
                            "Entity not implemented " + entity.QualifiedName());
@@ -451,9 +481,12 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::Leader: writeLeader(static_cast<const Leader &>(entity)); break;
     case Kind::MLine: writeMLine(static_cast<const MLine &>(entity)); break;
     case Kind::Dimension: writeDimension(dynamic_cast<const Dimension &>(entity)); break;
+    case Kind::MultiLeader: writeMultiLeader(static_cast<const MultiLeader &>(entity)); break;
     }
 
-    writeExtendedData(entity.ExtendedData());
+    // The MVIEW records of a release 12 viewport are its ACAD data.
+    writeExtendedData(entity.ExtendedData(),
+                      release12 && kind == Kind::Viewport ? "ACAD" : nullptr);
 }
 
 } // namespace ostrel::dxf

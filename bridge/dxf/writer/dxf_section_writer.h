@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -12,6 +13,8 @@
 #include "document/cad_document.h"
 #include "document/class_descriptor.h"
 #include "document/dxf_map.h"
+#include "document/multileader_context.h"
+#include "document/table_style.h"
 #include "dxf/writer/dxf_stream_writer.h"
 #include "dxf/writer/dxf_writer_configuration.h"
 #include "io/cad_object_holder.h"
@@ -22,12 +25,33 @@ namespace ostrel::document {
 class CadValue;
 class Layout;
 class MLineStyle;
+class MultiLeaderStyle;
 class GeoData;
 class SortEntitiesTable;
 class SpatialFilter;
 class PlotSettings;
 class ExtendedDataDictionary;
 class TableEntry;
+class Field;
+class FieldList;
+class AnnotScaleObjectContextData;
+class BlockReferenceObjectContextData;
+class MTextAttributeObjectContextData;
+class EvaluationGraph;
+class EvaluationExpression;
+class BlockElement;
+class BlockParameter;
+class Block1PtParameter;
+class Block2PtParameter;
+class BlockAction;
+class BlockActionBasePt;
+class BlockGrip;
+class BlockLookupAction;
+class BlockRepresentationData;
+class DynamicBlockPurgePreventer;
+struct EvalConnection;
+struct EvalParameterProperty;
+struct ParameterValueSet;
 } // namespace ostrel::document
 
 namespace ostrel::entities {
@@ -43,6 +67,7 @@ class Dimension;
 class Hatch;
 class Leader;
 class MLine;
+class MultiLeader;
 class Line;
 class LwPolyline;
 class Point;
@@ -99,7 +124,9 @@ protected:
     void writeCommonObjectData(document::CadObject &object);
     // The AcDbEntity groups.
     void writeCommonEntityData(const entities::Entity &entity);
-    void writeExtendedData(const document::ExtendedDataDictionary &data);
+    // Every application's records, except those of `skipApp` when it is given.
+    void writeExtendedData(const document::ExtendedDataDictionary &data,
+                           const char *skipApp = nullptr);
     void writeCadValue(const document::CadValue &value);
     // Pieces of 250 characters under subsequentCode, the rest (maybe empty) under code.
     void writeLongTextValue(int code, int subsequentCode, const std::string &text);
@@ -135,6 +162,11 @@ private:
     void writeXLine(const entities::XLine &xline);
     void writeSeqend(const document::CadObject &seqend);
     void writeViewport(const entities::Viewport &viewport);
+    void writeViewportRelease12(const entities::Viewport &viewport);
+    // A light polyline as the POLYLINE, VERTEX and SEQEND records of release 12.
+    void writeLwPolylineRelease12(entities::LwPolyline &polyline);
+    // Whether release 12 has the entity's kind (light polylines are written as polylines).
+    bool isRelease12Entity(const entities::Entity &entity) const;
     void writeTextEntity(const entities::TextEntity &text);
     void writeAttributeBase(const entities::AttributeBase &attribute);
     void writeMText(const entities::MText &mtext, bool writeMarker);
@@ -154,6 +186,10 @@ private:
     void writeHatch(const entities::Hatch &hatch);
     void writeLeader(const entities::Leader &leader);
     void writeMLine(const entities::MLine &mline);
+    void writeMultiLeader(const entities::MultiLeader &leader);
+    void writeMultiLeaderAnnotContext(const document::MultiLeaderObjectContextData &context);
+    void writeLeaderRoot(const document::MultiLeaderObjectContextData::LeaderRoot &root);
+    void writeLeaderLine(const document::MultiLeaderObjectContextData::LeaderLine &line);
 
     std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
         maps_;
@@ -225,9 +261,42 @@ private:
     void writePlotSettings(const document::PlotSettings &settings);
     void writeLayout(const document::Layout &layout);
     void writeMLineStyle(const document::MLineStyle &style);
+    void writeMultiLeaderStyle(const document::MultiLeaderStyle &style);
+    void writeTableStyle(const document::TableStyle &style);
+    void writeCellStyle(const document::TableStyle::CellStyle &cell, const char *defaultName);
     void writeSortentsTable(document::SortEntitiesTable &table);
     void writeSpatialFilter(const document::SpatialFilter &filter);
     void writeGeoData(const document::GeoData &data);
+    void writeField(const document::Field &field);
+    void writeFieldList(const document::FieldList &list);
+    void writeAnnotScaleObjectContextData(const document::AnnotScaleObjectContextData &context);
+    void writeBlockReferenceObjectContextData(
+        const document::BlockReferenceObjectContextData &context);
+    void writeMTextAttributeObjectContextData(
+        const document::MTextAttributeObjectContextData &context);
+    void writeEvaluationGraph(const document::EvaluationGraph &graph);
+    void writeBlockRepresentationData(const document::BlockRepresentationData &data);
+    void writeDynamicBlockPurge(const document::DynamicBlockPurgePreventer &preventer);
+
+    // The dynamic-block elements: every evaluation expression of the graph.
+    static bool isDynamicBlockObject(const document::CadObject &object);
+    // The record of an element class this writer knows; false (nothing written) otherwise.
+    bool writeDynamicBlockObject(const document::CadObject &object);
+    void writeEvaluationExpression(const document::EvaluationExpression &expression);
+    void writeBlockElement(const document::BlockElement &element);
+    void writeBlockParameter(const document::BlockParameter &parameter);
+    void writeBlock1PtParameter(const document::Block1PtParameter &parameter);
+    void writeBlock2PtParameter(const document::Block2PtParameter &parameter);
+    void writeBlockAction(const document::BlockAction &action);
+    void writeBlockActionBasePt(const document::BlockActionBasePt &action);
+    void writeBlockGrip(const document::BlockGrip &grip);
+    void writeBlockLookupAction(const document::BlockLookupAction &action);
+    void writeEvalConnection(const std::optional<document::EvalConnection> &connection,
+                             int idCode, int nameCode, bool nameFirst);
+    void writeEvalParameterProperty(const document::EvalParameterProperty &property,
+                                    int countCode, int idCode, int nameCode);
+    void writeParameterValueSet(const std::optional<document::ParameterValueSet> &set,
+                                int nameCode, int typeCode, int baseCode, int countCode);
     std::unordered_set<uint64_t> writtenHandles_;
 };
 

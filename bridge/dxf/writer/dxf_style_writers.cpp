@@ -1,6 +1,10 @@
-// The multiline style record of the OBJECTS section (every document holds "Standard").
+// The style records of the OBJECTS section: multiline, multileader and table styles.
+#include "document/block_record.h"
 #include "document/line_type.h"
 #include "document/mline_style.h"
+#include "document/multileader_style.h"
+#include "document/table_style.h"
+#include "document/text_style.h"
 #include "document/object_descriptors.h"
 #include "dxf/writer/dxf_section_writer.h"
 
@@ -30,6 +34,117 @@ void DxfObjectsSectionWriter::writeMLineStyle(const document::MLineStyle &style)
         writer_.Write(49, DxfValue(element->Offset()), map);
         writer_.Write(62, DxfValue(color.IsTrueColor() ? int16_t(-1) : color.Index()), map);
         if (auto lineType = element->GetLineType()) writer_.Write(6, DxfValue(lineType->Name()), map);
+    }
+}
+
+namespace {
+
+template <class T> DxfValue i16(T value) { return DxfValue(static_cast<int16_t>(value)); }
+template <class T> DxfValue i32(T value) { return DxfValue(static_cast<int32_t>(value)); }
+DxfValue flag(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
+
+int16_t indexOf(const Color &color)
+{
+    return color.IsTrueColor() ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
+                               : color.Index();
+}
+
+} // namespace
+
+void DxfObjectsSectionWriter::writeMultiLeaderStyle(const document::MultiLeaderStyle &style)
+{
+    const auto *map = classMap(document::MultiLeaderStyle::DxfDescriptor());
+    const math::XYZ scale = style.BlockContentScale();
+    writer_.Write(100, DxfValue("AcDbMLeaderStyle"));
+    writer_.Write(179, DxfValue(int32_t(2)));
+    writer_.Write(170, i16(style.ContentType()), map);
+    writer_.Write(171, i16(style.MultiLeaderDrawOrder()), map);
+    writer_.Write(172, i16(style.LeaderDrawOrder()), map);
+    writer_.Write(90, i32(style.MaxLeaderSegmentsPoints()), map);
+    writer_.Write(40, DxfValue(style.FirstSegmentAngleConstraint()), map);
+    writer_.Write(41, DxfValue(style.SecondSegmentAngleConstraint()), map);
+    writer_.Write(173, i16(style.PathType()), map);
+    writer_.WriteCmColor(91, style.LineColor(), map);
+    writer_.WriteHandle(340, style.LeaderLineType().get(), map);
+    writer_.Write(92, i16(style.LeaderLineWeight()), map);
+    writer_.Write(290, DxfValue(style.EnableLanding()), map);
+    writer_.Write(42, DxfValue(style.LandingGap()), map);
+    writer_.Write(291, DxfValue(style.EnableDogleg()), map);
+    writer_.Write(43, DxfValue(style.LandingDistance()), map);
+    writer_.Write(3, DxfValue(style.Description()), map);
+    writer_.WriteHandle(341, style.Arrowhead().get(), map);
+    writer_.Write(44, DxfValue(style.ArrowheadSize()), map);
+    writer_.Write(300, DxfValue(style.DefaultTextContents()), map);
+    writer_.WriteHandle(342, style.GetTextStyle().get(), map);
+    writer_.Write(174, i16(style.TextLeftAttachment()), map);
+    writer_.Write(178, i16(style.TextRightAttachment()), map);
+    writer_.Write(175, i16(style.TextAngle()), map);
+    writer_.Write(176, i16(style.TextAlignment()), map);
+    writer_.WriteCmColor(93, style.TextColor(), map);
+    writer_.Write(45, DxfValue(style.TextHeight()), map);
+    writer_.Write(292, DxfValue(style.TextFrame()), map);
+    writer_.Write(297, DxfValue(style.TextAlignAlwaysLeft()), map);
+    writer_.Write(46, DxfValue(style.AlignSpace()), map);
+    writer_.WriteHandle(343, style.BlockContent().get(), map);
+    writer_.WriteCmColor(94, style.BlockContentColor(), map);
+    writer_.Write(47, DxfValue(scale.X), map);
+    writer_.Write(49, DxfValue(scale.Y), map);
+    writer_.Write(140, DxfValue(scale.Z), map);
+    writer_.Write(293, DxfValue(style.EnableBlockContentScale()), map);
+    writer_.Write(141, DxfValue(style.BlockContentRotation()), map);
+    writer_.Write(294, DxfValue(style.EnableBlockContentRotation()), map);
+    writer_.Write(177, i16(style.BlockContentConnection()), map);
+    writer_.Write(142, DxfValue(style.ScaleFactor()), map);
+    writer_.Write(295, DxfValue(style.OverwritePropertyValue()), map);
+    writer_.Write(296, DxfValue(style.IsAnnotative()), map);
+    writer_.Write(143, DxfValue(style.BreakGapSize()), map);
+    writer_.Write(271, i16(style.TextAttachmentDirection()), map);
+    writer_.Write(272, i16(style.TextBottomAttachment()), map);
+    writer_.Write(273, i16(style.TextTopAttachment()), map);
+    writer_.Write(298, DxfValue(false));
+}
+
+void DxfObjectsSectionWriter::writeTableStyle(const document::TableStyle &style)
+{
+    const auto *map = classMap(document::TableStyle::DxfDescriptor());
+    writer_.Write(100, DxfValue("AcDbTableStyle"));
+    if (style.Description()) writer_.Write(3, DxfValue(*style.Description()), map);
+    writer_.Write(70, i16(style.FlowDirection()), map);
+    writer_.Write(71, DxfValue(style.Flags()), map);
+    writer_.Write(40, DxfValue(style.HorizontalCellMargin()), map);
+    writer_.Write(41, DxfValue(style.VerticalCellMargin()), map);
+    writer_.Write(280, flag(style.SuppressTitle()), map);
+    writer_.Write(281, flag(style.SuppressHeaderRow()), map);
+    using CellStyle = document::TableStyle::CellStyle;
+    writeCellStyle(style.DataCellStyle(), CellStyle::DataCellStyleName);
+    writeCellStyle(style.TitleCellStyle(), CellStyle::TitleCellStyleName);
+    writeCellStyle(style.HeaderCellStyle(), CellStyle::HeaderCellStyleName);
+}
+
+// One of the three cell styles of a table style. The groups are those the reader takes back:
+// 62 is the colour of the content format, 91 the style class and 284 + n is set when border n
+// is invisible. The name follows the text style under 300 ("_DATA", "_TITLE", "_HEADER" when
+// the cell style has none), so each style returns to its place.
+void DxfObjectsSectionWriter::writeCellStyle(const document::TableStyle::CellStyle &cell,
+                                             const char *defaultName)
+{
+    writer_.Write(7, DxfValue(cell.TextStyle ? cell.TextStyle->Name() : std::string("Standard")));
+    writer_.Write(300, DxfValue(cell.Name && !cell.Name->empty() ? *cell.Name : std::string(defaultName)));
+    writer_.Write(140, DxfValue(cell.TextHeight));
+    writer_.Write(170, i16(cell.CellAlignment));
+    writer_.Write(62, DxfValue(indexOf(cell.Color)));
+    writer_.Write(63, DxfValue(indexOf(cell.BackgroundColor)));
+    writer_.Write(283, flag(cell.IsFillColorOn));
+    writer_.Write(90, i32(cell.Type));
+    writer_.Write(91, i32(cell.StyleClass));
+    const document::TableStyle::CellBorder *borders[] = {
+        &cell.TopBorder,  &cell.HorizontalInsideBorder, &cell.BottomBorder,
+        &cell.LeftBorder, &cell.VerticalInsideBorder,   &cell.RightBorder,
+    };
+    for (int n = 0; n < 6; ++n) {
+        writer_.Write(274 + n, i16(borders[n]->LineWeight));
+        writer_.Write(284 + n, flag(borders[n]->IsInvisible));
+        writer_.Write(64 + n, DxfValue(indexOf(borders[n]->Color)));
     }
 }
 

@@ -50,8 +50,10 @@ void DxfTablesSectionWriter::writeSection()
     writeTable(document_.GetTable<document::AppIdsTable>(K::AppIds).get(), nullptr, true);
     writeTable(document_.GetTable<document::DimensionStylesTable>(K::DimensionStyles).get(),
                "AcDbDimStyleTable", true);
-    writeTable(document_.GetTable<document::BlockRecordsTable>(K::BlockRecords).get(), nullptr,
-               false);
+    // Release 12 has no block record table.
+    if (version_ > document::ACadVersion::AC1009)
+        writeTable(document_.GetTable<document::BlockRecordsTable>(K::BlockRecords).get(),
+                   nullptr, false);
 }
 
 template <class TTable>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "document/cad_utils.h"
+#include "dxf/writer/dxf_release12_writer.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "io/cad_exception.h"
 #include "io/encoding.h"
@@ -113,6 +114,8 @@ void DxfWriter::createStreamWriter()
         writer_ = std::move(ascii);
     }
     writer_->SetWriteOptional(configuration_.WriteOptionalValues);
+    if (header.Version() <= ACadVersion::AC1009)
+        writer_ = std::make_unique<DxfRelease12Writer>(std::move(writer_));
 }
 
 void DxfWriter::Write()
@@ -124,7 +127,9 @@ void DxfWriter::Write()
     const DxfWriterConfiguration &config = configuration_;
 
     createStreamWriter();
-    if (auto root = document.RootDictionary()) objectHolder_.Objects.push(root);
+    // Release 12 files have no classes and no objects.
+    const bool release12 = document.Header()->Version() <= ACadVersion::AC1009;
+    if (auto root = document.RootDictionary(); root && !release12) objectHolder_.Objects.push(root);
 
     auto run = [&](DxfSectionWriterBase &section) {
         section.OnNotification.Add(forwardNotifications());
@@ -134,7 +139,7 @@ void DxfWriter::Write()
         DxfHeaderSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
-    {
+    if (!release12) {
         DxfClassesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
@@ -150,7 +155,7 @@ void DxfWriter::Write()
         DxfEntitiesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
-    {
+    if (!release12) {
         DxfObjectsSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
