@@ -14,7 +14,12 @@
 #include "document/table_style.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "dxf_writer_support.h"
+#include "document/block_record.h"
+#include "document/table_content.h"
+#include "entities/line.h"
 #include "entities/multileader.h"
+#include "entities/table_entity.h"
+#include "io/file_data_storage.h"
 #include "ezdxf_support.h"
 #include "io/cad_exception.h"
 
@@ -363,4 +368,65 @@ TEST(DxfWriterMultiLeaderEzdxf, MultiLeadersAndStylesPassTheAudit)
     }
     EXPECT_EQ(checked, files);
     std::filesystem::remove_all(dir);
+}
+
+TEST(DxfWriterLeftOut, TablesAreReportedAndTheWriteGoesOn)
+{
+    auto doc = std::make_shared<document::CadDocument>(ACadVersion::AC1032);
+    auto cells = std::make_shared<document::BlockRecord>("*T1");
+    doc->BlockRecords()->Add(cells);
+    doc->ModelSpace()->Entities().Add(std::make_shared<entities::TableEntity>(cells));
+    doc->ModelSpace()->Entities().Add(
+        std::make_shared<entities::Line>(math::XYZ{0, 0, 0}, math::XYZ{1, 1, 0}));
+    const Written out = Write(doc);
+    const auto groups = Groups(out.bytes);
+    EXPECT_EQ(Records(Section(groups, "ENTITIES"), "LINE").size(), 1u);
+    EXPECT_TRUE(Records(Section(groups, "ENTITIES"), "ACAD_TABLE").empty());
+    bool reported = false;
+    for (const auto &n : out.notifications)
+        reported |= n.Message() == "Entity type not implemented Ostrel.Entities.TableEntity";
+    EXPECT_TRUE(reported);
+
+    // A table content that reaches the OBJECTS section is reported; what follows it is written.
+    auto content = std::make_shared<document::TableContent>();
+    auto after = std::make_shared<document::XRecord>("KV_AFTER");
+    std::vector<std::string> messages;
+    const auto objects = ObjectsOf({content, after}, false, &messages);
+    EXPECT_EQ(Records(objects, "XRECORD").size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Object not implemented : " + content->QualifiedName());
+}
+
+TEST(DxfWriterLeftOut, SchemaWithEmbeddedRecordsIsWrittenWithoutThem)
+{
+    auto doc = NewDocument(ACadVersion::AC1027);
+    auto storage = std::make_shared<io::CadFileDataStorage>();
+    io::AcdsSchema schema;
+    schema.Index = 0;
+    schema.Name = "KV_SCHEMA";
+    io::AcdsSchemaProperty property;
+    property.Name = "KV_VALUE";
+    schema.Properties.push_back(property);
+    schema.EmbeddedRecords.emplace_back();
+    storage->Schemes.push_back(schema);
+    storage->Records.emplace_back();
+
+    auto stream = std::make_shared<io::MemoryStream>();
+    dxf::DxfAsciiWriter writer(stream, io::Encoding::Default());
+    io::CadObjectHolder holder;
+    dxf::DxfWriterConfiguration config;
+    dxf::DxfAcdsDataSectionWriter section(storage, writer, *doc, holder, config);
+    std::vector<std::string> messages;
+    section.OnNotification.Add([&messages](const void *, const io::NotificationEventArgs &e) {
+        messages.push_back(e.Message());
+    });
+    ASSERT_NO_THROW(section.Write());
+    writer.Flush();
+    const auto bytes = stream->ToArray();
+    const auto groups = Groups(std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Records(groups, "ACDSSCHEMA").size(), 1u);
+    EXPECT_EQ(Records(groups, "ACDSRECORD").size(), 1u);
+    EXPECT_EQ(groups.back(), (Group{0, "ENDSEC"}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("KV_SCHEMA"), std::string::npos);
 }

@@ -40,6 +40,7 @@
 #include "entities/shape.h"
 #include "entities/solid.h"
 #include "entities/spline.h"
+#include "entities/table_entity.h"
 #include "entities/text_entity.h"
 #include "entities/tolerance.h"
 #include "entities/underlay.h"
@@ -365,7 +366,7 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
                NotificationType::NotSupported);
         return false;
     }
-    if (dynamic_cast<const Surface *>(&entity)) {
+    if (dynamic_cast<const Surface *>(&entity) || isExactly<TableEntity>(entity)) {
         notify("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
         return false;
     }
