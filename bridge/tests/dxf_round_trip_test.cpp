@@ -68,7 +68,11 @@ for v in ['R12', 'R2000', 'R2004', 'R2007', 'R2010', 'R2013', 'R2018']:
         with m.edit_data() as d:
             d.vertices = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0)]
             d.faces = [(0, 1, 2), (0, 2, 3)]
-        msp.add_shape('X', (0, 0)) if False else None
+        image_def = doc.add_image_def(filename='plan.png', size_in_pixel=(640, 480))
+        msp.add_image(image_def, insert=(0, 0), size_in_units=(6.4, 4.8))
+        msp.add_wipeout([(0, 0), (2, 0), (2, 1)])
+        underlay_def = doc.add_underlay_def(filename='sheet.pdf', fmt='pdf', name='1')
+        msp.add_underlay(underlay_def, insert=(1, 1), scale=2.0)
         doc.groups.new('KV_GROUP').extend([line])
         x = doc.objects.add_xrecord(doc.rootdict.dxf.handle)
         doc.rootdict['KV_NOTES'] = x
@@ -183,6 +187,11 @@ TEST(DxfRoundTrip, EzdxfFilesReadWriteAndReadAgain)
             ASSERT_NO_THROW(first = read(source));
             const bool release12 = std::string(version) == "R12";
             const Summary before = summarise(*first, release12);
+            // The kinds of the drawing are all read (not dropped on both reads alike).
+            if (!release12)
+                for (const char *kind : {"ELLIPSE", "LWPOLYLINE", "MTEXT", "SPLINE", "LEADER", "RAY",
+                                         "XLINE", "INSERT", "POLYLINE"})
+                    EXPECT_TRUE(before.kinds.contains(std::string("*Model_Space:") + kind)) << kind;
             for (const bool binary : {false, true}) {
                 const std::string out = source + (binary ? ".ours-bin.dxf" : ".ours-asc.dxf");
                 ASSERT_NO_THROW(dxf::DxfWriter::Write(out, first, binary));
