@@ -146,18 +146,24 @@ void SvgXmlWriter::startDocument(const math::BoundingBox &box, UnitsType units, 
     const XYZ min = box.Extent() == math::BoundingBoxExtent::Null ? XYZ{0, 0, 0} : box.Min();
     WriteAttributeString("width", width, units);
     WriteAttributeString("height", height, units);
+    // The Y axis points up as in the drawing. The flip is the transform of a group inside the
+    // "svg" element, with the view box taken over the flipped range: renderers that apply a
+    // transform of the root element about its origin would otherwise show nothing.
+    const double top = ToPixelSize(min.Y + height, units);
     if (viewBox) {
-        WriteAttributeString("viewBox", ToSvg(ToPixelSize(min.X, units)) + " " +
-                                            ToSvg(ToPixelSize(min.Y, units)) + " " +
+        WriteAttributeString("viewBox", ToSvg(ToPixelSize(min.X, units)) + " " + ToSvg(top == 0 ? 0.0 : -top) + " " +
                                             ToSvg(ToPixelSize(width, units)) + " " +
                                             ToSvg(ToPixelSize(height, units)));
     }
-    WriteAttributeString("transform", "scale(1,-1)");
     if (layout_) WriteAttributeString("style", "background-color:white");
+    WriteStartElement("g");
+    WriteAttributeString("transform", viewBox ? std::string("scale(1,-1)")
+                                              : "translate(0," + ToSvg(top) + ")scale(1,-1)");
 }
 
 void SvgXmlWriter::endDocument()
 {
+    WriteEndElement();
     WriteEndElement();
     WriteEndDocument();
     Close();
@@ -291,8 +297,10 @@ void SvgXmlWriter::writeEntity(const entities::Entity &entity, const math::Trans
     } else if (isExactly<Ellipse>(entity)) {
         const auto &ellipse = static_cast<const Ellipse &>(entity);
         if (ellipse.IsFullEllipse()) {
-            const std::string rx = ToSvg(ellipse.MajorAxis() / 2);
-            const std::string ry = ToSvg(ellipse.MajorAxis() / 2 * ellipse.RadiusRatio());
+            // The radii in pixels like the points, so the path keeps the ellipse's shape.
+            const double a = ToPixelSize(ellipse.MajorAxis() / 2, units_);
+            const std::string rx = ToSvg(a);
+            const std::string ry = ToSvg(a * ellipse.RadiusRatio());
             const std::string rotation = ToSvg(degreesInTurn(std::fabs(ellipse.Rotation())));
             const std::string arc = " A " + rx + " " + ry + " " + rotation + " 0 1 ";
             WriteStartElement("path");

@@ -57,6 +57,7 @@ public:
     void WriteAttributeString(std::string_view name, double value, document::UnitsType units);
 
 private:
+    // The declaration, the "svg" element and the group that turns the Y axis up.
     void startDocument(const math::BoundingBox &box, document::UnitsType units, bool viewBox);
     void endDocument();
     void writeEntity(const entities::Entity &entity, const math::Transform &transform);

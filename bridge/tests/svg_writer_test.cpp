@@ -91,8 +91,9 @@ TEST(SvgWriter, MillimetreBlockWithOneLine)
     EXPECT_TRUE(WellFormed(svg.text, "mm"));
     EXPECT_EQ(svg.text.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
     EXPECT_NE(svg.text.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\""), std::string::npos);
-    EXPECT_NE(svg.text.find("viewBox=\"0 0 "), std::string::npos);
-    EXPECT_NE(svg.text.find("transform=\"scale(1,-1)\""), std::string::npos);
+    // The view box covers the flipped range in pixels; the group inside turns the Y axis up.
+    EXPECT_NE(svg.text.find("viewBox=\"0 0 37.795275590551185 0\"") , std::string::npos) << svg.text;
+    EXPECT_NE(svg.text.find("<g transform=\"scale(1,-1)\">"), std::string::npos);
     EXPECT_NE(svg.text.find("<!--LINE | " + std::to_string(line->Handle()) + "-->"), std::string::npos);
     EXPECT_NE(svg.text.find("x1=\"0mm\""), std::string::npos);
     EXPECT_NE(svg.text.find("x2=\"10mm\""), std::string::npos);
@@ -118,6 +119,8 @@ TEST(SvgWriter, WhiteIsDrawnAsGreyOnALayout)
     EXPECT_NE(paper.text.find("width=\"297mm\" height=\"210mm\""), std::string::npos);
     EXPECT_NE(paper.text.find("style=\"background-color:white\""), std::string::npos);
     EXPECT_EQ(paper.text.find("viewBox"), std::string::npos);
+    EXPECT_NE(paper.text.find("<g transform=\"translate(0,793.7007874015749)scale(1,-1)\">"),
+              std::string::npos);
 
     auto modelWhite = AddLine(*doc->ModelSpace(), {0, 0, 0}, {1, 1, 0});
     modelWhite->SetColor(document::Color(int16_t(7)));
