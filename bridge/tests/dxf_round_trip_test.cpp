@@ -188,10 +188,11 @@ TEST(DxfRoundTrip, EzdxfFilesReadWriteAndReadAgain)
             const bool release12 = std::string(version) == "R12";
             const Summary before = summarise(*first, release12);
             // The kinds of the drawing are all read (not dropped on both reads alike).
-            if (!release12)
+            if (!release12) {
                 for (const char *kind : {"ELLIPSE", "LWPOLYLINE", "MTEXT", "SPLINE", "LEADER", "RAY",
                                          "XLINE", "INSERT", "POLYLINE"})
                     EXPECT_TRUE(before.kinds.contains(std::string("*Model_Space:") + kind)) << kind;
+            }
             for (const bool binary : {false, true}) {
                 const std::string out = source + (binary ? ".ours-bin.dxf" : ".ours-asc.dxf");
                 ASSERT_NO_THROW(dxf::DxfWriter::Write(out, first, binary));
