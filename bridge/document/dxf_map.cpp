@@ -313,6 +313,17 @@ bool DxfMap::RemoveSubClass(std::string_view marker)
     return true;
 }
 
+bool DxfMap::TryAddSubClass(std::string marker, DxfClassMap map)
+{
+    if (FindSubClass(marker)) return false;
+    auto copy = subClasses_ ? std::make_shared<std::vector<SubClass>>(*subClasses_)
+                            : std::make_shared<std::vector<SubClass>>();
+    copy->emplace_back(std::move(marker), std::make_shared<const DxfClassMap>(std::move(map)));
+    subClasses_ = std::move(copy);
+    // The new class map may share its properties with the cache.
+    ownsSubClasses_ = false;
+    return true;
+}
 
 DxfClassMap *DxfMap::MutableSubClass(std::string_view marker)
 {

@@ -158,6 +158,8 @@ public:
     const DxfClassMap *FindSubClass(std::string_view marker) const;
     size_t SubClassCount() const { return subClasses_ ? subClasses_->size() : 0; }
     bool RemoveSubClass(std::string_view marker);
+    // Appends a marker with its class map; false, and nothing changed, when the marker is there.
+    bool TryAddSubClass(std::string marker, DxfClassMap map);
     // The class map of a marker for changing it (removing codes): this map gets its own table
     // of markers and its own copy of that class map first, over the same properties; or null.
     DxfClassMap *MutableSubClass(std::string_view marker);

@@ -56,4 +56,44 @@ std::shared_ptr<io::CadEntityTemplate> ReadLegacyPolyline(DxfSectionReaderBase &
 bool ReadPolyline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadVertex(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 
+// dxf_dimension_reader.cpp
+std::shared_ptr<io::CadEntityTemplate> NewDimensionTemplate();
+bool ReadDimension(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+// False, with the warning, for a record that never named its kind.
+bool KeepDimension(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl);
+
+// dxf_hatch_reader.cpp
+std::shared_ptr<io::CadEntityTemplate> NewHatchTemplate();
+bool ReadHatch(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
+// dxf_image_proxy_readers.cpp
+std::shared_ptr<io::CadEntityTemplate> NewRasterImageTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewWipeoutTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewPdfUnderlayTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewOle2FrameTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewProxyEntityTemplate();
+bool ReadWipeoutBase(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadUnderlayEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadOle2Frame(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadProxyEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
+// dxf_mesh_mline_readers.cpp
+std::shared_ptr<io::CadEntityTemplate> NewMeshTemplate();
+std::shared_ptr<io::CadEntityTemplate> NewMLineTemplate();
+bool ReadMesh(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadMLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
+// dxf_modeler_readers.cpp
+// A modeler-geometry template around a new T.
+template <class T> std::shared_ptr<io::CadEntityTemplate> NewModelerTemplate()
+{
+    return std::make_shared<io::CadModelerGeometryTemplateT<T>>();
+}
+std::shared_ptr<io::CadEntityTemplate> NewSolid3DTemplate();
+// REGION and BODY; `subclass` names the class map of the other groups (the entity's own when
+// empty).
+bool ReadModelerGeometry(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadSolid3d(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadSurfaceEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
 } // namespace ostrel::dxf

@@ -24,6 +24,9 @@ public:
     explicit CadHatchTemplate(std::shared_ptr<entities::Hatch> hatch) : CadEntityTemplateT(std::move(hatch)) {}
 
     std::vector<std::shared_ptr<CadBoundaryPathTemplate>> PathTemplates;
+    // Whether the record's group 98 has been read: the 10 and 20 groups before it belong to the
+    // elevation point, those after it are seed points.
+    bool SeedPointsStarted = false;
 
 protected:
     void build(CadDocumentBuilder &builder) override;
