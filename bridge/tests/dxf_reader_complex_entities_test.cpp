@@ -1,5 +1,6 @@
 // The readers of dimensions, hatches, meshes, multilines, images, wipeouts, OLE frames, proxy
-// entities and modeler geometry, fed with small ENTITIES sections.
+// entities, modeler geometry and multileaders, and attributes with embedded multiline text,
+// fed with small ENTITIES sections.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "entities/attribute.h"
 #include "entities/dimension_kinds.h"
 #include "entities/hatch.h"
 #include "entities/mesh.h"
 #include "entities/mline.h"
+#include "entities/multileader.h"
 #include "entities/modeler_geometry.h"
 #include "entities/ole2_frame.h"
 #include "entities/proxy_entity.h"
@@ -22,8 +25,10 @@
 #include "io/templates/cad_dimension_template.h"
 #include "io/templates/cad_entity_kind_templates.h"
 #include "io/templates/cad_hatch_template.h"
+#include "io/templates/cad_mleader_template.h"
 #include "io/templates/cad_mline_template.h"
 #include "io/templates/cad_ole2frame_template.h"
+#include "io/templates/cad_text_templates.h"
 
 namespace {
 
@@ -465,4 +470,78 @@ TEST(DxfModelerReaders, AcisTextLinesContinuationsAndGuid)
     } catch (const CadException &e) {
         EXPECT_EQ(e.Kind(), ErrorKind::FormatError);
     }
+}
+
+TEST(DxfMLeaderReader, ContextRootsAndLinesInFileOrder)
+{
+    SectionRead r({{0, "MULTILEADER"}, {5, "A0"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"}, {270, "2"},
+                   {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "1"}, {20, "2"}, {30, "0"}, {304, "Label"}, {340, "B1"},
+                   {302, "LEADER{"}, {10, "-10"}, {20, "-2"}, {30, "0"}, {90, "0"}, {40, "8"},
+                   {304, "LEADER_LINE{"}, {10, "-5"}, {20, "2"}, {30, "0"}, {10, "-3"}, {20, "1"}, {30, "0.5"},
+                   {91, "0"}, {92, "-1056964607"}, {305, "}"},
+                   {304, "LEADER_LINE{"}, {10, "-6"}, {20, "3"}, {30, "0"}, {10, "-4"}, {20, "2"}, {30, "0"},
+                   {91, "1"}, {92, "-1023475712"}, {305, "}"}, {271, "1"}, {303, "}"},
+                   {302, "LEADER{"}, {10, "30"}, {20, "-2"}, {30, "0"}, {90, "1"}, {304, "LEADER_LINE{"},
+                   {10, "8"}, {20, "2"}, {30, "0"}, {91, "2"}, {305, "}"}, {303, "}"}, {301, "}"},
+                   {340, "B2"}, {341, "B3"}, {342, "B4"}, {343, "B5"}, {41, "8"}});
+    auto tmpl = templateOf<io::CadMLeaderTemplate>(r, 0xA0);
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_EQ(tmpl->LeaderStyleHandle, 0xB2u);
+    EXPECT_EQ(tmpl->LeaderLineTypeHandle, 0xB3u);
+    EXPECT_EQ(tmpl->MTextStyleHandle, 0xB5u);
+    const auto &context = *tmpl->CadMLeaderAnnotContextTemplate;
+    EXPECT_EQ(context.TextStyleHandle, 0xB1u);
+    ASSERT_EQ(context.LeaderLineTemplates.size(), 3u);
+    EXPECT_EQ(context.LeaderLineTemplates[0]->LeaderLine->Index, 0);
+    EXPECT_EQ(context.LeaderLineTemplates[1]->LeaderLine->Index, 1);
+    EXPECT_EQ(context.LeaderLineTemplates[2]->LeaderLine->Index, 2);
+    // The arrowhead 342 is nobody's: the common unhandled notice.
+    EXPECT_TRUE(r.has(NotificationType::None, "[AcDbMLeader] Unhandled dxf code 342 with value 180"));
+
+    auto leader = as<MultiLeader>(r.build().at(0));
+    ASSERT_NE(leader, nullptr);
+    const auto &data = *leader->ContextData();
+    EXPECT_EQ(data.TextLabel(), std::optional<std::string>("Label"));
+    EXPECT_EQ(data.ContentBasePoint().Y, 2);
+    ASSERT_EQ(data.LeaderRoots().size(), 2u);
+    const auto &first = *data.LeaderRoots()[0];
+    EXPECT_EQ(first.ConnectionPoint.X, -10);
+    EXPECT_EQ(first.LandingDistance, 8);
+    EXPECT_EQ(static_cast<int>(first.TextAttachmentDirection), 1);
+    ASSERT_EQ(first.Lines.size(), 2u);
+    ASSERT_EQ(first.Lines[0]->Points.size(), 2u);
+    EXPECT_EQ(first.Lines[0]->Points[1].Z, 0.5);
+    EXPECT_EQ(first.Lines[0]->LineColor.Index(), 1);
+    EXPECT_EQ(first.Lines[1]->LineColor.R(), 255);
+    EXPECT_TRUE(first.Lines[1]->LineColor.IsTrueColor());
+    EXPECT_EQ(first.Lines[1], context.LeaderLineTemplates[1]->LeaderLine);
+    ASSERT_EQ(data.LeaderRoots()[1]->Lines.size(), 1u);
+    EXPECT_EQ(data.LeaderRoots()[1]->LeaderIndex, 1);
+    EXPECT_EQ(r.count(NotificationType::Error), 0u);
+
+    // A leader line point group before its X fails the record.
+    SectionRead bad({{0, "MULTILEADER"}, {5, "A1"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"},
+                     {302, "LEADER{"}, {304, "LEADER_LINE{"}, {20, "1"}, {305, "}"}, {303, "}"}, {301, "}"}});
+    EXPECT_EQ(bad.count(NotificationType::Error), 1u);
+}
+
+TEST(DxfTextReaders, EmbeddedMTextLeavesTheAttributeItsOwnGroupsAndExtendedData)
+{
+    SectionRead r({{0, "ATTDEF"}, {5, "B0"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbText"}, {1, "default"},
+                   {100, "AcDbAttributeDefinition"}, {3, "Prompt"}, {2, "TAG"}, {101, "Embedded Object"}, {10, "1"},
+                   {40, "2"}, {1, "multi"}, {2, "LATE"}, {1001, "APP"}, {1000, "kept"}, {0, "LINE"}, {5, "B1"},
+                   {100, "AcDbLine"}});
+    std::shared_ptr<io::CadAttributeTemplate> tmpl;
+    ASSERT_TRUE(r.builder.TryGetObjectTemplate(uint64_t(0xB0), tmpl));
+    ASSERT_NE(tmpl->EDataTemplateByAppName.Find("APP"), nullptr);
+    ASSERT_NE(tmpl->MTextTemplate, nullptr);
+    EXPECT_EQ(tmpl->MTextTemplate->EDataTemplateByAppName.Count(), 0u);
+    auto built = r.build();
+    ASSERT_EQ(built.size(), 2u);
+    auto attdef = as<AttributeDefinition>(built[0]);
+    ASSERT_NE(attdef, nullptr);
+    EXPECT_EQ(attdef->Tag(), "LATE");
+    ASSERT_NE(attdef->GetMText(), nullptr);
+    EXPECT_EQ(attdef->GetMText()->Value(), "multi");
+    EXPECT_EQ(attdef->GetMText()->Height(), 2);
 }

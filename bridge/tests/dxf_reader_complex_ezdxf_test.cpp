@@ -22,6 +22,8 @@
 #include "entities/hatch.h"
 #include "entities/mesh.h"
 #include "entities/modeler_geometry.h"
+#include "entities/multileader.h"
+#include "entities/proxy_entity.h"
 #include "entities/raster_image.h"
 #include "entities/wipeout.h"
 #include "ezdxf_support.h"
@@ -242,4 +244,76 @@ TEST(DxfComplexEntitiesEzdxf, ReadLikeEzdxfAndRoundTripThroughOurWriter)
         EXPECT_EQ(readBack, rest);
     }
     std::filesystem::remove_all(dir);
+}
+
+TEST(DxfComplexEntitiesEzdxf, PaperSpaceProxyStaysInPaperSpace)
+{
+    auto doc = dxfw_test::NewDocument(document::ACadVersion::AC1018);
+    auto proxy = std::make_shared<ProxyEntity>();
+    doc->PaperSpace()->Entities().Add(proxy);
+    const uint64_t handle = proxy->Handle();
+    const dxfw_test::Written written = dxfw_test::Write(doc);
+    std::shared_ptr<document::CadDocument> again;
+    try {
+        again = readStrict(std::make_shared<io::MemoryStream>(
+            std::vector<uint8_t>(written.bytes.begin(), written.bytes.end()), false));
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    size_t inPaper = 0, inModel = 0;
+    for (const auto &e : again->PaperSpace()->Entities().Elements())
+        inPaper += e->Handle() == handle && dynamic_cast<const ProxyEntity *>(e.get());
+    for (const auto &e : again->ModelSpace()->Entities().Elements()) inModel += e->Handle() == handle;
+    EXPECT_EQ(inPaper, 1u);
+    EXPECT_EQ(inModel, 0u);
+}
+
+TEST(DxfComplexEntitiesEzdxf, MultiLeaderRootsLinesAndText)
+{
+    const auto path = std::filesystem::temp_directory_path() / ("ostrel_mleader_" + std::to_string(::getpid()) + ".dxf");
+    const std::string script = std::string("import sys\npath = '") + path.string() + R"PY('
+import ezdxf
+from ezdxf.math import Vec2
+from ezdxf.render import mleader
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+ml = msp.add_multileader_mtext('Standard')
+ml.set_content('Hello')
+ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(-5, 2), Vec2(-3, 1)])
+ml.add_leader_line(mleader.ConnectionSide.right, [Vec2(8, 2)])
+ml.build(insert=Vec2(0, 0))
+e = ml.multileader
+doc.saveas(path)
+print(e.dxf.handle, e.context.mtext.default_content, len(e.context.leaders),
+      ' '.join(str(len(ln.vertices)) + ':' + '%g' % ln.vertices[0].x for l in e.context.leaders for ln in l.lines))
+)PY";
+    const std::vector<std::string> printed = lines(ostrel_test::runPython(script));
+    if (printed.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    const std::string expected = printed[0];
+    dxf::DxfReaderConfiguration config;
+    config.Failsafe = false;
+    std::shared_ptr<document::CadDocument> doc;
+    try {
+        doc = dxf::DxfReader::Read(path.string(), &config);
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    std::filesystem::remove(path);
+    std::shared_ptr<MultiLeader> leader;
+    for (const auto &e : doc->ModelSpace()->Entities().Elements())
+        if (auto m = std::dynamic_pointer_cast<MultiLeader>(e)) leader = m;
+    ASSERT_NE(leader, nullptr);
+    const auto &data = *leader->ContextData();
+    char handle[32];
+    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(leader->Handle()));
+    std::ostringstream out;
+    out << handle << ' ' << data.TextLabel().value_or("") << ' ' << data.LeaderRoots().size() << ' ';
+    bool first = true;
+    for (const auto &root : data.LeaderRoots())
+        for (const auto &line : root->Lines) {
+            out << (first ? "" : " ") << line->Points.size() << ':' << num(line->Points.at(0).X);
+            first = false;
+        }
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(leader->Style()->Name(), "Standard");
 }

@@ -236,7 +236,7 @@ TEST(DxfTextReaders, MTextChunksAngleAndColumns)
     Read r({{0, "MTEXT"}, {5, "50"}, {100, "AcDbEntity"}, {100, "AcDbMText"}, {3, "abc"}, {3, "def"}, {1, "gh"},
             {7, "Notes"}, {50, "90"}, {101, "Embedded Object"}, {70, "1"}, {10, "1"}, {71, "1"}, {72, "3"},
             {44, "4.5"}, {45, "0.5"}, {73, "1"}, {74, "0"}, {46, "10"}, {46, "12"}, {1001, "APP"},
-            {1000, "lost"}, {0, "TEXT"}, {5, "51"}, {100, "AcDbText"}, {1, "plain"}, {50, "30"}});
+            {1000, "kept"}, {0, "TEXT"}, {5, "51"}, {100, "AcDbText"}, {1, "plain"}, {50, "30"}});
     r.builder.TextStyles->Add(std::make_shared<document::TextStyle>("Notes"));
     auto built = r.build();
     auto mtext = as<MText>(built.at(0));
@@ -253,8 +253,13 @@ TEST(DxfTextReaders, MTextChunksAngleAndColumns)
     EXPECT_EQ(columns->Gutter, 0.5);
     EXPECT_TRUE(columns->AutoHeight);
     EXPECT_EQ(columns->Heights, (std::vector<double>{10, 12}));
-    EXPECT_TRUE(r.has(NotificationType::None, "[MText.ColumnData] unkown dxf code 1001."));
-    EXPECT_TRUE(r.has(NotificationType::None, "[MText.ColumnData] unkown dxf code 1000."));
+    // The extended data after the column block stays the text's.
+    EXPECT_FALSE(r.has(NotificationType::None, "[MText.ColumnData] unkown dxf code 1001."));
+    std::shared_ptr<io::CadEntityTemplate> mtextTemplate;
+    ASSERT_TRUE(r.builder.TryGetObjectTemplate(uint64_t(0x50), mtextTemplate));
+    const io::XDataRecords *kept = mtextTemplate->EDataTemplateByAppName.Find("APP");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->size(), 1u);
 
     auto text = as<TextEntity>(built.at(1));
     ASSERT_NE(text, nullptr);

@@ -21,6 +21,7 @@
 #include "entities/mline.h"
 #include "entities/modeler_geometry.h"
 #include "entities/mtext.h"
+#include "entities/multileader.h"
 #include "entities/ole2_frame.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
@@ -74,7 +75,7 @@ const EntityDispatchRow kRows[] = {
     {"MESH", NewMeshTemplate, DescriptorOf<entities::Mesh>, ReadMesh},
     {"MLINE", NewMLineTemplate, DescriptorOf<entities::MLine>, ReadMLine},
     {"MTEXT", NewMTextTemplate, DescriptorOf<entities::MText>, ReadTextEntity},
-    {"MULTILEADER", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
+    {"MULTILEADER", NewMLeaderTemplate, DescriptorOf<entities::MultiLeader>, ReadMLeader},
     {"NURBSURFACE", NewModelerTemplate<entities::NurbSurface>, DescriptorOf<entities::NurbSurface>, ReadSurfaceEntity},
     {"OLE2FRAME", NewOle2FrameTemplate, DescriptorOf<entities::Ole2Frame>, ReadOle2Frame},
     {"PDFUNDERLAY", NewPdfUnderlayTemplate, DescriptorOf<entities::PdfUnderlay>, ReadUnderlayEntity},

@@ -96,4 +96,8 @@ bool ReadModelerGeometry(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl
 bool ReadSolid3d(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadSurfaceEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 
+// dxf_mleader_reader.cpp
+std::shared_ptr<io::CadEntityTemplate> NewMLeaderTemplate();
+bool ReadMLeader(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
 } // namespace ostrel::dxf

@@ -67,7 +67,8 @@ void ReadColumnData(DxfSectionReaderBase &base, entities::MText &mtext)
         mtext.SetColumnData(data);
     }
     reader.ReadNext();
-    while (reader.Code() != 0) {
+    // The column block ends at the next record or at the record's extended data.
+    while (reader.Code() != 0 && reader.Code() != 1001) {
         switch (reader.Code()) {
         case 10:
         case 11:
@@ -96,6 +97,36 @@ void ReadColumnData(DxfSectionReaderBase &base, entities::MText &mtext)
     }
 }
 
+namespace {
+
+// The groups after an attribute's 101 marker up to its extended data or the next record: those of
+// the multiline text go to it, the attribute's own that the text has no property for stay the
+// attribute's, and the common entity codes are the text's. Left on the first group not read.
+void readEmbeddedMText(DxfSectionReaderBase &base, io::CadEntityTemplate &attribute, document::DxfMap &attributeMap,
+                       io::CadEntityTemplate &inner)
+{
+    auto &reader = base.Reader();
+    document::DxfMap map = document::DxfMap::Create(entities::MText::DxfDescriptor());
+    const document::DxfClassMap &own = RequireSubClass(attributeMap, attribute.CadObject->SubclassMarker());
+    reader.ReadNext();
+    while (reader.Code() != 0 && reader.Code() != 1001) {
+        bool handled = ReadTextEntity(base, inner, map, {});
+        if (!handled && !base.lockPointer) handled = base.tryAssignCurrentValue(*attribute.CadObject, own);
+        if (!handled) {
+            bool isExtendedData = false;
+            base.readCommonEntityCodes(inner, isExtendedData, map);
+            if (isExtendedData) continue;
+        }
+        if (base.lockPointer) {
+            base.lockPointer = false;
+            continue;
+        }
+        reader.ReadNext();
+    }
+}
+
+} // namespace
+
 bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map,
                              std::string_view)
 {
@@ -105,13 +136,13 @@ bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &
     case 44:
     case 46: return true;
     case 101: {
-        // The embedded multiline text takes every remaining group of the record.
         auto &attribute = static_cast<entities::AttributeBase &>(*tmpl.CadObject);
         auto mtext = std::make_shared<entities::MText>();
         attribute.SetMText(mtext);
         auto inner = std::make_shared<io::CadTextEntityTemplate>(mtext);
         static_cast<io::CadAttributeTemplate &>(tmpl).MTextTemplate = inner;
-        base.readEntityCodes(*inner, entities::MText::DxfDescriptor(), ReadTextEntity);
+        readEmbeddedMText(base, tmpl, map, *inner);
+        base.lockPointer = true;
         return true;
     }
     default:
