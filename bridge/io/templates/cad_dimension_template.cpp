@@ -28,7 +28,9 @@ void CadDimensionTemplate::SetDimensionFlags(entities::DimensionType flags) { Di
 void CadDimensionTemplate::SetDimensionObject(std::shared_ptr<entities::Dimension> dimension)
 {
     auto old = Dimension();
-    if (typeid(*old) == typeid(*dimension)) return;
+    const entities::Dimension &from = *old;
+    const entities::Dimension &to = *dimension;
+    if (typeid(from) == typeid(to)) return;
 
     dimension->SetHandle(old->Handle());
     dimension->SetOwner(old->Owner());
@@ -55,7 +57,7 @@ void CadDimensionTemplate::SetDimensionObject(std::shared_ptr<entities::Dimensio
     dimension->SetFlags(old->Flags());
 
     auto *aligned = dynamic_cast<entities::DimensionAligned *>(old.get());
-    if (aligned && typeid(*dimension) == typeid(entities::DimensionLinear)) {
+    if (aligned && typeid(to) == typeid(entities::DimensionLinear)) {
         auto &linear = static_cast<entities::DimensionLinear &>(*dimension);
         linear.SetFirstPoint(aligned->FirstPoint());
         linear.SetSecondPoint(aligned->SecondPoint());
