@@ -4,6 +4,7 @@
 #include "files/dxf_versions.h"
 #include "files/dxf_writer.h"
 #include "files/file_op_guard.h"
+#include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
@@ -132,26 +133,44 @@ struct NameMap {
     }
 };
 
-// Output through a private buffer written to the stream in large pieces.
+// Output through a private buffer written to the stream in large pieces, or, without a stream,
+// kept in a block that grows (the text of a part written on a worker thread).
 constexpr size_t kOutBuffer = 1 << 18;
 
 struct Out {
     FILE *f;
     char *buf = nullptr;
     size_t used = 0;
+    size_t cap = kOutBuffer;
     void flush()
     {
-        if (used)
+        if (used && f)
             fwrite_unlocked(buf, 1, used, f);
-        used = 0;
+        if (f)
+            used = 0;
+    }
+    // Memory form: room for n more bytes.
+    void reserve(size_t n)
+    {
+        if (buf && used + n <= cap)
+            return;
+        size_t c = cap ? cap : kOutBuffer;
+        while (c < used + n)
+            c *= 2;
+        buf = (char *)mem_realloc_checked(buf, c);
+        cap = c;
     }
     void put(const char *p, size_t n)
     {
-        if (used + n > kOutBuffer) {
-            flush();
-            if (n > kOutBuffer) {
-                fwrite_unlocked(p, 1, n, f);
-                return;
+        if (used + n > cap) {
+            if (!f) {
+                reserve(n);
+            } else {
+                flush();
+                if (n > cap) {
+                    fwrite_unlocked(p, 1, n, f);
+                    return;
+                }
             }
         }
         std::memcpy(buf + used, p, n);
@@ -159,15 +178,19 @@ struct Out {
     }
     void raw(int code, const char *value, size_t len)
     {
-        if (used + len + 16 > kOutBuffer) {
-            char head[16];
-            auto r = std::to_chars(head, head + 12, code);
-            size_t n = (size_t)(r.ptr - head);
-            head[n++] = '\n';
-            put(head, n);
-            put(value, len);
-            put("\n", 1);
-            return;
+        if (used + len + 16 > cap) {
+            if (!f) {
+                reserve(len + 16);
+            } else {
+                char head[16];
+                auto r = std::to_chars(head, head + 12, code);
+                size_t n = (size_t)(r.ptr - head);
+                head[n++] = '\n';
+                put(head, n);
+                put(value, len);
+                put("\n", 1);
+                return;
+            }
         }
         // Room for the whole group line: written straight into the buffer.
         char *p = std::to_chars(buf + used, buf + used + 12, code).ptr;
@@ -524,43 +547,23 @@ struct GraphicState {
     uint64_t insert_old = 0;
 };
 
-bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool in_entities, char *msg,
-                    size_t msg_size)
+// Where a graphical record goes: its handle and owner, fixed in file order.
+struct Placed {
+    uint64_t handle, owner;
+};
+
+Placed place_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool in_entities, const RecordScan &sc)
 {
     const DxfTableGroup *g = F.t->items;
     const char *type = g[a].value;
-    Out &o = F.out;
-    o.group(g[a]);
-    // Handle.
-    RecordScan sc;
-    scan_record(g, a, b, &sc);
     uint64_t own = sc.g5 ? parse_hex(*sc.g5) : 0;
+    // Fresh handles lie above every handle of the input, so only taken own handles need noting.
     uint64_t h = own && !F.registry.contains(own) ? own : F.fresh();
-    F.registry.add(h);
-    o.handle(5, h);
-    // The two brace groups of the owner links.
-    int brace = 0; // 0 outside, 1 kept brace, 2 other brace
-    for (uint64_t i = a + 1; i < b && sc.braces; ++i) {
-        if (g[i].code == 102) {
-            if (!std::strcmp(g[i].value, "}")) {
-                if (brace == 1)
-                    o.group(g[i]);
-                brace = 0;
-            } else {
-                brace = (is(g[i], "{ACAD_XDICTIONARY") || is(g[i], "{ACAD_REACTORS")) ? 1 : 2;
-                if (brace == 1)
-                    o.group(g[i]);
-            }
-            continue;
-        }
-        if (brace == 1)
-            o.group(g[i]);
-    }
-    // Owner.
-    bool is_block = !std::strcmp(type, "BLOCK"), is_endblk = !std::strcmp(type, "ENDBLK");
+    if (h == own)
+        F.registry.add(h);
     bool vertex = !std::strcmp(type, "VERTEX"), seqend = !std::strcmp(type, "SEQEND");
     bool attrib = !std::strcmp(type, "ATTRIB");
-    if (is_block) {
+    if (!std::strcmp(type, "BLOCK")) {
         int64_t k = F.blocks.find(first_text(F.t, a, b, 2, ""));
         S.block_record = k >= 0 ? F.blocks.handles[k] : 0;
         S.insert_open = false;
@@ -579,7 +582,6 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
         if (!owner)
             owner = attrib ? current : S.last_polyline;
     }
-    o.handle(330, owner);
     if (!std::strcmp(type, "POLYLINE")) {
         S.last_polyline = h;
         S.insert_open = false;
@@ -590,6 +592,38 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
     } else if (seqend) {
         S.insert_open = false;
     }
+    return Placed{h, owner};
+}
+
+// The text of a placed record; reads only the table and the record (safe on worker threads).
+bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, const RecordScan &sc, Placed p,
+                    char *msg, size_t msg_size)
+{
+    const DxfTableGroup *g = t->items;
+    const char *type = g[a].value;
+    o.group(g[a]);
+    o.handle(5, p.handle);
+    // The two brace groups of the owner links.
+    int brace = 0; // 0 outside, 1 kept brace, 2 other brace
+    for (uint64_t i = a + 1; i < b && sc.braces; ++i) {
+        if (g[i].code == 102) {
+            if (!std::strcmp(g[i].value, "}")) {
+                if (brace == 1)
+                    o.group(g[i]);
+                brace = 0;
+            } else {
+                brace = (is(g[i], "{ACAD_XDICTIONARY") || is(g[i], "{ACAD_REACTORS")) ? 1 : 2;
+                if (brace == 1)
+                    o.group(g[i]);
+            }
+            continue;
+        }
+        if (brace == 1)
+            o.group(g[i]);
+    }
+    bool vertex = !std::strcmp(type, "VERTEX");
+    bool attrib = !std::strcmp(type, "ATTRIB");
+    o.handle(330, p.owner);
     // Entity groups.
     o.text(100, "AcDbEntity");
     if (sc.g8)
@@ -710,7 +744,141 @@ bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool 
         else
             o.text(100, "AcDbRotatedDimension");
     }
-    (void)is_endblk;
+    return true;
+}
+
+bool copy_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bool in_entities, char *msg,
+                    size_t msg_size)
+{
+    RecordScan sc;
+    scan_record(F.t->items, a, b, &sc);
+    Placed p = place_graphical(F, S, a, b, in_entities, sc);
+    return emit_graphical(F.t, F.out, a, b, sc, p, msg, msg_size);
+}
+
+// Runs of graphical records are finalised a window at a time: the records are scanned on worker
+// threads, handles and owners are fixed here in file order, the text of each part is written on
+// a worker thread into memory, and the parts are appended in order. The bytes are those of a
+// one-thread copy; a refusal is reported for the first refused record in file order.
+constexpr uint64_t kRunWindow = 32768;     // records finalised at a time
+constexpr uint64_t kRunMinRecords = 2048;  // shorter runs are written on this thread alone
+constexpr unsigned kRunMaxThreads = 8;
+
+struct RunPart {
+    const DxfGroupTable *t;
+    const uint64_t *start; // record starts of the window, one more for the end
+    RecordScan *scans;
+    const Placed *placed;
+    uint64_t from, to;     // window positions
+    Out out{nullptr, nullptr, 0, 0};
+    uint64_t failed;       // first refused position, or to
+};
+
+struct RunShared {
+    RunPart *parts;
+    bool emit; // false: scan the records, true: write their text
+};
+
+void run_part(void *ctx, unsigned k)
+{
+    RunShared *r = static_cast<RunShared *>(ctx);
+    RunPart &p = r->parts[k];
+    if (!r->emit) {
+        for (uint64_t n = p.from; n < p.to; ++n) {
+            p.scans[n] = RecordScan{};
+            scan_record(p.t->items, p.start[n], p.start[n + 1], &p.scans[n]);
+        }
+        return;
+    }
+    p.out.used = 0;
+    p.failed = p.to;
+    char msg[8];
+    for (uint64_t n = p.from; n < p.to; ++n)
+        if (!emit_graphical(p.t, p.out, p.start[n], p.start[n + 1], p.scans[n], p.placed[n], msg, sizeof msg)) {
+            p.failed = n;
+            return;
+        }
+}
+
+struct RunBuffers {
+    uint64_t *start = nullptr;
+    RecordScan *scans = nullptr;
+    Placed *placed = nullptr;
+    RunPart parts[kRunMaxThreads];
+    ~RunBuffers()
+    {
+        std::free(start);
+        std::free(scans);
+        std::free(placed);
+        for (RunPart &p : parts)
+            std::free(p.out.buf);
+    }
+};
+
+// Finalises the graphical records from i up to the next SECTION or ENDSEC record; *next is
+// where the copy goes on.
+bool copy_graphical_run(Finaliser &F, GraphicState &S, uint64_t i, bool in_entities, uint64_t *next, char *msg,
+                        size_t msg_size)
+{
+    const DxfGroupTable *t = F.t;
+    const DxfTableGroup *g = t->items;
+    auto stops = [&](uint64_t k) {
+        return k >= t->count || !std::strcmp(g[k].value, "SECTION") || !std::strcmp(g[k].value, "ENDSEC");
+    };
+    unsigned threads = parallel_threads(kRunMaxThreads);
+    RunBuffers B;
+    while (!stops(i)) {
+        if (!file_op_check(msg, msg_size))
+            return false;
+        // The window's records.
+        if (!B.start) {
+            B.start = (uint64_t *)mem_alloc_checked((kRunWindow + 1) * sizeof(uint64_t));
+            B.scans = (RecordScan *)mem_alloc_checked(kRunWindow * sizeof(RecordScan));
+            B.placed = (Placed *)mem_alloc_checked(kRunWindow * sizeof(Placed));
+        }
+        uint64_t n = 0, k = i;
+        while (n < kRunWindow && !stops(k)) {
+            B.start[n++] = k;
+            k = dxf_record_end(t, k);
+        }
+        B.start[n] = k;
+        if (threads < 2 || n < kRunMinRecords) {
+            for (uint64_t r = 0; r < n; ++r)
+                if (!copy_graphical(F, S, B.start[r], B.start[r + 1], in_entities, msg, msg_size))
+                    return false;
+            i = k;
+            continue;
+        }
+        for (unsigned p = 0; p < threads; ++p) {
+            RunPart &part = B.parts[p];
+            part.t = t;
+            part.start = B.start;
+            part.scans = B.scans;
+            part.placed = B.placed;
+            part.from = n * p / threads;
+            part.to = n * (p + 1) / threads;
+        }
+        RunShared shared{B.parts, false};
+        parallel_run(threads, run_part, &shared);
+        for (uint64_t r = 0; r < n; ++r)
+            B.placed[r] = place_graphical(F, S, B.start[r], B.start[r + 1], in_entities, B.scans[r]);
+        shared.emit = true;
+        parallel_run(threads, run_part, &shared);
+        for (unsigned p = 0; p < threads; ++p) {
+            RunPart &part = B.parts[p];
+            if (part.failed < part.to) {
+                // Written again here for the message the caller's buffer takes.
+                Out scratch{nullptr, nullptr, 0, 0};
+                uint64_t r = part.failed;
+                emit_graphical(t, scratch, B.start[r], B.start[r + 1], B.scans[r], B.placed[r], msg, msg_size);
+                std::free(scratch.buf);
+                return false;
+            }
+            F.out.put(part.out.buf, part.out.used);
+        }
+        i = k;
+    }
+    *next = i;
     return true;
 }
 
@@ -876,23 +1044,65 @@ void write_missing_linetypes(Finaliser &F, uint64_t table_handle)
     }
 }
 
+constexpr uint64_t kPrepareMinGroups = 65536; // fewer groups are scanned on this thread alone
+
+// One part of the first look at the groups: texts valid UTF-8, positions of handle groups.
+struct PrepareScan {
+    const DxfTableGroup *items;
+    uint64_t from, to;
+    bool utf8_ok = true;
+    uint64_t *handles = nullptr; // positions of groups 5 and 105, ascending
+    uint64_t count = 0, cap = 0;
+};
+
+void prepare_part(void *ctx, unsigned k)
+{
+    PrepareScan &p = static_cast<PrepareScan *>(ctx)[k];
+    for (uint64_t i = p.from; i < p.to; ++i) {
+        const DxfTableGroup &g = p.items[i];
+        if (g.code == 5 || g.code == 105) {
+            if (p.count == p.cap) {
+                p.cap = p.cap ? p.cap * 2 : 256;
+                p.handles = (uint64_t *)mem_realloc_checked(p.handles, p.cap * sizeof(uint64_t));
+            }
+            p.handles[p.count++] = i;
+        }
+        bool high = false;
+        for (uint32_t n = 0; n < g.length && !high; ++n)
+            high = (unsigned char)g.value[n] >= 0x80;
+        if (high && !utf8_is_valid(g.value, g.length))
+            p.utf8_ok = false;
+    }
+}
+
 bool prepare(Finaliser &F, char *msg, size_t msg_size)
 {
+    const DxfTableGroup *t_items = F.t->items;
     const DxfGroupTable *t = F.t;
-    for (uint64_t i = 0; i < t->count; ++i) {
-        const DxfTableGroup &g = t->items[i];
-        bool high = false;
-        for (uint32_t k = 0; k < g.length && !high; ++k)
-            high = (unsigned char)g.value[k] >= 0x80;
-        if (high && !utf8_is_valid(g.value, g.length)) {
-            set_msg(msg, msg_size, "Invalid UTF-8 in DXF output; destination preserved.");
-            return false;
-        }
+    // Texts are checked and handle groups found in parts on worker threads.
+    unsigned parts = t->count < kPrepareMinGroups ? 1 : parallel_threads(kRunMaxThreads);
+    PrepareScan scan[kRunMaxThreads];
+    for (unsigned k = 0; k < parts; ++k) {
+        scan[k].items = t_items;
+        scan[k].from = t->count * k / parts;
+        scan[k].to = t->count * (k + 1) / parts;
+    }
+    parallel_run(parts, prepare_part, scan);
+    bool utf8_ok = true;
+    for (unsigned k = 0; k < parts; ++k)
+        utf8_ok = utf8_ok && scan[k].utf8_ok;
+    if (!utf8_ok) {
+        for (unsigned k = 0; k < parts; ++k)
+            std::free(scan[k].handles);
+        set_msg(msg, msg_size, "Invalid UTF-8 in DXF output; destination preserved.");
+        return false;
     }
     uint64_t first = kFirstHandle;
-    for (uint64_t i = 0; i < t->count; ++i)
-        if (t->items[i].code == 5 || t->items[i].code == 105)
-            raise_first_free(&first, parse_hex(t->items[i]));
+    for (unsigned k = 0; k < parts; ++k) {
+        for (uint64_t n = 0; n < scan[k].count; ++n)
+            raise_first_free(&first, parse_hex(t_items[scan[k].handles[n]]));
+        std::free(scan[k].handles);
+    }
     for (uint64_t i = 0; i < F.d->kept_count; ++i) {
         const DxfGroupList &g = F.d->kept_records[i].groups;
         for (uint64_t k = 0; k < g.count; ++k)
@@ -904,6 +1114,7 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
     char section[32] = "", table[32] = "";
     uint64_t records = 0;
     uint64_t obj_cap = 0, lay_cap = 0;
+    bool in_tables = false, in_objects = false; // what section holds
     for (uint64_t i = 0; i < t->count;) {
         if (t->items[i].code != 0) {
             ++i;
@@ -914,9 +1125,12 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
         const char *type = t->items[i].value;
         if (!std::strcmp(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i + 1, end, 2, ""));
+            in_tables = !std::strcmp(section, "TABLES");
+            in_objects = !std::strcmp(section, "OBJECTS");
         } else if (!std::strcmp(type, "ENDSEC")) {
             section[0] = 0;
-        } else if (!std::strcmp(section, "TABLES")) {
+            in_tables = in_objects = false;
+        } else if (in_tables) {
             if (!std::strcmp(type, "TABLE"))
                 str_copy_bounded(table, sizeof table, dxf_group_text(t, i + 1, end, 2, ""));
             else if (!std::strcmp(type, "ENDTAB"))
@@ -928,7 +1142,7 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
                 if (!str_compare_nocase(n, "BYBLOCK"))
                     F.have_byblock = true;
             }
-        } else if (!std::strcmp(section, "OBJECTS")) {
+        } else if (in_objects) {
             uint64_t h5 = dxf_group_find(t, i + 1, end, 5);
             if (h5 < end) {
                 if (F.object_count == obj_cap) {
@@ -1004,13 +1218,15 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
     F.blocks.add("*Model_Space", 0);
     F.blocks.add("*Paper_Space", 0);
     section[0] = 0;
+    bool in_blocks = false;
     for (uint64_t i = 0; i < t->count;) {
         uint64_t end = dxf_record_end(t, i);
         if (t->items[i].code == 0) {
             const char *type = t->items[i].value;
-            if (!std::strcmp(type, "SECTION"))
+            if (!std::strcmp(type, "SECTION")) {
                 str_copy_bounded(section, sizeof section, dxf_group_text(t, i + 1, end, 2, ""));
-            else if (!std::strcmp(section, "BLOCKS") && !std::strcmp(type, "BLOCK"))
+                in_blocks = !std::strcmp(section, "BLOCKS");
+            } else if (in_blocks && !std::strcmp(type, "BLOCK"))
                 F.blocks.add(dxf_group_text(t, i + 1, end, 2, ""), 0);
         }
         i = end > i ? end : i + 1;
@@ -1169,7 +1385,7 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
                 write_table_entry(F, table, table_handle, i, end);
             }
         } else if (!std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES")) {
-            if (!copy_graphical(F, S, i, end, section[0] == 'E', msg, msg_size))
+            if (!copy_graphical_run(F, S, i, section[0] == 'E', &end, msg, msg_size))
                 return false;
         } else if (!std::strcmp(section, "OBJECTS") && F.root_found && i == F.root_record) {
             uint64_t drop = end;

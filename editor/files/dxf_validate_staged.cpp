@@ -3,6 +3,7 @@
 #include "files/dxf_group_reader.h"
 #include "files/dxf_writer.h"
 #include "files/file_op_guard.h"
+#include "files/parallel_run.h"
 #include "model/memory.h"
 
 #include <algorithm>
@@ -123,6 +124,15 @@ struct Validator {
     // Last lookup: neighbouring records mostly name the same owner.
     mutable uint64_t last_handle = 0;
     mutable int64_t last_record = -1;
+    // The same with the last lookup kept by the caller.
+    int64_t find(uint64_t h, uint64_t *lh, int64_t *lr) const
+    {
+        if (h && h == *lh)
+            return *lr;
+        *lh = h;
+        *lr = bisect(h);
+        return *lr;
+    }
     int64_t find(uint64_t h) const
     {
         if (h && h == last_handle)
@@ -329,29 +339,24 @@ bool symbol_ok(const Validator &V, int kind, const char *name)
     return V.symbols[kind].contains(name);
 }
 
-bool check_records(Validator &V, char *msg, size_t msg_size)
-{
-    const DxfGroupTable &t = V.t;
+// What checking a record carries over from the records before it.
+struct CheckContext {
     uint64_t table_record_handle = 0;
     NameSet names;
-    bool ok = true;
+    uint64_t last_handle = 0; // last handle lookup
+    int64_t last_record = -1;
     // Neighbouring records mostly share their section and type: what depends on them only is
     // worked out again when they change.
     const char *last_section = nullptr, *last_type = nullptr;
     bool in_tables = false, in_graphics = false;
     bool text_like = false, dim_like = false, structure = false, is_vertex = false, is_attrib = false,
          is_seqend = false;
-    for (uint64_t r = 0; r < V.rec_count && ok; ++r) {
-        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size)) {
-            ok = false;
-            break;
-        }
-        const Rec &R = V.recs[r];
-        const char *type = V.type(r);
-        if (R.section != last_section) {
-            last_section = R.section;
-            in_tables = !std::strcmp(R.section, "TABLES");
-            in_graphics = !std::strcmp(R.section, "BLOCKS") || !std::strcmp(R.section, "ENTITIES");
+    void see(const char *section, const char *type)
+    {
+        if (section != last_section) {
+            last_section = section;
+            in_tables = !std::strcmp(section, "TABLES");
+            in_graphics = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
         }
         if (!last_type || std::strcmp(type, last_type)) {
             last_type = type;
@@ -364,145 +369,226 @@ bool check_records(Validator &V, char *msg, size_t msg_size)
             is_attrib = !std::strcmp(type, "ATTRIB");
             is_seqend = !std::strcmp(type, "SEQEND");
         }
-        bool tables = in_tables;
-        bool graphic = in_graphics && !structure;
-        if (!std::strcmp(type, "TABLE")) {
-            if (V.strict) {
-                uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
-                if (!R.handle || o == R.end || std::strcmp(t.items[o].value, "0")) {
-                    ok = fail(msg, msg_size, "Invalid %s table owner/handle; destination preserved.", R.table);
-                    break;
-                }
-            }
-            table_record_handle = R.handle;
-            names.clear();
-        } else if (tables && R.table[0] && !std::strcmp(type, R.table)) {
-            uint64_t g2 = dxf_group_find(&t, R.start + 1, R.end, 2);
-            if (g2 == R.end || !t.items[g2].value[0]) {
-                ok = fail(msg, msg_size, "Empty symbol name in DXF %s table; destination preserved.", R.table);
-                break;
-            }
-            if (std::strcmp(R.table, "VPORT") && !names.add(t.items[g2].value)) {
-                ok = fail(msg, msg_size, "Duplicate DXF %s symbol: %.80s; destination preserved.", R.table,
-                          t.items[g2].value);
-                break;
-            }
-            if (V.strict) {
-                uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
-                if (!R.handle || o == R.end || dxf_parse_handle(t.items[o].value) != table_record_handle) {
-                    ok = fail(msg, msg_size, "Invalid DXF %s table entry owner; destination preserved.", type);
-                    break;
-                }
+    }
+};
+
+// Checks record r; reads only the validator and C (records outside the tables may be checked on
+// worker threads, each with a context of its own).
+bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, size_t msg_size)
+{
+    const DxfGroupTable &t = V.t;
+    bool ok = true;
+    const Rec &R = V.recs[r];
+    const char *type = V.type(r);
+    C.see(R.section, type);
+    bool tables = C.in_tables;
+    bool graphic = C.in_graphics && !C.structure;
+    bool text_like = C.text_like, dim_like = C.dim_like, is_vertex = C.is_vertex, is_attrib = C.is_attrib,
+         is_seqend = C.is_seqend;
+    if (!std::strcmp(type, "TABLE")) {
+        if (V.strict) {
+            uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
+            if (!R.handle || o == R.end || std::strcmp(t.items[o].value, "0")) {
+                return fail(msg, msg_size, "Invalid %s table owner/handle; destination preserved.", R.table);
             }
         }
-        if (V.strict && graphic && !R.handle) {
-            ok = fail(msg, msg_size, "Missing DXF handle for %s; destination preserved.", type);
-            break;
+        C.table_record_handle = R.handle;
+        C.names.clear();
+    } else if (tables && R.table[0] && !std::strcmp(type, R.table)) {
+        uint64_t g2 = dxf_group_find(&t, R.start + 1, R.end, 2);
+        if (g2 == R.end || !t.items[g2].value[0]) {
+            return fail(msg, msg_size, "Empty symbol name in DXF %s table; destination preserved.", R.table);
         }
-        bool brace = false, marker = false, owner_seen = false;
-        uint64_t app_first = 0;
-        bool layer_entry = tables && !std::strcmp(type, "LAYER") && !std::strcmp(R.table, "LAYER");
-        for (uint64_t k = R.start + 1; k < R.end && ok; ++k) {
-            const DxfTableGroup &g = t.items[k];
-            int c = g.code;
-            if (c == 102) {
-                brace = std::strcmp(g.value, "}") != 0;
-                continue;
+        if (std::strcmp(R.table, "VPORT") && !C.names.add(t.items[g2].value)) {
+            return fail(msg, msg_size, "Duplicate DXF %s symbol: %.80s; destination preserved.", R.table,
+                      t.items[g2].value);
+        }
+        if (V.strict) {
+            uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
+            if (!R.handle || o == R.end || dxf_parse_handle(t.items[o].value) != C.table_record_handle) {
+                return fail(msg, msg_size, "Invalid DXF %s table entry owner; destination preserved.", type);
             }
-            if (c == 100)
-                marker = true;
-            if (c == 1001) {
-                for (uint64_t j = app_first ? app_first : k; j < k; ++j)
-                    if (t.items[j].code == 1001 && !str_compare_nocase(t.items[j].value, g.value)) {
-                        ok = fail(msg, msg_size, "Repeated DXF XDATA application %.80s in %s; destination preserved.",
-                                  g.value, type);
-                        break;
-                    }
-                if (!ok)
-                    break;
-                if (!app_first)
-                    app_first = k;
-                if (!V.symbols[T_APPID].contains(g.value)) {
-                    ok = fail(msg, msg_size, "Unresolved DXF %s symbol: %.80s (in %s); destination preserved.", "APPID",
+        }
+    }
+    if (V.strict && graphic && !R.handle) {
+        return fail(msg, msg_size, "Missing DXF handle for %s; destination preserved.", type);
+    }
+    bool brace = false, marker = false, owner_seen = false;
+    uint64_t app_first = 0;
+    bool layer_entry = tables && !std::strcmp(type, "LAYER") && !std::strcmp(R.table, "LAYER");
+    for (uint64_t k = R.start + 1; k < R.end && ok; ++k) {
+        const DxfTableGroup &g = t.items[k];
+        int c = g.code;
+        if (c == 102) {
+            brace = std::strcmp(g.value, "}") != 0;
+            continue;
+        }
+        if (c == 100)
+            marker = true;
+        if (c == 1001) {
+            for (uint64_t j = app_first ? app_first : k; j < k; ++j)
+                if (t.items[j].code == 1001 && !str_compare_nocase(t.items[j].value, g.value)) {
+                    ok = fail(msg, msg_size, "Repeated DXF XDATA application %.80s in %s; destination preserved.",
                               g.value, type);
                     break;
                 }
-                continue;
-            }
-            if (V.strict && ((c >= 330 && c <= 369) || (c >= 390 && c <= 399) || c == 1005)) {
-                uint64_t h = 0;
-                if (!complete_hex(g.value, &h)) {
-                    ok = fail(msg, msg_size, "Invalid DXF handle in %s group %d; destination preserved.", type, c);
-                    break;
-                }
-                int64_t target = h ? V.find(h) : -1;
-                if (h && target < 0) {
-                    ok = fail(msg, msg_size, "Unresolved DXF handle %s in %s group %d; destination preserved.", g.value,
-                              type, c);
-                    break;
-                }
-                // No type expects a particular target of its owner group.
-                const char *want = brace || c == 330 ? nullptr : expected_target(type, c);
-                if (h && want && std::strcmp(V.type((uint64_t)target), want)) {
-                    ok = fail(msg, msg_size, "Wrong DXF target for %s group %d (expected %s); destination preserved.",
-                              type, c, want);
-                    break;
-                }
-                if (graphic && c == 330 && !brace && !marker) {
-                    owner_seen = true;
-                    if (!h) {
-                        ok = fail(msg, msg_size, "Missing DXF owner for %s; destination preserved.", type);
-                        break;
-                    }
-                    const char *tt = V.type((uint64_t)target);
-                    const char *expect = "BLOCK_RECORD";
-                    bool good;
-                    if (is_vertex) {
-                        expect = "POLYLINE";
-                        good = !std::strcmp(tt, expect);
-                    } else if (is_attrib) {
-                        expect = "INSERT";
-                        good = !std::strcmp(tt, expect);
-                    } else if (is_seqend) {
-                        expect = "POLYLINE or INSERT";
-                        good = !std::strcmp(tt, "POLYLINE") || !std::strcmp(tt, "INSERT");
-                    } else {
-                        good = !std::strcmp(tt, expect);
-                    }
-                    if (!good) {
-                        ok = fail(msg, msg_size,
-                                  "Wrong DXF target for %s group %d (expected %s); destination preserved.", type, c,
-                                  expect);
-                        break;
-                    }
-                }
-                continue;
-            }
-            if (c >= 1000 || brace)
-                continue;
-            int kind = -1;
-            if (graphic && c == 8)
-                kind = T_LAYER;
-            else if (graphic && c == 6)
-                kind = T_LTYPE;
-            else if (text_like && c == 7)
-                kind = T_STYLE;
-            else if (dim_like && c == 3)
-                kind = T_DIMSTYLE;
-            else if (V.strict && c == 2 && !std::strcmp(type, "INSERT"))
-                kind = T_BLOCK_RECORD;
-            else if (layer_entry && c == 6)
-                kind = T_LTYPE;
-            if (kind >= 0 && !symbol_ok(V, kind, g.value)) {
-                ok = fail(msg, msg_size, "Unresolved DXF %s symbol: %.80s (in %s); destination preserved.",
-                          kTables[kind], g.value, type);
+            if (!ok)
+                break;
+            if (!app_first)
+                app_first = k;
+            if (!V.symbols[T_APPID].contains(g.value)) {
+                ok = fail(msg, msg_size, "Unresolved DXF %s symbol: %.80s (in %s); destination preserved.", "APPID",
+                          g.value, type);
                 break;
             }
+            continue;
         }
-        if (ok && V.strict && graphic && !owner_seen)
-            ok = fail(msg, msg_size, "Missing DXF owner for %s; destination preserved.", type);
+        if (V.strict && ((c >= 330 && c <= 369) || (c >= 390 && c <= 399) || c == 1005)) {
+            uint64_t h = 0;
+            if (!complete_hex(g.value, &h)) {
+                ok = fail(msg, msg_size, "Invalid DXF handle in %s group %d; destination preserved.", type, c);
+                break;
+            }
+            int64_t target = h ? V.find(h, &C.last_handle, &C.last_record) : -1;
+            if (h && target < 0) {
+                ok = fail(msg, msg_size, "Unresolved DXF handle %s in %s group %d; destination preserved.", g.value,
+                          type, c);
+                break;
+            }
+            // No type expects a particular target of its owner group.
+            const char *want = brace || c == 330 ? nullptr : expected_target(type, c);
+            if (h && want && std::strcmp(V.type((uint64_t)target), want)) {
+                ok = fail(msg, msg_size, "Wrong DXF target for %s group %d (expected %s); destination preserved.",
+                          type, c, want);
+                break;
+            }
+            if (graphic && c == 330 && !brace && !marker) {
+                owner_seen = true;
+                if (!h) {
+                    ok = fail(msg, msg_size, "Missing DXF owner for %s; destination preserved.", type);
+                    break;
+                }
+                const char *tt = V.type((uint64_t)target);
+                const char *expect = "BLOCK_RECORD";
+                bool good;
+                if (is_vertex) {
+                    expect = "POLYLINE";
+                    good = !std::strcmp(tt, expect);
+                } else if (is_attrib) {
+                    expect = "INSERT";
+                    good = !std::strcmp(tt, expect);
+                } else if (is_seqend) {
+                    expect = "POLYLINE or INSERT";
+                    good = !std::strcmp(tt, "POLYLINE") || !std::strcmp(tt, "INSERT");
+                } else {
+                    good = !std::strcmp(tt, expect);
+                }
+                if (!good) {
+                    ok = fail(msg, msg_size,
+                              "Wrong DXF target for %s group %d (expected %s); destination preserved.", type, c,
+                              expect);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (c >= 1000 || brace)
+            continue;
+        int kind = -1;
+        if (graphic && c == 8)
+            kind = T_LAYER;
+        else if (graphic && c == 6)
+            kind = T_LTYPE;
+        else if (text_like && c == 7)
+            kind = T_STYLE;
+        else if (dim_like && c == 3)
+            kind = T_DIMSTYLE;
+        else if (V.strict && c == 2 && !std::strcmp(type, "INSERT"))
+            kind = T_BLOCK_RECORD;
+        else if (layer_entry && c == 6)
+            kind = T_LTYPE;
+        if (kind >= 0 && !symbol_ok(V, kind, g.value)) {
+            ok = fail(msg, msg_size, "Unresolved DXF %s symbol: %.80s (in %s); destination preserved.",
+                      kTables[kind], g.value, type);
+            break;
+        }
     }
-    names.clear();
+    if (ok && V.strict && graphic && !owner_seen)
+        ok = fail(msg, msg_size, "Missing DXF owner for %s; destination preserved.", type);
+    return ok;
+}
+
+// Records checked a window at a time; runs of records outside the TABLES section are checked in
+// parts on worker threads. The refusal is that of the first refused record in file order.
+constexpr uint64_t kCheckWindow = 65536;
+constexpr uint64_t kCheckMinRecords = 4096;
+constexpr unsigned kCheckMaxThreads = 8;
+
+struct CheckPart {
+    const Validator *V;
+    uint64_t from, to;
+    uint64_t failed; // first refused record, or to
+};
+
+void check_part(void *ctx, unsigned k)
+{
+    CheckPart &p = static_cast<CheckPart *>(ctx)[k];
+    CheckContext C;
+    char msg[8];
+    p.failed = p.to;
+    for (uint64_t r = p.from; r < p.to; ++r)
+        if (!check_record(*p.V, C, r, msg, sizeof msg)) {
+            p.failed = r;
+            break;
+        }
+    C.names.clear();
+}
+
+// Records that depend on no record before them: outside TABLES and not a TABLE record.
+bool checks_alone(const Validator &V, uint64_t r)
+{
+    return std::strcmp(V.recs[r].section, "TABLES") && std::strcmp(V.type(r), "TABLE");
+}
+
+bool check_records(Validator &V, char *msg, size_t msg_size)
+{
+    CheckContext C;
+    bool ok = true;
+    unsigned threads = parallel_threads(kCheckMaxThreads);
+    uint64_t serial_until = 0; // records before this are checked here, one by one
+    for (uint64_t r = 0; r < V.rec_count && ok;) {
+        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size)) {
+            ok = false;
+            break;
+        }
+        if (threads > 1 && r >= serial_until && checks_alone(V, r)) {
+            uint64_t end = r;
+            while (end < V.rec_count && end - r < kCheckWindow && checks_alone(V, end))
+                ++end;
+            if (end - r >= kCheckMinRecords) {
+                CheckPart parts[kCheckMaxThreads];
+                uint64_t n = end - r;
+                for (unsigned k = 0; k < threads; ++k)
+                    parts[k] = CheckPart{&V, r + n * k / threads, r + n * (k + 1) / threads, 0};
+                parallel_run(threads, check_part, parts);
+                for (unsigned k = 0; k < threads && ok; ++k)
+                    if (parts[k].failed < parts[k].to) {
+                        // Checked again here for the message the caller's buffer takes.
+                        CheckContext again;
+                        ok = check_record(V, again, parts[k].failed, msg, msg_size);
+                        again.names.clear();
+                        if (ok)
+                            ok = fail(msg, msg_size, "%s", "DXF validation failed; destination preserved.");
+                    }
+                r = end;
+                continue;
+            }
+            serial_until = end;
+        }
+        ok = check_record(V, C, r, msg, msg_size);
+        ++r;
+    }
+    C.names.clear();
     return ok;
 }
 

@@ -1,12 +1,15 @@
 // Parts of a job on threads of their own (POSIX threads; no pool: the jobs are few and large).
 #include "files/parallel_run.h"
 
+#include <atomic>
 #include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr unsigned kMaxParts = 16;
+
+std::atomic<unsigned> thread_limit{0};
 
 struct Task {
     void (*fn)(void *, unsigned);
@@ -30,7 +33,17 @@ unsigned parallel_threads(unsigned max)
         n = 1;
     if (max > kMaxParts)
         max = kMaxParts;
+    unsigned limit = thread_limit.load(std::memory_order_relaxed);
+    if (limit && max > limit)
+        max = limit;
+    if (max < 1)
+        max = 1;
     return n > (long)max ? max : (unsigned)n;
+}
+
+unsigned parallel_set_limit(unsigned limit)
+{
+    return thread_limit.exchange(limit);
 }
 
 void parallel_run(unsigned parts, void (*fn)(void *ctx, unsigned part), void *ctx)
