@@ -9,59 +9,83 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 enum : uint8_t { kAheadEmpty, kAheadDecoded, kAheadFailed, kAheadTaken };
 
-struct Share {
-    DxfPredecode *p;
-    uint64_t from, to;  // record indexes
-};
-
-void decode_share(const Share &s)
+void decode_share(const DxfPredecodeShare &s)
 {
     DxfPredecode *p = s.p;
+    DxfPredecodeWindow *w = s.w;
     dxf_decoder_defer_layers(true);
     for (uint64_t k = s.from; k < s.to; ++k) {
         uint64_t a = p->first[k], b = p->end[k];
-        EntityRecord *slot = &p->slots[k - p->window_begin];
+        EntityRecord *slot = &w->slots[k - w->begin];
         dxf_group_index_record(p->table, a, b);
         bool ok = dxf_read_entity(p->table, a, b, p->drawing, slot);
         dxf_group_index_clear();
-        p->state[k - p->window_begin] = ok ? kAheadDecoded : kAheadFailed;
+        w->state[k - w->begin] = ok ? kAheadDecoded : kAheadFailed;
     }
     dxf_decoder_defer_layers(false);
 }
 
 void decode_part(void *ctx, unsigned k)
 {
-    decode_share(static_cast<Share *>(ctx)[k]);
+    decode_share(static_cast<DxfPredecodeShare *>(ctx)[k]);
 }
 
-void release_window(DxfPredecode *p)
+void release_window(DxfPredecodeWindow *w)
 {
-    for (uint64_t k = 0; k < p->window_end - p->window_begin; ++k)
-        if (p->state[k] == kAheadDecoded)
-            entity_destroy(&p->slots[k]);
+    for (uint64_t k = 0; k < w->end - w->begin; ++k)
+        if (w->state[k] == kAheadDecoded)
+            entity_destroy(&w->slots[k]);
+    w->begin = w->end = 0;
 }
 
-// Decodes records [from, from + window) on the worker threads and this one.
-void decode_window(DxfPredecode *p, uint64_t from)
+// Splits records [from, from + window) of w into the shares; answers the number of parts.
+unsigned prepare_window(DxfPredecode *p, DxfPredecodeWindow *w, uint64_t from)
 {
-    release_window(p);
+    release_window(w);
     uint64_t to = from + kPredecodeWindow < p->count ? from + kPredecodeWindow : p->count;
-    p->window_begin = from;
-    p->window_end = to;
-    std::memset(p->state, kAheadEmpty, to - from);
+    w->begin = from;
+    w->end = to;
+    std::memset(w->state, kAheadEmpty, to - from);
     uint64_t n = to - from;
     unsigned parts = p->threads;
     if (n < (uint64_t)parts * 64)
         parts = 1;
-    Share shares[kPredecodeMaxThreads];
     for (unsigned i = 0; i < parts; ++i)
-        shares[i] = Share{p, from + n * i / parts, from + n * (i + 1) / parts};
-    parallel_run(parts, decode_part, shares);
+        p->shares[i] = DxfPredecodeShare{p, w, from + n * i / parts, from + n * (i + 1) / parts};
+    return parts;
+}
+
+void wait_next(DxfPredecode *p)
+{
+    if (p->next_running)
+        parallel_wait(&p->job);
+    p->next_running = false;
+}
+
+// Makes the window holding the cursor's record current and starts decoding the one after it.
+void advance(DxfPredecode *p)
+{
+    wait_next(p);
+    if (p->next.end > p->next.begin && p->cursor >= p->next.begin && p->cursor < p->next.end) {
+        DxfPredecodeWindow w = p->now;
+        p->now = p->next;
+        p->next = w;
+    } else {
+        // Nothing ahead for this record: decode its window on the worker threads and this one.
+        unsigned parts = prepare_window(p, &p->now, p->cursor);
+        parallel_run(parts, decode_part, p->shares);
+    }
+    if (p->now.end < p->count) {
+        unsigned parts = prepare_window(p, &p->next, p->now.end);
+        parallel_start(&p->job, parts, decode_part, p->shares);
+        p->next_running = true;
+    }
 }
 
 } // namespace
@@ -102,8 +126,10 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d)
         }
     }
     uint64_t w = n < kPredecodeWindow ? n : kPredecodeWindow;
-    p->slots = static_cast<EntityRecord *>(mem_alloc_checked(w * sizeof(EntityRecord)));
-    p->state = static_cast<uint8_t *>(mem_calloc_checked(w, 1));
+    for (DxfPredecodeWindow *win : {&p->now, &p->next}) {
+        win->slots = static_cast<EntityRecord *>(mem_alloc_checked(w * sizeof(EntityRecord)));
+        win->state = static_cast<uint8_t *>(mem_calloc_checked(w, 1));
+    }
     p->table = t;
     p->drawing = d;
     p->count = n;
@@ -117,23 +143,26 @@ bool dxf_predecode_take(DxfPredecode *p, uint64_t first, EntityRecord *out, bool
         ++p->cursor;
     if (p->cursor >= p->count || p->first[p->cursor] != first)
         return false;
-    if (p->cursor >= p->window_end)
-        decode_window(p, p->cursor);
-    uint64_t k = p->cursor - p->window_begin;
-    *decoded = p->state[k] == kAheadDecoded;
+    if (p->cursor < p->now.begin || p->cursor >= p->now.end)
+        advance(p);
+    uint64_t k = p->cursor - p->now.begin;
+    *decoded = p->now.state[k] == kAheadDecoded;
     if (*decoded)
-        *out = p->slots[k];
-    p->state[k] = kAheadTaken;
+        *out = p->now.slots[k];
+    p->now.state[k] = kAheadTaken;
     ++p->cursor;
     return true;
 }
 
 void dxf_predecode_free(DxfPredecode *p)
 {
-    if (p->slots)
-        release_window(p);
-    std::free(p->slots);
-    std::free(p->state);
+    wait_next(p);
+    for (DxfPredecodeWindow *w : {&p->now, &p->next}) {
+        if (w->slots)
+            release_window(w);
+        std::free(w->slots);
+        std::free(w->state);
+    }
     std::free(p->first);
     std::free(p->end);
     std::memset(p, 0, sizeof *p);

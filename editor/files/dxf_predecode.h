@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "files/dxf_group_reader.h"
+#include "files/parallel_run.h"
 #include "model/entity.h"
 
 struct Drawing;
@@ -13,16 +14,34 @@ constexpr uint64_t kPredecodeWindow = 32768;     // records decoded ahead at a t
 constexpr uint64_t kPredecodeMinRecords = 8192;  // below this the main pass decodes alone
 constexpr unsigned kPredecodeMaxThreads = 8;
 
-// The records decoded ahead and the window that holds them.
+struct DxfPredecode;
+
+// Records decoded ahead into one buffer: [begin, end) of the records taken.
+struct DxfPredecodeWindow {
+    uint64_t begin, end;
+    EntityRecord *slots;
+    uint8_t *state;      // per slot: kAhead* in the source
+};
+
+// One worker's share of a window.
+struct DxfPredecodeShare {
+    DxfPredecode *p;
+    DxfPredecodeWindow *w;
+    uint64_t from, to;   // record indexes
+};
+
+// The records decoded ahead: the window being taken and the next one, decoded on worker threads
+// while the main pass takes the first (the decoders read only the group table and the text pool).
 struct DxfPredecode {
     const DxfGroupTable *table;
     Drawing *drawing;
     uint64_t *first;     // start of each record taken, ascending
     uint64_t *end;
     uint64_t count;
-    uint64_t window_begin, window_end;  // records [begin, end) are in slots
-    EntityRecord *slots;
-    uint8_t *state;      // per slot: kAhead* below
+    DxfPredecodeWindow now, next;
+    bool next_running;   // the next window's job has started and not been waited for
+    ParallelJob job;
+    DxfPredecodeShare shares[kPredecodeMaxThreads];
     uint64_t cursor;     // next record the main pass may take
     unsigned threads;
 };
@@ -33,5 +52,5 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d);
 // The record starting at group index first when it was decoded ahead: *out is the entity (its
 // layer still to be set through dxf_entity_layer) and *decoded tells whether decoding succeeded.
 bool dxf_predecode_take(DxfPredecode *p, uint64_t first, EntityRecord *out, bool *decoded);
-// Releases what was decoded and not taken.
+// Waits for the workers and releases what was decoded and not taken.
 void dxf_predecode_free(DxfPredecode *p);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr unsigned kMaxParts = 16;
+constexpr unsigned kMaxParts = kParallelMaxParts;
 
 std::atomic<unsigned> thread_limit{0};
 
@@ -20,6 +20,13 @@ struct Task {
 void *run_task(void *arg)
 {
     Task *t = static_cast<Task *>(arg);
+    t->fn(t->ctx, t->part);
+    return nullptr;
+}
+
+void *run_job_task(void *arg)
+{
+    ParallelTask *t = static_cast<ParallelTask *>(arg);
     t->fn(t->ctx, t->part);
     return nullptr;
 }
@@ -65,4 +72,28 @@ void parallel_run(unsigned parts, void (*fn)(void *ctx, unsigned part), void *ct
         else
             fn(ctx, k);
     }
+}
+
+void parallel_start(ParallelJob *job, unsigned parts, void (*fn)(void *ctx, unsigned part), void *ctx)
+{
+    static_assert(sizeof(pthread_t) == sizeof(unsigned long), "thread ids are kept as unsigned long");
+    if (parts > kMaxParts)
+        parts = kMaxParts;
+    job->parts = parts;
+    for (unsigned k = 0; k < parts; ++k) {
+        job->tasks[k] = ParallelTask{fn, ctx, k};
+        pthread_t id;
+        job->started[k] = pthread_create(&id, nullptr, run_job_task, &job->tasks[k]) == 0;
+        job->ids[k] = (unsigned long)id;
+        if (!job->started[k])
+            fn(ctx, k);
+    }
+}
+
+void parallel_wait(ParallelJob *job)
+{
+    for (unsigned k = 0; k < job->parts; ++k)
+        if (job->started[k])
+            pthread_join((pthread_t)job->ids[k], nullptr);
+    job->parts = 0;
 }
