@@ -59,29 +59,38 @@ void write_part(WritePart *p)
     dxf_write_unguarded = false;
 }
 
-// Part 0 is this thread's: its entities go straight to the open capture f.
-struct Window {
-    FILE *f;
-    WritePart *parts;
-};
-
 void write_window_part(void *ctx, unsigned k)
 {
-    Window *w = static_cast<Window *>(ctx);
-    WritePart &p = w->parts[k];
-    if (k == 0) {
-        for (uint64_t i = p.from; i < p.to; ++i)
-            dxf_write_entity_dispatch(w->f, p.d, &p.list->items[i], i);
-        p.ok = true;
-        return;
-    }
-    write_part(&p);
+    write_part(&static_cast<WritePart *>(ctx)[k]);
 }
 
 void write_alone(FILE *f, const Drawing *d, const EntityList *list, uint64_t from, uint64_t to)
 {
     for (uint64_t i = from; i < to; ++i)
         dxf_write_entity_dispatch(f, d, &list->items[i], i);
+}
+
+// A window whose parts are captured on worker threads while this thread appends the one before.
+struct Window {
+    WritePart parts[kWriteMaxThreads];
+    unsigned count = 0;
+    ParallelJob job;
+    bool running = false;
+};
+
+// Waits for the window and appends its parts in order.
+void finish_window(FILE *f, Window *w)
+{
+    if (!w->running)
+        return;
+    parallel_wait(&w->job);
+    w->running = false;
+    for (unsigned k = 0; k < w->count; ++k) {
+        WritePart &p = w->parts[k];
+        if (!p.ok || !dxf_capture_append(f, &p.table))
+            write_alone(f, p.d, p.list, p.from, p.to);
+        dxf_group_table_free(&p.table);
+    }
 }
 
 } // namespace
@@ -96,25 +105,27 @@ void dxf_write_entity_list(FILE *f, const Drawing *d, const EntityList *list)
         write_alone(f, d, list, 0, n);
         return;
     }
+    Window windows[2];
+    int current = 0;
     for (uint64_t w = 0; w < n; w += kWriteWindow) {
         uint64_t end = w + kWriteWindow < n ? w + kWriteWindow : n;
         bool alone = true;
         for (uint64_t i = w; i < end && alone; ++i)
             alone = writes_alone(&list->items[i]);
         if (!alone || file_op_guard.message[0] || !file_op_check(nullptr, 0)) {
+            finish_window(f, &windows[1 - current]);
             write_alone(f, d, list, w, end);
             continue;
         }
-        WritePart parts[kWriteMaxThreads];
+        Window &win = windows[current];
         uint64_t count = end - w;
         for (unsigned k = 0; k < threads; ++k)
-            parts[k] = WritePart{d, list, w + count * k / threads, w + count * (k + 1) / threads, DxfGroupTable{}, false};
-        Window win{f, parts};
-        parallel_run(threads, write_window_part, &win);
-        for (unsigned k = 1; k < threads; ++k) {
-            if (!parts[k].ok || !dxf_capture_append(f, &parts[k].table))
-                write_alone(f, d, list, parts[k].from, parts[k].to);
-            dxf_group_table_free(&parts[k].table);
-        }
+            win.parts[k] = WritePart{d, list, w + count * k / threads, w + count * (k + 1) / threads, DxfGroupTable{}, false};
+        win.count = threads;
+        parallel_start(&win.job, threads, write_window_part, win.parts);
+        win.running = true;
+        finish_window(f, &windows[1 - current]);
+        current = 1 - current;
     }
+    finish_window(f, &windows[1 - current]);
 }

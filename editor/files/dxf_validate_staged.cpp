@@ -263,6 +263,45 @@ bool fail(char *msg, size_t msg_size, const char *fmt, ...)
     return false;
 }
 
+constexpr uint64_t kCheckWindow = 65536;
+constexpr uint64_t kCheckMinRecords = 4096;
+constexpr unsigned kCheckMaxThreads = 8;
+
+// Handle and owner of each record, found in parts on worker threads.
+constexpr uint64_t kBuildMinRecords = 16384;
+
+struct BuildPart {
+    Validator *V;
+    uint64_t from, to;
+};
+
+void build_part(void *ctx, unsigned k)
+{
+    BuildPart &p = static_cast<BuildPart *>(ctx)[k];
+    const DxfGroupTable &t = p.V->t;
+    for (uint64_t n = p.from; n < p.to; ++n) {
+        Rec &r = p.V->recs[n];
+        uint64_t i = r.start, end = r.end;
+        const char *type = t.items[i].value;
+        if (std::strcmp(type, "SECTION")) {
+            uint64_t h = dxf_group_find(&t, i + 1, end, !std::strcmp(type, "DIMSTYLE") ? 105 : 5);
+            r.handle = h < end ? dxf_parse_handle(t.items[h].value) : 0;
+        }
+        bool brace = false;
+        for (uint64_t k2 = i + 1; k2 < end; ++k2) {
+            const DxfTableGroup &g = t.items[k2];
+            if (g.code == 100)
+                break;
+            if (g.code == 102) {
+                brace = std::strcmp(g.value, "}") != 0;
+                continue;
+            }
+            if (!brace && g.code == 330)
+                r.owner = dxf_parse_handle(g.value);
+        }
+    }
+}
+
 bool build(Validator &V, char *msg, size_t msg_size)
 {
     const DxfGroupTable &t = V.t;
@@ -274,15 +313,28 @@ bool build(Validator &V, char *msg, size_t msg_size)
     V.index = (uint64_t *)std::malloc((n ? n : 1) * sizeof(uint64_t));
     if (!V.recs || !V.index)
         return fail(msg, msg_size, "%s", "Cannot allocate DXF validation index.");
+    for (uint64_t i = 0, r = 0; i < t.count; ++i)
+        if (t.items[i].code == 0) {
+            if (r)
+                V.recs[r - 1].end = i;
+            V.recs[r++] = Rec{i, t.count, 0, 0, "", ""};
+        }
+    unsigned parts = n < kBuildMinRecords ? 1 : parallel_threads(kCheckMaxThreads);
+    BuildPart bp[kCheckMaxThreads];
+    for (unsigned k = 0; k < parts; ++k)
+        bp[k] = BuildPart{&V, n * k / parts, n * (k + 1) / parts};
+    parallel_run(parts, build_part, bp);
     const char *section = "", *table = "";
-    for (uint64_t i = 0; i < t.count; ++i) {
-        if (t.items[i].code != 0)
-            continue;
-        uint64_t end = dxf_record_end(&t, i);
+    bool in_tables = false;
+    for (uint64_t q = 0; q < n; ++q) {
+        Rec &r = V.recs[q];
+        uint64_t i = r.start, end = r.end;
         const char *type = t.items[i].value;
-        Rec r{i, end, 0, 0, section, table};
-        if (!std::strcmp(type, "SECTION")) {
+        r.section = section;
+        r.table = table;
+        if (type[0] == 'S' && !std::strcmp(type, "SECTION")) {
             section = dxf_group_text(&t, i + 1, end, 2, "");
+            in_tables = !std::strcmp(section, "TABLES");
             if (!std::strcmp(section, "HEADER"))
                 for (uint64_t k = i + 1; k + 1 < end; ++k)
                     if (t.items[k].code == 9 && !std::strcmp(t.items[k].value, "$HANDSEED")) {
@@ -291,42 +343,28 @@ bool build(Validator &V, char *msg, size_t msg_size)
                     }
             table = "";
             r.section = section;
-        } else if (!std::strcmp(type, "ENDSEC")) {
+        } else if (type[0] == 'E' && !std::strcmp(type, "ENDSEC")) {
             section = "";
             table = "";
-        } else if (!std::strcmp(type, "TABLE")) {
+            in_tables = false;
+        } else if (type[0] == 'T' && !std::strcmp(type, "TABLE")) {
             table = dxf_group_text(&t, i + 1, end, 2, "");
             r.table = table;
-        } else if (!std::strcmp(type, "ENDTAB")) {
+        } else if (type[0] == 'E' && !std::strcmp(type, "ENDTAB")) {
             table = "";
         }
-        if (std::strcmp(type, "SECTION")) {
-            uint64_t h = dxf_group_find(&t, i + 1, end, !std::strcmp(type, "DIMSTYLE") ? 105 : 5);
-            r.handle = h < end ? dxf_parse_handle(t.items[h].value) : 0;
-        }
-        bool brace = false;
-        for (uint64_t k = i + 1; k < end; ++k) {
-            const DxfTableGroup &g = t.items[k];
-            if (g.code == 100)
-                break;
-            if (g.code == 102) {
-                brace = std::strcmp(g.value, "}") != 0;
-                continue;
-            }
-            if (!brace && g.code == 330)
-                r.owner = dxf_parse_handle(g.value);
-        }
         if (r.handle)
-            V.index[V.index_count++] = V.rec_count;
-        V.recs[V.rec_count++] = r;
+            V.index[V.index_count++] = q;
+        V.rec_count = q + 1;
         // Symbol names of the standard tables.
+        if (!in_tables || !r.table[0])
+            continue;
         int kind = table_kind(r.table);
         if (kind >= 0 && !std::strcmp(r.section, "TABLES") && !std::strcmp(type, r.table)) {
             uint64_t g2 = dxf_group_find(&t, i + 1, end, 2);
             if (g2 < end)
                 V.symbols[kind].add(t.items[g2].value);
         }
-        i = end - 1;
     }
     sort_index(V);
     return true;
@@ -520,9 +558,6 @@ bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, si
 
 // Records checked a window at a time; runs of records outside the TABLES section are checked in
 // parts on worker threads. The refusal is that of the first refused record in file order.
-constexpr uint64_t kCheckWindow = 65536;
-constexpr uint64_t kCheckMinRecords = 4096;
-constexpr unsigned kCheckMaxThreads = 8;
 
 struct CheckPart {
     const Validator *V;
