@@ -90,7 +90,8 @@ void advance(DxfPredecode *p)
 
 } // namespace
 
-bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d)
+bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, const uint64_t *starts,
+                         uint64_t records)
 {
     std::memset(p, 0, sizeof *p);
     unsigned threads = parallel_threads(kPredecodeMaxThreads);
@@ -101,9 +102,8 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d)
     for (int pass = 0; pass < 2; ++pass) {
         in = false;
         uint64_t k = 0;
-        for (uint64_t i = 0; i < t->count; ++i) {
-            if (t->items[i].code != 0)
-                continue;
+        for (uint64_t r = 0; r < records; ++r) {
+            uint64_t i = starts[r];
             const char *v = t->items[i].value;
             if (!std::strcmp(v, "SECTION")) {
                 in = i + 1 < t->count && t->items[i + 1].code == 2 && !std::strcmp(t->items[i + 1].value, "ENTITIES");
@@ -112,7 +112,7 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d)
             } else if (in && dxf_entity_decodes_alone(v)) {
                 if (pass == 1) {
                     p->first[k] = i;
-                    p->end[k] = dxf_record_end(t, i);
+                    p->end[k] = r + 1 < records ? starts[r + 1] : t->count;
                 }
                 ++k;
             }

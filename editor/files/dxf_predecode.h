@@ -46,9 +46,11 @@ struct DxfPredecode {
     unsigned threads;
 };
 
-// Finds the records to decode ahead; false (nothing to free) when there are too few or only one
+// Finds the records to decode ahead among the records starting at starts[0 .. records - 1] (every
+// group 0 of the table, ascending); false (nothing to free) when there are too few or only one
 // processor. The table must not change until dxf_predecode_free.
-bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d);
+bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, const uint64_t *starts,
+                         uint64_t records);
 // The record starting at group index first when it was decoded ahead: *out is the entity (its
 // layer still to be set through dxf_entity_layer) and *decoded tells whether decoding succeeded.
 bool dxf_predecode_take(DxfPredecode *p, uint64_t first, EntityRecord *out, bool *decoded);

@@ -7,6 +7,7 @@
 #include "files/dxf_tables_read.h"
 #include "files/dxf_versions.h"
 #include "files/file_op_guard.h"
+#include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
 #include "model/hatch_data.h"
@@ -109,52 +110,159 @@ void choose_code_page(int version, const char *named_page, bool named, char *out
 enum { kSectionOther, kSectionTables, kSectionBlocks, kSectionEntities };
 constexpr uint64_t kRecordsPerGuardCheck = 16;
 
-bool convert_texts(DxfGroupTable *t, int version, const char *code_page, bool named, char *msg, size_t msg_size)
+constexpr uint64_t kPartsMinGroups = 262144; // smaller tables are scanned on this thread alone
+constexpr unsigned kScanMaxThreads = 8;
+
+unsigned scan_parts(const DxfGroupTable *t)
 {
-    bool strict = named || version >= 1021;
-    for (uint64_t i = 0; i < t->count; ++i) {
-        if ((i & 255) == 0 && !file_op_check(msg, msg_size))
-            return false;
-        DxfTableGroup &g = t->items[i];
+    return t->count < kPartsMinGroups ? 1 : parallel_threads(kScanMaxThreads);
+}
+
+// Positions of every record's group 0, in file order.
+struct RecordIndex {
+    uint64_t *starts = nullptr;
+    uint64_t count = 0;
+    // End of record r: the next record's start or the table's end.
+    uint64_t end(const DxfGroupTable *t, uint64_t r) const
+    {
+        return r + 1 < count ? starts[r + 1] : t->count;
+    }
+};
+
+struct IndexPart {
+    const DxfGroupTable *t;
+    uint64_t from, to;  // groups
+    uint64_t count;     // records found
+    uint64_t *out;      // where they go (second pass)
+};
+
+void index_part(void *ctx, unsigned k)
+{
+    IndexPart &p = static_cast<IndexPart *>(ctx)[k];
+    const DxfTableGroup *g = p.t->items;
+    if (!p.out) {
+        uint64_t n = 0;
+        for (uint64_t i = p.from; i < p.to; ++i)
+            n += g[i].code == 0;
+        p.count = n;
+        return;
+    }
+    uint64_t *o = p.out;
+    for (uint64_t i = p.from; i < p.to; ++i)
+        if (g[i].code == 0)
+            *o++ = i;
+}
+
+RecordIndex index_records(const DxfGroupTable *t)
+{
+    unsigned parts = scan_parts(t);
+    IndexPart ip[kScanMaxThreads];
+    for (unsigned k = 0; k < parts; ++k)
+        ip[k] = IndexPart{t, t->count * k / parts, t->count * (k + 1) / parts, 0, nullptr};
+    parallel_run(parts, index_part, ip);
+    RecordIndex x;
+    for (unsigned k = 0; k < parts; ++k)
+        x.count += ip[k].count;
+    x.starts = (uint64_t *)mem_alloc_checked((x.count ? x.count : 1) * sizeof(uint64_t));
+    uint64_t at = 0;
+    for (unsigned k = 0; k < parts; ++k) {
+        ip[k].out = x.starts + at;
+        at += ip[k].count;
+    }
+    parallel_run(parts, index_part, ip);
+    return x;
+}
+
+// Text groups holding bytes above 127 or a \U+ escape, found in parts on worker threads.
+struct TextScan {
+    const DxfGroupTable *t;
+    uint64_t from, to;
+    uint64_t *hits = nullptr;
+    uint64_t count = 0, cap = 0;
+};
+
+void text_scan_part(void *ctx, unsigned k)
+{
+    TextScan &p = static_cast<TextScan *>(ctx)[k];
+    for (uint64_t i = p.from; i < p.to; ++i) {
+        const DxfTableGroup &g = p.t->items[i];
         if (!is_text_code(g.code))
             continue;
         unsigned char acc = 0;
         bool escape = false;
         const unsigned char *s = (const unsigned char *)g.value;
-        for (uint32_t k = 0; k < g.length; ++k) {
-            acc |= s[k];
-            if (s[k] == '\\' && k + 2 < g.length && s[k + 1] == 'U' && s[k + 2] == '+')
+        for (uint32_t n = 0; n < g.length; ++n) {
+            acc |= s[n];
+            if (s[n] == '\\' && n + 2 < g.length && s[n + 1] == 'U' && s[n + 2] == '+')
                 escape = true;
         }
         if (!(acc & 0x80) && !escape)
             continue;
-        char *converted = nullptr;
-        if (acc & 0x80) {
-            if (!strict && utf8_is_valid(g.value, g.length))
-                converted = nullptr;
-            else if (!(converted = text_iconv_n(g.value, g.length, code_page, "UTF-8"))) {
-                if (msg && msg_size)
-                    std::snprintf(msg, msg_size, "DXF text encoding %s is invalid or unsupported (group %zu).",
-                                  code_page, (size_t)(i + 1));
-                return false;
-            }
+        if (p.count == p.cap) {
+            p.cap = p.cap ? p.cap * 2 : 256;
+            p.hits = (uint64_t *)mem_realloc_checked(p.hits, p.cap * sizeof(uint64_t));
         }
-        const char *src = converted ? converted : g.value;
-        if (std::strstr(src, "\\U+")) {
-            char *decoded = dxf_decode_unicode_escapes(src);
-            std::free(converted);
-            if (!decoded) {
-                set_msg(msg, msg_size, "Invalid DXF Unicode escape or insufficient memory.");
-                return false;
-            }
-            converted = decoded;
-        }
-        if (converted) {
-            dxf_group_table_set_value(t, i, converted, std::strlen(converted));
-            std::free(converted);
-        }
+        p.hits[p.count++] = i;
     }
-    return true;
+}
+
+bool convert_texts(DxfGroupTable *t, int version, const char *code_page, bool named, char *msg, size_t msg_size)
+{
+    bool strict = named || version >= 1021;
+    if (!file_op_check(msg, msg_size))
+        return false;
+    unsigned parts = scan_parts(t);
+    TextScan scans[kScanMaxThreads];
+    for (unsigned k = 0; k < parts; ++k) {
+        scans[k].t = t;
+        scans[k].from = t->count * k / parts;
+        scans[k].to = t->count * (k + 1) / parts;
+    }
+    parallel_run(parts, text_scan_part, scans);
+    bool ok = true;
+    uint64_t done = 0;
+    for (unsigned k = 0; k < parts && ok; ++k)
+        for (uint64_t h = 0; h < scans[k].count && ok; ++h) {
+            if ((done++ & 255) == 0 && !file_op_check(msg, msg_size)) {
+                ok = false;
+                break;
+            }
+            uint64_t i = scans[k].hits[h];
+            DxfTableGroup &g = t->items[i];
+            unsigned char acc = 0;
+            for (uint32_t n = 0; n < g.length; ++n)
+                acc |= (unsigned char)g.value[n];
+            char *converted = nullptr;
+            if (acc & 0x80) {
+                if (!strict && utf8_is_valid(g.value, g.length))
+                    converted = nullptr;
+                else if (!(converted = text_iconv_n(g.value, g.length, code_page, "UTF-8"))) {
+                    if (msg && msg_size)
+                        std::snprintf(msg, msg_size, "DXF text encoding %s is invalid or unsupported (group %zu).",
+                                      code_page, (size_t)(i + 1));
+                    ok = false;
+                    break;
+                }
+            }
+            const char *src = converted ? converted : g.value;
+            if (std::strstr(src, "\\U+")) {
+                char *decoded = dxf_decode_unicode_escapes(src);
+                std::free(converted);
+                if (!decoded) {
+                    set_msg(msg, msg_size, "Invalid DXF Unicode escape or insufficient memory.");
+                    ok = false;
+                    break;
+                }
+                converted = decoded;
+            }
+            if (converted) {
+                dxf_group_table_set_value(t, i, converted, std::strlen(converted));
+                std::free(converted);
+            }
+        }
+    for (unsigned k = 0; k < parts; ++k)
+        std::free(scans[k].hits);
+    return ok && file_op_check(msg, msg_size);
 }
 
 bool group2_taken(const DxfGroupTable *t, const char *name)
@@ -166,15 +274,13 @@ bool group2_taken(const DxfGroupTable *t, const char *name)
 }
 
 // Names unnamed STYLE and DIMSTYLE entries and points empty references at the first of each.
-void name_unnamed_styles(DxfGroupTable *t)
+void name_unnamed_styles(DxfGroupTable *t, const RecordIndex &idx)
 {
     char first_style[kNameSize] = "", first_dim[kNameSize] = "";
     char section[kSectionNameSize] = "";
     bool tables = false, graphic = false;
-    for (uint64_t i = 0; i < t->count; ++i) {
-        if (t->items[i].code != 0)
-            continue;
-        uint64_t end = dxf_record_end(t, i);
+    for (uint64_t r = 0; r < idx.count; ++r) {
+        uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
         if (!std::strcmp(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
@@ -214,22 +320,18 @@ void name_unnamed_styles(DxfGroupTable *t)
                     dxf_group_table_set_value(t, k, first_dim, std::strlen(first_dim));
             }
         }
-        i = end - 1;
     }
 }
 
 // Keeps every TABLES, OBJECTS and CLASSES record; false when the guard stopped the pass.
-void keep_raw_records(const DxfGroupTable *t, Drawing *d)
+void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
 {
     char section[kSectionNameSize] = "", table[kTableNameSize] = "";
     bool kept = false;
-    uint64_t records = 0;
-    for (uint64_t i = 0; i < t->count; ++i) {
-        if (t->items[i].code != 0)
-            continue;
-        if (records++ % kRecordsPerGuardCheck == 0 && !file_op_check(nullptr, 0))
+    for (uint64_t r = 0; r < idx.count; ++r) {
+        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(nullptr, 0))
             return;
-        uint64_t end = dxf_record_end(t, i);
+        uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
         if (!std::strcmp(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
@@ -250,7 +352,6 @@ void keep_raw_records(const DxfGroupTable *t, Drawing *d)
             if (!std::strcmp(type, "ENDTAB"))
                 table[0] = 0;
         }
-        i = end - 1;
     }
 }
 
@@ -298,6 +399,7 @@ struct PaperRecord {
 
 struct ReadState {
     DxfGroupTable *t;
+    const RecordIndex *index;
     Drawing *d;
     int version;
     char section[kSectionNameSize];
@@ -717,13 +819,12 @@ void reserve_list(EntityList *list, uint64_t n)
 }
 
 // Entity records of the ENTITIES section (vertices and sequence ends excepted).
-uint64_t count_model_records(const DxfGroupTable *t)
+uint64_t count_model_records(const DxfGroupTable *t, const RecordIndex &idx)
 {
     uint64_t n = 0;
     bool in = false;
-    for (uint64_t i = 0; i < t->count; ++i) {
-        if (t->items[i].code != 0)
-            continue;
+    for (uint64_t r = 0; r < idx.count; ++r) {
+        uint64_t i = idx.starts[r];
         const char *v = t->items[i].value;
         if (!std::strcmp(v, "SECTION"))
             in = i + 1 < t->count && t->items[i + 1].code == 2 && !std::strcmp(t->items[i + 1].value, "ENTITIES");
@@ -745,17 +846,12 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
 {
     DxfGroupTable *t = s.t;
     Drawing *d = s.d;
-    uint64_t i = 0;
-    while (i < t->count && t->items[i].code != 0)
-        ++i;
-    uint64_t records = 0;
-    while (i < t->count) {
-        if (records++ % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size))
+    const RecordIndex &idx = *s.index;
+    for (uint64_t r = 0; r < idx.count; ++r) {
+        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size))
             return false;
-        uint64_t end = dxf_record_end(t, i);
-        const char *type = t->items[i].value;
-        uint64_t a = i;
-        i = end;
+        uint64_t a = idx.starts[r], end = idx.end(t, r);
+        const char *type = t->items[a].value;
         // Structure records all start with E or S; entity types are tested only past them.
         if (type[0] == 'S' && !std::strcmp(type, "SECTION")) {
             str_copy_bounded(s.section, sizeof s.section, dxf_group_text(t, a, end, 2, ""));
@@ -954,26 +1050,28 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         dxf_group_table_free(&t);
         return false;
     }
-    name_unnamed_styles(&t);
+    RecordIndex idx = index_records(&t);
+    name_unnamed_styles(&t, idx);
 
     Drawing *d = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
     drawing_init(d);
     d->source_version = version;
-    keep_raw_records(&t, d);
+    keep_raw_records(&t, idx, d);
     read_header_variables(&t, d);
     ReadState s;
     std::memset(&s, 0, sizeof s);
     s.t = &t;
+    s.index = &idx;
     s.d = d;
     s.version = version;
     s.block = -1;
     collect_paper_records(s);
-    reserve_list(&d->entities, count_model_records(&t));
+    reserve_list(&d->entities, count_model_records(&t, idx));
     ok = t.count > 0;
     if (!ok)
         set_msg(msg, msg_size, kIncomplete);
     DxfPredecode ahead;
-    if (ok && dxf_predecode_start(&ahead, &t, d))
+    if (ok && dxf_predecode_start(&ahead, &t, d, idx.starts, idx.count))
         s.ahead = &ahead;
     if (ok)
         ok = main_pass(s, msg, msg_size);
@@ -989,6 +1087,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         }
     }
     std::free(s.paper);
+    std::free(idx.starts);
     dxf_group_table_free(&t);
     if (ok && !(s.saw_entities && s.saw_eof)) {
         set_msg(msg, msg_size, kIncomplete);
