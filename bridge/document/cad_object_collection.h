@@ -156,10 +156,23 @@ public:
     {
         return Base::Count() > 0 ? std::static_pointer_cast<CadObject>(seqend_) : nullptr;
     }
+    // Replaces the SEQEND; while it is visible the document registers the new one in place of
+    // the old.
     void SetSeqend(std::shared_ptr<TSeqend> seqend)
     {
+        if (seqend == seqend_) return;
+        const bool visible = Base::Count() > 0;
+        if (visible && seqend_) {
+            CollectionChangedEventArgs e(seqend_);
+            OnSeqendRemoved.Raise(e);
+        }
         seqend_ = std::move(seqend);
-        if (seqend_) seqend_->SetOwner(Base::Owner());
+        if (!seqend_) return;
+        seqend_->SetOwner(Base::Owner());
+        if (visible) {
+            CollectionChangedEventArgs e(seqend_);
+            OnSeqendAdded.Raise(e);
+        }
     }
 
     void Add(std::shared_ptr<T> item) override

@@ -204,7 +204,7 @@ private:
 class MultiLeaderStyleCollection : public ObjectDictionaryCollection<MultiLeaderStyle> {
 public:
     using ObjectDictionaryCollection::ObjectDictionaryCollection;
-    void CreateDefaults() { TryAdd(MultiLeaderStyle::Default()); }
+    void CreateDefaults() { addDefault(MultiLeaderStyle::Default()); }
 
 protected:
     std::shared_ptr<MultiLeaderStyle> getDefaultEntry() const override

@@ -66,13 +66,13 @@ void ScaleCollection::CreateDefaults()
         {"10:1", 10, 1}, {"100:1", 100, 1},
     };
     for (const Row &r : kRows)
-        TryAdd(std::make_shared<Scale>(r.name, r.paper, r.drawing, r.paper == 1 && r.drawing == 1));
+        addDefault(std::make_shared<Scale>(r.name, r.paper, r.drawing, r.paper == 1 && r.drawing == 1));
 }
 
 void MaterialCollection::CreateDefaults()
 {
     for (const char *name : {Material::GlobalName, Material::ByLayerName, Material::ByBlockName})
-        TryAdd(std::make_shared<Material>(name));
+        addDefault(std::make_shared<Material>(name));
 }
 
 void DictionaryVariableCollection::AddVariable(const std::string &name, const std::string &value)

@@ -125,6 +125,12 @@ public:
     }
 
 protected:
+    // Adds a default entry unless its name is taken, also by an entry of another kind (an
+    // object of a class read as unknown keeps its place).
+    void addDefault(std::shared_ptr<T> item)
+    {
+        if (!ContainsKey(item->Name())) Add(std::move(item));
+    }
     // The entry referrers fall back to; none in the base.
     virtual std::shared_ptr<T> getDefaultEntry() const { return nullptr; }
     // Re-points every referrer of the name at the default entry and forgets the name.
@@ -167,7 +173,7 @@ protected:
 class MLineStyleCollection : public ObjectDictionaryCollection<MLineStyle> {
 public:
     using ObjectDictionaryCollection::ObjectDictionaryCollection;
-    void CreateDefaults() { TryAdd(MLineStyle::Default()); }
+    void CreateDefaults() { addDefault(MLineStyle::Default()); }
 
 protected:
     std::shared_ptr<MLineStyle> getDefaultEntry() const override

@@ -242,7 +242,7 @@ private:
 class TableStyleCollection : public ObjectDictionaryCollection<TableStyle> {
 public:
     using ObjectDictionaryCollection::ObjectDictionaryCollection;
-    void CreateDefaults() { TryAdd(TableStyle::Default()); }
+    void CreateDefaults() { addDefault(TableStyle::Default()); }
 
 protected:
     std::shared_ptr<TableStyle> getDefaultEntry() const override

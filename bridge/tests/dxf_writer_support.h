@@ -2,8 +2,12 @@
 // groups.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "document/line_type.h"
 #include "document/tables.h"
 #include "dxf/writer/dxf_writer.h"
+#include "ezdxf_support.h"
 #include "io/stream.h"
 
 namespace dxfw_test {
@@ -158,6 +163,62 @@ inline std::vector<Group> EntityHead(const std::vector<Group> &record)
         if (in) out.push_back(g);
     }
     return out;
+}
+
+} // namespace dxfw_test
+
+namespace dxfw_test {
+
+// An ezdxf script that defines check(path{params}): it reads the file and audits it, runs the
+// body (indented four blanks, with doc, a = the auditor and msp at hand) and prints
+// "path OK <error count> <fields...>" with the fields of the Python expressions joined by
+// blanks (texts without blanks), then each audit error indented by four blanks. A file ezdxf
+// cannot read prints "path READ <kind> <message>". Calls follow as "check('...')\n" lines.
+inline std::string EzdxfAuditScript(const std::string &body, const std::string &fields,
+                                    const std::string &params = "")
+{
+    return "import ezdxf\nfrom collections import Counter\n"
+           "def check(path" + params + "):\n"
+           "    try:\n"
+           "        doc = ezdxf.readfile(path)\n"
+           "    except Exception as e:\n"
+           "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
+           "    a = doc.audit()\n"
+           "    msp = doc.modelspace()\n" +
+           body + "    print(path, 'OK', len(a.errors)" + (fields.empty() ? "" : ", " + fields) + ")\n"
+           "    for e in a.errors: print('   ', e.message)\n";
+}
+
+struct EzdxfAudit {
+    bool ran = false;                                      // python3-ezdxf answered
+    std::map<std::string, std::vector<std::string>> rows;  // per file read: its fields
+};
+
+// Runs an EzdxfAuditScript. A file ezdxf cannot read, an audit error or a row whose error
+// count is not 0 fails the calling test; the rows of the files read are returned.
+inline EzdxfAudit RunEzdxfAudit(const std::string &script)
+{
+    EzdxfAudit audit;
+    const std::string out = ostrel_test::runPython(script);
+    audit.ran = !out.empty();
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("    ", 0) == 0) {
+            ADD_FAILURE() << "audit: " << line;
+            continue;
+        }
+        std::istringstream f(line);
+        std::string path, status, errors;
+        f >> path >> status >> errors;
+        if (status != "OK") {
+            ADD_FAILURE() << line;
+            continue;
+        }
+        EXPECT_EQ(errors, "0") << path;
+        std::vector<std::string> &fields = audit.rows[path];
+        for (std::string field; f >> field;) fields.push_back(field);
+    }
+    return audit;
 }
 
 } // namespace dxfw_test

@@ -13,11 +13,15 @@
 #include <unistd.h>
 
 #include "document/block_record.h"
+#include "document/cad_dictionary.h"
 #include "document/extended_data.h"
 #include "dxf_writer_support.h"
 #include "entities/attribute.h"
 #include "entities/insert.h"
 #include "entities/line.h"
+#include "entities/polyline.h"
+#include "entities/seqend.h"
+#include "entities/vertex.h"
 #include "exports/conversion_core.h"
 
 using namespace ostrel;
@@ -266,4 +270,46 @@ TEST(ExportsCore, ExtendedDataHandlesFollowRenumbering)
     EXPECT_EQ(dangling->Value(), 0x6FFFu);
     EXPECT_EQ(doc->SummaryInfo(), title);
     EXPECT_EQ(doc->GetCadObject(b->Handle()), b);
+}
+
+TEST(ExportsCore, DefaultNamesTakenByObjectsReadAsOtherKindsStay)
+{
+    // A style the reader kept as another kind of object under the default style's name.
+    auto doc = dxfw_test::NewDocument();
+    auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
+    ASSERT_TRUE(root);
+    auto styles = root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadMLeaderStyle);
+    if (!styles) {
+        styles = std::make_shared<document::CadDictionary>(document::CadDictionary::AcadMLeaderStyle);
+        root->Add(document::CadDictionary::AcadMLeaderStyle, styles);
+    }
+    if (styles->ContainsKey("Standard")) styles->Remove("Standard");
+    auto kept = std::make_shared<document::XRecord>("Standard");
+    styles->Add("Standard", kept);
+
+    Exports::CompleteDocument(*doc);
+    EXPECT_EQ(styles->GetEntry<document::NonGraphicalObject>("Standard"), kept);
+    EXPECT_EQ(doc->GetCadObject(kept->Handle()), kept);
+}
+
+TEST(ExportsCore, ReplacedSeqendIsRenumberedWithItsPolyline)
+{
+    auto doc = dxfw_test::NewDocument();
+    auto polyline = std::make_shared<entities::Polyline2D>();
+    polyline->Vertices().Add(std::make_shared<entities::Vertex2D>(math::XYZ{0, 0, 0}));
+    polyline->Vertices().Add(std::make_shared<entities::Vertex2D>(math::XYZ{1, 1, 0}));
+    doc->ModelSpace()->Entities().Add(polyline);
+    // A SEQEND read from a file replaces the made one after the polyline joined the document.
+    auto seqend = std::make_shared<entities::Seqend>();
+    seqend->SetHandle(0x7000);
+    auto made = polyline->Vertices().Seqend();
+    polyline->Vertices().SetSeqend(seqend);
+    EXPECT_EQ(doc->GetCadObject(seqend->Handle()), seqend);
+    EXPECT_EQ(made->Document(), nullptr);
+
+    Exports::CompleteDocument(*doc);
+    EXPECT_NE(seqend->Handle(), 0x7000u);
+    EXPECT_EQ(doc->GetCadObject(seqend->Handle()), seqend);
+    std::set<uint64_t> handles;
+    for (const auto &object : doc->Objects()) EXPECT_TRUE(handles.insert(object->Handle()).second) << object->Handle();
 }

@@ -1,0 +1,277 @@
+// Conversions through the loaded library on files python3-ezdxf writes: refusals by version and
+// after the temporary file exists leave the destination and the folder as they were; the
+// conversions that succeed give files ezdxf reads and audits clean; the inspection report of a
+// file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dxf_writer_support.h"
+#include "exports/temporary_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+typedef int (*ConvertFn)(const char *, const char *, char *, size_t);
+typedef int (*ConvertOptionsFn)(const char *, const char *, int, int, int, char *, size_t);
+typedef int (*InspectFn)(const char *, char *, size_t);
+
+struct Library {
+    void *handle = dlopen(OSTREL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ~Library()
+    {
+        if (handle) dlclose(handle);
+    }
+    template <class F> F Get(const char *name) const { return handle ? (F)dlsym(handle, name) : nullptr; }
+};
+
+std::string Slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string FirstLine(const char *reply)
+{
+    const char *nl = std::strchr(reply, '\n');
+    return nl ? std::string(reply, nl) : std::string(reply);
+}
+
+// Names in the folder (recursively) that hold ".zelpa-".
+int Leftovers(const std::string &dir)
+{
+    int n = 0;
+    for (const auto &e : fs::recursive_directory_iterator(dir))
+        if (e.path().filename().string().find(".zelpa-") != std::string::npos) ++n;
+    return n;
+}
+
+// Drawings ezdxf writes once for the whole suite: two lines and an insert with one attribute in
+// 2013 and 2018, R12 with a line and a circle, and a 2018 drawing with ezdxf's standard styles,
+// line types and arrow blocks and a polyline besides.
+const char kFixtures[] = R"PY(
+import ezdxf, sys
+out = sys.argv[1] if len(sys.argv) > 1 else '.'
+for ver, name in [('R2013', 'r2013'), ('R2018', 'plan'), ('R12', 'r12'), ('R2018', 'full')]:
+    doc = ezdxf.new(ver, setup=(name == 'full'))
+    msp = doc.modelspace()
+    if name == 'full':
+        msp.add_polyline2d([(0, 0), (1, 2), (3, 1)])
+    msp.add_line((0, 0), (10, 0))
+    if ver == 'R12':
+        msp.add_circle((0, 0), 5)
+    else:
+        b = doc.blocks.new('DOOR')
+        b.add_line((0, 0), (1, 0))
+        b.add_attdef('TAG', (0, 0))
+        ref = msp.add_blockref('DOOR', (20, 0))
+        ref.add_attrib('TAG', 'D1', (20, 0))
+        msp.add_line((0, 5), (10, 5))
+    doc.saveas(out + '/' + name + '.dxf')
+print('made')
+)PY";
+
+class ExportsConvert : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char dir[] = "/tmp/ostrel_convert_XXXXXX";
+        if (!mkdtemp(dir)) return;
+        fixtures_ = dir;
+        std::string script = kFixtures;
+        script.replace(script.find("sys.argv[1] if len(sys.argv) > 1 else '.'"),
+                       std::strlen("sys.argv[1] if len(sys.argv) > 1 else '.'"), "'" + fixtures_ + "'");
+        made_ = ostrel_test::runPython(script) == "made\n";
+    }
+    static void TearDownTestSuite() { fs::remove_all(fixtures_); }
+
+    void SetUp() override
+    {
+        if (!made_) GTEST_SKIP() << "python3-ezdxf is not available";
+        char dir[] = "/tmp/ostrel_convert_out_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        convert_ = lib_.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+        ASSERT_NE(convert_, nullptr) << dlerror();
+    }
+    void TearDown() override
+    {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    static std::string Fixture(const char *name) { return fixtures_ + "/" + name + ".dxf"; }
+
+    Library lib_;
+    ConvertOptionsFn convert_ = nullptr;
+    std::string dir_;
+    static std::string fixtures_;
+    static bool made_;
+};
+
+std::string ExportsConvert::fixtures_;
+bool ExportsConvert::made_ = false;
+
+} // namespace
+
+TEST_F(ExportsConvert, RefusalsLeaveTheDestinationAndNoTemporaryFile)
+{
+    const std::string original = "original bytes\n";
+    struct Case {
+        const char *name;
+        const char *input;
+        int version, binary, expected;
+        std::string message;  // the first line
+    } cases[] = {
+        {"expected version differs", "r2013", 0, 0, 1018,
+         "Ostrel.ArgumentException: DXF version mismatch: file is AC1027, selected AC1018. Use Auto or matching version."},
+        {"expected version of R12", "r12", -1, 1, 1015,
+         "Ostrel.ArgumentException: DXF version mismatch: file is AC1009, selected AC1015. Use Auto or matching version."},
+        {"no such version", "r2013", 1010, 0, 0, "Ostrel.ArgumentException: Unsupported output version"},
+        {"past the newest", "r2013", 1033, 1, 0, "Ostrel.ArgumentException: Unsupported output version"},
+        {"negative", "r2013", -2, 0, 0, "Ostrel.ArgumentException: Unsupported output version"},
+        {"R12 asked for", "r2013", 1009, 0, 0,
+         "Ostrel.ArgumentException: Ostrel cannot write R12 DXF. Choose R13 or newer, or native ASCII R12."},
+        {"R12 kept as read", "r12", 0, 1, 0,
+         "Ostrel.ArgumentException: Ostrel cannot write R12 DXF. Choose R13 or newer, or native ASCII R12."},
+        {"missing input", "missing", 0, 0, 0, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir_ + "/keep.dxf";
+        std::ofstream(out, std::ios::binary) << original;
+        char reply[1024] = "";
+        EXPECT_EQ(convert_(Fixture(c.input).c_str(), out.c_str(), c.version, c.binary, c.expected, reply, sizeof reply), -1);
+        if (!c.message.empty())
+            EXPECT_EQ(FirstLine(reply), c.message);
+        else
+            EXPECT_EQ(FirstLine(reply).rfind("Ostrel.", 0), 0u) << reply;
+        EXPECT_EQ(Slurp(out), original);
+        EXPECT_EQ(Leftovers(dir_), 0);
+    }
+}
+
+TEST_F(ExportsConvert, FailureAfterTheTemporaryFileRemovesIt)
+{
+    // The destination is a folder that holds a file: the output is written and checked beside
+    // it, and only the rename fails.
+    const std::string out = dir_ + "/taken.dxf";
+    ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+    std::ofstream(out + "/inside.txt") << "kept";
+    char reply[1024] = "";
+    EXPECT_EQ(convert_(Fixture("plan").c_str(), out.c_str(), 1015, 1, 0, reply, sizeof reply), -1);
+    EXPECT_EQ(FirstLine(reply).rfind("Ostrel.InvalidOperationException: ", 0), 0u) << reply;
+    EXPECT_NE(std::string(reply).find("while replacing the destination"), std::string::npos) << reply;
+    EXPECT_TRUE(fs::is_directory(out));
+    EXPECT_EQ(Slurp(out + "/inside.txt"), "kept");
+    EXPECT_EQ(Leftovers(dir_), 0);
+    // A folder the user cannot write into refuses before anything is written there.
+    const std::string locked = dir_ + "/locked";
+    ASSERT_EQ(mkdir(locked.c_str(), 0555), 0);
+    if (access(locked.c_str(), W_OK) != 0) {
+        EXPECT_EQ(convert_(Fixture("plan").c_str(), (locked + "/x.dxf").c_str(), 0, 0, 0, reply, sizeof reply), -1);
+        EXPECT_NE(FirstLine(reply).find(".zelpa-"), std::string::npos) << reply;
+        EXPECT_TRUE(fs::is_empty(locked));
+    }
+    chmod(locked.c_str(), 0755);
+}
+
+TEST_F(ExportsConvert, OutputsAreReadAndAuditedCleanByEzdxf)
+{
+    auto plain = lib_.Get<ConvertFn>("kv_ostrel_convert");
+    ASSERT_NE(plain, nullptr);
+    struct Case {
+        const char *input, *output;
+        int version, binary;
+        const char *version_name;
+        const char *kinds;
+    } cases[] = {
+        {"plan", "b2000.dxf", 1015, 1, "AC1015", "INSERT=1,LINE=2"},
+        {"plan", "b2018.dxf", 1032, 1, "AC1032", "INSERT=1,LINE=2"},
+        {"plan", "a2004.dxf", 1018, 0, "AC1018", "INSERT=1,LINE=2"},
+        {"r2013", "kept.dxf", 0, 1, "AC1027", "INSERT=1,LINE=2"},
+        // -1 keeps the version unless it is R12 or older, which becomes 2018.
+        {"r2013", "minus.dxf", -1, 0, "AC1027", "INSERT=1,LINE=2"},
+        {"r12", "from12.dxf", -1, 0, "AC1032", "CIRCLE=1,LINE=1"},
+        // The extension is told apart in any case; the result lands under the name given.
+        {"r2013", "UPPER.DXF", 1024, 1, "AC1024", "INSERT=1,LINE=2"},
+        {"full", "full.dxf", 0, 0, "AC1032", "INSERT=1,LINE=2,POLYLINE=1"},
+        {"full", "full2004.dxf", 1018, 1, "AC1018", "INSERT=1,LINE=2,POLYLINE=1"},
+    };
+    std::string script = dxfw_test::EzdxfAuditScript(
+        "    c = Counter(e.dxftype() for e in msp)\n"
+        "    kinds = ','.join('%s=%d' % kv for kv in sorted(c.items()))\n"
+        "    tags = ','.join('%s:%s' % (t.dxf.tag, t.dxf.text) for i in msp.query('INSERT') for t in i.attribs)\n",
+        "doc.dxfversion, len(a.fixes), kinds, tags or '-'");
+    for (const auto &c : cases) {
+        const std::string out = dir_ + "/" + c.output;
+        char reply[1024] = "x";
+        EXPECT_EQ(convert_(Fixture(c.input).c_str(), out.c_str(), c.version, c.binary, 0, reply, sizeof reply), 0)
+            << c.output << ": " << reply;
+        EXPECT_STREQ(reply, "") << c.output;
+        EXPECT_EQ(Slurp(out).rfind("AutoCAD Binary DXF\r\n\x1a", 0) == 0, c.binary == 1) << c.output;
+        script += "check('" + out + "')\n";
+    }
+    // The plain entry is the options entry with 0, 0, 0, and a missing reply buffer still converts.
+    const std::string viaPlain = dir_ + "/plain.dxf";
+    EXPECT_EQ(plain(Fixture("r2013").c_str(), viaPlain.c_str(), nullptr, 0), 0);
+    script += "check('" + viaPlain + "')\n";
+    EXPECT_EQ(Slurp(viaPlain).rfind("0\nSECTION\n", 0), 0u);
+    EXPECT_EQ(Leftovers(dir_), 0);
+
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    const auto &rows = audit.rows;
+    ASSERT_EQ(rows.size(), std::size(cases) + 1);
+    for (const auto &c : cases) {
+        const auto row = rows.find(dir_ + "/" + c.output);
+        ASSERT_NE(row, rows.end()) << c.output;
+        EXPECT_EQ(row->second, (std::vector<std::string>{c.version_name, "0", c.kinds,
+                                                         std::string(c.kinds).find("INSERT") != std::string::npos ? "TAG:D1" : "-"}))
+            << c.output;
+    }
+    EXPECT_EQ(rows.at(viaPlain), (std::vector<std::string>{"AC1027", "0", "INSERT=1,LINE=2", "TAG:D1"}));
+}
+
+TEST_F(ExportsConvert, InspectionReportOfAFile)
+{
+    auto inspect = lib_.Get<InspectFn>("kv_ostrel_inspect");
+    ASSERT_NE(inspect, nullptr);
+    char reply[512] = "";
+    EXPECT_EQ(inspect(Fixture("plan").c_str(), reply, sizeof reply), 0) << reply;
+    EXPECT_STREQ(reply, "version=AC1032; entities=3; attributes=1; xdata_entities=0; extension_dictionaries=0; INSERT=1, LINE=2");
+    EXPECT_EQ(inspect(Fixture("r12").c_str(), reply, sizeof reply), 0) << reply;
+    EXPECT_STREQ(reply, "version=AC1009; entities=2; attributes=0; xdata_entities=0; extension_dictionaries=0; CIRCLE=1, LINE=1");
+    // The report of a converted file is the report of its source under the new version.
+    const std::string out = dir_ + "/b.dxf";
+    ASSERT_EQ(convert_(Fixture("plan").c_str(), out.c_str(), 1018, 1, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_EQ(inspect(out.c_str(), reply, sizeof reply), 0) << reply;
+    EXPECT_STREQ(reply, "version=AC1018; entities=3; attributes=1; xdata_entities=0; extension_dictionaries=0; INSERT=1, LINE=2");
+    // A missing file: the kind's short name and the message.
+    EXPECT_EQ(inspect((dir_ + "/none.dxf").c_str(), reply, sizeof reply), -1);
+    EXPECT_TRUE(std::regex_match(reply, std::regex("[A-Za-z]+Exception: .+"))) << reply;
+    EXPECT_EQ(std::string(reply).rfind("Ostrel.", 0), std::string::npos);
+}
+
+TEST(ExportsTemporaryName, RandomNameBesideTheDestination)
+{
+    using ostrel::exports::TemporaryPathBeside;
+    const std::regex name("/work/plans/\\.zelpa-[0-9a-f]{32}\\.dxf");
+    const std::string a = TemporaryPathBeside("/work/plans/Drawing.DXF", ".dxf");
+    const std::string b = TemporaryPathBeside("/work/plans/Drawing.DXF", ".dxf");
+    EXPECT_TRUE(std::regex_match(a, name)) << a;
+    EXPECT_TRUE(std::regex_match(b, name)) << b;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(ostrel::exports::LowerExtension("/work/plans/Drawing.DXF"), ".dxf");
+    EXPECT_TRUE(std::regex_match(TemporaryPathBeside("/a/b.Dwg", ostrel::exports::LowerExtension("/a/b.Dwg")),
+                                 std::regex("/a/\\.zelpa-[0-9a-f]{32}\\.dwg")));
+}
