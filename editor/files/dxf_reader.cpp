@@ -962,7 +962,22 @@ bool linetype_known(const Drawing *d, const char *name)
            linetype_lookup(d, name) >= 0;
 }
 
-// Entities keep a linetype the table holds; any other becomes BYLAYER.
+struct LinetypePart {
+    const Drawing *d;
+    EntityList *list;
+    uint64_t from, to;
+};
+
+void settle_part(void *ctx, unsigned k)
+{
+    LinetypePart &p = static_cast<LinetypePart *>(ctx)[k];
+    for (uint64_t i = p.from; i < p.to; ++i)
+        if (!linetype_known(p.d, p.list->items[i].linetype))
+            entity_set_linetype(&p.list->items[i], "BYLAYER");
+}
+
+// Entities keep a linetype the table holds; any other becomes BYLAYER (long lists in parts on
+// worker threads: each entity is settled by itself).
 void settle_linetypes(Drawing *d)
 {
     auto fix = [d](EntityList &l) {
@@ -970,7 +985,11 @@ void settle_linetypes(Drawing *d)
             if (!linetype_known(d, l.items[i].linetype))
                 entity_set_linetype(&l.items[i], "BYLAYER");
     };
-    fix(d->entities);
+    unsigned parts = d->entities.count < 16384 ? 1 : parallel_threads(kScanMaxThreads);
+    LinetypePart lp[kScanMaxThreads];
+    for (unsigned k = 0; k < parts; ++k)
+        lp[k] = LinetypePart{d, &d->entities, d->entities.count * k / parts, d->entities.count * (k + 1) / parts};
+    parallel_run(parts, settle_part, lp);
     for (uint64_t b = 0; b < d->block_count; ++b)
         fix(d->blocks[b].entities);
 }

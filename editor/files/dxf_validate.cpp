@@ -3,6 +3,7 @@
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
 #include "files/file_op_guard.h"
+#include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
@@ -37,7 +38,8 @@ bool check_list(const Drawing *d, const EntityList *list, int depth, CheckMemo *
 
 constexpr uint64_t kEntitiesPerGuardCheck = 64;
 
-bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo *memo, char *msg, size_t msg_size)
+// What an entity must satisfy by itself (everything but the blocks an insert names).
+bool check_alone(const EntityRecord &e, char *msg, size_t msg_size)
 {
     switch (e.type) {
     case ENTITY_WIPEOUT: {
@@ -84,7 +86,13 @@ bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo 
         set_msg(msg, msg_size, "DXF coordinates outside the supported range.");
         return false;
     }
-    if (e.type == ENTITY_INSERT) {
+    return true;
+}
+
+// The blocks an insert names, walked once per depth.
+bool check_insert(const Drawing *d, const EntityRecord &e, int depth, CheckMemo *memo, char *msg, size_t msg_size)
+{
+    {
         int32_t b = block_lookup(d, e.name);
         if (b < 0) {
             if (msg && msg_size)
@@ -101,11 +109,82 @@ bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo 
     return true;
 }
 
+bool check_entity(const Drawing *d, const EntityRecord &e, int depth, CheckMemo *memo, char *msg, size_t msg_size)
+{
+    if (!check_alone(e, msg, msg_size))
+        return false;
+    return e.type != ENTITY_INSERT || check_insert(d, e, depth, memo, msg, msg_size);
+}
+
+// Long lists are first checked entity by entity in parts on worker threads; the inserts are then
+// followed here in order up to the first entity refused alone, so the refusal is the same.
+constexpr uint64_t kCheckMinEntities = 16384;
+constexpr unsigned kCheckMaxThreads = 8;
+
+struct AlonePart {
+    const EntityList *list;
+    uint64_t from, to;
+    uint64_t failed = 0;          // first refused entity, or to
+    uint64_t *inserts = nullptr;  // inserts before it, ascending
+    uint64_t insert_count = 0, insert_cap = 0;
+};
+
+void alone_part(void *ctx, unsigned k)
+{
+    AlonePart &p = static_cast<AlonePart *>(ctx)[k];
+    char msg[8];
+    p.failed = p.to;
+    for (uint64_t i = p.from; i < p.to; ++i) {
+        const EntityRecord &e = p.list->items[i];
+        if (!check_alone(e, msg, sizeof msg)) {
+            p.failed = i;
+            return;
+        }
+        if (e.type != ENTITY_INSERT)
+            continue;
+        if (p.insert_count == p.insert_cap) {
+            p.insert_cap = p.insert_cap ? p.insert_cap * 2 : 256;
+            p.inserts = (uint64_t *)mem_realloc_checked(p.inserts, p.insert_cap * sizeof(uint64_t));
+        }
+        p.inserts[p.insert_count++] = i;
+    }
+}
+
 bool check_list(const Drawing *d, const EntityList *list, int depth, CheckMemo *memo, char *msg, size_t msg_size)
 {
     if (depth >= kDxfMaxNesting) {
         set_msg(msg, msg_size, "DXF contains cyclic or excessively nested blocks.");
         return false;
+    }
+    unsigned parts = list->count < kCheckMinEntities ? 1 : parallel_threads(kCheckMaxThreads);
+    if (parts > 1) {
+        if (!file_op_check(msg, msg_size))
+            return false;
+        AlonePart ap[kCheckMaxThreads];
+        uint64_t n = list->count;
+        for (unsigned k = 0; k < parts; ++k) {
+            ap[k].list = list;
+            ap[k].from = n * k / parts;
+            ap[k].to = n * (k + 1) / parts;
+        }
+        parallel_run(parts, alone_part, ap);
+        bool ok = true, refused = false;
+        uint64_t walked = 0;
+        for (unsigned k = 0; k < parts && ok && !refused; ++k) {
+            for (uint64_t j = 0; j < ap[k].insert_count && ok; ++j) {
+                if (walked++ % kEntitiesPerGuardCheck == 0 && !file_op_check(msg, msg_size))
+                    ok = false;
+                else
+                    ok = check_insert(d, list->items[ap[k].inserts[j]], depth, memo, msg, msg_size);
+            }
+            if (ok && ap[k].failed < ap[k].to) {
+                refused = true;
+                ok = check_alone(list->items[ap[k].failed], msg, msg_size);
+            }
+        }
+        for (unsigned k = 0; k < parts; ++k)
+            std::free(ap[k].inserts);
+        return ok;
     }
     for (uint64_t i = 0; i < list->count; ++i) {
         if (i % kEntitiesPerGuardCheck == 0 && !file_op_check(msg, msg_size))

@@ -2,6 +2,7 @@
 // the same work done on one thread.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -250,4 +251,50 @@ TEST(DxfSaveThreads, ValidatorRefusesTheFirstBadRecord)
     char m[256] = "x";
     EXPECT_TRUE(dxf_validate_staged((dir + "/good.dxf").c_str(), 1032, m, sizeof m)) << m;
     dxftest::remove_dir(dir);
+}
+
+// The structural check of a long list names the first refused entity, an insert of a missing
+// block or a bad coordinate, on threads as on one.
+TEST(DxfSaveThreads, DrawingCheckRefusesTheFirstBadEntity)
+{
+    struct Case {
+        const char *name;
+        uint64_t missing_insert, bad_point; // indexes, or 0 for none
+        const char *message;
+    } cases[] = {
+        {"none", 0, 0, ""},
+        {"insert first", 21000, 33000, "DXF references an undefined block: NOWHERE"},
+        {"point first", 38000, 9000, "DXF coordinates outside the supported range."},
+    };
+    for (const Case &c : cases) {
+        TestDrawing t;
+        int32_t b = block_append(&t.d, "PART", Vec3{0, 0, 0});
+        entity_list_append(&t.d.blocks[b].entities, entity_init(ENTITY_POINT, 0));
+        for (uint64_t i = 0; i < 40000; ++i) {
+            EntityRecord e = entity_init(i % 3 ? ENTITY_LINE : ENTITY_INSERT, 0);
+            e.p1 = Vec3{1, (double)i, 0};
+            if (e.type == ENTITY_INSERT)
+                entity_set_name(&e, "PART");
+            if (c.missing_insert && i == c.missing_insert) {
+                e.type = ENTITY_INSERT;
+                entity_set_name(&e, "NOWHERE");
+            }
+            if (c.bad_point && i == c.bad_point)
+                e.p0.z = std::nan("");
+            entity_list_append(&t.d.entities, e);
+        }
+        std::string msgs[2];
+        bool oks[2];
+        for (int one = 0; one < 2; ++one) {
+            unsigned before = parallel_set_limit(one ? 1 : 0);
+            char m[256] = "";
+            oks[one] = drawing_check_for_dxf(&t.d, &t.d.entities, 0, m, sizeof m);
+            msgs[one] = m;
+            parallel_set_limit(before);
+        }
+        EXPECT_EQ(oks[0], !c.message[0]) << c.name;
+        EXPECT_EQ(oks[1], oks[0]) << c.name;
+        EXPECT_EQ(msgs[0], c.message) << c.name;
+        EXPECT_EQ(msgs[1], msgs[0]) << c.name;
+    }
 }
