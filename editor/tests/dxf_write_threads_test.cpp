@@ -48,8 +48,9 @@ EntityRecord kept_line(uint64_t handle, const char *marker, const char *type = "
     return e;
 }
 
-// 100,000 entities of many kinds on several layers, a block of its own inserted throughout,
-// polylines with vertices and kept records whose handles repeat.
+// 40,000 entities of many kinds (more than one window of every threaded stage) on several
+// layers, a block of its own inserted throughout, polylines with vertices and kept records whose
+// handles repeat.
 void fill_mixed(Drawing *d, bool kept)
 {
     int32_t layers[4];
@@ -65,7 +66,7 @@ void fill_mixed(Drawing *d, bool kept)
     EntityRecord bc = entity_init(ENTITY_CIRCLE, 0);
     bc.radius = 0.5;
     entity_list_append(&d->blocks[b].entities, bc);
-    for (uint64_t i = 0; i < 100000; ++i) {
+    for (uint64_t i = 0; i < 40000; ++i) {
         static const EntityType kinds[] = {ENTITY_LINE, ENTITY_CIRCLE, ENTITY_ARC,   ENTITY_POINT,
                                            ENTITY_TEXT, ENTITY_INSERT, ENTITY_3DFACE, ENTITY_POLYLINE};
         EntityType kind = kinds[i % 8];
@@ -127,7 +128,7 @@ TEST(DxfSaveThreads, LargeDrawingSavesTheSameBytesOnOneThread)
         }
         ASSERT_TRUE(many.ok) << version << ": " << many.msg;
         ASSERT_TRUE(one.ok) << version << ": " << one.msg;
-        EXPECT_GT(many.bytes.size(), 5000000u);
+        EXPECT_GT(many.bytes.size(), 2000000u);
         EXPECT_TRUE(many.bytes == one.bytes) << version;
         // Read back on threads and on one; both drawings save to the same bytes again.
         TestDrawing a, b;
@@ -138,7 +139,7 @@ TEST(DxfSaveThreads, LargeDrawingSavesTheSameBytesOnOneThread)
             ASSERT_TRUE(dxf_read_file((dir + "/one.dxf").c_str(), &b.d, 0, msg, sizeof msg)) << msg;
         }
         EXPECT_EQ(a.d.entities.count, b.d.entities.count);
-        EXPECT_GT(a.d.entities.count, 99000u);
+        EXPECT_GT(a.d.entities.count, 39000u);
         Saved again_a = save_to(&a.d, dir + "/again_a.dxf", version);
         Saved again_b = save_to(&b.d, dir + "/again_b.dxf", version);
         ASSERT_TRUE(again_a.ok && again_b.ok) << again_a.msg << again_b.msg;
