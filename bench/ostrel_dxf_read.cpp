@@ -20,6 +20,7 @@
 #include "dxf/writer/dxf_stream_writer.h"
 #include "io/encoding.h"
 #include "io/stream.h"
+#include "ostrel_dxf_files.h"
 
 using namespace ostrel;
 using namespace ostrel::dxf;
@@ -103,34 +104,9 @@ void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
     w.Flush();
 }
 
-struct Files {
-    std::string ascii, binary;
-    Files()
-    {
-        const std::string base = "/tmp/ostrel_bench_read_" + std::to_string(getpid());
-        ascii = base + ".dxf";
-        binary = base + "_bin.dxf";
-        {
-            auto s = std::make_shared<io::FileStream>(ascii, io::FileMode::Create, io::FileAccess::Write);
-            DxfAsciiWriter w(s, io::Encoding::Default());
-            writeFile(w, *s, targetBytes());
-        }
-        {
-            auto s = std::make_shared<io::FileStream>(binary, io::FileMode::Create, io::FileAccess::Write);
-            DxfBinaryWriter w(s, io::Encoding::Default());
-            writeFile(w, *s, targetBytes());
-        }
-    }
-    ~Files()
-    {
-        std::remove(ascii.c_str());
-        std::remove(binary.c_str());
-    }
-};
-
-const Files &files()
+const ostrel_bench::DxfFilePair &files()
 {
-    static Files f;
+    static const ostrel_bench::DxfFilePair f("ostrel_bench_read", writeFile, targetBytes());
     return f;
 }
 

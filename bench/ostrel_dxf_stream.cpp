@@ -13,6 +13,7 @@
 #include "dxf/writer/dxf_stream_writer.h"
 #include "io/encoding.h"
 #include "io/stream.h"
+#include "ostrel_dxf_files.h"
 
 using namespace ostrel;
 using namespace ostrel::dxf;
@@ -74,34 +75,9 @@ void writeLines(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
     w.Flush();
 }
 
-struct Files {
-    std::string ascii, binary;
-    Files()
-    {
-        const std::string base = "/tmp/ostrel_bench_stream_" + std::to_string(getpid());
-        ascii = base + ".dxf";
-        binary = base + "_bin.dxf";
-        {
-            auto s = std::make_shared<io::FileStream>(ascii, io::FileMode::Create, io::FileAccess::Write);
-            DxfAsciiWriter w(s, io::Encoding::Default());
-            writeLines(w, *s, kTargetBytes);
-        }
-        {
-            auto s = std::make_shared<io::FileStream>(binary, io::FileMode::Create, io::FileAccess::Write);
-            DxfBinaryWriter w(s, io::Encoding::Default());
-            writeLines(w, *s, kTargetBytes);
-        }
-    }
-    ~Files()
-    {
-        std::remove(ascii.c_str());
-        std::remove(binary.c_str());
-    }
-};
-
-const Files &files()
+const ostrel_bench::DxfFilePair &files()
 {
-    static Files f;
+    static const ostrel_bench::DxfFilePair f("ostrel_bench_stream", writeLines, kTargetBytes);
     return f;
 }
 

@@ -12,7 +12,7 @@
 #include "document/dxf_class.h"
 #include "document/extended_data.h"
 #include "dxf/reader/dxf_section_readers.h"
-#include "dxf_stream_support.h"
+#include "dxf_reader_support.h"
 #include "entities/arc.h"
 #include "entities/line.h"
 #include "entities/solid.h"
@@ -24,28 +24,15 @@ namespace {
 using namespace ostrel;
 using io::NotificationType;
 
-using Groups = std::vector<std::pair<int, std::string>>;
-
-std::string dxfText(const Groups &groups)
-{
-    std::string out;
-    for (const auto &[code, value] : groups) out += std::to_string(code) + "\n" + value + "\n";
-    return out;
-}
+using ostrel_test::dxfText;
+using ostrel_test::Groups;
 
 // The ENTITIES section of `body` read into a builder that records what it reports.
-struct EntitiesRead {
+struct EntitiesRead : ostrel_test::SectionRead<dxf::DxfEntitiesSectionReader> {
     explicit EntitiesRead(const Groups &body, bool failsafe = true, bool keepUnknown = false,
                           document::ACadVersion version = document::ACadVersion::AC1015)
-        : builder(version, doc, config(failsafe, keepUnknown))
+        : SectionRead("ENTITIES", body, version, config(failsafe, keepUnknown))
     {
-        builder.OnNotification.Add([this](const void *, const io::NotificationEventArgs &n) {
-            messages.emplace_back(n.GetNotificationType(), n.Message());
-        });
-        groups = {{0, "SECTION"}, {2, "ENTITIES"}};
-        groups.insert(groups.end(), body.begin(), body.end());
-        groups.push_back({0, "ENDSEC"});
-        groups.push_back({0, "EOF"});
     }
     static dxf::DxfReaderConfiguration config(bool failsafe, bool keepUnknown)
     {
@@ -54,37 +41,11 @@ struct EntitiesRead {
         c.KeepUnknownEntities = keepUnknown;
         return c;
     }
-    void run()
-    {
-        reader = ostrel_test::textReader(dxfText(groups));
-        reader->ReadNext();
-        reader->ReadNext();
-        dxf::DxfEntitiesSectionReader section(*reader, builder);
-        section.Read();
-    }
-    bool has(NotificationType type, const std::string &message) const
-    {
-        for (const auto &m : messages)
-            if (m.first == type && m.second == message) return true;
-        return false;
-    }
-    size_t count(NotificationType type) const
-    {
-        size_t n = 0;
-        for (const auto &m : messages) n += m.first == type;
-        return n;
-    }
     template <class T> std::shared_ptr<T> entity(size_t i) const
     {
         return i < builder.ModelSpaceEntities.size() ? std::dynamic_pointer_cast<T>(builder.ModelSpaceEntities[i])
                                                      : nullptr;
     }
-
-    document::CadDocument doc{false};
-    io::DxfDocumentBuilder builder;
-    Groups groups;
-    std::unique_ptr<dxf::DxfTextReader> reader;
-    std::vector<std::pair<NotificationType, std::string>> messages;
 };
 
 const Groups kLine = {{0, "LINE"},  {5, "2A"},  {100, "AcDbEntity"}, {8, "Walls"}, {100, "AcDbLine"},

@@ -18,7 +18,7 @@
 #include "document/mline_style.h"
 #include "document/raster_objects.h"
 #include "dxf/reader/dxf_objects_reader.h"
-#include "dxf_stream_support.h"
+#include "dxf_reader_support.h"
 #include "io/cad_exception.h"
 #include "io/dxf_document_builder.h"
 #include "io/templates/cad_dictionary_template.h"
@@ -33,27 +33,13 @@ using io::NotificationType;
 using math::XY;
 using math::XYZ;
 
-using Groups = std::vector<std::pair<int, std::string>>;
-
-std::string dxfText(const Groups &groups)
-{
-    std::string out;
-    for (const auto &[code, value] : groups) out += std::to_string(code) + "\n" + value + "\n";
-    return out;
-}
+using ostrel_test::Groups;
 
 // The OBJECTS section of `body` read into a builder that records what it reports.
-struct ObjectsRead {
+struct ObjectsRead : ostrel_test::SectionRead<dxf::DxfObjectsSectionReader> {
     explicit ObjectsRead(const Groups &body, bool failsafe = false, bool keepUnknown = true)
-        : builder(document::ACadVersion::AC1032, doc, config(failsafe, keepUnknown))
+        : SectionRead("OBJECTS", body, document::ACadVersion::AC1032, config(failsafe, keepUnknown))
     {
-        builder.OnNotification.Add([this](const void *, const io::NotificationEventArgs &n) {
-            messages.emplace_back(n.GetNotificationType(), n.Message());
-        });
-        groups = {{0, "SECTION"}, {2, "OBJECTS"}};
-        groups.insert(groups.end(), body.begin(), body.end());
-        groups.push_back({0, "ENDSEC"});
-        groups.push_back({0, "EOF"});
     }
     static dxf::DxfReaderConfiguration config(bool failsafe, bool keepUnknown)
     {
@@ -62,31 +48,16 @@ struct ObjectsRead {
         c.KeepUnknownNonGraphicalObjects = keepUnknown;
         return c;
     }
+    // The section read; the reader stops on its ENDSEC.
     void run()
     {
-        reader = ostrel_test::textReader(dxfText(groups));
-        reader->ReadNext();
-        reader->ReadNext();
-        dxf::DxfObjectsSectionReader section(*reader, builder);
-        section.Read();
+        SectionRead::run();
         ASSERT_EQ(reader->ValueAsString(), "ENDSEC");
     }
     template <class T> std::shared_ptr<T> get(uint64_t handle) const
     {
         return builder.GetObjectTemplate<T>(handle);
     }
-    bool has(NotificationType type, const std::string &message) const
-    {
-        for (const auto &m : messages)
-            if (m.first == type && m.second == message) return true;
-        return false;
-    }
-
-    document::CadDocument doc{false};
-    io::DxfDocumentBuilder builder;
-    Groups groups;
-    std::unique_ptr<dxf::DxfTextReader> reader;
-    std::vector<std::pair<NotificationType, std::string>> messages;
 };
 
 std::shared_ptr<document::DxfClass> customClass()

@@ -351,15 +351,7 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
     std::filesystem::create_directories(dir);
     const ACadVersion versions[] = {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
                                     ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
-    std::string script =
-        "import ezdxf\n"
-        "def check(path, gradient):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
-        "    msp = doc.modelspace()\n"
+    std::string script = EzdxfAuditScript(
         "    hs = msp.query('HATCH')\n"
         "    desc = []\n"
         "    for h in hs:\n"
@@ -372,9 +364,8 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
         "        desc.append('%s:%d:%s:%d:%d:%s' % (h.dxf.pattern_name, h.dxf.solid_fill, '/'.join(kinds),\n"
         "            len(h.seeds), len(pat), ((g.name or 'none') if g else '-') if gradient else '-'))\n"
         "    ls = ['%d:%d' % (len(l.vertices), l.dxf.has_hookline) for l in msp.query('LEADER')]\n"
-        "    ms = ['%s:%d' % (m.dxf.style_name, len(m.vertices)) for m in msp.query('MLINE')]\n"
-        "    print(path, 'OK', len(a.errors), ','.join(desc), ','.join(ls), ','.join(ms))\n"
-        "    for e in a.errors: print('   ', e.message)\n";
+        "    ms = ['%s:%d' % (m.dxf.style_name, len(m.vertices)) for m in msp.query('MLINE')]\n",
+        "','.join(desc), ','.join(ls), ','.join(ms)", ", gradient");
     size_t files = 0;
     for (const ACadVersion version : versions) {
         for (const bool binary : {false, true}) {
@@ -389,22 +380,11 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
             ++files;
         }
     }
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    size_t checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        std::istringstream f(line);
-        std::string path, status, errors, hatches, leaders, mlines;
-        f >> path >> status >> errors >> hatches >> leaders >> mlines;
-        ++checked;
-        ASSERT_EQ(status, "OK") << line;
-        EXPECT_EQ(errors, "0") << path;
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows) {
+        ASSERT_EQ(fields.size(), 3u) << path;
+        const std::string &hatches = fields[0], &leaders = fields[1], &mlines = fields[2];
         const bool gradient = path.find("AC1015") == std::string::npos;
         EXPECT_EQ(hatches, std::string("SOLID:1:P4:0:0:") + (gradient ? "none" : "-") +
                                ",ANSI31:0:ELLLL:1:1:-,SOLID:1:EA/EE/ESL/P3:2:0:" +
@@ -413,7 +393,7 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
         EXPECT_EQ(leaders, "3:0,3:0") << path;
         EXPECT_EQ(mlines, "Standard:3") << path;
     }
-    EXPECT_EQ(checked, files);
+    EXPECT_EQ(audit.rows.size(), files);
     std::filesystem::remove_all(dir);
 }
 

@@ -416,23 +416,14 @@ TEST(DxfWriterComplex, EzdxfReadsAndAuditsEveryKind)
 
     const ACadVersion versions[] = {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
                                     ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
-    std::string script =
-        "import ezdxf\nfrom collections import Counter\n"
-        "def check(path):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
-        "    msp = doc.modelspace()\n"
+    std::string script = EzdxfAuditScript(
         "    c = Counter(e.dxftype() for e in msp)\n"
         "    kinds = ','.join('%s=%d' % kv for kv in sorted(c.items()))\n"
         "    tags = ';'.join(','.join('%s:%s' % (t.dxf.tag, t.dxf.text) for t in i.attribs)\n"
         "                    for i in msp.query('INSERT'))\n"
         "    u = msp.query('PDFUNDERLAY').first\n"
-        "    under = '%g,%g,%g' % (u.dxf.scale_x, u.dxf.scale_y, u.dxf.rotation)\n"
-        "    print(path, 'OK', len(a.errors), kinds, tags, under)\n"
-        "    for e in a.errors: print('   ', e.message)\n";
+        "    under = '%g,%g,%g' % (u.dxf.scale_x, u.dxf.scale_y, u.dxf.rotation)\n",
+        "kinds, tags, under");
     std::vector<std::string> paths;
     for (const ACadVersion version : versions) {
         for (const bool binary : {false, true}) {
@@ -445,28 +436,17 @@ TEST(DxfWriterComplex, EzdxfReadsAndAuditsEveryKind)
             script += "check('" + path.string() + "')\n";
         }
     }
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    size_t checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        std::istringstream f(line);
-        std::string path, status, errors, kinds, tags, under;
-        f >> path >> status >> errors >> kinds >> tags >> under;
-        ++checked;
-        ASSERT_EQ(status, "OK") << line;
-        EXPECT_EQ(errors, "0") << path;
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows) {
+        ASSERT_EQ(fields.size(), 3u) << path;
+        const std::string &kinds = fields[0], &tags = fields[1], &under = fields[2];
         EXPECT_EQ(kinds, "3DSOLID=1,ACAD_PROXY_ENTITY=1,IMAGE=1,INSERT=2,MESH=1,OLE2FRAME=1,"
                          "PDFUNDERLAY=1,REGION=1,SHAPE=1,SPLINE=1,TOLERANCE=1,WIPEOUT=1")
             << path;
         EXPECT_EQ(tags, "NAME:v-NAME,SIZE:v-SIZE;") << path;
         EXPECT_EQ(under, "2,2,30") << path;
     }
-    EXPECT_EQ(checked, paths.size());
+    EXPECT_EQ(audit.rows.size(), paths.size());
     if (!HasFailure()) std::filesystem::remove_all(dir); // kept for a look when a check failed
 }

@@ -118,21 +118,13 @@ TEST(DxfWriterEzdxf, EveryVersionAndFormPassesTheAudit)
     std::filesystem::create_directories(dir);
     const ACadVersion versions[] = {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
                                     ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
-    std::string script =
-        "import ezdxf, sys\nfrom collections import Counter\n"
-        "def check(path):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
-        "    c = Counter(e.dxftype() for e in doc.modelspace())\n"
+    std::string script = EzdxfAuditScript(
+        "    c = Counter(e.dxftype() for e in msp)\n"
         "    kinds = ','.join('%s=%d' % kv for kv in sorted(c.items()))\n"
-        "    handles = ','.join(sorted(e.dxf.handle for e in doc.modelspace()))\n"
+        "    handles = ','.join(sorted(e.dxf.handle for e in msp))\n"
         "    layers = ','.join(sorted(l.dxf.name for l in doc.layers if l.dxf.name != 'Defpoints'))\n"
-        "    blocks = ','.join(sorted(b.name for b in doc.blocks))\n"
-        "    print(path, 'OK', len(a.errors), kinds, handles, layers, blocks)\n"
-        "    for e in a.errors: print('   ', e.message)\n";
+        "    blocks = ','.join(sorted(b.name for b in doc.blocks))\n",
+        "kinds, handles, layers, blocks");
     std::map<std::string, std::string> expectedHandles;
     std::vector<std::string> paths;
     for (const ACadVersion version : versions) {
@@ -155,22 +147,11 @@ TEST(DxfWriterEzdxf, EveryVersionAndFormPassesTheAudit)
             script += "check('" + path.string() + "')\n";
         }
     }
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    size_t checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        std::istringstream f(line);
-        std::string path, status, errors, kinds, handles, layers, blocks;
-        f >> path >> status >> errors >> kinds >> handles >> layers >> blocks;
-        ++checked;
-        ASSERT_EQ(status, "OK") << line;
-        EXPECT_EQ(errors, "0") << path;
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows) {
+        ASSERT_EQ(fields.size(), 4u) << path;
+        const std::string &kinds = fields[0], &handles = fields[1], &layers = fields[2], &blocks = fields[3];
         EXPECT_EQ(kinds, "3DFACE=1,ARC=1,CIRCLE=1,ELLIPSE=1,LINE=1,LWPOLYLINE=1,POINT=1,"
                          "POLYLINE=2,RAY=1,SOLID=1,XLINE=1") << path;
         EXPECT_EQ(handles, expectedHandles[path]) << path;
@@ -178,6 +159,6 @@ TEST(DxfWriterEzdxf, EveryVersionAndFormPassesTheAudit)
         EXPECT_EQ(layers, "0,Walls") << path;
         EXPECT_NE(blocks.find("KV_PART"), std::string::npos) << path;
     }
-    EXPECT_EQ(checked, paths.size());
+    EXPECT_EQ(audit.rows.size(), paths.size());
     std::filesystem::remove_all(dir);
 }

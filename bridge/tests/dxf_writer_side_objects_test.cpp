@@ -261,14 +261,7 @@ TEST(DxfWriterSideObjectsEzdxf, EveryVersionAndFormPassesTheAudit)
     std::filesystem::create_directories(dir);
     const ACadVersion versions[] = {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
                                     ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
-    std::string script =
-        "import ezdxf\n"
-        "def check(path):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
+    std::string script = EzdxfAuditScript(
         "    so = doc.objects.query('SORTENTSTABLE')\n"
         "    order = ','.join('%s>%s' % (k, v) for k, v in so[0].table.items()) if len(so) else '-'\n"
         "    sf = doc.objects.query('SPATIAL_FILTER')\n"
@@ -279,9 +272,8 @@ TEST(DxfWriterSideObjectsEzdxf, EveryVersionAndFormPassesTheAudit)
         "    elif len(gd):\n"
         "        d = gd[0]\n"
         "        g = '%d:%d:%d:%g,%g' % (d.dxf.version, len(d.source_vertices),\n"
-        "            len(d.coordinate_system_definition), d.dxf.reference_point.x, d.dxf.reference_point.y)\n"
-        "    print(path, 'OK', len(a.errors), order, f, g)\n"
-        "    for e in a.errors: print('   ', e.message)\n";
+        "            len(d.coordinate_system_definition), d.dxf.reference_point.x, d.dxf.reference_point.y)\n",
+        "order, f, g");
     std::map<std::string, std::string> expected;
     for (const ACadVersion version : versions) {
         for (const bool binary : {false, true}) {
@@ -300,24 +292,12 @@ TEST(DxfWriterSideObjectsEzdxf, EveryVersionAndFormPassesTheAudit)
             script += "check('" + path.string() + "')\n";
         }
     }
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    size_t checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        std::istringstream f(line);
-        std::string path, status, errors, order, filter, geo;
-        f >> path >> status >> errors >> order >> filter >> geo;
-        ++checked;
-        ASSERT_EQ(status, "OK") << line;
-        EXPECT_EQ(errors, "0") << path;
-        EXPECT_EQ(order + " " + filter + " " + geo, expected[path]) << path;
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows) {
+        ASSERT_EQ(fields.size(), 3u) << path;
+        EXPECT_EQ(fields[0] + " " + fields[1] + " " + fields[2], expected[path]) << path;
     }
-    EXPECT_EQ(checked, expected.size());
+    EXPECT_EQ(audit.rows.size(), expected.size());
     std::filesystem::remove_all(dir);
 }

@@ -35,10 +35,12 @@
 #include "entities/text_entity.h"
 #include "entities/tolerance.h"
 #include "entities/underlay.h"
+#include "entities/unknown_entity.h"
 #include "entities/vertex.h"
 #include "entities/viewport.h"
 #include "entities/wipeout.h"
 #include "entities/xline.h"
+#include "io/templates/cad_entity_kind_templates.h"
 
 namespace ostrel::dxf {
 
@@ -138,7 +140,7 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
     std::shared_ptr<document::DxfClass> dxfClass;
     if (!row && _builder.DocumentToBuild().Classes().TryGetByName(name, dxfClass)) {
         notify("Entity not supported read as an UnknownEntity: " + name, io::NotificationType::NotImplemented);
-        tmpl = std::make_shared<CadUnknownEntityTemplate>(std::make_shared<entities::UnknownEntity>(dxfClass));
+        tmpl = std::make_shared<io::CadUnknownEntityTemplate>(std::make_shared<entities::UnknownEntity>(dxfClass));
         tmpl->DxfClass = dxfClass;
     } else {
         notify("Entity not supported: " + name, io::NotificationType::NotImplemented);

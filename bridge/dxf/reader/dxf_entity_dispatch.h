@@ -9,17 +9,9 @@
 #include "document/class_descriptor.h"
 #include "document/dxf_class.h"
 #include "dxf/reader/dxf_section_reader_base.h"
-#include "entities/unknown_entity.h"
 #include "io/templates/cad_entity_template.h"
 
 namespace ostrel::dxf {
-
-// An entity of a class the CLASSES section declares but no reader knows.
-class CadUnknownEntityTemplate : public io::CadEntityTemplate {
-public:
-    explicit CadUnknownEntityTemplate(std::shared_ptr<entities::UnknownEntity> entity)
-        : io::CadEntityTemplate(std::move(entity)) {}
-};
 
 struct EntityDispatchRow {
     // The DXF name, compared exactly.

@@ -117,6 +117,7 @@ public:
     using CadEntityTemplateT::CadEntityTemplateT;
 };
 
+// An entity of a class the CLASSES section declares but no reader knows.
 class CadUnknownEntityTemplate : public CadEntityTemplate {
 public:
     explicit CadUnknownEntityTemplate(std::shared_ptr<entities::UnknownEntity> entity)
