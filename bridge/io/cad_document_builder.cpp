@@ -113,7 +113,7 @@ void CadDocumentBuilder::buildTable(document::CadObject &table)
 {
     if (const auto *tmpl = tableTemplates_.Find(table.Handle()); tmpl && table.Handle() != 0)
         buildTemplate(*tmpl);
-    else
+    else if (TablesExpected)
         Notify("Table " + table.ObjectName() + " not found in the document", NotificationType::Warning);
 }
 
@@ -146,7 +146,7 @@ void CadDocumentBuilder::buildDictionaries()
         }
         if (candidates == 1)
             document_.SetRootDictionary(root);
-        else
+        else if (RootDictionaryExpected)
             Notify("The root dictionary could not be found.", NotificationType::Warning);
     }
 

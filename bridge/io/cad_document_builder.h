@@ -52,6 +52,10 @@ public:
     std::shared_ptr<document::ViewsTable> Views;
     std::shared_ptr<document::VPortsTable> VPorts;
     std::shared_ptr<CadFileDataStorage> DataStorage;
+    // Whether the file was to hold the tables and the root dictionary: a missing one is
+    // reported only then (a DXF file of entities alone has neither).
+    bool TablesExpected = true;
+    bool RootDictionaryExpected = true;
 
     virtual bool IgnoreProxyGraphics() const = 0;
     virtual bool KeepUnknownEntities() const = 0;
@@ -154,7 +158,7 @@ bool CadTemplate::getTableReference(CadDocumentBuilder &builder, std::optional<u
 {
     if (builder.TryGetCadObject<T>(handle, entry)) return true;
     if (builder.TryGetTableEntry<T>(name, entry)) return true;
-    if (!name.empty() || (handle && *handle != 0)) {
+    if (builder.TablesExpected && (!name.empty() || (handle && *handle != 0))) {
         T probe;
         notifyUnresolvedTableReference(builder, probe.QualifiedName(), handle, name);
     }

@@ -153,10 +153,11 @@ TEST(DxfReaderFront, EntitiesWithoutHeader)
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.has(NotificationType::Warning, "Header section not found, using a generic reader."));
     EXPECT_FALSE(r.has(NotificationType::Warning, "Dxf version not found, using a generic reader."));
-    size_t readerWarnings = 0;
+    // The tables and dictionaries the file lacks are made as defaults without a word.
+    std::string warnings;
     for (const auto &m : r.messages)
-        readerWarnings += m.first == NotificationType::Warning && m.second.find("generic reader") != std::string::npos;
-    EXPECT_EQ(readerWarnings, 1u);
+        if (m.first >= NotificationType::Warning) warnings += m.second + "\n";
+    EXPECT_EQ(warnings, "Header section not found, using a generic reader.\n");
     EXPECT_EQ(r.doc->Header()->Version(), document::ACadVersion::AC1032);
     auto entities = modelSpace(*r.doc);
     ASSERT_EQ(entities.size(), 3u);

@@ -197,7 +197,7 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
     newBuilder();
 
     std::unique_ptr<DxfTablesSectionReader> strayTables;
-    bool hasHeader = false;
+    bool hasHeader = false, hasTables = false, hasObjects = false;
     int64_t last = -1;
     while (reader.ValueAsString() != "EOF") {
         // The data ends without an EOF record: stop with what was read.
@@ -212,6 +212,7 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
                 strayTables = std::make_unique<DxfTablesSectionReader>(reader, *builder_);
             }
             strayTables->ReadTable();
+            hasTables = true;
             continue;
         }
         if (value != "SECTION") {
@@ -232,6 +233,7 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
         } else if (name == "TABLES") {
             goToSection(name);
             DxfTablesSectionReader(reader, *builder_).Read();
+            hasTables = true;
         } else if (name == "BLOCKS") {
             goToSection(name);
             DxfBlockSectionReader(reader, *builder_).Read();
@@ -241,6 +243,7 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
         } else if (name == "OBJECTS") {
             goToSection(name);
             readObjects();
+            hasObjects = true;
         } else if (name == "ACDSDATA") {
             goToSection(name);
             DxfAcdsDataSectionReader(reader, *builder_).Read();
@@ -256,6 +259,9 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
         header->SetDocument(document_.get());
         document_->SetHeader(header);
     }
+    // A file without tables or objects gets them as defaults; their absence is no news then.
+    builder_->TablesExpected = hasTables;
+    builder_->RootDictionaryExpected = hasObjects;
     builder_->BuildDocument();
     builder_->BuildDataStorage();
     return document_;

@@ -34,9 +34,10 @@ void CadEntityTemplate::build(CadDocumentBuilder &builder)
     if (getTableReference(builder, LayerHandle, LayerName, layer)) {
         entity->SetLayer(layer);
     } else if (!LayerName.empty()) {
-        builder.Notify("Layer " + LayerName + " not found in the LAYER table, created for " + entity->QualifiedName() +
-                           " with handle " + std::to_string(entity->Handle()),
-                       NotificationType::Warning);
+        if (builder.TablesExpected)
+            builder.Notify("Layer " + LayerName + " not found in the LAYER table, created for " +
+                               entity->QualifiedName() + " with handle " + std::to_string(entity->Handle()),
+                           NotificationType::Warning);
         entity->SetLayer(builder.Layers->TryAdd(std::make_shared<document::Layer>(LayerName)));
     }
 
