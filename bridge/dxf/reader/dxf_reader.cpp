@@ -172,8 +172,9 @@ IDxfStreamReader &DxfReader::getReader()
 void DxfReader::newBuilder()
 {
     builder_ = std::make_unique<io::DxfDocumentBuilder>(version_, *document_, configuration_);
-    builder_->OnNotification.Add(forwardNotifications());
-    builder_->OnProgress.Add(forwardProgress());
+    // Messages and progress records are made only when somebody listens.
+    if (!OnNotification.Empty()) builder_->OnNotification.Add(forwardNotifications());
+    if (onProgressEventEnabled()) builder_->OnProgress.Add(forwardProgress());
 }
 
 void DxfReader::goToSection(const std::string &name)
