@@ -16,37 +16,12 @@
 
 #include "dxf_writer_support.h"
 #include "exports/temporary_file.h"
+#include "exports_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-typedef int (*ConvertFn)(const char *, const char *, char *, size_t);
-typedef int (*ConvertOptionsFn)(const char *, const char *, int, int, int, char *, size_t);
-typedef int (*InspectFn)(const char *, char *, size_t);
-
-struct Library {
-    void *handle = dlopen(OSTREL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ~Library()
-    {
-        if (handle) dlclose(handle);
-    }
-    template <class F> F Get(const char *name) const { return handle ? (F)dlsym(handle, name) : nullptr; }
-};
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string FirstLine(const char *reply)
-{
-    const char *nl = std::strchr(reply, '\n');
-    return nl ? std::string(reply, nl) : std::string(reply);
-}
+using namespace exports_test;
 
 // Names in the folder (recursively) that hold ".zelpa-".
 int Leftovers(const std::string &dir)

@@ -23,25 +23,13 @@
 #include "entities/seqend.h"
 #include "entities/vertex.h"
 #include "exports/conversion_core.h"
+#include "exports_support.h"
 
 using namespace ostrel;
 using namespace ostrel::exports;
+using namespace exports_test;
 
 namespace {
-
-typedef int (*VersionFn)(char *, size_t);
-typedef int (*ConvertFn)(const char *, const char *, char *, size_t);
-typedef int (*ConvertOptionsFn)(const char *, const char *, int, int, int, char *, size_t);
-typedef int (*InspectFn)(const char *, char *, size_t);
-
-struct Library {
-    void *handle = dlopen(OSTREL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ~Library()
-    {
-        if (handle) dlclose(handle);
-    }
-    template <class F> F Get(const char *name) const { return handle ? (F)dlsym(handle, name) : nullptr; }
-};
 
 std::string Shell(const std::string &command)
 {
@@ -53,20 +41,6 @@ std::string Shell(const std::string &command)
         pclose(p);
     }
     return out;
-}
-
-std::string FirstLine(const char *reply)
-{
-    const char *nl = std::strchr(reply, '\n');
-    return nl ? std::string(reply, nl) : std::string(reply);
-}
-
-std::string Slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 } // namespace
