@@ -118,9 +118,9 @@ TEST(DxfReaderDynamicBlocks, MoveActionThroughTheWholeChain)
     ASSERT_TRUE(tmpl);
     auto action = tmpl->As<BlockMoveAction>();
     EXPECT_EQ(action->Id(), 12);
-    // The element part's 98 and 99 come later and win.
-    EXPECT_EQ(action->Value98(), 33);
-    EXPECT_EQ(action->Value99(), 329);
+    // The expression keeps its own 98 and 99; the element part's fixed 33 and 329 are passed over.
+    EXPECT_EQ(action->Value98(), 25);
+    EXPECT_EQ(action->Value99(), 26);
     EXPECT_EQ(action->ElementName(), "Element");
     EXPECT_EQ(action->Value1071(), 2);
     EXPECT_EQ(action->LabelPosition().X, 1);

@@ -236,6 +236,9 @@ bool DxfObjectsSectionReader::readLookupAction(CadTemplate &tmpl, DxfMap &map)
 
 bool DxfObjectsSectionReader::readBlockElement(CadTemplate &tmpl, DxfMap &map)
 {
+    // The element part repeats 98 and 99 with fixed values (33, 329): the expression keeps its own.
+    const int code = _reader.Code();
+    if (currentSubclass == "AcDbBlockElement" && (code == 98 || code == 99)) return true;
     return assignFromMap(tmpl, map, "AcDbBlockElement") || readEvaluationExpression(tmpl, map);
 }
 

@@ -1,0 +1,104 @@
+// Table styles, fields and dynamic-block graphs written and read back through the library's
+// reader, ASCII and binary.
+#include <gtest/gtest.h>
+
+#include "document/annotation_context.h"
+#include "document/cad_dictionary.h"
+#include "document/evaluation_graph.h"
+#include "document/object_collections.h"
+#include "document/table_style.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf_writer_support.h"
+#include "io/stream.h"
+
+using namespace dxfw_test;
+using namespace ostrel;
+
+namespace {
+
+std::shared_ptr<document::CadDocument> ReadBack(const std::string &bytes)
+{
+    dxf::DxfReaderConfiguration config;
+    config.Failsafe = false;
+    auto stream = std::make_shared<io::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()), false);
+    return dxf::DxfReader::Read(stream, &config);
+}
+
+std::shared_ptr<document::CadDictionary> Root(const document::CadDocument &doc)
+{
+    return std::dynamic_pointer_cast<document::CadDictionary>(doc.RootDictionary());
+}
+
+} // namespace
+
+TEST(DxfWriterObjectsRoundTrip, TableStyleFieldAndGraphReadBack)
+{
+    auto doc = std::make_shared<document::CadDocument>(document::ACadVersion::AC1032);
+    auto style = std::make_shared<document::TableStyle>();
+    style->SetName("KV_GRID");
+    style->SetDescription(std::string("ruled"));
+    auto &data = const_cast<document::TableStyle::CellStyle &>(style->DataCellStyle());
+    data.TopBorder.IsInvisible = true;
+    data.LeftBorder.Color = document::Color(int16_t(3));
+    data.Color = document::Color(int16_t(5));
+    data.TextHeight = 0.25;
+    doc->TableStyles()->Add(style);
+
+    auto field = std::make_shared<document::Field>();
+    field->EvaluatorId = "_text";
+    field->FieldCode = std::string(260, 'f') + "\u00e9";
+    field->FormatString = "%lu2";
+    Root(*doc)->Add("KV_FIELD", field);
+
+    auto graph = std::make_shared<document::EvaluationGraph>();
+    graph->SetValue96(5);
+    auto node = std::make_shared<document::EvaluationGraph::Node>(*graph);
+    node->Id = 7;
+    auto action = std::make_shared<document::BlockRotationAction>();
+    action->SetId(7);
+    action->SetElementName("Rotate");
+    action->SetValue98(41);
+    action->SetValue99(42);
+    action->SetAngleDeltaConnection(document::EvalConnection{"Angle", 3});
+    node->SetExpression(action);
+    graph->Nodes().push_back(node);
+    Root(*doc)->Add("KV_GRAPH", graph);
+
+    dxf::DxfWriterConfiguration config;
+    config.WriteDynamicBlockData = true;
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        std::shared_ptr<document::CadDocument> back;
+        ASSERT_NO_THROW(back = ReadBack(Write(doc, binary, config).bytes));
+
+        auto readStyle = back->TableStyles()->GetEntry("KV_GRID");
+        ASSERT_TRUE(readStyle);
+        EXPECT_EQ(readStyle->Description().value_or(""), "ruled");
+        const auto &cell = readStyle->DataCellStyle();
+        EXPECT_TRUE(cell.TopBorder.IsInvisible);
+        EXPECT_FALSE(cell.BottomBorder.IsInvisible);
+        EXPECT_EQ(cell.LeftBorder.Color.Index(), 3);
+        EXPECT_EQ(cell.Color.Index(), 5);
+        EXPECT_DOUBLE_EQ(cell.TextHeight, 0.25);
+
+        auto readField = Root(*back)->GetEntry<document::Field>("KV_FIELD");
+        ASSERT_TRUE(readField);
+        EXPECT_EQ(readField->EvaluatorId.value_or(""), "_text");
+        EXPECT_EQ(readField->FieldCode.value_or(""), *field->FieldCode);
+        EXPECT_EQ(readField->FormatString.value_or(""), "%lu2");
+
+        auto readGraph = Root(*back)->GetEntry<document::EvaluationGraph>("KV_GRAPH");
+        ASSERT_TRUE(readGraph);
+        EXPECT_EQ(readGraph->Value96(), 5);
+        ASSERT_EQ(readGraph->Nodes().size(), 1u);
+        auto expression = readGraph->Nodes()[0]->Expression();
+        auto readAction = std::dynamic_pointer_cast<document::BlockRotationAction>(expression);
+        ASSERT_TRUE(readAction);
+        EXPECT_EQ(readAction->ElementName(), "Rotate");
+        EXPECT_EQ(readAction->AngleDeltaConnection().value_or(document::EvalConnection{}).Name, "Angle");
+        EXPECT_EQ(readAction->AngleDeltaConnection().value_or(document::EvalConnection{}).Id, 3);
+        // The expression keeps its own 98 and 99; the element part's 33 and 329 do not replace them.
+        EXPECT_EQ(readAction->Value98(), 41);
+        EXPECT_EQ(readAction->Value99(), 42);
+    }
+}
