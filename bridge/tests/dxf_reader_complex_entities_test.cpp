@@ -1,5 +1,5 @@
 // The readers of dimensions, hatches, meshes, multilines, images, wipeouts, OLE frames, proxy
-// entities, modeler geometry and multileaders, and attributes with embedded multiline text,
+// entities, modeler geometry, multileaders and tables, and attributes with embedded multiline text,
 // fed with small ENTITIES sections.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "entities/ole2_frame.h"
 #include "entities/proxy_entity.h"
 #include "entities/raster_image.h"
+#include "entities/table_entity.h"
 #include "entities/wipeout.h"
 #include "entity_section_support.h"
 #include "exception_support.h"
@@ -28,6 +29,7 @@
 #include "io/templates/cad_mleader_template.h"
 #include "io/templates/cad_mline_template.h"
 #include "io/templates/cad_ole2frame_template.h"
+#include "io/templates/cad_table_templates.h"
 #include "io/templates/cad_text_templates.h"
 
 namespace {
@@ -544,4 +546,86 @@ TEST(DxfTextReaders, EmbeddedMTextLeavesTheAttributeItsOwnGroupsAndExtendedData)
     ASSERT_NE(attdef->GetMText(), nullptr);
     EXPECT_EQ(attdef->GetMText()->Value(), "multi");
     EXPECT_EQ(attdef->GetMText()->Height(), 2);
+}
+
+TEST(DxfTableReader, RowsColumnsAndCellsInRowMajorOrder)
+{
+    Groups g = {{0, "ACAD_TABLE"}, {5, "C0"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbBlockReference"},
+                {2, "*T1"}, {10, "1"}, {20, "2"}, {30, "0"}, {41, "2"}, {100, "AcDbTable"}, {280, "0"},
+                {342, "D0"}, {343, "D1"}, {90, "22"}, {91, "2"}, {92, "2"}, {140, "9"}, {141, "1.5"},
+                {141, "2.5"}, {142, "4"}, {142, "6"}};
+    const char *texts[] = {"a", "b", "c", "d"};
+    for (const char *text : texts) g.insert(g.end(), {{171, "1"}, {172, "0"}, {63, "3"}, {1, text}});
+    // A long text in 2, 2 and 1 groups joins onto the last cell's single content.
+    g.insert(g.end(), {{2, "-x"}, {2, "-y"}, {1, "-z"}});
+    // A fifth cell has no row: dropped, and its groups with it; a sixth would be too.
+    g.insert(g.end(), {{171, "1"}, {1, "lost"}, {301, "CELL_VALUE"}, {90, "4"}, {1, "v"}, {304, "ACVALUE_END"},
+                       {0, "ACAD_TABLE"}, {5, "C1"}, {100, "AcDbEntity"}, {100, "AcDbBlockReference"},
+                       {2, "*T2"}, {100, "acdbtable"}, {141, "1"}, {142, "1"}, {171, "1"}, {301, "CELL_VALUE"},
+                       {90, "4"}, {1, "value"}, {304, "ACVALUE_END"}});
+    SectionRead r(g);
+    std::shared_ptr<io::CadTableEntityTemplate> tmpl;
+    ASSERT_TRUE(r.builder.TryGetObjectTemplate(uint64_t(0xC0), tmpl));
+    EXPECT_EQ(tmpl->BlockName, "*T1");
+    EXPECT_EQ(tmpl->StyleHandle, 0xD0u);
+    EXPECT_EQ(tmpl->BlockOwnerHandle, 0xD1u);
+    EXPECT_EQ(tmpl->CadTableCellTemplates.size(), 4u);
+    auto *table = tmpl->TableEntity();
+    ASSERT_EQ(table->Rows().size(), 2u);
+    ASSERT_EQ(table->Columns().size(), 2u);
+    EXPECT_EQ(table->Rows()[1].Height, 2.5);
+    EXPECT_EQ(table->Columns()[1].Width, 6);
+    EXPECT_EQ(table->XScale(), 2);
+    const std::string expected[2][2] = {{"a", "b"}, {"c", "d-x-y-z"}};
+    for (size_t row = 0; row < 2; ++row) {
+        ASSERT_EQ(table->Rows()[row].Cells.size(), 2u);
+        for (size_t column = 0; column < 2; ++column) {
+            const auto &cell = table->Rows()[row].Cells[column];
+            const auto *content = cell.Content();
+            ASSERT_NE(content, nullptr) << row << column;
+            EXPECT_EQ(content->CadValue.ValueType, document::CadValueType::String);
+            EXPECT_EQ(std::get<std::string>(content->CadValue.Value()), expected[row][column]);
+            EXPECT_EQ(cell.StyleOverride.BackgroundColor.Index(), 3);
+        }
+    }
+    EXPECT_EQ(tmpl->DroppedCells(), 1);
+
+    // A value block becomes a content of its cell, with its template; the marker matches in any
+    // case.
+    std::shared_ptr<io::CadTableEntityTemplate> second;
+    ASSERT_TRUE(r.builder.TryGetObjectTemplate(uint64_t(0xC1), second));
+    EXPECT_EQ(second->BlockName, "*T2");
+    ASSERT_EQ(second->CadTableCellTemplates.size(), 1u);
+    ASSERT_EQ(second->CadTableCellTemplates[0]->ContentTemplates.size(), 1u);
+    EXPECT_NE(second->CadTableCellTemplates[0]->ContentTemplates[0].CadValueTemplate, nullptr);
+    const auto &valueCell = second->TableEntity()->Rows().at(0).Cells.at(0);
+    ASSERT_EQ(valueCell.Contents.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(valueCell.Contents[0].CadValue.Value()), "value");
+    EXPECT_EQ(r.count(NotificationType::Error), 0u);
+}
+
+TEST(DxfAnnotationTemplates, AssociationResolvesItsDimensionAndKeepsItsPointsAndStylesStaySilent)
+{
+    SectionRead r({{0, "DIMENSION"}, {5, "40"}, {100, "AcDbEntity"}, {100, "AcDbDimension"},
+                   {100, "AcDbAlignedDimension"}, {0, "MULTILEADER"}, {5, "41"}, {100, "AcDbEntity"},
+                   {100, "AcDbMLeader"}, {340, "0"}, {343, "0"}});
+    auto association = std::make_shared<io::CadDimensionAssociationTemplate>();
+    association->CadObject->SetHandle(0x300);
+    association->DimensionHandle = 0x40;
+    document::DimensionAssociation::OsnapPointRef point;
+    point.OsnapPoint = {1, 2, 3};
+    association->Typed()->FirstPointRef = point;
+    r.builder.AddTemplate(association);
+    auto built = r.build();
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_EQ(association->Typed()->Dimension(), built[0]);
+    ASSERT_TRUE(association->Typed()->FirstPointRef.has_value());
+    EXPECT_EQ(association->Typed()->FirstPointRef->OsnapPoint.Z, 3);
+    EXPECT_FALSE(association->Typed()->SecondPointRef.has_value());
+    // A multileader whose style handle is 0 keeps its own style, without a notification.
+    auto leader = as<MultiLeader>(built[1]);
+    ASSERT_NE(leader, nullptr);
+    EXPECT_NE(leader->Style(), nullptr);
+    for (const auto &m : r.messages)
+        EXPECT_EQ(m.second.find("MultiLeader"), std::string::npos) << m.second;
 }

@@ -219,17 +219,11 @@ TEST(DxfComplexEntitiesEzdxf, ReadLikeEzdxfAndRoundTripThroughOurWriter)
         }
         EXPECT_EQ(describeModelSpace(*doc, c.withAcis), expected);
 
-        // Written by our writer and read back: the same entities and values. The writer has no
-        // dimensions yet, and it closes an already closed clip boundary once more: dimensions
-        // and clip boundaries are left out of this half.
-        std::vector<std::shared_ptr<Entity>> dimensions;
-        for (const auto &e : doc->ModelSpace()->Entities().Elements())
-            if (dynamic_cast<const Dimension *>(e.get())) dimensions.push_back(e);
-        for (const auto &e : dimensions) doc->ModelSpace()->Entities().Remove(e);
+        // Written by our writer and read back: the same entities and values. The writer closes an
+        // already closed clip boundary once more: clip boundaries are left out of this half.
         std::vector<std::string> rest;
         for (const auto &line : expected)
-            if (line.rfind("DIMENSION ", 0) != 0 && line.rfind("IMAGE ", 0) != 0 && line.rfind("WIPEOUT ", 0) != 0)
-                rest.push_back(line);
+            if (line.rfind("IMAGE ", 0) != 0 && line.rfind("WIPEOUT ", 0) != 0) rest.push_back(line);
         const dxfw_test::Written written = dxfw_test::Write(doc, c.binary);
         std::shared_ptr<document::CadDocument> again;
         try {

@@ -32,6 +32,7 @@
 #include "entities/shape.h"
 #include "entities/solid.h"
 #include "entities/spline.h"
+#include "entities/table_entity.h"
 #include "entities/text_entity.h"
 #include "entities/tolerance.h"
 #include "entities/underlay.h"
@@ -49,15 +50,12 @@ namespace {
 using Base = DxfSectionReaderBase;
 using entities::Entity;
 
-// Kinds whose reader is still to come: their records are skipped with a notice.
-constexpr std::shared_ptr<io::CadEntityTemplate> (*kNotRead)() = nullptr;
-
 // Sorted by name for the binary search below.
 const EntityDispatchRow kRows[] = {
     {"3DFACE", MakeEntityTemplate<entities::Face3D>, DescriptorOf<entities::Face3D>, Base::ReadEntitySubclassMap},
     {"3DSOLID", NewSolid3DTemplate, DescriptorOf<entities::Solid3D>, ReadSolid3d},
     {"ACAD_PROXY_ENTITY", NewProxyEntityTemplate, DescriptorOf<entities::ProxyEntity>, ReadProxyEntity},
-    {"ACAD_TABLE", kNotRead, DescriptorOf<Entity>, Base::ReadEntitySubclassMap},
+    {"ACAD_TABLE", NewTableEntityTemplate, DescriptorOf<entities::TableEntity>, ReadTableEntity},
     {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, ReadArc},
     {"ARC_DIMENSION", NewDimensionTemplate, DescriptorOf<entities::Dimension>, ReadDimension, nullptr, KeepDimension},
     {"ATTDEF", NewAttributeDefinitionTemplate, DescriptorOf<entities::AttributeDefinition>, ReadAttributeDefinition},

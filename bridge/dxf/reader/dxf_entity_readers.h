@@ -100,4 +100,8 @@ bool ReadSurfaceEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, 
 std::shared_ptr<io::CadEntityTemplate> NewMLeaderTemplate();
 bool ReadMLeader(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 
+// dxf_table_reader.cpp
+std::shared_ptr<io::CadEntityTemplate> NewTableEntityTemplate();
+bool ReadTableEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+
 } // namespace ostrel::dxf
