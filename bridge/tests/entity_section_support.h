@@ -59,6 +59,20 @@ struct SectionRead {
         for (const auto &m : messages) n += m.first == type;
         return n;
     }
+    // Warnings besides those of the tables, layers and dictionaries a file of entities alone
+    // lacks.
+    std::vector<std::string> warnings() const
+    {
+        std::vector<std::string> out;
+        for (const auto &m : messages) {
+            if (m.first != io::NotificationType::Warning) continue;
+            bool expected = false;
+            for (const char *prefix : {"Table ", "The root dictionary", "Ostrel.Tables.Layer table", "Layer "})
+                expected = expected || m.second.rfind(prefix, 0) == 0;
+            if (!expected) out.push_back(m.second);
+        }
+        return out;
+    }
     bool has(io::NotificationType type, const std::string &message) const
     {
         for (const auto &m : messages)
