@@ -16,6 +16,7 @@
 #include "document/layout.h"
 #include "document/line_type.h"
 #include "document/mline_style.h"
+#include "document/multileader_style.h"
 #include "document/object_collections.h"
 #include "document/raster_objects.h"
 #include "document/tables.h"
@@ -107,6 +108,10 @@ xr = doc.objects.add_xrecord(doc.rootdict.dxf.handle)
 xr.reset([(1, 'text'), (40, 1.5), (10, (1, 2, 3)), (330, a.dxf.handle)])
 doc.rootdict['KV_XREC'] = xr
 doc.add_image_def('photo.png', size_in_pixel=(640, 480))
+ms = doc.mleader_styles.new('Callout')
+ms.dxf.char_height = 3.5
+ms.dxf.text_style_handle = doc.styles.get('Standard').dxf.handle
+ms.dxf.leader_linetype_handle = doc.linetypes.get('Continuous').dxf.handle
 doc.saveas(sys.argv[1] + '.dxf')
 doc.saveas(sys.argv[1] + '.bin.dxf', fmt='bin')
 for l in doc.layouts:
@@ -115,6 +120,7 @@ for l in doc.layouts:
 print('|'.join(['group', g.dxf.handle, a.dxf.handle, b.dxf.handle]))
 print('|'.join(['root'] + list(doc.rootdict.keys())))
 print('|'.join(['scales', str(len(doc.rootdict['ACAD_SCALELIST']))]))
+print('|'.join(['mleaderstyle', ms.dxf.handle, ms.dxf.text_style_handle, ms.dxf.leader_linetype_handle]))
 )PY";
 
 TEST(DxfReaderObjectsDocuments, EzdxfDrawingsKeepTheirObjects)
@@ -208,6 +214,19 @@ TEST(DxfReaderObjectsDocuments, EzdxfDrawingsKeepTheirObjects)
         EXPECT_EQ(images[0]->FileName(), std::optional<std::string>("photo.png"));
         EXPECT_EQ(images[0]->GetSize(), math::XY(640, 480));
         EXPECT_EQ(doc->Scales()->Items().size(), std::stoul(expected.find("scales")->second.at(0)));
+
+        // The multileader style with its text style and leader line type.
+        const auto &leaderStyle = expected.find("mleaderstyle")->second;
+        ASSERT_EQ(leaderStyle.size(), 3u);
+        auto callout = doc->MLeaderStyles()->GetEntry("Callout");
+        ASSERT_TRUE(callout);
+        EXPECT_EQ(callout->Handle(), hexValue(leaderStyle[0]));
+        EXPECT_EQ(callout->TextHeight(), 3.5);
+        ASSERT_TRUE(callout->GetTextStyle());
+        EXPECT_EQ(callout->GetTextStyle()->Handle(), hexValue(leaderStyle[1]));
+        ASSERT_TRUE(callout->LeaderLineType());
+        EXPECT_EQ(callout->LeaderLineType()->Handle(), hexValue(leaderStyle[2]));
+        EXPECT_TRUE(doc->MLeaderStyles()->GetEntry("Standard"));
     }
     std::remove((base + ".dxf").c_str());
     std::remove((base + ".bin.dxf").c_str());

@@ -42,6 +42,10 @@ TEST(DxfWriterObjectsRoundTrip, TableStyleFieldAndGraphReadBack)
     data.LeftBorder.Color = document::Color(int16_t(3));
     data.Color = document::Color(int16_t(5));
     data.TextHeight = 0.25;
+    // A header of its own name still comes back as the header.
+    auto &header = const_cast<document::TableStyle::CellStyle &>(style->HeaderCellStyle());
+    header.Name = "Heading";
+    header.TextHeight = 0.5;
     doc->TableStyles()->Add(style);
 
     auto field = std::make_shared<document::Field>();
@@ -80,6 +84,10 @@ TEST(DxfWriterObjectsRoundTrip, TableStyleFieldAndGraphReadBack)
         EXPECT_EQ(cell.LeftBorder.Color.Index(), 3);
         EXPECT_EQ(cell.Color.Index(), 5);
         EXPECT_DOUBLE_EQ(cell.TextHeight, 0.25);
+        EXPECT_EQ(cell.Name, std::optional<std::string>("_DATA"));
+        EXPECT_EQ(readStyle->HeaderCellStyle().Name, std::optional<std::string>("Heading"));
+        EXPECT_DOUBLE_EQ(readStyle->HeaderCellStyle().TextHeight, 0.5);
+        EXPECT_EQ(readStyle->TitleCellStyle().Name, std::optional<std::string>("_TITLE"));
 
         auto readField = Root(*back)->GetEntry<document::Field>("KV_FIELD");
         ASSERT_TRUE(readField);

@@ -48,6 +48,11 @@ bool DxfObjectsSectionReader::readTableStyle(CadTemplate &tmpl, DxfMap &map)
         return true;
     }
     if (code == 1) return true;
+    // The name of the cell style follows its text style.
+    if (code == 300 && styleTemplate.CurrentCellStyleTemplate) {
+        styleTemplate.CurrentCellStyleTemplate->GetCellStyle().Name = _reader.ValueAsString();
+        return true;
+    }
     if (!isCellStyleCode(code)) return assignFromMap(tmpl, map, tmpl.CadObject->SubclassMarker());
 
     if (!styleTemplate.CurrentCellStyleTemplate)

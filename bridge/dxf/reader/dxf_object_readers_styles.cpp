@@ -1,8 +1,9 @@
-// Routines of the style objects: multiline styles and materials.
+// Routines of the style objects: multiline styles, multileader styles and materials.
 #include "document/color.h"
 #include "document/material.h"
 #include "document/mline_style.h"
 #include "dxf/reader/dxf_objects_reader.h"
+#include "io/templates/cad_mleader_template.h"
 #include "io/templates/object_templates.h"
 #include "math/matrix.h"
 
@@ -34,6 +35,30 @@ bool DxfObjectsSectionReader::readMLineStyle(CadTemplate &tmpl, DxfMap &map)
         break;
     }
     return assignFromMap(tmpl, map, "AcDbMlineStyle");
+}
+
+bool DxfObjectsSectionReader::readMLeaderStyle(CadTemplate &tmpl, DxfMap &map)
+{
+    // The references are kept as handles and resolved when the style is built.
+    auto &style = static_cast<io::CadMLeaderStyleTemplate &>(tmpl);
+    switch (_reader.Code()) {
+    case 179:
+        return true;
+    case 340:
+        style.LeaderLineTypeHandle = _reader.ValueAsHandle();
+        return true;
+    case 341:
+        style.ArrowheadHandle = _reader.ValueAsHandle();
+        return true;
+    case 342:
+        style.MTextStyleHandle = _reader.ValueAsHandle();
+        return true;
+    case 343:
+        style.BlockContentHandle = _reader.ValueAsHandle();
+        return true;
+    default:
+        return assignFromMap(tmpl, map, "AcDbMLeaderStyle");
+    }
 }
 
 math::Matrix4 DxfObjectsSectionReader::readMatrixValues(int count)

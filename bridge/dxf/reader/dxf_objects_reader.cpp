@@ -13,12 +13,14 @@
 #include "document/layout.h"
 #include "document/material.h"
 #include "document/mline_style.h"
+#include "document/multileader_style.h"
 #include "document/object_descriptors.h"
 #include "document/plot_settings.h"
 #include "document/raster_objects.h"
 #include "io/cad_document_builder.h"
 #include "io/cad_exception.h"
 #include "io/templates/cad_dictionary_template.h"
+#include "io/templates/cad_mleader_template.h"
 #include "io/templates/cad_table_templates.h"
 #include "io/templates/dynamic_block_templates.h"
 #include "io/templates/layout_templates.h"
@@ -106,6 +108,8 @@ const std::unordered_map<std::string_view, ObjectKind> &objectKinds()
         {"ACDBPLACEHOLDER",
          {makePlain<document::AcdbPlaceHolder>, document::AcdbPlaceHolderDescriptor, &R::readObjectSubclassMap}},
         {"MLINESTYLE", {make<io::CadMLineStyleTemplate>, document::MLineStyleDescriptor, &R::readMLineStyle}},
+        {"MLEADERSTYLE",
+         {make<io::CadMLeaderStyleTemplate>, &document::MultiLeaderStyle::DxfDescriptor, &R::readMLeaderStyle}},
         {"MATERIAL", {make<io::CadMaterialTemplate>, document::MaterialDescriptor, &R::readMaterial}},
         {"SPATIAL_FILTER",
          {make<io::CadSpatialFilterTemplate>, document::SpatialFilterDescriptor, &R::readSpatialFilter}},

@@ -49,6 +49,7 @@ public:
     bool readScale(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readVisualStyle(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readMLineStyle(io::CadTemplate &tmpl, document::DxfMap &map);
+    bool readMLeaderStyle(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readMaterial(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readSpatialFilter(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readGeoData(io::CadTemplate &tmpl, document::DxfMap &map);

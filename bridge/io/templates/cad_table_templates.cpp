@@ -45,21 +45,20 @@ void CadTableStyleTemplate::build(CadDocumentBuilder &builder)
 
     auto style = Typed();
     const std::shared_ptr<CadCellStyleTemplate> *data = nullptr, *header = nullptr, *title = nullptr;
-    bool anyNamed = false;
     for (const auto &cellStyle : CellStyleTemplates) {
         const auto &name = cellStyle->GetCellStyle().Name;
         if (!name) continue;
-        anyNamed = true;
         if (!data && EqualsIgnoreCase(*name, TableStyle::CellStyle::DataCellStyleName)) data = &cellStyle;
         if (!header && EqualsIgnoreCase(*name, TableStyle::CellStyle::HeaderCellStyleName)) header = &cellStyle;
         if (!title && EqualsIgnoreCase(*name, TableStyle::CellStyle::TitleCellStyleName)) title = &cellStyle;
     }
-    // The cell styles of a TABLESTYLE record carry no names: they come in the order data, title,
-    // header (the order they are written in), so unnamed ones are taken by position.
-    if (!anyNamed) {
-        if (CellStyleTemplates.size() > 0) data = &CellStyleTemplates[0];
-        if (CellStyleTemplates.size() > 1) title = &CellStyleTemplates[1];
-        if (CellStyleTemplates.size() > 2) header = &CellStyleTemplates[2];
+    // The cell styles of a TABLESTYLE record come in the order data, title, header (the order
+    // they are written in): a standard style no name matched takes the one at its place, unless
+    // a name already claimed that one.
+    const std::shared_ptr<CadCellStyleTemplate> **slots[] = {&data, &title, &header};
+    for (size_t i = 0; i < 3 && i < CellStyleTemplates.size(); ++i) {
+        const auto *atPlace = &CellStyleTemplates[i];
+        if (!*slots[i] && atPlace != data && atPlace != title && atPlace != header) *slots[i] = atPlace;
     }
     if (data) style->DataCellStyle() = (*data)->GetCellStyle();
     if (header) style->HeaderCellStyle() = (*header)->GetCellStyle();
