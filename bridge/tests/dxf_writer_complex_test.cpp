@@ -255,6 +255,12 @@ TEST(DxfWriterComplex, ImageAndWipeoutClipBoundaries)
     const auto xs = WithCode(wipeout, 14);
     ASSERT_EQ(xs.size(), 5u);
     EXPECT_EQ(xs.front(), xs.back());
+
+    // A boundary that is closed already, as files hold it, is written as it is.
+    polygonal->SetClipBoundaryVertices({{0, 0}, {1, 0}, {1, 1}, {0, 0}});
+    const auto closed = After(Records(EntitiesOf(*doc, {polygonal}).groups, "WIPEOUT").at(0), "AcDbWipeout");
+    EXPECT_EQ(WithCode(closed, 91), (std::vector<Group>{{91, "4"}}));
+    EXPECT_EQ(WithCode(closed, 14).size(), 4u);
 }
 
 TEST(DxfWriterComplex, UnderlayKeepsScaleRotationAndNormal)

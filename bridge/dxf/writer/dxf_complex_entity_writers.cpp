@@ -220,12 +220,12 @@ void DxfSectionWriterBase::writeCadImage(const entities::CadWipeoutBase &image)
     }
     const ClipType clip = image.GetClipType();
     const auto &vertices = image.ClipBoundaryVertices();
+    // A polygon is written closed; one read back from a file already ends on its first vertex.
+    const bool close = clip == ClipType::Polygonal && !(vertices.back() == vertices.front());
     writer_.Write(71, DxfValue(static_cast<int16_t>(clip)), map);
-    writer_.Write(91, DxfValue(static_cast<int32_t>(vertices.size() +
-                                                    (clip == ClipType::Polygonal ? 1 : 0))),
-                  map);
+    writer_.Write(91, DxfValue(static_cast<int32_t>(vertices.size() + (close ? 1 : 0))), map);
     for (const auto &vertex : vertices) writer_.Write(14, vertex, map);
-    if (clip == ClipType::Polygonal) writer_.Write(14, vertices.front(), map);
+    if (close) writer_.Write(14, vertices.front(), map);
 }
 
 void DxfSectionWriterBase::writePdfUnderlay(const entities::PdfUnderlay &underlay)
