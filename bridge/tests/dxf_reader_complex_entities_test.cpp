@@ -235,7 +235,7 @@ TEST(DxfHatchReader, PolylineAndEdgePathsAndGradient)
                 {72, "2"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "90"}, {51, "180"}, {73, "1"}, {97, "0"},
                 {75, "1"}, {76, "1"}, {98, "0"},
                 {450, "1"}, {451, "0"}, {452, "0"}, {453, "2"}, {463, "0"}, {63, "5"}, {421, "255"}, {463, "1"},
-                {63, "2"}, {421, "16776960"}, {470, "LINEAR"}};
+                {63, "2"}, {421, "-1023410432"}, {470, "LINEAR"}};
     SectionRead r(g);
     auto tmpl = templateOf<io::CadHatchTemplate>(r, 0x51);
     ASSERT_NE(tmpl, nullptr);
@@ -269,10 +269,14 @@ TEST(DxfHatchReader, PolylineAndEdgePathsAndGradient)
     auto gradient = hatch->GetGradientColor();
     EXPECT_TRUE(gradient->Enabled());
     ASSERT_EQ(gradient->Colors().size(), 2u);
+    // 421 gives the true colour after the index of 63: plain 0xRRGGBB, or packed as 0xC2RRGGBB.
+    const auto rgb = [](const document::Color &c) {
+        return std::vector<int>{c.IsTrueColor(), c.R(), c.G(), c.B()};
+    };
     EXPECT_EQ(gradient->Colors()[0].Value(), 0);
-    EXPECT_EQ(gradient->Colors()[0].GetColor().Index(), 5);
+    EXPECT_EQ(rgb(gradient->Colors()[0].GetColor()), (std::vector<int>{1, 0, 0, 255}));
     EXPECT_EQ(gradient->Colors()[1].Value(), 1);
-    EXPECT_EQ(gradient->Colors()[1].GetColor().Index(), 2);
+    EXPECT_EQ(rgb(gradient->Colors()[1].GetColor()), (std::vector<int>{1, 255, 255, 0}));
     EXPECT_EQ(gradient->Name(), "LINEAR");
     EXPECT_TRUE(hatch->SeedPoints().empty());
 }

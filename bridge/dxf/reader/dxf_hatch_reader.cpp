@@ -275,9 +275,16 @@ bool ReadHatch(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &
             gradient.Colors().back().SetColor(document::Color(static_cast<int16_t>(reader.ValueAsUShort())));
         return true;
     case 98: hatchTemplate.SeedPointsStarted = true; return true;
+    case 421:
+        // The true colour of the last gradient colour: 0xRRGGBB, or packed with 0xC2 above it.
+        if (!gradient.Colors().empty()) {
+            const uint32_t word = static_cast<uint32_t>(reader.ValueAsInt());
+            if (word >> 24 != 0xC1)
+                gradient.Colors().back().SetColor(document::Color::FromDxfTrueColor(int32_t(word & 0xFFFFFF)));
+        }
+        return true;
     case 75:
     case 90:
-    case 421:
     case 453: return true;
     case 78:
         readPattern(base, *hatch.Pattern(), reader.ValueAsInt());
