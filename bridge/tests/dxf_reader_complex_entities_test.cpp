@@ -20,6 +20,7 @@
 #include "entities/proxy_entity.h"
 #include "entities/raster_image.h"
 #include "entities/table_entity.h"
+#include "entities/underlay.h"
 #include "entities/wipeout.h"
 #include "entity_section_support.h"
 #include "exception_support.h"
@@ -401,6 +402,28 @@ TEST(DxfImageReaders, ClipVerticesKeepTheGroupsAfterThem)
     EXPECT_TRUE(wipeout->ClipBoundaryVertices().empty());
     EXPECT_EQ(static_cast<int>(wipeout->Flags()), 7);
     EXPECT_EQ(as<Wipeout>(built[2])->ClipBoundaryVertices().size(), 2u);
+}
+
+TEST(DxfImageReaders, UnderlayClipBoundaryIsReadInPairs)
+{
+    SectionRead r({{0, "PDFUNDERLAY"}, {5, "73"}, {100, "AcDbEntity"}, {100, "AcDbUnderlayReference"}, {10, "1"},
+                   {20, "1"}, {280, "1"}, {11, "0"}, {21, "0"}, {11, "5"}, {21, "0"}, {11, "5"}, {21, "6"},
+                   {282, "20"}, {0, "PDFUNDERLAY"}, {5, "74"}, {100, "AcDbUnderlayReference"}, {21, "3"},
+                   {11, "2"}, {21, "4"}});
+    EXPECT_TRUE(r.has(NotificationType::Warning, "Group 21 of an underlay comes before its clip boundary vertex."));
+    auto built = r.build();
+    ASSERT_EQ(built.size(), 2u);
+    auto clipped = as<entities::PdfUnderlay>(built[0]);
+    ASSERT_NE(clipped, nullptr);
+    ASSERT_EQ(clipped->ClipBoundaryVertices().size(), 3u);
+    EXPECT_EQ(clipped->ClipBoundaryVertices()[1].X, 5);
+    EXPECT_EQ(clipped->ClipBoundaryVertices()[2].Y, 6);
+    EXPECT_EQ(clipped->Fade(), 20);
+    EXPECT_EQ(static_cast<int>(clipped->Flags()), 1);
+    const auto &stray = as<entities::PdfUnderlay>(built[1])->ClipBoundaryVertices();
+    ASSERT_EQ(stray.size(), 1u);
+    EXPECT_EQ(stray[0].X, 2);
+    EXPECT_EQ(stray[0].Y, 4);
 }
 
 TEST(DxfImageReaders, OleChunksAndProxyData)

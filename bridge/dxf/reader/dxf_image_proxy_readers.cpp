@@ -90,10 +90,23 @@ bool ReadWipeoutBase(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
 bool ReadUnderlayEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view)
 {
     auto &reader = base.Reader();
-    if (reader.Code() == 340) {
+    auto &underlay = static_cast<entities::UnderlayEntity<document::PdfUnderlayDefinition> &>(*tmpl.CadObject);
+    switch (reader.Code()) {
+    case 340:
         static_cast<io::CadUnderlayTemplate<document::PdfUnderlayDefinition> &>(tmpl).DefinitionHandle =
             reader.ValueAsHandle();
         return true;
+    // The clip boundary: one 11/21 pair per vertex, without a count.
+    case 11: underlay.ClipBoundaryVertices().push_back({reader.ValueAsDouble(), 0}); return true;
+    case 21:
+        if (underlay.ClipBoundaryVertices().empty()) {
+            base.notify("Group 21 of an underlay comes before its clip boundary vertex.",
+                        io::NotificationType::Warning);
+            return true;
+        }
+        underlay.ClipBoundaryVertices().back().Y = reader.ValueAsDouble();
+        return true;
+    default: break;
     }
     return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker()));
 }
