@@ -505,14 +505,15 @@ TEST(DxfMLeaderReader, ContextRootsAndLinesInFileOrder)
 {
     SectionRead r({{0, "MULTILEADER"}, {5, "A0"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbMLeader"}, {270, "2"},
                    {300, "CONTEXT_DATA{"}, {40, "1"}, {10, "1"}, {20, "2"}, {30, "0"}, {304, "Label"}, {340, "B1"},
-                   {302, "LEADER{"}, {10, "-10"}, {20, "-2"}, {30, "0"}, {90, "0"}, {40, "8"},
+                   {90, "-1056964606"}, {91, "-1023410432"}, {302, "LEADER{"}, {10, "-10"}, {20, "-2"}, {30, "0"}, {90, "0"}, {40, "8"},
                    {304, "LEADER_LINE{"}, {10, "-5"}, {20, "2"}, {30, "0"}, {10, "-3"}, {20, "1"}, {30, "0.5"},
                    {91, "0"}, {92, "-1056964607"}, {305, "}"},
                    {304, "LEADER_LINE{"}, {10, "-6"}, {20, "3"}, {30, "0"}, {10, "-4"}, {20, "2"}, {30, "0"},
                    {91, "1"}, {92, "-1023475712"}, {305, "}"}, {271, "1"}, {303, "}"},
                    {302, "LEADER{"}, {10, "30"}, {20, "-2"}, {30, "0"}, {90, "1"}, {304, "LEADER_LINE{"},
                    {10, "8"}, {20, "2"}, {30, "0"}, {91, "2"}, {305, "}"}, {303, "}"}, {301, "}"},
-                   {340, "B2"}, {341, "B3"}, {342, "B4"}, {343, "B5"}, {41, "8"}});
+                   {340, "B2"}, {341, "B3"}, {342, "B4"}, {343, "B5"}, {41, "8"},
+                   {91, "-1023475712"}, {92, "-1056964603"}, {93, "-1073741824"}});
     auto tmpl = templateOf<io::CadMLeaderTemplate>(r, 0xA0);
     ASSERT_NE(tmpl, nullptr);
     EXPECT_EQ(tmpl->LeaderStyleHandle, 0xB2u);
@@ -547,6 +548,12 @@ TEST(DxfMLeaderReader, ContextRootsAndLinesInFileOrder)
     ASSERT_EQ(data.LeaderRoots()[1]->Lines.size(), 1u);
     EXPECT_EQ(data.LeaderRoots()[1]->LeaderIndex, 1);
     EXPECT_EQ(r.count(NotificationType::Error), 0u);
+    // Colours of the record and its context in the packed form: true colour, index, ByLayer.
+    EXPECT_EQ(leader->LineColor().Word(), document::Color(255, 0, 0).Word());
+    EXPECT_EQ(leader->TextColor().Index(), 5);
+    EXPECT_TRUE(leader->BlockContentColor().IsByLayer());
+    EXPECT_EQ(data.TextColor().Index(), 2);
+    EXPECT_EQ(data.BackgroundFillColor().Word(), document::Color(255, 255, 0).Word());
 
     // A leader line point group before its X fails the record.
     SectionRead bad({{0, "MULTILEADER"}, {5, "A1"}, {100, "AcDbMLeader"}, {300, "CONTEXT_DATA{"},

@@ -134,6 +134,10 @@ void readMultiLeaderObjectContextData(DxfSectionReaderBase &base, io::CadMLeader
             data->LeaderRoots().push_back(readMultiLeaderLeader(base, context));
         } else if (reader.Code() == 340) {
             context.TextStyleHandle = reader.ValueAsHandle();
+        } else if (reader.Code() == 90) {
+            data->SetTextColor(packedColor(reader.ValueAsInt()));
+        } else if (reader.Code() == 91) {
+            data->SetBackgroundFillColor(packedColor(reader.ValueAsInt()));
         } else if (!base.tryAssignCurrentValue(*data, map)) {
             notifyUnhandled(base, "AcDbMLeaderObjectContextData");
         }
@@ -149,12 +153,17 @@ bool ReadMLeader(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap
 {
     auto &reader = base.Reader();
     auto &leader = static_cast<io::CadMLeaderTemplate &>(tmpl);
+    auto &mleader = static_cast<entities::MultiLeader &>(*tmpl.CadObject);
     switch (reader.Code()) {
     case 270: return true;
     case 300: readMultiLeaderObjectContextData(base, *leader.CadMLeaderAnnotContextTemplate); return true;
     case 340: leader.LeaderStyleHandle = reader.ValueAsHandle(); return true;
     case 341: leader.LeaderLineTypeHandle = reader.ValueAsHandle(); return true;
     case 343: leader.MTextStyleHandle = reader.ValueAsHandle(); return true;
+    // Colours in the packed form, which the class map does not take.
+    case 91: mleader.SetLineColor(packedColor(reader.ValueAsInt())); return true;
+    case 92: mleader.SetTextColor(packedColor(reader.ValueAsInt())); return true;
+    case 93: mleader.SetBlockContentColor(packedColor(reader.ValueAsInt())); return true;
     default: return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbMLeader"));
     }
 }
