@@ -4,6 +4,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+
+namespace {
+
+// Blocks this large are backed by huge pages where the system allows it: far fewer page faults
+// when a large array is first filled.
+constexpr size_t kHugeHintMin = size_t(4) << 20;
+
+void hint_huge(void *block, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    if (size < kHugeHintMin)
+        return;
+    constexpr uintptr_t kPage = 4096;
+    uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(block) + size) & ~(kPage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
+} // namespace
 
 void mem_oom_abort()
 {
@@ -20,6 +45,7 @@ void *mem_realloc_checked(void *block, size_t size)
     void *p = realloc(block, size);
     if (!p)
         mem_oom_abort();
+    hint_huge(p, size);
     return p;
 }
 
@@ -28,6 +54,7 @@ void *mem_alloc_checked(size_t size)
     void *p = malloc(size ? size : 1);
     if (!p)
         mem_oom_abort();
+    hint_huge(p, size);
     return p;
 }
 
