@@ -403,6 +403,7 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
         return false;
     *tried = true;
     t->items = (DxfTableGroup *)mem_realloc_checked(t->items, total * sizeof(DxfTableGroup));
+    mem_hint_huge(t->items, total * sizeof(DxfTableGroup));
     t->capacity = total;
     char *saved = (char *)mem_alloc_checked(total);
     std::atomic<bool> stop{false};
@@ -635,6 +636,7 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
         cap = table->image_capacity - 1;
     else
         buf = (char *)mem_realloc_checked(buf, cap + 1);
+    mem_hint_huge(buf, cap + 1);
     table->image = nullptr;
     table->image_size = table->image_capacity = 0;
     size_t used = 0;

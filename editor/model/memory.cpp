@@ -6,13 +6,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
-namespace {
-
-// Blocks this large are backed by huge pages where the system allows it: far fewer page faults
-// when a large array is first filled.
-constexpr size_t kHugeHintMin = size_t(4) << 20;
-
-void hint_huge(void *block, size_t size)
+void mem_hint_huge(void *block, size_t size)
 {
 #ifdef MADV_HUGEPAGE
     if (size < kHugeHintMin)
@@ -27,8 +21,6 @@ void hint_huge(void *block, size_t size)
     (void)size;
 #endif
 }
-
-} // namespace
 
 void mem_oom_abort()
 {
@@ -45,7 +37,6 @@ void *mem_realloc_checked(void *block, size_t size)
     void *p = realloc(block, size);
     if (!p)
         mem_oom_abort();
-    hint_huge(p, size);
     return p;
 }
 
@@ -54,7 +45,7 @@ void *mem_alloc_checked(size_t size)
     void *p = malloc(size ? size : 1);
     if (!p)
         mem_oom_abort();
-    hint_huge(p, size);
+    mem_hint_huge(p, size);
     return p;
 }
 
@@ -65,6 +56,8 @@ void *mem_calloc_checked(size_t count, size_t size)
     void *p = calloc(count, size);
     if (!p)
         mem_oom_abort();
+    if (size <= SIZE_MAX / count)
+        mem_hint_huge(p, count * size);
     return p;
 }
 

@@ -12,6 +12,11 @@ void *mem_realloc_checked(void *block, size_t size);
 void *mem_alloc_checked(size_t size);
 // Allocates count zero-filled elements (at least one byte); exhausted memory ends the program.
 void *mem_calloc_checked(size_t count, size_t size);
+// Asks for huge pages behind a block of at least kHugeHintMin bytes that is about to be filled at
+// once: far fewer page faults. Only for blocks allocated at their final size (moving or growing
+// them splits the pages again).
+constexpr size_t kHugeHintMin = size_t(4) << 20;
+void mem_hint_huge(void *block, size_t size);
 // A heap copy of a zero-terminated text (null gives null).
 char *mem_strdup_checked(const char *text);
 
