@@ -29,12 +29,16 @@ char *chunk_data(DxfTextChunk *c)
     return reinterpret_cast<char *>(c + 1);
 }
 
-DxfTextChunk *chunk_add(DxfGroupList *list, size_t need)
+// A new chunk of at least need bytes: exactly need when exact (a reserve that knows the total),
+// else the next size of the doubling.
+DxfTextChunk *chunk_add(DxfGroupList *list, size_t need, bool exact = false)
 {
     size_t size = list->texts ? list->texts->size * 2 : kTextChunkMin;
+    if (size < kTextChunkMin)
+        size = kTextChunkMin;
     if (size > kTextChunkMax)
         size = kTextChunkMax;
-    if (size < need)
+    if (size < need || exact)
         size = need;
     DxfTextChunk *c = static_cast<DxfTextChunk *>(mem_alloc_checked(sizeof(DxfTextChunk) + size));
     c->next = list->texts;
@@ -78,7 +82,7 @@ void dxf_groups_reserve(DxfGroupList *list, uint64_t groups, size_t text_bytes)
     }
     DxfTextChunk *c = list->texts;
     if (text_bytes && (!c || c->size - c->used < text_bytes))
-        chunk_add(list, text_bytes);
+        chunk_add(list, text_bytes, true);
 }
 
 void dxf_groups_push_n(DxfGroupList *list, int32_t code, const char *text, size_t len)
