@@ -141,11 +141,10 @@ Summary summarise(const document::CadDocument &doc, bool release12)
     }
     for (const auto &layer : doc.Layers()->Entries()) s.names.insert("LAYER " + layer->Name());
     for (const auto &style : doc.TextStyles()->Entries()) s.names.insert("STYLE " + style->Name());
-    // A dictionary is written with the entries that have a writer (materials, visual styles
-    // and objects kept unread have none); one left empty is not written.
+    // A dictionary is written with the entries that have a writer (visual styles and objects
+    // kept unread have none); one left empty is not written.
     auto writable = [](const document::CadObject &o) {
-        return o.QualifiedName() != "Ostrel.Objects.Material" &&
-               o.QualifiedName() != "Ostrel.Objects.VisualStyle" &&
+        return o.QualifiedName() != "Ostrel.Objects.VisualStyle" &&
                !dynamic_cast<const document::UnknownNonGraphicalObject *>(&o);
     };
     if (auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc.RootDictionary()))

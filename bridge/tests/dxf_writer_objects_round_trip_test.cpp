@@ -1,10 +1,12 @@
-// Table styles, fields and dynamic-block graphs written and read back through the library's
+// Table styles, fields, dynamic-block graphs and materials written and read back through the
 // reader, ASCII and binary.
 #include <gtest/gtest.h>
 
 #include "document/annotation_context.h"
 #include "document/cad_dictionary.h"
 #include "document/evaluation_graph.h"
+#include "document/layer.h"
+#include "document/material.h"
 #include "document/object_collections.h"
 #include "document/table_style.h"
 #include "dxf/reader/dxf_reader.h"
@@ -108,5 +110,42 @@ TEST(DxfWriterObjectsRoundTrip, TableStyleFieldAndGraphReadBack)
         // The expression keeps its own 98 and 99; the element part's 33 and 329 do not replace them.
         EXPECT_EQ(readAction->Value98(), 41);
         EXPECT_EQ(readAction->Value99(), 42);
+    }
+}
+
+TEST(DxfWriterObjectsRoundTrip, MaterialsReadBackAndLayersStillNameThem)
+{
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        auto doc = std::make_shared<document::CadDocument>(document::ACadVersion::AC1032);
+        auto steel = std::make_shared<document::Material>("Steel");
+        steel->SetDescription(std::string("brushed"));
+        steel->SetDiffuseColor(document::Color(10, 20, 30));
+        steel->SetDiffuseMapFileName(std::string("steel.png"));
+        steel->SetDiffuseMatrix(math::Matrix4::CreateTranslation(1, 2, 3));
+        steel->SetOpacity(0.25);
+        steel->SetBumpTilingMethod(document::TilingMethod::Crop);
+        steel->SetReflectivity(0.5);
+        steel->SetChannelFlags(document::MaterialChannelFlags::UseAll);
+        doc->Materials()->Add(steel);
+        auto walls = std::make_shared<document::Layer>("WALLS");
+        walls->SetMaterial(steel);
+        doc->Layers()->Add(walls);
+
+        const auto back = ReadBack(Write(doc, binary).bytes);
+        ASSERT_TRUE(back);
+        const auto read = back->Materials()->GetEntry("Steel");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Description(), std::optional<std::string>("brushed"));
+        EXPECT_EQ(read->DiffuseMapFileName(), std::optional<std::string>("steel.png"));
+        EXPECT_EQ(read->DiffuseMatrix(), steel->DiffuseMatrix());
+        EXPECT_EQ(read->SpecularMatrix(), math::Matrix4::Identity);
+        EXPECT_DOUBLE_EQ(read->Opacity(), 0.25);
+        EXPECT_EQ(read->BumpTilingMethod(), document::TilingMethod::Crop);
+        EXPECT_DOUBLE_EQ(read->Reflectivity(), 0.5);
+        EXPECT_EQ(read->ChannelFlags(), document::MaterialChannelFlags::UseAll);
+        // Every default material is there too, and the layer names the material read.
+        for (const char *name : {"Global", "ByLayer", "ByBlock"}) EXPECT_TRUE(back->Materials()->GetEntry(name)) << name;
+        EXPECT_EQ((*back->Layers())["WALLS"]->Material(), read);
     }
 }

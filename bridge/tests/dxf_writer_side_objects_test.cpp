@@ -243,7 +243,6 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     EXPECT_GE(has("Object not implemented : " +
                   std::make_shared<document::UnknownNonGraphicalObject>(cls)->QualifiedName()),
               1);
-    EXPECT_GE(has("Object not implemented : Ostrel.Objects.Material"), 1);
     const auto groups = Groups(out.bytes);
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups.back(), (Group{0, "EOF"}));

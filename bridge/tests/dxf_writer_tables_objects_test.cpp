@@ -58,9 +58,15 @@ TEST(DxfWriterTables, LayerGroups)
     rgb->SetColor(document::Color(255, 0, 0));
     layers->Add(off);
     layers->Add(rgb);
-    auto material = std::make_shared<document::Material>("Steel");
-    material->SetHandle(0x77);
-    rgb->SetMaterial(material);
+    // A material of the document's material dictionary is named; one outside it is not written,
+    // so naming it would leave a loose reference.
+    doc->UpdateCollections(true, false);
+    auto steel = std::make_shared<document::Material>("Steel");
+    doc->Materials()->Add(steel);
+    rgb->SetMaterial(steel);
+    auto loose = std::make_shared<document::Material>("Loose");
+    loose->SetHandle(0x77);
+    off->SetMaterial(loose);
 
     const auto body = TablesOf(*doc);
     auto offRecord = RecordOf(body, "LAYER", off->Handle());
@@ -71,8 +77,11 @@ TEST(DxfWriterTables, LayerGroups)
     const std::vector<Group> tail(std::find(rgbRecord.begin(), rgbRecord.end(), Group{62, "1"}),
                                   rgbRecord.end());
     const std::vector<Group> expected{{62, "1"}, {420, "16711680"}, {6, "Continuous"}, {290, "1"},
-                                      {370, "-3"}, {390, "0"}, {347, "77"}};
+                                      {370, "-3"}, {390, "0"}, {347, hex(steel->Handle())}};
     EXPECT_EQ(tail, expected);
+    // Before 2004 the layer names no material.
+    doc->Header()->SetVersion(ACadVersion::AC1015);
+    EXPECT_FALSE(HasCode(RecordOf(TablesOf(*doc), "LAYER", rgb->Handle()), 347));
 }
 
 TEST(DxfWriterTables, InvalidEntriesCountButAreLeftOut)
@@ -157,9 +166,9 @@ TEST(DxfWriterObjects, DictionariesListWhatIsWrittenOnce)
     std::vector<std::string> listed;
     for (const auto &g : rootRecord)
         if (g.code == 3) listed.push_back(g.value);
-    EXPECT_EQ(listed, (std::vector<std::string>{"ACAD_GROUP", "KV_DATA"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"ACAD_GROUP", "ACAD_MATERIAL", "KV_DATA"}));
     EXPECT_EQ(Records(body, "GROUP").size(), 1u);
-    EXPECT_TRUE(Records(body, "MATERIAL").empty());
+    EXPECT_EQ(Records(body, "MATERIAL").size(), 1u);
     // The extension dictionary of the group is written after it, with its record.
     EXPECT_FALSE(RecordOf(body, "DICTIONARY", xdict->Handle()).empty());
     EXPECT_EQ(Records(body, "XRECORD").size(), 2u);
@@ -169,10 +178,7 @@ TEST(DxfWriterObjects, DictionariesListWhatIsWrittenOnce)
     const std::vector<Group> expected{{1, "text"}, {10, "1"}, {20, "2"}, {30, "3"},
                                       {330, hex(group->Handle())}};
     EXPECT_EQ(entries, expected);
-    // The material left out is reported too.
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "Object not implemented : Ostrel.Objects.Material",
-                            "Group code 2000 has no value type; the group is not written."}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Group code 2000 has no value type; the group is not written."}));
 
     const auto groupRecord = Records(body, "GROUP").at(0);
     EXPECT_NE(std::find(groupRecord.begin(), groupRecord.end(), Group{70, "1"}), groupRecord.end());

@@ -14,7 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "document/layer.h"
+#include "document/material.h"
+#include "document/object_collections.h"
+#include "document/tables.h"
 #include "dxf_writer_support.h"
+#include "exports/conversion_core.h"
 #include "exports/temporary_file.h"
 #include "exports_support.h"
 
@@ -33,8 +38,9 @@ int Leftovers(const std::string &dir)
 }
 
 // Drawings ezdxf writes once for the whole suite: two lines and an insert with one attribute in
-// 2013 and 2018, R12 with a line and a circle, and a 2018 drawing with ezdxf's standard styles,
-// line types and arrow blocks and a polyline besides.
+// 2013 and 2018, R12 with a line and a circle, a 2018 drawing with ezdxf's standard styles,
+// line types and arrow blocks and a polyline besides, and a 2018 drawing whose layer WALLS has the
+// material Steel.
 const char kFixtures[] = R"PY(
 import ezdxf, sys
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
@@ -54,6 +60,12 @@ for ver, name in [('R2013', 'r2013'), ('R2018', 'plan'), ('R12', 'r12'), ('R2018
         ref.add_attrib('TAG', 'D1', (20, 0))
         msp.add_line((0, 5), (10, 5))
     doc.saveas(out + '/' + name + '.dxf')
+doc = ezdxf.new('R2018')
+steel = doc.materials.new('Steel')
+walls = doc.layers.add('WALLS')
+walls.dxf.material_handle = steel.dxf.handle
+doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={'layer': 'WALLS'})
+doc.saveas(out + '/material.dxf')
 print('made')
 )PY";
 
@@ -215,6 +227,39 @@ TEST_F(ExportsConvert, OutputsAreReadAndAuditedCleanByEzdxf)
             << c.output;
     }
     EXPECT_EQ(rows.at(viaPlain), (std::vector<std::string>{"AC1027", "0", "INSERT=1,LINE=2", "TAG:D1"}));
+}
+
+TEST_F(ExportsConvert, LayerMaterialsAreWrittenWithTheObjectsTheyName)
+{
+    struct Case {
+        const char *output;
+        int version, binary;
+        bool named;  // the layer names its material from 2004 on
+    } cases[] = {
+        {"m2018.dxf", 1032, 1, true},
+        {"m2004.dxf", 1018, 0, true},
+        {"m2000.dxf", 1015, 1, false},
+    };
+    std::string script = dxfw_test::EzdxfAuditScript(
+        "    names = ','.join(sorted(name for name, _ in doc.materials))\n", "len(a.fixes), names");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string out = dir_ + "/" + c.output;
+        char reply[1024] = "";
+        ASSERT_EQ(convert_(Fixture("material").c_str(), out.c_str(), c.version, c.binary, 0, reply, sizeof reply), 0)
+            << reply;
+        script += "check('" + out + "')\n";
+        // Read back by the library: the layer's material is the object named Steel.
+        const auto doc = ostrel::exports::Exports::Read(out);
+        const auto walls = (*doc->Layers())["WALLS"];
+        const auto *material = dynamic_cast<const ostrel::document::Material *>(walls->Material().get());
+        EXPECT_EQ(material ? material->Name() : "-", c.named ? "Steel" : "-");
+        EXPECT_TRUE(doc->Materials()->GetEntry("Steel"));
+    }
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    ASSERT_EQ(audit.rows.size(), std::size(cases));
+    for (const auto &[path, row] : audit.rows)
+        EXPECT_EQ(row, (std::vector<std::string>{"0", "ByBlock,ByLayer,Global,Steel"})) << path;
 }
 
 TEST_F(ExportsConvert, InspectionReportOfAFile)

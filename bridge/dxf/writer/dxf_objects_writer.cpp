@@ -35,7 +35,7 @@ DxfValue flag(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
 // The writer of an object's class; none for a class the OBJECTS section cannot write.
 enum class ObjectKind {
     PlaceHolder, BookColor, Dictionary, DictionaryVariable, GeoData, Group, ImageDefinition,
-    ImageDefinitionReactor, Layout, MLineStyle, PdfUnderlayDefinition, PlotSettings,
+    ImageDefinitionReactor, Layout, Material, MLineStyle, PdfUnderlayDefinition, PlotSettings,
     RasterVariables, Scale, SortentsTable, SpatialFilter, WipeoutVariables, XRecord,
     BlockReferenceContext, MTextAttributeContext, Field, FieldList, EvaluationGraph,
     BlockRepresentationData, PurgePreventer, MultiLeaderStyle, TableStyle, DynamicBlock,
@@ -54,6 +54,7 @@ std::optional<ObjectKind> objectKind(const CadObject &object)
     if (isExactly<ImageDefinition>(object)) return Kind::ImageDefinition;
     if (isExactly<ImageDefinitionReactor>(object)) return Kind::ImageDefinitionReactor;
     if (isExactly<Layout>(object)) return Kind::Layout;
+    if (isExactly<Material>(object)) return Kind::Material;
     if (isExactly<MLineStyle>(object)) return Kind::MLineStyle;
     if (dynamic_cast<const PlotSettings *>(&object)) return Kind::PlotSettings;
     if (isExactly<PdfUnderlayDefinition>(object)) return Kind::PdfUnderlayDefinition;
@@ -103,7 +104,7 @@ bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
     if (isExactly<EvaluationGraph>(object) || isExactly<BlockRepresentationData>(object) ||
         isExactly<DynamicBlockPurgePreventer>(object) || isDynamicBlockObject(object))
         return configuration_.WriteDynamicBlockData;
-    // Objects without a writer (unknown and proxy objects kept on reading, materials, visual
+    // Objects without a writer (unknown and proxy objects kept on reading, visual
     // styles, table contents and every class added later) are left out with a notification,
     // so the rest of the file is still written.
     if (!objectKind(object)) {
@@ -190,6 +191,9 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     }
     case Kind::Layout:
         writeLayout(static_cast<const Layout &>(object));
+        break;
+    case Kind::Material:
+        writeMaterial(static_cast<const Material &>(object));
         break;
     case Kind::MLineStyle:
         writeMLineStyle(static_cast<const MLineStyle &>(object));
@@ -316,13 +320,7 @@ void DxfObjectsSectionWriter::writeDictionary(const CadObject &object)
         if (isExactly<XRecord>(*entry) && !configuration_.WriteXRecords) continue;
         if (auto *inner = dynamic_cast<const CadDictionary *>(entry.get()); inner && inner->Count() == 0)
             continue;
-        if (names[i] == CadDictionary::AcadMaterial) {
-            // Materials are not written; each one left out is reported.
-            if (auto *materials = dynamic_cast<const CadDictionary *>(entry.get()))
-                for (const auto &material : materials->Entries())
-                    if (material) isObjectSupported(*material);
-            continue;
-        }
+        if (names[i] == CadDictionary::AcadMaterial && version_ < kFirstMaterialVersion) continue;
         if (!isObjectSupported(*entry)) continue;
         writer_.Write(3, DxfValue(names[i]));
         writer_.Write(dictionary.HardOwnerFlag() ? 360 : 350, DxfValue(handles[i]));

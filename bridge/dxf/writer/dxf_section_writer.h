@@ -27,6 +27,7 @@ class Layout;
 class MLineStyle;
 class MultiLeaderStyle;
 class GeoData;
+class Material;
 class SortEntitiesTable;
 class SpatialFilter;
 class PlotSettings;
@@ -91,6 +92,13 @@ class ProxyEntity;
 } // namespace ostrel::entities
 
 namespace ostrel::dxf {
+
+// Materials are written from R2000 on, as the entries of the root dictionary's "ACAD_MATERIAL".
+inline constexpr document::ACadVersion kFirstMaterialVersion = document::ACadVersion::AC1015;
+// Whether the material is one of those the OBJECTS section writes for the version, so that a
+// reference to it names a written object.
+bool IsMaterialWritten(const document::CadDocument &document, document::ACadVersion version,
+                       const document::CadObject &material);
 
 // Raises invalid argument for a boundary edge of a class the hatch writer does not know, so a
 // hatch that cannot be written is refused before any of its groups.
@@ -261,6 +269,7 @@ private:
     void writePlotSettings(const document::PlotSettings &settings);
     void writeLayout(const document::Layout &layout);
     void writeMLineStyle(const document::MLineStyle &style);
+    void writeMaterial(const document::Material &material);
     void writeMultiLeaderStyle(const document::MultiLeaderStyle &style);
     void writeTableStyle(const document::TableStyle &style);
     void writeCellStyle(const document::TableStyle::CellStyle &cell, const char *defaultName);

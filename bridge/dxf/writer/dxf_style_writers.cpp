@@ -1,4 +1,6 @@
-// The style records of the OBJECTS section: multiline, multileader and table styles.
+// The style records of the OBJECTS section: multiline, multileader and table styles, materials.
+#include "document/cad_dictionary.h"
+#include "document/material.h"
 #include "document/block_record.h"
 #include "document/line_type.h"
 #include "document/mline_style.h"
@@ -12,6 +14,88 @@ namespace ostrel::dxf {
 
 using document::Color;
 using document::DxfValue;
+
+bool IsMaterialWritten(const document::CadDocument &document, document::ACadVersion version,
+                       const document::CadObject &material)
+{
+    const auto *named = dynamic_cast<const document::Material *>(&material);
+    if (!named || version < kFirstMaterialVersion) return false;
+    const auto materials = document.Materials();
+    const auto root = std::dynamic_pointer_cast<document::CadDictionary>(document.RootDictionary());
+    if (!materials || !root) return false;
+    return root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadMaterial) ==
+               materials->Dictionary() &&
+           materials->GetEntry(named->Name()).get() == named;
+}
+
+void DxfObjectsSectionWriter::writeMaterial(const document::Material &m)
+{
+    using document::Material;
+    const auto *map = classMap(document::MaterialDescriptor());
+    const auto i16 = [](auto value) { return DxfValue(static_cast<int16_t>(value)); };
+    const auto i32 = [](auto value) { return DxfValue(static_cast<int32_t>(value)); };
+    // Colours are kept only as true colours, in the packed form of the file.
+    const auto color = [&](int code, const Color &c) {
+        if (c.IsTrueColor()) writer_.WriteCmColor(code, c, map);
+    };
+    const auto matrix = [&](int code, const math::Matrix4 &value) {
+        if (value == math::Matrix4::Identity) return;
+        // Row by row, as the reader takes them.
+        for (int k = 0; k < 16; ++k) writer_.Write(code, DxfValue(value(k % 4, k / 4)));
+    };
+    struct Channel {
+        double blend;
+        document::MapSource source;
+        const std::optional<std::string> &file;
+        document::ProjectionMethod projection;
+        document::TilingMethod tiling;
+        document::AutoTransformMethodFlags autoTransform;
+        const math::Matrix4 &transform;
+    };
+    // One map channel: blend, source, file, projection, tiling, automatic transform, matrix.
+    const auto channel = [&](const Channel &c, const int (&codes)[7]) {
+        writer_.Write(codes[0], DxfValue(c.blend), map);
+        writer_.Write(codes[1], i16(c.source), map);
+        if (c.file) writer_.Write(codes[2], DxfValue(*c.file), map);
+        writer_.Write(codes[3], i16(c.projection), map);
+        writer_.Write(codes[4], i16(c.tiling), map);
+        writer_.Write(codes[5], i16(c.autoTransform), map);
+        matrix(codes[6], c.transform);
+    };
+#define OSTREL_CHANNEL(Prefix)                                                                   \
+    Channel{m.Prefix##MapBlendFactor(), m.Prefix##MapSource(),      m.Prefix##MapFileName(),    \
+            m.Prefix##ProjectionMethod(), m.Prefix##TilingMethod(), m.Prefix##AutoTransform(), \
+            m.Prefix##Matrix()}
+
+    writer_.Write(100, DxfValue("AcDbMaterial"));
+    writer_.Write(1, DxfValue(m.Name()), map);
+    if (m.Description()) writer_.Write(2, DxfValue(*m.Description()), map);
+    writer_.Write(70, i16(m.AmbientColorMethod()), map);
+    writer_.Write(40, DxfValue(m.AmbientColorFactor()), map);
+    color(90, m.AmbientColor());
+    writer_.Write(71, i16(m.DiffuseColorMethod()), map);
+    writer_.Write(41, DxfValue(m.DiffuseColorFactor()), map);
+    color(91, m.DiffuseColor());
+    channel(OSTREL_CHANNEL(Diffuse), {42, 72, 3, 73, 74, 75, 43});
+    writer_.Write(44, DxfValue(m.SpecularGlossFactor()), map);
+    writer_.Write(76, i16(m.SpecularColorMethod()), map);
+    writer_.Write(45, DxfValue(m.SpecularColorFactor()), map);
+    color(92, m.SpecularColor());
+    channel(OSTREL_CHANNEL(Specular), {46, 77, 4, 78, 79, 170, 47});
+    channel(OSTREL_CHANNEL(Reflection), {48, 171, 6, 172, 173, 174, 49});
+    writer_.Write(140, DxfValue(m.Opacity()), map);
+    channel(OSTREL_CHANNEL(Opacity), {141, 175, 7, 176, 177, 178, 142});
+    channel(OSTREL_CHANNEL(Bump), {143, 179, 8, 270, 271, 272, 144});
+    writer_.Write(145, DxfValue(m.RefractionIndex()), map);
+    channel(OSTREL_CHANNEL(Refraction), {146, 273, 9, 274, 275, 276, 147});
+    writer_.Write(148, DxfValue(m.Translucence()), map);
+    writer_.Write(149, DxfValue(m.SelfIllumination()), map);
+    writer_.Write(468, DxfValue(m.Reflectivity()), map);
+    writer_.Write(93, i32(m.IlluminationModel()), map);
+    writer_.Write(94, i32(m.ChannelFlags()), map);
+    writer_.Write(282, i16(m.Mode()), map);
+#undef OSTREL_CHANNEL
+}
 
 void DxfObjectsSectionWriter::writeMLineStyle(const document::MLineStyle &style)
 {

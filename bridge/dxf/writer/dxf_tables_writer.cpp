@@ -8,6 +8,7 @@
 #include "document/layer.h"
 #include "document/layout.h"
 #include "document/line_type.h"
+#include "document/material.h"
 #include "document/tables.h"
 #include "document/text_style.h"
 #include "document/ucs.h"
@@ -156,7 +157,9 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         if (version_ >= ACadVersion::AC1015)
             writer_.Write(370, i16(layer->LineWeight()), map);
         writer_.Write(390, DxfValue(uint64_t(0)), map);
-        if (auto material = layer->Material(); material && version_ >= ACadVersion::AC1018)
+        // A material that is not written is not named, so the file holds no loose reference.
+        if (auto material = layer->Material();
+            material && version_ >= ACadVersion::AC1018 && IsMaterialWritten(document_, version_, *material))
             writer_.Write(347, DxfValue(material->Handle()), map);
     } else if (style) {
         if (!style->Filename().empty()) writer_.Write(3, DxfValue(style->Filename()), map);
