@@ -3,6 +3,7 @@
 #include "io/cad_exception.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -254,6 +255,23 @@ void FileStream::Write(const uint8_t *data, size_t count)
         }
         done += static_cast<size_t>(w);
         position_ += w;
+    }
+}
+
+std::shared_ptr<Stream> CreateStagedFile(const std::string &path, std::string &stagedPath)
+{
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        stagedPath = path + "." + std::to_string(static_cast<unsigned long>(getpid())) + "-" +
+                     std::to_string(counter++) + ".tmp";
+        try {
+            return std::make_shared<FileStream>(stagedPath, FileMode::CreateNew, FileAccess::ReadWrite);
+        } catch (const CadException &) {
+            if (errno != EEXIST || attempt >= 100) {
+                stagedPath.clear();
+                throw;
+            }
+        }
     }
 }
 

@@ -105,4 +105,8 @@ private:
     int64_t bufferStart_ = 0; // file offset of buffer_[0]
 };
 
+// A file created exclusively beside path, for a write renamed over path once complete; its
+// name goes to stagedPath (cleared when no name could be taken).
+std::shared_ptr<Stream> CreateStagedFile(const std::string &path, std::string &stagedPath);
+
 } // namespace ostrel::io

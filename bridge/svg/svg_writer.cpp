@@ -1,12 +1,10 @@
 #include "svg/svg_writer.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
-#include <unistd.h>
 
 #include "document/block_record.h"
 #include "document/layout.h"
@@ -69,24 +67,6 @@ UnitsType paperUnits(document::PlotPaperUnits units)
     }
 }
 
-// A file created exclusively beside the destination.
-std::shared_ptr<io::Stream> createStaged(const std::string &path, std::string &stagedPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0;; ++attempt) {
-        stagedPath = path + "." + std::to_string(static_cast<unsigned long>(getpid())) + "-" +
-                     std::to_string(counter++) + ".tmp";
-        try {
-            return std::make_shared<io::FileStream>(stagedPath, io::FileMode::CreateNew,
-                                                    io::FileAccess::ReadWrite);
-        } catch (const CadException &) {
-            if (errno != EEXIST || attempt >= 100) {
-                stagedPath.clear();
-                throw;
-            }
-        }
-    }
-}
 
 } // namespace
 
@@ -526,7 +506,7 @@ void SvgXmlWriter::writeText(const entities::Entity &entity, const entities::ITe
 SvgWriter::SvgWriter(const std::string &path, std::shared_ptr<document::CadDocument> document)
     : CadWriterBase(nullptr, std::move(document)), path_(path)
 {
-    stream_ = createStaged(path, stagedPath_);
+    stream_ = io::CreateStagedFile(path, stagedPath_);
 }
 
 SvgWriter::SvgWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<document::CadDocument> document)

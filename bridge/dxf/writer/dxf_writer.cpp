@@ -1,10 +1,8 @@
 #include "dxf/writer/dxf_writer.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "document/cad_utils.h"
 #include "dxf/writer/dxf_release12_writer.h"
@@ -16,34 +14,11 @@ namespace ostrel::dxf {
 
 using document::ACadVersion;
 
-namespace {
-
-// A file created exclusively beside the destination.
-std::shared_ptr<io::Stream> createStaged(const std::string &path, std::string &stagedPath)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0;; ++attempt) {
-        stagedPath = path + "." + std::to_string(static_cast<unsigned long>(getpid())) + "-" +
-                     std::to_string(counter++) + ".tmp";
-        try {
-            return std::make_shared<io::FileStream>(stagedPath, io::FileMode::CreateNew,
-                                                    io::FileAccess::ReadWrite);
-        } catch (const CadException &) {
-            if (errno != EEXIST || attempt >= 100) {
-                stagedPath.clear();
-                throw;
-            }
-        }
-    }
-}
-
-} // namespace
-
 DxfWriter::DxfWriter(const std::string &path, std::shared_ptr<document::CadDocument> document,
                      bool binary)
     : CadWriterBase(nullptr, std::move(document)), isBinary_(binary), path_(path)
 {
-    stream_ = createStaged(path, stagedPath_);
+    stream_ = io::CreateStagedFile(path, stagedPath_);
 }
 
 DxfWriter::DxfWriter(std::shared_ptr<io::Stream> stream,
