@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <unistd.h>
 
 #include "document/annotation_context.h"
@@ -20,7 +19,6 @@
 #include "entities/multileader.h"
 #include "entities/table_entity.h"
 #include "io/file_data_storage.h"
-#include "ezdxf_support.h"
 #include "io/cad_exception.h"
 
 using namespace dxfw_test;
@@ -323,17 +321,8 @@ TEST(DxfWriterMultiLeaderEzdxf, MultiLeadersAndStylesPassTheAudit)
                      ("ostrel_dxfw_ml_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string script =
-        "import ezdxf\n"
-        "def check(path):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print('READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
-        "    ml = doc.modelspace().query('MULTILEADER')\n"
-        "    print('OK', len(a.errors), len(ml), 'Standard' in doc.mleader_styles)\n"
-        "    for e in a.errors: print('   ', e.message)\n";
-    int files = 0;
+        EzdxfAuditScript("", "len(msp.query('MULTILEADER')), 'Standard' in doc.mleader_styles");
+    size_t files = 0;
     for (const ACadVersion version : {ACadVersion::AC1018, ACadVersion::AC1027, ACadVersion::AC1032}) {
         for (const bool binary : {false, true}) {
             auto doc = std::make_shared<document::CadDocument>(version);
@@ -353,20 +342,11 @@ TEST(DxfWriterMultiLeaderEzdxf, MultiLeadersAndStylesPassTheAudit)
             ++files;
         }
     }
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    int checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        ++checked;
-        EXPECT_EQ(line, "OK 0 1 True");
-    }
-    EXPECT_EQ(checked, files);
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows)
+        EXPECT_EQ(fields, (std::vector<std::string>{"1", "True"})) << path;
+    EXPECT_EQ(audit.rows.size(), files);
     std::filesystem::remove_all(dir);
 }
 

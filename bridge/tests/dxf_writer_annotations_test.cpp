@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <unistd.h>
 
 #include "document/mline_style.h"
@@ -15,7 +14,6 @@
 #include "entities/line.h"
 #include "entities/mline.h"
 #include "io/cad_exception.h"
-#include "ezdxf_support.h"
 
 using namespace dxfw_test;
 using namespace ostrel;
@@ -497,17 +495,9 @@ TEST(DxfWriterDimensionEzdxf, EveryKindPassesTheAuditInEveryVersion)
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ostrel_dxfw_dim_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string script =
-        "import ezdxf\n"
-        "def check(path):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print(path, 'READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
-        "    kinds = sorted('%d' % (d.dxf.dimtype & 15) for d in doc.modelspace().query('DIMENSION'))\n"
-        "    print(path, 'OK', len(a.errors), ','.join(kinds))\n"
-        "    for e in a.errors: print('   ', e.message)\n";
+    std::string script = EzdxfAuditScript(
+        "    kinds = sorted('%d' % (d.dxf.dimtype & 15) for d in msp.query('DIMENSION'))\n",
+        "','.join(kinds)");
     size_t files = 0;
     for (const ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
                                       ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032}) {
@@ -540,24 +530,10 @@ TEST(DxfWriterDimensionEzdxf, EveryKindPassesTheAuditInEveryVersion)
             ++files;
         }
     }
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    size_t checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        std::istringstream f(line);
-        std::string path, status, errors, kinds;
-        f >> path >> status >> errors >> kinds;
-        ++checked;
-        ASSERT_EQ(status, "OK") << line;
-        EXPECT_EQ(errors, "0") << path;
-        EXPECT_EQ(kinds, "0,1,3,4,5,6") << path;
-    }
-    EXPECT_EQ(checked, files);
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows)
+        EXPECT_EQ(fields, (std::vector<std::string>{"0,1,3,4,5,6"})) << path;
+    EXPECT_EQ(audit.rows.size(), files);
     std::filesystem::remove_all(dir);
 }

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <unistd.h>
 
 #include "document/block_record.h"
@@ -23,7 +22,6 @@
 #include "entities/point.h"
 #include "entities/polyline.h"
 #include "entities/text_entity.h"
-#include "ezdxf_support.h"
 
 using namespace dxfw_test;
 using namespace ostrel;
@@ -146,20 +144,12 @@ TEST(DxfWriterR12, EzdxfReadsAndAuditsBothForms)
     const auto dir = std::filesystem::temp_directory_path() /
                      ("ostrel_dxfw_r12_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string script =
-        "import ezdxf\nfrom collections import Counter\n"
-        "def check(path):\n"
-        "    try:\n"
-        "        doc = ezdxf.readfile(path)\n"
-        "    except Exception as e:\n"
-        "        print('READ', type(e).__name__, str(e).replace(' ', '_')); return\n"
-        "    a = doc.audit()\n"
-        "    c = Counter(e.dxftype() for e in doc.modelspace())\n"
-        "    p = Counter(e.dxftype() for e in doc.layout('Layout1'))\n"
-        "    print('OK', doc.dxfversion, len(a.errors), ','.join('%s=%d' % kv for kv in sorted(c.items())),\n"
+    std::string script = EzdxfAuditScript(
+        "    c = Counter(e.dxftype() for e in msp)\n"
+        "    p = Counter(e.dxftype() for e in doc.layout('Layout1'))\n",
+        "doc.dxfversion, ','.join('%s=%d' % kv for kv in sorted(c.items())),\n"
         "          ','.join('%s=%d' % kv for kv in sorted(p.items())), 'KV_PART' in doc.blocks,\n"
-        "          doc.layers.get('Walls').dxf.color)\n"
-        "    for e in a.errors: print('   ', e.message)\n";
+        "          doc.layers.get('Walls').dxf.color");
     std::vector<std::string> notes;
     for (const bool binary : {false, true}) {
         const auto path = dir / (binary ? "r12b.dxf" : "r12a.dxf");
@@ -196,20 +186,13 @@ TEST(DxfWriterR12, EzdxfReadsAndAuditsBothForms)
         ellipseReported |= n.find("ELLIPSE") != std::string::npos && n.find("AC1009") != std::string::npos;
     EXPECT_TRUE(ellipseReported);
 
-    const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
-    std::istringstream lines(out);
-    std::string line;
-    int checked = 0;
-    while (std::getline(lines, line)) {
-        if (line.rfind("    ", 0) == 0) {
-            ADD_FAILURE() << "audit: " << line;
-            continue;
-        }
-        ++checked;
-        EXPECT_EQ(line, "OK AC1009 0 3DFACE=1,ARC=1,CIRCLE=1,INSERT=1,LINE=1,POINT=1,POLYLINE=2,"
-                        "TEXT=1 CIRCLE=1,VIEWPORT=1 True 3");
-    }
-    EXPECT_EQ(checked, 2);
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    for (const auto &[path, fields] : audit.rows)
+        EXPECT_EQ(fields, (std::vector<std::string>{
+                              "AC1009", "3DFACE=1,ARC=1,CIRCLE=1,INSERT=1,LINE=1,POINT=1,POLYLINE=2,TEXT=1",
+                              "CIRCLE=1,VIEWPORT=1", "True", "3"}))
+            << path;
+    EXPECT_EQ(audit.rows.size(), 2u);
     std::filesystem::remove_all(dir);
 }
