@@ -11,8 +11,7 @@ namespace {
 using K = DxfValueKind;
 using R = DxfReferenceType;
 
-#define OSTREL_ROW(Class, Prop, Kind, Codes, Ref, ...)                                         \
-    {#Prop, Kind, Codes, Ref, Accessor<&Class::Prop, &Class::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW OSTREL_PROPERTY_ROW
 #define OSTREL_GET_ROW(Class, Prop, Kind, Codes, Ref, ...)                                     \
     {#Prop, Kind, Codes, Ref, Accessor<&Class::Get##Prop, &Class::Set##Prop>(), ##__VA_ARGS__}
 #define OSTREL_FIELD_ROW(Class, Prop, Kind, Codes, Ref, ...)                                   \

@@ -335,6 +335,12 @@ template <auto Getter, auto Setter = nullptr> constexpr PropertyAccessor Accesso
     return a;
 }
 
+// A descriptor row of the property Prop of Class, read with Class::Prop and written with
+// Class::SetProp; the type name and the collection codes follow when given.
+#define OSTREL_PROPERTY_ROW(Class, Prop, Kind, Codes, Ref, ...)                                \
+    {#Prop, Kind, Codes, Ref, ::ostrel::document::Accessor<&Class::Prop, &Class::Set##Prop>(),     \
+     ##__VA_ARGS__}
+
 // A data member read and written directly.
 template <auto Member> constexpr PropertyAccessor FieldAccessor()
 {

@@ -10,8 +10,7 @@ using K = DxfValueKind;
 using R = DxfReferenceType;
 using C = MultiLeaderObjectContextData;
 
-#define OSTREL_ROW(Prop, Kind, Codes, Ref, ...)                                                \
-    {#Prop, Kind, Codes, Ref, Accessor<&C::Prop, &C::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW(...) OSTREL_PROPERTY_ROW(C, __VA_ARGS__)
 
 using ColumnSizesGetter = const std::vector<double> &(C::*)() const;
 using RootsGetter = const std::vector<std::shared_ptr<C::LeaderRoot>> &(C::*)() const;

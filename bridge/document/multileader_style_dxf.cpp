@@ -10,8 +10,7 @@ using K = DxfValueKind;
 using R = DxfReferenceType;
 using S = MultiLeaderStyle;
 
-#define OSTREL_ROW(Prop, Kind, Codes, Ref, ...)                                                \
-    {#Prop, Kind, Codes, Ref, Accessor<&S::Prop, &S::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW(...) OSTREL_PROPERTY_ROW(S, __VA_ARGS__)
 
 const PropertyDescriptor kMultiLeaderStyleProperties[] = {
     OSTREL_ROW(AlignSpace, K::Double, {46}, R::None),

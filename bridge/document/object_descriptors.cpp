@@ -16,8 +16,7 @@ using K = DxfValueKind;
 using R = DxfReferenceType;
 using NGO = NonGraphicalObject;
 
-#define OSTREL_ROW(Class, Prop, Kind, Codes, Ref, ...)                                         \
-    {#Prop, Kind, Codes, Ref, Accessor<&Class::Prop, &Class::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW OSTREL_PROPERTY_ROW
 #define OSTREL_GET_ROW(Class, Prop, Kind, Codes, Ref, ...)                                     \
     {#Prop, Kind, Codes, Ref, Accessor<&Class::Get##Prop, &Class::Set##Prop>(), ##__VA_ARGS__}
 

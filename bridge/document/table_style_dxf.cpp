@@ -10,8 +10,7 @@ using K = DxfValueKind;
 using R = DxfReferenceType;
 using S = TableStyle;
 
-#define OSTREL_ROW(Prop, Kind, Codes, Ref, ...)                                                \
-    {#Prop, Kind, Codes, Ref, Accessor<&S::Prop, &S::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW(...) OSTREL_PROPERTY_ROW(S, __VA_ARGS__)
 
 const PropertyDescriptor kTableStyleProperties[] = {
     OSTREL_ROW(Description, K::String, {3}, R::None),

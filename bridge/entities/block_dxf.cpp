@@ -1,16 +1,9 @@
 // The DXF descriptions of the block brackets and the viewport, in declaration order.
 #include "entities/block.h"
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/viewport.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

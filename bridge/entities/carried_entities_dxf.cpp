@@ -2,19 +2,12 @@
 // entities of the vertical products. Rows of
 // enumerations and of optional data are data only (their codes and order are fixed).
 #include "entities/aec_wall.h"
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/mechanical_entities.h"
 #include "entities/ole2_frame.h"
 #include "entities/proxy_entity.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

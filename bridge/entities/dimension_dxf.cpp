@@ -1,15 +1,8 @@
 // The DXF descriptions of the dimensions. The style and the block are written by name.
 #include "entities/dimension_kinds.h"
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

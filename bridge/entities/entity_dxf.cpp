@@ -1,6 +1,6 @@
 // The DXF descriptions of the entities, in declaration order. Rows without an accessor are
 // bound when their class's members exist.
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
 #include "entities/ellipse.h"
@@ -19,13 +19,6 @@
 #include "entities/xline.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

@@ -1,17 +1,10 @@
 // The DXF description of the hatch. The pattern and the gradient are written by name; their
 // lines, colours and the boundary paths are records of their own that the readers and
 // writers walk themselves.
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/hatch.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The DXF descriptions of the multiline, the subdivision mesh, the wipeout and raster image
 // kinds and the PDF underlay. The image and underlay bases have no marker of their own: their
 // codes go under the kind's marker.
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/mesh.h"
 #include "entities/mline.h"
 #include "entities/raster_image.h"
@@ -9,13 +9,6 @@
 #include "entities/wipeout.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

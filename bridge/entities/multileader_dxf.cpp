@@ -1,24 +1,15 @@
 // The DXF description of the multileader, in the order of the class. The context data is
 // written by the codecs as the embedded context block.
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/multileader.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::CodeList;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 
 using M = MultiLeader;
 
-#define OSTREL_ROW(Prop, Kind, Codes, Ref, ...)                                                \
-    {#Prop, Kind, Codes, Ref, Accessor<&M::Prop, &M::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW(...) OSTREL_PROPERTY_ROW(M, __VA_ARGS__)
 
 using AttributesGetter = const std::vector<M::BlockAttribute> &(M::*)() const;
 

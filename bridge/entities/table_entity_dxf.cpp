@@ -1,23 +1,14 @@
 // The DXF description of the table entity. Rows and columns are counted from the content.
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/table_entity.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::CodeList;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 
 using T = TableEntity;
 
-#define OSTREL_ROW(Prop, Kind, Codes, Ref, ...)                                                \
-    {#Prop, Kind, Codes, Ref, Accessor<&T::Prop, &T::Set##Prop>(), ##__VA_ARGS__}
+#define OSTREL_ROW(...) OSTREL_PROPERTY_ROW(T, __VA_ARGS__)
 
 using RowsGetter = const std::vector<T::Row> &(T::*)() const;
 using ColumnsGetter = const std::vector<T::Column> &(T::*)() const;

@@ -1,19 +1,12 @@
 // The DXF descriptions of the texts, the attributes and the insert.
 #include "entities/attribute.h"
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "document/raster_objects.h"
 #include "entities/insert.h"
 #include "entities/mtext.h"
 #include "entities/text_entity.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 

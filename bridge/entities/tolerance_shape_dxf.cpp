@@ -1,16 +1,9 @@
 // The DXF descriptions of the geometric tolerance and the shape.
-#include "entities/dxf_descriptors.h"
+#include "entities/dxf_descriptor_rows.h"
 #include "entities/shape.h"
 #include "entities/tolerance.h"
 
 namespace ostrel::entities {
-
-using document::Accessor;
-using document::ClassDescriptor;
-using document::DxfSubClass;
-using document::PropertyDescriptor;
-using K = document::DxfValueKind;
-using R = document::DxfReferenceType;
 
 namespace {
 
