@@ -678,7 +678,7 @@ bool dxf_entity_decodes_alone(const char *type)
     static const char *const kinds[] = {"LINE", "POINT", "CIRCLE", "ARC",   "ELLIPSE", "TEXT",
                                         "3DFACE", "SOLID", "TRACE", "RAY", "XLINE",   "LWPOLYLINE"};
     for (const char *k : kinds)
-        if (!std::strcmp(type, k))
+        if (dxf_text_is(type, k))
             return true;
     return false;
 }
@@ -704,15 +704,15 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
     bool ocs = false;
     bool verbatim = false;
     bool preserve = true;
-    if (!std::strcmp(type, "LINE")) {
+    if (dxf_text_is(type, "LINE")) {
         e.type = ENTITY_LINE;
-    } else if (!std::strcmp(type, "POINT")) {
+    } else if (dxf_text_is(type, "POINT")) {
         e.type = ENTITY_POINT;
-    } else if (!std::strcmp(type, "CIRCLE")) {
+    } else if (dxf_text_is(type, "CIRCLE")) {
         e.type = ENTITY_CIRCLE;
         e.radius = std::fabs(real(t, a, b, 40, 0));
         ocs = true;
-    } else if (!std::strcmp(type, "ARC")) {
+    } else if (dxf_text_is(type, "ARC")) {
         e.type = ENTITY_ARC;
         e.radius = std::fabs(real(t, a, b, 40, 0));
         double s = real(t, a, b, 50, 0) * kDeg, en = real(t, a, b, 51, 0) * kDeg;
@@ -722,7 +722,7 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
             sw += kTwoPi;
         e.sweep = sw < 1e-12 ? kTwoPi : sw;
         ocs = true;
-    } else if (!std::strcmp(type, "ELLIPSE")) {
+    } else if (dxf_text_is(type, "ELLIPSE")) {
         e.type = ENTITY_ELLIPSE;
         e.p2 = vec3_scale(real(t, a, b, 40, 1), vec3_cross(e.normal, e.p1));
         double s = real(t, a, b, 41, 0), en = real(t, a, b, 42, kTwoPi);
@@ -731,15 +731,15 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         if (sw < 0)
             sw += kTwoPi;
         e.sweep = sw;
-    } else if (!std::strcmp(type, "TEXT")) {
+    } else if (dxf_text_is(type, "TEXT")) {
         e.type = ENTITY_TEXT;
         read_text_like(t, a, b, &e);
-    } else if (!std::strcmp(type, "ATTRIB") || !std::strcmp(type, "ATTDEF")) {
+    } else if (dxf_text_is(type, "ATTRIB") || dxf_text_is(type, "ATTDEF")) {
         e.type = type[3] == 'R' ? ENTITY_ATTRIB : ENTITY_ATTDEF;
         entity_set_name(&e, text(t, a, b, 2, ""));
         read_text_like(t, a, b, &e);
         verbatim = true;
-    } else if (!std::strcmp(type, "MTEXT")) {
+    } else if (dxf_text_is(type, "MTEXT")) {
         e.type = ENTITY_MTEXT;
         double h = real(t, a, b, 40, 2.5);
         e.text_height = h;
@@ -751,7 +751,7 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
             e.rotation = f.rotation;
             e.text = f.text;
         }
-    } else if (!std::strcmp(type, "INSERT")) {
+    } else if (dxf_text_is(type, "INSERT")) {
         e.type = ENTITY_INSERT;
         entity_set_name(&e, text(t, a, b, 2, ""));
         e.scale_x = real(t, a, b, 41, 1);
@@ -759,32 +759,32 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         e.scale_z = real(t, a, b, 43, 1);
         e.rotation = real(t, a, b, 50, 0);
         ocs = true;
-    } else if (!std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION")) {
+    } else if (dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION")) {
         read_dimension(t, a, b, d, &e, type[0] == 'A');
         return true;
-    } else if (!std::strcmp(type, "3DFACE")) {
+    } else if (dxf_text_is(type, "3DFACE")) {
         e.type = ENTITY_3DFACE;
         for (int c = 10; c <= 13; ++c)
             entity_append_vertex(&e, dxf_group_point(t, a, b, c), 0);
         e.closed = 1;
-    } else if (!std::strcmp(type, "SOLID") || !std::strcmp(type, "TRACE")) {
+    } else if (dxf_text_is(type, "SOLID") || dxf_text_is(type, "TRACE")) {
         e.type = ENTITY_3DFACE;
         entity_set_name(&e, "SOLID");
         static const int order[4] = {10, 11, 13, 12};
         for (int c : order)
             entity_append_vertex(&e, dxf_group_point(t, a, b, c), 0);
         e.closed = 1;
-    } else if (!std::strcmp(type, "POLYLINE")) {
+    } else if (dxf_text_is(type, "POLYLINE")) {
         int flags = (int)real(t, a, b, 70, 0);
         e.type = (flags & 64) ? ENTITY_MESH : ENTITY_POLYLINE;
         e.closed = (flags & 1) ? 1 : 0;
         if (e.type == ENTITY_POLYLINE && (flags & 128))
             pline_fit_get(&e)->linetype_generation = 1;
-    } else if (!std::strcmp(type, "LWPOLYLINE")) {
+    } else if (dxf_text_is(type, "LWPOLYLINE")) {
         e.type = ENTITY_POLYLINE;
         read_lwpolyline(t, a, b, &e);
         verbatim = true;
-    } else if (!std::strcmp(type, "SPLINE")) {
+    } else if (dxf_text_is(type, "SPLINE")) {
         e.type = ENTITY_SPLINE;
         int flags = (int)real(t, a, b, 70, 0);
         e.closed = (flags & 3) ? 1 : 0;
@@ -800,14 +800,14 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         preserve = false;
         entity_list_append_new(&e.preserved->owned_entities, curve);
         dxf_read_vertex_list(&e, t, a + 1, b);
-    } else if (!std::strcmp(type, "RAY") || !std::strcmp(type, "XLINE")) {
+    } else if (dxf_text_is(type, "RAY") || dxf_text_is(type, "XLINE")) {
         e.type = type[0] == 'R' ? ENTITY_RAY : ENTITY_XLINE;
         verbatim = true;
-    } else if (!std::strcmp(type, "LEADER")) {
+    } else if (dxf_text_is(type, "LEADER")) {
         e.type = ENTITY_LEADER;
         dxf_read_vertex_list(&e, t, a + 1, b);
         verbatim = true;
-    } else if (!std::strcmp(type, "VIEWPORT")) {
+    } else if (dxf_text_is(type, "VIEWPORT")) {
         e.type = ENTITY_VIEWPORT;
         e.vp_width = real(t, a, b, 40, 1);
         e.vp_height = real(t, a, b, 41, 1);
@@ -821,14 +821,14 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         e.vp_status = (int32_t)real(t, a, b, 68, 1);
         e.vp_flags = (int32_t)real(t, a, b, 90, 0);
         e.view_twist = real(t, a, b, 51, 0);
-    } else if (!std::strcmp(type, "IMAGE")) {
+    } else if (dxf_text_is(type, "IMAGE")) {
         e.type = ENTITY_IMAGE;
         double w = real(t, a, b, 13, 1), h = real(t, a, b, 23, 1);
         e.image_width = std::isfinite(w) && w >= 1 && w <= 10000000 ? (int32_t)w : 1;
         e.image_height = std::isfinite(h) && h >= 1 && h <= 10000000 ? (int32_t)h : 1;
         e.p1 = vec3_scale(e.image_width, e.p1);
         e.p2 = vec3_scale(e.image_height, e.p2);
-    } else if (!std::strcmp(type, "WIPEOUT")) {
+    } else if (dxf_text_is(type, "WIPEOUT")) {
         e.type = ENTITY_WIPEOUT;
         if (!read_wipeout(t, a, b, &e)) {
             entity_destroy(&e);

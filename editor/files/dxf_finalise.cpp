@@ -264,7 +264,7 @@ uint64_t parse_hex(const DxfTableGroup &g)
 
 bool is(const DxfTableGroup &g, const char *s)
 {
-    return std::strcmp(g.value, s) == 0;
+    return dxf_text_is(g.value, s);
 }
 
 void raise_first_free(uint64_t *first, uint64_t h)
@@ -334,19 +334,19 @@ const char *first_text(const DxfGroupTable *t, uint64_t a, uint64_t b, int code,
 
 const char *entry_marker(const char *table)
 {
-    if (!std::strcmp(table, "APPID"))
+    if (dxf_text_is(table, "APPID"))
         return "AcDbRegAppTableRecord";
-    if (!std::strcmp(table, "VPORT"))
+    if (dxf_text_is(table, "VPORT"))
         return "AcDbViewportTableRecord";
-    if (!std::strcmp(table, "VIEW"))
+    if (dxf_text_is(table, "VIEW"))
         return "AcDbViewTableRecord";
-    if (!std::strcmp(table, "UCS"))
+    if (dxf_text_is(table, "UCS"))
         return "AcDbUCSTableRecord";
-    if (!std::strcmp(table, "LAYER"))
+    if (dxf_text_is(table, "LAYER"))
         return "AcDbLayerTableRecord";
-    if (!std::strcmp(table, "STYLE"))
+    if (dxf_text_is(table, "STYLE"))
         return "AcDbTextStyleTableRecord";
-    if (!std::strcmp(table, "DIMSTYLE"))
+    if (dxf_text_is(table, "DIMSTYLE"))
         return "AcDbDimStyleTableRecord";
     return "AcDbLinetypeTableRecord";
 }
@@ -367,22 +367,22 @@ const DxfTableGroup *first_group(const DxfTableGroup *t, uint64_t a, uint64_t b,
 // First subclass marker of a graphical record type, or null.
 const char *type_marker(const char *type, int flags, int flags71)
 {
-    if (!std::strcmp(type, "LINE"))
+    if (dxf_text_is(type, "LINE"))
         return "AcDbLine";
-    if (!std::strcmp(type, "POINT"))
+    if (dxf_text_is(type, "POINT"))
         return "AcDbPoint";
-    if (!std::strcmp(type, "CIRCLE") || !std::strcmp(type, "ARC"))
+    if (dxf_text_is(type, "CIRCLE") || dxf_text_is(type, "ARC"))
         return "AcDbCircle";
-    if (!std::strcmp(type, "ELLIPSE"))
+    if (dxf_text_is(type, "ELLIPSE"))
         return "AcDbEllipse";
-    if (!std::strcmp(type, "TEXT") || !std::strcmp(type, "ATTRIB") || !std::strcmp(type, "ATTDEF"))
+    if (dxf_text_is(type, "TEXT") || dxf_text_is(type, "ATTRIB") || dxf_text_is(type, "ATTDEF"))
         return "AcDbText";
-    if (!std::strcmp(type, "LWPOLYLINE"))
+    if (dxf_text_is(type, "LWPOLYLINE"))
         return "AcDbPolyline";
-    if (!std::strcmp(type, "POLYLINE"))
+    if (dxf_text_is(type, "POLYLINE"))
         return (flags & 64) ? "AcDbPolyFaceMesh" : (flags & 16) ? "AcDbPolygonMesh" : (flags & 8) ? "AcDb3dPolyline"
                                                                                                    : "AcDb2dPolyline";
-    if (!std::strcmp(type, "VERTEX")) {
+    if (dxf_text_is(type, "VERTEX")) {
         if ((flags & 192) == 128)
             return "AcDbFaceRecord";
         if ((flags & 64) && (flags & 128))
@@ -393,35 +393,35 @@ const char *type_marker(const char *type, int flags, int flags71)
             return "AcDb3dPolylineVertex";
         return "AcDb2dVertex";
     }
-    if (!std::strcmp(type, "SPLINE"))
+    if (dxf_text_is(type, "SPLINE"))
         return "AcDbSpline";
-    if (!std::strcmp(type, "MTEXT"))
+    if (dxf_text_is(type, "MTEXT"))
         return "AcDbMText";
-    if (!std::strcmp(type, "RAY"))
+    if (dxf_text_is(type, "RAY"))
         return "AcDbRay";
-    if (!std::strcmp(type, "XLINE"))
+    if (dxf_text_is(type, "XLINE"))
         return "AcDbXline";
-    if (!std::strcmp(type, "LEADER"))
+    if (dxf_text_is(type, "LEADER"))
         return "AcDbLeader";
-    if (!std::strcmp(type, "HATCH"))
+    if (dxf_text_is(type, "HATCH"))
         return "AcDbHatch";
-    if (!std::strcmp(type, "IMAGE"))
+    if (dxf_text_is(type, "IMAGE"))
         return "AcDbRasterImage";
-    if (!std::strcmp(type, "WIPEOUT"))
+    if (dxf_text_is(type, "WIPEOUT"))
         return "AcDbWipeout";
-    if (!std::strcmp(type, "VIEWPORT"))
+    if (dxf_text_is(type, "VIEWPORT"))
         return "AcDbViewport";
-    if (!std::strcmp(type, "3DFACE"))
+    if (dxf_text_is(type, "3DFACE"))
         return "AcDbFace";
-    if (!std::strcmp(type, "SOLID") || !std::strcmp(type, "TRACE"))
+    if (dxf_text_is(type, "SOLID") || dxf_text_is(type, "TRACE"))
         return "AcDbTrace";
-    if (!std::strcmp(type, "INSERT"))
+    if (dxf_text_is(type, "INSERT"))
         return flags > 1 || flags71 > 1 ? "AcDbMInsertBlock" : "AcDbBlockReference";
-    if (!std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION"))
+    if (dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION"))
         return "AcDbDimension";
-    if (!std::strcmp(type, "BLOCK"))
+    if (dxf_text_is(type, "BLOCK"))
         return "AcDbBlockBegin";
-    if (!std::strcmp(type, "ENDBLK"))
+    if (dxf_text_is(type, "ENDBLK"))
         return "AcDbBlockEnd";
     return nullptr;
 }
@@ -438,24 +438,24 @@ bool chain_ok(const char *type, const DxfTableGroup *g, uint64_t a, uint64_t b, 
     int n = 0;
     expect[n++] = first;
     bool rotated_dim = false;
-    if (!std::strcmp(type, "VERTEX")) {
+    if (dxf_text_is(type, "VERTEX")) {
         expect[0] = "AcDbVertex";
         expect[n++] = first;
-    } else if (!std::strcmp(type, "ARC")) {
+    } else if (dxf_text_is(type, "ARC")) {
         expect[n++] = "AcDbArc";
-    } else if (!std::strcmp(type, "TEXT")) {
+    } else if (dxf_text_is(type, "TEXT")) {
         expect[n++] = "AcDbText";
-    } else if (!std::strcmp(type, "ATTRIB")) {
+    } else if (dxf_text_is(type, "ATTRIB")) {
         expect[n++] = "AcDbAttribute";
-    } else if (!std::strcmp(type, "ATTDEF")) {
+    } else if (dxf_text_is(type, "ATTDEF")) {
         expect[n++] = "AcDbAttributeDefinition";
-    } else if (!std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION")) {
+    } else if (dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION")) {
         int flags = group_int(first_group(g, a, b, 70));
         const char *sub = dxf_dimension_subclass_for(type, flags);
         if (!sub)
             return false;
         expect[n++] = sub;
-        if (!std::strcmp(type, "DIMENSION") && (flags & 7) == 0) {
+        if (dxf_text_is(type, "DIMENSION") && (flags & 7) == 0) {
             expect[n++] = "AcDbRotatedDimension";
             rotated_dim = true;
         }
@@ -464,7 +464,7 @@ bool chain_ok(const char *type, const DxfTableGroup *g, uint64_t a, uint64_t b, 
     int k = 0;
     bool xrecord_end = false;
     for (uint64_t i = a + 1; i < b; ++i) {
-        if (g[i].code != 100 || !std::strcmp(g[i].value, "AcDbEntity"))
+        if (g[i].code != 100 || dxf_text_is(g[i].value, "AcDbEntity"))
             continue;
         if (xrecord_end)
             return false;
@@ -472,8 +472,8 @@ bool chain_ok(const char *type, const DxfTableGroup *g, uint64_t a, uint64_t b, 
             ++k;
             continue;
         }
-        bool att = !std::strcmp(type, "ATTRIB") || !std::strcmp(type, "ATTDEF");
-        if (att && k == n && !std::strcmp(g[i].value, "AcDbXrecord")) {
+        bool att = dxf_text_is(type, "ATTRIB") || dxf_text_is(type, "ATTDEF");
+        if (att && k == n && dxf_text_is(g[i].value, "AcDbXrecord")) {
             xrecord_end = true;
             continue;
         }
@@ -561,9 +561,9 @@ Placed place_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bo
     uint64_t h = own && !F.registry.contains(own) ? own : F.fresh();
     if (h == own)
         F.registry.add(h);
-    bool vertex = !std::strcmp(type, "VERTEX"), seqend = !std::strcmp(type, "SEQEND");
-    bool attrib = !std::strcmp(type, "ATTRIB");
-    if (!std::strcmp(type, "BLOCK")) {
+    bool vertex = dxf_text_is(type, "VERTEX"), seqend = dxf_text_is(type, "SEQEND");
+    bool attrib = dxf_text_is(type, "ATTRIB");
+    if (dxf_text_is(type, "BLOCK")) {
         int64_t k = F.blocks.find(first_text(F.t, a, b, 2, ""));
         S.block_record = k >= 0 ? F.blocks.handles[k] : 0;
         S.insert_open = false;
@@ -582,10 +582,10 @@ Placed place_graphical(Finaliser &F, GraphicState &S, uint64_t a, uint64_t b, bo
         if (!owner)
             owner = attrib ? current : S.last_polyline;
     }
-    if (!std::strcmp(type, "POLYLINE")) {
+    if (dxf_text_is(type, "POLYLINE")) {
         S.last_polyline = h;
         S.insert_open = false;
-    } else if (!std::strcmp(type, "INSERT")) {
+    } else if (dxf_text_is(type, "INSERT")) {
         S.insert_open = sc.g66 && std::atoi(sc.g66->value) != 0;
         S.insert_new = h;
         S.insert_old = own;
@@ -607,7 +607,7 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
     int brace = 0; // 0 outside, 1 kept brace, 2 other brace
     for (uint64_t i = a + 1; i < b && sc.braces; ++i) {
         if (g[i].code == 102) {
-            if (!std::strcmp(g[i].value, "}")) {
+            if (dxf_text_is(g[i].value, "}")) {
                 if (brace == 1)
                     o.group(g[i]);
                 brace = 0;
@@ -621,8 +621,8 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
         if (brace == 1)
             o.group(g[i]);
     }
-    bool vertex = !std::strcmp(type, "VERTEX");
-    bool attrib = !std::strcmp(type, "ATTRIB");
+    bool vertex = dxf_text_is(type, "VERTEX");
+    bool attrib = dxf_text_is(type, "ATTRIB");
     o.handle(330, p.owner);
     // Entity groups.
     o.text(100, "AcDbEntity");
@@ -644,7 +644,7 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
     int flags = group_int(sc.g70);
     const char *marker = type_marker(type, flags, group_int(sc.g71));
     bool own_markers = sc.markers;
-    bool dimension = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION");
+    bool dimension = dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION");
     const char *dim_sub = nullptr;
     if (dimension) {
         dim_sub = dxf_dimension_subclass_for(type, flags);
@@ -664,19 +664,19 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
             o.text(100, "AcDbVertex");
         o.text(100, marker);
     }
-    bool arc_pending = insert_markers && !std::strcmp(type, "ARC");
+    bool arc_pending = insert_markers && dxf_text_is(type, "ARC");
     bool attrib_pending = insert_markers && attrib;
-    bool attdef_pending = insert_markers && !std::strcmp(type, "ATTDEF");
+    bool attdef_pending = insert_markers && dxf_text_is(type, "ATTDEF");
     bool dim_pending = insert_markers && dimension;
-    bool text_pending = insert_markers && (!std::strcmp(type, "TEXT") ||
-                                           (!std::strcmp(type, "DIMENSION") && (flags & 7) == 0));
+    bool text_pending = insert_markers && (dxf_text_is(type, "TEXT") ||
+                                           (dxf_text_is(type, "DIMENSION") && (flags & 7) == 0));
     brace = 0;
     bool seen8 = false, seen62 = false;
     for (uint64_t i = a + 1; i < b; ++i) {
         const DxfTableGroup &x = g[i];
         int c = x.code;
         if (c == 102) {
-            if (!std::strcmp(x.value, "}")) {
+            if (dxf_text_is(x.value, "}")) {
                 if (brace == 2)
                     o.group(x);
                 brace = 0;
@@ -695,7 +695,7 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
         }
         if (c == 5 || c == 330 || common_code(c))
             continue;
-        if (c == 100 && !std::strcmp(x.value, "AcDbEntity"))
+        if (c == 100 && dxf_text_is(x.value, "AcDbEntity"))
             continue;
         if (c == 8 && !seen8) {
             seen8 = true;
@@ -728,7 +728,7 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
                 o.text(100, dim_sub);
                 dim_pending = false;
             }
-            if (!std::strcmp(type, "TEXT"))
+            if (dxf_text_is(type, "TEXT"))
                 o.text(100, "AcDbText");
             else
                 o.text(100, "AcDbRotatedDimension");
@@ -739,7 +739,7 @@ bool emit_graphical(const DxfGroupTable *t, Out &o, uint64_t a, uint64_t b, cons
     if (dim_pending)
         o.text(100, dim_sub);
     if (text_pending) {
-        if (!std::strcmp(type, "TEXT"))
+        if (dxf_text_is(type, "TEXT"))
             o.text(100, "AcDbText");
         else
             o.text(100, "AcDbRotatedDimension");
@@ -823,7 +823,7 @@ bool copy_graphical_run(Finaliser &F, GraphicState &S, uint64_t i, bool in_entit
     const DxfGroupTable *t = F.t;
     const DxfTableGroup *g = t->items;
     auto stops = [&](uint64_t k) {
-        return k >= t->count || !std::strcmp(g[k].value, "SECTION") || !std::strcmp(g[k].value, "ENDSEC");
+        return k >= t->count || dxf_text_is(g[k].value, "SECTION") || dxf_text_is(g[k].value, "ENDSEC");
     };
     unsigned threads = parallel_threads(kRunMaxThreads);
     RunBuffers B;
@@ -946,11 +946,11 @@ void write_table_entry(Finaliser &F, const char *table, uint64_t table_handle, u
     const DxfTableGroup *g = F.t->items;
     Out &o = F.out;
     const char *type = g[a].value;
-    bool dimstyle = !std::strcmp(type, "DIMSTYLE");
+    bool dimstyle = dxf_text_is(type, "DIMSTYLE");
     const char *name = first_text(F.t, a, b, 2, nullptr);
     const DxfTableGroup *own5 = first_group(g, a, b, dimstyle ? 105 : 5);
     uint64_t h = 0;
-    if (!std::strcmp(table, "VPORT")) {
+    if (dxf_text_is(table, "VPORT")) {
         h = own5 ? parse_hex(*own5) : 0;
     } else {
         h = name ? kept_table_handle(F.d, table, type, name) : 0;
@@ -964,7 +964,7 @@ void write_table_entry(Finaliser &F, const char *table, uint64_t table_handle, u
     o.handle(330, table_handle);
     o.text(100, "AcDbSymbolTableRecord");
     o.text(100, entry_marker(table));
-    bool layer = !std::strcmp(type, "LAYER");
+    bool layer = dxf_text_is(type, "LAYER");
     if (layer) {
         uint64_t ps = F.placeholder;
         if (name) {
@@ -988,7 +988,7 @@ void write_table_entry(Finaliser &F, const char *table, uint64_t table_handle, u
         else
             o.text(370, "-3");
     }
-    if (!std::strcmp(type, "STYLE") && F.style_count < kRememberedStyles) {
+    if (dxf_text_is(type, "STYLE") && F.style_count < kRememberedStyles) {
         F.style_names[F.style_count] = name ? name : "";
         F.style_handles[F.style_count++] = h;
     }
@@ -1123,19 +1123,19 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
         uint64_t end = dxf_record_end(t, i);
         ++records;
         const char *type = t->items[i].value;
-        if (!std::strcmp(type, "SECTION")) {
+        if (dxf_text_is(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i + 1, end, 2, ""));
-            in_tables = !std::strcmp(section, "TABLES");
-            in_objects = !std::strcmp(section, "OBJECTS");
-        } else if (!std::strcmp(type, "ENDSEC")) {
+            in_tables = dxf_text_is(section, "TABLES");
+            in_objects = dxf_text_is(section, "OBJECTS");
+        } else if (dxf_text_is(type, "ENDSEC")) {
             section[0] = 0;
             in_tables = in_objects = false;
         } else if (in_tables) {
-            if (!std::strcmp(type, "TABLE"))
+            if (dxf_text_is(type, "TABLE"))
                 str_copy_bounded(table, sizeof table, dxf_group_text(t, i + 1, end, 2, ""));
-            else if (!std::strcmp(type, "ENDTAB"))
+            else if (dxf_text_is(type, "ENDTAB"))
                 table[0] = 0;
-            else if (!std::strcmp(table, "LTYPE") && !std::strcmp(type, "LTYPE")) {
+            else if (dxf_text_is(table, "LTYPE") && dxf_text_is(type, "LTYPE")) {
                 const char *n = dxf_group_text(t, i + 1, end, 2, "");
                 if (!str_compare_nocase(n, "BYLAYER"))
                     F.have_bylayer = true;
@@ -1153,17 +1153,17 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
                 F.object_handles[F.object_count] = parse_hex(t->items[h5]);
                 F.object_starts[F.object_count++] = i;
             }
-            if (!F.root_found && !std::strcmp(type, "DICTIONARY")) {
+            if (!F.root_found && dxf_text_is(type, "DICTIONARY")) {
                 uint64_t o = dxf_group_find(t, i + 1, end, 330);
-                if (o == end || !std::strcmp(t->items[o].value, "0")) {
+                if (o == end || dxf_text_is(t->items[o].value, "0")) {
                     F.root_found = true;
                     F.root_record = i;
                     F.root = h5 < end ? parse_hex(t->items[h5]) : 0;
                 }
             }
-            if (!std::strcmp(type, "LAYOUT")) {
+            if (dxf_text_is(type, "LAYOUT")) {
                 for (uint64_t k = i + 1; k < end; ++k)
-                    if (t->items[k].code == 100 && !std::strcmp(t->items[k].value, "AcDbLayout")) {
+                    if (t->items[k].code == 100 && dxf_text_is(t->items[k].value, "AcDbLayout")) {
                         uint64_t o = dxf_group_find(t, k + 1, end, 330);
                         if (o < end && h5 < end) {
                             if (F.layout_count == lay_cap) {
@@ -1184,7 +1184,7 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
     if (F.root_found) {
         uint64_t end = dxf_record_end(t, F.root_record);
         for (uint64_t k = F.root_record + 1; k < end; ++k)
-            if (t->items[k].code == 3 && !std::strcmp(t->items[k].value, "ACAD_GROUP"))
+            if (t->items[k].code == 3 && dxf_text_is(t->items[k].value, "ACAD_GROUP"))
                 F.group_found = true;
         uint64_t ps = entry_after(t, F.root_record, end, "ACAD_PLOTSTYLENAME", nullptr);
         int64_t ps_rec = ps ? find_object(F, ps) : -1;
@@ -1209,8 +1209,8 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
     // Block registry.
     for (uint64_t i = 0; i < F.d->kept_count; ++i) {
         const KeptRecord &k = F.d->kept_records[i];
-        if (!std::strcmp(k.section, "TABLES") && !std::strcmp(k.table, "BLOCK_RECORD") && k.groups.count &&
-            !std::strcmp(k.groups.items[0].value, "BLOCK_RECORD")) {
+        if (dxf_text_is(k.section, "TABLES") && dxf_text_is(k.table, "BLOCK_RECORD") && k.groups.count &&
+            dxf_text_is(k.groups.items[0].value, "BLOCK_RECORD")) {
             const char *h = dxf_groups_find(&k.groups, 5, nullptr);
             F.kept_blocks.add(dxf_groups_find(&k.groups, 2, ""), h ? dxf_handle_parse(h) : 0);
         }
@@ -1223,10 +1223,10 @@ bool prepare(Finaliser &F, char *msg, size_t msg_size)
         uint64_t end = dxf_record_end(t, i);
         if (t->items[i].code == 0) {
             const char *type = t->items[i].value;
-            if (!std::strcmp(type, "SECTION")) {
+            if (dxf_text_is(type, "SECTION")) {
                 str_copy_bounded(section, sizeof section, dxf_group_text(t, i + 1, end, 2, ""));
-                in_blocks = !std::strcmp(section, "BLOCKS");
-            } else if (in_blocks && !std::strcmp(type, "BLOCK"))
+                in_blocks = dxf_text_is(section, "BLOCKS");
+            } else if (in_blocks && dxf_text_is(type, "BLOCK"))
                 F.blocks.add(dxf_group_text(t, i + 1, end, 2, ""), 0);
         }
         i = end > i ? end : i + 1;
@@ -1265,21 +1265,21 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
             return false;
         uint64_t end = dxf_record_end(t, i);
         const char *type = g[i].value;
-        if (!std::strcmp(type, "SECTION")) {
+        if (dxf_text_is(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i + 1, end, 2, ""));
             for (uint64_t k = i; k < end; ++k)
                 o.group(g[k]);
-            if (!std::strcmp(section, "HEADER")) {
+            if (dxf_text_is(section, "HEADER")) {
                 o.text(9, "$HANDSEED");
                 o.handle(5, F.handseed);
-            } else if (!std::strcmp(section, "BLOCKS")) {
+            } else if (dxf_text_is(section, "BLOCKS")) {
                 bool have_model = false, have_paper = false;
                 for (uint64_t k = end; k < t->count; k = dxf_record_end(t, k)) {
                     if (g[k].code != 0)
                         break;
-                    if (!std::strcmp(g[k].value, "ENDSEC"))
+                    if (dxf_text_is(g[k].value, "ENDSEC"))
                         break;
-                    if (!std::strcmp(g[k].value, "BLOCK")) {
+                    if (dxf_text_is(g[k].value, "BLOCK")) {
                         const char *n = dxf_group_text(t, k + 1, dxf_record_end(t, k), 2, "");
                         if (!str_compare_nocase(n, "*Model_Space"))
                             have_model = true;
@@ -1288,7 +1288,7 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
                     }
                 }
                 write_space_blocks(F, have_model, have_paper);
-            } else if (!std::strcmp(section, "OBJECTS") && !F.root_found) {
+            } else if (dxf_text_is(section, "OBJECTS") && !F.root_found) {
                 o.text(0, "DICTIONARY");
                 o.handle(5, F.root);
                 o.text(330, "0");
@@ -1301,8 +1301,8 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
                     o.handle(350, F.plot_dict);
                 }
             }
-        } else if (!std::strcmp(type, "ENDSEC")) {
-            if (!std::strcmp(section, "CLASSES") && !F.plot_found) {
+        } else if (dxf_text_is(type, "ENDSEC")) {
+            if (dxf_text_is(section, "CLASSES") && !F.plot_found) {
                 static const char *const kClasses[2][2] = {{"ACDBDICTIONARYWDFLT", "AcDbDictionaryWithDefault"},
                                                            {"ACDBPLACEHOLDER", "AcDbPlaceHolder"}};
                 for (int k = 0; k < 2; ++k) {
@@ -1317,9 +1317,9 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
                     o.text(280, "0");
                     o.text(281, "0");
                 }
-            } else if (!std::strcmp(section, "TABLES")) {
+            } else if (dxf_text_is(section, "TABLES")) {
                 write_block_record_table(F);
-            } else if (!std::strcmp(section, "OBJECTS")) {
+            } else if (dxf_text_is(section, "OBJECTS")) {
                 if (!F.group_found) {
                     o.text(0, "DICTIONARY");
                     o.handle(5, F.acad_group);
@@ -1345,27 +1345,27 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
             for (uint64_t k = i; k < end; ++k)
                 o.group(g[k]);
             section[0] = 0;
-        } else if (!std::strcmp(section, "CLASSES")) {
+        } else if (dxf_text_is(section, "CLASSES")) {
             for (uint64_t k = i; k < end; ++k) {
-                if (g[k].code == 1 && !std::strcmp(g[k].value, "ACDBDICTIONARYWDFLT"))
+                if (g[k].code == 1 && dxf_text_is(g[k].value, "ACDBDICTIONARYWDFLT"))
                     class_dict = true;
-                if (g[k].code == 1 && !std::strcmp(g[k].value, "ACDBPLACEHOLDER"))
+                if (g[k].code == 1 && dxf_text_is(g[k].value, "ACDBPLACEHOLDER"))
                     class_placeholder = true;
                 o.group(g[k]);
             }
-        } else if (!std::strcmp(section, "TABLES")) {
-            if (!std::strcmp(type, "TABLE")) {
+        } else if (dxf_text_is(section, "TABLES")) {
+            if (dxf_text_is(type, "TABLE")) {
                 str_copy_bounded(table, sizeof table, dxf_group_text(t, i + 1, end, 2, ""));
                 uint64_t h = 0;
                 for (uint64_t k = 0; k < F.d->kept_count && !h; ++k) {
                     const KeptRecord &kr = F.d->kept_records[k];
-                    if (!std::strcmp(kr.section, "TABLES") && !std::strcmp(kr.table, table) && kr.groups.count &&
-                        !std::strcmp(kr.groups.items[0].value, "TABLE"))
+                    if (dxf_text_is(kr.section, "TABLES") && !std::strcmp(kr.table, table) && kr.groups.count &&
+                        dxf_text_is(kr.groups.items[0].value, "TABLE"))
                         h = dxf_handle_parse(dxf_groups_find(&kr.groups, 5, "0"));
                 }
                 table_handle = h ? h : F.fresh();
                 long long n = std::atoll(dxf_group_text(t, i + 1, end, 70, "0"));
-                if (!std::strcmp(table, "LTYPE"))
+                if (dxf_text_is(table, "LTYPE"))
                     n += (F.have_bylayer ? 0 : 1) + (F.have_byblock ? 0 : 1);
                 o.text(0, "TABLE");
                 o.text(2, table);
@@ -1373,10 +1373,10 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
                 o.text(330, "0");
                 o.text(100, "AcDbSymbolTable");
                 o.integer(70, n);
-                if (!std::strcmp(table, "DIMSTYLE"))
+                if (dxf_text_is(table, "DIMSTYLE"))
                     o.text(100, "AcDbDimStyleTable");
-            } else if (!std::strcmp(type, "ENDTAB")) {
-                if (!std::strcmp(table, "LTYPE"))
+            } else if (dxf_text_is(type, "ENDTAB")) {
+                if (dxf_text_is(table, "LTYPE"))
                     write_missing_linetypes(F, table_handle);
                 for (uint64_t k = i; k < end; ++k)
                     o.group(g[k]);
@@ -1384,10 +1384,10 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
             } else {
                 write_table_entry(F, table, table_handle, i, end);
             }
-        } else if (!std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES")) {
+        } else if (dxf_text_is(section, "BLOCKS") || dxf_text_is(section, "ENTITIES")) {
             if (!copy_graphical_run(F, S, i, section[0] == 'E', &end, msg, msg_size))
                 return false;
-        } else if (!std::strcmp(section, "OBJECTS") && F.root_found && i == F.root_record) {
+        } else if (dxf_text_is(section, "OBJECTS") && F.root_found && i == F.root_record) {
             uint64_t drop = end;
             if (!F.plot_found)
                 entry_after(t, i, end, "ACAD_PLOTSTYLENAME", &drop);

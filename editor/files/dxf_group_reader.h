@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // One group of a table: the text lives in the table's own storage (never freed singly).
 struct DxfTableGroup {
@@ -72,6 +73,12 @@ const char *dxf_group_text(const DxfGroupTable *table, uint64_t first, uint64_t 
 uint64_t dxf_group_find(const DxfGroupTable *table, uint64_t first, uint64_t end, int code);
 // End of the record that starts at first (the next group 0 or the table's end).
 uint64_t dxf_record_end(const DxfGroupTable *table, uint64_t first);
+
+// True when the text equals the literal; the first byte settles most record-type tests.
+inline bool dxf_text_is(const char *text, const char *literal)
+{
+    return text[0] == literal[0] && std::strcmp(text, literal) == 0;
+}
 
 // Parses a whole text as a finite double (no hexadecimal forms); false when it is not one.
 bool dxf_parse_real(const char *text, size_t len, double *out);

@@ -105,9 +105,9 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
         for (uint64_t r = 0; r < records; ++r) {
             uint64_t i = starts[r];
             const char *v = t->items[i].value;
-            if (!std::strcmp(v, "SECTION")) {
-                in = i + 1 < t->count && t->items[i + 1].code == 2 && !std::strcmp(t->items[i + 1].value, "ENTITIES");
-            } else if (!std::strcmp(v, "ENDSEC")) {
+            if (dxf_text_is(v, "SECTION")) {
+                in = i + 1 < t->count && t->items[i + 1].code == 2 && dxf_text_is(t->items[i + 1].value, "ENTITIES");
+            } else if (dxf_text_is(v, "ENDSEC")) {
                 in = false;
             } else if (in && dxf_entity_decodes_alone(v)) {
                 if (pass == 1) {

@@ -65,7 +65,7 @@ bool scan_header(const DxfGroupTable *t, int *version, char *code_page, bool *na
         if (t->items[i].code != 9)
             continue;
         const char *v = t->items[i].value;
-        if (std::strcmp(v, "$ACADVER") == 0) {
+        if (dxf_text_is(v, "$ACADVER")) {
             const DxfTableGroup &n = t->items[i + 1];
             if (seen || n.code != 1 || n.length != 6 || n.value[0] != 'A' || n.value[1] != 'C')
                 return false;
@@ -79,7 +79,7 @@ bool scan_header(const DxfGroupTable *t, int *version, char *code_page, bool *na
                 return false;
             *version = num;
             seen = true;
-        } else if (std::strcmp(v, "$DWGCODEPAGE") == 0) {
+        } else if (dxf_text_is(v, "$DWGCODEPAGE")) {
             str_copy_bounded(code_page, kCodePageSize, t->items[i + 1].value);
             *named = true;
         }
@@ -97,7 +97,7 @@ void choose_code_page(int version, const char *named_page, bool named, char *out
         str_copy_bounded(out, kCodePageSize, "CP1252");
         return;
     }
-    if (!str_compare_nocase(named_page, "UTF-8") || !std::strcmp(named_page, "UTF8"))
+    if (!str_compare_nocase(named_page, "UTF-8") || dxf_text_is(named_page, "UTF8"))
         str_copy_bounded(out, kCodePageSize, "UTF-8");
     else if (!std::strncmp(named_page, "ANSI_", 5) && named_page[5])
         std::snprintf(out, kCodePageSize, "CP%s", named_page + 5);
@@ -282,18 +282,18 @@ void name_unnamed_styles(DxfGroupTable *t, const RecordIndex &idx)
     for (uint64_t r = 0; r < idx.count; ++r) {
         uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
-        if (!std::strcmp(type, "SECTION")) {
+        if (dxf_text_is(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
-            tables = !std::strcmp(section, "TABLES");
-            graphic = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
+            tables = dxf_text_is(section, "TABLES");
+            graphic = dxf_text_is(section, "BLOCKS") || dxf_text_is(section, "ENTITIES");
             continue;
         }
-        if (!std::strcmp(type, "ENDSEC")) {
+        if (dxf_text_is(type, "ENDSEC")) {
             section[0] = 0;
             tables = graphic = false;
             continue;
         }
-        if (tables && (!std::strcmp(type, "STYLE") || !std::strcmp(type, "DIMSTYLE"))) {
+        if (tables && (dxf_text_is(type, "STYLE") || dxf_text_is(type, "DIMSTYLE"))) {
             uint64_t g2 = dxf_group_find(t, i, end, 2);
             if (g2 == end || t->items[g2].length)
                 continue;
@@ -309,7 +309,7 @@ void name_unnamed_styles(DxfGroupTable *t, const RecordIndex &idx)
             if (!first[0])
                 str_copy_bounded(first, kNameSize, name);
         } else if (graphic && (first_style[0] || first_dim[0])) {
-            bool dimension = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION");
+            bool dimension = dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION");
             for (uint64_t k = i + 1; k < end; ++k) {
                 DxfTableGroup &g = t->items[k];
                 if (g.length)
@@ -333,15 +333,15 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
             return;
         uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
-        if (!std::strcmp(type, "SECTION")) {
+        if (dxf_text_is(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
-            kept = !std::strcmp(section, "TABLES") || !std::strcmp(section, "OBJECTS") ||
-                   !std::strcmp(section, "CLASSES");
-        } else if (!std::strcmp(type, "ENDSEC")) {
+            kept = dxf_text_is(section, "TABLES") || dxf_text_is(section, "OBJECTS") ||
+                   dxf_text_is(section, "CLASSES");
+        } else if (dxf_text_is(type, "ENDSEC")) {
             section[0] = 0;
             kept = false;
         } else if (kept) {
-            if (!std::strcmp(type, "TABLE"))
+            if (dxf_text_is(type, "TABLE"))
                 str_copy_bounded(table, sizeof table, dxf_group_text(t, i, end, 2, ""));
             KeptRecord k;
             std::memset(&k, 0, sizeof k);
@@ -349,7 +349,7 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
             str_copy_bounded(k.table, sizeof k.table, table);
             k.groups = dxf_groups_from_table(t, i, end);
             drawing_append_kept(d, k);
-            if (!std::strcmp(type, "ENDTAB"))
+            if (dxf_text_is(type, "ENDTAB"))
                 table[0] = 0;
         }
     }
@@ -364,17 +364,17 @@ void read_header_variables(const DxfGroupTable *t, Drawing *d)
         while (end < t->count && t->items[end].code != 9 && t->items[end].code != 0)
             ++end;
         const char *v = t->items[i].value;
-        if (!std::strcmp(v, "$LTSCALE")) {
+        if (dxf_text_is(v, "$LTSCALE")) {
             double s = dxf_group_real(t, i, end, 40, 0);
             if (std::isfinite(s) && s > 0)
                 d->ltscale = s;
-        } else if (!std::strcmp(v, "$INSBASE")) {
+        } else if (dxf_text_is(v, "$INSBASE")) {
             d->insertion_base = dxf_group_point(t, i, end, 10);
-        } else if (!std::strcmp(v, "$UCSORG")) {
+        } else if (dxf_text_is(v, "$UCSORG")) {
             d->ucs_origin = dxf_group_point(t, i, end, 10);
-        } else if (!std::strcmp(v, "$UCSXDIR")) {
+        } else if (dxf_text_is(v, "$UCSXDIR")) {
             d->ucs_x_dir = dxf_group_point(t, i, end, 10);
-        } else if (!std::strcmp(v, "$UCSYDIR")) {
+        } else if (dxf_text_is(v, "$UCSYDIR")) {
             d->ucs_y_dir = dxf_group_point(t, i, end, 10);
         }
         i = end - 1;
@@ -436,9 +436,9 @@ void collect_paper_records(ReadState &s)
     const Drawing *d = s.d;
     for (uint64_t i = 0; i < d->kept_count; ++i) {
         const KeptRecord &k = d->kept_records[i];
-        if (std::strcmp(k.section, "TABLES") || std::strcmp(k.table, "BLOCK_RECORD"))
+        if (!dxf_text_is(k.section, "TABLES") || !dxf_text_is(k.table, "BLOCK_RECORD"))
             continue;
-        if (!k.groups.count || std::strcmp(k.groups.items[0].value, "BLOCK_RECORD"))
+        if (!k.groups.count || !dxf_text_is(k.groups.items[0].value, "BLOCK_RECORD"))
             continue;
         const char *name = dxf_groups_find(&k.groups, 2, "");
         if (std::strncmp(name, "*Paper_Space", 12))
@@ -789,11 +789,11 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
                     DxfGroup &x = g.items[i];
                     bool drop = x.code == 70 || x.code == 71 || x.code == 44 || x.code == 45;
                     if (!first) {
-                        if (x.code == 102 && !std::strcmp(x.value, "{ACAD_XDICTIONARY"))
+                        if (x.code == 102 && dxf_text_is(x.value, "{ACAD_XDICTIONARY"))
                             in_xdict = true;
                         if (in_xdict || x.code == 5)
                             drop = true;
-                        if (in_xdict && x.code == 102 && !std::strcmp(x.value, "}"))
+                        if (in_xdict && x.code == 102 && dxf_text_is(x.value, "}"))
                             in_xdict = false;
                     }
                     if (!drop)
@@ -827,11 +827,11 @@ uint64_t count_model_records(const DxfGroupTable *t, const RecordIndex &idx)
     for (uint64_t r = 0; r < idx.count; ++r) {
         uint64_t i = idx.starts[r];
         const char *v = t->items[i].value;
-        if (!std::strcmp(v, "SECTION"))
-            in = i + 1 < t->count && t->items[i + 1].code == 2 && !std::strcmp(t->items[i + 1].value, "ENTITIES");
-        else if (!std::strcmp(v, "ENDSEC"))
+        if (dxf_text_is(v, "SECTION"))
+            in = i + 1 < t->count && t->items[i + 1].code == 2 && dxf_text_is(t->items[i + 1].value, "ENTITIES");
+        else if (dxf_text_is(v, "ENDSEC"))
             in = false;
-        else if (in && std::strcmp(v, "VERTEX") && std::strcmp(v, "SEQEND"))
+        else if (in && !dxf_text_is(v, "VERTEX") && !dxf_text_is(v, "SEQEND"))
             ++n;
     }
     return n;
@@ -839,8 +839,8 @@ uint64_t count_model_records(const DxfGroupTable *t, const RecordIndex &idx)
 
 bool is_entity_record(const char *type)
 {
-    return std::strcmp(type, "SECTION") && std::strcmp(type, "ENDSEC") && std::strcmp(type, "EOF") &&
-           std::strcmp(type, "BLOCK") && std::strcmp(type, "ENDBLK");
+    return !dxf_text_is(type, "SECTION") && !dxf_text_is(type, "ENDSEC") && !dxf_text_is(type, "EOF") &&
+           !dxf_text_is(type, "BLOCK") && !dxf_text_is(type, "ENDBLK");
 }
 
 bool main_pass(ReadState &s, char *msg, size_t msg_size)
@@ -854,36 +854,36 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         uint64_t a = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[a].value;
         // Structure records all start with E or S; entity types are tested only past them.
-        if (type[0] == 'S' && !std::strcmp(type, "SECTION")) {
+        if (type[0] == 'S' && dxf_text_is(type, "SECTION")) {
             str_copy_bounded(s.section, sizeof s.section, dxf_group_text(t, a, end, 2, ""));
-            s.section_kind = !std::strcmp(s.section, "TABLES")     ? kSectionTables
-                             : !std::strcmp(s.section, "BLOCKS")   ? kSectionBlocks
-                             : !std::strcmp(s.section, "ENTITIES") ? kSectionEntities
+            s.section_kind = dxf_text_is(s.section, "TABLES")     ? kSectionTables
+                             : dxf_text_is(s.section, "BLOCKS")   ? kSectionBlocks
+                             : dxf_text_is(s.section, "ENTITIES") ? kSectionEntities
                                                                    : kSectionOther;
             if (s.section_kind == kSectionEntities)
                 s.saw_entities = true;
             continue;
         }
-        if (type[0] == 'E' && !std::strcmp(type, "ENDSEC")) {
+        if (type[0] == 'E' && dxf_text_is(type, "ENDSEC")) {
             s.section[0] = 0;
             s.section_kind = kSectionOther;
             s.block = -1;
             continue;
         }
-        if (type[0] == 'E' && !std::strcmp(type, "EOF")) {
+        if (type[0] == 'E' && dxf_text_is(type, "EOF")) {
             s.saw_eof = true;
             continue;
         }
         if (s.section_kind == kSectionTables) {
-            if (!std::strcmp(type, "VPORT") || !std::strcmp(type, "LTYPE") || !std::strcmp(type, "LAYER") ||
-                !std::strcmp(type, "STYLE") || !std::strcmp(type, "DIMSTYLE"))
+            if (dxf_text_is(type, "VPORT") || dxf_text_is(type, "LTYPE") || dxf_text_is(type, "LAYER") ||
+                dxf_text_is(type, "STYLE") || dxf_text_is(type, "DIMSTYLE"))
                 dxf_read_table_entry(t, a, end, type, s.version, d);
             continue;
         }
         bool blocks = s.section_kind == kSectionBlocks;
-        if (blocks && !std::strcmp(type, "BLOCK")) {
+        if (blocks && dxf_text_is(type, "BLOCK")) {
             const char *name = dxf_group_text(t, a, end, 2, "");
-            bool next_endblk = end < t->count && !std::strcmp(t->items[end].value, "ENDBLK");
+            bool next_endblk = end < t->count && dxf_text_is(t->items[end].value, "ENDBLK");
             if (!std::strncmp(name, "*KV_MARK_", 9) || !std::strncmp(name, "*KV_D_", 6) ||
                 !str_compare_nocase(name, "*Model_Space") ||
                 (!str_compare_nocase(name, "*Paper_Space") && next_endblk)) {
@@ -897,7 +897,7 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             s.block = block_append(d, name, dxf_group_point(t, a, end, 10));
             continue;
         }
-        if (blocks && !std::strcmp(type, "ENDBLK")) {
+        if (blocks && dxf_text_is(type, "ENDBLK")) {
             s.block = -1;
             continue;
         }
@@ -905,12 +905,12 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         if (!(entities || (blocks && s.block >= 0)) || !is_entity_record(type))
             continue;
         if (s.pending) {
-            if (!std::strcmp(type, "VERTEX")) {
+            if (dxf_text_is(type, "VERTEX")) {
                 if (!pending_vertex(s, a, end, msg, msg_size))
                     return false;
                 continue;
             }
-            if (!std::strcmp(type, "SEQEND")) {
+            if (dxf_text_is(type, "SEQEND")) {
                 finish_pending(s, end);
                 continue;
             }
@@ -918,7 +918,7 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             return false;
         }
         int32_t where = blocks ? s.block : entities_target(s, a, end);
-        if (!std::strcmp(type, "HATCH")) {
+        if (dxf_text_is(type, "HATCH")) {
             EntityRecord h;
             bool no_paths = false;
             if (read_hatch(s, a, end, &h, &no_paths))
@@ -942,7 +942,7 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             ++s.skipped;
             continue;
         }
-        if (!std::strcmp(type, "POLYLINE")) {
+        if (dxf_text_is(type, "POLYLINE")) {
             start_pending(s, e, where, a);
         } else if (e.type == ENTITY_POLYLINE) {
             pline_fit_read_xdata(&e);
@@ -999,7 +999,7 @@ bool style_in_file(const Drawing *d, const char *table, const char *name)
 {
     for (uint64_t i = 0; i < d->kept_count; ++i) {
         const KeptRecord &k = d->kept_records[i];
-        if (!std::strcmp(k.section, "TABLES") && !std::strcmp(k.table, table) && k.groups.count &&
+        if (dxf_text_is(k.section, "TABLES") && !std::strcmp(k.table, table) && k.groups.count &&
             !std::strcmp(k.groups.items[0].value, table) && !str_compare_nocase(dxf_groups_find(&k.groups, 2, ""), name))
             return true;
     }

@@ -222,27 +222,27 @@ const char *expected_target(const char *type, int code)
     default:
         return nullptr;
     }
-    if (!std::strcmp(type, "DIMSTYLE")) {
+    if (dxf_text_is(type, "DIMSTYLE")) {
         if (code == 340)
             return "STYLE";
         if (code >= 341 && code <= 344)
             return "BLOCK_RECORD";
-    } else if (!std::strcmp(type, "BLOCK_RECORD")) {
+    } else if (dxf_text_is(type, "BLOCK_RECORD")) {
         if (code == 340)
             return "LAYOUT";
-    } else if (!std::strcmp(type, "LTYPE")) {
+    } else if (dxf_text_is(type, "LTYPE")) {
         if (code == 340)
             return "STYLE";
-    } else if (!std::strcmp(type, "LAYER")) {
+    } else if (dxf_text_is(type, "LAYER")) {
         if (code == 390)
             return "ACDBPLACEHOLDER";
-    } else if (!std::strcmp(type, "VPORT") || !std::strcmp(type, "VIEW") || !std::strcmp(type, "LAYOUT")) {
+    } else if (dxf_text_is(type, "VPORT") || dxf_text_is(type, "VIEW") || dxf_text_is(type, "LAYOUT")) {
         if (code == 345 || code == 346)
             return "UCS";
-    } else if (!std::strcmp(type, "UCS")) {
+    } else if (dxf_text_is(type, "UCS")) {
         if (code == 346)
             return "UCS";
-    } else if (!std::strcmp(type, "IMAGE")) {
+    } else if (dxf_text_is(type, "IMAGE")) {
         if (code == 340)
             return "IMAGEDEF";
         if (code == 360)
@@ -284,7 +284,7 @@ void build_part(void *ctx, unsigned k)
         uint64_t i = r.start, end = r.end;
         const char *type = t.items[i].value;
         if (std::strcmp(type, "SECTION")) {
-            uint64_t h = dxf_group_find(&t, i + 1, end, !std::strcmp(type, "DIMSTYLE") ? 105 : 5);
+            uint64_t h = dxf_group_find(&t, i + 1, end, dxf_text_is(type, "DIMSTYLE") ? 105 : 5);
             r.handle = h < end ? dxf_parse_handle(t.items[h].value) : 0;
         }
         bool brace = false;
@@ -332,25 +332,25 @@ bool build(Validator &V, char *msg, size_t msg_size)
         const char *type = t.items[i].value;
         r.section = section;
         r.table = table;
-        if (type[0] == 'S' && !std::strcmp(type, "SECTION")) {
+        if (type[0] == 'S' && dxf_text_is(type, "SECTION")) {
             section = dxf_group_text(&t, i + 1, end, 2, "");
-            in_tables = !std::strcmp(section, "TABLES");
-            if (!std::strcmp(section, "HEADER"))
+            in_tables = dxf_text_is(section, "TABLES");
+            if (dxf_text_is(section, "HEADER"))
                 for (uint64_t k = i + 1; k + 1 < end; ++k)
-                    if (t.items[k].code == 9 && !std::strcmp(t.items[k].value, "$HANDSEED")) {
+                    if (t.items[k].code == 9 && dxf_text_is(t.items[k].value, "$HANDSEED")) {
                         V.handseed = dxf_parse_handle(t.items[k + 1].value);
                         break;
                     }
             table = "";
             r.section = section;
-        } else if (type[0] == 'E' && !std::strcmp(type, "ENDSEC")) {
+        } else if (type[0] == 'E' && dxf_text_is(type, "ENDSEC")) {
             section = "";
             table = "";
             in_tables = false;
-        } else if (type[0] == 'T' && !std::strcmp(type, "TABLE")) {
+        } else if (type[0] == 'T' && dxf_text_is(type, "TABLE")) {
             table = dxf_group_text(&t, i + 1, end, 2, "");
             r.table = table;
-        } else if (type[0] == 'E' && !std::strcmp(type, "ENDTAB")) {
+        } else if (type[0] == 'E' && dxf_text_is(type, "ENDTAB")) {
             table = "";
         }
         if (r.handle)
@@ -360,7 +360,7 @@ bool build(Validator &V, char *msg, size_t msg_size)
         if (!in_tables || !r.table[0])
             continue;
         int kind = table_kind(r.table);
-        if (kind >= 0 && !std::strcmp(r.section, "TABLES") && !std::strcmp(type, r.table)) {
+        if (kind >= 0 && dxf_text_is(r.section, "TABLES") && !std::strcmp(type, r.table)) {
             uint64_t g2 = dxf_group_find(&t, i + 1, end, 2);
             if (g2 < end)
                 V.symbols[kind].add(t.items[g2].value);
@@ -393,19 +393,19 @@ struct CheckContext {
     {
         if (section != last_section) {
             last_section = section;
-            in_tables = !std::strcmp(section, "TABLES");
-            in_graphics = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
+            in_tables = dxf_text_is(section, "TABLES");
+            in_graphics = dxf_text_is(section, "BLOCKS") || dxf_text_is(section, "ENTITIES");
         }
         if (!last_type || std::strcmp(type, last_type)) {
             last_type = type;
-            text_like = !std::strcmp(type, "TEXT") || !std::strcmp(type, "MTEXT") || !std::strcmp(type, "ATTRIB") ||
-                        !std::strcmp(type, "ATTDEF");
-            dim_like = !std::strcmp(type, "DIMENSION") || !std::strcmp(type, "ARC_DIMENSION") ||
-                       !std::strcmp(type, "LEADER");
-            structure = !std::strcmp(type, "SECTION") || !std::strcmp(type, "ENDSEC");
-            is_vertex = !std::strcmp(type, "VERTEX");
-            is_attrib = !std::strcmp(type, "ATTRIB");
-            is_seqend = !std::strcmp(type, "SEQEND");
+            text_like = dxf_text_is(type, "TEXT") || dxf_text_is(type, "MTEXT") || dxf_text_is(type, "ATTRIB") ||
+                        dxf_text_is(type, "ATTDEF");
+            dim_like = dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION") ||
+                       dxf_text_is(type, "LEADER");
+            structure = dxf_text_is(type, "SECTION") || dxf_text_is(type, "ENDSEC");
+            is_vertex = dxf_text_is(type, "VERTEX");
+            is_attrib = dxf_text_is(type, "ATTRIB");
+            is_seqend = dxf_text_is(type, "SEQEND");
         }
     }
 };
@@ -423,7 +423,7 @@ bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, si
     bool graphic = C.in_graphics && !C.structure;
     bool text_like = C.text_like, dim_like = C.dim_like, is_vertex = C.is_vertex, is_attrib = C.is_attrib,
          is_seqend = C.is_seqend;
-    if (!std::strcmp(type, "TABLE")) {
+    if (dxf_text_is(type, "TABLE")) {
         if (V.strict) {
             uint64_t o = dxf_group_find(&t, R.start + 1, R.end, 330);
             if (!R.handle || o == R.end || std::strcmp(t.items[o].value, "0")) {
@@ -453,7 +453,7 @@ bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, si
     }
     bool brace = false, marker = false, owner_seen = false;
     uint64_t app_first = 0;
-    bool layer_entry = tables && !std::strcmp(type, "LAYER") && !std::strcmp(R.table, "LAYER");
+    bool layer_entry = tables && dxf_text_is(type, "LAYER") && dxf_text_is(R.table, "LAYER");
     for (uint64_t k = R.start + 1; k < R.end && ok; ++k) {
         const DxfTableGroup &g = t.items[k];
         int c = g.code;
@@ -517,7 +517,7 @@ bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, si
                     good = !std::strcmp(tt, expect);
                 } else if (is_seqend) {
                     expect = "POLYLINE or INSERT";
-                    good = !std::strcmp(tt, "POLYLINE") || !std::strcmp(tt, "INSERT");
+                    good = dxf_text_is(tt, "POLYLINE") || dxf_text_is(tt, "INSERT");
                 } else {
                     good = !std::strcmp(tt, expect);
                 }
@@ -541,7 +541,7 @@ bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, si
             kind = T_STYLE;
         else if (dim_like && c == 3)
             kind = T_DIMSTYLE;
-        else if (V.strict && c == 2 && !std::strcmp(type, "INSERT"))
+        else if (V.strict && c == 2 && dxf_text_is(type, "INSERT"))
             kind = T_BLOCK_RECORD;
         else if (layer_entry && c == 6)
             kind = T_LTYPE;
@@ -673,7 +673,7 @@ bool run(Validator &V, int version, char *msg, size_t msg_size)
     int counts[kTableKinds] = {};
     for (uint64_t r = 0; r < V.rec_count; ++r) {
         const char *type = V.type(r);
-        if (type[0] == 'T' && !std::strcmp(type, "TABLE")) {
+        if (type[0] == 'T' && dxf_text_is(type, "TABLE")) {
             int kind = table_kind(V.recs[r].table);
             if (kind >= 0)
                 ++counts[kind];
