@@ -4,6 +4,7 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,6 +149,73 @@ TEST_F(ExportsConvert, RefusalsLeaveTheDestinationAndNoTemporaryFile)
         EXPECT_EQ(Slurp(out), original);
         EXPECT_EQ(Leftovers(dir_), 0);
     }
+}
+
+TEST_F(ExportsConvert, DwgReportsThatItIsNotAvailable)
+{
+    const std::string original = "original bytes\n";
+    const std::string dwgInput = dir_ + "/drawing.DWG";
+    std::ofstream(dwgInput, std::ios::binary) << "AC1032 not read";
+    struct Case {
+        std::string input, output;
+        int version;
+        const char *message;
+    } cases[] = {
+        {Fixture("plan"), dir_ + "/out.dwg", 0, "Ostrel.NotImplementedException: The DWG writer is not available."},
+        {Fixture("plan"), dir_ + "/OUT.Dwg", 1018, "Ostrel.NotImplementedException: The DWG writer is not available."},
+        {dwgInput, dir_ + "/out.dxf", 0, "Ostrel.NotImplementedException: The DWG reader is not available."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        std::ofstream(c.output, std::ios::binary) << original;
+        char reply[1024] = "";
+        EXPECT_EQ(convert_(c.input.c_str(), c.output.c_str(), c.version, 0, 0, reply, sizeof reply), -1);
+        EXPECT_EQ(FirstLine(reply), c.message);
+        EXPECT_EQ(Slurp(c.output), original);
+        EXPECT_EQ(Leftovers(dir_), 0);
+        fs::remove(c.output);
+    }
+    auto inspect = lib_.Get<InspectFn>("kv_ostrel_inspect");
+    ASSERT_NE(inspect, nullptr);
+    char reply[256] = "";
+    EXPECT_EQ(inspect(dwgInput.c_str(), reply, sizeof reply), -1);
+    EXPECT_STREQ(reply, "NotImplementedException: The DWG reader is not available.");
+}
+
+TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)
+{
+    // The folder is watched while a drawing is converted over an existing DRAWING.DXF.
+    const std::string out = dir_ + "/DRAWING.DXF";
+    std::ofstream(out) << "old";
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_MOVED_FROM | IN_MOVED_TO | IN_OPEN), 0);
+    char reply[1024] = "";
+    ASSERT_EQ(convert_(Fixture("plan").c_str(), out.c_str(), 1032, 1, 0, reply, sizeof reply), 0) << reply;
+    std::vector<std::string> created, movedFrom, movedTo, opened;
+    alignas(inotify_event) char buf[65536];
+    for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+        for (char *p = buf; p < buf + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            const std::string name = e->len ? e->name : "";
+            if (e->mask & IN_CREATE) created.push_back(name);
+            if (e->mask & IN_MOVED_FROM) movedFrom.push_back(name);
+            if (e->mask & IN_MOVED_TO) movedTo.push_back(name);
+            if (e->mask & IN_OPEN) opened.push_back(name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    close(watch);
+    // Every new name is ".zelpa-", 32 lower-case hexadecimal digits and the lower-cased
+    // extension; the last one moved becomes the destination, which is never opened for writing.
+    ASSERT_FALSE(created.empty());
+    for (const auto &name : created)
+        EXPECT_TRUE(std::regex_match(name, std::regex("\\.zelpa-[0-9a-f]{32}\\.dxf"))) << name;
+    ASSERT_FALSE(movedFrom.empty());
+    EXPECT_NE(std::find(created.begin(), created.end(), movedFrom.back()), created.end());
+    EXPECT_EQ(movedTo.back(), "DRAWING.DXF");
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), "DRAWING.DXF"), 0);
+    EXPECT_EQ(Slurp(out).rfind("AutoCAD Binary DXF\r\n\x1a", 0), 0u);
+    EXPECT_EQ(Leftovers(dir_), 0);
 }
 
 TEST_F(ExportsConvert, FailureAfterTheTemporaryFileRemovesIt)

@@ -1,4 +1,5 @@
 // Byte-order converters and the stream reader and writer.
+#include "io/stream.h"
 #include "io/stream_io.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +176,30 @@ TEST(StreamIO, Files)
     std::string message;
     EXPECT_EQ(KindOf([&] { StreamIO missing{std::string(path)}; }, &message), ErrorKind::InvalidOperation);
     EXPECT_NE(message.find(path), std::string::npos);
+}
+
+TEST(StreamIO, CreateNewNeverTakesAnExistingName)
+{
+    char dir[] = "/tmp/ostrel_create_new_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string existing = std::string(dir) + "/kept.dxf", link = std::string(dir) + "/link.dxf";
+    if (FILE *f = std::fopen(existing.c_str(), "w")) {
+        std::fputs("kept", f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(symlink(existing.c_str(), link.c_str()), 0);
+    // Neither the file nor a link to it is emptied or written through.
+    for (const std::string &path : {existing, link})
+        EXPECT_EQ(KindOf([&] { FileStream s(path, FileMode::CreateNew, FileAccess::ReadWrite); }),
+                  ErrorKind::InvalidOperation)
+            << path;
+    char text[16] = "";
+    if (FILE *f = std::fopen(existing.c_str(), "r")) {
+        text[std::fread(text, 1, sizeof text - 1, f)] = '\0';
+        std::fclose(f);
+    }
+    EXPECT_STREQ(text, "kept");
+    std::remove(link.c_str());
+    std::remove(existing.c_str());
+    rmdir(dir);
 }
