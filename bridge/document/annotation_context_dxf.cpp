@@ -111,7 +111,7 @@ const PropertyDescriptor kFieldListProperties[] = {
 OSTREL_DESCRIPTOR(ObjectContextData, nullptr, "AcDbObjectContextData", false,
                   NonGraphicalObjectDescriptor, kObjectContextDataProperties)
 // The scale is written by the writers under the kind's marker.
-OSTREL_DESCRIPTOR(AnnotScaleObjectContextData, nullptr, "AcDbAnnotScaleObjectContextData", true,
+OSTREL_DESCRIPTOR(AnnotScaleObjectContextData, nullptr, nullptr, true,
                   ObjectContextData::DxfDescriptor, kAnnotScaleProperties)
 OSTREL_DESCRIPTOR(BlockReferenceObjectContextData, "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
                   "AcDbAnnotScaleObjectContextData", false,

@@ -149,3 +149,45 @@ TEST(DxfWriterObjectsRoundTrip, MaterialsReadBackAndLayersStillNameThem)
         EXPECT_EQ((*back->Layers())["WALLS"]->Material(), read);
     }
 }
+
+TEST(DxfWriterObjectsRoundTrip, AnnotationContextsKeepTheirScaleAndPlacement)
+{
+    auto doc = std::make_shared<document::CadDocument>(document::ACadVersion::AC1032);
+    auto scale = doc->Scales()->GetEntry("1:2");
+    ASSERT_TRUE(scale);
+    auto block = std::make_shared<document::BlockReferenceObjectContextData>();
+    block->SetScale(scale);
+    block->SetInsertionPoint({1, 2, 3});
+    block->SetRotation(0.5);
+    block->SetXScale(2);
+    block->SetYScale(3);
+    block->SetZScale(4);
+    Root(*doc)->Add("KV_BLOCK_CONTEXT", block);
+    auto text = std::make_shared<document::MTextAttributeObjectContextData>();
+    text->SetScale(scale);
+    text->SetInsertPoint({4, 5, 6});
+    text->SetAlignmentPoint({7, 8, 9});
+    text->SetAttachmentPoint(static_cast<entities::AttachmentPointType>(5));
+    text->SetValue290(true);
+    Root(*doc)->Add("KV_TEXT_CONTEXT", text);
+
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        std::shared_ptr<document::CadDocument> back;
+        ASSERT_NO_THROW(back = ReadBack(Write(doc, binary).bytes));
+        auto readBlock = Root(*back)->GetEntry<document::BlockReferenceObjectContextData>("KV_BLOCK_CONTEXT");
+        ASSERT_TRUE(readBlock);
+        EXPECT_EQ(readBlock->GetScale(), back->Scales()->GetEntry("1:2"));
+        EXPECT_EQ(readBlock->InsertionPoint(), math::XYZ(1, 2, 3));
+        EXPECT_NEAR(readBlock->Rotation(), 0.5, 1e-12);
+        EXPECT_EQ(math::XYZ(readBlock->XScale(), readBlock->YScale(), readBlock->ZScale()), math::XYZ(2, 3, 4));
+
+        auto readText = Root(*back)->GetEntry<document::MTextAttributeObjectContextData>("KV_TEXT_CONTEXT");
+        ASSERT_TRUE(readText);
+        EXPECT_EQ(readText->GetScale(), back->Scales()->GetEntry("1:2"));
+        EXPECT_EQ(readText->InsertPoint(), math::XYZ(4, 5, 6));
+        EXPECT_EQ(readText->AlignmentPoint(), math::XYZ(7, 8, 9));
+        EXPECT_EQ(static_cast<int>(readText->AttachmentPoint()), 5);
+        EXPECT_TRUE(readText->Value290());
+    }
+}

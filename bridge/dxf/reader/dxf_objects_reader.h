@@ -58,6 +58,9 @@ public:
     bool readTableStyle(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readField(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readFieldList(io::CadTemplate &tmpl, document::DxfMap &map);
+    // Dimension associations and annotation-scale contexts (dxf_object_readers_associations.cpp).
+    bool readDimensionAssociation(io::CadTemplate &tmpl, document::DxfMap &map);
+    bool readAnnotScaleObjectContextData(io::CadTemplate &tmpl, document::DxfMap &map);
     // Evaluation graphs and dynamic-block elements (dxf_object_readers_dynamic.cpp).
     bool readEvaluationGraph(io::CadTemplate &tmpl, document::DxfMap &map);
     bool readEvaluationExpression(io::CadTemplate &tmpl, document::DxfMap &map);
