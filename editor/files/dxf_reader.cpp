@@ -54,16 +54,95 @@ bool is_text_code(int c)
              (c >= 1010 && c <= 1071));
 }
 
+constexpr uint64_t kPartsMinGroups = 262144; // smaller tables are scanned on this thread alone
+constexpr unsigned kScanMaxThreads = 8;
+
+unsigned scan_parts(const DxfGroupTable *t)
+{
+    return t->count < kPartsMinGroups ? 1 : parallel_threads(kScanMaxThreads);
+}
+
+// Positions of every record's group 0 and of every header variable's group 9, in file order.
+struct RecordIndex {
+    uint64_t *starts = nullptr;
+    uint64_t count = 0;
+    uint64_t *vars = nullptr;
+    uint64_t var_count = 0;
+    // End of record r: the next record's start or the table's end.
+    uint64_t end(const DxfGroupTable *t, uint64_t r) const
+    {
+        return r + 1 < count ? starts[r + 1] : t->count;
+    }
+};
+
+struct IndexPart {
+    const DxfGroupTable *t;
+    uint64_t from, to;  // groups
+    uint64_t count;     // records found
+    uint64_t var_count; // groups 9 found
+    uint64_t *out;      // where they go (second pass)
+    uint64_t *var_out;
+};
+
+void index_part(void *ctx, unsigned k)
+{
+    IndexPart &p = static_cast<IndexPart *>(ctx)[k];
+    const DxfTableGroup *g = p.t->items;
+    if (!p.out) {
+        uint64_t n = 0, v = 0;
+        for (uint64_t i = p.from; i < p.to; ++i) {
+            n += g[i].code == 0;
+            v += g[i].code == 9;
+        }
+        p.count = n;
+        p.var_count = v;
+        return;
+    }
+    uint64_t *o = p.out, *ov = p.var_out;
+    for (uint64_t i = p.from; i < p.to; ++i) {
+        if (g[i].code == 0)
+            *o++ = i;
+        else if (g[i].code == 9)
+            *ov++ = i;
+    }
+}
+
+RecordIndex index_records(const DxfGroupTable *t)
+{
+    unsigned parts = scan_parts(t);
+    IndexPart ip[kScanMaxThreads];
+    for (unsigned k = 0; k < parts; ++k)
+        ip[k] = IndexPart{t, t->count * k / parts, t->count * (k + 1) / parts, 0, 0, nullptr, nullptr};
+    parallel_run(parts, index_part, ip);
+    RecordIndex x;
+    for (unsigned k = 0; k < parts; ++k) {
+        x.count += ip[k].count;
+        x.var_count += ip[k].var_count;
+    }
+    x.starts = (uint64_t *)mem_alloc_checked((x.count ? x.count : 1) * sizeof(uint64_t));
+    x.vars = (uint64_t *)mem_alloc_checked((x.var_count ? x.var_count : 1) * sizeof(uint64_t));
+    uint64_t at = 0, var_at = 0;
+    for (unsigned k = 0; k < parts; ++k) {
+        ip[k].out = x.starts + at;
+        ip[k].var_out = x.vars + var_at;
+        at += ip[k].count;
+        var_at += ip[k].var_count;
+    }
+    parallel_run(parts, index_part, ip);
+    return x;
+}
+
 // Version from the header scan; false for a malformed or repeated $ACADVER.
-bool scan_header(const DxfGroupTable *t, int *version, char *code_page, bool *named)
+bool scan_header(const DxfGroupTable *t, const RecordIndex &idx, int *version, char *code_page, bool *named)
 {
     *version = 1009;
     *named = false;
     code_page[0] = 0;
     bool seen = false;
-    for (uint64_t i = 0; i + 1 < t->count; ++i) {
-        if (t->items[i].code != 9)
-            continue;
+    for (uint64_t n = 0; n < idx.var_count; ++n) {
+        uint64_t i = idx.vars[n];
+        if (i + 1 >= t->count)
+            break;
         const char *v = t->items[i].value;
         if (dxf_text_is(v, "$ACADVER")) {
             const DxfTableGroup &n = t->items[i + 1];
@@ -109,69 +188,6 @@ void choose_code_page(int version, const char *named_page, bool named, char *out
 
 enum { kSectionOther, kSectionTables, kSectionBlocks, kSectionEntities };
 constexpr uint64_t kRecordsPerGuardCheck = 16;
-
-constexpr uint64_t kPartsMinGroups = 262144; // smaller tables are scanned on this thread alone
-constexpr unsigned kScanMaxThreads = 8;
-
-unsigned scan_parts(const DxfGroupTable *t)
-{
-    return t->count < kPartsMinGroups ? 1 : parallel_threads(kScanMaxThreads);
-}
-
-// Positions of every record's group 0, in file order.
-struct RecordIndex {
-    uint64_t *starts = nullptr;
-    uint64_t count = 0;
-    // End of record r: the next record's start or the table's end.
-    uint64_t end(const DxfGroupTable *t, uint64_t r) const
-    {
-        return r + 1 < count ? starts[r + 1] : t->count;
-    }
-};
-
-struct IndexPart {
-    const DxfGroupTable *t;
-    uint64_t from, to;  // groups
-    uint64_t count;     // records found
-    uint64_t *out;      // where they go (second pass)
-};
-
-void index_part(void *ctx, unsigned k)
-{
-    IndexPart &p = static_cast<IndexPart *>(ctx)[k];
-    const DxfTableGroup *g = p.t->items;
-    if (!p.out) {
-        uint64_t n = 0;
-        for (uint64_t i = p.from; i < p.to; ++i)
-            n += g[i].code == 0;
-        p.count = n;
-        return;
-    }
-    uint64_t *o = p.out;
-    for (uint64_t i = p.from; i < p.to; ++i)
-        if (g[i].code == 0)
-            *o++ = i;
-}
-
-RecordIndex index_records(const DxfGroupTable *t)
-{
-    unsigned parts = scan_parts(t);
-    IndexPart ip[kScanMaxThreads];
-    for (unsigned k = 0; k < parts; ++k)
-        ip[k] = IndexPart{t, t->count * k / parts, t->count * (k + 1) / parts, 0, nullptr};
-    parallel_run(parts, index_part, ip);
-    RecordIndex x;
-    for (unsigned k = 0; k < parts; ++k)
-        x.count += ip[k].count;
-    x.starts = (uint64_t *)mem_alloc_checked((x.count ? x.count : 1) * sizeof(uint64_t));
-    uint64_t at = 0;
-    for (unsigned k = 0; k < parts; ++k) {
-        ip[k].out = x.starts + at;
-        at += ip[k].count;
-    }
-    parallel_run(parts, index_part, ip);
-    return x;
-}
 
 // Text groups holding bytes above 127 or a \U+ escape, found in parts on worker threads.
 struct TextScan {
@@ -355,11 +371,10 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
     }
 }
 
-void read_header_variables(const DxfGroupTable *t, Drawing *d)
+void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
 {
-    for (uint64_t i = 0; i < t->count; ++i) {
-        if (t->items[i].code != 9)
-            continue;
+    for (uint64_t n = 0; n < idx.var_count; ++n) {
+        uint64_t i = idx.vars[n];
         uint64_t end = i + 1;
         while (end < t->count && t->items[end].code != 9 && t->items[end].code != 0)
             ++end;
@@ -377,7 +392,6 @@ void read_header_variables(const DxfGroupTable *t, Drawing *d)
         } else if (dxf_text_is(v, "$UCSYDIR")) {
             d->ucs_y_dir = dxf_group_point(t, i, end, 10);
         }
-        i = end - 1;
     }
     Vec3 X = d->ucs_x_dir, Y = d->ucs_y_dir;
     if (vec3_length(X) >= 1e-10 && vec3_length(vec3_cross(X, Y)) >= 1e-10) {
@@ -929,15 +943,16 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
         }
         EntityRecord e;
         bool decoded;
-        dxf_group_index_record(t, a, end);
         if (s.ahead && dxf_predecode_take(s.ahead, a, &e, &decoded)) {
+            // One lookup: the record is not worth indexing.
             int32_t layer = dxf_entity_layer(t, a, end, d);
             if (decoded)
                 e.layer = layer;
         } else {
+            dxf_group_index_record(t, a, end);
             decoded = dxf_read_entity(t, a, end, d, &e);
+            dxf_group_index_clear();
         }
-        dxf_group_index_clear();
         if (!decoded) {
             ++s.skipped;
             continue;
@@ -1050,34 +1065,39 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         dxf_group_table_free(&t);
         return false;
     }
+    // Converting texts changes values only, so the positions found first stay valid.
+    RecordIndex idx = index_records(&t);
+    auto fail_early = [&]() {
+        std::free(idx.starts);
+        std::free(idx.vars);
+        dxf_group_table_free(&t);
+        return false;
+    };
     int version = 1009;
     char named_page[kCodePageSize], code_page[kCodePageSize];
     bool named = false;
-    if (!scan_header(&t, &version, named_page, &named)) {
-        dxf_group_table_free(&t);
+    if (!scan_header(&t, idx, &version, named_page, &named)) {
         set_msg(msg, msg_size, kBadVersion);
-        return false;
+        return fail_early();
     }
     choose_code_page(version, named_page, named, code_page);
-    if (!convert_texts(&t, version, code_page, named, msg, msg_size)) {
-        dxf_group_table_free(&t);
-        return false;
-    }
+    if (!convert_texts(&t, version, code_page, named, msg, msg_size))
+        return fail_early();
     if (selected_version != 0 && selected_version != version) {
         if (msg && msg_size)
             std::snprintf(msg, msg_size, "DXF version mismatch: file is %s, selected %s. Use Auto or the matching version.",
                           dxf_version_name(version), dxf_version_name(selected_version));
-        dxf_group_table_free(&t);
-        return false;
+        return fail_early();
     }
-    RecordIndex idx = index_records(&t);
     name_unnamed_styles(&t, idx);
 
     Drawing *d = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
     drawing_init(d);
     d->source_version = version;
     keep_raw_records(&t, idx, d);
-    read_header_variables(&t, d);
+    read_header_variables(&t, idx, d);
+    std::free(idx.vars);
+    idx.vars = nullptr;
     ReadState s;
     std::memset(&s, 0, sizeof s);
     s.t = &t;
