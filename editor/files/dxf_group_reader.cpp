@@ -796,8 +796,12 @@ const char *dxf_group_text(const DxfGroupTable *table, uint64_t first, uint64_t 
 
 uint64_t dxf_record_end(const DxfGroupTable *table, uint64_t first)
 {
-    uint64_t i = first + 1;
-    while (i < table->count && table->items[i].code != 0)
+    const DxfTableGroup *g = table->items;
+    uint64_t i = first + 1, n = table->count;
+    // Four codes a step: records are mostly longer than that.
+    while (i + 4 <= n && g[i].code != 0 && g[i + 1].code != 0 && g[i + 2].code != 0 && g[i + 3].code != 0)
+        i += 4;
+    while (i < n && g[i].code != 0)
         ++i;
     return i;
 }

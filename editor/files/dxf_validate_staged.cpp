@@ -269,6 +269,7 @@ constexpr unsigned kCheckMaxThreads = 8;
 
 // Handle and owner of each record, found in parts on worker threads.
 constexpr uint64_t kBuildMinRecords = 16384;
+constexpr uint64_t kFindMinGroups = 262144; // smaller tables are searched for records on this thread
 
 struct BuildPart {
     Validator *V;
@@ -302,23 +303,54 @@ void build_part(void *ctx, unsigned k)
     }
 }
 
+// The records that start in one stretch of groups: counted first, then written from out on.
+struct FindPart {
+    const DxfTableGroup *items;
+    uint64_t from, to; // groups
+    uint64_t total;    // groups of the table
+    uint64_t count;
+    Rec *out;
+};
+
+void find_part(void *ctx, unsigned k)
+{
+    FindPart &p = static_cast<FindPart *>(ctx)[k];
+    if (!p.out) {
+        uint64_t n = 0;
+        for (uint64_t i = p.from; i < p.to; ++i)
+            n += p.items[i].code == 0;
+        p.count = n;
+        return;
+    }
+    Rec *o = p.out;
+    for (uint64_t i = p.from; i < p.to; ++i)
+        if (p.items[i].code == 0)
+            *o++ = Rec{i, p.total, 0, 0, "", ""};
+}
+
 bool build(Validator &V, char *msg, size_t msg_size)
 {
     const DxfGroupTable &t = V.t;
+    unsigned gparts = t.count < kFindMinGroups ? 1 : parallel_threads(kCheckMaxThreads);
+    FindPart fp[kCheckMaxThreads];
+    for (unsigned k = 0; k < gparts; ++k)
+        fp[k] = FindPart{t.items, t.count * k / gparts, t.count * (k + 1) / gparts, t.count, 0, nullptr};
+    parallel_run(gparts, find_part, fp);
     uint64_t n = 0;
-    for (uint64_t i = 0; i < t.count; ++i)
-        if (t.items[i].code == 0)
-            ++n;
+    for (unsigned k = 0; k < gparts; ++k)
+        n += fp[k].count;
     V.recs = (Rec *)std::malloc((n ? n : 1) * sizeof(Rec));
     V.index = (uint64_t *)std::malloc((n ? n : 1) * sizeof(uint64_t));
     if (!V.recs || !V.index)
         return fail(msg, msg_size, "%s", "Cannot allocate DXF validation index.");
-    for (uint64_t i = 0, r = 0; i < t.count; ++i)
-        if (t.items[i].code == 0) {
-            if (r)
-                V.recs[r - 1].end = i;
-            V.recs[r++] = Rec{i, t.count, 0, 0, "", ""};
-        }
+    uint64_t at = 0;
+    for (unsigned k = 0; k < gparts; ++k) {
+        fp[k].out = V.recs + at;
+        at += fp[k].count;
+    }
+    parallel_run(gparts, find_part, fp);
+    for (uint64_t r = 0; r + 1 < n; ++r)
+        V.recs[r].end = V.recs[r + 1].start;
     unsigned parts = n < kBuildMinRecords ? 1 : parallel_threads(kCheckMaxThreads);
     BuildPart bp[kCheckMaxThreads];
     for (unsigned k = 0; k < parts; ++k)
