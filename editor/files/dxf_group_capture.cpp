@@ -140,6 +140,29 @@ FILE *dxf_capture_open(DxfGroupTable *table)
     return f;
 }
 
+void dxf_capture_reserve(FILE *f, uint64_t groups, size_t bytes)
+{
+    if (!f || f != capture.stream)
+        return;
+    DxfGroupTable *t = capture.t;
+    if (t->count != 0 || t->image_size != 0)
+        return;
+    if (groups > kDxfMaxGroups)
+        groups = kDxfMaxGroups;
+    if (bytes > kDxfMaxGroupMemory)
+        bytes = kDxfMaxGroupMemory;
+    if (groups > t->capacity) {
+        t->items = (DxfTableGroup *)mem_realloc_checked(t->items, groups * sizeof(DxfTableGroup));
+        mem_hint_huge(t->items, groups * sizeof(DxfTableGroup));
+        t->capacity = groups;
+    }
+    if (bytes + 1 > t->image_capacity) {
+        t->image = (char *)mem_realloc_checked(t->image, bytes + 1);
+        mem_hint_huge(t->image, bytes + 1);
+        t->image_capacity = bytes + 1;
+    }
+}
+
 bool dxf_capture_group(FILE *f, int code, const char *value, size_t len, bool clean)
 {
     if (f != capture.stream || !f)

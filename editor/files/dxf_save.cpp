@@ -24,6 +24,11 @@
 namespace {
 
 constexpr size_t kStreamBuffer = 1 << 20;
+// Room made at once for the intermediate form: the tables and a plain entity's groups.
+constexpr uint64_t kReserveGroups = 16384;
+constexpr uint64_t kReserveGroupsPerEntity = 16;
+constexpr size_t kReserveBytes = 1 << 20;
+constexpr size_t kReserveBytesPerEntity = 160;
 
 uint32_t staged_counter = 0;
 
@@ -208,6 +213,11 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
         std::remove(staged);
         return false;
     }
+    uint64_t records = d->entities.count;
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        records += d->blocks[b].entities.count;
+    dxf_capture_reserve(stream, kReserveGroups + records * kReserveGroupsPerEntity,
+                        kReserveBytes + records * kReserveBytesPerEntity);
     dxf_write_r12_names = version == 1009;
     write_intermediate(stream, d);
     dxf_write_r12_names = false;

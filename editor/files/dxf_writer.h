@@ -76,6 +76,9 @@ void dxf_write_hatch_boundary(FILE *f, const HatchData *h, const EntityRecord *b
 // The intermediate form as groups: while a capture is open, whatever is written to its stream
 // (group writers and raw text alike) goes into the table as reading the text back would give it.
 FILE *dxf_capture_open(DxfGroupTable *table);
+// Makes room in an open capture's still empty table for about that many groups and bytes of
+// text, so that a large intermediate form is filled without growing (it still grows past them).
+void dxf_capture_reserve(FILE *stream, uint64_t groups, size_t bytes);
 // Ends the capture and closes its stream; false with the group reader's message when the text
 // would not read back (the table is the caller's to free either way).
 bool dxf_capture_close(FILE *stream, char *msg, size_t msg_size);
