@@ -22,8 +22,16 @@ void DxfDocumentBuilder::BuildDocument()
         ModelSpaceTemplate = std::make_shared<CadBlockRecordTemplate>(modelSpace);
         AddTemplate(ModelSpaceTemplate);
     }
+    if (!PaperSpaceEntities.empty() && !PaperSpaceTemplate) {
+        // A bare record, as a paper-space block of R12 makes: its layout comes with the defaults.
+        auto paperSpace = std::make_shared<document::BlockRecord>(document::BlockRecord::PaperSpaceName);
+        BlockRecords->Add(paperSpace);
+        PaperSpaceTemplate = std::make_shared<CadBlockRecordTemplate>(paperSpace);
+        AddTemplate(PaperSpaceTemplate);
+    }
     createMissingHandles();
     for (const auto &entity : ModelSpaceEntities) ModelSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
+    for (const auto &entity : PaperSpaceEntities) PaperSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
 
     RegisterTables();
     BuildTables();

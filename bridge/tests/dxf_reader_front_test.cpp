@@ -282,6 +282,40 @@ TEST(DxfReaderFront, BlocksOfR12WithoutRecords)
     EXPECT_EQ(modelSpace(*r.doc).size(), 3u);
 }
 
+// Entities of an R12 ENTITIES section go to paper space by their flag 67 alone, whether or not the
+// file has a paper-space block; written again, they stay there.
+TEST(DxfReaderFront, PaperSpaceFlagOfR12Entities)
+{
+    const Groups paperBlock = {{0, "BLOCK"}, {8, "0"}, {2, "$PAPER_SPACE"}, {70, "0"}, {10, "0"},
+                               {20, "0"}, {0, "ENDBLK"}, {8, "0"}};
+    const Groups entities = {{0, "LINE"},   {8, "0"},  {10, "0"}, {20, "0"},  {11, "1"},
+                             {21, "1"},     {0, "CIRCLE"}, {8, "0"}, {67, "1"}, {10, "0"},
+                             {20, "0"},     {40, "2"}, {0, "POINT"}, {8, "0"}, {67, "0"},
+                             {10, "3"},     {20, "3"}};
+    for (const bool withBlock : {true, false}) {
+        SCOPED_TRACE(withBlock ? "with a paper-space block" : "without blocks");
+        const std::string bytes =
+            withBlock ? file({header("AC1009"), section("BLOCKS", paperBlock), section("ENTITIES", entities)})
+                      : file({header("AC1009"), section("ENTITIES", entities)});
+        ReadResult r = readBytes(bytes);
+        ASSERT_EQ(r.error, "");
+        auto kinds = [](const std::shared_ptr<document::BlockRecord> &space) {
+            std::string out;
+            if (space)
+                for (const auto &e : space->Entities().Elements()) out += e->ObjectName() + " ";
+            return out;
+        };
+        EXPECT_EQ(kinds(record(*r.doc, "*Model_Space")), "LINE POINT ");
+        EXPECT_EQ(kinds(record(*r.doc, "*Paper_Space")), "CIRCLE ");
+
+        const std::string again = dxfw_test::Write(r.doc).bytes;
+        ReadResult back = readBytes(again);
+        ASSERT_EQ(back.error, "");
+        EXPECT_EQ(kinds(record(*back.doc, "*Model_Space")), "LINE POINT ");
+        EXPECT_EQ(kinds(record(*back.doc, "*Paper_Space")), "CIRCLE ");
+    }
+}
+
 TEST(DxfReaderFront, FailsafeBlocksAndStrayTokens)
 {
     Groups blocks = {{0, "JUNK"}, {8, "0"}, {0, "BLOCK"}, {2, "B1"}, {10, "0"}, {20, "0"},

@@ -164,17 +164,18 @@ TEST(DxfWriterR12, EzdxfReadsAndAuditsBothForms)
         config.Failsafe = false;
         auto back = dxf::DxfReader::Read(path.string(), &config);
         ASSERT_TRUE(back);
-        // Both spaces together: the paper-space circle and viewport are read with the rest.
-        std::map<std::string, int> kinds;
-        for (const auto &space : {back->ModelSpace(), back->PaperSpace()}) {
-            if (!space) continue;
-            const auto &entities = space->Entities();
-            for (size_t i = 0; i < entities.Count(); ++i) ++kinds[entities[i]->ObjectName()];
-        }
-        EXPECT_EQ(kinds, (std::map<std::string, int>{{"3DFACE", 1}, {"ARC", 1}, {"CIRCLE", 2},
-                                                    {"INSERT", 1}, {"LINE", 1}, {"POINT", 1},
-                                                    {"POLYLINE", 2}, {"TEXT", 1},
-                                                    {"VIEWPORT", 1}}))
+        // Each space keeps its entities: the paper-space circle and viewport come back there.
+        auto kindsOf = [](const std::shared_ptr<document::BlockRecord> &space) {
+            std::map<std::string, int> kinds;
+            if (space)
+                for (const auto &e : space->Entities().Elements()) ++kinds[e->ObjectName()];
+            return kinds;
+        };
+        EXPECT_EQ(kindsOf(back->ModelSpace()),
+                  (std::map<std::string, int>{{"3DFACE", 1}, {"ARC", 1}, {"CIRCLE", 1}, {"INSERT", 1},
+                                              {"LINE", 1}, {"POINT", 1}, {"POLYLINE", 2}, {"TEXT", 1}}))
+            << path;
+        EXPECT_EQ(kindsOf(back->PaperSpace()), (std::map<std::string, int>{{"CIRCLE", 1}, {"VIEWPORT", 1}}))
             << path;
         EXPECT_TRUE(back->BlockRecords()->Contains("KV_PART"));
         const auto walls = (*back->Layers())["Walls"];

@@ -54,6 +54,7 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
         // Without an owner (R12) the paper-space flag places the entity.
         else if (tmpl->EntityMode == 1 && builder.PaperSpaceTemplate)
             builder.PaperSpaceTemplate->ReferenceTemplates.push_back(tmpl);
+        else if (tmpl->EntityMode == 1) builder.PaperSpaceEntities.push_back(tmpl->Typed());
         else builder.ModelSpaceEntities.push_back(tmpl->Typed());
         return;
     }

@@ -122,7 +122,7 @@ bool ReadViewport(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMa
     auto &reader = base.Reader();
     auto &viewport = static_cast<io::CadViewportTemplate &>(tmpl);
     switch (reader.Code()) {
-    case 67:
+    case 67: tmpl.EntityMode = reader.ValueAsShort() == 1 ? 1 : 0; return true;
     case 68: return true;
     case 69: viewport.ViewportId = reader.ValueAsShort(); return true;
     case 331: viewport.FrozenLayerHandles.Add(reader.ValueAsHandle()); return true;

@@ -189,9 +189,13 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
     if (entity.LineTypeScale() != 1.0) writer_.Write(48, DxfValue(entity.LineTypeScale()), map);
     if (entity.IsInvisible()) writer_.Write(60, DxfValue(int16_t(1)), map);
 
-    if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner()))
+    // A paper-space record without a layout (read from R12) still places its entities by 67.
+    if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner())) {
         if (const auto layout = record->GetLayout())
             writer_.Write(67, DxfValue(int16_t(layout->IsPaperSpace() ? 1 : 0)));
+        else if (io::EqualsIgnoreCase(record->Name(), document::BlockRecord::PaperSpaceName))
+            writer_.Write(67, DxfValue(int16_t(1)));
+    }
 
     if (version_ >= document::ACadVersion::AC1015 &&
         entity.LineWeight() != document::LineWeightType::ByLayer)
