@@ -9,9 +9,13 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "document/annotation_context.h"
 #include "document/annotation_objects.h"
+#include "document/cad_dictionary.h"
+#include "document/material.h"
 #include "document/raster_objects.h"
 #include "dxf_writer_support.h"
+#include "entities/dimension_kinds.h"
 #include "entities/line.h"
 #include "ezdxf_support.h"
 
@@ -232,6 +236,15 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     // Reached directly through an extension dictionary, not through a dictionary entry.
     auto xdict = std::dynamic_pointer_cast<document::CadDictionary>(s.lines[1]->CreateExtendedDictionary());
     xdict->Add("KV_PROXY2", std::make_shared<document::ProxyObject>());
+    root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadVisualStyle)
+        ->Add(std::make_shared<document::VisualStyle>("KvShaded"));
+    // A dimension's association, kept in the dimension's extension dictionary.
+    auto dimension = std::make_shared<entities::DimensionAligned>();
+    s.doc->ModelSpace()->Entities().Add(dimension);
+    auto association = std::make_shared<document::DimensionAssociation>();
+    association->SetDimension(dimension);
+    std::dynamic_pointer_cast<document::CadDictionary>(dimension->CreateExtendedDictionary())
+        ->Add("ACAD_DIMASSOC", association);
 
     const Written out = Write(s.doc);
     std::vector<std::string> messages;
@@ -243,6 +256,8 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     EXPECT_GE(has("Object not implemented : " +
                   std::make_shared<document::UnknownNonGraphicalObject>(cls)->QualifiedName()),
               1);
+    EXPECT_GE(has("Object not implemented : Ostrel.Objects.VisualStyle"), 1);
+    EXPECT_EQ(has("Object not implemented : Ostrel.Objects.DimensionAssociation"), 1);
     const auto groups = Groups(out.bytes);
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups.back(), (Group{0, "EOF"}));
@@ -250,6 +265,9 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     EXPECT_EQ(std::find(objects.begin(), objects.end(), Group{3, "KV_PROXY"}), objects.end());
     EXPECT_EQ(std::find(objects.begin(), objects.end(), Group{3, "KV_UNKNOWN"}), objects.end());
     EXPECT_TRUE(Records(objects, "ACAD_PROXY_OBJECT").empty());
+    EXPECT_TRUE(Records(objects, "VISUALSTYLE").empty());
+    EXPECT_TRUE(Records(objects, "DIMASSOC").empty());
+    EXPECT_EQ(Records(Section(groups, "ENTITIES"), "DIMENSION").size(), 1u);
     EXPECT_EQ(Records(objects, "GEODATA").size(), 1u) << "the rest is still written";
 }
 
