@@ -97,6 +97,18 @@ Color Color::FromDxfTrueColor(int32_t value)
                  static_cast<uint8_t>(v));
 }
 
+Color Color::FromPackedColor(int32_t value)
+{
+    const uint32_t word = static_cast<uint32_t>(value);
+    switch (word >> 24) {
+    case 0xC0: return ByLayer;
+    case 0xC2: return Color(uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word));
+    case 0xC1:
+    case 0xC3: return Color(static_cast<int16_t>(word & 0xFF));
+    default: return ByBlock;
+    }
+}
+
 int32_t Color::GetDxfTrueColor() const
 {
     if (!IsTrueColor()) return -1;

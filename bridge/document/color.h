@@ -25,6 +25,9 @@ public:
     static Color FromTrueColor(uint32_t trueColor);
     // The true colour of a DXF 420 value (0xRRGGBB: red in the third byte).
     static Color FromDxfTrueColor(int32_t value);
+    // The colour of a packed 32-bit word: 0xC2RRGGBB, an index in the low byte after 0xC1 or
+    // 0xC3, 0xC0 for ByLayer; any other form is ByBlock.
+    static Color FromPackedColor(int32_t word);
 
     static const Color ByBlock, Red, Yellow, Green, Cyan, Blue, Magenta, Default, DarkGray,
         LightGray, Black, ByLayer, ByEntity;

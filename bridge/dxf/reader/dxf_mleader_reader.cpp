@@ -23,19 +23,7 @@ void notifyUnhandled(DxfSectionReaderBase &base, const char *where)
                 io::NotificationType::None);
 }
 
-// The packed colour of the leader groups: 0xC2RRGGBB, an index in the low byte after 0xC1 or
-// 0xC3, 0xC0 for ByLayer.
-document::Color packedColor(int32_t value)
-{
-    const uint32_t word = static_cast<uint32_t>(value);
-    switch (word >> 24) {
-    case 0xC0: return document::Color::ByLayer;
-    case 0xC2: return document::Color(uint8_t(word >> 16), uint8_t(word >> 8), uint8_t(word));
-    case 0xC1:
-    case 0xC3: return document::Color(static_cast<int16_t>(word & 0xFF));
-    default: return document::Color::ByBlock;
-    }
-}
+document::Color packedColor(int32_t value) { return document::Color::FromPackedColor(value); }
 
 // X, Y or Z of a point by the tens of its code (10, 20, 30 and 11, 21, 31).
 void setAxis(math::XYZ &p, int code, double value)

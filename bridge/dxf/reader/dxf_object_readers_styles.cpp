@@ -56,6 +56,17 @@ bool DxfObjectsSectionReader::readMLeaderStyle(CadTemplate &tmpl, DxfMap &map)
     case 343:
         style.BlockContentHandle = _reader.ValueAsHandle();
         return true;
+    // Colours in the packed form, which the map does not take.
+    case 91:
+    case 93:
+    case 94: {
+        auto &object = static_cast<document::MultiLeaderStyle &>(*tmpl.CadObject);
+        const document::Color color = document::Color::FromPackedColor(_reader.ValueAsInt());
+        if (_reader.Code() == 91) object.SetLineColor(color);
+        else if (_reader.Code() == 93) object.SetTextColor(color);
+        else object.SetBlockContentColor(color);
+        return true;
+    }
     default:
         return assignFromMap(tmpl, map, "AcDbMLeaderStyle");
     }
