@@ -62,6 +62,38 @@ def make(out):
         ml.add_leader_line(mleader.ConnectionSide.left, [Vec2(-20, 15), Vec2(-10, 5)])
         ml.add_leader_line(mleader.ConnectionSide.right, [Vec2(30, 20)])
         ml.build(insert=Vec2(5, 0))
+        msp.add_spline([(0, 0), (1, 1), (2, 0), (3, 1)], dxfattribs={'color': 4})
+        msp.add_rational_spline([(0, 0, 0), (1, 2, 0), (3, 2, 0), (4, 0, 0)], [1, 0.5, 2, 1], degree=3)
+        if v != 'R2018':
+            # A SAT text with a line longer than one group, and one with spaces to cut at.
+            sat = ['700 0 1 0', '@4 kvso 12 ASM 7.0 ' + 'q' * 300, 'body $-1 -1 $-1 $1 $-1 ' + ' '.join(['w' * 40] * 9), 'End-of-ACIS-data']
+            msp.add_3dsolid().sat = sat
+            msp.add_region().sat = sat[:2] + ['End-of-ACIS-data']
+        st = doc.mline_styles.new('KV_TRIPLE')
+        st.elements.append(1.5, 1, 'BYLAYER')
+        st.elements.append(0, 3, 'BYBLOCK')
+        st.elements.append(-1.5, 5, 'BYLAYER')
+        st.dxf.description = 'three lines'
+        msp.add_mline([(0, 10), (8, 10)], dxfattribs={'style_name': 'KV_TRIPLE'})
+        ms = doc.mleader_styles.new('KV_ARROWS')
+        ms.dxf.arrow_head_size = 3.5
+        ms.dxf.landing_gap_size = 1.25
+        ms.dxf.char_height = 4.0
+        ms.dxf.leader_line_color = -1023475712
+        ms.dxf.text_color = -1056964603
+        ms.dxf.block_color = -1040154369
+        if v != 'R2004':
+            geo = msp.new_geodata()
+            geo.dxf.design_point = (10, 20, 0)
+            geo.dxf.reference_point = (13.4, 52.5, 34)
+            geo.dxf.north_direction = (0.6, 0.8)
+            geo.coordinate_system_definition = '<Dictionary version="1.0">' + 'c' * 600 + '</Dictionary>'
+            geo.source_vertices.extend([(1, 2), (5, 6), (9, 1)])
+            geo.target_vertices.extend([(3, 4), (7, 8), (2, 3)])
+            geo.faces = [(0, 1, 2)]
+        first = msp.add_line((0, 0), (9, 9))
+        second = msp.add_circle((3, 3), 1)
+        msp.set_redraw_order({first.dxf.handle: 'FFF0', second.dxf.handle: 'FFE0'})
         for fmt in ['asc', 'bin']:
             doc.saveas(os.path.join(out, v + '_' + fmt + '.dxf'), fmt=fmt)
 
@@ -110,6 +142,11 @@ def dump(path):
         elif t == 'PDFUNDERLAY':
             s += [pt(e.dxf.insert), r(e.dxf.scale_x), r(e.dxf.scale_y), r(e.dxf.rotation), str(e.dxf.flags),
                   ';'.join(pt(v) for v in e.boundary_path), d.entitydb[e.dxf.underlay_def_handle].dxf.filename]
+        elif t == 'SPLINE':
+            s += [str(e.dxf.degree), str(e.dxf.flags), ';'.join(pt(p) for p in e.control_points),
+                  ';'.join(r(k) for k in e.knots), ';'.join(r(w) for w in e.weights), ';'.join(pt(p) for p in e.fit_points)]
+        elif t in ('3DSOLID', 'REGION'):
+            s += ['|'.join(e.sat)]
         elif t == 'MULTILEADER':
             c = e.context
             s += [d.entitydb[e.dxf.style_handle].dxf.name, str(e.dxf.leader_line_color), str(e.dxf.text_color), str(e.dxf.block_color), r(c.scale),
@@ -118,12 +155,26 @@ def dump(path):
             for l in c.leaders:
                 s.append('leader' + pt(l.last_leader_point) + ':' + '|'.join(';'.join(pt(v) for v in ln.vertices) for ln in l.lines))
         print(' '.join(s))
+    for _, st in d.mline_styles:
+        print('MLINESTYLE', st.dxf.name, st.dxf.get('description', ''), ';'.join('%s,%s,%s' % (r(x.offset), x.color, x.linetype.upper()) for x in st.elements))
+    for _, st in d.mleader_styles:
+        print('MLEADERSTYLE', st.dxf.name, r(st.dxf.arrow_head_size), r(st.dxf.landing_gap_size), r(st.dxf.char_height), st.dxf.leader_line_color,
+              st.dxf.text_color, st.dxf.block_color)
+    geo = d.modelspace().get_geodata()
+    if geo:
+        print('GEODATA', pt(geo.dxf.design_point), pt(geo.dxf.reference_point), pt(geo.dxf.north_direction),
+              len(geo.coordinate_system_definition), ';'.join(pt(v) for v in geo.source_vertices),
+              ';'.join(pt(v) for v in geo.target_vertices), geo.faces)
+    print('ORDER', ' '.join(e.dxftype() for e in d.modelspace().entities_in_redraw_order()))
 
 if sys.argv[1] == 'make': make(sys.argv[2])
 else:
     for path in sys.argv[2:]:
         print('FILE', path)
-        dump(path)
+        try:
+            dump(path)
+        except Exception as x:
+            print('ERROR', type(x).__name__, x)
 )PY";
 
 std::shared_ptr<document::CadDocument> read(const std::string &path)
@@ -171,8 +222,9 @@ TEST(DxfRoundTripComplex, EzdxfFindsTheSameEntitiesInOurFiles)
         std::fputs(kScript, f);
         std::fclose(f);
     }
-    if (std::system(("/usr/bin/python3 '" + script + "' make '" + dir.string() + "' 2>/dev/null").c_str()) != 0)
+    if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
         GTEST_SKIP() << "python3-ezdxf is not available";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' make '" + dir.string() + "'").c_str()), 0);
 
     // Each source, then what we write of it, then what we write of our own output.
     std::vector<std::pair<std::string, std::string>> pairs;
@@ -211,6 +263,7 @@ TEST(DxfRoundTripComplex, EzdxfFindsTheSameEntitiesInOurFiles)
         std::vector<std::string> g(got.begin() + 1, got.end());
         ASSERT_EQ(g.size(), e.size());
         for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(g[i], e[i]);
+        for (const auto &line : expected) EXPECT_NE(line.rfind("ERROR", 0), 0u) << source << ": " << line;
     }
     std::filesystem::remove_all(dir);
 }
