@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 struct DxfTextBlock {
     DxfTextBlock *next;
@@ -624,11 +626,60 @@ bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *t
     return tokenize(table, msg, msg_size);
 }
 
+namespace {
+
+constexpr size_t kParallelReadMin = 8 << 20; // smaller files are read on one thread
+constexpr unsigned kParallelReadParts = 8;
+
+// One stretch of a regular file read into its place in the buffer.
+struct ReadPart {
+    int fd;
+    char *buf;
+    size_t from, to;
+    bool ok;
+};
+
+void read_part(void *ctx, unsigned k)
+{
+    ReadPart &p = static_cast<ReadPart *>(ctx)[k];
+    size_t at = p.from;
+    while (at < p.to) {
+        ssize_t n = pread(p.fd, p.buf + at, p.to - at, (off_t)at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += (size_t)n;
+    }
+    p.ok = at == p.to;
+}
+
+// Reads the first size bytes of a regular file not yet read from in parts on worker threads
+// (the copying, and the buffer's page faults, side by side) and leaves the stream after them.
+// False, with the stream untouched, when any part fell short: the caller reads it in order.
+bool read_parallel(FILE *file, char *buf, size_t size)
+{
+    unsigned parts = parallel_threads(kParallelReadParts);
+    if (parts < 2 || size < kParallelReadMin || std::ftell(file) != 0)
+        return false;
+    ReadPart p[kParallelReadParts];
+    for (unsigned k = 0; k < parts; ++k)
+        p[k] = ReadPart{fileno(file), buf, size / parts * k, k + 1 == parts ? size : size / parts * (k + 1), false};
+    parallel_run(parts, read_part, p);
+    for (unsigned k = 0; k < parts; ++k)
+        if (!p[k].ok)
+            return false;
+    return std::fseek(file, (long)size, SEEK_SET) == 0;
+}
+
+} // namespace
+
 bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_size)
 {
     struct stat st;
     size_t cap = 1 << 20;
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    if (regular)
         cap = (size_t)st.st_size + 1;
     // A buffer kept from an earlier read grows in place where it can (its pages stay mapped).
     char *buf = table->image;
@@ -640,6 +691,9 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     table->image = nullptr;
     table->image_size = table->image_capacity = 0;
     size_t used = 0;
+    // Whatever follows the stated size (a file still growing) is read on in order.
+    if (regular && cap >= (size_t)st.st_size && read_parallel(file, buf, (size_t)st.st_size))
+        used = (size_t)st.st_size;
     for (;;) {
         if (used == cap) {
             cap *= 2;
