@@ -51,6 +51,11 @@ void CadWriterPreparation::Prepare(document::CadDocument &document, const CadWri
 
 std::shared_ptr<const Encoding> CadWriterPreparation::EncodingOf(const std::string &codePageName, const Notify &notify)
 {
+    // The name the conversion gives a document it writes: without it, text of files before
+    // AC1021 would be written in Windows-1252 and the check of the written file, which reads
+    // UTF-8, would refuse every non-ASCII text.
+    if (EqualsIgnoreCase(codePageName, "UTF-8") || EqualsIgnoreCase(codePageName, "UTF8"))
+        return TextEncoding::GetListedEncoding(static_cast<int>(CodePage::Utf8));
     int32_t code = static_cast<int32_t>(document::CadUtils::GetCodePage(codePageName));
     std::exception_ptr failure;
     auto encoding = CodePageEncodingOrDefault(code, failure);

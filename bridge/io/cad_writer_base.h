@@ -37,7 +37,8 @@ public:
     // reported at level NotImplemented and skipped.
     static void Prepare(document::CadDocument &document, const CadWriterConfiguration &configuration,
                         const Notify &notify, const UpdateDimensions &updateDimensions);
-    // The encoding of a $DWGCODEPAGE name; Windows-1252 with a warning when the platform lacks it.
+    // The encoding of a $DWGCODEPAGE name ("UTF-8" names UTF-8); Windows-1252 with a warning when
+    // the platform lacks it.
     static std::shared_ptr<const Encoding> EncodingOf(const std::string &codePageName, const Notify &notify);
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -43,7 +44,8 @@ int Leftovers(const std::string &dir)
 // Drawings ezdxf writes once for the whole suite: two lines and an insert with one attribute in
 // 2013 and 2018, R12 with a line and a circle, a 2018 drawing with ezdxf's standard styles,
 // line types and arrow blocks and a polyline besides, and a 2018 drawing whose layer WALLS has the
-// material Steel.
+// material Steel, and a 2018 drawing with texts beyond ASCII and extended data
+// that names other entities by handle.
 const char kFixtures[] = R"PY(
 import ezdxf, sys
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
@@ -69,6 +71,18 @@ walls = doc.layers.add('WALLS')
 walls.dxf.material_handle = steel.dxf.handle
 doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={'layer': 'WALLS'})
 doc.saveas(out + '/material.dxf')
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+doc.appids.new('KV')
+a = msp.add_line((0, 0), (1, 0))
+b = msp.add_line((0, 1), (1, 1))
+a.set_xdata('KV', [(1000, 'to b'), (1005, b.dxf.handle), (1005, 'FFFF')])
+msp.add_text('\u00c4rger \U0001d11e')
+block = doc.blocks.new('B')
+block.add_attdef('T', (0, 0))
+attrib = msp.add_blockref('B', (0, 0)).add_attrib('T', '\u00e9t\u00e9', (0, 0))
+attrib.set_xdata('KV', [(1005, a.dxf.handle)])
+doc.saveas(out + '/texts.dxf')
 print('made')
 )PY";
 
@@ -330,6 +344,45 @@ TEST_F(ExportsConvert, LayerMaterialsAreWrittenWithTheObjectsTheyName)
     ASSERT_EQ(audit.rows.size(), std::size(cases));
     for (const auto &[path, row] : audit.rows)
         EXPECT_EQ(row, (std::vector<std::string>{"0", "ByBlock,ByLayer,Global,Steel"})) << path;
+}
+
+TEST_F(ExportsConvert, TextsAndExtendedDataHandlesSurviveEveryVersion)
+{
+    // Before 2007 the texts are written escaped, later as UTF-8; ezdxf reads the same texts
+    // back once the escapes are decoded. The renumbered handles in extended data still name the
+    // same entities; one that named nothing is written as 0, so it cannot name a renumbered one.
+    const char *const outputs[][3] = {{"t2000.dxf", "1015", "1"}, {"t2004.dxf", "1018", "0"},
+                                      {"t2013.dxf", "1027", "0"}, {"t2018.dxf", "1032", "1"}};
+    std::string script = dxfw_test::EzdxfAuditScript(R"PY(    import re
+    def dec(s):
+        s = re.sub(r'\\U\+([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), s)
+        return s.encode('utf-16', 'surrogatepass').decode('utf-16')
+    first, second = msp.query('LINE')
+    att = msp.query('INSERT')[0].attribs[0]
+    xa = first.get_xdata('KV')
+    ok = [dec(t.dxf.text) for t in msp.query('TEXT')] == ['\u00c4rger \U0001d11e']
+    ok = ok and dec(att.dxf.text) == '\u00e9t\u00e9'
+    refs = xa[1].value == second.dxf.handle and xa[2].value == '0'
+    refs = refs and att.get_xdata('KV')[0].value == first.dxf.handle
+)PY",
+                                                     "ok, refs, doc.header['$DWGCODEPAGE']");
+    for (const auto &o : outputs) {
+        const std::string out = dir_ + "/" + o[0];
+        char reply[1024] = "";
+        EXPECT_EQ(convert_(Fixture("texts").c_str(), out.c_str(), std::atoi(o[1]), std::atoi(o[2]), 0, reply, sizeof reply), 0)
+            << o[0] << ": " << reply;
+        script += "check('" + out + "')\n";
+    }
+    // The ASCII 2004 file itself holds only ASCII.
+    const std::string t2004 = Slurp(dir_ + "/t2004.dxf");
+    EXPECT_TRUE(std::all_of(t2004.begin(), t2004.end(), [](char c) { return (unsigned char)c < 0x80; }));
+    EXPECT_NE(t2004.find("\\U+00C4rger \\U+D834\\U+DD1E"), std::string::npos);
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    ASSERT_EQ(audit.rows.size(), std::size(outputs));
+    for (const auto &o : outputs) {
+        const std::string codePage = std::atoi(o[1]) < 1021 ? "ANSI_1252" : "UTF-8";
+        EXPECT_EQ(audit.rows.at(dir_ + "/" + o[0]), (std::vector<std::string>{"True", "True", codePage})) << o[0];
+    }
 }
 
 TEST_F(ExportsConvert, InspectionReportOfAFile)

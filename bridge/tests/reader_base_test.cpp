@@ -194,6 +194,8 @@ TEST(WriterBase, EncodingFollowsTheHeaderCodePage)
     const std::tuple<const char *, int, const char *> cases[] = {
         {"ANSI_1251", 1251, nullptr},
         {"ansi_1252", 1252, nullptr},
+        {"UTF-8", 65001, nullptr},
+        {"utf8", 65001, nullptr},
         {"NOT_A_CODEPAGE", 1252, "Encoding with code 0 not found, using Windows-1252 as default"},
     };
     for (const auto &[name, code, warning] : cases) {
