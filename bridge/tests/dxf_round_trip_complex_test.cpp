@@ -19,7 +19,7 @@ using namespace ostrel;
 namespace {
 
 const char *kScript = R"PY(
-import ezdxf, os, sys
+import ezdxf, hashlib, os, sys
 from ezdxf.math import Vec2, Vec3
 from ezdxf.render import mleader
 
@@ -69,6 +69,9 @@ def make(out):
             sat = ['700 0 1 0', '@4 kvso 12 ASM 7.0 ' + 'q' * 300, 'body $-1 -1 $-1 $1 $-1 ' + ' '.join(['w' * 40] * 9), 'End-of-ACIS-data']
             msp.add_3dsolid().sat = sat
             msp.add_region().sat = sat[:2] + ['End-of-ACIS-data']
+        else:
+            # Binary ACIS data, which the file keeps in its ACDSDATA section.
+            msp.add_3dsolid().sab = b'ACIS BinaryFile' + bytes(range(256)) * 3
         st = doc.mline_styles.new('KV_TRIPLE')
         st.elements.append(1.5, 1, 'BYLAYER')
         st.elements.append(0, 3, 'BYBLOCK')
@@ -146,7 +149,10 @@ def dump(path):
             s += [str(e.dxf.degree), str(e.dxf.flags), ';'.join(pt(p) for p in e.control_points),
                   ';'.join(r(k) for k in e.knots), ';'.join(r(w) for w in e.weights), ';'.join(pt(p) for p in e.fit_points)]
         elif t in ('3DSOLID', 'REGION'):
-            s += ['|'.join(e.sat)]
+            if e.sat:
+                s += ['|'.join(e.sat)]
+            else:
+                s += ['sab%d:%s' % (len(e.sab), hashlib.md5(e.sab).hexdigest()), str(e.dxf.get('uid', '')).upper()]
         elif t == 'MULTILEADER':
             c = e.context
             s += [d.entitydb[e.dxf.style_handle].dxf.name, str(e.dxf.leader_line_color), str(e.dxf.text_color), str(e.dxf.block_color), r(c.scale),
