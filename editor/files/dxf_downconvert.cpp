@@ -87,7 +87,7 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
     uint64_t record_count = 0;
     if (upto_r14 && !r12) {
         for (uint64_t i = 0; i < t.count; ++i) {
-            if (t.items[i].code != 0 || std::strcmp(t.items[i].value, "BLOCK_RECORD"))
+            if (t.items[i].code != 0 || !dxf_text_is(t.items[i].value, "BLOCK_RECORD"))
                 continue;
             uint64_t end = dxf_record_end(&t, i);
             records = (BlockRecordName *)mem_realloc_checked(records, (record_count + 1) * sizeof *records);
@@ -112,37 +112,37 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
         const char *text = g.value;
         size_t len = g.length;
         if (c == 0) {
-            if (r12 && !std::strcmp(type, "DIMENSION") && !dim_has_50 && !skip_section)
+            if (r12 && dxf_text_is(type, "DIMENSION") && !dim_has_50 && !skip_section)
                 ok = write_group(out, 50, "0", 1, version, msg, msg_size);
             if (!ok)
                 break;
             str_copy_bounded(type, sizeof type, text);
             dim_has_50 = false;
-            is_dimstyle = !std::strcmp(type, "DIMSTYLE");
-            is_dimension = !std::strcmp(type, "DIMENSION");
-            is_layer = !std::strcmp(type, "LAYER");
-            is_ltype = !std::strcmp(type, "LTYPE");
-            is_block_record = !std::strcmp(type, "BLOCK_RECORD");
+            is_dimstyle = dxf_text_is(type, "DIMSTYLE");
+            is_dimension = dxf_text_is(type, "DIMENSION");
+            is_layer = dxf_text_is(type, "LAYER");
+            is_ltype = dxf_text_is(type, "LTYPE");
+            is_block_record = dxf_text_is(type, "BLOCK_RECORD");
             const char *next = i + 1 < t.count && t.items[i + 1].code == 2 ? t.items[i + 1].value : "";
-            if (!std::strcmp(text, "SECTION")) {
+            if (dxf_text_is(text, "SECTION")) {
                 str_copy_bounded(section, sizeof section, next);
-                graphic = !std::strcmp(section, "BLOCKS") || !std::strcmp(section, "ENTITIES");
-                skip_section = r12 && (!std::strcmp(section, "CLASSES") || !std::strcmp(section, "OBJECTS"));
+                graphic = dxf_text_is(section, "BLOCKS") || dxf_text_is(section, "ENTITIES");
+                skip_section = r12 && (dxf_text_is(section, "CLASSES") || dxf_text_is(section, "OBJECTS"));
                 if (skip_section)
                     continue;
-            } else if (!std::strcmp(text, "ENDSEC")) {
+            } else if (dxf_text_is(text, "ENDSEC")) {
                 bool was = skip_section;
                 skip_section = false;
                 section[0] = 0;
                 graphic = false;
                 if (was)
                     continue;
-            } else if (!std::strcmp(text, "TABLE")) {
+            } else if (dxf_text_is(text, "TABLE")) {
                 str_copy_bounded(table, sizeof table, next);
-                skip_table = r12 && !std::strcmp(table, "BLOCK_RECORD");
+                skip_table = r12 && dxf_text_is(table, "BLOCK_RECORD");
                 if (skip_table)
                     continue;
-            } else if (!std::strcmp(text, "ENDTAB")) {
+            } else if (dxf_text_is(text, "ENDTAB")) {
                 bool was = skip_table;
                 skip_table = false;
                 table[0] = 0;
@@ -153,8 +153,8 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
         if (skip_section || skip_table)
             continue;
         if (c == 9) {
-            want_version = !std::strcmp(text, "$ACADVER");
-            want_codepage = !std::strcmp(text, "$DWGCODEPAGE");
+            want_version = dxf_text_is(text, "$ACADVER");
+            want_codepage = dxf_text_is(text, "$DWGCODEPAGE");
             ok = write_group(out, c, text, len, version, msg, msg_size);
             continue;
         }
@@ -216,7 +216,7 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
         }
         ok = write_group(out, code, text, len, version, msg, msg_size);
     }
-    if (ok && r12 && !std::strcmp(type, "DIMENSION") && !dim_has_50)
+    if (ok && r12 && dxf_text_is(type, "DIMENSION") && !dim_has_50)
         ok = write_group(out, 50, "0", 1, version, msg, msg_size);
     std::free(records);
     return ok && !std::ferror(out);

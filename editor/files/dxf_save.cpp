@@ -73,6 +73,15 @@ bool memory_open(MemoryStream *m)
     return m->f != nullptr;
 }
 
+// Room for about bytes of text at once (backed by huge pages), before anything is written.
+void memory_reserve(MemoryStream *m, size_t bytes)
+{
+    if (m->data || bytes <= kStreamBuffer)
+        return;
+    m->data = static_cast<char *>(mem_alloc_checked(bytes));
+    m->capacity = bytes;
+}
+
 // Closes the stream; false when a write failed (data, when set, is still to be freed).
 bool memory_close(MemoryStream *m)
 {
@@ -237,6 +246,8 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
         } else {
             MemoryStream second;
             if (memory_open(&second)) {
+                // The finalised text: the intermediate one with handles, owners and markers added.
+                memory_reserve(&second, groups.image_size + groups.image_size / 4 + kReserveBytes);
                 ok = dxf_finalise_2018_groups(&groups, second.f, d, msg, msg_size);
                 dxf_group_table_free(&groups);
                 if (ok) {
