@@ -14,8 +14,9 @@ void *mem_alloc_checked(size_t size);
 void *mem_calloc_checked(size_t count, size_t size);
 // Asks for huge pages behind a block of at least kHugeHintMin bytes that is about to be filled at
 // once: far fewer page faults. Only for blocks allocated at their final size (moving or growing
-// them splits the pages again).
-constexpr size_t kHugeHintMin = size_t(4) << 20;
+// them splits the pages again). Blocks this large get a mapping of their own from the allocator, so
+// the hint does not split its shared heap.
+constexpr size_t kHugeHintMin = size_t(32) << 20;
 void mem_hint_huge(void *block, size_t size);
 // A heap copy of a zero-terminated text (null gives null).
 char *mem_strdup_checked(const char *text);
