@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "document/annotation_objects.h"
@@ -17,6 +16,7 @@
 #include "document/non_graphical_object.h"
 #include "document/side_records.h"
 #include "entities/text_attachment.h"
+#include "io/slot_map.h"
 #include "io/strings.h"
 #include "math/vector.h"
 
@@ -376,7 +376,7 @@ enum class EvaluationStatusFlags : int32_t {
 // A text field: its code, evaluation state, cached value and child fields.
 class Field : public NonGraphicalObject, public IDxfClassDefined {
 public:
-    using ValueMap = std::unordered_map<std::string, CadValue, io::NameHash, io::NameEqual>;
+    using ValueMap = io::SlotMap<std::string, CadValue, io::NameHash, io::NameEqual>;
 
     Field();
     ~Field() override;
@@ -394,7 +394,7 @@ public:
         static_cast<document::EvaluationStatusFlags>(0);                                  // 95
     int32_t EvaluationErrorCode = 0;                    // 96
     std::optional<std::string> EvaluationErrorMessage; // 300
-    // Keys compare without regard to case.
+    // In insertion order (a read field: file order); keys compare without regard to case.
     ValueMap Values;
     CadValue Value; // 7
 

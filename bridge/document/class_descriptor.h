@@ -176,9 +176,16 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type {
     using Element = T;
 };
 
+// A collection: a standard container or one of the library's ordered maps (Size()).
 template <class T>
-concept Sized = requires(const T &t) { t.size(); } && !std::same_as<T, std::string> &&
-                !std::same_as<T, std::vector<uint8_t>>;
+concept Sized = (requires(const T &t) { t.size(); } || requires(const T &t) { t.Size(); }) &&
+                !std::same_as<T, std::string> && !std::same_as<T, std::vector<uint8_t>>;
+
+template <Sized T> size_t SizeOf(const T &t)
+{
+    if constexpr (requires { t.size(); }) return t.size();
+    else return t.Size();
+}
 
 // The value kind of a C++ member type.
 template <class T> constexpr DxfValueKind KindOf()
@@ -224,7 +231,7 @@ template <class T> DxfValue ToDxf(const T &v)
         if (!v) return {};
         return DxfValue(DxfObject(v));
     } else if constexpr (KindOf<T>() == DxfValueKind::Sequence)
-        return DxfValue(ItemCount{static_cast<int64_t>(v.size())});
+        return DxfValue(ItemCount{static_cast<int64_t>(SizeOf(v))});
     else return DxfValue(v);
 }
 

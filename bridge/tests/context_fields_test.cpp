@@ -117,8 +117,9 @@ TEST(ContextData, AssociationAndDynamicBlockHelpersKeepTheirValues)
 TEST(Fields, ValuesIgnoreCaseAndChildrenFollowTheDocument)
 {
     auto field = std::make_shared<Field>();
-    field->Values["Name"] = CadValue();
-    EXPECT_EQ(field->Values.count("NAME"), 1u);
+    field->Values.Insert("Name", CadValue());
+    EXPECT_TRUE(field->Values.Contains("NAME"));
+    EXPECT_FALSE(field->Values.Insert("NAME", CadValue()));
     EXPECT_FALSE(field->EvaluatorId.has_value());
 
     auto first = std::make_shared<Field>();

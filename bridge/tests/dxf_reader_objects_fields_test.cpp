@@ -161,9 +161,10 @@ TEST(DxfReaderField, ValuesHandlesAndLongTexts)
     EXPECT_EQ(tmpl->CadObjectsHandles, (std::vector<uint64_t>{0xA1, 0xA2}));
     EXPECT_EQ(tmpl->ChildrenHandles, (std::vector<uint64_t>{0xC1}));
 
-    ASSERT_EQ(field->Values.size(), 2u);
-    EXPECT_EQ(field->Values.at("A").ToString(), "first");
-    EXPECT_EQ(field->Values.at("b").ToString(), "second");
+    ASSERT_EQ(field->Values.Size(), 2u);
+    ASSERT_TRUE(field->Values.Find("A") && field->Values.Find("b"));
+    EXPECT_EQ(field->Values.Find("A")->ToString(), "first");
+    EXPECT_EQ(field->Values.Find("b")->ToString(), "second");
     EXPECT_EQ(field->Value.ToString(), "shown");
     ASSERT_EQ(tmpl->CadValueTemplates.size(), 3u);
     EXPECT_EQ(tmpl->CadValueTemplates[0].Value->FormattedValue, std::optional<std::string>("first"));

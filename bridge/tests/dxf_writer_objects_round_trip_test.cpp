@@ -54,6 +54,13 @@ TEST(DxfWriterObjectsRoundTrip, TableStyleFieldAndGraphReadBack)
     field->EvaluatorId = "_text";
     field->FieldCode = std::string(260, 'f') + "\u00e9";
     field->FormatString = "%lu2";
+    // Values are written and read back in the order they were added, not in a hash order.
+    const std::vector<std::string> keys = {"Zeta", "alpha", "Mid", "beta", "K9", "omega", "Delta", "c"};
+    for (const auto &key : keys) {
+        document::CadValue value;
+        value.SetValue(document::CadAnyValue(std::string("v-" + key)), document::CadValueType::String);
+        field->Values.Insert(key, value);
+    }
     Root(*doc)->Add("KV_FIELD", field);
 
     auto graph = std::make_shared<document::EvaluationGraph>();
@@ -96,6 +103,14 @@ TEST(DxfWriterObjectsRoundTrip, TableStyleFieldAndGraphReadBack)
         EXPECT_EQ(readField->EvaluatorId.value_or(""), "_text");
         EXPECT_EQ(readField->FieldCode.value_or(""), *field->FieldCode);
         EXPECT_EQ(readField->FormatString.value_or(""), "%lu2");
+        std::vector<std::string> readKeys, readValues;
+        for (const auto &[key, value] : readField->Values) {
+            readKeys.push_back(key);
+            readValues.push_back(value.ToString());
+        }
+        EXPECT_EQ(readKeys, keys);
+        EXPECT_EQ(readValues, (std::vector<std::string>{"v-Zeta", "v-alpha", "v-Mid", "v-beta", "v-K9",
+                                                        "v-omega", "v-Delta", "v-c"}));
 
         auto readGraph = Root(*back)->GetEntry<document::EvaluationGraph>("KV_GRAPH");
         ASSERT_TRUE(readGraph);

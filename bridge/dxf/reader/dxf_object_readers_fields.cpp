@@ -99,10 +99,10 @@ bool DxfObjectsSectionReader::readField(CadTemplate &tmpl, DxfMap &map)
         return true;
     case 6: {
         const std::string key = _reader.ValueAsString();
-        if (field.Values.count(key))
+        if (field.Values.Contains(key))
             throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added.");
         io::CadValueTemplate value = readCadValue(std::make_shared<document::CadValue>());
-        field.Values.emplace(key, *value.Value);
+        field.Values.Insert(key, *value.Value);
         fieldTemplate.CadValueTemplates.push_back(std::move(value));
         return true;
     }

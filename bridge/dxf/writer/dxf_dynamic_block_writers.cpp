@@ -64,7 +64,7 @@ void DxfObjectsSectionWriter::writeField(const Field &field)
     writer_.Write(95, i32(field.EvaluationStatusFlags));
     writer_.Write(96, DxfValue(field.EvaluationErrorCode));
     if (field.EvaluationErrorMessage) writer_.Write(300, DxfValue(*field.EvaluationErrorMessage));
-    writer_.Write(93, i32(field.Values.size()));
+    writer_.Write(93, i32(field.Values.Size()));
     for (const auto &[key, value] : field.Values) {
         writer_.Write(6, DxfValue(key));
         writeCadValue(value);
