@@ -136,7 +136,9 @@ def dump(path):
                   ';'.join('%d,%d' % tuple(x) for x in e.edges), ';'.join(r(c) for c in e.creases)]
         elif t == 'MLINE':
             s += [e.dxf.style_name, r(e.dxf.scale_factor), str(e.dxf.justification), str(e.is_closed),
-                  ';'.join(pt(v.location) for v in e.vertices)]
+                  ';'.join(pt(v.location) + pt(v.line_direction) + pt(v.miter_direction) +
+                           '/'.join(','.join(r(x) for x in p) for p in v.line_params) +
+                           '/'.join(','.join(r(x) for x in p) for p in v.fill_params) for v in e.vertices)]
         elif t in ('IMAGE', 'WIPEOUT'):
             s += [pt(e.dxf.insert), pt(e.dxf.u_pixel), pt(e.dxf.v_pixel), pt(e.dxf.image_size),
                   str(e.dxf.flags), str(e.dxf.clipping), str(e.dxf.clipping_boundary_type),
