@@ -241,10 +241,8 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     // A dimension's association, kept in the dimension's extension dictionary.
     auto dimension = std::make_shared<entities::DimensionAligned>();
     s.doc->ModelSpace()->Entities().Add(dimension);
-    auto association = std::make_shared<document::DimensionAssociation>();
-    association->SetDimension(dimension);
     std::dynamic_pointer_cast<document::CadDictionary>(dimension->CreateExtendedDictionary())
-        ->Add("ACAD_DIMASSOC", association);
+        ->Add("ACAD_DIMASSOC", std::make_shared<document::DimensionAssociation>());
 
     const Written out = Write(s.doc);
     std::vector<std::string> messages;
