@@ -45,7 +45,8 @@ int Leftovers(const std::string &dir)
 // 2013 and 2018, R12 with a line and a circle, a 2018 drawing with ezdxf's standard styles,
 // line types and arrow blocks and a polyline besides, and a 2018 drawing whose layer WALLS has the
 // material Steel, and a 2018 drawing with texts beyond ASCII and extended data
-// that names other entities by handle.
+// that names other entities by handle, and a 2018 drawing of polylines and an insert with
+// attributes that carry extended data.
 const char kFixtures[] = R"PY(
 import ezdxf, sys
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
@@ -83,6 +84,18 @@ block.add_attdef('T', (0, 0))
 attrib = msp.add_blockref('B', (0, 0)).add_attrib('T', '\u00e9t\u00e9', (0, 0))
 attrib.set_xdata('KV', [(1005, a.dxf.handle)])
 doc.saveas(out + '/texts.dxf')
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+doc.appids.new('KV')
+doc.appids.new('KW')
+msp.add_polyline2d([(0, 0), (1, 2), (3, 1)]).set_xdata('KV', [(1000, 'poly'), (1070, 3)])
+msp.add_polyline3d([(0, 0, 0), (1, 2, 3)]).set_xdata('KW', [(1000, 'p3d')])
+ref = msp.add_blockref('B', (0, 0))
+doc.blocks.new('B').add_attdef('T', (0, 0))
+ref.add_attrib('T', 'v', (0, 0))
+ref.set_xdata('KV', [(1000, 'ins')])
+ref.set_xdata('KW', [(1040, 2.5)])
+doc.saveas(out + '/composite.dxf')
 print('made')
 )PY";
 
@@ -383,6 +396,30 @@ TEST_F(ExportsConvert, TextsAndExtendedDataHandlesSurviveEveryVersion)
         const std::string codePage = std::atoi(o[1]) < 1021 ? "ANSI_1252" : "UTF-8";
         EXPECT_EQ(audit.rows.at(dir_ + "/" + o[0]), (std::vector<std::string>{"True", "True", codePage})) << o[0];
     }
+}
+
+TEST_F(ExportsConvert, CompositeEntitiesKeepTheirExtendedData)
+{
+    // The written polylines and inserts pass the check of their extended data, and ezdxf finds
+    // each application's data on its entity, not on the SEQEND.
+    std::string script = dxfw_test::EzdxfAuditScript(
+        "    data = ';'.join(e.dxftype() + ':' + ','.join(app + '=' + '/'.join(str(t.value) for t in e.get_xdata(app))\n"
+        "                    for app in sorted(e.xdata.data)) for e in msp if e.xdata)\n",
+        "data");
+    const char *const outputs[][3] = {{"c2000.dxf", "1015", "1"}, {"c2004.dxf", "1018", "0"}, {"c2018.dxf", "1032", "1"}};
+    for (const auto &o : outputs) {
+        const std::string out = dir_ + "/" + o[0];
+        char reply[1024] = "";
+        EXPECT_EQ(convert_(Fixture("composite").c_str(), out.c_str(), std::atoi(o[1]), std::atoi(o[2]), 0, reply,
+                           sizeof reply),
+                  0)
+            << o[0] << ": " << reply;
+        script += "check('" + out + "')\n";
+    }
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    ASSERT_EQ(audit.rows.size(), std::size(outputs));
+    for (const auto &[path, row] : audit.rows)
+        EXPECT_EQ(row, std::vector<std::string>{"POLYLINE:KV=poly/3;POLYLINE:KW=p3d;INSERT:KV=ins,KW=2.5"}) << path;
 }
 
 TEST_F(ExportsConvert, InspectionReportOfAFile)
