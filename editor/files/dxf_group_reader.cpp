@@ -692,7 +692,8 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     table->image_size = table->image_capacity = 0;
     size_t used = 0;
     // Whatever follows the stated size (a file still growing) is read on in order.
-    if (regular && cap >= (size_t)st.st_size && read_parallel(file, buf, (size_t)st.st_size))
+    if (regular && cap >= (size_t)st.st_size && (uint64_t)st.st_size <= kDxfMaxFileImage &&
+        read_parallel(file, buf, (size_t)st.st_size))
         used = (size_t)st.st_size;
     for (;;) {
         if (used == cap) {
