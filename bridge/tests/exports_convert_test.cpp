@@ -43,10 +43,10 @@ int Leftovers(const std::string &dir)
 
 // Drawings ezdxf writes once for the whole suite: two lines and an insert with one attribute in
 // 2013 and 2018, R12 with a line and a circle, a 2018 drawing with ezdxf's standard styles,
-// line types and arrow blocks and a polyline besides, and a 2018 drawing whose layer WALLS has the
-// material Steel, and a 2018 drawing with texts beyond ASCII and extended data
-// that names other entities by handle, and a 2018 drawing of polylines and an insert with
-// attributes that carry extended data.
+// line types and arrow blocks and a polyline besides, a 2018 drawing whose layer WALLS and one
+// line have the material Steel, a 2018 drawing with texts beyond ASCII and extended data that
+// names other entities by handle, and a 2018 drawing of polylines and an insert with attributes
+// that carry extended data.
 const char kFixtures[] = R"PY(
 import ezdxf, sys
 out = sys.argv[1] if len(sys.argv) > 1 else '.'
@@ -71,6 +71,7 @@ steel = doc.materials.new('Steel')
 walls = doc.layers.add('WALLS')
 walls.dxf.material_handle = steel.dxf.handle
 doc.modelspace().add_line((0, 0), (1, 1), dxfattribs={'layer': 'WALLS'})
+doc.modelspace().add_line((0, 1), (1, 2), dxfattribs={'material_handle': steel.dxf.handle})
 doc.saveas(out + '/material.dxf')
 doc = ezdxf.new('R2018')
 msp = doc.modelspace()
@@ -351,6 +352,11 @@ TEST_F(ExportsConvert, LayerMaterialsAreWrittenWithTheObjectsTheyName)
         const auto walls = (*doc->Layers())["WALLS"];
         const auto *material = dynamic_cast<const ostrel::document::Material *>(walls->Material().get());
         EXPECT_EQ(material ? material->Name() : "-", c.named ? "Steel" : "-");
+        // So does the second line's own material.
+        const auto &lines = doc->ModelSpace()->Entities();
+        ASSERT_EQ(lines.Count(), 2u);
+        const auto *own = dynamic_cast<const ostrel::document::Material *>(lines[1]->GetMaterial().get());
+        EXPECT_EQ(own ? own->Name() : "-", c.named ? "Steel" : "-");
         EXPECT_TRUE(doc->Materials()->GetEntry("Steel"));
     }
     const auto audit = dxfw_test::RunEzdxfAudit(script);

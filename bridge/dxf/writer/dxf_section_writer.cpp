@@ -167,6 +167,11 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
         writer_.Write(8, DxfValue(std::move(layer)));
     std::string lineType = entity.GetLineType()->Name();
     if (lineType != "ByLayer") writer_.Write(6, DxfValue(std::move(lineType)));
+    // As for layers, only a material that is written is named.
+    if (const auto material = entity.GetMaterial();
+        material && version_ >= document::ACadVersion::AC1018 &&
+        IsMaterialWritten(document_, version_, *material))
+        writer_.Write(347, DxfValue(material->Handle()), map);
 
     if (const auto &book = entity.GetBookColor()) {
         const document::Color color = book->GetColor();
