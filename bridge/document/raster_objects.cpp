@@ -13,30 +13,44 @@ std::shared_ptr<BlockRecord> GeoData::point(std::shared_ptr<BlockRecord> block)
     if (!table) return block;
     return table->UpdateReference(
         *this, std::move(block),
-        FollowingAssign<BlockRecord>([this] { return hostBlock_; },
+        FollowingAssign<BlockRecord>([this] { return HostBlock(); },
                                      [this](std::shared_ptr<BlockRecord> b) {
-                                         if (b) hostBlock_ = std::move(b);
+                                         if (b) hold(std::move(b));
                                      }));
+}
+
+void GeoData::hold(std::shared_ptr<BlockRecord> block)
+{
+    if (block && Document() && block->Document() == Document()) {
+        hostBlock_.Weak = block;
+        hostBlock_.Strong.reset();
+    } else {
+        hostBlock_.Strong = std::move(block);
+        hostBlock_.Weak.reset();
+    }
 }
 
 void GeoData::SetHostBlock(std::shared_ptr<BlockRecord> block)
 {
     if (!block) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "value");
-    hostBlock_ = point(std::move(block));
+    hold(point(std::move(block)));
 }
 
 void GeoData::AssignDocument(CadDocument &document)
 {
     CadObject::AssignDocument(document);
-    if (hostBlock_) hostBlock_ = point(hostBlock_);
+    if (auto host = HostBlock()) hold(point(std::move(host)));
 }
 
 void GeoData::UnassignDocument()
 {
-    if (Document() && hostBlock_ && !hostBlock_->Name().empty())
+    auto host = HostBlock();
+    if (Document() && host && !host->Name().empty())
         if (auto table = Document()->GetTable<BlockRecordsTable>(DocumentTable::BlockRecords))
-            table->RemoveReference(hostBlock_->Name(), *this);
+            table->RemoveReference(host->Name(), *this);
     CadObject::UnassignDocument();
+    // Detached, it keeps its host.
+    hold(std::move(host));
 }
 
 } // namespace ostrel::document

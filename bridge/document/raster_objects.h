@@ -200,7 +200,7 @@ public:
 
     GeoData() = default;
 
-    std::shared_ptr<BlockRecord> HostBlock() const { return hostBlock_; }
+    std::shared_ptr<BlockRecord> HostBlock() const { return hostBlock_.Get(); }
     // Never null; in a document the document's own record of that name.
     void SetHostBlock(std::shared_ptr<BlockRecord> block);
 
@@ -213,9 +213,28 @@ public:
     const std::vector<GeoMeshFace> &Faces() const { return faces_; }
 
 private:
-    std::shared_ptr<BlockRecord> point(std::shared_ptr<BlockRecord> block);
+    // The host record: held weakly while it is a record of this object's document, which owns
+    // it (the location sits in its host's extension dictionary, so a strong hold would be a
+    // cycle); strongly otherwise. A copy holds it strongly.
+    struct HostReference {
+        std::shared_ptr<BlockRecord> Strong;
+        std::weak_ptr<BlockRecord> Weak;
 
-    std::shared_ptr<BlockRecord> hostBlock_;
+        HostReference() = default;
+        HostReference(const HostReference &other) : Strong(other.Get()) {}
+        HostReference &operator=(const HostReference &other)
+        {
+            Strong = other.Get();
+            Weak.reset();
+            return *this;
+        }
+        std::shared_ptr<BlockRecord> Get() const { return Strong ? Strong : Weak.lock(); }
+    };
+
+    std::shared_ptr<BlockRecord> point(std::shared_ptr<BlockRecord> block);
+    void hold(std::shared_ptr<BlockRecord> block);
+
+    HostReference hostBlock_;
     std::vector<GeoMeshPoint> points_;
     std::vector<GeoMeshFace> faces_;
 

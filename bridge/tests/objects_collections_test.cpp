@@ -6,9 +6,11 @@
 #include <limits>
 
 #include "document/block_record.h"
+#include "document/cad_dictionary.h"
 #include "document/cad_document.h"
 #include "document/collection_references.h"
 #include "document/object_collections.h"
+#include "document/raster_objects.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
 #include "entities/line.h"
@@ -372,6 +374,32 @@ TEST(ObjectsDefinitions, GeoDataHostBlockIsTheDocumentsRecord)
     doc->RemoveCadObject(*geo);
     EXPECT_EQ(geo->HostBlock(), model);
     EXPECT_TRUE(blocks->GetReferences(BlockRecord::ModelSpaceName).empty());
+}
+
+// A location in its host's extension dictionary, as files keep it, does not hold its host back:
+// both go with the document. A clone, detached, keeps the host.
+TEST(ObjectsDefinitions, GeoDataInItsHostsDictionaryGoesWithTheDocument)
+{
+    std::weak_ptr<BlockRecord> model;
+    std::weak_ptr<GeoData> geo;
+    std::shared_ptr<GeoData> clone;
+    {
+        auto doc = std::make_shared<CadDocument>();
+        auto location = std::make_shared<GeoData>();
+        auto xdict = std::dynamic_pointer_cast<CadDictionary>(doc->ModelSpace()->CreateExtendedDictionary());
+        ASSERT_TRUE(xdict);
+        xdict->Add("ACAD_GEOGRAPHICDATA", location);
+        location->SetHostBlock(doc->ModelSpace());
+        EXPECT_EQ(location->HostBlock(), doc->ModelSpace());
+        clone = std::dynamic_pointer_cast<GeoData>(location->Clone());
+        model = doc->ModelSpace();
+        geo = location;
+    }
+    ASSERT_TRUE(clone && clone->HostBlock());
+    EXPECT_EQ(clone->HostBlock()->Name(), BlockRecord::ModelSpaceName);
+    clone.reset();
+    EXPECT_TRUE(geo.expired());
+    EXPECT_TRUE(model.expired());
 }
 
 // References of entities to named objects go to the document's collections: a detached object
