@@ -13,6 +13,7 @@
 #include "dxf/writer/dxf_stream_writer.h"
 #include "io/encoding.h"
 #include "io/stream.h"
+#include "ostrel_counting_stream.h"
 #include "ostrel_dxf_files.h"
 
 using namespace ostrel;
@@ -22,22 +23,6 @@ using document::DxfValue;
 namespace {
 
 constexpr int64_t kTargetBytes = 100 * 1000 * 1000;
-
-// A write-only stream that only counts.
-class CountingStream : public io::Stream {
-public:
-    bool CanRead() const override { return false; }
-    bool CanSeek() const override { return false; }
-    bool CanWrite() const override { return true; }
-    int64_t Length() const override { return size_; }
-    int64_t Position() const override { return size_; }
-    void SetPosition(int64_t) override {}
-    size_t Read(uint8_t *, size_t) override { return 0; }
-    void Write(const uint8_t *, size_t count) override { size_ += int64_t(count); }
-
-private:
-    int64_t size_ = 0;
-};
 
 // LINE records with handles, layers, colours and points; every tenth carries extended data
 // with a caret in its text. Writes until the stream holds `target` bytes.
@@ -126,7 +111,7 @@ template <class Writer> void write(benchmark::State &state)
 {
     int64_t bytes = 0;
     for (auto _ : state) {
-        auto s = std::make_shared<CountingStream>();
+        auto s = std::make_shared<ostrel_bench::CountingStream>();
         Writer w(s, io::Encoding::Default());
         writeLines(w, *s, kTargetBytes / 4);
         bytes = s->Length();

@@ -16,27 +16,13 @@
 #include "entities/line.h"
 #include "entities/lw_polyline.h"
 #include "io/stream.h"
+#include "ostrel_counting_stream.h"
 
 using namespace ostrel;
 
 namespace {
 
 constexpr int kEntities = 1000000;
-
-class CountingStream : public io::Stream {
-public:
-    bool CanRead() const override { return false; }
-    bool CanSeek() const override { return false; }
-    bool CanWrite() const override { return true; }
-    int64_t Length() const override { return size_; }
-    int64_t Position() const override { return size_; }
-    void SetPosition(int64_t) override {}
-    size_t Read(uint8_t *, size_t) override { return 0; }
-    void Write(const uint8_t *, size_t count) override { size_ += int64_t(count); }
-
-private:
-    int64_t size_ = 0;
-};
 
 std::shared_ptr<document::CadDocument> makeDocument()
 {
@@ -104,7 +90,7 @@ void writeDocument(benchmark::State &state, bool binary)
     const auto &doc = document();
     int64_t bytes = 0;
     for (auto _ : state) {
-        auto stream = std::make_shared<CountingStream>();
+        auto stream = std::make_shared<ostrel_bench::CountingStream>();
         dxf::DxfWriter::Write(stream, doc, binary);
         bytes += stream->Length();
     }
