@@ -243,6 +243,9 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     s.doc->ModelSpace()->Entities().Add(dimension);
     std::dynamic_pointer_cast<document::CadDictionary>(dimension->CreateExtendedDictionary())
         ->Add("ACAD_DIMASSOC", std::make_shared<document::DimensionAssociation>());
+    // Registered, but listed by no dictionary.
+    auto orphan = std::make_shared<document::DictionaryVariable>();
+    s.doc->AddCadObject(orphan);
 
     const Written out = Write(s.doc);
     std::vector<std::string> messages;
@@ -256,6 +259,9 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
               1);
     EXPECT_GE(has("Object not implemented : Ostrel.Objects.VisualStyle"), 1);
     EXPECT_EQ(has("Object not implemented : Ostrel.Objects.DimensionAssociation"), 1);
+    EXPECT_EQ(has("Object not written, nothing lists it : Ostrel.Objects.DictionaryVariable with "
+                  "handle " + std::to_string(orphan->Handle())),
+              1);
     const auto groups = Groups(out.bytes);
     ASSERT_FALSE(groups.empty());
     EXPECT_EQ(groups.back(), (Group{0, "EOF"}));

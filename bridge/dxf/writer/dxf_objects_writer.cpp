@@ -88,6 +88,18 @@ void DxfObjectsSectionWriter::writeSection()
         if (!writtenHandles_.insert(object->Handle()).second) continue;
         writeObject(*object);
     }
+    // An object that no dictionary or owner lists is never reached above; it is left out, but
+    // not silently.
+    for (const auto &object : document_.Objects()) {
+        // Empty dictionaries are left out on purpose.
+        if (!dynamic_cast<const document::NonGraphicalObject *>(object.get()) ||
+            dynamic_cast<const document::CadDictionary *>(object.get()))
+            continue;
+        if (writtenHandles_.count(object->Handle())) continue;
+        notify("Object not written, nothing lists it : " + object->QualifiedName() +
+                   " with handle " + std::to_string(object->Handle()),
+               io::NotificationType::Warning);
+    }
 }
 
 bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
