@@ -3,6 +3,7 @@
 #include "document/cad_document.h"
 #include "document/object_collections.h"
 #include "document/reference_binding.h"
+#include "entities/dimension.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::document {
@@ -99,6 +100,25 @@ std::shared_ptr<CadObject> FieldList::Clone() const
     auto copy = std::shared_ptr<FieldList>(new FieldList(*this));
     for (const auto &field : fields_) copy->fields_.push_back(CloneOrNull(field));
     return copy;
+}
+
+void DimensionAssociation::SetDimension(std::shared_ptr<entities::Dimension> d)
+{
+    dimension_.Hold(std::move(d), Document());
+}
+
+void DimensionAssociation::AssignDocument(CadDocument &document)
+{
+    NonGraphicalObject::AssignDocument(document);
+    dimension_.Hold(dimension_.Get(), Document());
+}
+
+void DimensionAssociation::UnassignDocument()
+{
+    auto dimension = dimension_.Get();
+    NonGraphicalObject::UnassignDocument();
+    // Detached, it keeps its dimension.
+    dimension_.Hold(std::move(dimension), Document());
 }
 
 } // namespace ostrel::document

@@ -13,6 +13,7 @@
 #include "document/cad_object_collection.h"
 #include "document/class_descriptor.h"
 #include "document/dxf_class.h"
+#include "document/held_reference.h"
 #include "document/non_graphical_object.h"
 #include "document/side_records.h"
 #include "entities/text_attachment.h"
@@ -229,9 +230,10 @@ public:
 
     DimensionAssociation() = default;
 
-    // A shared reference to the associated dimension.
-    std::shared_ptr<entities::Dimension> Dimension() const { return dimension_; }
-    void SetDimension(std::shared_ptr<entities::Dimension> d) { dimension_ = std::move(d); }
+    // The associated dimension; held weakly while both are in one document, since the
+    // association sits in the dimension's extension dictionary.
+    std::shared_ptr<entities::Dimension> Dimension() const { return dimension_.Get(); }
+    void SetDimension(std::shared_ptr<entities::Dimension> d);
     AssociativityFlags GetAssociativityFlags() const { return associativityFlags_; }
     void SetAssociativityFlags(AssociativityFlags v) { associativityFlags_ = v; }
     bool IsTransSpace() const { return isTransSpace_; }
@@ -258,11 +260,14 @@ public:
 
     static const ClassDescriptor &DxfDescriptor();
 
+    void AssignDocument(CadDocument &document) override;
+    void UnassignDocument() override;
+
 protected:
     DimensionAssociation(const DimensionAssociation &other) = default;
 
 private:
-    std::shared_ptr<entities::Dimension> dimension_;
+    HeldReference<entities::Dimension> dimension_;
     AssociativityFlags associativityFlags_ = AssociativityFlags::None;
     bool isTransSpace_ = false;
     RotatedDimensionType rotatedDimensionType_ = RotatedDimensionType::Unknown;

@@ -15,31 +15,20 @@ std::shared_ptr<BlockRecord> GeoData::point(std::shared_ptr<BlockRecord> block)
         *this, std::move(block),
         FollowingAssign<BlockRecord>([this] { return HostBlock(); },
                                      [this](std::shared_ptr<BlockRecord> b) {
-                                         if (b) hold(std::move(b));
+                                         if (b) hostBlock_.Hold(std::move(b), Document());
                                      }));
-}
-
-void GeoData::hold(std::shared_ptr<BlockRecord> block)
-{
-    if (block && Document() && block->Document() == Document()) {
-        hostBlock_.Weak = block;
-        hostBlock_.Strong.reset();
-    } else {
-        hostBlock_.Strong = std::move(block);
-        hostBlock_.Weak.reset();
-    }
 }
 
 void GeoData::SetHostBlock(std::shared_ptr<BlockRecord> block)
 {
     if (!block) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "value");
-    hold(point(std::move(block)));
+    hostBlock_.Hold(point(std::move(block)), Document());
 }
 
 void GeoData::AssignDocument(CadDocument &document)
 {
     CadObject::AssignDocument(document);
-    if (auto host = HostBlock()) hold(point(std::move(host)));
+    if (auto host = HostBlock()) hostBlock_.Hold(point(std::move(host)), Document());
 }
 
 void GeoData::UnassignDocument()
@@ -50,7 +39,7 @@ void GeoData::UnassignDocument()
             table->RemoveReference(host->Name(), *this);
     CadObject::UnassignDocument();
     // Detached, it keeps its host.
-    hold(std::move(host));
+    hostBlock_.Hold(std::move(host), Document());
 }
 
 } // namespace ostrel::document

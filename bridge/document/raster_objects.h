@@ -11,6 +11,7 @@
 
 #include "document/block_record.h"
 #include "document/dxf_class.h"
+#include "document/held_reference.h"
 #include "document/non_graphical_object.h"
 #include "document/unit_style_format.h"
 #include "math/matrix.h"
@@ -213,28 +214,11 @@ public:
     const std::vector<GeoMeshFace> &Faces() const { return faces_; }
 
 private:
-    // The host record: held weakly while it is a record of this object's document, which owns
-    // it (the location sits in its host's extension dictionary, so a strong hold would be a
-    // cycle); strongly otherwise. A copy holds it strongly.
-    struct HostReference {
-        std::shared_ptr<BlockRecord> Strong;
-        std::weak_ptr<BlockRecord> Weak;
-
-        HostReference() = default;
-        HostReference(const HostReference &other) : Strong(other.Get()) {}
-        HostReference &operator=(const HostReference &other)
-        {
-            Strong = other.Get();
-            Weak.reset();
-            return *this;
-        }
-        std::shared_ptr<BlockRecord> Get() const { return Strong ? Strong : Weak.lock(); }
-    };
-
+    // The host record: weakly while it is a record of this object's document (the location
+    // sits in its host's extension dictionary).
     std::shared_ptr<BlockRecord> point(std::shared_ptr<BlockRecord> block);
-    void hold(std::shared_ptr<BlockRecord> block);
 
-    HostReference hostBlock_;
+    HeldReference<BlockRecord> hostBlock_;
     std::vector<GeoMeshPoint> points_;
     std::vector<GeoMeshFace> faces_;
 

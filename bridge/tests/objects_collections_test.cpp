@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "document/annotation_context.h"
 #include "document/block_record.h"
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
@@ -13,6 +14,7 @@
 #include "document/raster_objects.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
+#include "entities/dimension_kinds.h"
 #include "entities/line.h"
 #include "entities/mline.h"
 #include "entities/raster_image.h"
@@ -400,6 +402,36 @@ TEST(ObjectsDefinitions, GeoDataInItsHostsDictionaryGoesWithTheDocument)
     clone.reset();
     EXPECT_TRUE(geo.expired());
     EXPECT_TRUE(model.expired());
+}
+
+// An association in its dimension's extension dictionary does not hold the dimension back,
+// whether it names the dimension before or after joining; a clone, detached, keeps it.
+TEST(ObjectsDefinitions, DimensionAssociationGoesWithItsDimension)
+{
+    for (const bool nameFirst : {true, false}) {
+        SCOPED_TRACE(nameFirst);
+        std::weak_ptr<ostrel::entities::Dimension> dimension;
+        std::weak_ptr<DimensionAssociation> association;
+        std::shared_ptr<DimensionAssociation> clone;
+        {
+            auto doc = std::make_shared<CadDocument>();
+            auto dim = std::make_shared<ostrel::entities::DimensionAligned>();
+            doc->ModelSpace()->Entities().Add(dim);
+            auto assoc = std::make_shared<DimensionAssociation>();
+            if (nameFirst) assoc->SetDimension(dim);
+            std::dynamic_pointer_cast<CadDictionary>(dim->CreateExtendedDictionary())
+                ->Add("ACAD_DIMASSOC", assoc);
+            if (!nameFirst) assoc->SetDimension(dim);
+            EXPECT_EQ(assoc->Dimension(), dim);
+            clone = std::dynamic_pointer_cast<DimensionAssociation>(assoc->Clone());
+            dimension = dim;
+            association = assoc;
+        }
+        ASSERT_TRUE(clone && clone->Dimension());
+        clone.reset();
+        EXPECT_TRUE(association.expired());
+        EXPECT_TRUE(dimension.expired());
+    }
 }
 
 // References of entities to named objects go to the document's collections: a detached object
