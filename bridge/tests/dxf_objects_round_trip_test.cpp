@@ -1,5 +1,6 @@
 // Objects written by our writer and read back by our reader, ASCII and binary: the spatial
-// filter of a clipped reference with its boundary, planes and both transforms.
+// filter of a clipped reference with its boundary, planes and both transforms; the geographic
+// location of model space with its host.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -95,6 +96,30 @@ TEST(DxfObjectsRoundTrip, SpatialFilterKeepsBoundaryPlanesAndTransforms)
             EXPECT_EQ(values(read->InverseInsertTransform()), values(filter->InverseInsertTransform()));
             EXPECT_EQ(values(read->InsertTransform()), values(filter->InsertTransform()));
         }
+    }
+}
+
+TEST(DxfObjectsRoundTrip, GeographicDataKeepsItsHostAndOwner)
+{
+    auto doc = std::make_shared<document::CadDocument>(document::ACadVersion::AC1032);
+    auto location = std::make_shared<document::GeoData>();
+    auto xdict = std::dynamic_pointer_cast<CadDictionary>(doc->ModelSpace()->CreateExtendedDictionary());
+    ASSERT_TRUE(xdict);
+    xdict->Add("ACAD_GEOGRAPHICDATA", location);
+    location->SetHostBlock(doc->ModelSpace());
+    location->SetReferencePoint(math::XYZ{20, 10, 30});
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const auto written = dxfw_test::Write(doc, binary);
+        std::shared_ptr<document::CadDocument> back;
+        ASSERT_NO_THROW(back = readBytes(written.bytes));
+        auto read = back->GetCadObject<document::GeoData>(location->Handle());
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->HostBlock());
+        EXPECT_EQ(read->HostBlock(), back->ModelSpace());
+        ASSERT_TRUE(back->ModelSpace()->XDictionary());
+        EXPECT_EQ(read->Owner(), back->ModelSpace()->XDictionary().get());
+        EXPECT_EQ(read->ReferencePoint(), location->ReferencePoint());
     }
 }
 

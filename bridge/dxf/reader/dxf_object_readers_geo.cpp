@@ -182,6 +182,11 @@ bool DxfObjectsSectionReader::readGeoData(CadTemplate &tmpl, DxfMap &map)
         }
         return true;
     }
+    case 330:
+        // The first 330 is the owner; the one inside the record names the host block.
+        if (currentSubclass != "AcDbGeoData") break;
+        static_cast<io::CadGeoDataTemplate &>(tmpl).HostBlockHandle = _reader.ValueAsHandle();
+        return true;
     case 301:
     case 303:
         // A long definition comes as 303 pieces and the 301 main group, in either order: the
@@ -189,8 +194,9 @@ bool DxfObjectsSectionReader::readGeoData(CadTemplate &tmpl, DxfMap &map)
         geo.SetCoordinateSystemDefinition(geo.CoordinateSystemDefinition() + _reader.ValueAsString());
         return true;
     default:
-        return assignFromMap(tmpl, map, "AcDbGeoData");
+        break;
     }
+    return assignFromMap(tmpl, map, "AcDbGeoData");
 }
 
 bool DxfObjectsSectionReader::readProxyObject(CadTemplate &tmpl, DxfMap &map)
