@@ -218,7 +218,9 @@ public:
     // One associated point.
     struct OsnapPointRef {
         document::ObjectOsnapType ObjectOsnapType = document::ObjectOsnapType::None; // 72
-        std::shared_ptr<CadObject> Geometry;                                         // 331
+        // The snapped geometry, owned by its block record (an owning reference here could
+        // form a cycle through the dimension that holds this association).
+        std::weak_ptr<CadObject> Geometry;                                           // 331
         document::SubentType SubentType = document::SubentType::Unknown;             // 73
         int32_t GsMarker = 0;                                                        // 91
         document::SubentType IntersectionSubType = document::SubentType::Unknown;    // 74
