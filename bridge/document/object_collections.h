@@ -112,7 +112,7 @@ public:
                                "The reference must belong to the same document as the table.",
                                "owner");
         std::shared_ptr<T> result = TryAdd(std::move(entry));
-        references_.Bind(result->Name(), owner, result, assign);
+        references_.Bind(result->Name(), owner, result, std::move(assign));
         return result;
     }
     void RemoveReference(const std::string &name, const CadObject &owner)

@@ -27,18 +27,20 @@ public:
     void AddReference(const TKey &key, const std::shared_ptr<CadObject> &owner,
                       std::function<void(TValue)> assign)
     {
-        auto holder = std::make_shared<ReferenceHolder>(ReferenceHolder{owner, std::move(assign), key, true});
-        references_[key].Holders.push_back(holder);
-        byOwner_[owner.get()] = holder;
+        add(key, owner, std::move(assign));
     }
 
     // Re-registers owner's reference under key (an empty key is not tracked), so it follows
     // renames and removals, then stores entry into owner through assign.
-    void Bind(const TKey &key, CadObject &owner, TValue entry, const std::function<void(TValue)> &assign)
+    void Bind(const TKey &key, CadObject &owner, TValue entry, std::function<void(TValue)> assign)
     {
         if (key != TKey{}) {
             RemoveReference(key, owner);
-            if (auto self = owner.weak_from_this().lock()) AddReference(key, self, assign);
+            if (auto self = owner.weak_from_this().lock()) {
+                const std::shared_ptr<ReferenceHolder> holder = add(key, self, std::move(assign));
+                holder->AssignTo(std::move(entry));
+                return;
+            }
         }
         assign(std::move(entry));
     }
@@ -103,6 +105,15 @@ public:
     }
 
 private:
+    std::shared_ptr<ReferenceHolder> add(const TKey &key, const std::shared_ptr<CadObject> &owner,
+                                         std::function<void(TValue)> assign)
+    {
+        auto holder = std::make_shared<ReferenceHolder>(ReferenceHolder{owner, std::move(assign), key, true});
+        references_[key].Holders.push_back(holder);
+        byOwner_[owner.get()] = holder;
+        return holder;
+    }
+
     static constexpr size_t kCompactAfter = 32;
     struct List {
         std::vector<std::shared_ptr<ReferenceHolder>> Holders;

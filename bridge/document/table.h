@@ -24,18 +24,21 @@ template <class T, class Current, class Store, class Replace>
 std::function<void(std::shared_ptr<T>)> FollowingAssign(Current current, Store store,
                                                         Replace replace)
 {
-    auto held = std::make_shared<std::weak_ptr<T>>();
-    auto bound = std::make_shared<bool>(false);
-    return [held, bound, current, store, replace](std::shared_ptr<T> value) {
-        if (!*bound) {
-            *bound = true;
-            *held = value;
-            store(value);
+    struct State {
+        std::weak_ptr<T> held;
+        bool bound = false;
+    };
+    auto state = std::make_shared<State>();
+    return [state, current, store, replace](std::shared_ptr<T> value) {
+        if (!state->bound) {
+            state->bound = true;
+            state->held = value;
+            store(std::move(value));
             return;
         }
-        if (current() != held->lock()) return;
-        *held = value;
-        replace(value);
+        if (current() != state->held.lock()) return;
+        state->held = value;
+        replace(std::move(value));
     };
 }
 
@@ -189,7 +192,7 @@ public:
                                "The reference must belong to the same document as the table.",
                                "owner");
         std::shared_ptr<T> result = TryAdd(std::move(entry));
-        references_.Bind(result->Name(), owner, result, assign);
+        references_.Bind(result->Name(), owner, result, std::move(assign));
         return result;
     }
 
