@@ -51,13 +51,13 @@ XYZ fixZero(const XYZ &v) { return math::MathHelper::FixZero(v); }
 
 } // namespace
 
-Entity::Entity() : layer_(Layer::Default()), lineType_(LineType::ByLayer()) {}
+Entity::Entity() = default;
 
 Entity::Entity(const Entity &other)
     : CadObject(other),
       IGeometricEntity(other),
-      layer_(document::CloneTyped(*other.layer_)),
-      lineType_(document::CloneTyped(*other.lineType_)),
+      layer_(cloneOrNull(other.layer_)),
+      lineType_(cloneOrNull(other.lineType_)),
       color_(other.color_),
       bookColor_(other.bookColor_),
       lineWeight_(other.lineWeight_),
@@ -128,6 +128,40 @@ std::shared_ptr<Material> Entity::pointMaterial(std::shared_ptr<Material> materi
     return std::dynamic_pointer_cast<Material>(result);
 }
 
+// The document's record of the default name, or a new default record where the document has
+// none (it is added then); null outside a document or without the table.
+std::shared_ptr<Layer> Entity::pointDefaultLayer()
+{
+    if (!Document()) return nullptr;
+    auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers);
+    if (!table) return nullptr;
+    std::shared_ptr<Layer> layer;
+    if (!table->TryGetValue(Layer::DefaultName, layer)) layer = Layer::Default();
+    return pointLayer(std::move(layer));
+}
+
+std::shared_ptr<LineType> Entity::pointDefaultLineType()
+{
+    if (!Document()) return nullptr;
+    auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes);
+    if (!table) return nullptr;
+    std::shared_ptr<LineType> type;
+    if (!table->TryGetValue(LineType::ByLayerName, type)) type = LineType::ByLayer();
+    return pointLineType(std::move(type));
+}
+
+std::shared_ptr<Layer> Entity::GetLayer() const
+{
+    if (!layer_) layer_ = Layer::Default();
+    return layer_;
+}
+
+std::shared_ptr<LineType> Entity::GetLineType() const
+{
+    if (!lineType_) lineType_ = LineType::ByLayer();
+    return lineType_;
+}
+
 void Entity::SetLayer(std::shared_ptr<Layer> layer)
 {
     if (!layer) throw nullValue("value");
@@ -171,8 +205,8 @@ void Entity::AssignDocument(document::CadDocument &document)
     own(lineType_);
     if (bookColor_) bookColor_ = pointBookColor(bookColor_);
     if (material_) material_ = pointMaterial(material_);
-    if (layer_) layer_ = pointLayer(layer_);
-    if (lineType_) lineType_ = pointLineType(lineType_);
+    layer_ = layer_ ? pointLayer(layer_) : pointDefaultLayer();
+    lineType_ = lineType_ ? pointLineType(lineType_) : pointDefaultLineType();
 }
 
 void Entity::UnassignDocument()
@@ -204,11 +238,11 @@ void Entity::UnassignDocument()
 
 Color Entity::GetActiveColor() const
 {
-    if (color_.IsByLayer()) return layer_->GetColor();
+    if (color_.IsByLayer()) return GetLayer()->GetColor();
     if (color_.IsByBlock()) {
         if (const Entity *block = owningBlockEntity(*this)) {
             const Color c = block->GetColor();
-            return c.IsByLayer() ? layer_->GetColor() : c;
+            return c.IsByLayer() ? GetLayer()->GetColor() : c;
         }
     }
     return color_;
@@ -216,11 +250,11 @@ Color Entity::GetActiveColor() const
 
 std::shared_ptr<LineType> Entity::GetActiveLineType() const
 {
-    if (io::EqualsIgnoreCase(lineType_->Name(), LineType::ByLayerName))
-        return layer_->GetLineType();
-    if (io::EqualsIgnoreCase(lineType_->Name(), LineType::ByBlockName))
+    std::shared_ptr<LineType> type = GetLineType();
+    if (io::EqualsIgnoreCase(type->Name(), LineType::ByLayerName)) return GetLayer()->GetLineType();
+    if (io::EqualsIgnoreCase(type->Name(), LineType::ByBlockName))
         if (const Entity *block = owningBlockEntity(*this)) return block->GetLineType();
-    return lineType_;
+    return type;
 }
 
 LineWeightType Entity::GetActiveLineWeightType() const
@@ -233,7 +267,7 @@ LineWeightType Entity::GetActiveLineWeightType() const
         if (!block || depth > 1024) return LineWeightType::ByBlock;
         current = block;
     }
-    if (current->lineWeight_ == LineWeightType::ByLayer) return current->layer_->LineWeight();
+    if (current->lineWeight_ == LineWeightType::ByLayer) return current->GetLayer()->LineWeight();
     return current->lineWeight_;
 }
 
@@ -241,12 +275,12 @@ void Entity::MatchProperties(const Entity *entity)
 {
     if (!entity) throw nullValue("entity");
     if (entity->Document() && entity->Document() == Document()) {
-        SetLayer(entity->layer_);
-        SetLineType(entity->lineType_);
+        SetLayer(entity->GetLayer());
+        SetLineType(entity->GetLineType());
         SetMaterial(entity->material_);
     } else {
-        SetLayer(document::CloneTyped(*entity->layer_));
-        SetLineType(document::CloneTyped(*entity->lineType_));
+        SetLayer(document::CloneTyped(*entity->GetLayer()));
+        SetLineType(document::CloneTyped(*entity->GetLineType()));
         SetMaterial(cloneOrNull(entity->material_));
     }
     color_ = entity->color_;

@@ -39,10 +39,10 @@ public:
 
     // Never null. Setting null fails with null argument "value"; inside a document the
     // document's layer of the same name is stored (the given one is added when missing).
-    std::shared_ptr<document::Layer> GetLayer() const { return layer_; }
+    std::shared_ptr<document::Layer> GetLayer() const;
     virtual void SetLayer(std::shared_ptr<document::Layer> layer);
     // Never null; the same rules with the document's line types.
-    std::shared_ptr<document::LineType> GetLineType() const { return lineType_; }
+    std::shared_ptr<document::LineType> GetLineType() const;
     virtual void SetLineType(std::shared_ptr<document::LineType> lineType);
 
     document::Color GetColor() const { return color_; }
@@ -136,13 +136,17 @@ protected:
 private:
     std::shared_ptr<document::Layer> pointLayer(std::shared_ptr<document::Layer> layer);
     std::shared_ptr<document::LineType> pointLineType(std::shared_ptr<document::LineType> type);
+    std::shared_ptr<document::Layer> pointDefaultLayer();
+    std::shared_ptr<document::LineType> pointDefaultLineType();
     std::shared_ptr<document::BookColor> pointBookColor(
         std::shared_ptr<document::BookColor> color);
     std::shared_ptr<document::Material> pointMaterial(
         std::shared_ptr<document::Material> material);
 
-    std::shared_ptr<document::Layer> layer_;
-    std::shared_ptr<document::LineType> lineType_;
+    // Null until first needed: a new layer "0" and line type ByLayer are made then, or the
+    // document's own ones when the entity joins a document.
+    mutable std::shared_ptr<document::Layer> layer_;
+    mutable std::shared_ptr<document::LineType> lineType_;
     document::Color color_ = document::Color::ByLayer;
     std::shared_ptr<document::BookColor> bookColor_;
     document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;

@@ -149,6 +149,38 @@ TEST(EntityBase, LayerAndLineTypeAreTheDocumentsOwnRecords)
     EXPECT_EQ(line->GetLineType(), d.lineTypes->ByLayer());
 }
 
+TEST(EntityBase, DefaultRecordsAreOwnUntilTheEntityJoins)
+{
+    // Each detached entity and each clone has its own layer "0" and line type ByLayer.
+    Line a, b;
+    a.GetLayer()->SetColor(Color(int16_t(3)));
+    a.GetLineType()->SetDescription("mine");
+    EXPECT_EQ(b.GetLayer()->GetColor(), Color(int16_t(7)));
+    EXPECT_NE(b.GetLineType()->Description(), std::optional<std::string>("mine"));
+    auto copy = std::dynamic_pointer_cast<Line>(b.Clone());
+    copy->GetLayer()->SetColor(Color(int16_t(4)));
+    EXPECT_EQ(b.GetLayer()->GetColor(), Color(int16_t(7)));
+
+    // An entity whose defaults were never asked for binds the document's records and follows them.
+    Drawing d;
+    auto line = d.addLine();
+    EXPECT_EQ(line->GetLayer(), (*d.layers)["0"]);
+    EXPECT_EQ(d.layers->GetReferences("0"), std::vector<std::shared_ptr<document::CadObject>>{line});
+    EXPECT_EQ(d.lineTypes->GetReferences("ByLayer"),
+              std::vector<std::shared_ptr<document::CadObject>>{line});
+
+    // Tables without their defaults receive new ones.
+    auto doc = doc_test::NewDocument();
+    auto layers = LayersTable::Create(*doc);
+    auto lineTypes = LineTypesTable::Create(*doc);
+    auto bare = std::make_shared<Line>();
+    doc->AddCadObject(bare);
+    ASSERT_TRUE(layers->Contains("0"));
+    ASSERT_TRUE(lineTypes->Contains("ByLayer"));
+    EXPECT_EQ(bare->GetLayer(), (*layers)["0"]);
+    EXPECT_EQ(bare->GetLineType(), (*lineTypes)["ByLayer"]);
+}
+
 TEST(EntityBase, RecordOfAnotherDocument)
 {
     Drawing a, b;
