@@ -15,6 +15,7 @@
 #include "view/screen_sink.h"
 #include "view/view_coords.h"
 #include "view/view_render.h"
+#include "view/view_commands.h"
 
 namespace {
 

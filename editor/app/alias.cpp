@@ -9,7 +9,7 @@
 
 #include "app/document.h"
 #include "app/message_log.h"
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "model/memory.h"
 #include "modules/module_host.h"
 

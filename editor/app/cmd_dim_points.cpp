@@ -15,6 +15,7 @@
 #include "ops/edit_commit.h"
 #include "output/section_properties.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

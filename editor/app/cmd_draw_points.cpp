@@ -24,6 +24,7 @@
 #include "ops/stretch.h"
 #include "model/views.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

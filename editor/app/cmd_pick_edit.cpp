@@ -18,6 +18,7 @@
 #include "ops/properties.h"
 #include "ops/trim_extend.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

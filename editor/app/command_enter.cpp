@@ -18,6 +18,7 @@
 #include "ops/selection_transform.h"
 #include "ops/stretch.h"
 #include "output/section_properties.h"
+#include "view/view_commands.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "ops/stretch.h"
 #include "view/osnap.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "model/views.h"
 #include "modules/module_host.h"
 #include "ops/block.h"
+#include "view/view_commands.h"
 
 namespace {
 

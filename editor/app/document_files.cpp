@@ -8,6 +8,7 @@
 #include "model/undo.h"
 #include "model/views.h"
 #include "modules/module_host.h"
+#include "view/view_commands.h"
 
 void document_new(Document *doc)
 {

@@ -10,6 +10,7 @@
 #include "model/undo.h"
 #include "model/views.h"
 #include "modules/module_host.h"
+#include "view/view_commands.h"
 
 #include <cstdlib>
 #include <cstring>

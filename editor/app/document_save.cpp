@@ -11,6 +11,7 @@
 #include "modules/module_host.h"
 #include "output/exchange.h"
 #include "output/viewport.h"
+#include "view/view_commands.h"
 
 #include <cerrno>
 #include <cstdio>

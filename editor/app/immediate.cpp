@@ -20,7 +20,7 @@
 #include "model/geometry.h"
 #include "model/linetypes.h"
 #include "model/memory.h"
-#include "model/table_edits.h"
+#include "ops/table_edits.h"
 #include "model/text_style.h"
 #include "model/undo.h"
 #include "model/views.h"
@@ -30,9 +30,11 @@
 #include "ops/explode.h"
 #include "ops/properties.h"
 #include "ops/selection_transform.h"
-#include "output/layouts.h"
+#include "model/layouts.h"
 #include "output/viewport.h"
 #include "output/viewport_undo.h"
+#include "view/view_commands.h"
+#include "ops/draw_order.h"
 
 namespace {
 

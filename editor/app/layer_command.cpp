@@ -12,7 +12,7 @@
 #include "model/drawing.h"
 #include "model/linetypes.h"
 #include "model/memory.h"
-#include "model/table_edits.h"
+#include "ops/table_edits.h"
 #include "model/undo.h"
 #include "ops/edit_commit.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/document.h"
 #include "app/message_log.h"
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "model/memory.h"
 
 uint8_t snap_to_grid;

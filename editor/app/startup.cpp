@@ -20,7 +20,7 @@
 #include "app/user_dirs.h"
 #include "dialogs/material_images.h"
 #include "files/file_dispatch.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/cxf_font.h"
 #include "model/image.h"
 #include "model/memory.h"

@@ -1,9 +1,11 @@
-// The user's folders, the file-system helpers shared by the editor, seeding and the Lua probe.
+// The user's folders, seeding and the Lua probe (the file-system helpers are in model/fs.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "model/fs.h"
 
 struct Document;
 
@@ -33,16 +35,6 @@ struct LuaPackageProbe {
 
 // The configuration and data homes (2048 bytes each); false with a message.
 bool user_dirs(char *config_home, char *data_home, char *msg, size_t msg_size);
-// Creates the folder and every missing parent with mode 0700.
-bool make_dirs(const char *path);
-// Opens a new file for writing that must not exist yet.
-FILE *create_exclusive(const char *path, bool binary);
-// True when the rename succeeded.
-bool rename_file(const char *from, const char *to);
-// The program's own path from /proc/self/exe, else the fallback.
-bool own_executable_path(const char *fallback, char *buf, size_t size);
-// An absolute resolved path of path taken relative to the base file's folder.
-bool resolve_path(const char *base_file, const char *path, char *out, size_t out_size);
 // Fills the file dialog's places; answers how many.
 int file_places_list(FilePlace *places, int capacity);
 // Adds a place when its path is an existing folder not yet listed and there is room.
@@ -61,8 +53,3 @@ void lua_package_probe(const char *base_folder, LuaPackageProbe *result);
 const char *lua_package_state_name(int32_t state);
 // Prints the probe report.
 void lua_package_report(FILE *out, const LuaPackageProbe *result);
-// stat-based tests (false when stat fails).
-bool is_directory(const char *path);
-bool is_regular_file(const char *path);
-// The installation folder: the folder of the program's own path (empty when unknown).
-void installation_folder(char *out, size_t out_size);

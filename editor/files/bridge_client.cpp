@@ -6,7 +6,7 @@
 #include <cstring>
 #include <dlfcn.h>
 
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "model/memory.h"
 
 BridgeState bridge_state;

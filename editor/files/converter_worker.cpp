@@ -14,10 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "files/bridge_client.h"
 #include "files/file_dispatch.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/memory.h"
 
 extern char **environ;

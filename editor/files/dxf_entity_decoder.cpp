@@ -1,7 +1,7 @@
 // DXF entity decoder: common properties, the per-type table, OCS to WCS, MTEXT layout,
 // spline sampling and wipeout clip polygons.
 #include "files/dxf_entity_decoder.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/cxf_font.h"
 #include "model/dim_geometry.h"
 #include "model/drawing.h"
@@ -10,7 +10,7 @@
 #include "model/memory.h"
 #include "model/string_pool.h"
 #include "model/pline_fit.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 #include "model/text_codes.h"
 #include "model/text_style.h"
 

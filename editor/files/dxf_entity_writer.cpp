@@ -2,14 +2,14 @@
 // form, and the BLOCKS and ENTITIES sections.
 #include "files/dxf_writer.h"
 #include "files/dxf_group_reader.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/dim_geometry.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/string_pool.h"
 #include "model/pline_fit.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 #include <charconv>
 #include <cmath>

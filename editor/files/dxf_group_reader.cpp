@@ -1,7 +1,7 @@
 // The DXF group reader: one pass over the file image, values cut in place.
 #include "files/dxf_group_reader.h"
 #include "model/memory.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"

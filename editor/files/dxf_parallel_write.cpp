@@ -4,7 +4,7 @@
 // one-thread write gives.
 #include "files/dxf_group_reader.h"
 #include "files/dxf_writer.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files/parallel_run.h"
 #include "model/drawing.h"
 

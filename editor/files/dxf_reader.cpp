@@ -6,7 +6,7 @@
 #include "files/dxf_predecode.h"
 #include "files/dxf_tables_read.h"
 #include "files/dxf_versions.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
@@ -18,9 +18,8 @@
 #include "model/pline_fit.h"
 #include "model/text_style.h"
 #include "model/wipeout.h"
-#include "ops/hatch.h"
-#include "ops/pline_fit_ops.h"
-#include "output/layouts.h"
+#include "model/pline_fit_ops.h"
+#include "model/layouts.h"
 
 #include <cerrno>
 #include <cmath>

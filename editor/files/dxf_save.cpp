@@ -2,17 +2,17 @@
 // intermediate 2018 form (kept as groups), finalising and down-converting into the staged file, validation of the
 // staged file read back, and the rename over the destination.
 #include "files/dxf_save.h"
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "files/dxf_group_reader.h"
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
 #include "files/dxf_writer.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/drawing.h"
 #include "model/image.h"
 #include "model/memory.h"
 #include "model/wipeout.h"
-#include "output/layouts.h"
+#include "model/layouts.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // document's drawing or is written.
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files/parallel_run.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"

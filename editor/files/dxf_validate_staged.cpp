@@ -2,7 +2,7 @@
 // reader relies on before it may replace the destination.
 #include "files/dxf_group_reader.h"
 #include "files/dxf_writer.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files/parallel_run.h"
 #include "model/memory.h"
 

@@ -7,12 +7,12 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "files/converter_worker.h"
 #include "files/dxf_reader.h"
 #include "files/dxf_save.h"
 #include "files/dxf_versions.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/drawing.h"
 #include "model/image.h"
 #include "model/memory.h"

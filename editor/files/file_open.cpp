@@ -3,7 +3,7 @@
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
 #include "files/file_dispatch.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/drawing.h"
 #include "model/memory.h"
 #include "output/exchange.h"

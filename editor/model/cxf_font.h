@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 constexpr int32_t kCxfFontCacheSize = 256;   // fonts held for the whole process
 constexpr size_t kCxfFontNameSize = 96;      // font file names, at most 95 bytes

@@ -7,7 +7,7 @@
 #include "model/drawing.h"
 #include "model/entity.h"
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // Draws a non-linear dimension (kinds 3, 4, 5, 6, 8); nothing when its geometry fails.
 void dim_draw(const Drawing *drawing, const EntityRecord *entity, RenderSink *sink, int32_t colour, uint8_t selected,

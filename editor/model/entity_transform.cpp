@@ -6,7 +6,6 @@
 #include "model/hatch_data.h"
 #include "model/kept_records.h"
 #include "model/pline_fit.h"
-#include "ops/hatch.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Hatch record owned by a HATCH entity: pattern, plane, boundary loops and display entities.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/entity.h"
@@ -42,3 +43,11 @@ struct HatchData {
 HatchData *hatch_data_copy(const HatchData *hatch);
 // Frees loops, dashes, line array, display list and the record; null does nothing.
 void hatch_data_free(HatchData *hatch);
+
+// The regenerate entry points that readers and transforms call on a hatch record; the pattern
+// generator behind them lives with the hatching operations (ops/hatch.cpp).
+// Rebuilds the display list of a HATCH from its loops; the old list stays on failure.
+bool hatch_regenerate(EntityRecord *entity, char *msg, size_t msg_size);
+// Sets a built-in pattern (name, angle in degrees, scale) and regenerates.
+bool hatch_set_pattern(EntityRecord *entity, const char *pattern_name, char *msg, size_t msg_size, double angle,
+                       double scale);

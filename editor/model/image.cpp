@@ -1,7 +1,7 @@
 // Picture files: PNG through libpng's simplified interface, JPEG through libjpeg,
 // uncompressed 24/32-bit BMP by hand; PNG output through a temporary name.
 #include "model/image.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The DXF objects behind IMAGE and WIPEOUT entities: image dictionary, IMAGEDEF and
 // reactor objects, wipeout frame variables and their CLASSES entries.
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "model/drawing.h"
 #include "model/image.h"
 #include "model/kept_records.h"

@@ -7,7 +7,6 @@
 
 struct Drawing;
 struct DxfGroupList;
-struct Document;
 
 // Validates a boundary and fills out with a new WIPEOUT (vertices copied); false with a message.
 bool wipeout_from_boundary(const Vertex4 *vertices, uint64_t count, int32_t layer, EntityRecord *out, char *msg,
@@ -20,8 +19,5 @@ bool drawing_has_wipeout(const Drawing *d);
 void drawing_apply_sortents(Drawing *d);
 // The entity list a SORTENTSTABLE orders, or null.
 EntityList *sortents_owner_list(Drawing *d, const DxfGroupList *table);
-// LAYERORDER: moves a layer's entities to the front or back everywhere and rewrites the
-// kept SORTENTSTABLE records; false with a message when nothing would change.
-bool doc_layer_draw_order(Document *doc, int32_t layer, bool to_front, char *msg, size_t msg_size);
 // Whether moving the layer's entities to the front or back changes the list; apply performs it.
 bool layer_partition(EntityList *list, int32_t layer, bool to_front, bool apply);

@@ -18,6 +18,7 @@
 #include "ops/edit_commit.h"
 #include "ops/quick_leader.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

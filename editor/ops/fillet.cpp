@@ -13,7 +13,7 @@
 #include "model/pline_fit.h"
 #include "model/undo.h"
 #include "ops/edit_commit.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 namespace {
 

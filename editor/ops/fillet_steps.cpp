@@ -16,6 +16,7 @@
 #include "ops/edit_commit.h"
 #include "ops/fillet.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

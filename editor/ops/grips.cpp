@@ -14,6 +14,7 @@
 #include "ops/edit_commit.h"
 #include "ops/hatch.h"
 #include "ops/selection_transform.h"
+#include "view/view_commands.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 
 namespace {
 

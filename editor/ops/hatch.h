@@ -39,11 +39,7 @@ bool hatch_emit_dash(EntityList *out, double t0, double t1, PlaneFrame frame, Ve
 // Pattern lines of a built-in pattern over the 80 x 80 preview square.
 bool hatch_pattern_preview(const char *pattern_name, EntityList *out, double angle, double scale);
 
-// Rebuilds the display list of a HATCH from its loops; the old list stays on failure.
-bool hatch_regenerate(EntityRecord *entity, char *msg, size_t msg_size);
-// Sets a built-in pattern (name, angle in degrees, scale) and regenerates.
-bool hatch_set_pattern(EntityRecord *entity, const char *pattern_name, char *msg, size_t msg_size, double angle,
-                       double scale);
+// hatch_regenerate and hatch_set_pattern are declared with the record in model/hatch_data.h.
 
 // The document steps below on explicit parts of a Document: the drawing, its undo history, the
 // change counter and the UCS (origin, X axis, Y axis).

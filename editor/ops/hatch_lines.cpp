@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "ops/hatch.h"
 
 namespace {

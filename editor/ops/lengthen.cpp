@@ -18,7 +18,7 @@
 #include "ops/command_ops.h"
 #include "ops/edit_commit.h"
 #include "ops/plane_curves.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ops/command_ops.h"
 #include "ops/edit_commit.h"
 #include "ops/pedit.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 namespace {
 

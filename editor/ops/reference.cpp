@@ -13,6 +13,7 @@
 #include "ops/command_ops.h"
 #include "ops/selection_transform.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "ops/mesh.h"
 #include "ops/surface_build.h"
 #include "view/pick.h"
+#include "view/view_commands.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "ops/offset.h"
 #include "view/pick.h"
 #include "view/render_walk.h"
+#include "view/view_commands.h"
 
 namespace {
 

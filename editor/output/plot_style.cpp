@@ -8,7 +8,7 @@
 #include <ctime>
 #include <unistd.h>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/linetypes.h"
 #include "model/memory.h"
 

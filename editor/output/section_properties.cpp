@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/document.h"
-#include "app/user_dirs.h"
+#include "model/fs.h"
 #include "model/drawing.h"
 #include "model/entity.h"
 #include "model/memory.h"

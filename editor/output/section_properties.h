@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // Sixteen values in the UCS given to the computation; lengths in drawing units.
 struct SectionProperties {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/drawing.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // Draws a VIEWPORT's frame and, when it is on, its view of model space clipped to it.
 void viewport_draw(const Drawing *d, const EntityRecord *viewport, RenderSink *sink, int32_t colour,

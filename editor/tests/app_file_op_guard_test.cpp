@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 
 namespace {
 

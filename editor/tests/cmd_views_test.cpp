@@ -6,6 +6,7 @@
 
 #include "cmd_support.h"
 #include "model/views.h"
+#include "view/view_commands.h"
 
 using cmd_test::Doc;
 

@@ -5,7 +5,7 @@
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
-#include "output/layouts.h"
+#include "model/layouts.h"
 
 #include <string>
 

@@ -16,9 +16,9 @@
 #include "dxf_write_support.h"
 #include "files/dxf_versions.h"
 #include "files/dxf_writer.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/memory.h"
-#include "output/layouts.h"
+#include "model/layouts.h"
 
 using namespace dxfwrite;
 

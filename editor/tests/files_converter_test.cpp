@@ -11,7 +11,7 @@
 #include "files/bridge_client.h"
 #include "files/converter_worker.h"
 #include "files/file_dispatch.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files_support.h"
 #include "model/drawing.h"
 

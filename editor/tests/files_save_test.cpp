@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/file_dispatch.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "files_support.h"
 #include "model/drawing.h"
 

@@ -11,7 +11,7 @@
 #include "model/entity.h"
 #include "model/hatch_data.h"
 #include "model/memory.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "ops/hatch.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/wipeout.h"
+#include "ops/draw_order.h"
 
 #include <cmath>
 #include <cstring>

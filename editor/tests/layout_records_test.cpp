@@ -5,7 +5,7 @@
 #include "dxf_read_support.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
-#include "output/layouts.h"
+#include "model/layouts.h"
 
 #include <cstdio>
 #include <cstring>

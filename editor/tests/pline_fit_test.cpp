@@ -11,7 +11,7 @@
 #include "model/entity.h"
 #include "model/kept_records.h"
 #include "model/pline_fit.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "cmd_support.h"
 #include "model/drawing.h"
 #include "model/memory.h"
-#include "model/table_edits.h"
+#include "ops/table_edits.h"
 #include "model/kept_records.h"
 #include "model/linetypes.h"
 

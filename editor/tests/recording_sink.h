@@ -6,7 +6,7 @@
 
 #include "model/entity.h"
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 struct RecordedSegment {
     int32_t colour;

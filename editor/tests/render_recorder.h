@@ -7,7 +7,7 @@
 
 #include "model/drawing.h"
 #include "model/memory.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 #include "view/render_walk.h"
 
 struct WalkSegment {

@@ -8,6 +8,7 @@
 #include "model/memory.h"
 #include "model/views.h"
 #include "view/view_coords.h"
+#include "view/view_commands.h"
 
 namespace {
 

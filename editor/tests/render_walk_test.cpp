@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/kept_records.h"
 #include "render_recorder.h"
 

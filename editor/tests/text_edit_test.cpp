@@ -7,7 +7,7 @@
 #include "app/document.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
-#include "model/text_edit.h"
+#include "ops/text_edit.h"
 
 namespace {
 

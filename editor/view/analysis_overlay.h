@@ -6,7 +6,7 @@
 
 #include "model/drawing.h"
 #include "view/qora_overlay.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 struct Value;
 

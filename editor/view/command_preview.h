@@ -6,7 +6,7 @@
 
 #include "model/drawing.h"
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 struct Application;
 struct Document;

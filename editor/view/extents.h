@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/drawing.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 #include "view/stroke.h"
 
 // User record of the extents sinks: the box grown so far and the projection of its points.

@@ -6,7 +6,7 @@
 #include "model/drawing.h"
 #include "model/memory.h"
 #include "view/osnap.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 #include "view/render_walk.h"
 
 static const double kTwoPi = 6.283185307179586;

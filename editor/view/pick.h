@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/drawing.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // User record of the picking sinks.
 struct PickQuery {

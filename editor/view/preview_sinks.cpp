@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "app/document.h"
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/cxf_font.h"
 #include "model/linetypes.h"
 #include "model/text_style.h"

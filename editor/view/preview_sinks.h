@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "model/drawing.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 struct Application;
 struct SDL_Texture;

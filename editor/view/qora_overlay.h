@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/drawing.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // The analysis view switch of that name ("QORA_V_NODES" ... "QORA_V_SUPPORTS"), else the default.
 bool qora_view_switch(const Drawing *d, const char *name, uint8_t default_on);

@@ -11,7 +11,7 @@
 #include "model/pline_fit.h"
 #include "model/text_style.h"
 #include "modules/module_store.h"
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 #include "output/viewport.h"
 #include "view/pick.h"
 #include "view/qora_overlay.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "view/qora_overlay.h"

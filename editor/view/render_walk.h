@@ -5,7 +5,7 @@
 
 #include "model/drawing.h"
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // Nesting depth at which a walk level draws nothing (blocks and kept sub-entities add one).
 constexpr int32_t kRenderMaxDepth = 25;

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/geometry.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 struct Application;
 struct LayoutRecord;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/drawing.h"
-#include "view/render_sink.h"
+#include "model/render_sink.h"
 
 // User record of the window selection sink.
 struct WindowQuery {

@@ -13,6 +13,7 @@
 #include "view/command_preview.h"
 #include "view/pick.h"
 #include "view/screen_sink.h"
+#include "view/view_commands.h"
 
 using namespace preview_detail;
 

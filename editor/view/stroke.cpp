@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"

@@ -1,6 +1,6 @@
 // Layouts: records, creation, page-setup validation, activation by list swap, and the
 // LAYOUT objects, BLOCK_RECORD entries and dictionaries that carry them in DXF files.
-#include "output/layouts.h"
+#include "model/layouts.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"

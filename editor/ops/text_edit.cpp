@@ -1,4 +1,4 @@
-#include "model/text_edit.h"
+#include "ops/text_edit.h"
 
 #include <cmath>
 #include <cstdio>

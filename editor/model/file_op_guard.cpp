@@ -1,5 +1,5 @@
 // The file-operation guard.
-#include "files/file_op_guard.h"
+#include "model/file_op_guard.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Polyline fit record: vertex records, segment widths and the MIRELKAN_PEDIT extended data.
-#include "ops/pline_fit_ops.h"
+#include "model/pline_fit_ops.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "model/table_edits.h"
+#include "ops/table_edits.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +13,7 @@
 #include "model/memory.h"
 #include "model/undo.h"
 #include "ops/edit_commit.h"
-#include "output/layouts.h"
+#include "model/layouts.h"
 
 void entity_list_walk(EntityList *list, void (*f)(EntityRecord *, void *), void *ctx)
 {
