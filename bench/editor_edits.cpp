@@ -1,12 +1,15 @@
 // COPY and ARRAY of entities that carry kept DXF handles and extension dictionaries.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/undo.h"
+#include "model/geometry.h"
 #include "ops/array.h"
 #include "ops/selection_transform.h"
 
@@ -57,6 +60,54 @@ Drawing *make_drawing(int64_t n)
         drawing_append_kept(d, xr);
     }
     return d;
+}
+
+size_t heap_in_use()
+{
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+// MOVE ALL of a LINE drawing forty times, each step recorded for undo, then the 32 undos:
+// total time, the peak heap and whether the state after the eighth move comes back exactly.
+void BM_MoveAllForty(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        size_t base = heap_in_use(), peak = 0;
+        Drawing live;
+        drawing_init(&live);
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            EntityRecord e = entity_init(ENTITY_LINE, 0);
+            e.p0 = Vec3{double(i % 1000), double(i / 1000), 0};
+            e.p1 = Vec3{e.p0.x + 1, e.p0.y + 1, 0};
+            e.selected = 1;
+            entity_list_append(&live.entities, e);
+        }
+        UndoHistory history{};
+        history.budget_bytes = uint64_t(state.range(1)) << 20;
+        state.ResumeTiming();
+        for (int k = 0; k < 40; ++k) {
+            undo_record(&history, &live);
+            selection_transform(&live, false, xform_translation(Vec3{1, 0, 0}));
+            size_t now = heap_in_use();
+            if (now > peak) peak = now;
+        }
+        int undone = 0;
+        while (undo_step(&history, &live)) ++undone;
+        state.PauseTiming();
+        // With the whole history kept, 32 undos give the state after the eighth move.
+        const double expect = 40 - undone;
+        bool exact = live.entities.count == uint64_t(state.range(0));
+        for (uint64_t i = 0; exact && i < live.entities.count; ++i)
+            exact = live.entities.items[i].p0.x == double(int64_t(i) % 1000) + expect;
+        state.counters["undone"] = undone;
+        state.counters["exact"] = exact;
+        state.counters["peak_MB"] = double(peak - base) / 1048576.0;
+        undo_history_clear(&history);
+        drawing_free(&live);
+        state.ResumeTiming();
+    }
 }
 
 void BM_Copy(benchmark::State &state)
@@ -125,5 +176,8 @@ void BM_CopyPerEntityRescan(benchmark::State &state)
 BENCHMARK(BM_Copy)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Array)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPerEntityRescan)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Second argument: the undo budget in MiB.
+BENCHMARK(BM_MoveAllForty)->Args({100000, 4096})->Args({100000, 768})->ArgNames({"lines", "budget_MB"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

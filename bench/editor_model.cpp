@@ -123,6 +123,36 @@ void BM_UndoRecordedEdit(benchmark::State &state)
     drawing_free(&live);
 }
 
+// Moving one entity of a large LINE drawing with undo recording: the time and the bytes each
+// step adds to the history (the budget keeps the machine's memory in bounds).
+void BM_UndoMoveOneLine(benchmark::State &state)
+{
+    Drawing live;
+    drawing_init(&live);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{double(i % 1000), double(i / 1000), 0};
+        e.p1 = Vec3{e.p0.x + 1, e.p0.y + 1, 0};
+        entity_list_append(&live.entities, e);
+    }
+    UndoHistory history{};
+    history.budget_bytes = uint64_t(1) << 30;
+    uint64_t revision = 0, step = 0;
+    size_t before = heap_in_use();
+    for (auto _ : state) {
+        undo_record(&history, &live);
+        EntityRecord &e = live.entities.items[(step++ * 7919) % live.entities.count];
+        e.p0.x += 1;
+        e.p1.x += 1;
+        live.change_stamp = ++revision;
+    }
+    state.counters["undo_snapshots"] = history.undo_count;
+    state.counters["bytes_per_step"] = double(heap_in_use() - before) / double(history.undo_count ? history.undo_count : 1);
+    state.counters["history_MB"] = double(undo_history_bytes(&history)) / 1048576.0;
+    undo_history_clear(&history);
+    drawing_free(&live);
+}
+
 } // namespace
 
 // Second argument: 1 = one entity in eight is a kept SPLINE with a sampled sub-entity list.
@@ -135,5 +165,7 @@ BENCHMARK(BM_UndoRecordedEdit)
     ->ArgNames({"entities", "kept_splines"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+
+BENCHMARK(BM_UndoMoveOneLine)->Arg(500000)->ArgName("lines")->Unit(benchmark::kMillisecond)->Iterations(8);
 
 BENCHMARK_MAIN();

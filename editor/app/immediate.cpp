@@ -841,6 +841,7 @@ bool command_immediate(Document *doc, const char *word, const char *args)
     if (is(word, "UNDO") || is(word, "REDO")) {
         const bool redo = is(word, "REDO");
         const bool done = undo_redo_keep_viewport(doc, redo ? 1 : 0);
+        undo_budget_notice(doc);
         log_printf(doc, "%s", redo ? (done ? "Redo." : "Nothing to redo.") : (done ? "Undo." : "Nothing to undo."));
         return true;
     }

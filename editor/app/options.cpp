@@ -38,7 +38,7 @@ const KeyRow kKeys[] = {
     ROW(aperture, KEY_I), ROW(pickbox, KEY_I), ROW(grip_size, KEY_I), ROW(marker_size, KEY_I),
     ROW(save_format, KEY_I), ROW(save_dxf_version, KEY_I), ROW(recent_limit, KEY_I),
     ROW(graphics_mode, KEY_I), ROW(interface_theme, KEY_I), ROW(surftab1, KEY_I),
-    ROW(surftab2, KEY_I),
+    ROW(surftab2, KEY_I), ROW(undo_memory_mb, KEY_I),
 };
 #undef ROW
 
@@ -145,7 +145,8 @@ bool options_validate(const Options *o, char *msg, size_t msg_size)
               (uint32_t)o->layout_background <= 0xFFFFFF && in_range(o->recent_limit, 1, 10) &&
               (o->save_format == 1 || o->save_format == 2 || o->save_format == 5) &&
               supported_dxf_version(o->save_dxf_version) &&
-              !(o->save_format == 5 && o->save_dxf_version <= 1011) && o->snap_modes < 512;
+              !(o->save_format == 5 && o->save_dxf_version <= 1011) && o->snap_modes < 512 &&
+              in_range(o->undo_memory_mb, 0, 16777215);
     if (!ok) {
         set_msg(msg, msg_size, "Invalid display, cursor, selection or file preference value.");
         return false;
@@ -296,6 +297,7 @@ void options_apply(Document *doc, const Options *o)
     doc->snap_modes = o->snap_modes;
     doc->inquiry_height = o->inquiry_height;
     if (doc->recent_count > o->recent_limit) doc->recent_count = o->recent_limit < 0 ? 0 : o->recent_limit;
+    doc->undo.budget_bytes = o->undo_memory_mb > 0 ? (uint64_t)o->undo_memory_mb << 20 : 0;
     snap_to_grid = o->snap_grid;
 }
 

@@ -20,6 +20,7 @@ struct Options {
     int32_t model_background, layout_background, crosshair, aperture, pickbox, grip_size,
         marker_size, save_format, save_dxf_version, recent_limit, graphics_mode, surftab1,
         surftab2, interface_theme;
+    int32_t undo_memory_mb;  // undo history budget in MiB; 0 = a quarter of physical memory
 };
 
 // The process-wide snap-to-grid switch (one for all documents).

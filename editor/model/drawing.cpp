@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/hatch_data.h"
 #include "model/memory.h"
+#include "model/pline_fit.h"
 
 void drawing_init(Drawing *d)
 {
@@ -44,6 +46,54 @@ void drawing_free(Drawing *d)
     free(d->blocks);
     free(d->layers);
     memset(d, 0, sizeof *d);
+}
+
+namespace {
+
+uint64_t entity_owned_bytes(const EntityRecord &e);
+
+uint64_t list_bytes(const EntityList &l)
+{
+    uint64_t n = l.capacity * sizeof(EntityRecord);
+    for (uint64_t i = 0; i < l.count; ++i)
+        n += entity_owned_bytes(l.items[i]);
+    return n;
+}
+
+uint64_t entity_owned_bytes(const EntityRecord &e)
+{
+    uint64_t n = e.vertex_count * sizeof(Vertex4);
+    if (e.image_path)
+        n += strlen(e.image_path) + 1;
+    if (e.fit)
+        n += sizeof(PlineFitData) + e.fit->record_count * sizeof(PlineVertexData) +
+             e.fit->control_count * sizeof(Vertex4);
+    if (e.hatch) {
+        const HatchData &h = *e.hatch;
+        n += sizeof(HatchData) + h.loop_count * sizeof(HatchLoop) + h.line_count * sizeof(HatchPatternLine);
+        for (uint64_t i = 0; i < h.loop_count; ++i)
+            n += list_bytes(h.loops[i].entities);
+        for (uint64_t i = 0; i < h.line_count; ++i)
+            n += h.lines[i].dash_count * sizeof(double);
+        n += list_bytes(h.display);
+    }
+    if (e.preserved)
+        n += sizeof(PreservedRecord) + dxf_groups_bytes(&e.preserved->groups) +
+             list_bytes(e.preserved->owned_entities);
+    return n;
+}
+
+}  // namespace
+
+uint64_t drawing_bytes(const Drawing *d)
+{
+    uint64_t n = sizeof(Drawing) + list_bytes(d->entities) + d->layer_count * sizeof(LayerRecord) +
+                 d->block_count * sizeof(BlockDefinition) + d->kept_count * sizeof(KeptRecord);
+    for (uint64_t i = 0; i < d->block_count; ++i)
+        n += list_bytes(d->blocks[i].entities);
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        n += dxf_groups_bytes(&d->kept_records[i].groups);
+    return n;
 }
 
 Drawing *drawing_clone(const Drawing *d)

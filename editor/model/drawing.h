@@ -87,6 +87,9 @@ constexpr int kBlockNestingLimit = 24;
 void drawing_init(Drawing *d);
 // Frees everything the drawing owns and clears the record (its storage is the caller's).
 void drawing_free(Drawing *d);
+// Heap bytes the drawing holds (entity lists with what their records own, tables, blocks,
+// kept records), as a clone of it would.
+uint64_t drawing_bytes(const Drawing *d);
 // A new heap Drawing owning deep copies of everything (handles kept).
 Drawing *drawing_clone(const Drawing *d);
 // Index of the first layer of that name ignoring ASCII case, else -1.

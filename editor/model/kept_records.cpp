@@ -61,6 +61,14 @@ void groups_grow(DxfGroupList *list, uint64_t need)
 
 } // namespace
 
+uint64_t dxf_groups_bytes(const DxfGroupList *list)
+{
+    uint64_t n = list->capacity * sizeof(DxfGroup);
+    for (const DxfTextChunk *c = list->texts; c; c = c->next)
+        n += sizeof(DxfTextChunk) + c->size;
+    return n;
+}
+
 char *dxf_groups_store(DxfGroupList *list, const char *text, size_t len)
 {
     DxfTextChunk *c = list->texts;

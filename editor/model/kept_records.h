@@ -47,6 +47,8 @@ struct KeptRecord {
 
 constexpr uint64_t kXdictionaryQueueLimit = 4096;  // objects followed by xdictionary_clone
 
+// Heap bytes of the list: its group array and text storage.
+uint64_t dxf_groups_bytes(const DxfGroupList *list);
 // Appends a group with a copy of the text (null is stored as "").
 void dxf_groups_push(DxfGroupList *list, int32_t code, const char *text);
 // Appends a group with a copy of len bytes of text.

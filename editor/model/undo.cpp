@@ -1,8 +1,9 @@
-// Whole-drawing undo and redo stacks.
+// Whole-drawing undo and redo stacks within a byte budget.
 #include "model/undo.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 void drawing_release(Drawing *d)
 {
@@ -18,7 +19,9 @@ void undo_history_clear(UndoHistory *h)
         drawing_release(h->undo_snapshots[i]);
     for (int32_t i = 0; i < h->redo_count; ++i)
         drawing_release(h->redo_snapshots[i]);
+    const uint64_t budget = h->budget_bytes;
     memset(h, 0, sizeof *h);
+    h->budget_bytes = budget;
 }
 
 void undo_push_capped(Drawing **stack, int32_t *count, Drawing *snapshot)
@@ -33,24 +36,116 @@ void undo_push_capped(Drawing **stack, int32_t *count, Drawing *snapshot)
     stack[(*count)++] = snapshot;
 }
 
-void undo_record(UndoHistory *h, const Drawing *live)
+uint64_t undo_budget(const UndoHistory *h)
+{
+    if (h->budget_bytes)
+        return h->budget_bytes;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0)
+        return UINT64_MAX;
+    return (uint64_t)pages / 4 * (uint64_t)page;
+}
+
+uint64_t undo_history_bytes(const UndoHistory *h)
+{
+    uint64_t total = 0;
+    for (int32_t i = 0; i < h->undo_count; ++i)
+        total += h->undo_bytes[i];
+    for (int32_t i = 0; i < h->redo_count; ++i)
+        total += h->redo_bytes[i];
+    return total;
+}
+
+namespace {
+
+// Drops the oldest entry of a stack with its size.
+void drop_oldest(Drawing **stack, uint64_t *bytes, int32_t *count)
+{
+    drawing_release(stack[0]);
+    memmove(stack, stack + 1, (size_t)(*count - 1) * sizeof(Drawing *));
+    memmove(bytes, bytes + 1, (size_t)(*count - 1) * sizeof(uint64_t));
+    stack[--*count] = nullptr;
+}
+
+// Pushes a snapshot of known size on a stack (the oldest goes at 32), then drops the oldest
+// undo steps and after them the farthest redo steps until both fit the budget.
+void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot, uint64_t size)
+{
+    Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
+    uint64_t *bytes = on_redo ? h->redo_bytes : h->undo_bytes;
+    int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
+    if (*count >= kUndoLimit)
+        drop_oldest(stack, bytes, count);
+    stack[*count] = snapshot;
+    bytes[(*count)++] = size;
+    const uint64_t budget = undo_budget(h);
+    uint64_t total = undo_history_bytes(h);
+    while (total > budget && (h->undo_count > 0 || h->redo_count > 0)) {
+        if (h->undo_count > 0) {
+            total -= h->undo_bytes[0];
+            drop_oldest(h->undo_snapshots, h->undo_bytes, &h->undo_count);
+        } else {
+            total -= h->redo_bytes[0];
+            drop_oldest(h->redo_snapshots, h->redo_bytes, &h->redo_count);
+        }
+        h->shortened = 1;
+    }
+}
+
+void clear_redo(UndoHistory *h)
 {
     for (int32_t i = 0; i < h->redo_count; ++i) {
         drawing_release(h->redo_snapshots[i]);
         h->redo_snapshots[i] = nullptr;
     }
     h->redo_count = 0;
-    undo_push_capped(h->undo_snapshots, &h->undo_count, drawing_clone(live));
+}
+
+// Pushes a clone of the live drawing, or, when the drawing alone is larger than the budget,
+// empties that stack instead of cloning (so an edit never runs out of memory for its undo).
+void push_clone(UndoHistory *h, bool on_redo, const Drawing *live)
+{
+    const uint64_t size = drawing_bytes(live);
+    if (size > undo_budget(h)) {
+        Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
+        int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
+        for (int32_t i = 0; i < *count; ++i) {
+            drawing_release(stack[i]);
+            stack[i] = nullptr;
+        }
+        *count = 0;
+        h->shortened = 1;
+        return;
+    }
+    push_within_budget(h, on_redo, drawing_clone(live), size);
+}
+
+}  // namespace
+
+void undo_push_snapshot(UndoHistory *h, Drawing *snapshot)
+{
+    clear_redo(h);
+    push_within_budget(h, false, snapshot, drawing_bytes(snapshot));
+}
+
+void undo_record(UndoHistory *h, const Drawing *live)
+{
+    clear_redo(h);
+    push_clone(h, false, live);
 }
 
 // Moves the newest snapshot of a stack into the live record, saving the live one on the other.
-static int swap_in(Drawing **from, int32_t *from_count, Drawing **to, int32_t *to_count, Drawing *live)
+static int swap_in(UndoHistory *h, bool from_redo, Drawing *live)
 {
+    Drawing **from = from_redo ? h->redo_snapshots : h->undo_snapshots;
+    uint64_t *from_bytes = from_redo ? h->redo_bytes : h->undo_bytes;
+    int32_t *from_count = from_redo ? &h->redo_count : &h->undo_count;
     if (*from_count == 0)
         return 0;
-    undo_push_capped(to, to_count, drawing_clone(live));
     Drawing *snap = from[--*from_count];
     from[*from_count] = nullptr;
+    from_bytes[*from_count] = 0;
+    push_clone(h, !from_redo, live);
     drawing_free(live);
     memcpy(live, snap, sizeof *live);
     free(snap);
@@ -59,12 +154,12 @@ static int swap_in(Drawing **from, int32_t *from_count, Drawing **to, int32_t *t
 
 int undo_step(UndoHistory *h, Drawing *live)
 {
-    return swap_in(h->undo_snapshots, &h->undo_count, h->redo_snapshots, &h->redo_count, live);
+    return swap_in(h, false, live);
 }
 
 int redo_step(UndoHistory *h, Drawing *live)
 {
-    return swap_in(h->redo_snapshots, &h->redo_count, h->undo_snapshots, &h->undo_count, live);
+    return swap_in(h, true, live);
 }
 
 int drawing_check_hook(Drawing *)

@@ -1,4 +1,4 @@
-// Whole-drawing undo and redo snapshots.
+// Whole-drawing undo and redo snapshots within a byte budget.
 #pragma once
 
 #include <cstdint>
@@ -7,24 +7,37 @@
 
 constexpr int32_t kUndoLimit = 32;  // snapshots per stack
 
-// Two stacks of heap Drawing snapshots, oldest first; all zero is empty.
+// Two stacks of heap Drawing snapshots, oldest first, with the bytes each holds; all zero is
+// empty with the default budget.
 struct UndoHistory {
     Drawing *undo_snapshots[kUndoLimit];
     Drawing *redo_snapshots[kUndoLimit];
     int32_t undo_count;
     int32_t redo_count;
+    uint64_t undo_bytes[kUndoLimit];  // drawing_bytes of each undo snapshot
+    uint64_t redo_bytes[kUndoLimit];
+    uint64_t budget_bytes;            // bytes both stacks may hold; 0 = a quarter of physical memory
+    uint8_t shortened;                // set when steps were dropped to stay within the budget
 };
 
-// Releases every snapshot and clears the history.
+// Releases every snapshot and clears the history (the budget stays).
 void undo_history_clear(UndoHistory *history);
-// Empties the redo stack, then pushes a clone of the drawing on the undo stack.
+// Empties the redo stack, then pushes a clone of the drawing on the undo stack; the oldest
+// steps go when the history would pass its budget (a drawing larger than the budget alone
+// records no step).
 void undo_record(UndoHistory *history, const Drawing *live);
 // Pushes a snapshot, dropping the oldest when the stack already holds 32.
 void undo_push_capped(Drawing **stack, int32_t *count, Drawing *snapshot);
+// Empties the redo stack and pushes a heap snapshot on the undo stack within the budget.
+void undo_push_snapshot(UndoHistory *history, Drawing *snapshot);
 // 0 when nothing to undo; else the newest undo snapshot becomes live and 1.
 int undo_step(UndoHistory *history, Drawing *live);
 // 0 when nothing to redo; else the newest redo snapshot becomes live and 1.
 int redo_step(UndoHistory *history, Drawing *live);
+// The budget in bytes: the history's own, else a quarter of physical memory.
+uint64_t undo_budget(const UndoHistory *history);
+// Bytes both stacks hold.
+uint64_t undo_history_bytes(const UndoHistory *history);
 // Post-edit hook; does nothing and answers 0.
 int drawing_check_hook(Drawing *live);
 // Releases a heap Drawing made by drawing_clone (drawing_free, then the record).

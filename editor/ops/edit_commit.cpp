@@ -114,8 +114,16 @@ void command_add_entity(Document *doc, bool record_undo, EntityRecord e)
     edit_commit(doc);
 }
 
+void undo_budget_notice(Document *doc)
+{
+    if (!doc->undo.shortened) return;
+    doc->undo.shortened = 0;
+    log_printf(doc, "Undo history shortened to %d steps to stay within memory.", (int)doc->undo.undo_count);
+}
+
 void edit_commit(Document *doc)
 {
+    undo_budget_notice(doc);
     drawing_check_hook(&doc->drawing);
     doc->revision++;
     doc->drawing.change_stamp = doc->revision;
@@ -124,13 +132,7 @@ void edit_commit(Document *doc)
 
 void document_push_undo(Document *doc, Drawing *snapshot)
 {
-    UndoHistory *h = &doc->undo;
-    for (int32_t i = 0; i < h->redo_count; ++i) {
-        drawing_release(h->redo_snapshots[i]);
-        h->redo_snapshots[i] = nullptr;
-    }
-    h->redo_count = 0;
-    undo_push_capped(h->undo_snapshots, &h->undo_count, snapshot);
+    undo_push_snapshot(&doc->undo, snapshot);
 }
 
 void document_adopt_drawing(Document *doc, Drawing *clone)

@@ -9,6 +9,9 @@ struct Drawing;
 // Adds a command-made entity: lock guard of module runs, optional undo snapshot, UCS to world
 // for commands that draw in the UCS, style and linetype defaults, fresh handle, commit.
 void command_add_entity(Document *doc, bool record_undo, EntityRecord e);
+// Logs "Undo history shortened to N steps to stay within memory." once after the history
+// dropped steps for its budget.
+void undo_budget_notice(Document *doc);
 // Marks the document changed after an edit of its live drawing and tells the modules.
 void edit_commit(Document *doc);
 // Swaps an edited heap clone in for the live drawing: the old drawing becomes the undo snapshot

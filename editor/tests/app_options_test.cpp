@@ -178,3 +178,27 @@ TEST(Options, InquiryHeightIsSavedInBothFiles)
     EXPECT_NE(read_file(dir / "options.conf").find("\ninquiry_height=3.5\n"), std::string::npos);
     document_free(doc.get());
 }
+
+TEST(Options, UndoMemoryBudgetKey)
+{
+    TempDir dir;
+    auto o = defaults();
+    EXPECT_EQ(o->undo_memory_mb, 0);
+    char msg[256];
+    write_file(dir / "o.conf", "version=1\nundo_memory_mb=512\n");
+    ASSERT_TRUE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_EQ(o->undo_memory_mb, 512);
+    auto doc = std::make_unique<Document>();
+    document_init(doc.get());
+    options_apply(doc.get(), o.get());
+    EXPECT_EQ(doc->undo.budget_bytes, uint64_t(512) << 20);
+    o->undo_memory_mb = 0;
+    options_apply(doc.get(), o.get());
+    EXPECT_EQ(doc->undo.budget_bytes, 0u);
+    document_free(doc.get());
+    ASSERT_TRUE(options_write(o.get(), (dir / "w.conf").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_NE(read_file(dir / "w.conf").find("\nundo_memory_mb=0\n"), std::string::npos);
+    o->undo_memory_mb = -1;
+    EXPECT_FALSE(options_validate(o.get(), msg, sizeof msg));
+    EXPECT_STREQ(msg, "Invalid display, cursor, selection or file preference value.");
+}

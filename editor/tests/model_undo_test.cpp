@@ -140,3 +140,60 @@ TEST_F(UndoHistoryTest, FormATransformOfOwningEntitiesUndoesExactly)
     EXPECT_DOUBLE_EQ(live.entities.items[0].vertices[1].x, 9);
     EXPECT_DOUBLE_EQ(live.entities.items[2].p0.x, 5);
 }
+
+// A drawing of n LINEs, so every snapshot of it holds about the same bytes.
+void add_lines(Drawing *d, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p1 = Vec3{double(i), 1, 0};
+        entity_list_append(&d->entities, e);
+    }
+}
+
+TEST_F(UndoHistoryTest, BudgetDropsTheOldestStepsAndKeepsTheNewest)
+{
+    add_lines(&live, 1500);
+    struct Case {
+        double snapshots;  // budget in snapshots of the drawing; 0 = the default budget
+        int32_t steps;     // steps kept after ten edits
+    } cases[] = {{0, 10}, {40, 10}, {5.5, 5}, {1.5, 1}, {0.5, 0}};
+    for (const Case &c : cases) {
+        undo_history_clear(&history);
+        const uint64_t budget = uint64_t(c.snapshots * double(drawing_bytes(&live)));
+        history.budget_bytes = budget;
+        const uint64_t base = live.entities.count;
+        for (int i = 1; i <= 10; ++i)
+            edit(&history, &live, &revision, i);
+        EXPECT_EQ(history.undo_count, c.steps) << c.snapshots;
+        EXPECT_EQ(history.shortened, c.steps < 10) << c.snapshots;
+        EXPECT_EQ(live.entities.count, base + 10) << "the edits themselves never fail";
+        if (budget) {
+            EXPECT_LE(undo_history_bytes(&history), budget);
+        }
+        // The newest steps are the ones left: each undo removes the last point added.
+        for (int k = 0; k < c.steps; ++k) {
+            ASSERT_EQ(undo_step(&history, &live), 1);
+            EXPECT_EQ(live.entities.count, base + 9 - k) << c.snapshots;
+        }
+        EXPECT_EQ(undo_step(&history, &live), 0);
+        if (budget) {
+            EXPECT_LE(undo_history_bytes(&history), budget);
+        }
+        while (redo_step(&history, &live)) {
+        }
+        EXPECT_EQ(live.entities.count, base + 10) << c.snapshots;
+    }
+}
+
+TEST_F(UndoHistoryTest, ClearKeepsTheBudgetAndTheDefaultIsAQuarterOfMemory)
+{
+    EXPECT_EQ(history.budget_bytes, 0u);
+    EXPECT_GT(undo_budget(&history), uint64_t(1) << 26);
+    history.budget_bytes = 12345;
+    edit(&history, &live, &revision, 1);
+    undo_history_clear(&history);
+    EXPECT_EQ(history.budget_bytes, 12345u);
+    EXPECT_EQ(undo_budget(&history), 12345u);
+    EXPECT_EQ(history.undo_count, 0);
+}

@@ -1,0 +1,27 @@
+// The undo budget seen from the command line: edits past it keep working and log the notice.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cmd_support.h"
+#include "model/undo.h"
+
+TEST(UndoBudget, EditsPastTheBudgetLogTheShortenedHistory)
+{
+    cmd_test::Doc d;
+    for (int i = 0; i < 2000; ++i) d.add_line(Vec3{double(i), 0, 0}, Vec3{double(i), 1, 0});
+    d.doc->undo.budget_bytes = drawing_bytes(&d.doc->drawing) * 3;
+    d.run("LINE");
+    for (int i = 0; i < 8; ++i) d.point(i, 5);
+    d.enter();
+    EXPECT_LE(d.doc->undo.undo_count, 3);
+    EXPECT_GE(d.doc->undo.undo_count, 2);
+    EXPECT_TRUE(d.logged("Undo history shortened to " + std::to_string(d.doc->undo.undo_count) +
+                         " steps to stay within memory."));
+    EXPECT_EQ(d.doc->drawing.entities.count, 2007u);
+    const int32_t kept = d.doc->undo.undo_count;
+    for (int32_t i = 0; i < kept; ++i) d.run("UNDO");
+    EXPECT_EQ(d.doc->drawing.entities.count, 2007u - kept);
+    d.run("UNDO");
+    EXPECT_EQ(d.last_log(), "Nothing to undo.");
+}
