@@ -136,7 +136,7 @@ void BM_UndoMoveOneLine(benchmark::State &state)
         entity_list_append(&live.entities, e);
     }
     UndoHistory history{};
-    history.budget_bytes = uint64_t(1) << 30;
+    history.budget_bytes = uint64_t(600) << 20;
     uint64_t revision = 0, step = 0;
     size_t before = heap_in_use();
     for (auto _ : state) {
