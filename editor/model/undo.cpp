@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <unistd.h>
 
 void drawing_release(Drawing *d)
@@ -40,10 +41,15 @@ uint64_t undo_budget(const UndoHistory *h)
 {
     if (h->budget_bytes)
         return h->budget_bytes;
+    // A quarter of physical memory, or of the address space the process may use when that is less.
+    uint64_t usable = UINT64_MAX;
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || page <= 0)
-        return UINT64_MAX;
-    return (uint64_t)pages / 4 * (uint64_t)page;
+    if (pages > 0 && page > 0)
+        usable = (uint64_t)pages * (uint64_t)page;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (uint64_t)limit.rlim_cur < usable)
+        usable = (uint64_t)limit.rlim_cur;
+    return usable == UINT64_MAX ? UINT64_MAX : usable / 4;
 }
 
 uint64_t undo_history_bytes(const UndoHistory *h)

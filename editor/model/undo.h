@@ -16,7 +16,7 @@ struct UndoHistory {
     int32_t redo_count;
     uint64_t undo_bytes[kUndoLimit];  // drawing_bytes of each undo snapshot
     uint64_t redo_bytes[kUndoLimit];
-    uint64_t budget_bytes;            // bytes both stacks may hold; 0 = a quarter of physical memory
+    uint64_t budget_bytes;            // bytes both stacks may hold; 0 = the default (undo_budget)
     uint8_t shortened;                // set when steps were dropped to stay within the budget
 };
 
@@ -34,7 +34,8 @@ void undo_push_snapshot(UndoHistory *history, Drawing *snapshot);
 int undo_step(UndoHistory *history, Drawing *live);
 // 0 when nothing to redo; else the newest redo snapshot becomes live and 1.
 int redo_step(UndoHistory *history, Drawing *live);
-// The budget in bytes: the history's own, else a quarter of physical memory.
+// The budget in bytes: the history's own, else a quarter of physical memory (or of the process's
+// address-space limit when that is smaller).
 uint64_t undo_budget(const UndoHistory *history);
 // Bytes both stacks hold.
 uint64_t undo_history_bytes(const UndoHistory *history);

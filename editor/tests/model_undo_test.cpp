@@ -3,6 +3,11 @@
 
 #include "model/undo.h"
 
+#include <algorithm>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // One Form B edit: record, add a point at x = n, bump the stamp.
@@ -196,4 +201,27 @@ TEST_F(UndoHistoryTest, ClearKeepsTheBudgetAndTheDefaultIsAQuarterOfMemory)
     EXPECT_EQ(history.budget_bytes, 12345u);
     EXPECT_EQ(undo_budget(&history), 12345u);
     EXPECT_EQ(history.undo_count, 0);
+}
+
+TEST(UndoBudget, DefaultFollowsTheAddressSpaceLimit)
+{
+    // In a child, so the limit binds nothing else: 8 GiB of address space give a 2 GiB budget
+    // (a machine with less than 8 GiB of memory gives a quarter of that instead).
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UndoHistory h{};
+        const uint64_t before = undo_budget(&h);
+        struct rlimit limit{uint64_t(8) << 30, uint64_t(8) << 30};
+        struct rlimit old;
+        getrlimit(RLIMIT_AS, &old);
+        if (old.rlim_max != RLIM_INFINITY && old.rlim_max < limit.rlim_max) limit.rlim_max = limit.rlim_cur = old.rlim_max;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        const uint64_t expect = std::min<uint64_t>(before, uint64_t(limit.rlim_cur) / 4);
+        _exit(undo_budget(&h) == expect ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
