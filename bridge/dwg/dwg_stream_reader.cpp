@@ -544,10 +544,7 @@ Color DwgStreamReaderBase::ReadEnColor(Transparency &transparency, bool &isBookC
     return Color(ReadBitShort());
 }
 
-namespace {
-
-// A colour value of the R2004 form: ByLayer, an index in the low byte, or a true colour.
-Color ColorOfValue(uint32_t v)
+Color ColorOfCmValue(uint32_t v)
 {
     if (v == 0xC0000000u)
         return Color::ByLayer;
@@ -556,12 +553,10 @@ Color ColorOfValue(uint32_t v)
     return Color(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
 }
 
-} // namespace
-
 Color DwgStreamReaderAC18::ReadCmColor(bool)
 {
     ReadBitShort();
-    const Color color = ColorOfValue(static_cast<uint32_t>(ReadBitLong()));
+    const Color color = ColorOfCmValue(static_cast<uint32_t>(ReadBitLong()));
     const uint8_t names = ReadByte();
     if (names & 1)
         ReadVariableText();
@@ -583,7 +578,7 @@ Color DwgStreamReaderAC18::ReadEnColor(Transparency &transparency, bool &isBookC
     if (flags & 0x4000) {
         // A book colour always carries its colour value, in the form of a CMC value.
         isBookColor = true;
-        color = ColorOfValue(static_cast<uint32_t>(ReadBitLong()));
+        color = ColorOfCmValue(static_cast<uint32_t>(ReadBitLong()));
     } else if (flags & 0x8000) {
         const uint32_t v = static_cast<uint32_t>(ReadBitLong());
         color = Color(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));

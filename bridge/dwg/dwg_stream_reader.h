@@ -18,6 +18,9 @@ namespace ostrel::dwg {
 // The enumeration name of a version ("AC1009", "MC0_0"), or its number when it has none.
 std::string VersionName(document::ACadVersion version);
 
+// A colour of the R2004 CMC value: ByLayer, an index in the low byte, or a true colour.
+document::Color ColorOfCmValue(uint32_t value);
+
 // What every reader of DWG bit data offers (the bit readers and the merged object reader).
 class IDwgStreamReader {
 public:

@@ -461,8 +461,9 @@ uint32_t TrueColorValue(const Color &c)
     return 0xC2000000u + (uint32_t(c.R()) << 16) + (uint32_t(c.G()) << 8) + c.B();
 }
 
-// The R2004 colour value of CMC: ByLayer, an index or a true colour.
-uint32_t ColorValue(const Color &c)
+} // namespace
+
+uint32_t CmColorValue(const Color &c)
 {
     if (c.IsTrueColor())
         return TrueColorValue(c);
@@ -471,12 +472,10 @@ uint32_t ColorValue(const Color &c)
     return 0xC3000000u + static_cast<uint32_t>(c.Index());
 }
 
-} // namespace
-
 void DwgStreamWriterAC18::WriteCmColor(const Color &value, bool)
 {
     WriteBitShort(0);
-    WriteBitLong(static_cast<int32_t>(ColorValue(value)));
+    WriteBitLong(static_cast<int32_t>(CmColorValue(value)));
     WriteByte(0);
 }
 
@@ -503,7 +502,7 @@ void DwgStreamWriterAC18::WriteEnColor(const Color &color, Transparency transpar
     // A book colour always carries its colour value (in the CMC form, so an index colour stays
     // an index), which is what the reader takes after the book flag.
     if (isBookColor)
-        WriteBitLong(static_cast<int32_t>(ColorValue(color)));
+        WriteBitLong(static_cast<int32_t>(CmColorValue(color)));
     else if (color.IsTrueColor())
         WriteBitLong(static_cast<int32_t>(TrueColorValue(color)));
     if (!byLayer)

@@ -16,6 +16,9 @@
 
 namespace ostrel::dwg {
 
+// The R2004 CMC value of a colour: ByLayer, an index or a true colour.
+uint32_t CmColorValue(const document::Color &color);
+
 // What every writer of DWG bit data offers (the bit writers and the merged object writer).
 class IDwgStreamWriter {
 public:
@@ -80,6 +83,10 @@ class DwgStreamWriterBase : public io::StreamIO, public IDwgStreamWriter {
 public:
     // The writer of the version's family over the stream (from its position) with the encoding.
     static std::unique_ptr<DwgStreamWriterBase> GetStreamWriter(
+        document::ACadVersion version, std::shared_ptr<io::Stream> stream,
+        std::shared_ptr<const io::Encoding> encoding);
+    // The merged writer of one object record of the version over the stream (from its position).
+    static std::unique_ptr<IDwgStreamWriter> GetMergedWriter(
         document::ACadVersion version, std::shared_ptr<io::Stream> stream,
         std::shared_ptr<const io::Encoding> encoding);
 
