@@ -1,0 +1,444 @@
+#include "dwg/dwg_file_header_writer.h"
+
+#include "document/cad_utils.h"
+#include "dwg/crc.h"
+#include "dwg/dwg_section_io.h"
+#include "dwg/dwg_stream_reader.h"
+#include "io/cad_exception.h"
+
+#include <algorithm>
+
+namespace ostrel::dwg {
+
+namespace {
+
+void Put32(std::vector<uint8_t> &b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void Put16(std::vector<uint8_t> &b, uint16_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put64(std::vector<uint8_t> &b, uint64_t v)
+{
+    Put32(b, static_cast<uint32_t>(v));
+    Put32(b, static_cast<uint32_t>(v >> 32));
+}
+
+void Set32(std::vector<uint8_t> &b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::vector<uint8_t> ContentOf(io::MemoryStream *stream) { return stream ? stream->ToArray() : std::vector<uint8_t>{}; }
+
+} // namespace
+
+// ---- base ---------------------------------------------------------------------------------
+
+template <class THeader>
+DwgFileHeaderWriterBase<THeader>::DwgFileHeaderWriterBase(std::shared_ptr<io::Stream> stream,
+                                                          std::shared_ptr<const io::Encoding> encoding,
+                                                          std::shared_ptr<document::CadDocument> document)
+    : _fileHeader(document && document->Header() ? document->Header()->Version() : document::ACadVersion::Unknown),
+      _document(std::move(document)), _encoding(std::move(encoding)), _stream(std::move(stream))
+{
+    if (!_stream || !_stream->CanSeek() || !_stream->CanWrite())
+        throw CadException(ErrorKind::InvalidArgument, "The output stream must allow seeking and writing.", "stream");
+    if (!_document || !_document->Header())
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "document");
+    _version = _document->Header()->Version();
+}
+
+template <class THeader>
+int DwgFileHeaderWriterBase<THeader>::getFileCodePage() const
+{
+    const io::CodePage codePage = document::CadUtils::GetCodePage(_document->Header()->CodePage());
+    const int index = document::CadUtils::GetCodeIndex(codePage);
+    return index <= 0 ? 30 : index;
+}
+
+template <class THeader>
+void DwgFileHeaderWriterBase<THeader>::applyMagicSequence(std::vector<uint8_t> &bytes)
+{
+    const auto &m = DwgCheckSumCalculator::MagicSequence();
+    if (bytes.size() > m.size())
+        throw CadException(ErrorKind::ArgumentOutOfRange, "At most 256 bytes are scrambled.", "bytes");
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] ^= m[i];
+}
+
+template <class THeader>
+void DwgFileHeaderWriterBase<THeader>::applyMask(std::vector<uint8_t> &bytes, size_t start, size_t length) const
+{
+    const uint32_t mask = 0x4164536Bu ^ static_cast<uint32_t>(_stream->Position());
+    for (size_t i = start; i + 4 <= start + length; i += 4)
+        for (int k = 0; k < 4; ++k)
+            bytes[i + k] ^= static_cast<uint8_t>(mask >> (8 * k));
+}
+
+template <class THeader>
+bool DwgFileHeaderWriterBase<THeader>::checkEmptyBytes(const std::vector<uint8_t> &bytes, size_t start, size_t length)
+{
+    return std::all_of(bytes.begin() + static_cast<ptrdiff_t>(start),
+                       bytes.begin() + static_cast<ptrdiff_t>(start + length), [](uint8_t b) { return b == 0; });
+}
+
+template <class THeader>
+void DwgFileHeaderWriterBase<THeader>::writeMagicNumber()
+{
+    const auto &m = DwgCheckSumCalculator::MagicSequence();
+    const int64_t pad = (32 - _stream->Position() % 32) % 32;
+    _stream->Write(m.data(), static_cast<size_t>(pad));
+}
+
+template class DwgFileHeaderWriterBase<DwgFileHeaderAC15>;
+template class DwgFileHeaderWriterBase<DwgFileHeaderAC18>;
+
+// ---- R13 to R2000 -------------------------------------------------------------------------
+
+DwgFileHeaderWriterAC15::DwgFileHeaderWriterAC15(std::shared_ptr<io::Stream> stream,
+                                                 std::shared_ptr<const io::Encoding> encoding,
+                                                 std::shared_ptr<document::CadDocument> document)
+    : DwgFileHeaderWriterBase(std::move(stream), std::move(encoding), std::move(document))
+{
+    using D = DwgSectionDefinition;
+    for (const char *name : {D::AuxHeader, D::Preview, D::Header, D::Classes, D::AcDbObjects, D::Handles,
+                             D::ObjFreeSpace, D::Template})
+        _records.emplace_back(name, DwgSectionLocatorRecord(D::GetSectionLocatorByName(name)));
+}
+
+DwgSectionLocatorRecord &DwgFileHeaderWriterAC15::record(const std::string &name)
+{
+    for (auto &r : _records)
+        if (r.first == name)
+            return r.second;
+    throw CadException(ErrorKind::KeyNotFound, "The given key '" + name + "' was not present in the dictionary.");
+}
+
+int32_t DwgFileHeaderWriterAC15::HandleSectionOffset() const
+{
+    int64_t offset = 97;
+    for (const auto &r : _records) {
+        if (r.first == DwgSectionDefinition::AcDbObjects)
+            break;
+        offset += r.second.Stream ? r.second.Stream->Length() : 0;
+    }
+    return static_cast<int32_t>(offset);
+}
+
+void DwgFileHeaderWriterAC15::AddSection(const std::string &name, std::shared_ptr<io::MemoryStream> stream, bool,
+                                         int32_t)
+{
+    record(name).Stream = std::move(stream);
+}
+
+void DwgFileHeaderWriterAC15::WriteFile()
+{
+    int64_t address = 97;
+    for (auto &r : _records) {
+        r.second.Seeker = address;
+        r.second.Size = r.second.Stream ? r.second.Stream->Length() : 0;
+        address += r.second.Size;
+    }
+    std::vector<uint8_t> h;
+    const std::string name = VersionName(_version);
+    h.insert(h.end(), name.begin(), name.end());
+    for (uint8_t b : {0, 0, 0, 0, 0, 0x0F, 0x01})
+        h.push_back(b);
+    Put32(h, static_cast<uint32_t>(record(DwgSectionDefinition::Preview).Seeker));
+    h.push_back(0x1B);
+    h.push_back(0x19);
+    Put16(h, static_cast<uint16_t>(getFileCodePage()));
+    Put32(h, 6);
+    for (int number = 0; number < 6; ++number) {
+        for (const auto &r : _records) {
+            if (r.second.Number != number)
+                continue;
+            h.push_back(static_cast<uint8_t>(number));
+            Put32(h, static_cast<uint32_t>(r.second.Seeker));
+            Put32(h, static_cast<uint32_t>(r.second.Size));
+        }
+    }
+    Put16(h, CRC::ApplyCrc8(0xC0C1, h));
+    const io::Bytes &sentinel = DwgFileHeaderAC15::EndSentinel();
+    h.insert(h.end(), sentinel.begin(), sentinel.end());
+    _stream->Write(h.data(), h.size());
+    for (auto &r : _records) {
+        if (r.second.Number)
+            _fileHeader.Records[*r.second.Number] = r.second;
+        const std::vector<uint8_t> bytes = ContentOf(r.second.Stream.get());
+        _stream->Write(bytes.data(), bytes.size());
+    }
+    _stream->Flush();
+}
+
+// ---- R2004 and later ----------------------------------------------------------------------
+
+DwgFileHeaderWriterAC18::DwgFileHeaderWriterAC18(std::shared_ptr<io::Stream> stream,
+                                                 std::shared_ptr<const io::Encoding> encoding,
+                                                 std::shared_ptr<document::CadDocument> document)
+    : DwgFileHeaderWriterBase(std::move(stream), std::move(encoding), std::move(document))
+{
+    const std::vector<uint8_t> zeros(0x100, 0);
+    _stream->Write(zeros.data(), zeros.size());
+}
+
+void DwgFileHeaderWriterAC18::AddSection(const std::string &name, std::shared_ptr<io::MemoryStream> stream,
+                                         bool compressed, int32_t pageSize)
+{
+    if (pageSize <= 0)
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
+    DwgSectionDescriptor descriptor(name);
+    const std::vector<uint8_t> content = ContentOf(stream.get());
+    descriptor.DecompressedSize = static_cast<uint64_t>(pageSize);
+    descriptor.CompressedSize = content.size();
+    descriptor.SetCompressedCode(compressed ? 2 : 1);
+    _fileHeader.AddSection(std::move(descriptor));
+    DwgSectionDescriptor &added = _fileHeader.GetDescriptor(name);
+
+    const size_t page = static_cast<size_t>(pageSize);
+    const size_t full = content.size() / page;
+    for (size_t i = 0; i < full; ++i)
+        craeteLocalSection(added, content, pageSize, i * page, page, compressed);
+    const size_t rest = content.size() % page;
+    if (rest != 0 && !checkEmptyBytes(content, full * page, rest))
+        craeteLocalSection(added, content, pageSize, full * page, rest, compressed);
+}
+
+void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
+                                                 int32_t pageSize, size_t offset, size_t size, bool compressed)
+{
+    std::vector<uint8_t> bytes(content.begin() + static_cast<ptrdiff_t>(offset),
+                               content.begin() + static_cast<ptrdiff_t>(offset + size));
+    bytes.resize(static_cast<size_t>(pageSize), 0);
+    std::vector<uint8_t> data;
+    if (compressed)
+        _compressor.CompressBytes(bytes.data(), bytes.size(), data);
+    else
+        data = std::move(bytes);
+
+    writeMagicNumber();
+    DwgLocalSectionMap map;
+    map.Compression = 2;
+    map.Offset = offset;
+    map.Seeker = _stream->Position();
+    map.PageNumber = static_cast<int32_t>(_localSectionsMaps.size()) + 1;
+    map.ODA = DwgCheckSumCalculator::Calculate(0, data.data(), 0, data.size());
+    map.CompressedSize = data.size();
+    map.DecompressedSize = size;
+    const int padding = DwgCheckSumCalculator::CompressionCalculator(static_cast<int64_t>(data.size()));
+    map.PageSize = static_cast<int64_t>(data.size()) + padding + 32;
+
+    auto pageHeader = [&](uint32_t checksum) {
+        std::vector<uint8_t> h;
+        Put32(h, static_cast<uint32_t>(DwgSectionDescriptor::kPageType));
+        Put32(h, static_cast<uint32_t>(descriptor.SectionId));
+        Put32(h, static_cast<uint32_t>(map.CompressedSize));
+        Put32(h, static_cast<uint32_t>(map.PageSize));
+        Put64(h, map.Offset);
+        Put32(h, checksum);
+        Put32(h, map.ODA);
+        return h;
+    };
+    const std::vector<uint8_t> unchecked = pageHeader(0);
+    map.Checksum = DwgCheckSumCalculator::Calculate(map.ODA, unchecked.data(), 0, unchecked.size());
+    std::vector<uint8_t> header = pageHeader(static_cast<uint32_t>(map.Checksum));
+    applyMask(header, 0, header.size());
+    _stream->Write(header.data(), header.size());
+
+    _stream->Write(data.data(), data.size());
+    if (compressed) {
+        _stream->Write(DwgCheckSumCalculator::MagicSequence().data(), static_cast<size_t>(padding));
+    } else if (padding != 0) {
+        throw CadException(ErrorKind::InvalidOperation,
+                           "A stored page of " + descriptor.Name + " is not a multiple of 32 bytes long.");
+    }
+    descriptor.PageCount++;
+    map.Size = _stream->Position() - map.Seeker;
+    descriptor.LocalSections.push_back(map);
+    _localSectionsMaps.push_back(map);
+}
+
+void DwgFileHeaderWriterAC18::compressChecksum(DwgLocalSectionMap &page, const std::vector<uint8_t> &content)
+{
+    page.DecompressedSize = content.size();
+    std::vector<uint8_t> data;
+    _compressor.CompressBytes(content.data(), content.size(), data);
+    page.CompressedSize = data.size();
+    auto header = [&](uint32_t checksum) {
+        std::vector<uint8_t> h;
+        Put32(h, static_cast<uint32_t>(page.SectionMap));
+        Put32(h, static_cast<uint32_t>(page.DecompressedSize));
+        Put32(h, static_cast<uint32_t>(page.CompressedSize));
+        Put32(h, 2);
+        Put32(h, checksum);
+        return h;
+    };
+    const std::vector<uint8_t> unchecked = header(0);
+    uint32_t checksum = DwgCheckSumCalculator::Calculate(0, unchecked.data(), 0, unchecked.size());
+    checksum = DwgCheckSumCalculator::Calculate(checksum, data.data(), 0, data.size());
+    page.Checksum = checksum;
+    const std::vector<uint8_t> h = header(checksum);
+    _stream->Write(h.data(), h.size());
+    _stream->Write(data.data(), data.size());
+}
+
+void DwgFileHeaderWriterAC18::writeDescriptors()
+{
+    std::vector<uint8_t> c;
+    const uint32_t count = static_cast<uint32_t>(_fileHeader.DescriptorOrder.size());
+    Put32(c, count);
+    Put32(c, 2);
+    Put32(c, 0x7400);
+    Put32(c, 0);
+    Put32(c, count);
+    for (const std::string &name : _fileHeader.DescriptorOrder) {
+        const DwgSectionDescriptor &d = _fileHeader.GetDescriptor(name);
+        Put64(c, d.CompressedSize);
+        Put32(c, static_cast<uint32_t>(d.PageCount));
+        Put32(c, static_cast<uint32_t>(d.DecompressedSize));
+        Put32(c, 1);
+        Put32(c, static_cast<uint32_t>(d.CompressedCode()));
+        Put32(c, static_cast<uint32_t>(d.SectionId));
+        Put32(c, static_cast<uint32_t>(d.Encrypted));
+        std::vector<uint8_t> text = io::TextEncoding::Windows1252()->GetBytes(d.Name);
+        text.resize(64, 0);
+        c.insert(c.end(), text.begin(), text.end());
+        for (const auto &page : d.LocalSections) {
+            if (page.PageNumber < 1)
+                continue;
+            Put32(c, static_cast<uint32_t>(page.PageNumber));
+            Put32(c, static_cast<uint32_t>(page.CompressedSize));
+            Put64(c, page.Offset);
+        }
+    }
+    writeMagicNumber();
+    DwgLocalSectionMap entry(0x4163003B);
+    entry.Seeker = _stream->Position();
+    compressChecksum(entry, c);
+    const auto &m = DwgCheckSumCalculator::MagicSequence();
+    const int64_t pad = (32 - (_stream->Position() - entry.Seeker) % 32) % 32;
+    _stream->Write(m.data(), static_cast<size_t>(pad));
+    entry.Size = _stream->Position() - entry.Seeker;
+    entry.PageNumber = static_cast<int32_t>(_localSectionsMaps.size()) + 1;
+    _localSectionsMaps.push_back(entry);
+}
+
+void DwgFileHeaderWriterAC18::writeRecords()
+{
+    writeMagicNumber();
+    DwgLocalSectionMap entry(0x41630E3B);
+    entry.PageNumber = static_cast<int32_t>(_localSectionsMaps.size()) + 1;
+    entry.Seeker = _stream->Position();
+    const int64_t a = static_cast<int64_t>(_localSectionsMaps.size()) + 1;
+    entry.Size = (8 * a + 31) / 32 * 32;
+    _localSectionsMaps.push_back(entry);
+    std::vector<uint8_t> c;
+    for (const auto &page : _localSectionsMaps) {
+        Put32(c, static_cast<uint32_t>(page.PageNumber));
+        Put32(c, static_cast<uint32_t>(page.Size));
+    }
+    compressChecksum(_localSectionsMaps.back(), c);
+    _fileHeader.GapAmount = 0;
+    _fileHeader.LastPageId = entry.PageNumber;
+    _fileHeader.LastSectionAddr = static_cast<uint64_t>(entry.Size + entry.Seeker - 0x100);
+    _fileHeader.SectionAmount = static_cast<uint32_t>(a - 1);
+    _fileHeader.PageMapAddress = static_cast<uint64_t>(entry.Seeker);
+}
+
+std::vector<uint8_t> DwgFileHeaderWriterAC18::writeFileHeader()
+{
+    std::vector<uint8_t> b;
+    const std::string id = "AcFssFcAJMB";
+    b.insert(b.end(), id.begin(), id.end());
+    b.push_back(0);
+    Put32(b, 0);
+    Put32(b, 0x6C);
+    Put32(b, 4);
+    Put32(b, static_cast<uint32_t>(_fileHeader.RootTreeNodeGap));
+    Put32(b, static_cast<uint32_t>(_fileHeader.LeftGap));
+    Put32(b, static_cast<uint32_t>(_fileHeader.RigthGap));
+    Put32(b, 1);
+    Put32(b, static_cast<uint32_t>(_fileHeader.LastPageId));
+    Put64(b, _fileHeader.LastSectionAddr);
+    Put64(b, _fileHeader.SecondHeaderAddr);
+    Put32(b, _fileHeader.GapAmount);
+    Put32(b, _fileHeader.SectionAmount);
+    Put32(b, 0x20);
+    Put32(b, 0x80);
+    Put32(b, 0x40);
+    Put32(b, _fileHeader.SectionPageMapId);
+    Put64(b, _fileHeader.PageMapAddress - 0x100);
+    Put32(b, _fileHeader.SectionMapId);
+    Put32(b, _fileHeader.SectionArrayPageSize);
+    Put32(b, _fileHeader.GapArraySize);
+    Put32(b, 0);
+    CRC32StreamHandler crc(std::make_shared<io::MemoryStream>(), 0);
+    crc.Write(b.data(), b.size());
+    Set32(b, 0x68, crc.Seed());
+    applyMagicSequence(b);
+    return b;
+}
+
+uint64_t DwgFileHeaderWriterAC18::firstPageAddress(const std::string &name)
+{
+    const DwgSectionDescriptor &d = _fileHeader.GetDescriptor(name);
+    if (d.LocalSections.empty())
+        throw CadException(ErrorKind::IndexOutOfRange, "The section " + name + " has no page.");
+    return static_cast<uint64_t>(d.LocalSections.front().Seeker);
+}
+
+void DwgFileHeaderWriterAC18::writeFileMetaData()
+{
+    _fileHeader.SecondHeaderAddr = static_cast<uint64_t>(_stream->Position());
+    const std::vector<uint8_t> block = writeFileHeader();
+    _stream->Write(block.data(), block.size());
+
+    const int16_t maintenance = _document->Header()->MaintenanceVersion();
+    std::vector<uint8_t> m;
+    const std::string name = VersionName(_version);
+    m.insert(m.end(), name.begin(), name.end());
+    m.resize(0x0B, 0);
+    m.push_back(static_cast<uint8_t>(maintenance));
+    m.push_back(3);
+    Put32(m, static_cast<uint32_t>(firstPageAddress(DwgSectionDefinition::Preview) + 0x20));
+    m.push_back(0x21);
+    m.push_back(static_cast<uint8_t>(maintenance));
+    Put16(m, static_cast<uint16_t>(getFileCodePage()));
+    m.resize(0x18, 0);
+    Put32(m, 0);
+    Put32(m, 0);
+    Put32(m, static_cast<uint32_t>(firstPageAddress(DwgSectionDefinition::SummaryInfo) + 0x20));
+    Put32(m, 0);
+    Put32(m, 0x80);
+    Put32(m, static_cast<uint32_t>(firstPageAddress(DwgSectionDefinition::AppInfo) + 0x20));
+    m.resize(0x80, 0);
+    m.insert(m.end(), block.begin(), block.end());
+    const auto &seq = DwgCheckSumCalculator::MagicSequence();
+    m.insert(m.end(), seq.begin() + 236, seq.end());
+    const int64_t end = _stream->Position();
+    _stream->SetPosition(0);
+    _stream->Write(m.data(), m.size());
+    _stream->SetPosition(end);
+}
+
+void DwgFileHeaderWriterAC18::WriteFile()
+{
+    const uint32_t n = static_cast<uint32_t>(_localSectionsMaps.size()) + 2;
+    _fileHeader.SectionArrayPageSize = n;
+    _fileHeader.SectionPageMapId = n;
+    _fileHeader.SectionMapId = n - 1;
+    writeDescriptors();
+    writeRecords();
+    writeFileMetaData();
+    _stream->Flush();
+}
+
+} // namespace ostrel::dwg

@@ -1,0 +1,99 @@
+// The file-header writers: they lay out the finished sections as a DWG file of the version's
+// family (R13-R2000 plain sections; R2004 and later pages, maps and checksums).
+#pragma once
+
+#include "document/cad_document.h"
+#include "dwg/dwg_file_header.h"
+#include "dwg/dwg_lz77.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ostrel::dwg {
+
+class IDwgFileHeaderWriter {
+public:
+    virtual ~IDwgFileHeaderWriter() = default;
+    virtual int32_t FileHeaderSize() const = 0;
+    // Where object positions start: the file address of the objects (R13-R2000) or 0.
+    virtual int32_t HandleSectionOffset() const = 0;
+    virtual void AddSection(const std::string &name, std::shared_ptr<io::MemoryStream> stream, bool compressed,
+                            int32_t pageSize = 0x7400) = 0;
+    virtual void WriteFile() = 0;
+};
+
+// What both writers share: the output, the document, the encoding and the version.
+template <class THeader>
+class DwgFileHeaderWriterBase : public IDwgFileHeaderWriter {
+protected:
+    DwgFileHeaderWriterBase(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                            std::shared_ptr<document::CadDocument> document);
+
+    // The DWG code-page index of the header's code page; 30 (1252) when it has none.
+    int getFileCodePage() const;
+    // XORs the bytes with the pseudo-random sequence (at most 256 bytes).
+    static void applyMagicSequence(std::vector<uint8_t> &bytes);
+    // XORs each 4-byte word with the output position XOR 0x4164536B.
+    void applyMask(std::vector<uint8_t> &bytes, size_t start, size_t length) const;
+    static bool checkEmptyBytes(const std::vector<uint8_t> &bytes, size_t start, size_t length);
+    // Pads the output to a multiple of 32 with the pseudo-random sequence.
+    void writeMagicNumber();
+
+    THeader _fileHeader;
+    std::shared_ptr<document::CadDocument> _document;
+    std::shared_ptr<const io::Encoding> _encoding;
+    std::shared_ptr<io::Stream> _stream;
+    document::ACadVersion _version;
+};
+
+// R13 to R2000: a 97-byte header with six locator records, then the sections in a fixed order.
+class DwgFileHeaderWriterAC15 : public DwgFileHeaderWriterBase<DwgFileHeaderAC15> {
+public:
+    DwgFileHeaderWriterAC15(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                            std::shared_ptr<document::CadDocument> document);
+
+    int32_t FileHeaderSize() const override { return 97; }
+    int32_t HandleSectionOffset() const override;
+    void AddSection(const std::string &name, std::shared_ptr<io::MemoryStream> stream, bool compressed,
+                    int32_t pageSize = 0x7400) override;
+    void WriteFile() override;
+
+private:
+    // The records in file order, by name.
+    std::vector<std::pair<std::string, DwgSectionLocatorRecord>> _records;
+    DwgSectionLocatorRecord &record(const std::string &name);
+};
+
+// R2004 and later: pages of at most the page size, compressed and checked, then the maps.
+class DwgFileHeaderWriterAC18 : public DwgFileHeaderWriterBase<DwgFileHeaderAC18> {
+public:
+    DwgFileHeaderWriterAC18(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                            std::shared_ptr<document::CadDocument> document);
+
+    int32_t FileHeaderSize() const override { return 0x100; }
+    int32_t HandleSectionOffset() const override { return 0; }
+    void AddSection(const std::string &name, std::shared_ptr<io::MemoryStream> stream, bool compressed,
+                    int32_t pageSize = 0x7400) override;
+    void WriteFile() override;
+
+    const DwgFileHeaderAC18 &FileHeader() const { return _fileHeader; }
+
+protected:
+    virtual ICompressor &compressor() { return _compressor; }
+    virtual void craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
+                                    int32_t pageSize, size_t offset, size_t size, bool compressed);
+
+private:
+    void writeDescriptors();
+    void writeRecords();
+    void writeFileMetaData();
+    std::vector<uint8_t> writeFileHeader();
+    void compressChecksum(DwgLocalSectionMap &page, const std::vector<uint8_t> &content);
+    uint64_t firstPageAddress(const std::string &name);
+
+    DwgLZ77AC18Compressor _compressor;
+    std::vector<DwgLocalSectionMap> _localSectionsMaps;
+};
+
+} // namespace ostrel::dwg

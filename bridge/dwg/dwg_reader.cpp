@@ -1,0 +1,578 @@
+#include "dwg/dwg_reader.h"
+
+#include "document/cad_utils.h"
+#include "dwg/crc.h"
+#include "dwg/dwg_lz77.h"
+#include "dwg/dwg_section_io.h"
+#include "io/cad_exception.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ostrel::dwg {
+
+namespace {
+
+[[noreturn]] void Damaged(const std::string &what)
+{
+    throw CadException(ErrorKind::FormatError, "The DWG file is damaged: " + what + ".");
+}
+
+uint32_t Le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint64_t Le64(const uint8_t *p) { return uint64_t(Le32(p)) | uint64_t(Le32(p + 4)) << 32; }
+
+// Reads little-endian values from a decompressed map, failing at its end.
+struct MapCursor {
+    const std::vector<uint8_t> &bytes;
+    size_t at = 0;
+    const char *what;
+    size_t Left() const { return bytes.size() - at; }
+    const uint8_t *Take(size_t n)
+    {
+        if (n > Left())
+            Damaged(std::string(what) + " ends early");
+        const uint8_t *p = bytes.data() + at;
+        at += n;
+        return p;
+    }
+    uint32_t RL() { return Le32(Take(4)); }
+    uint64_t RLL() { return Le64(Take(8)); }
+};
+
+// Limits that keep damaged counts from allocating what the file cannot hold.
+constexpr uint64_t kMaxPageSize = 0x100000;
+// The R2004 compression expands at most 255 times; the R2007 one somewhat more per byte.
+constexpr uint64_t kExpansion18 = 256;
+constexpr uint64_t kExpansion21 = 0x4000;
+constexpr uint64_t kMaxSection = uint64_t(1) << 31;
+
+} // namespace
+
+DwgReader::DwgReader(const std::string &path, io::NotificationCallback notification)
+    : CadReaderBase(path, std::move(notification))
+{
+}
+
+DwgReader::DwgReader(std::shared_ptr<io::Stream> stream, io::NotificationCallback notification)
+    : CadReaderBase(std::move(stream), std::move(notification))
+{
+}
+
+std::shared_ptr<document::CadDocument> DwgReader::Read()
+{
+    throw CadException(ErrorKind::NotImplemented, "The DWG reader is not available.");
+}
+
+std::shared_ptr<document::CadHeader> DwgReader::ReadHeader()
+{
+    throw CadException(ErrorKind::NotImplemented, "The DWG reader is not available.");
+}
+
+int64_t DwgReader::fileLength() const { return fileStream_->GetStream()->Length(); }
+
+std::vector<uint8_t> DwgReader::readAt(int64_t position, uint64_t count)
+{
+    const int64_t length = fileLength();
+    if (position < 0 || position > length || count > static_cast<uint64_t>(length - position))
+        Damaged("a part lies outside the file");
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    auto &stream = fileStream_->GetStream();
+    stream->SetPosition(position);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const size_t n = stream->Read(bytes.data() + got, bytes.size() - got);
+        if (n == 0)
+            Damaged("the file ends early");
+        got += n;
+    }
+    return bytes;
+}
+
+DwgFileHeader &DwgReader::FileHeader()
+{
+    if (!fileHeader_)
+        readFileHeader();
+    return *fileHeader_;
+}
+
+void DwgReader::readFileHeader()
+{
+    if (fileLength() < 6)
+        throw CadException(ErrorKind::NotSupported, "File version not recognized");
+    const std::vector<uint8_t> head = readAt(0, 6);
+    const document::ACadVersion version =
+        document::CadUtils::GetVersionFromName(std::string(head.begin(), head.end()));
+    std::unique_ptr<DwgFileHeader> header = DwgFileHeader::CreateFileHeader(version);
+    if (auto *ac21 = dynamic_cast<DwgFileHeaderAC21 *>(header.get()))
+        readFileHeaderAC21(*ac21);
+    else if (auto *ac18 = dynamic_cast<DwgFileHeaderAC18 *>(header.get()))
+        readFileHeaderAC18(*ac18);
+    else
+        readFileHeaderAC15(dynamic_cast<DwgFileHeaderAC15 &>(*header));
+    fileHeader_ = std::move(header);
+}
+
+void DwgReader::setCodePage(DwgFileHeader &header, int index)
+{
+    header.DrawingCodePage = document::CadUtils::GetCodePage(index);
+    encoding_ = getListedEncoding(static_cast<int32_t>(header.DrawingCodePage));
+}
+
+// ---- R13 to R2000 -------------------------------------------------------------------------
+
+void DwgReader::readFileHeaderAC15(DwgFileHeaderAC15 &header)
+{
+    const std::vector<uint8_t> fixed = readAt(0, 0x19);
+    header.PreviewAddress = Le32(fixed.data() + 0x0D);
+    setCodePage(header, Le16(fixed.data() + 0x13));
+    const uint32_t n = Le32(fixed.data() + 0x15);
+    if (uint64_t(n) * 9 + 18 > static_cast<uint64_t>(fileLength() - 0x19))
+        Damaged("the section locator list passes the end of the file");
+    const std::vector<uint8_t> records = readAt(0x19, uint64_t(n) * 9 + 18);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t *r = records.data() + 9 * i;
+        const int32_t number = r[0];
+        DwgSectionLocatorRecord record(number, Le32(r + 1), Le32(r + 5));
+        if (!header.Records.emplace(number, record).second)
+            throw CadException(ErrorKind::DuplicateKey,
+                               "An item with the same key has already been added. Key: " + std::to_string(number));
+    }
+    // The CRC and the end sentinel are read and not enforced.
+}
+
+std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer15(DwgFileHeaderAC15 &header, const std::string &name)
+{
+    const auto number = DwgSectionDefinition::GetSectionLocatorByName(name);
+    if (!number)
+        return nullptr;
+    auto it = header.Records.find(*number);
+    if (it == header.Records.end())
+        return nullptr;
+    if (it->second.Size < 0)
+        Damaged("the section " + name + " has a negative size");
+    return std::make_shared<io::MemoryStream>(readAt(it->second.Seeker, static_cast<uint64_t>(it->second.Size)), true);
+}
+
+// ---- R2004 and later ----------------------------------------------------------------------
+
+void DwgReader::readFileMetaData(DwgFileHeaderAC18 &header, const uint8_t *b)
+{
+    header.AcadMaintenanceVersion = b[0x0B];
+    header.PreviewAddress = Le32(b + 0x0D);
+    header.DwgVersion = b[0x11];
+    header.AppReleaseVersion = b[0x12];
+    setCodePage(header, Le16(b + 0x13));
+    header.SecurityType = Le32(b + 0x18);
+    header.SummaryInfoAddr = Le32(b + 0x20);
+    header.VbaProjectAddr = Le32(b + 0x24);
+}
+
+namespace {
+
+struct SystemPage {
+    uint32_t type, decompressedSize, compressedSize, compression, checksum;
+};
+
+} // namespace
+
+void DwgReader::readFileHeaderAC18(DwgFileHeaderAC18 &header)
+{
+    const std::vector<uint8_t> meta = readAt(0, 0x100);
+    readFileMetaData(header, meta.data());
+
+    std::vector<uint8_t> block(meta.begin() + 0x80, meta.begin() + 0x80 + 0x6C);
+    CRC32StreamHandler plain(block, 0);
+    const uint8_t *h = block.data();
+    static const char kId[] = "AcFssFcAJMB";
+    if (std::memcmp(h, kId, 12) != 0)
+        triggerNotification(std::string("File validation failed, id should be : AcFssFcAJMB") + '\0' + ", but is : " +
+                                std::string(reinterpret_cast<const char *>(h), 12),
+                            io::NotificationType::Warning);
+    header.RootTreeNodeGap = static_cast<int32_t>(Le32(h + 0x18));
+    header.LeftGap = static_cast<int32_t>(Le32(h + 0x1C));
+    header.RigthGap = static_cast<int32_t>(Le32(h + 0x20));
+    header.LastPageId = static_cast<int32_t>(Le32(h + 0x28));
+    header.LastSectionAddr = Le64(h + 0x2C);
+    header.SecondHeaderAddr = Le64(h + 0x34);
+    header.GapAmount = Le32(h + 0x3C);
+    header.SectionAmount = Le32(h + 0x40);
+    header.SectionPageMapId = Le32(h + 0x50);
+    header.PageMapAddress = Le64(h + 0x54) + 0x100;
+    header.SectionMapId = Le32(h + 0x5C);
+    header.SectionArrayPageSize = Le32(h + 0x60);
+    header.GapArraySize = Le32(h + 0x64);
+    header.CRCSeed = Le32(h + 0x68);
+
+    const int64_t length = fileLength();
+    // One system page: its header, then its data decompressed.
+    auto systemPage = [&](uint64_t address, const char *what) {
+        if (address > static_cast<uint64_t>(length))
+            Damaged(std::string("the ") + what + " lies outside the file");
+        const std::vector<uint8_t> ph = readAt(static_cast<int64_t>(address), 20);
+        const SystemPage page{Le32(ph.data()), Le32(ph.data() + 4), Le32(ph.data() + 8), Le32(ph.data() + 12),
+                              Le32(ph.data() + 16)};
+        const uint64_t room = static_cast<uint64_t>(length) - address - 20;
+        if (page.compressedSize > room)
+            Damaged(std::string("the ") + what + " passes the end of the file");
+        if (page.decompressedSize > uint64_t(page.compressedSize) * kExpansion18 + 0x100)
+            Damaged(std::string("the ") + what + " claims a size its data cannot hold");
+        const std::vector<uint8_t> data = readAt(static_cast<int64_t>(address + 20), page.compressedSize);
+        std::vector<uint8_t> out;
+        out.reserve(page.decompressedSize);
+        DwgLZ77AC18Decompressor::DecompressBytes(data.data(), data.size(), out, page.decompressedSize);
+        out.resize(page.decompressedSize);
+        return out;
+    };
+
+    // The page map: addresses follow from the sizes, starting at 0x100.
+    {
+        const std::vector<uint8_t> map = systemPage(header.PageMapAddress, "page map");
+        MapCursor c{map, 0, "the page map"};
+        int64_t address = 0x100;
+        while (c.Left() >= 8) {
+            const int32_t number = static_cast<int32_t>(c.RL());
+            const int32_t size = static_cast<int32_t>(c.RL());
+            if (size <= 0 || address > length)
+                Damaged("the page map lists a page outside the file");
+            if (number < 0) {
+                c.Take(16);
+            } else if (!header.Records.emplace(number, DwgSectionLocatorRecord(number, address, size)).second) {
+                throw CadException(ErrorKind::DuplicateKey,
+                                   "An item with the same key has already been added. Key: " + std::to_string(number));
+            }
+            address += size;
+        }
+    }
+
+    // The section map.
+    auto sectionMapPage = header.Records.find(static_cast<int32_t>(header.SectionMapId));
+    if (sectionMapPage == header.Records.end())
+        throw CadException(ErrorKind::KeyNotFound, "The given key '" + std::to_string(header.SectionMapId) +
+                                                       "' was not present in the dictionary.");
+    const std::vector<uint8_t> map = systemPage(static_cast<uint64_t>(sectionMapPage->second.Seeker), "section map");
+    MapCursor c{map, 0, "the section map"};
+    const uint32_t count = c.RL();
+    c.Take(16);
+    const uint64_t sectionCap = std::min<uint64_t>(kMaxSection, uint64_t(length) * kExpansion18 + kMaxPageSize);
+    for (uint32_t d = 0; d < count; ++d) {
+        DwgSectionDescriptor descriptor;
+        descriptor.CompressedSize = c.RLL();
+        descriptor.PageCount = static_cast<int32_t>(c.RL());
+        descriptor.DecompressedSize = c.RL();
+        c.RL();
+        descriptor.SetCompressedCode(static_cast<int32_t>(c.RL()));
+        descriptor.SectionId = static_cast<int32_t>(c.RL());
+        descriptor.Encrypted = static_cast<int32_t>(c.RL());
+        const uint8_t *name = c.Take(64);
+        const size_t nameLength = std::find(name, name + 64, 0) - name;
+        descriptor.Name = io::TextEncoding::Windows1252()->GetString(std::vector<uint8_t>(name, name + nameLength));
+
+        const uint64_t pageSize = descriptor.DecompressedSize;
+        if (pageSize == 0 || pageSize > kMaxPageSize)
+            Damaged("the section " + descriptor.Name + " has a page size of " + std::to_string(pageSize));
+        if (descriptor.CompressedSize > sectionCap)
+            Damaged("the section " + descriptor.Name + " is larger than the file can hold");
+        if (descriptor.PageCount < 0 || uint64_t(descriptor.PageCount) * 16 > c.Left())
+            Damaged("the section " + descriptor.Name + " lists more pages than the map holds");
+        uint64_t total = 0;
+        auto addEmpty = [&] {
+            DwgLocalSectionMap empty;
+            empty.IsEmpty = true;
+            empty.Offset = total;
+            empty.DecompressedSize = pageSize;
+            descriptor.LocalSections.push_back(empty);
+            total += pageSize;
+        };
+        for (int32_t p = 0; p < descriptor.PageCount; ++p) {
+            DwgLocalSectionMap page;
+            page.Compression = 2;
+            page.PageNumber = static_cast<int32_t>(c.RL());
+            page.CompressedSize = c.RL();
+            page.Offset = c.RLL();
+            if (page.Offset > sectionCap)
+                Damaged("a page of the section " + descriptor.Name + " starts past its end");
+            while (total < page.Offset)
+                addEmpty();
+            page.DecompressedSize = pageSize;
+            auto record = header.Records.find(page.PageNumber);
+            if (record == header.Records.end())
+                throw CadException(ErrorKind::KeyNotFound, "The given key '" + std::to_string(page.PageNumber) +
+                                                               "' was not present in the dictionary.");
+            page.Seeker = record->second.Seeker;
+            page.Size = record->second.Size;
+            descriptor.LocalSections.push_back(page);
+            total += pageSize;
+        }
+        // A tail of zero bytes has no page of its own: it is zeros up to the section's size.
+        while (total < descriptor.CompressedSize)
+            addEmpty();
+        if (descriptor.CompressedSize % pageSize != 0 && !descriptor.LocalSections.empty())
+            descriptor.LocalSections.back().DecompressedSize = descriptor.CompressedSize % pageSize;
+        header.AddSection(std::move(descriptor));
+    }
+}
+
+std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC18 &header, const std::string &name)
+{
+    auto it = header.Descriptors.find(name);
+    if (it == header.Descriptors.end())
+        return nullptr;
+    const DwgSectionDescriptor &descriptor = it->second;
+    uint64_t total = 0;
+    for (const auto &map : descriptor.LocalSections)
+        total += map.DecompressedSize;
+    if (total > kMaxSection)
+        Damaged("the section " + name + " is too large");
+    std::vector<uint8_t> buffer;
+    buffer.reserve(static_cast<size_t>(total));
+    std::vector<uint8_t> page;
+    const int64_t length = fileLength();
+    for (const auto &map : descriptor.LocalSections) {
+        if (map.IsEmpty) {
+            buffer.resize(buffer.size() + map.DecompressedSize, 0);
+            continue;
+        }
+        // The page header, masked with its own address.
+        std::vector<uint8_t> ph = readAt(map.Seeker, 32);
+        const uint32_t mask = 0x4164536Bu ^ static_cast<uint32_t>(map.Seeker);
+        uint32_t words[8];
+        for (int w = 0; w < 8; ++w)
+            words[w] = Le32(ph.data() + 4 * w) ^ mask;
+        const uint64_t dataSize = words[2];
+        if (dataSize > static_cast<uint64_t>(length - map.Seeker - 32))
+            Damaged("a page of the section " + name + " passes the end of the file");
+        const std::vector<uint8_t> data = readAt(map.Seeker + 32, dataSize);
+        if (descriptor.IsCompressed()) {
+            page.clear();
+            DwgLZ77AC18Decompressor::DecompressBytes(data.data(), data.size(), page, descriptor.DecompressedSize);
+            page.resize(std::max<size_t>(page.size(), map.DecompressedSize), 0);
+            buffer.insert(buffer.end(), page.begin(), page.begin() + static_cast<ptrdiff_t>(map.DecompressedSize));
+        } else {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(dataSize, map.DecompressedSize));
+            buffer.insert(buffer.end(), data.begin(), data.begin() + static_cast<ptrdiff_t>(n));
+            buffer.resize(buffer.size() + (map.DecompressedSize - n), 0);
+        }
+    }
+    return std::make_shared<io::MemoryStream>(std::move(buffer), true);
+}
+
+// ---- R2007 --------------------------------------------------------------------------------
+
+void DwgReader::ReedSolomonDecoding(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded, size_t decodedSize,
+                                    int factor, int blockSize)
+{
+    size_t at = 0;
+    for (int i = 0; i < factor && static_cast<size_t>(i) < encodedSize && at < decodedSize; ++i) {
+        const size_t n = std::min<size_t>(static_cast<size_t>(blockSize), decodedSize - at);
+        for (size_t k = 0; k < n; ++k) {
+            const size_t from = static_cast<size_t>(i) + k * static_cast<size_t>(factor);
+            if (from >= encodedSize)
+                throw CadException(ErrorKind::IndexOutOfRange, "The DWG file is damaged: a protected block ends early.");
+            decoded[at++] = encoded[from];
+        }
+    }
+}
+
+std::vector<uint8_t> DwgReader::getPageBuffer(uint64_t pageOffset, uint64_t compressedSize, uint64_t uncompressedSize,
+                                              uint64_t correctionFactor, int blockSize)
+{
+    const uint64_t length = static_cast<uint64_t>(fileLength());
+    if (compressedSize > length || correctionFactor == 0 || correctionFactor > 255 ||
+        uncompressedSize > std::min<uint64_t>(kMaxSection, length * kExpansion21 + 0x10000))
+        Damaged("a map of the file has impossible sizes");
+    const uint64_t v = ((compressedSize + 7) & ~uint64_t(7)) * correctionFactor;
+    const uint64_t blocks = (v + static_cast<uint64_t>(blockSize) - 1) / static_cast<uint64_t>(blockSize);
+    if (pageOffset > length || blocks * 255 > length)
+        Damaged("a map of the file lies outside it");
+    const std::vector<uint8_t> encoded = readAt(static_cast<int64_t>(pageOffset + 0x480), blocks * 255);
+    std::vector<uint8_t> decoded(static_cast<size_t>(v));
+    ReedSolomonDecoding(encoded.data(), encoded.size(), decoded.data(), decoded.size(), static_cast<int>(blocks),
+                        blockSize);
+    std::vector<uint8_t> out(static_cast<size_t>(uncompressedSize));
+    DwgLZ77AC21Decompressor::Decompress(decoded.data(), 0, static_cast<size_t>(compressedSize), out.data(), out.size());
+    return out;
+}
+
+void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
+{
+    const std::vector<uint8_t> meta = readAt(0, 0x80);
+    readFileMetaData(header, meta.data());
+    const std::vector<uint8_t> area = readAt(0x80, 0x400);
+    std::vector<uint8_t> decoded(717);
+    ReedSolomonDecoding(area.data(), area.size(), decoded.data(), decoded.size(), 3, 239);
+    const int32_t compressedLength = static_cast<int32_t>(Le32(decoded.data() + 0x18));
+    if (compressedLength < 0)
+        throw CadException(ErrorKind::NotImplemented, "Uncompressed R2007 file headers are not implemented.");
+    if (static_cast<size_t>(compressedLength) > decoded.size() - 0x20)
+        Damaged("the file header's data passes its area");
+    std::vector<uint8_t> fields(Dwg21CompressedMetadata::kFieldCount * 8);
+    DwgLZ77AC21Decompressor::Decompress(decoded.data(), 0x20, static_cast<size_t>(compressedLength), fields.data(),
+                                        fields.size());
+    Dwg21CompressedMetadata &m = header.CompressedMetadata;
+    for (int i = 0; i < Dwg21CompressedMetadata::kFieldCount; ++i)
+        m.Fields()[i] = Le64(fields.data() + 8 * i);
+
+    // The page map: (size, id) pairs; addresses follow from the sizes.
+    {
+        const std::vector<uint8_t> map = getPageBuffer(m.PagesMapOffset, m.PagesMapSizeCompressed,
+                                                       m.PagesMapSizeUncompressed, m.PagesMapCorrectionFactor, 239);
+        MapCursor c{map, 0, "the page map"};
+        int64_t address = 0;
+        const int64_t length = fileLength();
+        while (c.Left() >= 16) {
+            const int64_t size = static_cast<int64_t>(c.RLL());
+            const int64_t id = static_cast<int64_t>(c.RLL());
+            if (size < 0 || size > length || address > length || id == INT64_MIN || id > INT32_MAX || id < -INT32_MAX)
+                Damaged("the page map lists a page outside the file");
+            const int32_t number = static_cast<int32_t>(id < 0 ? -id : id);
+            if (!header.Records.emplace(number, DwgSectionLocatorRecord(number, address, size)).second)
+                throw CadException(ErrorKind::DuplicateKey,
+                                   "An item with the same key has already been added. Key: " + std::to_string(number));
+            address += size;
+        }
+    }
+
+    auto sectionMapPage = header.Records.find(static_cast<int32_t>(m.SectionsMapId));
+    if (m.SectionsMapId > INT32_MAX || sectionMapPage == header.Records.end())
+        throw CadException(ErrorKind::KeyNotFound,
+                           "The given key '" + std::to_string(m.SectionsMapId) + "' was not present in the dictionary.");
+    const std::vector<uint8_t> map =
+        getPageBuffer(static_cast<uint64_t>(sectionMapPage->second.Seeker), m.SectionsMapSizeCompressed,
+                      m.SectionsMapSizeUncompressed, m.SectionsMapCorrectionFactor, 239);
+    MapCursor c{map, 0, "the section map"};
+    const uint64_t sectionCap = std::min<uint64_t>(kMaxSection, uint64_t(fileLength()) * kExpansion21 + 0x10000);
+    while (c.Left() >= 64) {
+        DwgSectionDescriptor descriptor;
+        descriptor.CompressedSize = c.RLL();
+        descriptor.DecompressedSize = c.RLL();
+        descriptor.Encrypted = static_cast<int32_t>(c.RLL());
+        descriptor.HashCode = c.RLL();
+        const int64_t nameLength = static_cast<int64_t>(c.RLL());
+        c.RLL();
+        descriptor.Encoding = c.RLL();
+        const uint64_t pageCount = c.RLL();
+        if (nameLength < 0 || static_cast<uint64_t>(nameLength) > c.Left() || pageCount > c.Left() / 56)
+            Damaged("a section of the section map has impossible sizes");
+        descriptor.PageCount = static_cast<int32_t>(pageCount);
+        const uint8_t *name = c.Take(static_cast<size_t>(nameLength));
+        std::u16string units;
+        for (int64_t k = 0; k + 1 < nameLength; k += 2) {
+            const char16_t u = static_cast<char16_t>(name[k] | name[k + 1] << 8);
+            if (u != 0)
+                units.push_back(u);
+        }
+        descriptor.Name = io::Utf16ToUtf8(units);
+        uint64_t position = 0;
+        for (uint64_t p = 0; p < pageCount; ++p) {
+            DwgLocalSectionMap page;
+            page.Compression = 2;
+            page.Offset = c.RLL();
+            page.Size = static_cast<int64_t>(c.RLL());
+            page.PageNumber = static_cast<int32_t>(c.RLL());
+            page.DecompressedSize = c.RLL();
+            page.CompressedSize = c.RLL();
+            page.Checksum = c.RLL();
+            page.CRC = c.RLL();
+            if (page.Offset > sectionCap || page.DecompressedSize > sectionCap)
+                Damaged("a page of the section " + descriptor.Name + " has impossible sizes");
+            if (position < page.Offset) {
+                DwgLocalSectionMap empty;
+                empty.IsEmpty = true;
+                empty.Offset = position;
+                empty.DecompressedSize = page.Offset - position;
+                descriptor.LocalSections.push_back(empty);
+            }
+            descriptor.LocalSections.push_back(page);
+            position = page.Offset + page.DecompressedSize;
+        }
+        if (nameLength > 0)
+            header.AddSection(std::move(descriptor));
+    }
+}
+
+std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer21(DwgFileHeaderAC21 &header, const std::string &name)
+{
+    auto it = header.Descriptors.find(name);
+    if (it == header.Descriptors.end())
+        return nullptr;
+    const DwgSectionDescriptor &descriptor = it->second;
+    uint64_t total = 0;
+    for (const auto &map : descriptor.LocalSections)
+        total += map.DecompressedSize;
+    if (total > kMaxSection)
+        Damaged("the section " + name + " is too large");
+    std::vector<uint8_t> buffer;
+    buffer.reserve(static_cast<size_t>(total));
+    for (const auto &map : descriptor.LocalSections) {
+        if (map.IsEmpty) {
+            buffer.resize(buffer.size() + map.DecompressedSize, 0);
+            continue;
+        }
+        auto record = header.Records.find(map.PageNumber);
+        if (record == header.Records.end())
+            throw CadException(ErrorKind::KeyNotFound,
+                               "The given key '" + std::to_string(map.PageNumber) + "' was not present in the dictionary.");
+        std::vector<uint8_t> page = readAt(record->second.Seeker + 0x480, static_cast<uint64_t>(record->second.Size));
+        if (descriptor.Encoding && *descriptor.Encoding == 4) {
+            const uint64_t v = (map.CompressedSize + 7) & ~uint64_t(7);
+            const uint64_t blocks = (v + 250) / 251;
+            if (blocks * 251 > page.size() * 2 + 251 || v > page.size())
+                Damaged("a page of the section " + name + " is shorter than its data");
+            std::vector<uint8_t> plain(static_cast<size_t>(blocks * 251));
+            ReedSolomonDecoding(page.data(), page.size(), plain.data(), plain.size(), static_cast<int>(blocks), 251);
+            page = std::move(plain);
+        }
+        if (map.CompressedSize != map.DecompressedSize) {
+            if (map.CompressedSize > page.size())
+                Damaged("a page of the section " + name + " is shorter than its data");
+            const size_t at = buffer.size();
+            buffer.resize(at + map.DecompressedSize, 0);
+            DwgLZ77AC21Decompressor::Decompress(page.data(), 0, static_cast<size_t>(map.CompressedSize),
+                                                buffer.data() + at, static_cast<size_t>(map.DecompressedSize));
+        } else {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(map.DecompressedSize, page.size()));
+            buffer.insert(buffer.end(), page.begin(), page.begin() + static_cast<ptrdiff_t>(n));
+            buffer.resize(buffer.size() + (map.DecompressedSize - n), 0);
+        }
+    }
+    return std::make_shared<io::MemoryStream>(std::move(buffer), true);
+}
+
+// ---- sections -----------------------------------------------------------------------------
+
+std::shared_ptr<io::MemoryStream> DwgReader::GetSectionBuffer(const std::string &name)
+{
+    DwgFileHeader &header = FileHeader();
+    if (auto *ac21 = dynamic_cast<DwgFileHeaderAC21 *>(&header))
+        return getSectionBuffer21(*ac21, name);
+    if (auto *ac18 = dynamic_cast<DwgFileHeaderAC18 *>(&header))
+        return getSectionBuffer18(*ac18, name);
+    return getSectionBuffer15(dynamic_cast<DwgFileHeaderAC15 &>(header), name);
+}
+
+std::unique_ptr<DwgStreamReaderBase> DwgReader::GetSectionStream(const std::string &name)
+{
+    DwgFileHeader &header = FileHeader();
+    if (!dynamic_cast<DwgFileHeaderAC18 *>(&header)) {
+        // R13-R2000: a reader on the file itself, at the section's address.
+        auto &records = dynamic_cast<DwgFileHeaderAC15 &>(header).Records;
+        const auto number = DwgSectionDefinition::GetSectionLocatorByName(name);
+        if (!number)
+            return nullptr;
+        auto it = records.find(*number);
+        if (it == records.end())
+            return nullptr;
+        if (it->second.Seeker < 0 || it->second.Seeker > fileLength())
+            Damaged("the section " + name + " lies outside the file");
+        auto reader = DwgStreamReaderBase::GetStreamHandler(header.AcadVersion, fileStream_->GetStream(), encoding_);
+        reader->SetPosition(it->second.Seeker);
+        return reader;
+    }
+    auto buffer = GetSectionBuffer(name);
+    if (!buffer)
+        return nullptr;
+    return DwgStreamReaderBase::GetStreamHandler(header.AcadVersion, buffer, encoding_);
+}
+
+} // namespace ostrel::dwg
