@@ -46,6 +46,7 @@ constexpr uint64_t kMaxPageSize = 0x100000;
 constexpr uint64_t kExpansion18 = 256;
 constexpr uint64_t kExpansion21 = 0x4000;
 constexpr uint64_t kMaxSection = uint64_t(1) << 31;
+constexpr uint64_t kMaxMap21 = uint64_t(64) << 20;
 
 } // namespace
 
@@ -271,10 +272,13 @@ void DwgReader::readFileHeaderAC18(DwgFileHeaderAC18 &header)
         const uint64_t pageSize = descriptor.DecompressedSize;
         if (pageSize == 0 || pageSize > kMaxPageSize)
             Damaged("the section " + descriptor.Name + " has a page size of " + std::to_string(pageSize));
-        if (descriptor.CompressedSize > sectionCap)
-            Damaged("the section " + descriptor.Name + " is larger than the file can hold");
         if (descriptor.PageCount < 0 || uint64_t(descriptor.PageCount) * 16 > c.Left())
             Damaged("the section " + descriptor.Name + " lists more pages than the map holds");
+        // Its pages, a tail and the holes the file's size allows.
+        const uint64_t cap = std::min(sectionCap, std::max<uint64_t>((uint64_t(descriptor.PageCount) + 1) * pageSize,
+                                                                      uint64_t(length) * kExpansion18));
+        if (descriptor.CompressedSize > cap)
+            Damaged("the section " + descriptor.Name + " is larger than the file can hold");
         uint64_t total = 0;
         auto addEmpty = [&] {
             DwgLocalSectionMap empty;
@@ -290,7 +294,7 @@ void DwgReader::readFileHeaderAC18(DwgFileHeaderAC18 &header)
             page.PageNumber = static_cast<int32_t>(c.RL());
             page.CompressedSize = c.RL();
             page.Offset = c.RLL();
-            if (page.Offset > sectionCap)
+            if (page.Offset > cap)
                 Damaged("a page of the section " + descriptor.Name + " starts past its end");
             while (total < page.Offset)
                 addEmpty();
@@ -325,7 +329,6 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC1
     if (total > kMaxSection)
         Damaged("the section " + name + " is too large");
     std::vector<uint8_t> buffer;
-    buffer.reserve(static_cast<size_t>(total));
     std::vector<uint8_t> page;
     const int64_t length = fileLength();
     for (const auto &map : descriptor.LocalSections) {
@@ -379,7 +382,7 @@ std::vector<uint8_t> DwgReader::getPageBuffer(uint64_t pageOffset, uint64_t comp
 {
     const uint64_t length = static_cast<uint64_t>(fileLength());
     if (compressedSize > length || correctionFactor == 0 || correctionFactor > 255 ||
-        uncompressedSize > std::min<uint64_t>(kMaxSection, length * kExpansion21 + 0x10000))
+        uncompressedSize > std::min<uint64_t>(kMaxMap21, compressedSize * kExpansion21 + 0x1000))
         Damaged("a map of the file has impossible sizes");
     const uint64_t v = ((compressedSize + 7) & ~uint64_t(7)) * correctionFactor;
     const uint64_t blocks = (v + static_cast<uint64_t>(blockSize) - 1) / static_cast<uint64_t>(blockSize);
@@ -441,7 +444,7 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
         getPageBuffer(static_cast<uint64_t>(sectionMapPage->second.Seeker), m.SectionsMapSizeCompressed,
                       m.SectionsMapSizeUncompressed, m.SectionsMapCorrectionFactor, 239);
     MapCursor c{map, 0, "the section map"};
-    const uint64_t sectionCap = std::min<uint64_t>(kMaxSection, uint64_t(fileLength()) * kExpansion21 + 0x10000);
+    const uint64_t sectionCap = kMaxSection;
     while (c.Left() >= 64) {
         DwgSectionDescriptor descriptor;
         descriptor.CompressedSize = c.RLL();
@@ -452,8 +455,11 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
         c.RLL();
         descriptor.Encoding = c.RLL();
         const uint64_t pageCount = c.RLL();
-        if (nameLength < 0 || static_cast<uint64_t>(nameLength) > c.Left() || pageCount > c.Left() / 56)
+        if (nameLength < 0 || static_cast<uint64_t>(nameLength) > c.Left() || pageCount > c.Left() / 56 ||
+            (pageCount > 0 && (descriptor.DecompressedSize == 0 || descriptor.DecompressedSize > kMaxPageSize)))
             Damaged("a section of the section map has impossible sizes");
+        const uint64_t cap = std::min(sectionCap, std::max<uint64_t>((pageCount + 1) * descriptor.DecompressedSize,
+                                                                      uint64_t(fileLength()) * kExpansion18));
         descriptor.PageCount = static_cast<int32_t>(pageCount);
         const uint8_t *name = c.Take(static_cast<size_t>(nameLength));
         std::u16string units;
@@ -474,7 +480,7 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
             page.CompressedSize = c.RLL();
             page.Checksum = c.RLL();
             page.CRC = c.RLL();
-            if (page.Offset > sectionCap || page.DecompressedSize > sectionCap)
+            if (page.Offset > cap || page.DecompressedSize > descriptor.DecompressedSize)
                 Damaged("a page of the section " + descriptor.Name + " has impossible sizes");
             if (position < page.Offset) {
                 DwgLocalSectionMap empty;
@@ -503,7 +509,6 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer21(DwgFileHeaderAC2
     if (total > kMaxSection)
         Damaged("the section " + name + " is too large");
     std::vector<uint8_t> buffer;
-    buffer.reserve(static_cast<size_t>(total));
     for (const auto &map : descriptor.LocalSections) {
         if (map.IsEmpty) {
             buffer.resize(buffer.size() + map.DecompressedSize, 0);

@@ -1,6 +1,7 @@
 // DWG containers and their compression: the R2004 LZ77 both ways and the R2007 form read,
 // named sections laid out as a file of each version family and read back by name, the fixed
 // bytes of the headers, and damaged containers failing cleanly.
+#include "dwg_ac21_test_container.h"
 #include "dwg/crc.h"
 #include "dwg/dwg_file_header_writer.h"
 #include "dwg/dwg_lz77.h"
@@ -562,4 +563,54 @@ TEST(DwgContainer, DamagedContainersFailCleanly)
     many[0x16] = 0xFF;
     DwgReader r1(StreamOf(many));
     EXPECT_NE(FailureOf([&] { r1.FileHeader(); }).find("damaged"), std::string::npos);
+}
+
+TEST(DwgContainer, R2007ContainersReadByName)
+{
+    Bytes two = Random(0x7400 * 2 + 1, 21);
+    Bytes twoZero = two;
+    twoZero.back() = 0;
+    const std::vector<dwg_test::AC21Section> sections = {
+        {D::Header, Random(0x7400, 22)},
+        {D::Classes, two, true, true},
+        {D::AcDbObjects, twoZero},
+        {D::Handles, Random(1, 23), true, true},
+        {D::Template, {}},
+        {D::SummaryInfo, Random(0x100, 24), false},
+        {D::AppInfo, Random(0x7400 + 40, 25), false, true},
+    };
+    const Bytes file = dwg_test::MakeAC21Container(sections);
+    DwgReader reader(StreamOf(file));
+    auto &header = dynamic_cast<DwgFileHeaderAC21 &>(reader.FileHeader());
+    EXPECT_EQ(header.AcadVersion, ACadVersion::AC1021);
+    EXPECT_EQ(header.CompressedMetadata.StreamVersion, 0x60100u);
+    EXPECT_EQ(header.DrawingCodePage, io::CodePage::Windows1252);
+    for (const auto &s : sections) {
+        auto buffer = reader.GetSectionBuffer(s.name);
+        ASSERT_TRUE(buffer) << s.name;
+        EXPECT_EQ(buffer->ToArray(), s.content) << s.name;
+    }
+    EXPECT_FALSE(reader.GetSectionBuffer(D::Preview));
+    EXPECT_EQ(reader.GetSectionStream(D::Handles)->ReadByte(), sections[3].content[0]);
+
+    // Damaged copies fail cleanly.
+    std::mt19937 rng(66);
+    int failures = 0;
+    for (int i = 0; i < 300; ++i) {
+        Bytes bad = file;
+        if (i % 3 == 0) {
+            bad.resize(rng() % bad.size());
+        } else {
+            for (int k = 0; k < 4; ++k)
+                bad[0x80 + rng() % (bad.size() - 0x80)] = static_cast<uint8_t>(rng());
+        }
+        try {
+            DwgReader r(StreamOf(bad));
+            for (const auto &s : sections)
+                r.GetSectionBuffer(s.name);
+        } catch (const CadException &) {
+            ++failures;
+        }
+    }
+    EXPECT_GT(failures, 50);
 }
