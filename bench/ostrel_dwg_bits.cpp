@@ -2,6 +2,7 @@
 // the byte boundary so every byte read goes through the shifted path.
 #include "dwg/dwg_stream_reader.h"
 #include "dwg/dwg_stream_writer.h"
+#include "ostrel_dwg_mixed_codes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,22 +14,6 @@ using namespace ostrel::dwg;
 namespace {
 
 constexpr int64_t kTarget = 10 * 1024 * 1024;
-
-// One group of mixed codes, the mix of an object record: flags, counts, coordinates, handles,
-// a colour and a short text.
-void WriteGroup(IDwgStreamWriter &w, int i)
-{
-    w.WriteBit(i & 1);
-    w.WriteBitShort(static_cast<int16_t>(i % 300));
-    w.WriteBitLong(i * 7919);
-    w.WriteBitDouble(i * 0.25);
-    w.Write3BitDouble(math::XYZ(i, 1.0, i * -0.5));
-    w.Write2BitDoubleWithDefault(math::XY(i + 0.5, 2.0), math::XY(i, 2.0));
-    w.WriteRawDouble(i * 1e-3);
-    w.HandleReference(document::DwgReferenceType::SoftPointer, static_cast<uint64_t>(i) * 31);
-    w.WriteCmColor(document::Color(static_cast<int16_t>(i % 256)));
-    w.WriteVariableText("LAYER-12");
-}
 
 void ReadGroup(IDwgStreamReader &r, double &sink)
 {
@@ -53,13 +38,7 @@ const Buffer &MixedCodes()
 {
     static const Buffer buffer = [] {
         Buffer b;
-        auto stream = std::make_shared<io::MemoryStream>();
-        auto w = DwgStreamWriterBase::GetStreamWriter(document::ACadVersion::AC1018, stream, nullptr);
-        w->WriteBit(true);
-        while (w->PositionInBits() < kTarget * 8)
-            WriteGroup(*w, b.groups++);
-        w->WriteSpearShift();
-        b.bytes = stream->ToArray();
+        b.bytes = bench::WriteMixedCodes(kTarget, b.groups);
         return b;
     }();
     return buffer;
@@ -88,7 +67,7 @@ void BM_DwgBitWriter(benchmark::State &state)
         auto w = DwgStreamWriterBase::GetStreamWriter(document::ACadVersion::AC1018, stream, nullptr);
         w->WriteBit(true);
         for (int i = 0; i < b.groups; ++i)
-            WriteGroup(*w, i);
+            bench::WriteGroup(*w, i);
         w->WriteSpearShift();
         benchmark::DoNotOptimize(stream->Length());
     }

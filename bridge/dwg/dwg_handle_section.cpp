@@ -1,0 +1,125 @@
+#include "dwg/dwg_handle_section.h"
+
+#include "dwg/crc.h"
+#include "io/cad_exception.h"
+#include "io/endian_converter.h"
+
+namespace ostrel::dwg {
+
+DwgHandleReader::DwgHandleReader(document::ACadVersion version, IDwgStreamReader &reader)
+    : DwgSectionIO(version), _sreader(reader)
+{
+}
+
+std::map<uint64_t, int64_t> DwgHandleReader::Read()
+{
+    std::map<uint64_t, int64_t> map;
+    for (;;) {
+        uint64_t handle = 0;
+        int64_t position = 0;
+        const int16_t size = _sreader.ReadShort(*io::BigEndianConverter::Instance());
+        if (size == 2)
+            break;
+        const int64_t end = _sreader.Position() + std::min<int64_t>(size - 2, 2032);
+        while (_sreader.Position() < end) {
+            const uint64_t d = _sreader.ReadModularChar();
+            handle += d;
+            position += _sreader.ReadSignedModularChar();
+            if (d > 0)
+                map[handle] = position;
+            else
+                notify("Negative offset: " + std::to_string(d) + " for the handle: " + std::to_string(handle),
+                       io::NotificationType::Warning);
+        }
+        // The CRC, not compared.
+        _sreader.ReadShort(*io::BigEndianConverter::Instance());
+    }
+    return map;
+}
+
+namespace {
+
+size_t ModularChar(uint64_t value, uint8_t *out)
+{
+    size_t n = 0;
+    while (value >= 0x80) {
+        out[n++] = static_cast<uint8_t>((value & 0x7F) | 0x80);
+        value >>= 7;
+    }
+    out[n++] = static_cast<uint8_t>(value);
+    return n;
+}
+
+size_t SignedModularChar(int32_t value, uint8_t *out)
+{
+    const bool negative = value < 0;
+    uint64_t magnitude = negative ? uint64_t(0) - static_cast<uint64_t>(static_cast<int64_t>(value))
+                                  : static_cast<uint64_t>(value);
+    size_t n = 0;
+    while (magnitude >= 64) {
+        out[n++] = static_cast<uint8_t>((magnitude & 0x7F) | 0x80);
+        magnitude >>= 7;
+    }
+    out[n++] = static_cast<uint8_t>(magnitude | (negative ? 0x40 : 0));
+    return n;
+}
+
+} // namespace
+
+DwgHandleWriter::DwgHandleWriter(document::ACadVersion version, std::shared_ptr<io::MemoryStream> stream,
+                                 const std::map<uint64_t, int64_t> &handleMap)
+    : DwgSectionIO(version), _stream(std::move(stream)), _handleMap(handleMap)
+{
+    if (!_stream)
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
+}
+
+void DwgHandleWriter::processPosition(int64_t page)
+{
+    const int64_t end = _stream->Position();
+    const uint16_t n = static_cast<uint16_t>(end - page);
+    const uint8_t size[2] = {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    _stream->SetPosition(page);
+    _stream->Write(size, 2);
+    std::vector<uint8_t> bytes(static_cast<size_t>(end - page));
+    _stream->SetPosition(page);
+    _stream->Read(bytes.data(), bytes.size());
+    _stream->SetPosition(end);
+    const uint16_t crc = CRC::ApplyCrc8(0xC0C1, bytes);
+    const uint8_t check[2] = {static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
+    _stream->Write(check, 2);
+}
+
+void DwgHandleWriter::Write(int32_t sectionOffset)
+{
+    static const uint8_t zero[2] = {0, 0};
+    int64_t page = _stream->Position();
+    _stream->Write(zero, 2);
+    uint64_t lastHandle = 0;
+    int64_t lastPosition = 0;
+    uint8_t mc[10], smc[5];
+    for (const auto &[h, v] : _handleMap) {
+        const int64_t p = v + sectionOffset;
+        size_t a = ModularChar(h - lastHandle, mc);
+        size_t b = SignedModularChar(static_cast<int32_t>(p - lastPosition), smc);
+        if (_stream->Position() + static_cast<int64_t>(a + b) - page > kMaxPageSize) {
+            processPosition(page);
+            page = _stream->Position();
+            _stream->Write(zero, 2);
+            if (h == 0)
+                throw CadException(ErrorKind::InvalidOperation, "The object map cannot start a page with handle 0.");
+            a = ModularChar(h, mc);
+            b = SignedModularChar(static_cast<int32_t>(p), smc);
+        }
+        _stream->Write(mc, a);
+        _stream->Write(smc, b);
+        lastHandle = h;
+        lastPosition = p;
+    }
+    processPosition(page);
+    page = _stream->Position();
+    _stream->Write(zero, 2);
+    processPosition(page);
+}
+
+} // namespace ostrel::dwg
