@@ -23,17 +23,25 @@ DwgMergedReader::DwgMergedReader(std::shared_ptr<IDwgStreamReader> mainReader,
                                  std::shared_ptr<IDwgStreamReader> handleReader)
     : _mainReader(std::move(mainReader)), _textReader(std::move(textReader)), _handleReader(std::move(handleReader))
 {
-    if (!_mainReader || !_textReader || !_handleReader)
+    if (!_mainReader || !_textReader)
         throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "reader");
 }
 
 int DwgMergedReader::BitShift() const { Refused(); }
 
+IDwgStreamReader &DwgMergedReader::handles()
+{
+    if (!_handleReader)
+        throw CadException(ErrorKind::InvalidOperation, "This merged object reader has no handle data.");
+    return *_handleReader;
+}
+
 void DwgMergedReader::SetEncoding(std::shared_ptr<const io::Encoding> encoding)
 {
     _mainReader->SetEncoding(encoding);
     _textReader->SetEncoding(encoding);
-    _handleReader->SetEncoding(std::move(encoding));
+    if (_handleReader)
+        _handleReader->SetEncoding(std::move(encoding));
 }
 
 void DwgMergedReader::SetPosition(int64_t) { Refused(); }

@@ -11,7 +11,8 @@ namespace ostrel::dwg {
 // handle data, the rest to the main data. Positioning of the whole is refused.
 class DwgMergedReader : public IDwgStreamReader {
 public:
-    // The text reader may be the main reader itself (before R2007).
+    // The text reader may be the main reader itself (before R2007); the handle reader may be
+    // null for data without handles.
     DwgMergedReader(std::shared_ptr<IDwgStreamReader> mainReader, std::shared_ptr<IDwgStreamReader> textReader,
                     std::shared_ptr<IDwgStreamReader> handleReader);
 
@@ -25,11 +26,11 @@ public:
 
     void Advance(int count) override { _mainReader->Advance(count); }
     void AdvanceByte() override;
-    uint64_t HandleReference() override { return _handleReader->HandleReference(); }
-    uint64_t HandleReference(uint64_t referenceHandle) override { return _handleReader->HandleReference(referenceHandle); }
+    uint64_t HandleReference() override { return handles().HandleReference(); }
+    uint64_t HandleReference(uint64_t referenceHandle) override { return handles().HandleReference(referenceHandle); }
     uint64_t HandleReference(uint64_t referenceHandle, document::DwgReferenceType &referenceType) override
     {
-        return _handleReader->HandleReference(referenceHandle, referenceType);
+        return handles().HandleReference(referenceHandle, referenceType);
     }
     int64_t PositionInBits() const override { return _mainReader->PositionInBits(); }
 
@@ -82,6 +83,8 @@ public:
     void SetPositionInBits(int64_t position) override { _mainReader->SetPositionInBits(position); }
 
 private:
+    IDwgStreamReader &handles();
+
     std::shared_ptr<IDwgStreamReader> _mainReader;
     std::shared_ptr<IDwgStreamReader> _textReader;
     std::shared_ptr<IDwgStreamReader> _handleReader;
