@@ -18,6 +18,7 @@ struct UndoHistory {
     uint64_t redo_bytes[kUndoLimit];
     uint64_t budget_bytes;            // bytes both stacks may hold; 0 = the default (undo_budget)
     uint8_t shortened;                // set when steps were dropped to stay within the budget
+    int32_t noticed_steps;            // steps named by the last notice plus one; 0 = none yet
 };
 
 // Releases every snapshot and clears the history (the budget stays).

@@ -118,6 +118,9 @@ void undo_budget_notice(Document *doc)
 {
     if (!doc->undo.shortened) return;
     doc->undo.shortened = 0;
+    // Once per depth: a history that stays at its shortened depth is not announced again.
+    if (doc->undo.noticed_steps == doc->undo.undo_count + 1) return;
+    doc->undo.noticed_steps = doc->undo.undo_count + 1;
     log_printf(doc, "Undo history shortened to %d steps to stay within memory.", (int)doc->undo.undo_count);
 }
 

@@ -9,8 +9,8 @@ struct Drawing;
 // Adds a command-made entity: lock guard of module runs, optional undo snapshot, UCS to world
 // for commands that draw in the UCS, style and linetype defaults, fresh handle, commit.
 void command_add_entity(Document *doc, bool record_undo, EntityRecord e);
-// Logs "Undo history shortened to N steps to stay within memory." once after the history
-// dropped steps for its budget.
+// Logs "Undo history shortened to N steps to stay within memory." after the history dropped
+// steps for its budget, once for each depth it is shortened to.
 void undo_budget_notice(Document *doc);
 // Marks the document changed after an edit of its live drawing and tells the modules.
 void edit_commit(Document *doc);

@@ -19,6 +19,11 @@ TEST(UndoBudget, EditsPastTheBudgetLogTheShortenedHistory)
     EXPECT_TRUE(d.logged("Undo history shortened to " + std::to_string(d.doc->undo.undo_count) +
                          " steps to stay within memory."));
     EXPECT_EQ(d.doc->drawing.entities.count, 2007u);
+    // A history that stays at its shortened depth is announced once, not at every edit.
+    int notices = 0;
+    for (int32_t i = 0; i < d.doc->log_count; ++i)
+        notices += std::string(d.doc->message_log[i]).rfind("Undo history shortened", 0) == 0;
+    EXPECT_LE(notices, 2);
     const int32_t kept = d.doc->undo.undo_count;
     for (int32_t i = 0; i < kept; ++i) d.run("UNDO");
     EXPECT_EQ(d.doc->drawing.entities.count, 2007u - kept);
