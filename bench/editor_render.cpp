@@ -4,11 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
+#include "model/cxf_font.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
+#include "model/layouts.h"
 #include "view/pick.h"
 #include "view/render_walk.h"
 #include "view/select_window.h"
@@ -212,6 +218,57 @@ void BM_WindowSelection(benchmark::State &state)
     state.counters["selected"] = (double)entity_list_count_selected(&d->entities);
 }
 BENCHMARK(BM_WindowSelection)->Unit(benchmark::kMillisecond);
+
+// A sheet of four viewports onto a 200,000-entity model: each viewport draws model space
+// through the clip sink (mapped into paper space and clipped to its frame).
+void BM_LayoutFourViewports(benchmark::State &state)
+{
+    static Drawing d;
+    static bool built = false;
+    if (!built) {
+        // Texts in viewports are stroked with the shipped fonts (build/fonts beside build/bench).
+        char exe[PATH_MAX];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        if (n > 0) {
+            exe[n] = 0;
+            if (char *slash = std::strrchr(exe, '/')) slash[1] = 0;
+            font_dir_set((std::string(exe) + "../").c_str());
+        }
+        build(&d, 200000);
+        char msg[128];
+        layout_create(&d, "Sheet", msg, sizeof msg);
+        layout_activate(&d, 1);
+        for (int k = 0; k < 4; k++) {
+            EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
+            v.p0 = Vec3{78.0 + 141.0 * (k % 2), 55.0 + 100.0 * (k / 2), 0};
+            v.vp_width = 136;
+            v.vp_height = 95;
+            v.view_direction = Vec3{0, 0, 1};
+            v.vp_id = 2 + k;
+            v.vp_status = 1;
+            // Two views of the whole model, two of a quarter of it.
+            v.view_centre = Vec3{1500, 300, 0};
+            v.view_height = k < 2 ? 700 : 175;
+            entity_list_append(&d.entities, v);
+        }
+        built = true;
+    }
+    Counts counts{};
+    for (auto _ : state) {
+        counts = Counts{};
+        RenderSink sink{};
+        sink.on_segment = count_segment;
+        sink.on_text = count_text;
+        sink.user = &counts;
+        sink.pixels_per_unit = 4;
+        render_drawing(&d, &sink);
+        benchmark::DoNotOptimize(counts.segments);
+    }
+    if (!font_available("Standard.cxf")) state.SkipWithError("fonts/Standard.cxf is missing");
+    state.counters["segments"] = (double)counts.segments;
+    state.counters["model entities/s"] = benchmark::Counter(4.0 * 200000, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LayoutFourViewports)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -90,6 +90,11 @@ struct Document {
     int32_t view_code;
     int32_t view_mode;
     Vec3 ucs_origin, ucs_x_axis, ucs_y_axis;
+    // paper space: the sheet view kept while model space is edited through a viewport
+    double paper_view_scale, paper_pan_x, paper_pan_y;
+    int64_t active_viewport;         // index of that VIEWPORT in the parked paper-space list
+    uint64_t viewport_store_stamp;   // change stamp after the last viewport view store
+    int32_t viewport_store_id;       // id of the viewport it stored into
     Vec3 ucs_history_origin[kUcsHistoryLimit];
     Vec3 ucs_history_x_axis[kUcsHistoryLimit];
     Vec3 ucs_history_y_axis[kUcsHistoryLimit];

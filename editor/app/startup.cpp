@@ -25,6 +25,7 @@
 #include "model/image.h"
 #include "model/memory.h"
 #include "modules/module_host.h"
+#include "output/viewport_undo.h"
 #include "view/screen_sink.h"
 #include "view/view_render.h"
 
@@ -462,6 +463,8 @@ int app_main(int argc, char **argv)
         SDL_free(base);
     }
     font_dir_set(app->base_folder);
+    viewport_undo_hooks.transaction_open = document_transaction_open;
+    viewport_undo_hooks.post_event = module_event_post_document;
     LuaPackageProbe *probe = (LuaPackageProbe *)mem_calloc_checked(1, sizeof(LuaPackageProbe));
     lua_package_probe(app->base_folder, probe);
     int status;

@@ -5,10 +5,12 @@
 #include "model/kept_records.h"
 #include "model/memory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,52 @@ int32_t group_int(const DxfGroupList *l, GroupRange r, int code, int32_t def)
     return v > 2147483647.0 ? 2147483647 : v < -2147483648.0 ? (int32_t)-2147483647 - 1 : (int32_t)v;
 }
 
+// Handles for the records the layout writer makes: counting up from above every handle in use,
+// or, when that count would pass FFFFFFFFFFFFFFFF, the lowest handles from 256 that no record uses.
+struct HandleSource {
+    uint64_t next;
+    std::vector<uint64_t> used;  // sorted, gap mode only
+    uint64_t at;                 // gap mode: position in used
+    bool gaps;
+};
+
+void handles_from_gaps(const Drawing *d, HandleSource *s)
+{
+    s->gaps = true;
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const DxfGroupList &g = d->kept_records[i].groups;
+        for (uint64_t k = 0; k < g.count; ++k)
+            if (g.items[k].code == 5 || g.items[k].code == 105)
+                s->used.push_back(dxf_handle_parse(g.items[k].value));
+    }
+    auto scan = [&](const EntityList &l) {
+        for (uint64_t i = 0; i < l.count; ++i)
+            if (l.items[i].preserved && l.items[i].preserved->dxf_handle)
+                s->used.push_back(l.items[i].preserved->dxf_handle);
+    };
+    scan(d->entities);
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        scan(d->blocks[b].entities);
+    std::sort(s->used.begin(), s->used.end());
+    s->next = 256;
+    s->at = 0;
+}
+
+uint64_t handle_take(HandleSource *s)
+{
+    if (!s->gaps)
+        return s->next++;
+    for (;;) {
+        while (s->at < s->used.size() && s->used[s->at] < s->next)
+            ++s->at;
+        if (s->at < s->used.size() && s->used[s->at] == s->next) {
+            ++s->next;
+            continue;
+        }
+        return s->next++;
+    }
+}
+
 } // namespace
 
 void layout_defaults(LayoutRecord *out, const char *name)
@@ -156,19 +204,18 @@ bool layout_activate(Drawing *d, int n)
 {
     if (n < 0 || n > d->layout_count)
         return false;
+    // Both blocks are looked up before anything moves, so a false answer changes nothing.
+    int32_t target = n > 0 ? layout_block(d, n) : -1;
+    int32_t cur = d->active_layout > 0 ? layout_block(d, d->active_layout) : -1;
+    if ((d->model_space_in_layout || n != d->active_layout) &&
+        ((n > 0 && target < 0) || (d->active_layout > 0 && cur < 0)))
+        return false;
     if (d->model_space_in_layout) {
-        int32_t cur = layout_block(d, d->active_layout);
-        if (cur < 0)
-            return false;
         swap_lists(&d->entities, &d->blocks[cur].entities);
         d->model_space_in_layout = 0;
     }
     if (n == d->active_layout)
         return true;
-    int32_t target = n > 0 ? layout_block(d, n) : -1;
-    int32_t cur = d->active_layout > 0 ? layout_block(d, d->active_layout) : -1;
-    if ((n > 0 && target < 0) || (d->active_layout > 0 && cur < 0))
-        return false;
     if (cur >= 0)
         swap_lists(&d->entities, &d->blocks[cur].entities);
     if (target >= 0)
@@ -509,6 +556,11 @@ void layouts_write_objects(Drawing *d)
     scan(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)
         scan(d->blocks[b].entities);
+    HandleSource handles{next, {}, 0, false};
+    // Records made below: two dictionaries and a BLOCK_RECORD and a LAYOUT per layout and model.
+    const uint64_t needed = 2 + 2 * (uint64_t)(d->layout_count + 1);
+    if (next > UINT64_MAX - needed)
+        handles_from_gaps(d, &handles);
     // 3. Root and layout dictionaries.
     int64_t root = -1, layout_dict = -1;
     for (uint64_t i = 0; i < d->kept_count; ++i) {
@@ -538,7 +590,7 @@ void layouts_write_objects(Drawing *d)
         }
     }
     if (root < 0) {
-        root = (int64_t)kept_record_add(d, "OBJECTS", "", "DICTIONARY", next++);
+        root = (int64_t)kept_record_add(d, "OBJECTS", "", "DICTIONARY", handle_take(&handles));
         DxfGroupList *g = &d->kept_records[root].groups;
         dxf_groups_push(g, 330, "0");
         dxf_groups_push(g, 100, "AcDbDictionary");
@@ -546,7 +598,7 @@ void layouts_write_objects(Drawing *d)
     }
     uint64_t root_handle = first_handle(d->kept_records[root]);
     if (layout_dict < 0) {
-        uint64_t h = next++;
+        uint64_t h = handle_take(&handles);
         layout_dict = (int64_t)kept_record_add(d, "OBJECTS", "", "DICTIONARY", h);
         DxfGroupList *g = &d->kept_records[layout_dict].groups;
         char buf[32];
@@ -579,7 +631,7 @@ void layouts_write_objects(Drawing *d)
                 !str_compare_nocase(dxf_groups_find(&d->kept_records[i].groups, 2, ""), L->block_name))
                 br = (int64_t)i;
         if (br < 0) {
-            br = (int64_t)kept_record_add(d, "TABLES", "BLOCK_RECORD", "BLOCK_RECORD", next++);
+            br = (int64_t)kept_record_add(d, "TABLES", "BLOCK_RECORD", "BLOCK_RECORD", handle_take(&handles));
             dxf_groups_push(&d->kept_records[br].groups, 2, L->block_name);
         }
         uint64_t br_handle = first_handle(d->kept_records[br]);
@@ -595,7 +647,7 @@ void layouts_write_objects(Drawing *d)
         }
         bool created = obj < 0;
         if (created) {
-            obj = (int64_t)kept_record_add(d, "OBJECTS", "", "LAYOUT", next++);
+            obj = (int64_t)kept_record_add(d, "OBJECTS", "", "LAYOUT", handle_take(&handles));
             char buf[32];
             std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)dict_handle);
             dxf_groups_push(&d->kept_records[obj].groups, 330, buf);

@@ -84,4 +84,5 @@ struct RenderSink {
   double lineweight_mm;                 // walk: lineweight of the entity drawn
   SinkLineweightFn on_lineweight;       // lineweight change
   uint8_t query_only;                   // skip the analysis preparation
+  uint8_t plot_viewport_borders;        // when plotting, draw viewport frames
 };

@@ -315,8 +315,8 @@ TEST(Executor, EveryCommandTableRowStarts)
             // The echo is one line; a message adds another (or a full log drops its oldest).
             bool messaged = f.doc->log_count > before + 1 ||
                             (f.doc->log_count == kLogLines && f.last_log().rfind("Command: ", 0) != 0);
-            // View modes, DESELECT and REDRAW act silently.
-            static const char *const silent[] = {"RENDER", "WIREFRAME", "HIDE", "SHADE", "DESELECT", "REDRAW"};
+            // View modes, DESELECT, REDRAW and PSPACE in model space act silently.
+            static const char *const silent[] = {"RENDER", "WIREFRAME", "HIDE", "SHADE", "DESELECT", "REDRAW", "PSPACE"};
             bool quiet = false;
             for (const char *w : silent) quiet = quiet || std::strcmp(row->name, w) == 0;
             EXPECT_TRUE(prompted || messaged || quiet) << row->name << (selected ? " with a selection" : "");
