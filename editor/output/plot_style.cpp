@@ -1,4 +1,4 @@
-// Plot style tables: the built-in tables and the .kvplot writer.
+// Plot style tables: the built-in tables and the .kvplot reader and writer.
 #include "output/plot_style.h"
 
 #include <cerrno>
@@ -30,6 +30,60 @@ void plot_style_monochrome(PlotStyleTable *table)
         if (aci == 8 || aci == 9 || aci >= 250) continue;
         table->rows[aci].red = table->rows[aci].green = table->rows[aci].blue = 0;
     }
+}
+
+bool plot_style_read(PlotStyleTable *table, const char *path, char *msg, size_t msg_size)
+{
+    FILE *f = fopen(path, "r");
+    if (!f) {
+        if (msg && msg_size) snprintf(msg, msg_size, "Cannot read plot style: %s", strerror(errno));
+        return false;
+    }
+    PlotStyleTable scratch;
+    plot_style_defaults(&scratch, 0);
+    bool seen[256] = {};
+    bool header = false, ok = true;
+    int rows = 0, line_number = 0;
+    char line[512];
+    while (ok && fgets(line, sizeof line, f)) {
+        ++line_number;
+        const size_t n = strlen(line);
+        // A line without its line feed is taken only as the last line of the file.
+        if (n == 0 || (line[n - 1] != '\n' && !feof(f))) {
+            ok = false;
+            break;
+        }
+        const char *p = line;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p || *p == '\n' || *p == '\r' || *p == '#' || *p == ';') continue;
+        char extra;
+        if (!header) {
+            int version = 0;
+            ok = sscanf(p, "ZELPA_PLOT_STYLE %d %c", &version, &extra) == 1 && version == 1;
+            header = ok;
+            continue;
+        }
+        int aci, r, g, b;
+        double w;
+        ok = sscanf(p, "%d %d %d %d %lf %c", &aci, &r, &g, &b, &w, &extra) == 5 && aci >= 1 && aci <= 255 &&
+             !seen[aci] && r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 && b <= 255 && std::isfinite(w) &&
+             w >= 0 && w <= 10;
+        if (!ok) break;
+        seen[aci] = true;
+        scratch.rows[aci] = PlotStyleEntry{(uint8_t)r, (uint8_t)g, (uint8_t)b, w};
+        ++rows;
+    }
+    if (ferror(f)) ok = false;
+    fclose(f);
+    if (!ok || !header || rows != 255) {
+        if (msg && msg_size)
+            snprintf(msg, msg_size,
+                     "Invalid .kvplot at line %d; require 255 unique ACI rows, RGB 0..255, widths 0..10 mm.", line_number);
+        return false;
+    }
+    *table = scratch;
+    if (msg && msg_size) msg[0] = 0;
+    return true;
 }
 
 bool plot_style_write(const PlotStyleTable *table, const char *path, char *msg, size_t msg_size)

@@ -19,5 +19,7 @@ struct PlotStyleTable {
 void plot_style_defaults(PlotStyleTable *table, int32_t monochrome);
 // Blacks every row except the greys 8, 9 and 250..255.
 void plot_style_monochrome(PlotStyleTable *table);
+// Reads a .kvplot file over the table; false with a message and the table untouched.
+bool plot_style_read(PlotStyleTable *table, const char *path, char *msg, size_t msg_size);
 // Writes a .kvplot file through a temporary name; false with a message.
 bool plot_style_write(const PlotStyleTable *table, const char *path, char *msg, size_t msg_size);

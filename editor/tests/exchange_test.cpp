@@ -11,6 +11,7 @@
 #include "files/dxf_reader.h"
 #include "files/dxf_save.h"
 #include "model/drawing.h"
+#include "model/file_op_guard.h"
 #include "model/memory.h"
 #include "output/exchange.h"
 
@@ -169,6 +170,25 @@ TEST(ExchangeExport, RefusalsWriteNothing)
               "Cannot create export file (check folder or existing .export.tmp file).");
     EXPECT_EQ(app_test::read_file(dir / "out.svg.export.tmp"), "old");
     EXPECT_FALSE(app_test::exists(dir / "out.svg"));
+}
+
+// Cancelled while the second pass writes: no temporary is left and the destination is as it was.
+TEST(StlExport, CancelInTheWritingPassPreservesTheDestination)
+{
+    TempDir dir;
+    Fixture f;
+    for (int i = 0; i < 200000; ++i) f.face(Vec3{(double)i, 0, 0}, Vec3{(double)i + 1, 0, 0}, Vec3{(double)i, 1, 0});
+    app_test::write_file(dir / "out.stl", "old");
+    static std::string temp;
+    temp = dir / "out.stl.export.tmp";
+    file_op_set_progress_callback([](void *, const char *, int64_t) { return app_test::exists(temp) ? 0 : 1; }, nullptr);
+    bool ok;
+    std::string msg = export_to(&f.d, dir / "out.stl", &ok);
+    file_op_set_progress_callback(nullptr, nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(msg, "Exporting drawing cancelled. The current drawing and existing destination were preserved.");
+    EXPECT_FALSE(app_test::exists(temp));
+    EXPECT_EQ(app_test::read_file(dir / "out.stl"), "old");
 }
 
 TEST(SvgExport, ColoursSizesAndOutsideReaders)
