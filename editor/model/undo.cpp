@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "model/memory.h"
+
 void drawing_release(Drawing *d)
 {
     if (!d)
@@ -73,10 +75,28 @@ void drop_oldest(Drawing **stack, uint64_t *bytes, int32_t *count)
     stack[--*count] = nullptr;
 }
 
-// Pushes a snapshot of known size on a stack (the oldest goes at 32), then drops the oldest
-// undo steps and after them the farthest redo steps until both fit the budget.
-void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot, uint64_t size)
+// Gives a list exactly the room its records take (a snapshot grows again only once it is live).
+void list_trim(EntityList *l)
 {
+    if (l->capacity <= l->count)
+        return;
+    if (l->count == 0) {
+        free(l->items);
+        l->items = nullptr;
+    } else {
+        l->items = static_cast<EntityRecord *>(mem_realloc_checked(l->items, l->count * sizeof(EntityRecord)));
+    }
+    l->capacity = l->count;
+}
+
+// Pushes a snapshot on a stack (the oldest goes at 32), then drops the oldest undo steps and
+// after them the farthest redo steps until both fit the budget.
+void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot)
+{
+    list_trim(&snapshot->entities);
+    for (uint64_t i = 0; i < snapshot->block_count; ++i)
+        list_trim(&snapshot->blocks[i].entities);
+    const uint64_t size = drawing_bytes(snapshot);
     Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
     uint64_t *bytes = on_redo ? h->redo_bytes : h->undo_bytes;
     int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
@@ -111,7 +131,10 @@ void clear_redo(UndoHistory *h)
 // empties that stack instead of cloning (so an edit never runs out of memory for its undo).
 void push_clone(UndoHistory *h, bool on_redo, const Drawing *live)
 {
-    const uint64_t size = drawing_bytes(live);
+    uint64_t size = drawing_bytes(live);  // less the spare room the snapshot's lists will not keep
+    size -= (live->entities.capacity - live->entities.count) * sizeof(EntityRecord);
+    for (uint64_t i = 0; i < live->block_count; ++i)
+        size -= (live->blocks[i].entities.capacity - live->blocks[i].entities.count) * sizeof(EntityRecord);
     if (size > undo_budget(h)) {
         Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
         int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
@@ -123,7 +146,7 @@ void push_clone(UndoHistory *h, bool on_redo, const Drawing *live)
         h->shortened = 1;
         return;
     }
-    push_within_budget(h, on_redo, drawing_clone(live), size);
+    push_within_budget(h, on_redo, drawing_clone(live));
 }
 
 }  // namespace
@@ -131,7 +154,7 @@ void push_clone(UndoHistory *h, bool on_redo, const Drawing *live)
 void undo_push_snapshot(UndoHistory *h, Drawing *snapshot)
 {
     clear_redo(h);
-    push_within_budget(h, false, snapshot, drawing_bytes(snapshot));
+    push_within_budget(h, false, snapshot);
 }
 
 void undo_record(UndoHistory *h, const Drawing *live)

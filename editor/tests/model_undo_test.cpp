@@ -173,6 +173,13 @@ TEST_F(UndoHistoryTest, BudgetDropsTheOldestStepsAndKeepsTheNewest)
         EXPECT_EQ(history.undo_count, c.steps) << c.snapshots;
         EXPECT_EQ(history.shortened, c.steps < 10) << c.snapshots;
         EXPECT_EQ(live.entities.count, base + 10) << "the edits themselves never fail";
+        // Snapshots hold exactly their records, and the history counts what they hold.
+        uint64_t held = 0;
+        for (int32_t k = 0; k < history.undo_count; ++k) {
+            EXPECT_EQ(history.undo_snapshots[k]->entities.capacity, history.undo_snapshots[k]->entities.count);
+            held += drawing_bytes(history.undo_snapshots[k]);
+        }
+        EXPECT_EQ(undo_history_bytes(&history), held);
         if (budget) {
             EXPECT_LE(undo_history_bytes(&history), budget);
         }
