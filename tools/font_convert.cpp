@@ -7,6 +7,11 @@
 //       --mono gives every glyph the same advance (a fixed-pitch face).
 //   mirelkan_fontconv ttf INPUT.ttf OUTPUT.ttf
 //       Checks that INPUT is a TrueType/OpenType face and copies it.
+//   mirelkan_fontconv bitmap INPUT.ttf OUTPUT.cpp
+//       Renders code points 32..255 of INPUT in monochrome into 8 x 14 cells
+//       (7 px wide, the rightmost column empty) and writes them as the C++
+//       table kUiBitmapGlyphs[224][14] (bit 7 of a row byte is the leftmost
+//       pixel). 127..159 become a hollow box; 32, 160 and 173 stay blank.
 //
 // Outputs are written to an exclusively created temporary name beside the
 // destination and renamed over it only after a complete write.
@@ -23,6 +28,9 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace {
 
@@ -515,14 +523,84 @@ int convert_ttf(const char *in, const char *out) {
   return write_atomic(out, data) ? 0 : 1;
 }
 
+// Cell rows above the baseline: the face is set so that its capitals and ascenders fit them.
+constexpr int kCellRows = 14;
+constexpr int kBaselineRow = 11;
+
+int convert_bitmap(const char *in, const char *out) {
+  FT_Library lib;
+  if (FT_Init_FreeType(&lib) != 0) { fail("%s: %s", in, "FreeType cannot be initialised"); return 1; }
+  FT_Face face;
+  if (FT_New_Face(lib, in, 0, &face) != 0) { fail("%s: %s", in, "not a font FreeType can open"); FT_Done_FreeType(lib); return 1; }
+  uint8_t glyphs[224][kCellRows];
+  memset(glyphs, 0, sizeof glyphs);
+  for (int cp = 33; cp <= 255; cp++) {
+    uint8_t *g = glyphs[cp - 32];
+    if (cp >= 127 && cp <= 159) {
+      // hollow box
+      for (int r = 2; r <= 11; r++) g[r] = (r == 2 || r == 11) ? 0xFC : 0x84;
+      continue;
+    }
+    if (cp == 160 || cp == 173) continue;
+    // Glyphs whose ink is wider than the 7 usable columns are rendered narrower until it fits.
+    bool loaded = false;
+    for (int width = 11; width >= 7; width--) {
+      FT_Set_Pixel_Sizes(face, (FT_UInt)width, 13);
+      loaded = FT_Load_Char(face, (FT_ULong)cp, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0;
+      if (!loaded || face->glyph->bitmap.width <= 7) break;
+    }
+    if (!loaded) continue;
+    FT_GlyphSlot s = face->glyph;
+    const FT_Bitmap &bm = s->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO) continue;
+    int width = (int)bm.width;
+    // Centre the ink in the 7 usable columns when it would not otherwise fit.
+    int left = s->bitmap_left;
+    if (left < 0) left = 0;
+    if (left + width > 7) left = 7 - width > 0 ? 7 - width : 0;
+    int top = kBaselineRow - s->bitmap_top;
+    // Tall glyphs (accented capitals) move down to keep their accent, never below the cell.
+    if (top < 0) top = 0;
+    for (int row = 0; row < (int)bm.rows; row++) {
+      int y = top + row;
+      if (y >= kCellRows) break;
+      const uint8_t *src = bm.buffer + row * bm.pitch;
+      for (int col = 0; col < width; col++) {
+        int x = left + col;
+        if (x > 6) break;
+        if (src[col >> 3] & (0x80 >> (col & 7))) g[y] |= (uint8_t)(0x80 >> x);
+      }
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  std::string text =
+      "// Generated at build time by mirelkan_fontconv from the interface face; do not edit.\n"
+      "#include <cstdint>\n\n"
+      "extern const uint8_t kUiBitmapGlyphs[224][14];\n"
+      "const uint8_t kUiBitmapGlyphs[224][14] = {\n";
+  char line[160];
+  for (int i = 0; i < 224; i++) {
+    int n = snprintf(line, sizeof line, "    {");
+    for (int r = 0; r < kCellRows; r++)
+      n += snprintf(line + n, sizeof line - (size_t)n, "0x%02X%s", glyphs[i][r], r + 1 < kCellRows ? ", " : "");
+    snprintf(line + n, sizeof line - (size_t)n, "},  // %d\n", i + 32);
+    text += line;
+  }
+  text += "};\n";
+  return write_atomic(out, text) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   if (argc >= 5 && strcmp(argv[1], "cxf") == 0 && (argc == 5 || (argc == 6 && strcmp(argv[5], "--mono") == 0)))
     return convert_cxf(argv[2], argv[3], argv[4], argc == 6);
   if (argc == 4 && strcmp(argv[1], "ttf") == 0) return convert_ttf(argv[2], argv[3]);
+  if (argc == 4 && strcmp(argv[1], "bitmap") == 0) return convert_bitmap(argv[2], argv[3]);
   fprintf(stderr,
           "usage: mirelkan_fontconv cxf INPUT.jhf OUTPUT.cxf NAME [--mono]\n"
-          "       mirelkan_fontconv ttf INPUT.ttf OUTPUT.ttf\n");
+          "       mirelkan_fontconv ttf INPUT.ttf OUTPUT.ttf\n"
+          "       mirelkan_fontconv bitmap INPUT.ttf OUTPUT.cpp\n");
   return 2;
 }

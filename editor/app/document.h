@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/alias.h"
+#include "app/interface_state.h"
 #include "app/options.h"
 #include "model/drawing.h"
 #include "model/undo.h"
@@ -238,6 +239,7 @@ struct Application {
     AliasTable menu_alias_table;    // aliases shown in the menus
 
     ScreenViewState screen;         // drawing view flags, 3D buffers and canvas
+    InterfaceState ui;              // widget registries, keyboard focus, dialog bookkeeping
 
     // cursor to drawing point
     OsnapResult osnap_result;   // snap of the last resolved cursor position

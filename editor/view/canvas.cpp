@@ -171,6 +171,46 @@ bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, i
     return true;
 }
 
+void *canvas_mask_create(Application *app, const uint8_t *coverage, int32_t w, int32_t h)
+{
+    if (!app->renderer || w <= 0 || h <= 0) return nullptr;
+    SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!tex) return nullptr;
+    uint8_t *rgba = (uint8_t *)mem_alloc_checked((size_t)w * (size_t)h * 4);
+    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) {
+        rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 255;
+        rgba[4 * i + 3] = coverage[i];
+    }
+    bool ok = SDL_UpdateTexture(tex, nullptr, rgba, w * 4) == 0;
+    free(rgba);
+    if (!ok) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return tex;
+}
+
+void canvas_mask_free(void *mask)
+{
+    if (mask) SDL_DestroyTexture((SDL_Texture *)mask);
+}
+
+void canvas_mask_draw(Application *app, void *mask, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
+                      int32_t y)
+{
+    canvas_flush(app);
+    if (app->renderer && mask) {
+        SDL_Texture *tex = (SDL_Texture *)mask;
+        const uint8_t *c = app->screen.rgba;
+        SDL_SetTextureColorMod(tex, c[0], c[1], c[2]);
+        SDL_SetTextureAlphaMod(tex, c[3]);
+        SDL_Rect src{sx, sy, w, h}, dst{x, y, w, h};
+        SDL_RenderCopy(app->renderer, tex, &src, &dst);
+    }
+    record(app, CANVAS_MASK, (float)x, (float)y, 0, 0, 0, 0, w, h);
+}
+
 bool canvas_clip_get(const Application *app, CanvasRect *rect)
 {
     *rect = app->screen.clip;

@@ -1,0 +1,130 @@
+// The interface records the Application holds for the widget kit and the dialogs: the per-frame
+// hot rects, scrollbars and text fields, the pressed face, the one keyboard focus, the text view
+// and Text Window, and the dialog bookkeeping. The functions that use them live in ui/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// One window rectangle in pixels.
+struct UiRect {
+    int32_t x, y, w, h;
+};
+
+constexpr int32_t kHotRectLimit = 512;
+constexpr int32_t kScrollRegionLimit = 16;
+constexpr int32_t kTextFieldLimit = 20;
+constexpr uint32_t kPressFeedbackMs = 140;  // a pressed face shows sunken below this
+constexpr uint32_t kClickRingMs = 180;
+
+// Rects of the button faces drawn this frame (press feedback).
+struct HotRectRegistry {
+    UiRect rects[kHotRectLimit];
+    int32_t count;
+};
+
+// The last pressed hot rect.
+struct PressState {
+    UiRect rect;
+    int32_t context;  // open dialog id, plus 100 while the file dialog is open
+    uint32_t time_ms;
+    uint8_t active;
+    int32_t click_x, click_y;
+};
+
+// One scrollbar drawn this frame and the scroll index it drives.
+struct ScrollRegion {
+    UiRect rect;
+    int32_t *scroll;
+    int32_t total, visible;
+};
+
+// Scrollbars of this frame and the thumb drag.
+struct ScrollRegionRegistry {
+    ScrollRegion regions[kScrollRegionLimit];
+    int32_t count;
+    int32_t drag_region;
+    int32_t grab_offset;
+    uint8_t dragging;
+};
+
+// Longest editable buffer (the Edit Text dialog's text): the edit copy holds any of them whole.
+constexpr size_t kEditCopySize = 8192;
+
+// One text field drawn this frame.
+struct TextFieldEntry {
+    UiRect rect;
+    char *buffer;
+};
+
+// The program's one keyboard focus and this frame's text fields.
+struct TextFieldRegistry {
+    char *focused;
+    char edit_copy[kEditCopySize];
+    uint64_t caret, anchor, scroll;
+    TextFieldEntry fields[kTextFieldLimit];
+    int32_t count;
+};
+
+constexpr size_t kTextViewSize = 8192;
+constexpr int32_t kTextViewLineLimit = 1023;
+
+// The read-only multi-line view of an information dialog.
+struct TextViewState {
+    int32_t owner;  // dialog id whose text is shown
+    char text[kTextViewSize];
+    UiRect rect;
+    uint32_t line_starts[kTextViewLineLimit + 1];
+    int32_t line_count;
+    int32_t scroll;
+    uint32_t select_anchor, select_end;
+    uint8_t selecting;
+};
+
+// The Text Window's scroll and line selection.
+struct TextWindowState {
+    int32_t first_line;
+    int32_t column_offset;
+    int32_t select_first, select_last;
+};
+
+constexpr int32_t kDialogFieldCount = 43;
+constexpr size_t kDialogFieldSize = 96;
+constexpr size_t kDialogStatusSize = 256;
+constexpr int32_t kDialogSlots = 30;
+constexpr int32_t kFileDialogSlot = 29;
+
+// Bookkeeping of the open dialog; the open dialog's id is Application::dialog_id.
+struct DialogState {
+    int32_t button_focus;
+    int32_t selection;
+    int32_t focused_field;
+    int32_t scroll;
+    struct {
+        int32_t dx, dy;
+    } drag_offset[kDialogSlots];
+    UiRect frame_rect;
+    int32_t frame_slot;
+    int32_t drag_slot;
+    int32_t drag_grab_x, drag_grab_y;
+    uint8_t drag_active;
+    char fields[kDialogFieldCount][kDialogFieldSize];
+    uint8_t typing;
+    uint8_t swallow_space;
+    char status[kDialogStatusSize];
+};
+
+// Everything of the interface kept in the Application.
+struct InterfaceState {
+    HotRectRegistry hot_rects;
+    PressState press;
+    ScrollRegionRegistry scroll_regions;
+    TextFieldRegistry text_fields;
+    TextViewState text_view;
+    TextWindowState text_window;
+    DialogState dialog;
+    uint8_t file_dialog_open;
+    uint8_t redraw;           // the interface asks for another frame
+    void *glyph_atlas;          // the face's glyphs 32..255 as one texture of glyph_renderer
+    void *glyph_renderer;       // (owned by that renderer; ui_text_release drops them)
+};
