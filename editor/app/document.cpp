@@ -299,6 +299,7 @@ bool confirm_pending(const Application *app)
 
 void ui_reset_for_document(Application *app)
 {
+    interface_state_forget_owners(&app->ui);
     app->open_menu = -1;
     app->pan_active = app->orbit_active = 0;
     app->view_dirty = 1;

@@ -114,6 +114,8 @@ struct DialogState {
     char status[kDialogStatusSize];
 };
 
+constexpr int32_t kGlyphAtlasSlots = 8;
+
 // Everything of the interface kept in the Application.
 struct InterfaceState {
     HotRectRegistry hot_rects;
@@ -125,6 +127,25 @@ struct InterfaceState {
     DialogState dialog;
     uint8_t file_dialog_open;
     uint8_t redraw;           // the interface asks for another frame
-    void *glyph_atlas;          // the face's glyphs 32..255 as one texture of glyph_renderer
-    void *glyph_renderer;       // (owned by that renderer; ui_text_release drops them)
+    // the face's glyphs 32..255 in a few text colours, textures of glyph_renderer (owned by
+    // that renderer; ui_text_release drops them)
+    void *glyph_atlas[kGlyphAtlasSlots];
+    uint32_t glyph_atlas_rgb[kGlyphAtlasSlots];
+    int32_t glyph_atlas_next;
+    void *glyph_renderer;
 };
+
+// Forgets every registered widget, the thumb drag, the press and the keyboard focus: they point
+// into owners (a dialog's drafts, a form, the previous drawing) that may be about to go.
+inline void interface_state_forget_owners(InterfaceState *ui)
+{
+    ui->hot_rects.count = 0;
+    ui->scroll_regions.count = 0;
+    ui->scroll_regions.dragging = 0;
+    ui->scroll_regions.drag_region = -1;
+    ui->text_fields.count = 0;
+    ui->text_fields.focused = nullptr;
+    ui->text_fields.caret = ui->text_fields.anchor = ui->text_fields.scroll = 0;
+    ui->text_fields.edit_copy[0] = 0;
+    ui->press.active = 0;
+}

@@ -19,9 +19,10 @@ extern const uint8_t kUiBitmapGlyphs[224][14];
 
 namespace {
 
-// Atlas cells: the pen sits kCellPadX, kCellPadY inside each cell.
-constexpr int32_t kCellW = 16, kCellH = 24;
-constexpr int32_t kCellPadX = 4, kCellPadY = 4;
+// Atlas cells: the pen sits kCellPadX, kCellPadY inside each cell (a 14 px face's ink reaches
+// at most 2 px left of the pen and 4 px below the 18 px line).
+constexpr int32_t kCellW = 12, kCellH = 20;
+constexpr int32_t kCellPadX = 2, kCellPadY = 2;
 constexpr int32_t kAtlasColumns = 16, kAtlasRows = 14;  // 224 cells
 constexpr int32_t kAtlasW = kCellW * kAtlasColumns, kAtlasH = kCellH * kAtlasRows;
 
@@ -97,14 +98,26 @@ void build_atlas()
     g_font.atlas_ready = 1;
 }
 
-void *atlas_for(Application *app)
+// The atlas texture in the given colour, made on first use; a few colours are kept.
+void *atlas_for(Application *app, const uint8_t rgb[3])
 {
+    InterfaceState *ui = &app->ui;
     if (!app->renderer) return nullptr;
-    if (app->ui.glyph_atlas && app->ui.glyph_renderer == app->renderer) return app->ui.glyph_atlas;
+    if (ui->glyph_renderer != app->renderer) {
+        for (void *&t : ui->glyph_atlas) t = nullptr;  // went with their renderer
+        ui->glyph_renderer = app->renderer;
+    }
+    uint32_t key = 0x1000000u | ((uint32_t)rgb[0] << 16) | ((uint32_t)rgb[1] << 8) | rgb[2];
+    for (int32_t i = 0; i < kGlyphAtlasSlots; ++i)
+        if (ui->glyph_atlas[i] && ui->glyph_atlas_rgb[i] == key) return ui->glyph_atlas[i];
     build_atlas();
-    app->ui.glyph_atlas = canvas_mask_create(app, g_font.coverage, kAtlasW, kAtlasH);
-    app->ui.glyph_renderer = app->ui.glyph_atlas ? app->renderer : nullptr;
-    return app->ui.glyph_atlas;
+    int32_t slot = ui->glyph_atlas_next;
+    ui->glyph_atlas_next = (slot + 1) % kGlyphAtlasSlots;
+    canvas_mask_free(ui->glyph_atlas[slot]);
+    canvas_set_colour(app, rgb[0], rgb[1], rgb[2], 255);
+    ui->glyph_atlas[slot] = canvas_mask_create(app, g_font.coverage, kAtlasW, kAtlasH);
+    ui->glyph_atlas_rgb[slot] = key;
+    return ui->glyph_atlas[slot];
 }
 
 // One glyph of the face pixel by pixel, each covered pixel a point with the coverage as alpha.
@@ -128,8 +141,7 @@ void face_glyph_points(Application *app, FT_Face face, uint32_t cp, int32_t pen,
 void draw_face(Application *app, FT_Face face, int32_t x, int32_t y, const char *text, const uint8_t rgb[3])
 {
     canvas_set_blend(app, true);
-    void *atlas = atlas_for(app);
-    if (atlas) canvas_set_colour(app, rgb[0], rgb[1], rgb[2], 255);
+    void *atlas = atlas_for(app, rgb);
     int32_t pen = x;
     for (const char *c = text; *c;) {
         uint32_t cp = utf8_decode_next(&c);
@@ -144,7 +156,6 @@ void draw_face(Application *app, FT_Face face, int32_t x, int32_t y, const char 
                              kCellH, pen - kCellPadX, y - kCellPadY);
         } else {
             face_glyph_points(app, face, cp, pen, y, rgb);
-            if (atlas) canvas_set_colour(app, rgb[0], rgb[1], rgb[2], 255);
         }
         pen += kUiGlyphWidth;
     }
@@ -217,8 +228,10 @@ bool ui_text_face_loaded(Application *app)
 
 void ui_text_release(Application *app)
 {
-    if (app->ui.glyph_atlas && app->ui.glyph_renderer == app->renderer) canvas_mask_free(app->ui.glyph_atlas);
-    app->ui.glyph_atlas = nullptr;
+    for (void *&t : app->ui.glyph_atlas) {
+        if (t && app->ui.glyph_renderer == app->renderer) canvas_mask_free(t);
+        t = nullptr;
+    }
     app->ui.glyph_renderer = nullptr;
 }
 

@@ -397,14 +397,6 @@ void ui_frame_begin(Application *app)
 
 void ui_registries_reset(Application *app)
 {
-    ui_frame_begin(app);
-    ScrollRegionRegistry *reg = &app->ui.scroll_regions;
-    if (reg->dragging) SDL_CaptureMouse(SDL_FALSE);
-    reg->dragging = 0;
-    reg->drag_region = -1;
-    app->ui.press.active = 0;
-    TextFieldRegistry *tf = &app->ui.text_fields;
-    tf->focused = nullptr;
-    tf->caret = tf->anchor = tf->scroll = 0;
-    tf->edit_copy[0] = 0;
+    if (app->ui.scroll_regions.dragging) SDL_CaptureMouse(SDL_FALSE);
+    interface_state_forget_owners(&app->ui);
 }

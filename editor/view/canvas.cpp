@@ -174,15 +174,15 @@ bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, i
 void *canvas_mask_create(Application *app, const uint8_t *coverage, int32_t w, int32_t h)
 {
     if (!app->renderer || w <= 0 || h <= 0) return nullptr;
-    SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    // ARGB8888, the software renderer's own surface format, keeps its blits on the fast path.
+    SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!tex) return nullptr;
-    uint8_t *rgba = (uint8_t *)mem_alloc_checked((size_t)w * (size_t)h * 4);
-    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) {
-        rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 255;
-        rgba[4 * i + 3] = coverage[i];
-    }
-    bool ok = SDL_UpdateTexture(tex, nullptr, rgba, w * 4) == 0;
-    free(rgba);
+    uint32_t *argb = (uint32_t *)mem_alloc_checked((size_t)w * (size_t)h * 4);
+    const uint8_t *c = app->screen.rgba;
+    uint32_t rgb = ((uint32_t)c[0] << 16) | ((uint32_t)c[1] << 8) | c[2];
+    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) argb[i] = ((uint32_t)coverage[i] << 24) | rgb;
+    bool ok = SDL_UpdateTexture(tex, nullptr, argb, w * 4) == 0;
+    free(argb);
     if (!ok) {
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -201,12 +201,8 @@ void canvas_mask_draw(Application *app, void *mask, int32_t sx, int32_t sy, int3
 {
     canvas_flush(app);
     if (app->renderer && mask) {
-        SDL_Texture *tex = (SDL_Texture *)mask;
-        const uint8_t *c = app->screen.rgba;
-        SDL_SetTextureColorMod(tex, c[0], c[1], c[2]);
-        SDL_SetTextureAlphaMod(tex, c[3]);
         SDL_Rect src{sx, sy, w, h}, dst{x, y, w, h};
-        SDL_RenderCopy(app->renderer, tex, &src, &dst);
+        SDL_RenderCopy(app->renderer, (SDL_Texture *)mask, &src, &dst);
     }
     record(app, CANVAS_MASK, (float)x, (float)y, 0, 0, 0, 0, w, h);
 }

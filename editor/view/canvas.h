@@ -17,7 +17,7 @@ enum CanvasOpKind : int32_t {
     CANVAS_FILL_RECT = 4,    // x0, y0, w, h
     CANVAS_RECT_OUTLINE = 5, // x0, y0, w, h
     CANVAS_IMAGE = 6,        // x0, y0, w, h
-    CANVAS_MASK = 7,         // x0, y0, w, h: part of a coverage mask in the current colour
+    CANVAS_MASK = 7,         // x0, y0, w, h: part of a coverage mask
 };
 
 // One recorded drawing call with the colour it was drawn in.
@@ -57,12 +57,12 @@ void canvas_rect_outline(Application *app, int32_t x, int32_t y, int32_t w, int3
 // RGBA bytes in memory order as one alpha-blended texture at (x, y); false when the
 // texture cannot be made.
 bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y);
-// A texture of the renderer that is white with the coverage bytes as alpha, for drawing many
-// small tinted pieces of it (glyphs); null without a renderer or when it cannot be made. The
+// A texture of the renderer in the current colour with the coverage bytes as alpha, for drawing
+// many small pieces of it (glyphs); null without a renderer or when it cannot be made. The
 // renderer owns it: it goes away with the renderer or through canvas_mask_free.
 void *canvas_mask_create(Application *app, const uint8_t *coverage, int32_t w, int32_t h);
 void canvas_mask_free(void *mask);
-// Copies the part (sx, sy, w, h) of a mask to (x, y) in the current colour, alpha-blended.
+// Copies the part (sx, sy, w, h) of a mask to (x, y), alpha-blended.
 void canvas_mask_draw(Application *app, void *mask, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
                       int32_t y);
 // The current clip rectangle and whether clipping is on.

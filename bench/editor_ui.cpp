@@ -1,0 +1,119 @@
+// Interface drawing into an off-screen SDL software renderer at 1280 x 800: 4,680 glyphs of
+// interface text (60 lines of 78 characters) with the face fonts/UI.ttf and with the bitmap
+// font, and a dialog's worth of widgets (frame, 40 buttons, 20 fields, a scrollbar).
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "app/document.h"
+#include "model/memory.h"
+#include "ui/text_field.h"
+#include "ui/ui_text.h"
+#include "ui/widgets.h"
+#include "view/canvas.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1280;
+constexpr int32_t kHeight = 800;
+
+struct Screen {
+    Application *app;
+    SDL_Surface *surface;
+};
+
+Screen screen_new()
+{
+    Screen s{};
+    s.app = (Application *)calloc(1, sizeof(Application));
+    document_init(&s.app->active_document);
+    s.app->window_width = kWidth;
+    s.app->window_height = kHeight;
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    s.app->renderer = SDL_CreateSoftwareRenderer(s.surface);
+    // The face is found beside the program's build tree (bench/..).
+    char *base = SDL_GetBasePath();
+    if (base) {
+        snprintf(s.app->base_folder, sizeof s.app->base_folder, "%s../", base);
+        SDL_free(base);
+    }
+    return s;
+}
+
+void screen_free(Screen *s)
+{
+    ui_text_release(s->app);
+    SDL_DestroyRenderer(s->app->renderer);
+    SDL_FreeSurface(s->surface);
+    document_free(&s->app->active_document);
+    free(s->app);
+}
+
+void text_page(benchmark::State &state, bool face)
+{
+    ui_text_font_reset();
+    char here[4096];
+    if (!getcwd(here, sizeof here)) here[0] = 0;
+    if (!face && chdir("/") != 0) state.SkipWithError("chdir");
+    Screen s = screen_new();
+    if (!face) s.app->base_folder[0] = 0;
+    if (ui_text_face_loaded(s.app) != face) state.SkipWithError(face ? "fonts/UI.ttf not found" : "face loaded");
+    char line[79];
+    for (int i = 0; i < 78; ++i) line[i] = (char)('!' + (i * 7) % 90);
+    line[78] = 0;
+    for (auto _ : state) {
+        for (int32_t r = 0; r < 60; ++r) ui_text(s.app, 8, 8 + 13 * r, line, 7);
+        canvas_flush(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["glyphs/s"] = benchmark::Counter(4680.0 * (double)state.iterations(), benchmark::Counter::kIsRate);
+    screen_free(&s);
+    if (here[0] && chdir(here) != 0) state.SkipWithError("chdir back");
+    ui_text_font_reset();
+}
+
+void BM_TextFace(benchmark::State &state) { text_page(state, true); }
+void BM_TextBitmap(benchmark::State &state) { text_page(state, false); }
+
+void BM_DialogWidgets(benchmark::State &state)
+{
+    Screen s = screen_new();
+    Application *app = s.app;
+    app->dialog_id = 1;
+    app->ui.dialog.typing = 1;
+    for (int i = 0; i < kDialogFieldCount; ++i) snprintf(app->ui.dialog.fields[i], kDialogFieldSize, "Field %d", i);
+    int32_t scroll = 0;
+    for (auto _ : state) {
+        ui_frame_begin(app);
+        ui_dialog_frame(app, 90, 50, 1100, 700, "Layer Manager");
+        for (int32_t i = 0; i < 40; ++i) ui_button(app, 110 + 130 * (i % 8), 100 + 40 * (i / 8), 120, "Button");
+        for (int32_t i = 0; i < 20; ++i)
+            ui_field_box(app, 110 + 260 * (i % 4), 320 + 34 * (i / 4), 240, 24, app->ui.dialog.fields[i], i == 0);
+        ui_scrollbar(app, 1150, 100, 16, 500, &scroll, 1000, 20);
+        canvas_flush(app);
+        SDL_RenderFlush(app->renderer);
+    }
+    screen_free(&s);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TextFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+
+int main(int argc, char **argv)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SDL_Init(SDL_INIT_VIDEO);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SDL_Quit();
+    return 0;
+}
