@@ -115,6 +115,40 @@ struct DialogState {
 };
 
 constexpr int32_t kGlyphAtlasSlots = 8;
+constexpr int32_t kHistoryLines = 100;
+constexpr size_t kHistoryLineSize = 2048;
+constexpr size_t kWindowTitleSize = 2080;
+constexpr int32_t kMenuLevels = 3;
+
+// Submitted command lines, shared by all documents, with the recall position.
+struct CommandHistory {
+    char lines[kHistoryLines][kHistoryLineSize];
+    int32_t count;
+    int32_t index;
+    char pending[kHistoryLineSize];
+};
+
+// The open pull-down menus and the context menu.
+struct MenuState {
+    int32_t depth;
+    int32_t level_menu[kMenuLevels];
+    int32_t level_hot[kMenuLevels];
+    uint8_t ctx_open;
+    uint8_t ctx_command_mode;
+    int32_t ctx_x, ctx_y, ctx_hot;
+};
+
+// The window part of the workspace: the cached view texture and the title last set.
+struct ShellState {
+    void *view_texture;  // SDL texture of the window's size; null when it could not be made
+    uint8_t fullscreen;
+    uint8_t cursor_hidden;
+    char last_title[kWindowTitleSize];
+    int32_t unsaved_focus;   // highlighted answer of the Unsaved changes dialog
+    uint8_t window_from_press;  // a selection window started by a press was dragged
+    int32_t drag_distance;      // pointer travel with the left button held
+    uint8_t continue_after_save;
+};
 
 // Everything of the interface kept in the Application.
 struct InterfaceState {
@@ -125,6 +159,9 @@ struct InterfaceState {
     TextViewState text_view;
     TextWindowState text_window;
     DialogState dialog;
+    ShellState shell;
+    CommandHistory history;
+    MenuState menu;
     uint8_t file_dialog_open;
     uint8_t redraw;           // the interface asks for another frame
     // the face's glyphs 32..255 in a few text colours, textures of glyph_renderer (owned by

@@ -31,6 +31,8 @@
 
 namespace {
 
+DesktopShell g_shell;
+
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 800;
 constexpr int kMinWindowWidth = 900;
@@ -317,8 +319,9 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
         log_printf(doc, "Display renderer: %s (%s).", info.name ? info.name : "unknown",
                    (info.flags & SDL_RENDERER_ACCELERATED) ? "accelerated" : "software CPU");
     app->renderer = renderer;
-    window_resized(app);
-    file_op_set_progress_callback(desktop_progress_callback, app);
+    if (g_shell.window_resized) g_shell.window_resized(app);
+    else window_resized(app);
+    file_op_set_progress_callback(g_shell.progress ? g_shell.progress : desktop_progress_callback, app);
     if (doc->config_folder[0]) recent_files_load(doc, doc->config_folder);
     if (opt->demo) demo_drawing_build(doc);
     for (int32_t i = 0; i < opt->drawing_count; ++i) {
@@ -328,6 +331,7 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     if (!modules_load_startup(&app->active_document, opt->module_paths, opt->module_count, lua_bridge,
                               app->base_folder)) {
         file_op_set_progress_callback(nullptr, nullptr);
+        if (g_shell.release) g_shell.release(app);
         SDL_DestroyRenderer(app->renderer);
         SDL_DestroyWindow(app->window);
         app->renderer = nullptr;
@@ -341,9 +345,18 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     for (;;) {
         if (app->active_document.quit_requested) break;
         module_pump();
+        if (g_shell.tick && !app->save_prompt_pending) g_shell.tick(app);
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) handle_event(app, &ev);
-        desktop_frame(app);
+        while (SDL_PollEvent(&ev)) {
+            if (g_shell.event) {
+                if (g_shell.tick && !app->save_prompt_pending) g_shell.tick(app);
+                g_shell.event(app, &ev);
+            } else {
+                handle_event(app, &ev);
+            }
+        }
+        if (g_shell.frame) g_shell.frame(app);
+        else desktop_frame(app);
         if (opt->screenshot_path) {
             char msg[512];
             if (!save_screenshot(app, opt->screenshot_path, msg, sizeof msg)) {
@@ -363,6 +376,7 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     alias_table_free(&app->alias_editor_table);
     alias_table_free(&app->menu_alias_table);
     file_op_set_progress_callback(nullptr, nullptr);
+    if (g_shell.release) g_shell.release(app);
     screen_view_free(app);
     material_image_cache_free();
     SDL_DestroyRenderer(app->renderer);
@@ -375,6 +389,11 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
 }
 
 }  // namespace
+
+void desktop_shell_install(const DesktopShell *shell)
+{
+    g_shell = *shell;
+}
 
 // Zoom at the cursor by the wheel factor per notch, keeping the point under the cursor in place.
 void view_zoom_at_cursor(Application *app, int cursor_x, int cursor_y, double notches)

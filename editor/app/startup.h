@@ -20,6 +20,22 @@ struct StartupOptions {
 };
 
 struct Application;
+union SDL_Event;
+
+// The workspace shell's entry points into the desktop loop, installed by the program before
+// app_main (the shell sits above the application core); without them the loop only draws the
+// drawing view.
+struct DesktopShell {
+    void (*window_resized)(Application *app);
+    void (*tick)(Application *app);
+    void (*event)(Application *app, const SDL_Event *ev);
+    void (*frame)(Application *app);  // draws one frame, not yet presented
+    int (*progress)(void *user, const char *label, int64_t elapsed_ms);
+    void (*release)(Application *app);  // before the renderer and window go
+};
+
+// Installs the shell the desktop loop calls (copied).
+void desktop_shell_install(const DesktopShell *shell);
 
 // Wheel zoom at a window position: scale times the wheel factor per notch, the point stays put.
 void view_zoom_at_cursor(Application *app, int cursor_x, int cursor_y, double notches);

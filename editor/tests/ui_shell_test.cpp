@@ -1,0 +1,231 @@
+// The workspace shell without a window: frame geometry, title, keys and history, menus,
+// interface commands, the Unsaved changes question and the progress box.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/alias.h"
+#include "app/command_line.h"
+#include "app/document.h"
+#include "app/message_log.h"
+#include "model/memory.h"
+#include "ui/shell.h"
+#include "ui_support.h"
+
+namespace {
+
+std::string last_log(const Application *app)
+{
+    const Document *d = &app->active_document;
+    return d->log_count ? d->message_log[d->log_count - 1] : "";
+}
+
+void type_line(Application *app, const char *text)
+{
+    str_copy_bounded(app->active_document.command_line, kCommandLineSize, text);
+    shell_key(app, SDLK_RETURN, 0, false);
+}
+
+}  // namespace
+
+TEST(UiShellFrame, GeometryTitleAndCommandArea)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    EXPECT_EQ(doc->view_width, 900);
+    EXPECT_EQ(doc->view_height, 448);
+    EXPECT_TRUE(shell_in_view(f.app, 0, 56));
+    EXPECT_TRUE(shell_in_view(f.app, 899, 503));
+    EXPECT_FALSE(shell_in_view(f.app, 10, 504));
+    EXPECT_FALSE(shell_in_view(f.app, 10, 55));
+    shell_frame(f.app);
+    EXPECT_EQ(f.pixel(800, 10), 0x303030u) << "menu bar in the dark theme";
+    EXPECT_EQ(f.pixel(890, 504 + 2), 0x202020u) << "the command area starts at 504";
+    EXPECT_EQ(f.pixel(890, 503), 0x000000u) << "the view ends at 503";
+    shell_release(f.app);
+
+    char title[kWindowTitleSize];
+    shell_window_title(f.app, title, sizeof title);
+    EXPECT_STREQ(title, "MIRELKAN 27-RC2 : Untitled");
+    str_copy_bounded(doc->file_path, sizeof doc->file_path, "C:\\plans\\a.dxf");
+    shell_window_title(f.app, title, sizeof title);
+    EXPECT_STREQ(title, "MIRELKAN 27-RC2 : a.dxf");
+    f.app->document_count = 3;
+    f.app->active_index = 1;
+    shell_window_title(f.app, title, sizeof title);
+    EXPECT_STREQ(title, "MIRELKAN 27-RC2 : a.dxf [2/3]");
+    f.app->document_count = 0;
+}
+
+TEST(UiShellKeys, HistoryRepeatsAndSpace)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    CommandHistory *h = &f.app->ui.history;
+    history_add(f.app, "ZOOM E");
+    history_add(f.app, "ZOOM E");
+    EXPECT_EQ(h->count, 1) << "a repeated line is kept once";
+    for (int i = 0; i < 100; ++i) {
+        char line[16];
+        snprintf(line, sizeof line, "L%d", i);
+        history_add(f.app, line);
+    }
+    EXPECT_EQ(h->count, 100);
+    EXPECT_STREQ(h->lines[0], "L0") << "the 101st line dropped the first";
+    EXPECT_STREQ(h->lines[99], "L99");
+    strcpy(doc->command_line, "typed");
+    shell_key(f.app, SDLK_UP, 0, false);
+    EXPECT_STREQ(doc->command_line, "L99");
+    shell_key(f.app, SDLK_DOWN, 0, false);
+    EXPECT_STREQ(doc->command_line, "typed") << "Down at the end shows the line typed before recall";
+    doc->command_line[0] = 0;
+
+    uint8_t grid = doc->grid_on;
+    shell_key(f.app, SDLK_F7, 0, false);
+    shell_key(f.app, SDLK_F7, 0, true);
+    shell_key(f.app, SDLK_F7, 0, true);
+    EXPECT_NE(doc->grid_on, grid) << "F7 with key repeat toggles once";
+
+    type_line(f.app, "TEXT");
+    ASSERT_STREQ(doc->command_name, "TEXT");
+    type_line(f.app, "0,0");
+    type_line(f.app, "2.5");
+    type_line(f.app, "0");
+    ASSERT_EQ(doc->command_step, 3);
+    strcpy(doc->command_line, "two");
+    shell_key(f.app, SDLK_SPACE, 0, false);
+    EXPECT_STREQ(doc->command_line, "two") << "Space in TEXT step 3 is text, not Enter";
+    EXPECT_EQ(doc->command_step, 3);
+    shell_key(f.app, SDLK_ESCAPE, 0, false);
+    EXPECT_STREQ(doc->command_name, "");
+}
+
+TEST(UiShellMenus, AliasesAndCascades)
+{
+    UiFixture f(700, 600);
+    AliasTable *t = &f.app->alias_editor_table;
+    t->entries = (AliasEntry *)calloc(3, sizeof(AliasEntry));
+    strcpy(t->entries[0].alias, "L");
+    strcpy(t->entries[0].command, "LINE");
+    strcpy(t->entries[1].alias, "C");
+    strcpy(t->entries[1].command, "CIRCLE");
+    strcpy(t->entries[2].alias, "LI");
+    strcpy(t->entries[2].command, "line");
+    t->count = 3;
+    char label[1024] = "Line";
+    menu_label_aliases(f.app, "LINE", label, sizeof label);
+    EXPECT_STREQ(label, "Line  [L, LI]");
+    strcpy(label, "Zoom");
+    menu_label_aliases(f.app, "@SUB_ZOOM", label, sizeof label);
+    EXPECT_STREQ(label, "Zoom") << "submenu rows get no aliases";
+    alias_table_free(t);
+
+    EXPECT_EQ(menubar_hit(6), 0);
+    EXPECT_EQ(menubar_hit(62), 1);
+    EXPECT_EQ(menubar_hit(5), -1);
+    EXPECT_EQ(menu_id_from_name("@SUB_3D"), 113);
+    EXPECT_EQ(menu_id_from_name("@RECENT"), kMenuRecent);
+    EXPECT_EQ(menu_id_from_name("LINE"), -1);
+
+    // Draw (title 6) near the right edge: its 3D submenu opens to the left of the parent.
+    menu_open_title(f.app, 6, false);
+    menu_open_sub(f.app, 0, 18);
+    UiRect r[kMenuLevels];
+    menus_layout(f.app, r);
+    ASSERT_EQ(f.app->ui.menu.depth, 2);
+    EXPECT_EQ(r[1].x + r[1].w - 2, r[0].x) << "opens left of its parent";
+    // A separator leaves the menu open; a row outside closes it.
+    int32_t sep_y = r[0].y + 4 + 4 * 25 + 4;
+    EXPECT_EQ(menu_item_hit(f.app, 6, r[0], r[0].x + 20, sep_y), -1);
+    EXPECT_TRUE(menus_click(f.app, r[0].x + 20, sep_y));
+    EXPECT_EQ(f.app->open_menu, 6);
+    EXPECT_TRUE(menus_click(f.app, 650, 580));
+    EXPECT_EQ(f.app->open_menu, -1);
+    // A fourth level never opens.
+    menu_open_title(f.app, 6, false);
+    f.app->ui.menu.depth = 3;
+    menu_open_sub(f.app, 2, 0);
+    EXPECT_EQ(f.app->ui.menu.depth, 3);
+}
+
+TEST(UiShellActions, HelpPendingQuestionDropsAndUnsaved)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    str_copy_bounded(f.app->base_folder, sizeof f.app->base_folder, MIRELKAN_BUILD_DIR "/");
+    ui_command(f.app, "HELP LINE");
+    std::string line = last_log(f.app);
+    EXPECT_EQ(line.rfind("Command Reference: file://", 0), 0u) << line;
+    EXPECT_EQ(line.substr(line.size() - 5), "#LINE");
+    ui_command(f.app, "HELP NOSUCHWORD");
+    EXPECT_EQ(last_log(f.app).find('#'), std::string::npos);
+    ui_command(f.app, "@WEBSITE");
+    EXPECT_EQ(last_log(f.app), "This build has no website address.");
+    ui_command(f.app, "FULLSCREEN MAYBE");
+    EXPECT_EQ(last_log(f.app), "FULLSCREEN [ON/OFF] or F11");
+    ui_command(f.app, "LAYER");
+    EXPECT_EQ(last_log(f.app), "Layer Manager is not available.");
+    EXPECT_EQ(f.app->dialog_id, 0) << "nothing opens that would take the keys";
+
+    // A drawing with changes: OPEN asks, and a second OPEN meanwhile is refused.
+    type_line(f.app, "LINE");
+    type_line(f.app, "0,0");
+    type_line(f.app, "10,0");
+    type_line(f.app, "");
+    ASSERT_TRUE(document_is_modified(doc));
+    command_line_execute(doc, "OPEN a.dxf");
+    ASSERT_STREQ(doc->command_name, "CONFIRM_OPEN");
+    shell_tick(f.app);
+    EXPECT_EQ(f.app->dialog_id, kDialogUnsaved);
+    ui_command(f.app, "OPEN a.dxf");
+    EXPECT_EQ(last_log(f.app), "Answer the pending Save/Discard/Cancel prompt first.");
+    shell_key(f.app, SDLK_TAB, 0, false);
+    EXPECT_EQ(f.app->ui.shell.unsaved_focus, 1);
+    shell_key(f.app, SDLK_c, 0, false);
+    EXPECT_EQ(f.app->dialog_id, 0);
+    EXPECT_STREQ(doc->command_name, "");
+    EXPECT_EQ(doc->drawing.entities.count, 1u) << "Cancel keeps the drawing";
+
+    // A dropped path too long for "OPEN %s" is refused, never opened cut short.
+    SDL_Event drop{};
+    drop.type = SDL_DROPFILE;
+    std::string longpath = "/tmp/" + std::string(2100, 'x') + ".dxf";
+    drop.drop.file = (char *)SDL_malloc(longpath.size() + 1);
+    strcpy(drop.drop.file, longpath.c_str());
+    shell_event(f.app, &drop);
+    EXPECT_EQ(last_log(f.app), "The dropped file's path is too long to open.");
+
+    // CLOSE with changes shows the question; Discard closes the tab.
+    ui_command(f.app, "CLOSE");
+    EXPECT_EQ(f.app->dialog_id, kDialogUnsaved);
+    EXPECT_TRUE(f.app->save_prompt_pending);
+    unsaved_dialog_click(f.app, unsaved_dialog_button(f.app, 1).x + 5, unsaved_dialog_button(f.app, 1).y + 5);
+    EXPECT_EQ(f.app->dialog_id, 0);
+    EXPECT_EQ(f.app->active_document.drawing.entities.count, 0u);
+    shell_release(f.app);
+}
+
+TEST(UiShellProgress, NoBoxBefore250MsAndEscCancels)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    f.clear(0x123456);
+    EXPECT_EQ(progress_overlay(f.app, "Saving drawing", 100), 1);
+    EXPECT_EQ(f.pixel(450, 300), 0x123456u) << "no box before 250 ms";
+    EXPECT_EQ(progress_overlay(f.app, "Saving drawing", 400), 1);
+    EXPECT_NE(f.pixel(450, 300), 0x123456u) << "the box after 250 ms";
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&esc);
+    EXPECT_EQ(progress_overlay(f.app, "Saving drawing", 100), 0) << "Esc cancels even before the box shows";
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(progress_overlay(f.app, "Saving drawing", 500), 0) << "a window close cancels";
+    EXPECT_FALSE(f.app->active_document.quit_requested) << "the program goes on";
+    shell_release(f.app);
+}

@@ -1,0 +1,184 @@
+// The workspace driven like a user would: under a private Xvfb, xdotool types and clicks in the
+// real program's window; its screen dump is read by PIL and the saved drawing by ezdxf, each in
+// a separate process.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app_test_support.h"
+#include "xvfb_support.h"
+
+namespace {
+
+// Reads an XWD screen dump of Xvfb (TrueColor, 24 or 32 bits per pixel) into a PIL image.
+const char *kXwdReader = R"PY(
+import struct
+from PIL import Image
+def read_xwd(path):
+    data = open(path, 'rb').read()
+    f = struct.unpack('>25I', data[:100])
+    hsize, w, h, order, bpl, ncolors = f[0], f[4], f[5], f[7], f[12], f[19]
+    off = hsize + ncolors * 12
+    raw = data[off:off + bpl * h]
+    return Image.frombuffer('RGB', (w, h), raw, 'raw', 'BGRX' if order == 0 else 'XRGB', bpl, 1)
+)PY";
+
+struct Program {
+    pid_t pid = -1;
+    ~Program()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int st;
+            waitpid(pid, &st, 0);
+        }
+    }
+    // The exit status within the time, or -1.
+    int wait(int seconds)
+    {
+        for (int i = 0; i < seconds * 10; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST(UiXvfbShell, TypedAndClickedLinesAreSavedAndShown)
+{
+    std::string xdotool = xvfb_test::find_tool("xdotool");
+    ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (install xdotool, ./scripts/setup)";
+    app_test::TempDir dir;
+    std::string fb = dir / "fb";
+    mkdir(fb.c_str(), 0755);
+    xvfb_test::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start("1280x800x24", fb, &why)) << why;
+    std::string env = "env DISPLAY=" + server.display + " ";
+    std::string reader = dir / "xwd_reader.py";
+    app_test::write_file(reader, kXwdReader);
+
+    Program program;
+    program.pid = fork();
+    if (program.pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        setenv("HOME", dir.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        execl(MIRELKAN_BINARY, "mirelkan", (char *)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(program.pid, 0);
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        app_test::RunResult r = app_test::run(env + xdotool + " search --name 'MIRELKAN 27-RC2 : Untitled'", false);
+        if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "the window titled \"MIRELKAN 27-RC2 : Untitled\" never appeared";
+    auto xdo = [&](const std::string &args) {
+        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    auto dump = [&](const std::string &name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string copy = dir / name;
+        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
+        return copy;
+    };
+    xdo("windowfocus --sync " + window);
+    xdo("type --delay 20 LINE");
+    xdo("key Return");
+    xdo("type --delay 20 0,0");
+    xdo("key Return");
+    xdo("type --delay 20 100,50");
+    xdo("key Return key Return");
+    xdo("type --delay 20 ZOOM");
+    xdo("key space");  // Space submits like Enter
+    xdo("type --delay 20 E");
+    xdo("key Return");
+
+    // The line's ends on screen, then a second LINE clicked 2 px off them with END snapping.
+    std::string shot = dump("one.xwd");
+    std::string ends = dir / "ends.py";
+    app_test::write_file(ends, std::string(kXwdReader) + R"PY(
+import sys
+im = read_xwd(sys.argv[1]); px = im.load(); w, h = im.size
+pts = [(x, y) for y in range(60, h - 100) for x in range(w) if px[x, y] == (255, 255, 255)]
+# The crosshair spans the view; the line is the set of white pixels off its row and column.
+rows = {}; cols = {}
+for x, y in pts: rows[y] = rows.get(y, 0) + 1; cols[x] = cols.get(x, 0) + 1
+line = [(x, y) for x, y in pts if rows[y] < 50 and cols[x] < 50]
+a = min(line); b = max(line)
+print(a[0], a[1], b[0], b[1])
+)PY");
+    app_test::RunResult e = app_test::run("/usr/bin/python3 '" + ends + "' '" + shot + "'", false);
+    ASSERT_EQ(e.status, 0) << e.out << " (python3-pil is needed: ./scripts/setup)";
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(sscanf(e.out.c_str(), "%d %d %d %d", &x0, &y0, &x1, &y1), 4) << e.out;
+    ASSERT_GT(x1 - x0, 400) << "ZOOM E fills the view with the line";
+    xdo("type --delay 20 LINE");
+    xdo("key Return");
+    xdo("mousemove --window " + window + " " + std::to_string(x0 + 2) + " " + std::to_string(y0 - 2) + " click 1");
+    xdo("mousemove --window " + window + " " + std::to_string(x1 - 2) + " " + std::to_string(y1 + 2) + " click 1");
+    xdo("key Return");
+
+    // The File menu opens over the view; Esc closes it.
+    xdo("mousemove --window " + window + " 30 12 click 1");
+    std::string menu = dump("menu.xwd");
+    xdo("key Escape");
+    std::string check = dir / "screen.py";
+    app_test::write_file(check, std::string(kXwdReader) + R"PY(
+import sys
+im = read_xwd(sys.argv[1]); px = im.load(); w, h = im.size
+bar = all(px[x, y] == (0x30, 0x30, 0x30) for y in range(0, 24) for x in (2, 63, 900, 1270))
+area = all(px[x, y] == (0x20, 0x20, 0x20) for y in (h - 94, h - 60, h - 30) for x in (900, 1270))
+panel = sum(1 for y in range(150, 400, 10) for x in range(120, 230, 10) if px[x, y] == (0x30, 0x30, 0x30))
+white = sum(1 for y in range(420, h - 100) for x in range(w) if px[x, y] == (255, 255, 255))
+print('bar', bar, 'command area', area, 'panel', panel, 'line pixels', white)
+sys.exit(0 if bar and area and panel > 150 and white > 300 else 1)
+)PY");
+    app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + menu + "'", false);
+    EXPECT_EQ(s.status, 0) << s.out;
+
+    xdo("type --delay 20 SAVEAS");
+    xdo("key space");
+    xdo("type --delay 20 t.dxf");
+    xdo("key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    app_test::RunResult title = app_test::run(env + xdotool + " getwindowname " + window, false);
+    EXPECT_EQ(title.out, "MIRELKAN 27-RC2 : t.dxf\n");
+    xdo("type --delay 20 QUIT");
+    xdo("key Return");
+    EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
+
+    std::string read = dir / "read.py";
+    app_test::write_file(read, R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+lines = doc.modelspace().query('LINE')
+ok = len(lines) == 2
+for l in lines:
+    a, b = sorted([tuple(round(v, 6) for v in l.dxf.start), tuple(round(v, 6) for v in l.dxf.end)])
+    print(a, b)
+    ok = ok and a == (0, 0, 0) and b == (100, 50, 0)
+sys.exit(0 if ok else 1)
+)PY");
+    app_test::RunResult r = app_test::run("/usr/bin/python3 '" + read + "' '" + (dir / "t.dxf") + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+}

@@ -1,0 +1,324 @@
+// The workspace frame: the cached drawing view, its pointer overlays, the menu bar, toolbar
+// strip, command area, status bar, open menus and dialog, and the click ring.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/command_state.h"
+#include "app/document.h"
+#include "app/message_log.h"
+#include "app/options.h"
+#include "model/memory.h"
+#include "ui/shell.h"
+#include "ui/text_field.h"
+#include "ui/ui_text.h"
+#include "ui/widgets.h"
+#include "view/canvas.h"
+#include "view/command_preview.h"
+#include "view/osnap.h"
+#include "view/screen_sink.h"
+#include "view/view_coords.h"
+#include "view/view_render.h"
+
+namespace {
+
+constexpr int32_t kTrue = 0x1000000;
+const char *const kSnapLabels[9] = {"END", "MID", "CEN", "QUAD", "INS", "INT", "PERP", "TAN", "NEAR"};
+
+bool is(const Document *doc, const char *name)
+{
+    return strcmp(doc->command_name, name) == 0;
+}
+
+size_t utf8_chars(const char *s)
+{
+    size_t n = 0;
+    while (*s) {
+        utf8_decode_next(&s);
+        ++n;
+    }
+    return n;
+}
+
+size_t selected_count(const Document *doc)
+{
+    size_t n = 0;
+    for (uint64_t i = 0; i < doc->drawing.entities.count; ++i) n += doc->drawing.entities.items[i].selected != 0;
+    return n;
+}
+
+void render_view(Application *app)
+{
+    int32_t rgb = screen_background_rgb(app);
+    SDL_SetRenderDrawColor(app->renderer, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb, 255);
+    SDL_RenderClear(app->renderer);
+    view_render(app);
+}
+
+// The pointer's overlays over the copied view: crosshair or pickbox, snap marker, selection
+// window, rubber band or the command's own preview.
+void draw_overlays(Application *app)
+{
+    Document *doc = &app->active_document;
+    int32_t mx = app->mouse_x, my = app->mouse_y;
+    app->screen.view_render_active = 1;
+    Vec3 cursor;
+    cursor_resolve_point(&cursor, app, mx, my);
+    doc->step_points[3] = cursor;
+    if (!app->mouse_inside || !shell_in_view(app, mx, my)) {
+        app->screen.view_render_active = 0;
+        return;
+    }
+    CanvasRect clip{0, kShellViewTop, doc->view_width, doc->view_height};
+    canvas_clip_set(app, &clip);
+    ScreenPoint sp = model_to_screen(app, cursor);
+    bool running = doc->command_name[0] != 0;
+    bool object_step = running && command_step_picks_object(app);
+    int32_t bg = screen_background_rgb(app);
+    int32_t box_colour = screen_rgb_is_light(bg) ? 0 : 7;
+    int32_t p = doc->options.pickbox;
+    auto pickbox = [&]() {
+        canvas_set_colour_value(app, box_colour);
+        canvas_rect_outline(app, (int32_t)sp.x - p, (int32_t)sp.y - p, 2 * p + 1, 2 * p + 1);
+    };
+    if (doc->window_pending || (is(doc, "STRETCH") && doc->command_step <= 1 && !doc->selecting_objects)) {
+        view_draw_crosshair(app, false, sp.x, sp.y);
+    } else if (object_step) {
+        pickbox();
+    } else if (running) {
+        view_draw_crosshair(app, false, sp.x, sp.y);
+    } else {
+        view_draw_crosshair(app, true, sp.x, sp.y);
+        pickbox();
+    }
+    if (!object_step) {
+        int32_t a = doc->options.aperture;
+        if (doc->osnap_on && doc->options.aperture_box) {
+            canvas_set_colour_value(app, box_colour);
+            canvas_rect_outline(app, (int32_t)sp.x - a, (int32_t)sp.y - a, 2 * a + 1, 2 * a + 1);
+        }
+        if ((doc->osnap_on || app->osnap_once_active) && app->osnap_result.found) {
+            ScreenPoint q = model_to_screen(app, app->osnap_result.point);
+            int32_t m = doc->options.marker_size, x = (int32_t)q.x, y = (int32_t)q.y;
+            canvas_set_colour_value(app, 2);
+            int32_t kind = app->osnap_result.kind;
+            if (kind == 5) {
+                canvas_line(app, (float)(x - m), (float)(y - m), (float)(x + m), (float)(y + m));
+                canvas_line(app, (float)(x - m), (float)(y + m), (float)(x + m), (float)(y - m));
+            } else if (kind == 6) {
+                canvas_line(app, (float)(x - m), (float)(y - m), (float)(x - m), (float)(y + m));
+                canvas_line(app, (float)(x - m), (float)(y + m), (float)(x + m), (float)(y + m));
+                canvas_rect_outline(app, x - m, y, m, m);
+            } else {
+                canvas_rect_outline(app, x - m, y - m, 2 * m + 1, 2 * m + 1);
+            }
+            if (kind >= 0 && kind < 9) ui_text(app, x + 10, y - 22, kSnapLabels[kind], 2);
+        }
+    }
+    if (doc->window_pending) {
+        ScreenPoint c = model_to_screen(app, doc->window_corner);
+        int32_t x0 = (int32_t)c.x, y0 = (int32_t)c.y, x1 = (int32_t)sp.x, y1 = (int32_t)sp.y;
+        view_draw_selection_box(app, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, std::abs(x1 - x0), std::abs(y1 - y0),
+                                x0 > x1);
+    } else if (running && !view_draw_command_preview(app, cursor) && !object_step && doc->command_step > 0) {
+        static const char *const kNoBand[] = {"FILLET", "CHAMFER", "OFFSET", "DOUBLEOFFSET", "TRIM", "EXTEND"};
+        bool band = true;
+        for (const char *w : kNoBand)
+            if (is(doc, w)) band = false;
+        if (is(doc, "STRETCH") && doc->command_step != 3 && doc->command_step != 4) band = false;
+        if (band) preview_draw_segment(app, doc->step_points[0], cursor);
+    }
+    canvas_clip_set(app, nullptr);
+    app->screen.view_render_active = 0;
+}
+
+void draw_menu_bar(Application *app)
+{
+    ui_rect_fill(app, 0, 0, app->window_width, kShellMenuBarHeight, 9);
+    int32_t x = 6;
+    for (int32_t i = 0; i < kMenuTitles; ++i) {
+        int32_t w = menubar_title_width(i);
+        hot_rect_register(app, x, 1, w, 22);
+        bool open = app->open_menu == i;
+        if (open) ui_rect_fill(app, x, 1, w, 22, 5);
+        ui_text_clip(app, x + 12, 5, menubar_title(i), open ? 7 : 0, (w - 20) / 8);
+        x += w;
+    }
+}
+
+void draw_command_area(Application *app)
+{
+    Document *doc = &app->active_document;
+    int32_t W = app->window_width, H = app->window_height;
+    int32_t theme = ui_theme(app);
+    canvas_set_colour_value(app, theme == THEME_DOS ? kTrue + 0x0000AA
+                                 : theme == THEME_OLD_SCHOOL ? kTrue
+                                                             : kTrue + 0x202020);
+    canvas_fill_rect(app, 0, H - kShellCommandArea, W, kShellCommandArea);
+    canvas_set_colour_value(app, 8);
+    canvas_line(app, 0, (float)(H - kShellCommandArea), (float)(W - 1), (float)(H - kShellCommandArea));
+    int32_t shown = doc->log_count < 2 ? doc->log_count : 2;
+    for (int32_t k = 0; k < shown; ++k) {
+        const char *line = doc->message_log[doc->log_count - shown + k];
+        ui_text_clip(app, 8, H - 88 + 18 * k, line, 7, (W - 16) / 8);
+    }
+    const char *prompt = doc->prompt[0] ? doc->prompt : "Command:";
+    ui_text(app, 8, H - 52, prompt, 7);
+    int32_t x = 8 * (int32_t)utf8_chars(prompt) + 16;
+    if (app->dialog_id == 0 && !app->ui.file_dialog_open)
+        ui_text_field(app, x, H - 52, W - x - 8, 20, doc->command_line, true, 7);
+    else
+        ui_text_clip(app, x, H - 52, doc->command_line, 7, (W - x - 8) / 8);
+}
+
+void draw_status_bar(Application *app)
+{
+    Document *doc = &app->active_document;
+    int32_t W = app->window_width, H = app->window_height;
+    ui_rect_fill(app, 0, H - kShellStatusBar, W, kShellStatusBar, 9);
+    char status[512];
+    Vec3 c = doc->step_points[3];
+    snprintf(status, sizeof status, "%11.3f,%11.3f  %s   %s   %s   %s    %zu selected", c.x, c.y,
+             doc->osnap_on ? "OSNAP" : "     ", doc->grid_on ? "GRID" : "    ", doc->ortho_on ? "ORTHO" : "     ",
+             snap_to_grid ? "SNAP" : "    ", selected_count(doc));
+    ui_text_clip(app, 8, H - 20, status, 0, (W - 16) / 8);
+}
+
+void draw_click_ring(Application *app)
+{
+    PressState *p = &app->ui.press;
+    if (!p->active) return;
+    uint32_t e = SDL_GetTicks() - p->time_ms;
+    if (e > 179) {
+        p->active = 0;
+        return;
+    }
+    canvas_set_blend(app, true);
+    canvas_set_colour(app, 70, 140, 255, (uint8_t)(((39600 - 220 * e) >> 2) / 45));
+    double r = 3 + 10.0 * e / 180;
+    for (int k = 0; k < 16; ++k) {
+        double a0 = k * 2 * M_PI / 16, a1 = (k + 1) * 2 * M_PI / 16;
+        canvas_line(app, (float)(p->click_x + r * cos(a0)), (float)(p->click_y + r * sin(a0)),
+                    (float)(p->click_x + r * cos(a1)), (float)(p->click_y + r * sin(a1)));
+    }
+    canvas_set_blend(app, false);
+}
+
+void apply_cursor_visibility(Application *app)
+{
+    if (!app->window) return;
+    const Document *doc = &app->active_document;
+    bool hide = app->mouse_inside && shell_in_view(app, app->mouse_x, app->mouse_y) && app->dialog_id == 0 &&
+                !app->ui.file_dialog_open && app->open_menu < 0 && !app->ui.menu.ctx_open;
+    (void)doc;
+    if (hide != (app->ui.shell.cursor_hidden != 0)) {
+        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+        app->ui.shell.cursor_hidden = hide ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+bool shell_in_view(const Application *app, int32_t x, int32_t y)
+{
+    const Document *doc = &app->active_document;
+    return x >= 0 && x < doc->view_width && y >= kShellViewTop && y <= doc->view_height + kShellViewTop - 1;
+}
+
+void shell_window_title(const Application *app, char *out, size_t size)
+{
+    const char *path = app->active_document.file_path;
+    const char *name = path;
+    for (const char *c = path; *c; ++c)
+        if (*c == '/' || *c == '\\') name = c + 1;
+    if (!path[0]) name = "Untitled";
+    if (app->document_count >= 2)
+        snprintf(out, size, "MIRELKAN 27-RC2 : %.*s [%d/%d]", 2016, name, app->active_index + 1, app->document_count);
+    else
+        snprintf(out, size, "MIRELKAN 27-RC2 : %s", name);
+}
+
+void window_resized(Application *app)
+{
+    int w = 0, h = 0;
+    if (app->window) SDL_GetWindowSize(app->window, &w, &h);
+    else if (app->renderer) SDL_GetRendererOutputSize(app->renderer, &w, &h);
+    app->window_width = w;
+    app->window_height = h;
+    Document *doc = &app->active_document;
+    doc->view_width = w;
+    doc->view_height = h > kShellRows ? h - kShellRows : 0;
+    ShellState *s = &app->ui.shell;
+    if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
+    s->view_texture = nullptr;
+    if (app->renderer && w > 0 && h > 0)
+        s->view_texture = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    app->view_dirty = 1;
+}
+
+void window_set_fullscreen(Application *app, bool on)
+{
+    if (!app->window) return;
+    bool now = (SDL_GetWindowFlags(app->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (now != on && SDL_SetWindowFullscreen(app->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log_printf(&app->active_document, "Fullscreen failed: %s", SDL_GetError());
+        return;
+    }
+    app->ui.shell.fullscreen =
+        (SDL_GetWindowFlags(app->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_resized(app);
+}
+
+void shell_release(Application *app)
+{
+    ShellState *s = &app->ui.shell;
+    if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
+    s->view_texture = nullptr;
+    ui_text_release(app);
+    if (app->window) SDL_ShowCursor(SDL_ENABLE);
+}
+
+void shell_frame(Application *app)
+{
+    Document *doc = &app->active_document;
+    if (!app->renderer) return;
+    if (!doc->command_name[0]) app->osnap_once_active = 0;
+    if (app->dialog_id == 0 && is(doc, "SECTIONPROPS") && doc->inquiry_entity >= 0 && doc->command_step == 2) {
+        app->dialog_id = 18;
+        app->ui.dialog.status[0] = 0;
+    }
+    apply_cursor_visibility(app);
+    SDL_Texture *tex = (SDL_Texture *)app->ui.shell.view_texture;
+    if (tex) {
+        if (app->view_dirty) {
+            SDL_SetRenderTarget(app->renderer, tex);
+            render_view(app);
+            SDL_SetRenderTarget(app->renderer, nullptr);
+            app->view_dirty = 0;
+        }
+        SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(app->renderer);
+        SDL_RenderCopy(app->renderer, tex, nullptr, nullptr);
+    } else {
+        render_view(app);
+        app->view_dirty = 0;
+    }
+    if (app->dialog_id == 0 && !app->ui.file_dialog_open && !app->orbit_active) draw_overlays(app);
+    ui_frame_begin(app);
+    char title[kWindowTitleSize];
+    shell_window_title(app, title, sizeof title);
+    if (app->window && strcmp(title, app->ui.shell.last_title) != 0) {
+        SDL_SetWindowTitle(app->window, title);
+        str_copy_bounded(app->ui.shell.last_title, sizeof app->ui.shell.last_title, title);
+    }
+    draw_menu_bar(app);
+    ui_panel(app, 0, kShellMenuBarHeight, app->window_width, 32, true);
+    draw_command_area(app);
+    draw_status_bar(app);
+    menus_draw(app);
+    if (app->dialog_id == kDialogUnsaved) unsaved_dialog_draw(app);
+    draw_click_ring(app);
+    canvas_flush(app);
+}
