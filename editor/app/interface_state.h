@@ -145,6 +145,7 @@ struct ShellState {
     uint8_t cursor_hidden;
     char last_title[kWindowTitleSize];
     int32_t unsaved_focus;   // highlighted answer of the Unsaved changes dialog
+    uint8_t pointer_seen;       // the pointer moved or pressed over the window (overlays wait for it)
     uint8_t window_from_press;  // a selection window started by a press was dragged
     int32_t drag_distance;      // pointer travel with the left button held
     uint8_t continue_after_save;

@@ -67,7 +67,7 @@ void draw_overlays(Application *app)
     Vec3 cursor;
     cursor_resolve_point(&cursor, app, mx, my);
     doc->step_points[3] = cursor;
-    if (!app->mouse_inside || !shell_in_view(app, mx, my)) {
+    if (!app->mouse_inside || !app->ui.shell.pointer_seen || !shell_in_view(app, mx, my)) {
         app->screen.view_render_active = 0;
         return;
     }
@@ -210,7 +210,7 @@ void apply_cursor_visibility(Application *app)
 {
     if (!app->window) return;
     const Document *doc = &app->active_document;
-    bool hide = app->mouse_inside && shell_in_view(app, app->mouse_x, app->mouse_y) && app->dialog_id == 0 &&
+    bool hide = app->mouse_inside && app->ui.shell.pointer_seen && shell_in_view(app, app->mouse_x, app->mouse_y) && app->dialog_id == 0 &&
                 !app->ui.file_dialog_open && app->open_menu < 0 && !app->ui.menu.ctx_open;
     (void)doc;
     if (hide != (app->ui.shell.cursor_hidden != 0)) {

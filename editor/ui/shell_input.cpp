@@ -15,6 +15,7 @@
 #include "app/startup.h"
 #include "model/memory.h"
 #include "model/views.h"
+#include "view/view_commands.h"
 #include "ops/grips.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
@@ -383,6 +384,9 @@ void shell_event(Application *app, const SDL_Event *ev)
             app->mouse_inside = 0;
             break;
         case SDL_WINDOWEVENT_ENTER:
+            app->mouse_inside = SDL_GetMouseFocus() == app->window;
+            SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
+            break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             app->mouse_inside = SDL_GetMouseFocus() == app->window;
             SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
@@ -411,6 +415,7 @@ void shell_event(Application *app, const SDL_Event *ev)
         app->mouse_x = ev->motion.x;
         app->mouse_y = ev->motion.y;
         app->mouse_inside = 1;
+        if (ev->motion.xrel || ev->motion.yrel) app->ui.shell.pointer_seen = 1;
         if (app->ui.scroll_regions.dragging) {
             scrollbar_drag(app, ev->motion.y);
         } else if (app->open_menu >= 0) {
@@ -429,6 +434,7 @@ void shell_event(Application *app, const SDL_Event *ev)
         break;
     }
     case SDL_MOUSEBUTTONDOWN:
+        app->ui.shell.pointer_seen = 1;
         if (ev->button.button == SDL_BUTTON_LEFT) {
             app->ui.shell.drag_distance = 0;
             shell_mouse_button(app, ev->button.x, ev->button.y, true, ev->button.clicks);
