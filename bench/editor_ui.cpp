@@ -1,6 +1,7 @@
 // Interface drawing into an off-screen SDL software renderer at 1280 x 800: 4,680 glyphs of
 // interface text (60 lines of 78 characters) with the face fonts/UI.ttf and with the bitmap
-// font, and a dialog's worth of widgets (frame, 40 buttons, 20 fields, a scrollbar).
+// font, a dialog's worth of widgets (frame, 40 buttons, 20 fields, a scrollbar), and workspace
+// frames over a 200,000-entity drawing: idle (the cached view copied) and dirty (re-rendered).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -11,11 +12,16 @@
 #include <unistd.h>
 
 #include "app/document.h"
+#include "app/message_log.h"
 #include "model/memory.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
 #include "ui/widgets.h"
+#include "model/drawing.h"
+#include "model/entity.h"
+#include "ui/shell.h"
 #include "view/canvas.h"
+#include "view/screen_sink.h"
 
 namespace {
 
@@ -101,8 +107,60 @@ void BM_DialogWidgets(benchmark::State &state)
     screen_free(&s);
 }
 
+// A 200,000-entity plan (lines, circles, arcs on 8 layers) in the 1280 x 800 workspace.
+void build_plan(Drawing *d)
+{
+    int32_t layers[8];
+    for (int k = 0; k < 8; k++) {
+        char name[16];
+        snprintf(name, sizeof name, "L%d", k);
+        layers[k] = layer_ensure(d, name, k + 1);
+    }
+    for (uint64_t i = 0; i < 200000; i++) {
+        double x = (double)(i % 500) * 4, y = (double)(i / 500) * 4;
+        EntityRecord e = entity_init(i % 3 == 1 ? ENTITY_CIRCLE : i % 3 == 2 ? ENTITY_ARC : ENTITY_LINE, layers[i % 8]);
+        e.p0 = Vec3{x + 1.5, y + 1.5, 0};
+        e.p1 = Vec3{x + 3, y + 2, 0};
+        e.radius = 1.2;
+        e.start_angle = 0.3;
+        e.sweep = 2.5;
+        entity_list_append(&d->entities, e);
+    }
+}
+
+void shell_frames(benchmark::State &state, bool dirty)
+{
+    Screen s = screen_new();
+    Application *app = s.app;
+    Document *doc = &app->active_document;
+    window_resized(app);
+    build_plan(&doc->drawing);
+    doc->view_scale = 0.6;
+    doc->pan_x = 20;
+    doc->pan_y = 20;
+    for (int i = 0; i < 4; ++i) log_printf(doc, "Line %d of the message log", i);
+    app->mouse_inside = 1;
+    app->ui.shell.pointer_seen = 1;
+    app->mouse_x = 500;
+    app->mouse_y = 300;
+    shell_frame(app);
+    for (auto _ : state) {
+        if (dirty) app->view_dirty = 1;
+        shell_frame(app);
+        SDL_RenderFlush(app->renderer);
+    }
+    shell_release(app);
+    screen_view_free(app);
+    screen_free(&s);
+}
+
+void BM_ShellIdleFrame(benchmark::State &state) { shell_frames(state, false); }
+void BM_ShellDirtyFrame(benchmark::State &state) { shell_frames(state, true); }
+
 }  // namespace
 
+BENCHMARK(BM_ShellIdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_ShellDirtyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_TextFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
