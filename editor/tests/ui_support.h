@@ -36,6 +36,12 @@ struct UiFixture {
         ui_text_release(app);
         if (app->renderer) SDL_DestroyRenderer(app->renderer);
         if (surface) SDL_FreeSurface(surface);
+        for (int32_t i = 0; i < app->document_count; ++i) {
+            if (!app->documents || !app->documents[i]) continue;
+            document_free(app->documents[i]);
+            free(app->documents[i]);
+        }
+        free(app->documents);
         document_free(&app->active_document);
         free(app);
     }

@@ -79,6 +79,7 @@ TEST(UiXvfbShell, TypedAndClickedLinesAreSavedAndShown)
         setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
         setenv("DISPLAY", server.display.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);  // the X11 and D-Bus libraries' own keepings
         execl(MIRELKAN_BINARY, "mirelkan", (char *)nullptr);
         _exit(127);
     }

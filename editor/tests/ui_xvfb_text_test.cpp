@@ -16,7 +16,7 @@ TEST(UiXvfb, ScreenshotShowsTheUcsIconLetters)
     ASSERT_TRUE(server.start("1280x800x24", "", &why)) << why;
     std::string shot = home / "out.bmp";
     app_test::RunResult r = app_test::run("env HOME='" + home.path + "' XDG_CONFIG_HOME= XDG_DATA_HOME= DISPLAY=" +
-                                          server.display + " SDL_VIDEODRIVER=x11 " MIRELKAN_BINARY
+                                          server.display + " SDL_VIDEODRIVER=x11 LSAN_OPTIONS=detect_leaks=0 " MIRELKAN_BINARY
                                           " --demo --smoke --screenshot '" + shot + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     // The X axis is the longest pure red run; its letter lies 5 to 12 px beyond its end and
