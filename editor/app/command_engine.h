@@ -13,10 +13,12 @@ constexpr size_t kCommandWorkSize = 4096;  // the executor's line and alias buff
 constexpr size_t kTypedTextSize = 2048;    // typed input's copy of the text
 constexpr uint32_t kSnapModesAll = 511;
 
-// Module status codes of the entity pick.
+// Module status codes of the entity pick (the module interface header defines them too).
+#ifndef MIRELKAN_API_H
 constexpr int32_t KV_OK = 0;
 constexpr int32_t KV_E_UNSUPPORTED = 103;
 constexpr int32_t KV_E_ENTITY_GONE = 107;
+#endif
 
 // Starts the interactive command; command_name stays empty when the start was refused.
 void command_begin(Document *doc, const char *word);

@@ -15,7 +15,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
-struct ModuleDocumentRecord;
+struct DocumentRegistryRecord;
 
 constexpr int32_t kLogLines = 128;
 constexpr size_t kLogLineSize = 512;  // each line at most 511 bytes
@@ -31,11 +31,13 @@ constexpr int32_t kPeditUndoLimit = 32;
 constexpr int32_t kStepPoints = 5;
 constexpr int32_t kDialogUnsavedChanges = 12;
 
-// Module status codes the command engine reports.
+// Module status codes the command engine reports (the module interface header defines them too).
+#ifndef MIRELKAN_API_H
 constexpr int32_t KV_CANCELLED = 2;
 constexpr int32_t KV_E_INVALID_ARGUMENT = 100;
 constexpr int32_t KV_E_LAYER_LOCKED = 109;
 constexpr int32_t KV_E_IO = 113;
+#endif
 
 // One pending point modifier (FROM, M2P, .X, .Y) of the running command.
 struct PointModifier {
@@ -61,7 +63,7 @@ struct Document {
     uint64_t display_cache_stamp;
 
     // module link
-    ModuleDocumentRecord *module_record;
+    DocumentRegistryRecord *module_record;
 
     // preferences and live settings
     Options options;

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "modules/mirelkan_api.h"
+
 struct Document;
 struct Drawing;
-
-// Document event kinds.
-constexpr int32_t MODULE_EVENT_CHANGED = 1;  // the drawing of a Document changed
 
 // Creates the document's registry record and stores it in its module_record.
 void document_registry_add(Document *doc);

@@ -1,0 +1,176 @@
+/* An example module written against the module interface header alone: it registers a
+ * command that prints its words, starts a child operation and waits for the next drawing
+ * change, printing everything it receives. EXAMPLE_MODULE_MODE picks a misbehaviour for the
+ * loader tests and EXAMPLE_MODULE_NAME another module name. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "mirelkan_api.h"
+
+static const HostApi *g_host;
+static uint64_t g_module_id;
+static const char *g_mode = "";
+static char g_name[256] = "example";
+static int g_shutdowns;
+
+/* Per running EXAMPLE operation: what is still outstanding. */
+static uint64_t g_listener;
+static uint64_t g_child;
+static uint64_t g_wait;
+static uint64_t g_document;
+
+static int mode_is(const char *m)
+{
+    return strcmp(g_mode, m) == 0;
+}
+
+static void print_value(const Value *v)
+{
+    switch (v->kind) {
+    case VALUE_NULL: printf("null"); break;
+    case VALUE_INT: printf("%lld", (long long)v->u.integer); break;
+    case VALUE_STRING: printf("\"%.*s\"", (int)v->u.string.length, v->u.string.data); break;
+    case VALUE_MAP: {
+        uint64_t i;
+        printf("{");
+        for (i = 0; i < v->u.map.count; ++i) {
+            printf("%s%.*s: ", i ? ", " : "", (int)v->u.map.entries[i].key_length, v->u.map.entries[i].key);
+            print_value(&v->u.map.entries[i].value);
+        }
+        printf("}");
+        break;
+    }
+    default: printf("kind %u", v->kind); break;
+    }
+}
+
+static int32_t child_start(void *user, uint64_t id)
+{
+    Value result;
+    (void)user;
+    memset(&result, 0, sizeof result);
+    result.kind = VALUE_STRING;
+    result.u.string.data = (char *)"child done";
+    result.u.string.length = 10;
+    g_host->command->operation_complete(id, KV_OK, &result);
+    return KV_PENDING;
+}
+
+static int32_t example_start(void *user, uint64_t id)
+{
+    OperationContext ctx;
+    OperationStart child;
+    int32_t st;
+    (void)user;
+    st = g_host->command->operation_context(id, sizeof ctx, &ctx);
+    if (st != KV_OK) return st;
+    printf("example: words ");
+    print_value(&ctx.argument);
+    printf("\n");
+    memset(&child, 0, sizeof child);
+    child.header.size = sizeof child;
+    child.header.abi_major = KV_ABI_MAJOR;
+    child.header.abi_minor = KV_ABI_MINOR;
+    child.module_id = g_module_id;
+    child.document_id = ctx.document_id;
+    child.parent_id = id;
+    child.command = "EXAMPLECHILD";
+    child.command_length = 12;
+    st = g_host->command->operation_start(&child, &g_child);
+    printf("example: child start %d\n", st);
+    fflush(stdout);
+    g_document = ctx.document_id;
+    return st == KV_OK ? KV_PENDING : st;
+}
+
+/* The child's result, then the next change of the drawing (waited for as a parked job). */
+static int32_t example_child_finished(void *user, uint64_t id, const OperationResult *child)
+{
+    (void)user;
+    if (child->id == g_child) {
+        int32_t st;
+        printf("example: child finished %.*s ", (int)child->status_name_length, child->status_name);
+        print_value(&child->result);
+        printf("\n");
+        g_child = 0;
+        st = g_host->event->event_subscribe(g_module_id, g_document, MODULE_EVENT_CHANGED, &g_listener);
+        if (st == KV_OK) st = g_host->event->event_wait(id, g_listener, 0, &g_wait);
+        printf("example: event wait %d\n", st);
+        if (st != KV_OK) return st;
+    } else if (child->id == g_wait) {
+        printf("example: event %.*s ", (int)child->status_name_length, child->status_name);
+        print_value(&child->result);
+        printf("\n");
+        g_wait = 0;
+        g_host->event->event_unsubscribe(g_listener);
+    }
+    g_host->command->operation_release(child->id);
+    fflush(stdout);
+    return g_child || g_wait ? KV_PENDING : KV_OK;
+}
+
+static void example_finished(void *user, uint64_t id, int32_t status)
+{
+    (void)user;
+    (void)id;
+    printf("example: finished %d\n", status);
+    fflush(stdout);
+}
+
+static void example_shutdown(void *user)
+{
+    (void)user;
+    ++g_shutdowns;
+    printf("example: shutdown %d\n", g_shutdowns);
+    fflush(stdout);
+}
+
+static int32_t register_command(const char *name, CommandStartCallback start, CommandChildFinishedCallback child,
+                                CommandFinishedCallback finished)
+{
+    CommandRegistration reg;
+    memset(&reg, 0, sizeof reg);
+    reg.header.size = sizeof reg;
+    reg.header.abi_major = KV_ABI_MAJOR;
+    reg.header.abi_minor = KV_ABI_MINOR;
+    reg.module_id = g_module_id;
+    reg.name = name;
+    reg.name_length = strlen(name);
+    reg.description = "Example module command";
+    reg.description_length = strlen(reg.description);
+    reg.start = start;
+    reg.child_finished = child;
+    reg.finished = finished;
+    return g_host->command->command_register(&reg);
+}
+
+int32_t kv_plugin_init(const HostApi *host, uint64_t module_id, ModuleInfo *info)
+{
+    const char *mode = getenv("EXAMPLE_MODULE_MODE");
+    const char *name = getenv("EXAMPLE_MODULE_NAME");
+    g_host = host;
+    g_module_id = module_id;
+    g_mode = mode ? mode : "";
+    if (name) snprintf(g_name, sizeof g_name, "%s", name);
+    if (mode_is("init5")) return 5;
+    info->name = g_name;
+    info->name_length = mode_is("noname") ? 0 : strlen(g_name);
+    info->version = "1.0";
+    info->version_length = 3;
+    info->shutdown = example_shutdown;
+    if (mode_is("minor21")) info->header.abi_minor = 21;
+    if (!mode_is("nocommands")) {
+        register_command("EXAMPLE", example_start, example_child_finished, example_finished);
+        register_command("EXAMPLECHILD", child_start, NULL, NULL);
+    }
+    printf("example: loaded as module %llu\n", (unsigned long long)module_id);
+    fflush(stdout);
+    return KV_OK;
+}
+
+int32_t kv_plugin_prepare_save(uint64_t document_id)
+{
+    (void)document_id;
+    return mode_is("busysave") ? KV_E_BUSY : KV_OK;
+}
