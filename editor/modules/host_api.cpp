@@ -60,11 +60,11 @@ uint64_t default_clock()
 
 }  // namespace
 
-uint64_t (*g_host_clock)() = default_clock;
+uint64_t (*g_host_clock)() = nullptr;
 
 uint64_t host_clock_ms()
 {
-    return g_host_clock();
+    return g_host_clock ? g_host_clock() : default_clock();
 }
 
 int32_t host_query(uint32_t major, uint32_t minor, uint64_t flags, uint32_t size, HostApi *out)

@@ -113,7 +113,7 @@ struct CallbackScope {
 
 // True when no counter is raised and the caller is the owner thread.
 bool host_idle();
-// Monotonic milliseconds (the tests may set their own clock).
+// Monotonic milliseconds; g_host_clock, when set, stands in for the clock (tests).
 uint64_t host_clock_ms();
 extern uint64_t (*g_host_clock)();
 
@@ -149,9 +149,11 @@ void module_commands_deactivate(uint64_t module_id);
 int32_t operation_context_internal(uint64_t id, OperationContext *out);
 bool operation_is_running(uint64_t id);
 OperationRecord *operation_find(uint64_t id);
+// Puts a record with its id at the head of the list.
+void operation_link(OperationRecord *r);
 uint64_t operation_live_count();
 uint64_t operation_next_id();  // 0 when the counter is exhausted
-void operation_record_free(OperationRecord *r);
+void operation_record_free(OperationRecord *r);  // the caller has unlinked it
 void commands_free_all();
 void operations_free_all();
 

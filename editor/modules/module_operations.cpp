@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "app/alias.h"
 #include "app/command_table.h"
@@ -21,6 +22,8 @@ namespace {
 std::atomic<CommandRecord *> g_command_head;
 CommandRecord *g_command_tail;  // written on the owner thread only
 uint64_t g_next_operation_id = 1;
+// Records by id, so that delivering to a parent does not walk the whole list.
+std::unordered_map<uint64_t, OperationRecord *> g_operation_index;
 
 bool is_blank(char c)
 {
@@ -74,11 +77,6 @@ bool is_ancestor_or_self(uint64_t candidate, const OperationRecord *r)
     return false;
 }
 
-void push_record(OperationRecord *r)
-{
-    r->next = g_operations;
-    g_operations = r;
-}
 
 // Splits the (alias-expanded) command text into the name and the initial text.
 int32_t split_line(Document *doc, OperationRecord *r, const char *text)
@@ -142,16 +140,20 @@ void after_start_callback(OperationRecord *r, Document *doc, bool transaction_be
 OperationRecord *operation_find(uint64_t id)
 {
     if (!id) return nullptr;
-    for (OperationRecord *r = g_operations; r; r = r->next)
-        if (r->id == id) return r;
-    return nullptr;
+    auto it = g_operation_index.find(id);
+    return it == g_operation_index.end() ? nullptr : it->second;
+}
+
+void operation_link(OperationRecord *r)
+{
+    r->next = g_operations;
+    g_operations = r;
+    g_operation_index[r->id] = r;
 }
 
 uint64_t operation_live_count()
 {
-    uint64_t n = 0;
-    for (OperationRecord *r = g_operations; r; r = r->next) ++n;
-    return n;
+    return g_operation_index.size();
 }
 
 uint64_t operation_next_id()
@@ -162,6 +164,8 @@ uint64_t operation_next_id()
 
 void operation_record_free(OperationRecord *r)
 {
+    auto it = g_operation_index.find(r->id);
+    if (it != g_operation_index.end() && it->second == r) g_operation_index.erase(it);
     value_free(&r->argument);
     value_free(&r->result);
     std::free(r);
@@ -174,6 +178,7 @@ void operations_free_all()
         g_operations = r->next;
         operation_record_free(r);
     }
+    g_operation_index.clear();
 }
 
 void commands_free_all()
@@ -376,7 +381,7 @@ int32_t operation_start(const OperationStart *req, uint64_t *out_id)
     r->id = id;
     r->command_text = r->name;
     r->command_length = std::strlen(r->name);
-    push_record(r);
+    operation_link(r);
     *out_id = id;
 
     if (r->command) {

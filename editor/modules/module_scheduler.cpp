@@ -112,8 +112,7 @@ int32_t job_create(uint64_t operation_id, uint64_t *out_job_id, bool needs_ui)
     j->document_id = ctx.document_id;
     j->parent_id = operation_id;
     j->status = KV_PENDING;
-    j->next = g_operations;
-    g_operations = j;
+    operation_link(j);
     *out_job_id = id;
     return KV_OK;
 }
