@@ -111,37 +111,14 @@ int32_t api_document_request_redraw(uint64_t document_id)
     return KV_OK;
 }
 
-// Undo, redo, overlays, display values and transactions come with the document access services.
 int32_t api_document_undo(uint64_t document_id)
 {
-    int32_t st = api_document(document_id, nullptr);
-    return st != KV_OK ? st : KV_E_UNSUPPORTED;
+    return document_undo_redo(document_id, false);
 }
 
-int32_t api_document_set_overlay(uint64_t document_id, const ApiEntity *, uint64_t)
+int32_t api_document_redo(uint64_t document_id)
 {
-    int32_t st = api_document(document_id, nullptr);
-    return st != KV_OK ? st : KV_E_UNSUPPORTED;
-}
-
-int32_t api_document_set_display_options(uint64_t document_id, uint32_t, int32_t, int *, int *)
-{
-    int32_t st = api_document(document_id, nullptr);
-    return st != KV_OK ? st : KV_E_UNSUPPORTED;
-}
-
-int32_t api_transaction_begin(uint64_t document_id, const char *, uint64_t, uint64_t *out)
-{
-    if (!out) return KV_E_INVALID_ARGUMENT;
-    int32_t st = api_document(document_id, nullptr);
-    return st != KV_OK ? st : KV_E_UNSUPPORTED;
-}
-
-int32_t api_transaction_end(uint64_t transaction)
-{
-    int32_t st = api_thread_check();
-    if (st != KV_OK) return st;
-    return transaction == 0 ? KV_E_INVALID_ARGUMENT : KV_E_TRANSACTION;
+    return document_undo_redo(document_id, true);
 }
 
 }  // namespace
@@ -149,11 +126,11 @@ int32_t api_transaction_end(uint64_t transaction)
 const DocumentApi kDocumentApi = {
     {96, KV_ABI_MAJOR, KV_ABI_MINOR, 0}, api_document_active, api_document_count, api_document_id_at,
     api_document_info, api_document_is_open, api_document_request_redraw, api_document_undo,
-    api_document_undo, api_document_set_overlay, api_document_set_display_options,
+    api_document_redo, document_set_overlay, document_set_display_options,
 };
 
 const TransactionApi kTransactionApi = {
-    {40, KV_ABI_MAJOR, KV_ABI_MINOR, 0}, api_transaction_begin, api_transaction_end, api_transaction_end,
+    {40, KV_ABI_MAJOR, KV_ABI_MINOR, 0}, transaction_begin, transaction_commit, transaction_abort,
 };
 
 DocumentRegistryRecord *registry_find_id(uint64_t document_id)
@@ -205,6 +182,7 @@ void document_registry_remove(Document *doc)
     module_document_closing(doc);
     module_event_post(MODULE_EVENT_CLOSED, r->document_id, doc->drawing.change_stamp, nullptr);
     if (r->working_copy) drawing_release(r->working_copy);
+    entity_list_free(&r->overlay);
     DocumentRegistryRecord **link = &g_documents;
     while (*link != r) link = &(*link)->next;
     *link = r->next;

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/entity.h"
 #include "modules/mirelkan_api.h"
 
 struct Document;
 struct Drawing;
+struct UndoHistory;
 
 constexpr uint32_t kMaxLiveOperations = 4096;   // operations and jobs together
 constexpr uint32_t kMaxOperationAncestors = 31;
@@ -74,6 +76,7 @@ struct OperationRecord {
     uint8_t job;         // a job of its parent operation, not a command
     uint8_t event_wait;  // the job is an event wait
     Drawing *drawing_snapshot;
+    UndoHistory *undo_snapshot;  // the document's history before a built-in run
     Value result;
 };
 
@@ -92,6 +95,10 @@ struct DocumentRegistryRecord {
     uint8_t redraw_requested;
     uint8_t closing;
     char name[256];
+    EntityList overlay;  // module overlay geometry, shown while overlay_stamp is current
+    uint64_t overlay_stamp;
+    int32_t analysis_mask, load_case;
+    uint8_t analysis_mask_set, load_case_set;
 };
 
 // Process-wide counters that stand in for locks.
@@ -167,9 +174,12 @@ void operation_park(uint64_t operation_id, uint64_t job_id);
 // Runs a scheduler pass when the host is idle.
 void scheduler_run_when_idle();
 
-// Built-in command runs for modules (stand-ins until drawings are reachable from modules).
+// Built-in command runs for modules (builtin_runs.cpp).
 int32_t operation_builtin_run(OperationRecord *r);
 int32_t operation_feed_input(OperationRecord *r, const Value *input);
+// Commits or rolls back a finishing built-in run; may change the status it finishes with.
+void builtin_run_finish(OperationRecord *r, int32_t *status);
+bool document_swap_working_copy(Document *doc, bool inward, bool keep_changes);
 
 // Events (module_events.cpp).
 int32_t event_subscribe(uint64_t module_id, uint64_t document_id, uint64_t mask, uint64_t *out_id);
@@ -188,3 +198,15 @@ extern DocumentRegistryRecord *g_documents;
 DocumentRegistryRecord *registry_find_id(uint64_t document_id);
 uint64_t registry_document_id(const Document *doc);  // 0 when not registered
 bool transaction_is_open(const Document *doc);        // a working copy exists (swapped in or not)
+
+// Transactions (transactions.cpp).
+DocumentRegistryRecord *registry_find_transaction(uint64_t transaction_id);
+// Ends the record's transaction (drops the working copy) unless it is swapped in.
+void transaction_end(DocumentRegistryRecord *r);
+int32_t transaction_begin(uint64_t document_id, const char *name, uint64_t length, uint64_t *out);
+int32_t transaction_commit(uint64_t transaction_id);
+int32_t transaction_abort(uint64_t transaction_id);
+int32_t document_undo_redo(uint64_t document_id, bool redo);
+int32_t document_set_overlay(uint64_t document_id, const ApiEntity *items, uint64_t count);
+int32_t document_set_display_options(uint64_t document_id, uint32_t mask, int32_t load_case, int *out_mask,
+                                     int *out_load_case);

@@ -10,6 +10,7 @@
 #include "app/document.h"
 #include "app/message_log.h"
 #include "model/memory.h"
+#include "model/undo.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_host.h"
@@ -168,6 +169,11 @@ void operation_record_free(OperationRecord *r)
     if (it != g_operation_index.end() && it->second == r) g_operation_index.erase(it);
     value_free(&r->argument);
     value_free(&r->result);
+    if (r->drawing_snapshot) drawing_release(r->drawing_snapshot);
+    if (r->undo_snapshot) {
+        undo_history_clear(r->undo_snapshot);
+        std::free(r->undo_snapshot);
+    }
     std::free(r);
 }
 

@@ -139,6 +139,7 @@ void operation_finish(OperationRecord *r, int32_t status)
     r->finishing = 1;
     for (OperationRecord *c = g_operations; c; c = c->next)
         if (c->parent_id == r->id && !c->finished && !c->finishing) operation_cancel(c->id);
+    if (r->builtin) builtin_run_finish(r, &status);
     Document *doc = document_of(r);
     if (!r->builtin && !r->job && !r->transaction_open_at_callback && doc && transaction_is_open(doc)) {
         document_transaction_drop(doc);
@@ -172,6 +173,17 @@ void operation_scheduler_run()
                 r->delivered = 1;
                 deliver(r);
                 progress = true;
+            } else if (r->builtin && !r->finished && !r->finishing && r->snapshot_taken && !r->feeding &&
+                       !r->completion_pending) {
+                Document *doc = nullptr;
+                int32_t st = api_document(r->document_id, &doc);
+                if (st != KV_OK) {
+                    operation_finish(r, st);
+                    progress = true;
+                } else if (!doc->command_name[0]) {
+                    operation_finish(r, doc->pending_severity);
+                    progress = true;
+                }
             } else if (!r->finished && !r->finishing && r->completion_pending && !r->feeding) {
                 operation_finish(r, r->pending_status);
                 if (r->finished && !r->delivered) {

@@ -1,4 +1,4 @@
-// Stand-ins for the module services whose drawing access, store, files, processes and user
+// Stand-ins for the module services whose store, files, processes, table export and user
 // interface are not built yet: each reports that it is not available, never success.
 #include <cstring>
 
@@ -17,41 +17,6 @@ double store_read_number(const char *, const char *, double default_value)
 int32_t store_read_drawing(const Drawing *, const char *, const char *, Value *)
 {
     return KV_E_UNSUPPORTED;
-}
-
-// No module sets analysis display options yet.
-bool document_display_options(const Drawing *, int32_t *, int32_t *)
-{
-    return false;
-}
-
-// No module sets an overlay yet.
-const EntityList *document_overlay_current(const Document *)
-{
-    return nullptr;
-}
-
-// Built-in command runs for modules: not available yet.
-int32_t operation_builtin_run(OperationRecord *)
-{
-    return KV_E_UNSUPPORTED;
-}
-
-int32_t operation_feed_input(OperationRecord *, const Value *)
-{
-    return KV_E_UNSUPPORTED;
-}
-
-void module_builtin_set_result(Document *, int32_t) {}
-
-bool module_builtin_active(const Document *)
-{
-    return false;
-}
-
-bool module_builtin_executing()
-{
-    return g_host.builtin_count > 0;
 }
 
 // No process jobs exist yet.
@@ -80,11 +45,6 @@ void release_nothing(Args...)
 {
 }
 
-int32_t api_entity_record_init(uint32_t, uint32_t, ApiEntity *)
-{
-    return KV_E_UNSUPPORTED;
-}
-
 int32_t api_ui_available(uint64_t document_id, int *out)
 {
     int32_t st = api_thread_check();
@@ -110,14 +70,6 @@ int32_t api_overlay_clear(uint64_t)
 
 }  // namespace
 
-const EntityApi kEntityApi = {
-    table(21), api_entity_record_init, unavailable, unavailable, unavailable, release_nothing<EntityReadout *>,
-    unavailable, unavailable, unavailable, unavailable, unavailable, unavailable, unavailable, unavailable,
-    unavailable, unavailable, unavailable, unavailable, unavailable, unavailable, unavailable, unavailable,
-};
-
-const LayerApi kLayerApi = {table(5), unavailable, unavailable, unavailable, unavailable, unavailable};
-
 const UiApi kUiApi = {table(10),      api_ui_available, ui_unavailable, unavailable, unavailable,
                       ui_unavailable, unavailable,      unavailable,    unavailable, unavailable,
                       unavailable};
@@ -133,7 +85,3 @@ const TableExportApi kTableExportApi = {table(1), unavailable};
 
 const StoreApi kStoreApi = {table(4), unavailable, unavailable, unavailable, release_nothing<StoreRecord *>};
 
-const SelectionApi kSelectionApi = {table(2), unavailable, unavailable};
-
-const StyleApi kStyleApi = {table(9),    unavailable, unavailable, unavailable, unavailable, unavailable,
-                            unavailable, unavailable, unavailable, unavailable};

@@ -223,11 +223,12 @@ TEST_F(HostFixture, ParentWithoutChildFinishedEndsUnsupported)
     EXPECT_EQ(script.finished_status, KV_E_UNSUPPORTED);
 }
 
-TEST_F(HostFixture, BuiltInRunsAreNotAvailableYet)
+TEST_F(HostFixture, BuiltInRunTakesAMapAndEndsWhenItsCommandWaits)
 {
     start("LINE", KV_E_INVALID_ARGUMENT);  // a built-in run takes a map
     uint64_t run = start("LINE", KV_OK, VALUE_MAP);
-    EXPECT_EQ(status_of(run), KV_E_UNSUPPORTED);
+    EXPECT_EQ(status_of(run), KV_E_INVALID_ARGUMENT) << "not interactive, and LINE still waits";
+    EXPECT_EQ(doc->command_name[0], 0) << "the command was cancelled";
     EXPECT_EQ(host().command->operation_resume(run, nullptr), KV_E_BUSY);
 }
 

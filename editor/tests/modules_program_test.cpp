@@ -41,6 +41,33 @@ TEST(ModuleProgram, ScriptedModuleCommandSeesItsWordsChildAndTheLineDrawn)
     }
 }
 
+TEST(ModuleProgram, TransactionDrawingAndBuiltInRunReachTheExportedFile)
+{
+    app_test::TempDir home;
+    app_test::TempDir work;
+    app_test::write_file(work / "s.scr", "EXAMPLEDRAW\nEXAMPLERUN\n");
+    auto r = run("cd '" + work.path + "' && " + app_test::program(home) + " --headless --module " EXAMPLE_MODULE
+                 " --script s.scr --export out.dxf");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("example: drew 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("API: example drawing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("example: run KV_OK created 1"), std::string::npos) << r.out;
+    app_test::write_file(work / "check.py",
+                         "import sys, ezdxf\n"
+                         "doc = ezdxf.readfile(sys.argv[1])\n"
+                         "msp = doc.modelspace()\n"
+                         "print('lines', len(msp.query('LINE')))\n"
+                         "for p in msp.query('POLYLINE'):\n"
+                         "    if p.is_poly_face_mesh: print('polyface', len(list(p.faces())))\n"
+                         "    else: print('bulge', p.vertices[0].dxf.bulge)\n"
+                         "for p in msp.query('LWPOLYLINE'): print('bulge', p.get_points()[0][4])\n");
+    auto check = run("/usr/bin/python3 '" + (work / "check.py") + "' '" + (work / "out.dxf") + "'");
+    ASSERT_EQ(check.status, 0) << "python3-ezdxf: " << check.out;
+    EXPECT_NE(check.out.find("lines 2"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("bulge 0.5"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("polyface 2"), std::string::npos) << "the quad as two triangles\n" << check.out;
+}
+
 TEST(ModuleProgram, MissingModuleEndsStartUp)
 {
     app_test::TempDir home;

@@ -1,6 +1,7 @@
 /* An example module written against the module interface header alone: it registers a
  * command that prints its words, starts a child operation and waits for the next drawing
- * change, printing everything it receives. EXAMPLE_MODULE_MODE picks a misbehaviour for the
+ * change, printing everything it receives; one that draws through a transaction and one that
+ * runs a built-in command. EXAMPLE_MODULE_MODE picks a misbehaviour for the
  * loader tests and EXAMPLE_MODULE_NAME another module name. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -126,6 +127,101 @@ static void example_shutdown(void *user)
     fflush(stdout);
 }
 
+/* One transaction adding a LINE, a bulged POLYLINE and a quad MESH. */
+static int32_t draw_start(void *user, uint64_t id)
+{
+    OperationContext ctx;
+    ApiEntity e;
+    EntityRef ref;
+    uint64_t tx = 0;
+    ApiVertex vertices[3] = {{0, 0, 0, 0.5, 0, 0}, {10, 0, 0, 0, 0, 0}, {10, 10, 0, 0, 0, 0}};
+    double mesh_vertices[12] = {0, 0, 0, 5, 0, 0, 5, 5, 1, 0, 5, 1};
+    ApiMeshFace face = {{0, 1, 2, 3}, 4, 0};
+    int32_t st;
+    (void)user;
+    st = g_host->command->operation_context(id, sizeof ctx, &ctx);
+    if (st == KV_OK) st = g_host->transaction->transaction_begin(ctx.document_id, "example drawing", 15, &tx);
+    if (st == KV_OK) {
+        g_host->entity->entity_record_init(API_ENTITY_LINE, sizeof e, &e);
+        e.data.line.end[0] = 20;
+        e.data.line.end[1] = 5;
+        st = g_host->entity->entity_add(tx, &e, &ref);
+    }
+    if (st == KV_OK) {
+        g_host->entity->entity_record_init(API_ENTITY_POLYLINE, sizeof e, &e);
+        e.data.polyline.vertices = vertices;
+        e.data.polyline.vertex_count = 3;
+        st = g_host->entity->entity_add(tx, &e, &ref);
+    }
+    if (st == KV_OK) {
+        g_host->entity->entity_record_init(API_ENTITY_MESH, sizeof e, &e);
+        e.data.mesh.vertices = mesh_vertices;
+        e.data.mesh.vertex_count = 4;
+        e.data.mesh.faces = &face;
+        e.data.mesh.face_count = 1;
+        st = g_host->entity->entity_add(tx, &e, &ref);
+    }
+    if (st == KV_OK) st = g_host->transaction->transaction_commit(tx);
+    printf("example: drew %d\n", st);
+    fflush(stdout);
+    return st;
+}
+
+/* A built-in LINE run fed with two points and Enter. */
+static int32_t run_start(void *user, uint64_t id)
+{
+    OperationContext ctx;
+    OperationStart run;
+    Value inputs[3];
+    ValueMapEntry entry;
+    uint64_t child = 0;
+    int32_t st;
+    (void)user;
+    st = g_host->command->operation_context(id, sizeof ctx, &ctx);
+    if (st != KV_OK) return st;
+    memset(inputs, 0, sizeof inputs);
+    inputs[0].kind = VALUE_POINT;
+    inputs[1].kind = VALUE_POINT;
+    inputs[1].u.numbers[0] = 3;
+    inputs[1].u.numbers[1] = 4;
+    memset(&entry, 0, sizeof entry);
+    entry.key = (char *)"inputs";
+    entry.key_length = 6;
+    entry.value.kind = VALUE_ARRAY;
+    entry.value.u.array.items = inputs;
+    entry.value.u.array.count = 3;
+    memset(&run, 0, sizeof run);
+    run.header.size = sizeof run;
+    run.header.abi_major = KV_ABI_MAJOR;
+    run.header.abi_minor = KV_ABI_MINOR;
+    run.module_id = g_module_id;
+    run.document_id = ctx.document_id;
+    run.parent_id = id;
+    run.command = "LINE";
+    run.command_length = 4;
+    run.argument.kind = VALUE_MAP;
+    run.argument.u.map.entries = &entry;
+    run.argument.u.map.count = 1;
+    st = g_host->command->operation_start(&run, &child);
+    return st == KV_OK ? KV_PENDING : st;
+}
+
+static int32_t run_child_finished(void *user, uint64_t id, const OperationResult *child)
+{
+    uint64_t i;
+    (void)user;
+    (void)id;
+    printf("example: run %.*s", (int)child->status_name_length, child->status_name);
+    if (child->result.kind == VALUE_MAP)
+        for (i = 0; i < child->result.u.map.count; ++i)
+            if (strcmp(child->result.u.map.entries[i].key, "created") == 0)
+                printf(" created %llu", (unsigned long long)child->result.u.map.entries[i].value.u.refs.count);
+    printf("\n");
+    fflush(stdout);
+    g_host->command->operation_release(child->id);
+    return child->status;
+}
+
 static int32_t register_command(const char *name, CommandStartCallback start, CommandChildFinishedCallback child,
                                 CommandFinishedCallback finished)
 {
@@ -163,6 +259,8 @@ int32_t kv_plugin_init(const HostApi *host, uint64_t module_id, ModuleInfo *info
     if (!mode_is("nocommands")) {
         register_command("EXAMPLE", example_start, example_child_finished, example_finished);
         register_command("EXAMPLECHILD", child_start, NULL, NULL);
+        register_command("EXAMPLEDRAW", draw_start, NULL, NULL);
+        register_command("EXAMPLERUN", run_start, run_child_finished, NULL);
     }
     printf("example: loaded as module %llu\n", (unsigned long long)module_id);
     fflush(stdout);
