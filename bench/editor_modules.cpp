@@ -1,11 +1,13 @@
 // One module scheduler pass over 4,096 live records (an operation and its 4,095 jobs): idle,
-// and with every job posting an intermediate result to its parent.
+// and with every job posting an intermediate result to its parent; one module transaction
+// (begin, entity_add of a LINE, commit) on a drawing of 200,000 entities.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "app/document.h"
+#include "model/undo.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 
@@ -88,8 +90,42 @@ void BM_SchedulerPassDeliveries(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(g_jobs.size()));
 }
 
+// A second document holding 200,000 LINEs.
+void BM_TransactionAddCommit(benchmark::State &state)
+{
+    static Document *doc = [] {
+        Document *d = new Document;
+        document_init(d);
+        for (int64_t i = 0; i < 200000; ++i) {
+            EntityRecord e = entity_init(ENTITY_LINE, 0);
+            e.p0 = Vec3{double(i % 500), double(i / 500), 0};
+            e.p1 = Vec3{e.p0.x + 0.5, e.p0.y + 0.5, 0};
+            entity_list_append(&d->drawing.entities, e);
+        }
+        return d;
+    }();
+    HostApi host;
+    host_query(1, 20, 0, sizeof host, &host);
+    const uint64_t id = registry_document_id(doc);
+    ApiEntity line;
+    host.entity->entity_record_init(API_ENTITY_LINE, sizeof line, &line);
+    line.data.line.end[0] = 1;
+    for (auto _ : state) {
+        uint64_t tx = 0;
+        EntityRef ref;
+        if (host.transaction->transaction_begin(id, "bench", 5, &tx) != KV_OK ||
+            host.entity->entity_add(tx, &line, &ref) != KV_OK || host.transaction->transaction_commit(tx) != KV_OK)
+            state.SkipWithError("transaction refused");
+        state.PauseTiming();
+        undo_history_clear(&doc->undo);  // keep memory flat: one step per iteration
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(doc->drawing.entities.count));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TransactionAddCommit)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchedulerPassIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SchedulerPassDeliveries)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

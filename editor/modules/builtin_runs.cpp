@@ -17,6 +17,7 @@
 #include "modules/host_internal.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
+#include "ops/edit_commit.h"
 
 namespace {
 
@@ -317,7 +318,8 @@ void builtin_run_finish(OperationRecord *r, int32_t *status)
             } else {
                 if (!r->working_copy_swapped && r->drawing_snapshot &&
                     r->drawing_snapshot->change_stamp != doc->drawing.change_stamp) {
-                    undo_record(&doc->undo, r->drawing_snapshot);
+                    document_push_undo(doc, r->drawing_snapshot);  // the snapshot moves into the history
+                    r->drawing_snapshot = nullptr;
                     module_event_post(MODULE_EVENT_CHANGED, r->document_id, doc->drawing.change_stamp, nullptr);
                 }
                 if (r->drawing_snapshot) drawing_release(r->drawing_snapshot);

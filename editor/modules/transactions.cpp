@@ -12,6 +12,7 @@
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_host.h"
+#include "ops/edit_commit.h"
 #include "output/viewport_undo.h"
 
 constexpr uint64_t kMaxOverlayItems = 500000;
@@ -97,21 +98,18 @@ int32_t transaction_commit(uint64_t transaction_id)
         clear_transaction(r);
         return KV_E_INTERNAL;
     }
-    undo_record(&doc->undo, &doc->drawing);
-    drawing_free(&doc->drawing);
-    doc->drawing = *r->working_copy;
-    std::free(r->working_copy);
+    // The working copy becomes the drawing and the drawing the undo step, both moved, not copied;
+    // the edit commit takes the next stamp and posts the change event.
+    if (doc->revision < r->stamp_at_begin) doc->revision = r->stamp_at_begin;
+    Drawing *copy = r->working_copy;
     r->working_copy = nullptr;
+    document_adopt_drawing(doc, copy);
     r->redraw_requested = 1;
-    uint64_t stamp = (doc->revision > r->stamp_at_begin ? doc->revision : r->stamp_at_begin) + 1;
-    doc->revision = stamp;
-    doc->drawing.change_stamp = stamp;
     log_printf(doc, "API: %s", r->name);
     bool store_changed = r->store_changed;
     uint64_t id = r->document_id;
     clear_transaction(r);
-    module_event_post(MODULE_EVENT_CHANGED, id, stamp, nullptr);
-    if (store_changed) module_event_post(MODULE_EVENT_STORE_CHANGED, id, stamp, nullptr);
+    if (store_changed) module_event_post(MODULE_EVENT_STORE_CHANGED, id, doc->drawing.change_stamp, nullptr);
     return KV_OK;
 }
 
