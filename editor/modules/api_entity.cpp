@@ -235,7 +235,8 @@ int32_t kind_data(const ApiEntity *in, const EntityRecord *templ, EntityRecord *
         Vec3 n;
         char text[kEntityTextSize];
         if (!finite3(k.text.insertion) || !normal_of(k.text.normal, &n) || !std::isfinite(k.text.rotation) ||
-            !std::isfinite(k.text.height) || k.text.height <= 0 || !text_arg(k.text.text, sizeof text, text))
+            !std::isfinite(k.text.height) || k.text.height <= 0 || !text_arg(k.text.text, sizeof text, text) ||
+            std::strpbrk(text, "\r\n"))  // the text is saved as one DXF line
             return KV_E_INVALID_ARGUMENT;
         double rot = std::fmod(k.text.rotation, kTwoPi);
         if (rot < 0) rot += kTwoPi;

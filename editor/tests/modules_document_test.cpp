@@ -318,6 +318,26 @@ TEST_F(DocFixture, LockedLayersExistingBlocksAndSelection)
     EXPECT_EQ(selection_status, KV_E_ENTITY_GONE);
 }
 
+// Names and texts are saved as single DXF lines: a line break in them is refused.
+TEST_F(DocFixture, LineBreaksInSavedTextsAreRefused)
+{
+    uint64_t tx = begin();
+    uint64_t h = add(tx, line(0, 0, 1, 1));
+    Value items[2] = {modules_test::string_value("fine"), modules_test::string_value("two\rlines")};
+    Value groups{};
+    groups.kind = VALUE_ARRAY;
+    groups.u.array.items = items;
+    groups.u.array.count = 1;
+    EXPECT_EQ(host().entity->entity_set_xdata(tx, id, h, "MYAPP", 5, &groups), KV_OK);
+    groups.u.array.count = 2;
+    EXPECT_EQ(host().entity->entity_set_xdata(tx, id, h, "MYAPP", 5, &groups), KV_E_INVALID_ARGUMENT);
+    tx = begin();
+    ApiEntity t;
+    host().entity->entity_record_init(API_ENTITY_TEXT, sizeof t, &t);
+    t.data.text.text = ApiText{"a\nb", 3};
+    add(tx, t, KV_E_INVALID_ARGUMENT);
+}
+
 TEST_F(DocFixture, LayerAndStyleServices)
 {
     auto spec = [](const char *name) {
