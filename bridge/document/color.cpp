@@ -137,6 +137,7 @@ std::vector<uint8_t> Color::GetTrueColorRgb() const
 int16_t Color::GetApproxIndex() const
 {
     if (!IsTrueColor()) return static_cast<int16_t>(word_);
+    if (index_) return index_;
     auto rgb = GetRgb();
     return ApproxIndex(rgb[0], rgb[1], rgb[2]);
 }
@@ -172,10 +173,12 @@ void Transparency::SetValue(int16_t value)
         throw CadException(ErrorKind::ArgumentOutOfRange,
                            "Transparency must be in range from 0 to 90.", "value");
     value_ = value;
+    alpha_ = 0;
 }
 
 int32_t Transparency::ToAlphaValue(Transparency transparency)
 {
+    if (transparency.alpha_) return transparency.alpha_;
     if (transparency.IsByBlock()) return 0x01000000;
     int alpha = (25500 - 255 * int(transparency.Value())) / 100;
     return 0x02000000 | (alpha & 0xFF);
@@ -189,7 +192,10 @@ Transparency Transparency::FromAlphaValue(int32_t value)
     if (t == 100) return ByBlock;
     if (t < 0) t = 0;
     if (t > 90) t = 90;
-    return Transparency(static_cast<int16_t>(t));
+    Transparency read(static_cast<int16_t>(t));
+    // The stored alpha byte is kept, not derived again from the percentage.
+    if ((static_cast<uint32_t>(value) >> 24) == 0x02) read.alpha_ = value;
+    return read;
 }
 
 double GetLineWeightValue(LineWeightType weight)

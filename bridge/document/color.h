@@ -32,6 +32,17 @@ public:
     static const Color ByBlock, Red, Yellow, Green, Cyan, Blue, Magenta, Default, DarkGray,
         LightGray, Black, ByLayer, ByEntity;
 
+    // The palette index (1-255) a file gave beside this true colour, 0 when none: writers name
+    // it instead of an approximation.
+    int16_t StoredIndex() const { return IsTrueColor() ? index_ : 0; }
+    // This true colour with the index given beside it (an index colour is returned as it is).
+    Color WithStoredIndex(int16_t index) const
+    {
+        Color c = *this;
+        if (IsTrueColor() && index >= 1 && index <= 255) c.index_ = static_cast<uint8_t>(index);
+        return c;
+    }
+
     // The stored word.
     uint32_t Word() const { return word_; }
     // The index, or -1 for a true colour.
@@ -73,6 +84,7 @@ private:
     struct Raw {};
     constexpr Color(Raw, uint32_t word) : word_(word) {}
     uint32_t word_ = 0;
+    uint8_t index_ = 0;
 };
 
 inline constexpr Color Color::ByBlock{Raw{}, 0};
@@ -113,6 +125,8 @@ private:
     struct Raw {};
     constexpr Transparency(Raw, int16_t value) : value_(value) {}
     int16_t value_ = -1;
+    // The alpha word this value was read from (0 when none), written back as it was.
+    int32_t alpha_ = 0;
 };
 
 inline constexpr Transparency Transparency::ByLayer{Raw{}, -1};

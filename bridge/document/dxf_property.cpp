@@ -112,6 +112,13 @@ int32_t DxfProperty::requireAssignedCode() const
     return code;
 }
 
+Color DxfProperty::currentColor(CadObject &object) const
+{
+    if (!property_->Accessor.Get) return Color();
+    const DxfValue value = property_->Accessor.Get(object);
+    return value.Is<Color>() ? value.Get<Color>() : Color();
+}
+
 void DxfProperty::setValue(int32_t code, CadObject &object, const DxfValue &value,
                            bool objectForm) const
 {
@@ -138,10 +145,17 @@ void DxfProperty::setValue(int32_t code, CadObject &object, const DxfValue &valu
     }
     case DxfValueKind::Color:
         if (code == 62 || code == 63) {
-            converted = Color(requireType(value, value.Is<int16_t>(), "Int16").Get<int16_t>());
+            const int16_t index = requireType(value, value.Is<int16_t>(), "Int16").Get<int16_t>();
+            // An index beside a true colour read before it is kept with that colour.
+            const Color current = code == 62 ? currentColor(object) : Color();
+            converted = current.IsTrueColor() ? current.WithStoredIndex(index) : Color(index);
         } else if ((code == 90 && !objectForm) || code == 420 || code == 421) {
-            converted = Color::FromDxfTrueColor(
-                requireType(value, value.Is<int32_t>(), "Int32").Get<int32_t>());
+            Color color = Color::FromDxfTrueColor(requireType(value, value.Is<int32_t>(), "Int32").Get<int32_t>());
+            if (code == 420) {
+                const Color current = currentColor(object);
+                if (!current.IsTrueColor()) color = color.WithStoredIndex(current.Index());
+            }
+            converted = color;
         } else {
             return;
         }

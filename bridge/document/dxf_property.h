@@ -89,6 +89,8 @@ private:
     void setValue(int32_t code, CadObject &object, const DxfValue &value,
                   bool objectForm) const;
     int32_t requireAssignedCode() const;
+    // The colour the object holds now (default when the property gives none).
+    Color currentColor(CadObject &object) const;
 
     const PropertyDescriptor *property_;
     std::optional<int32_t> assignedCode_;

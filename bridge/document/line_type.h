@@ -113,6 +113,10 @@ public:
     void SetDescription(std::optional<std::string> d) { description_ = std::move(d); }
     // The sum of the segments' absolute lengths.
     double PatternLength() const;
+    // The total pattern length a file gave (group 40), written back as it was; none for a
+    // line type made or changed here.
+    const std::optional<double> &StoredPatternLength() const { return storedPatternLength_; }
+    void SetStoredPatternLength(std::optional<double> length) { storedPatternLength_ = length; }
     const std::vector<std::shared_ptr<Segment>> &Segments() const { return segments_; }
     bool IsComplex() const { return !segments_.empty(); }
     bool HasShapes() const;
@@ -156,6 +160,7 @@ private:
     char alignment_ = 'A';
     std::optional<std::string> description_;
     std::vector<std::shared_ptr<Segment>> segments_;
+    std::optional<double> storedPatternLength_;
 };
 
 } // namespace ostrel::document

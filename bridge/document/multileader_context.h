@@ -159,7 +159,7 @@ public:
     OSTREL_PROPERTY(TextAlignmentType, TextAlignment, TextAlignmentType::Left)
     OSTREL_PROPERTY(TextAttachmentPointType, TextAttachmentPoint,
                     static_cast<TextAttachmentPointType>(0))
-    OSTREL_PROPERTY(TextAttachmentType, TextBottomAttachment, TextAttachmentType::TopOfTopLine)
+    OSTREL_PROPERTY(TextAttachmentType, TextBottomAttachment, TextAttachmentType::CenterOfText)
     OSTREL_PROPERTY(Color, TextColor, Color::ByBlock)
     OSTREL_PROPERTY(double, TextHeight, 0.0)
     OSTREL_PROPERTY(bool, TextHeightAutomatic, false)
@@ -173,7 +173,7 @@ public:
     std::shared_ptr<document::TextStyle> GetTextStyle() const { return textStyle_; }
     // Null fails with null argument "value".
     void SetTextStyle(std::shared_ptr<document::TextStyle> style);
-    OSTREL_PROPERTY(TextAttachmentType, TextTopAttachment, TextAttachmentType::TopOfTopLine)
+    OSTREL_PROPERTY(TextAttachmentType, TextTopAttachment, TextAttachmentType::CenterOfText)
     OSTREL_PROPERTY(math::Matrix4, TransformationMatrix, math::Matrix4::Zero)
     OSTREL_PROPERTY(bool, WordBreak, false)
 

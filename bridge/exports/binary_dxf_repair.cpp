@@ -424,6 +424,36 @@ std::u16string DecodeName(std::string_view text)
     return out;
 }
 
+// What other readers need to open the file: every layout names an existing block record (its
+// 330 after the AcDbLayout marker), and every block record names an existing layout or none.
+template <class Index> void CheckLayouts(const ParsedFile &file, const Index &index)
+{
+    const auto kindOf = [&](std::string_view handle) -> std::string_view {
+        const auto found = index.find(handle);
+        return found == index.end() ? std::string_view() : Value(file, found->second, 0);
+    };
+    for (size_t r = 0; r < file.RecordCount(); ++r) {
+        const std::string_view kind = Value(file, r, 0);
+        if (kind == "LAYOUT") {
+            bool inLayout = false;
+            std::string_view name, block;
+            for (uint32_t i = file.Begin(r), e = file.End(r); i < e; ++i) {
+                const FileTag &tag = file.tags[i];
+                if (tag.code == 100) inLayout = file.View(tag) == "AcDbLayout";
+                else if (inLayout && tag.code == 1 && name.empty()) name = file.View(tag);
+                else if (inLayout && tag.code == 330 && block.empty()) block = file.View(tag);
+            }
+            if (block.empty() || kindOf(block) != "BLOCK_RECORD")
+                throw invalidData("Layout " + std::string(name) + " names no block record; destination preserved.");
+        } else if (kind == "BLOCK_RECORD") {
+            const std::string_view layout = Value(file, r, 340);
+            if (!layout.empty() && layout != "0" && kindOf(layout) != "LAYOUT")
+                throw invalidData("Block record " + std::string(Value(file, r, 2)) +
+                                  " names no layout; destination preserved.");
+        }
+    }
+}
+
 void Normalize(const std::string &path, const document::CadDocument &document, bool binary)
 {
     ParsedFile file;
@@ -441,6 +471,8 @@ void Normalize(const std::string &path, const document::CadDocument &document, b
             throw CadException(ErrorKind::DuplicateKey,
                                "An item with the same key has already been added. Key: " + std::string(h));
     }
+
+    CheckLayouts(file, index);
 
     Repair repair{file, {}, {}};
     if (auto records = document.BlockRecords()) {

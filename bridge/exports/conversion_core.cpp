@@ -1,6 +1,8 @@
 #include "exports/conversion_core.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "document/block_record.h"
 #include "document/cad_utils.h"
 #include "document/extended_data.h"
+#include "document/layer.h"
 #include "document/side_records.h"
 #include "document/tables.h"
 #include "dwg/dwg_reader.h"
@@ -18,9 +21,12 @@
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/reader/dxf_reader_configuration.h"
 #include "dxf/writer/dxf_writer.h"
+#include "dxf/writer/dxf_writer_configuration.h"
+#include "math/bounding_box.h"
 #include "entities/attribute.h"
 #include "entities/insert.h"
 #include "exports/binary_dxf_repair.h"
+#include "exports/conversion_notices.h"
 #include "exports/temporary_file.h"
 #include "io/cad_exception.h"
 #include "io/stream.h"
@@ -116,8 +122,44 @@ void RestoreReferences(const std::vector<KeptReference> &kept)
             value->SetValue(k.object->Handle());
 }
 
+// Extents of the model space's entities for a header that holds none (both corners at zero).
+void KeepExtents(document::CadDocument &doc)
+{
+    auto header = doc.Header();
+    const math::XYZ zero{0, 0, 0};
+    if (!header || !(header->ModelSpaceExtMin() == zero && header->ModelSpaceExtMax() == zero)) return;
+    const auto model = doc.ModelSpace();
+    if (!model) return;
+    bool any = false;
+    math::XYZ low{0, 0, 0}, high{0, 0, 0};
+    for (const auto &entity : model->Entities().Elements()) {
+        math::BoundingBox box;
+        try {
+            box = entity->GetBoundingBox();
+        } catch (const CadException &) {
+            continue;
+        }
+        if (box.Extent() != math::BoundingBoxExtent::Finite && box.Extent() != math::BoundingBoxExtent::Point) continue;
+        const math::XYZ a = box.Min(), b = box.Max();
+        if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(a.Z) || !std::isfinite(b.X) ||
+            !std::isfinite(b.Y) || !std::isfinite(b.Z))
+            continue;
+        if (!any) {
+            low = a;
+            high = b;
+            any = true;
+            continue;
+        }
+        low = {std::min(low.X, a.X), std::min(low.Y, a.Y), std::min(low.Z, a.Z)};
+        high = {std::max(high.X, b.X), std::max(high.Y, b.Y), std::max(high.Z, b.Z)};
+    }
+    if (!any) return;
+    header->SetModelSpaceExtMin(low);
+    header->SetModelSpaceExtMax(high);
+}
+
 void Convert(const char *input, const char *output, int version, bool binary, int expectedVersion, Stage &stage,
-             std::string &tmp)
+             std::string &tmp, ConversionNotices &notices)
 {
     const std::string in = AbsolutePath(Text(input));
     const std::string out = AbsolutePath(Text(output));
@@ -126,7 +168,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
     if (ext != ".dwg" && ext != ".dxf") throw argumentError("Output must be DWG or DXF");
 
     stage.name = "reading the input";
-    const auto doc = Read(in);
+    const auto doc = Read(in, &notices);
     if (!doc || !doc->Header()) throw CadException(ErrorKind::InvalidData, "The input has no header.");
     const int n = VersionNumber(doc->Header()->Version());
     if (expectedVersion != 0 && expectedVersion != n)
@@ -155,8 +197,13 @@ void Convert(const char *input, const char *output, int version, bool binary, in
     } else {
         stage.name = "writing DXF";
         doc->Header()->SetCodePage("UTF-8");
+        // The drawing extents go with the file: as read, or from the model space when the source gave none.
+        dxf::DxfWriterConfiguration configuration;
+        configuration.AddHeaderVariable("$EXTMIN");
+        configuration.AddHeaderVariable("$EXTMAX");
+        KeepExtents(*doc);
         auto stream = std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
-        dxf::DxfWriter::Write(stream, doc, binary);
+        dxf::DxfWriter::Write(stream, doc, binary, &configuration, notices.Callback());
         stream->Close();
         stage.name = "checking the written DXF";
         BinaryDxfRepair::Normalize(tmp, *doc, binary);
@@ -173,11 +220,18 @@ void Convert(const char *input, const char *output, int version, bool binary, in
 void CompleteDocument(document::CadDocument &doc)
 {
     const auto kept = KeepReferences(doc);
+    // Layers name their plot style by handle; it follows its object through the renumbering.
+    std::vector<std::pair<std::shared_ptr<document::Layer>, std::shared_ptr<document::CadObject>>> plotStyles;
+    if (const auto layers = doc.Layers())
+        for (const auto &layer : layers->Entries())
+            if (layer->PlotStyleName() != 0)
+                if (auto object = doc.GetCadObject(layer->PlotStyleName())) plotStyles.emplace_back(layer, object);
     const auto summary = doc.SummaryInfo();
     doc.CreateDefaults();
     doc.SetSummaryInfo(summary);
     doc.RestoreHandles();
     RestoreReferences(kept);
+    for (const auto &[layer, object] : plotStyles) layer->SetPlotStyleName(object->Handle());
 }
 
 std::string Text(const char *path)
@@ -208,13 +262,15 @@ std::vector<std::shared_ptr<entities::Entity>> WithAttributes(const std::shared_
     return out;
 }
 
-std::shared_ptr<document::CadDocument> Read(const std::string &path)
+std::shared_ptr<document::CadDocument> Read(const std::string &path, ConversionNotices *notices)
 {
+    io::NotificationCallback callback;
+    if (notices) callback = notices->Callback();
     std::unique_ptr<io::ICadReader> reader;
     if (EndsWithDwg(path)) {
-        reader = dwg::CreateDwgFileReader(path, {});
+        reader = dwg::CreateDwgFileReader(path, callback);
     } else {
-        reader = dxf::CreateDxfFileReader(path, {});
+        reader = dxf::CreateDxfFileReader(path, callback);
         if (auto *configured = dynamic_cast<io::CadReaderBase<dxf::DxfReaderConfiguration> *>(reader.get())) {
             configured->Configuration().Failsafe = false;
             configured->Configuration().KeepUnknownEntities = true;
@@ -244,9 +300,10 @@ int ConvertCore(const char *input, const char *output, char *reply, size_t reply
 {
     Stage stage;
     std::string tmp;
+    ConversionNotices notices;
     try {
-        Convert(input, output, version, binary, expectedVersion, stage, tmp);
-        Message(std::string(), reply, replySize);
+        Convert(input, output, version, binary, expectedVersion, stage, tmp, notices);
+        Message(notices.Reply(replySize), reply, replySize);
         return 0;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();

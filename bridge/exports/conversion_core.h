@@ -10,6 +10,7 @@
 
 #include "document/cad_document.h"
 #include "entities/entity.h"
+#include "exports/conversion_notices.h"
 
 namespace ostrel::exports {
 
@@ -23,13 +24,15 @@ void Message(const std::string &text, char *reply, size_t replySize);
 std::vector<std::shared_ptr<entities::Entity>> WithAttributes(const std::shared_ptr<entities::Entity> &entity);
 
 // The document of a file: ".dwg" (any case) through the DWG reader, anything else as DXF.
-std::shared_ptr<document::CadDocument> Read(const std::string &path);
+// Notifications of the reader that tell of lost or changed data go to the notices, when given.
+std::shared_ptr<document::CadDocument> Read(const std::string &path, ConversionNotices *notices = nullptr);
 
 // Adds the default objects (the summary information kept) and renumbers every handle; handles
 // that entities and attributes hold in extended data follow their objects.
 void CompleteDocument(document::CadDocument &doc);
 
-// One conversion; 0 with the empty reply, -1 with the failure text.
+// One conversion; 0 with the notices of what it left out or changed (empty when none), -1 with
+// the failure text.
 int ConvertCore(const char *input, const char *output, char *reply, size_t replySize, int version, bool binary,
                 int expectedVersion);
 

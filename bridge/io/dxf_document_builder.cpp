@@ -16,6 +16,9 @@ DxfDocumentBuilder::DxfDocumentBuilder(document::ACadVersion version, document::
 
 void DxfDocumentBuilder::BuildDocument()
 {
+    std::vector<std::shared_ptr<CadTemplate>> orphans;
+    for (const auto &orphan : OrphanTemplates)
+        if (!placeOrphanEntity(*orphan)) orphans.push_back(orphan);
     if (!ModelSpaceTemplate) {
         auto modelSpace = document::BlockRecord::ModelSpace();
         BlockRecords->Add(modelSpace);
@@ -36,10 +39,42 @@ void DxfDocumentBuilder::BuildDocument()
     RegisterTables();
     BuildTables();
     buildDictionaries();
-    for (const auto &orphan : OrphanTemplates) assignOwner(*orphan);
+    for (const auto &orphan : orphans) assignOwner(*orphan);
 
     CadDocumentBuilder::BuildDocument();
     if (Configuration.CreateDefaults) DocumentToBuild().CreateDefaults();
+}
+
+bool DxfDocumentBuilder::placeOrphanEntity(CadTemplate &tmpl)
+{
+    auto *entityTemplate = dynamic_cast<CadEntityTemplate *>(&tmpl);
+    if (!entityTemplate || !tmpl.OwnerHandle || tmpl.CadObject->Owner()) return false;
+    std::shared_ptr<ICadObjectTemplate> owner;
+    if (TryGetObjectTemplate(tmpl.OwnerHandle, owner)) {
+        if (dynamic_cast<const CadDictionaryTemplate *>(owner.get())) return false;
+        const ICadObjectTemplate &held = *owner;
+        if (typeid(held) == typeid(CadBlockRecordTemplate)) return false;
+        if (AssignToSequenceOwner(*owner, *tmpl.CadObject)) return true;
+    }
+    const uint64_t handle = tmpl.CadObject->Handle();
+    const auto block = OrphanBlocks.find(&tmpl);
+    std::string place;
+    if (block != OrphanBlocks.end() && block->second) {
+        block->second->OwnedObjectsHandlers().Add(handle);
+        place = block->second->Typed()->Name();
+    } else if (entityTemplate->EntityMode == 1) {
+        if (PaperSpaceTemplate) PaperSpaceTemplate->OwnedObjectsHandlers().Add(handle);
+        else PaperSpaceEntities.push_back(entityTemplate->Typed());
+        place = "paper space";
+    } else {
+        if (ModelSpaceTemplate) ModelSpaceTemplate->OwnedObjectsHandlers().Add(handle);
+        else ModelSpaceEntities.push_back(entityTemplate->Typed());
+        place = "model space";
+    }
+    Notify("Owner " + std::to_string(*tmpl.OwnerHandle) + " not found for " + tmpl.CadObject->ObjectName() +
+               " with handle " + std::to_string(handle) + "; the entity was kept in " + place + ".",
+           NotificationType::Warning);
+    return true;
 }
 
 void DxfDocumentBuilder::assignOwner(CadTemplate &tmpl)

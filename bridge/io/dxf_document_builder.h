@@ -2,6 +2,7 @@
 // read without an owner, owners met after what they own, and entities built without a document.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     std::vector<std::shared_ptr<entities::Entity>> PaperSpaceEntities;
     // Templates with an owner handle that no owner template took while reading.
     std::vector<std::shared_ptr<CadTemplate>> OrphanTemplates;
+    // The block an orphan entity was read in; orphans without one come from the ENTITIES section.
+    std::map<const CadTemplate *, CadBlockRecordTemplate *> OrphanBlocks;
 
     bool IgnoreProxyGraphics() const override { return Configuration.IgnoreProxyGraphics; }
     bool KeepUnknownEntities() const override { return Configuration.KeepUnknownEntities; }
@@ -41,6 +44,9 @@ public:
 
 protected:
     void assignOwner(CadTemplate &tmpl);
+    // An entity whose owner handle names no object that can own it stays where it was read: in
+    // its block, or in model space (paper space when flagged so); true when it was placed.
+    bool placeOrphanEntity(CadTemplate &tmpl);
 };
 
 } // namespace ostrel::io

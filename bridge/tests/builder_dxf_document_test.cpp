@@ -96,10 +96,12 @@ TEST(DxfDocumentBuilder, OrphansAndTheirOwners)
     for (const auto &t : {inBlock, lost, onLayer, inDictionary, noOwner}) b.OrphanTemplates.push_back(t);
     b.BuildDocument();
 
+    // An entity whose owner is missing or cannot own it stays in model space, and says so.
     EXPECT_EQ(inBlock->CadObject->Owner(), record.get());
-    EXPECT_TRUE(b.Has("Owner 153 not found for Ostrel.IO.Templates.CadEntityTemplate with handle 17"));
-    EXPECT_TRUE(b.Has("Owner CadLayerTemplate with handle 33 assignation not implemented for Line with handle 18"));
-    for (const auto &t : {lost, onLayer, inDictionary, noOwner}) EXPECT_EQ(t->CadObject->Owner(), nullptr);
+    EXPECT_TRUE(b.Has("Owner 153 not found for LINE with handle 17; the entity was kept in model space."));
+    EXPECT_TRUE(b.Has("Owner 33 not found for LINE with handle 18; the entity was kept in model space."));
+    for (const auto &t : {lost, onLayer}) EXPECT_EQ(t->CadObject->Owner(), b.ModelSpaceTemplate->Typed().get());
+    for (const auto &t : {inDictionary, noOwner}) EXPECT_EQ(t->CadObject->Owner(), nullptr);
     int ownerMessages = 0;
     for (const auto &m : b.messages) ownerMessages += m.rfind("Owner ", 0) == 0;
     EXPECT_EQ(ownerMessages, 2);

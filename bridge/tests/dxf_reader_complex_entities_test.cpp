@@ -113,8 +113,12 @@ TEST(DxfDimensionReader, KindsFromMarkersAndFromR12Flags)
         {"R12 70=1", V::AC1009, {{70, "1"}}, "Ostrel.Entities.DimensionAligned"},
         {"R12 70=6", V::AC1009, {{70, "6"}}, "Ostrel.Entities.DimensionOrdinate"},
         {"R12 70=70", V::AC1009, {{70, "70"}}, "Ostrel.Entities.DimensionOrdinate"},
-        {"R12 70=32", V::AC1009, {{70, "32"}}, nullptr},
-        {"R12 70=33", V::AC1009, {{70, "33"}}, nullptr},
+        {"R12 70=32", V::AC1009, {{70, "32"}, {13, "1"}, {14, "3"}}, "Ostrel.Entities.DimensionLinear"},
+        {"R12 70=160", V::AC1009, {{70, "160"}, {13, "1"}, {14, "3"}}, "Ostrel.Entities.DimensionLinear"},
+        {"R12 70=33", V::AC1009, {{70, "33"}}, "Ostrel.Entities.DimensionAligned"},
+        {"R12 70=36", V::AC1009, {{70, "36"}, {15, "5"}, {40, "2"}}, "Ostrel.Entities.DimensionRadius"},
+        {"R12 70=35", V::AC1009, {{70, "35"}, {15, "5"}}, "Ostrel.Entities.DimensionDiameter"},
+        {"R12 70=7", V::AC1009, {{70, "7"}}, nullptr},
     };
     for (const Case &c : cases) {
         Groups head = {{0, "DIMENSION"}, {5, "41"}, {8, "0"}};
@@ -138,6 +142,13 @@ TEST(DxfDimensionReader, KindsFromMarkersAndFromR12Flags)
         }
         if (auto radius = as<DimensionRadius>(built[0])) {
             EXPECT_EQ(radius->LeaderLength(), 2) << c.name;
+        }
+        const bool point15 = std::any_of(c.kind.begin(), c.kind.end(), [](const auto &g) { return g.first == 15; });
+        if (auto radius = as<DimensionRadius>(built[0]); radius && point15) {
+            EXPECT_EQ(radius->AngleVertex().X, 5) << c.name;
+        }
+        if (auto diameter = as<DimensionDiameter>(built[0]); diameter && point15) {
+            EXPECT_EQ(diameter->AngleVertex().X, 5) << c.name;
         }
     }
 }

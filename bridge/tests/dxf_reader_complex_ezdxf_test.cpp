@@ -206,7 +206,7 @@ TEST(DxfComplexEntitiesEzdxf, ReadLikeEzdxfAndRoundTripThroughOurWriter)
         const std::string script = std::string("import sys\nsys.argv = ['x', '") + path + "', '" + c.version +
                                    "', '" + (c.binary ? "bin" : "asc") + "']\n" + kScript;
         const std::vector<std::string> expected = lines(ostrel_test::runPython(script));
-        if (expected.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+        if (expected.empty()) FAIL() << "python3-ezdxf is not available";
         ASSERT_EQ(expected.size(), 12u);
 
         std::shared_ptr<document::CadDocument> doc;
@@ -282,7 +282,7 @@ print(e.dxf.handle, e.context.mtext.default_content, len(e.context.leaders),
       ' '.join(str(len(ln.vertices)) + ':' + '%g' % ln.vertices[0].x for l in e.context.leaders for ln in l.lines))
 )PY";
     const std::vector<std::string> printed = lines(ostrel_test::runPython(script));
-    if (printed.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (printed.empty()) FAIL() << "python3-ezdxf is not available";
     const std::string expected = printed[0];
     dxf::DxfReaderConfiguration config;
     config.Failsafe = false;

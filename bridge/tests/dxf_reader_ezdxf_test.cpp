@@ -154,7 +154,7 @@ TEST(DxfReaderEzdxf, EveryVersionAndFormReadsLikeEzdxf)
     std::filesystem::create_directories(dir);
     std::string script = std::string("import sys\nsys.argv = ['x', '") + dir.string() + "']\n" + kScript;
     std::vector<Expected> files = parse(ostrel_test::runPython(script));
-    if (files.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (files.empty()) FAIL() << "python3-ezdxf is not available";
     ASSERT_EQ(files.size(), 14u);
 
     for (const auto &file : files) {

@@ -231,7 +231,7 @@ TEST(DxfRoundTripComplex, EzdxfFindsTheSameEntitiesInOurFiles)
         std::fclose(f);
     }
     if (std::system("/usr/bin/python3 -c 'import ezdxf' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-ezdxf is not available";
+        FAIL() << "python3-ezdxf is not available";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' make '" + dir.string() + "'").c_str()), 0);
 
     // Each source, then what we write of it, then what we write of our own output.

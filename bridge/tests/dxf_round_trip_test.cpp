@@ -175,7 +175,7 @@ TEST(DxfRoundTrip, EzdxfFilesReadWriteAndReadAgain)
         std::fclose(f);
     }
     if (std::system(("/usr/bin/python3 '" + script.string() + "' '" + dir.string() + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "python3-ezdxf is not available";
+        FAIL() << "python3-ezdxf is not available";
 
     std::vector<std::string> written;
     for (const char *version : {"R12", "R2000", "R2004", "R2007", "R2010", "R2013", "R2018"}) {

@@ -115,7 +115,7 @@ TEST(DxfStreamEzdxf, FilesOfEveryVersionTokenizeAsEzdxfReadsThem)
     const std::string out = runPython(kScript);
     if (out.find("R2018_bin") == std::string::npos) {
         std::filesystem::remove_all(dir);
-        GTEST_SKIP() << "python3-ezdxf is not available";
+        FAIL() << "python3-ezdxf is not available";
     }
     std::istringstream lines(out);
     std::string path, encoding, names;
@@ -243,7 +243,7 @@ TEST(DxfStreamEzdxf, EzdxfReadsWhatTheWritersWrite)
     setenv("KV_OUT", dir, 1);
     const std::string out = runPython(kReadScript);
     std::filesystem::remove_all(dir);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.empty()) FAIL() << "python3-ezdxf is not available";
     std::string expected;
     for (const char *name : {"a_r12_ascii", "b_r12_binary", "c_r2000_ascii", "d_r2000_binary",
                              "e_r2018_ascii", "f_r2018_binary"}) {

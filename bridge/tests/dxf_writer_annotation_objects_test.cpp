@@ -343,7 +343,7 @@ TEST(DxfWriterMultiLeaderEzdxf, MultiLeadersAndStylesPassTheAudit)
         }
     }
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows)
         EXPECT_EQ(fields, (std::vector<std::string>{"1", "True"})) << path;
     EXPECT_EQ(audit.rows.size(), files);

@@ -379,7 +379,7 @@ TEST(DxfWriterAnnotationsEzdxf, EveryVersionAndFormPassesTheAudit)
         }
     }
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows) {
         ASSERT_EQ(fields.size(), 3u) << path;
         const std::string &hatches = fields[0], &leaders = fields[1], &mlines = fields[2];
@@ -531,7 +531,7 @@ TEST(DxfWriterDimensionEzdxf, EveryKindPassesTheAuditInEveryVersion)
         }
     }
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows)
         EXPECT_EQ(fields, (std::vector<std::string>{"0,1,3,4,5,6"})) << path;
     EXPECT_EQ(audit.rows.size(), files);

@@ -443,7 +443,7 @@ TEST(DxfWriterComplex, EzdxfReadsAndAuditsEveryKind)
         }
     }
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows) {
         ASSERT_EQ(fields.size(), 3u) << path;
         const std::string &kinds = fields[0], &tags = fields[1], &under = fields[2];

@@ -148,7 +148,7 @@ TEST(DxfWriterEzdxf, EveryVersionAndFormPassesTheAudit)
         }
     }
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows) {
         ASSERT_EQ(fields.size(), 4u) << path;
         const std::string &kinds = fields[0], &handles = fields[1], &layers = fields[2], &blocks = fields[3];

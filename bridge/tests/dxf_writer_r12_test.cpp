@@ -188,7 +188,7 @@ TEST(DxfWriterR12, EzdxfReadsAndAuditsBothForms)
     EXPECT_TRUE(ellipseReported);
 
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows)
         EXPECT_EQ(fields, (std::vector<std::string>{
                               "AC1009", "3DFACE=1,ARC=1,CIRCLE=1,INSERT=1,LINE=1,POINT=1,POLYLINE=2,TEXT=1",

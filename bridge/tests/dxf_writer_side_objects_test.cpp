@@ -314,7 +314,7 @@ TEST(DxfWriterSideObjectsEzdxf, EveryVersionAndFormPassesTheAudit)
         }
     }
     const EzdxfAudit audit = RunEzdxfAudit(script);
-    if (!audit.ran) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
     for (const auto &[path, fields] : audit.rows) {
         ASSERT_EQ(fields.size(), 3u) << path;
         EXPECT_EQ(fields[0] + " " + fields[1] + " " + fields[2], expected[path]) << path;

@@ -105,7 +105,7 @@ std::string nameOf(const std::vector<Pair> &pairs)
 TEST(DxfMapEzdxfTest, RecordsOfEzdxfFitTheMaps)
 {
     const std::string out = runPython(kScript);
-    if (out.find("EOF") == std::string::npos) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.find("EOF") == std::string::npos) FAIL() << "python3-ezdxf is not available";
 
     const std::map<std::string, const ClassDescriptor *> types = {
         {"LINE", &entities::LineDescriptor()},
@@ -149,7 +149,7 @@ TEST(DxfMapEzdxfTest, RecordsOfEzdxfFitTheMaps)
 TEST(DxfMapEzdxfTest, LineReadThroughTheMapMatchesWhatEzdxfWrote)
 {
     const std::string out = runPython(kScript);
-    if (out.find("EOF") == std::string::npos) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.find("EOF") == std::string::npos) FAIL() << "python3-ezdxf is not available";
 
     DxfMap map = DxfMap::Create<entities::Line>();
     entities::Line line;

@@ -116,7 +116,7 @@ protected:
 
     void SetUp() override
     {
-        if (!made_) GTEST_SKIP() << "python3-ezdxf is not available";
+        if (!made_) FAIL() << "python3-ezdxf is not available";
         char dir[] = "/tmp/ostrel_convert_out_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;

@@ -127,6 +127,45 @@ TEST_F(RepairFile, MalformedFilesAreRefusedAndKept)
     for (const auto &c : cases) EXPECT_EQ(Refusal(c.bytes, *doc, c.binary), c.message) << c.name;
 }
 
+// A layout must name an existing block record after its own marker, and a block record a layout
+// or none, or other readers cannot open the file.
+TEST_F(RepairFile, LayoutsAndBlockRecordsNameEachOther)
+{
+    const auto doc = EmptyDoc();
+    const auto record = [](const std::string &layout) {
+        return Ascii({{0, "BLOCK_RECORD"}, {5, "1F"}, {330, "1"}, {100, "AcDbSymbolTableRecord"},
+                      {100, "AcDbBlockTableRecord"}, {2, "*Paper_Space"}, {340, layout}});
+    };
+    const auto layout = [](const std::string &block) {
+        return Ascii({{0, "LAYOUT"}, {5, "2A"}, {330, "1A"}, {100, "AcDbPlotSettings"}, {1, "page"}, {100, "AcDbLayout"},
+                      {1, "Layout1"}, {330, block}});
+    };
+    const std::string sec = Ascii({{0, "SECTION"}});
+    struct Case {
+        const char *name;
+        std::string bytes;
+        const char *message; // null: accepted
+    } cases[] = {
+        {"linked both ways", sec + record("2A") + layout("1F"), nullptr},
+        {"record without layout", sec + record("0"), nullptr},
+        {"layout names nothing", sec + record("2A") + layout("99"),
+         "Layout Layout1 names no block record; destination preserved."},
+        {"layout names a layout", sec + record("2A") + layout("2A"),
+         "Layout Layout1 names no block record; destination preserved."},
+        {"layout without block", sec + record("2A") + Ascii({{0, "LAYOUT"}, {5, "2A"}, {100, "AcDbLayout"}, {1, "L"}}),
+         "Layout L names no block record; destination preserved."},
+        {"record names nothing", sec + record("77"), "Block record *Paper_Space names no layout; destination preserved."},
+    };
+    for (const auto &c : cases) {
+        if (c.message) {
+            EXPECT_EQ(Refusal(c.bytes, *doc, false), c.message) << c.name;
+        } else {
+            Put(c.bytes);
+            EXPECT_NO_THROW(BinaryDxfRepair::Normalize(path_, *doc, false)) << c.name;
+        }
+    }
+}
+
 TEST_F(RepairFile, SizeLimitIsExactly256MiB)
 {
     const auto doc = EmptyDoc();

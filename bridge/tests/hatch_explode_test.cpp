@@ -219,7 +219,7 @@ for paths in shapes:
         total += (b - a).magnitude
     print("T", repr(total))
 )");
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.empty()) FAIL() << "python3-ezdxf is not available";
     std::istringstream in(out);
     std::vector<std::vector<XY>> paths;
     std::vector<HatchPattern::Line> lines;

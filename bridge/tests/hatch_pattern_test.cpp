@@ -207,7 +207,7 @@ for name, lines in p.parse(text).items():
         print(name, repr(a), repr(b[0]), repr(b[1]), repr(o[0]), repr(o[1]), len(d), *map(repr, d))
 )";
     const std::string out = ostrel_test::runPython(script);
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.empty()) FAIL() << "python3-ezdxf is not available";
     std::istringstream in(out);
     size_t count = 0;
     std::string name;

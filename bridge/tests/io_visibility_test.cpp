@@ -17,7 +17,7 @@ TEST(Visibility, OnlyEntryPointsAreExported)
         out.append(buf, n);
     const int status = pclose(p);
     if (status != 0)
-        GTEST_SKIP() << "nm is not available";
+        FAIL() << "nm is not available";
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {

@@ -55,7 +55,7 @@ TEST(CrossCheck, ArbitraryAxisMatchesEzdxf)
                << "print(*o.ux, *o.uy, *o.uz)\n";
     const std::string out = RunPython(script.str());
     if (out.empty())
-        GTEST_SKIP() << "python3-ezdxf is not available";
+        FAIL() << "python3-ezdxf is not available";
     std::istringstream in(out);
     for (const XYZ &n : normals) {
         double v[9];
@@ -85,7 +85,7 @@ TEST(CrossCheck, CodePagesMatchPythonCodecs)
     }
     const std::string out = RunPython(script.str());
     if (out.empty())
-        GTEST_SKIP() << "python3 is not available";
+        FAIL() << "python3 is not available";
     std::istringstream in(out);
     std::vector<uint8_t> all(256);
     for (int i = 0; i < 256; ++i)

@@ -79,7 +79,7 @@ std::vector<Record> objectRecords(const std::string &text)
 TEST(ObjectsEzdxf, RecordsOfEzdxfFitTheMaps)
 {
     const std::string out = ostrel_test::runPython(kScript);
-    if (out.find("EOF") == std::string::npos) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.find("EOF") == std::string::npos) FAIL() << "python3-ezdxf is not available";
     const std::map<std::string, const ClassDescriptor *> types = {
         {"DICTIONARY", &CadDictionaryDescriptor()},
         {"ACDBDICTIONARYWDFLT", &CadDictionaryWithDefaultDescriptor()},

@@ -465,7 +465,7 @@ TEST(PolylineTest, ExplodeMatchesEzdxf)
           "    else: print('ARC', *e.dxf.center, e.dxf.radius, e.dxf.start_angle, "
           "e.dxf.end_angle)\n";
     const std::string out = ostrel_test::runPython(py.str());
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.empty()) FAIL() << "python3-ezdxf is not available";
     std::istringstream in(out);
     const auto pieces = PE::Explode(*p);
     size_t count = 0;

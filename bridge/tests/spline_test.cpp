@@ -368,7 +368,7 @@ TEST(SplineTest, EvaluationMatchesEzdxf)
         for (double t : ts) py << "print(*s.point(" << t * c.knots.back() << "))\n";
     }
     const std::string out = ostrel_test::runPython(py.str());
-    if (out.empty()) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.empty()) FAIL() << "python3-ezdxf is not available";
     std::istringstream in(out);
     for (const Case &c : all) {
         Spline s;

@@ -85,7 +85,7 @@ std::string nameOf(const Record &r)
 TEST(TablesDxfDescriptors, EzdxfRecordsFitTheMaps)
 {
     const std::string out = runPython(kScript);
-    if (out.find("EOF") == std::string::npos) GTEST_SKIP() << "python3-ezdxf is not available";
+    if (out.find("EOF") == std::string::npos) FAIL() << "python3-ezdxf is not available";
     const std::map<std::string, const ClassDescriptor *> types = {
         {"UCS", &UCSDescriptor()}, {"VIEW", &ViewDescriptor()}, {"VPORT", &VPortDescriptor()},
         {"LAYER", &LayerDescriptor()}, {"APPID", &AppIdDescriptor()},

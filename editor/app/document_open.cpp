@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr size_t kOpenMessageSize = 512;
+constexpr size_t kOpenMessageSize = 4096;
 
 const char *extension_of(const char *path)
 {
@@ -80,8 +80,8 @@ bool document_open(Document *doc, const char *path, int32_t format, int32_t vers
     log_printf(doc, "Opened %s [%s, %s / AC%d] (%zu objects, %zu blocks)", path, document_format_name(doc->file_format),
                dxf_version_name(doc->file_version), doc->file_version, (size_t)doc->drawing.entities.count,
                (size_t)doc->drawing.block_count);
-    if (msg[0])
-        log_printf(doc, "%s", msg);
+    // What the reading left out or changed, a notice a line.
+    log_lines(doc, msg);
     return true;
 }
 

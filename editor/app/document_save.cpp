@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr size_t kSaveMessageSize = 512;
+constexpr size_t kSaveMessageSize = 4096;
 constexpr size_t kSaveNameLimit = 2042;   // longest path SAVEAS takes as given
 constexpr size_t kSavePathLimit = 2047;   // longest path after the extension is added
 constexpr size_t kRecentLineLimit = 2047;
@@ -97,6 +97,8 @@ bool document_save_as(Document *doc, const char *path, int32_t format, int32_t v
     recent_files_add(doc, target);
     log_printf(doc, "Saved: %s [%s, %s / AC%d]", target, document_format_name(doc->file_format),
                dxf_version_name(doc->file_version), doc->file_version);
+    // What the conversion left out or changed, a notice a line.
+    log_lines(doc, msg);
     return true;
 }
 

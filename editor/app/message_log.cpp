@@ -36,3 +36,15 @@ void log_printf_level(Document *doc, int32_t status, const char *format, ...)
     va_end(args);
     log_printf(doc, "%s", text);
 }
+
+void log_lines(Document *doc, const char *text)
+{
+    if (!text) return;
+    while (*text) {
+        const char *end = std::strchr(text, '\n');
+        const size_t n = end ? (size_t)(end - text) : std::strlen(text);
+        if (n > 0) log_printf(doc, "%.*s", (int)n, text);
+        if (!end) break;
+        text = end + 1;
+    }
+}

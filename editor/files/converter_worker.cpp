@@ -202,7 +202,10 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
         exited = true;
         if (open_pipe) drain_pipe(fd, msg, msg_size, &used);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            msg[0] = 0;
+            // A successful conversion prints what it left out or changed, a line each.
+            if (used > msg_size - 1) used = msg_size - 1;
+            msg[used] = 0;
+            while (used > 0 && (msg[used - 1] == '\n' || msg[used - 1] == '\r')) msg[--used] = 0;
             ok = true;
         } else if (WIFSIGNALED(status)) {
             snprintf(msg, msg_size,
@@ -255,6 +258,9 @@ int converter_worker_main(int argc, char **argv)
         free(message);
         return 1;
     }
+    // The notices of a successful conversion go to the editor's message log.
+    if (message[0]) fprintf(stdout, "%s\n", message);
+    fflush(stdout);
     free(message);
     return 0;
 }

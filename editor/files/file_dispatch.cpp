@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unistd.h>
@@ -59,7 +60,16 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
         ok = false;
     }
     ok = ok && run_converter_worker(converter_own_path(), path, output, -1, 0, expected_version, msg, msg_size);
+    // What the conversion left out or changed stays the message of a successful open.
+    char *notices = ok && msg[0] ? (char *)mem_calloc_checked(1, msg_size) : nullptr;
+    if (notices) str_copy_bounded(notices, msg_size, msg);
     ok = ok && dxf_read_file_auto(output, d, msg, msg_size);
+    if (ok && notices) {
+        const size_t used = strlen(msg);
+        if (used == 0) str_copy_bounded(msg, msg_size, notices);
+        else if (used + 1 < msg_size) snprintf(msg + used, msg_size - used, "\n%s", notices);
+    }
+    std::free(notices);
     if (ok) {
         if (expected_version) d->source_version = expected_version;
         // Image references are relative to the opened file, not to the interchange folder.

@@ -164,6 +164,7 @@ TEST(ConverterWorker, OpenOutcomes)
         {"exit3", "Drawing converter failed (exit 3)."},
         {"segv", "Drawing converter stopped unexpectedly (signal 11). The current drawing was preserved."},
         {"ok", ""},
+        {"notices", "left out: 8 VISUALSTYLE objects\nHATCH with handle 9: style kept"},
     };
     const std::string kept(511, 'x');  // the worker's output is cut to the caller's buffer
     for (const Case &c : cases) {
@@ -174,7 +175,7 @@ TEST(ConverterWorker, OpenOutcomes)
         char msg[512] = "stale";
         bool ok = drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg);
         const char *expected = c.message ? c.message : kept.c_str();
-        EXPECT_EQ(ok, expected[0] == 0);
+        EXPECT_EQ(ok, expected[0] == 0 || std::string(c.mode) == "notices");
         EXPECT_STREQ(msg, expected);
         if (ok) {
             ASSERT_EQ(box.d->entities.count, 2u);
@@ -309,6 +310,14 @@ TEST(ConverterWorker, ProgramOpensThroughTheWorker)
     auto ok = run(env + app_test::program(home) + " --headless " + shq(path));
     EXPECT_EQ(ok.status, 0) << ok.out;
     EXPECT_NE(ok.out.find("Opened " + path + " [DWG, "), std::string::npos) << ok.out;
+    // What the conversion left out follows the open, a notice a line.
+    auto noticed = run(env + "FAKE_OSTREL_MODE=notices " + app_test::program(home) + " --headless " + shq(path));
+    EXPECT_EQ(noticed.status, 0) << noticed.out;
+    const size_t opened = noticed.out.find("Opened " + path + " [DWG, ");
+    const size_t first = noticed.out.find("\nleft out: 8 VISUALSTYLE objects\n");
+    EXPECT_NE(opened, std::string::npos) << noticed.out;
+    EXPECT_GT(first, opened) << noticed.out;
+    EXPECT_NE(noticed.out.find("\nHATCH with handle 9: style kept\n"), std::string::npos) << noticed.out;
     auto crash = run(env + "FAKE_OSTREL_MODE=segv " + app_test::program(home) + " --headless " + shq(path));
     EXPECT_EQ(crash.status, 1);
     EXPECT_NE(crash.out.find("Drawing converter stopped unexpectedly (signal 11)."), std::string::npos) << crash.out;

@@ -64,6 +64,7 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
         return;
     }
     builder.OrphanTemplates.push_back(tmpl);
+    if (block) builder.OrphanBlocks[tmpl.get()] = block;
 }
 
 void DxfEntitiesSectionReader::Read()

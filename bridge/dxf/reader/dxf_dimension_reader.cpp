@@ -42,10 +42,11 @@ bool becomeKindOfMarker(CadDimensionTemplate &tmpl, DxfMap &map, const std::stri
     return true;
 }
 
-// R12 and older: the kind from the whole flag value; other values keep the placeholder.
+// R12 and older: the kind from the low bits of the flags (bits 32, 64 and 128 say how the
+// block, the ordinate axis and the text are placed); 7 keeps the placeholder.
 void becomeKindOfFlags(CadDimensionTemplate &tmpl, DxfMap &map, int flags)
 {
-    switch (flags) {
+    switch (flags & 0x07) {
     case 0:
         becomeKind<entities::DimensionLinear>(tmpl, map, "AcDbRotatedDimension");
         map.TryAddSubClass("AcDbAlignedDimension",
@@ -56,9 +57,7 @@ void becomeKindOfFlags(CadDimensionTemplate &tmpl, DxfMap &map, int flags)
     case 3: becomeKind<entities::DimensionDiameter>(tmpl, map, "AcDbDiametricDimension"); break;
     case 4: becomeKind<entities::DimensionRadius>(tmpl, map, "AcDbRadialDimension"); break;
     case 5: becomeKind<entities::DimensionAngular3Pt>(tmpl, map, "AcDb3PointAngularDimension"); break;
-    case 6:
-    case 64:
-    case 70: becomeKind<entities::DimensionOrdinate>(tmpl, map, "AcDbOrdinateDimension"); break;
+    case 6: becomeKind<entities::DimensionOrdinate>(tmpl, map, "AcDbOrdinateDimension"); break;
     default: break;
     }
 }
@@ -81,6 +80,10 @@ bool ReadDimension(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfM
     case 90:
     case 361: return true;
     case 50: {
+        // Before R13 the flags fix the kind: a rotation beside other kinds changes nothing.
+        if (beforeR13(base) && !dimension.IsPlaceholder() &&
+            !dynamic_cast<entities::DimensionLinear *>(dimension.CadObject.get()))
+            return true;
         if (!dynamic_cast<entities::DimensionLinear *>(dimension.CadObject.get()))
             becomeKind<entities::DimensionLinear>(dimension, map, "AcDbRotatedDimension");
         else

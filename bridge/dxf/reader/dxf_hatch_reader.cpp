@@ -283,7 +283,12 @@ bool ReadHatch(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &
                 gradient.Colors().back().SetColor(document::Color::FromDxfTrueColor(int32_t(word & 0xFFFFFF)));
         }
         return true;
-    case 75:
+    case 75: {
+        // 0 normal, 1 outer, 2 ignore; anything else keeps the normal style.
+        const int16_t style = reader.ValueAsShort();
+        if (style >= 0 && style <= 2) hatch.SetStyle(static_cast<entities::HatchStyleType>(style));
+        return true;
+    }
     case 90:
     case 453: return true;
     case 78:

@@ -134,8 +134,9 @@ bool DxfObjectsSectionReader::readLayout(CadTemplate &tmpl, DxfMap &map)
     auto &layout = static_cast<io::CadLayoutTemplate &>(tmpl);
     switch (_reader.Code()) {
     case 330:
-        // The first 330 is the owner (common codes), the second the layout's block record.
-        if (!tmpl.OwnerHandle) return false;
+        // The first 330 is the owner (common codes), the second the layout's block record; one
+        // inside the layout's own part is always the block record, also when no owner came first.
+        if (!tmpl.OwnerHandle && currentSubclass != "AcDbLayout") return false;
         layout.PaperSpaceBlockHandle = _reader.ValueAsHandle();
         return true;
     case 331:

@@ -137,6 +137,25 @@ bool DxfSectionReaderBase::tryAssignCurrentValue(document::CadObject &object, co
     return tryAssignCurrentValue(object, *classMap);
 }
 
+void DxfSectionReaderBase::keepRefusedValue(document::CadObject &object, const document::DxfProperty &property,
+                                            const document::DxfValue &value, const CadException &refused)
+{
+    // A value the model refuses does not end the read: a zero (a scale) becomes 1, anything else
+    // leaves the property as it was, and either change is named.
+    std::string used = "the value was left out";
+    if (const double *number = value.TryGet<double>(); number && *number == 0) {
+        try {
+            property.SetValue(_reader.Code(), object, document::DxfValue(1.0));
+            used = "1 was used";
+        } catch (const CadException &) {
+        }
+    }
+    notify(object.ObjectName() + " with handle " + std::to_string(object.Handle()) + ": group " +
+               std::to_string(_reader.Code()) + " value " + _reader.ValueAsString() + " was refused (" +
+               refused.Message() + "); " + used + ".",
+           NotificationType::Warning);
+}
+
 bool DxfSectionReaderBase::tryAssignCurrentValue(document::CadObject &object, const document::DxfClassMap &map)
 {
     try {
@@ -153,7 +172,12 @@ bool DxfSectionReaderBase::tryAssignCurrentValue(document::CadObject &object, co
                 throw CadException(ErrorKind::InvalidCast, "The value of an angle must be a double.");
             value = document::DxfValue(*degrees * kDegreesToRadians);
         }
-        property->SetValue(_reader.Code(), object, value);
+        try {
+            property->SetValue(_reader.Code(), object, value);
+        } catch (const CadException &refused) {
+            if (refused.Kind() != ErrorKind::ArgumentOutOfRange && refused.Kind() != ErrorKind::InvalidArgument) throw;
+            keepRefusedValue(object, *property, value, refused);
+        }
         return true;
     } catch (...) {
         if (!Failsafe()) throw;

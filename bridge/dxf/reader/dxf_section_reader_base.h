@@ -29,6 +29,7 @@
 #include "document/dxf_map.h"
 #include "document/side_records.h"
 #include "dxf/reader/dxf_stream_reader.h"
+#include "io/cad_exception.h"
 #include "io/dxf_document_builder.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_template.h"
@@ -114,6 +115,10 @@ public:
     // The current group onto the object through the class map of `currentSubclass`.
     bool tryAssignCurrentValue(document::CadObject &object, const document::DxfMap &map);
     bool tryAssignCurrentValue(document::CadObject &object, const document::DxfClassMap &map);
+    // A value the property's setter refused: the nearest valid one (1 for a zero) or none, named
+    // in a notification.
+    void keepRefusedValue(document::CadObject &object, const document::DxfProperty &property,
+                          const document::DxfValue &value, const CadException &refused);
 
     // The reader of kinds without codes of their own: the class map of `subclass`, or of the
     // entity's own marker when it is empty.

@@ -100,6 +100,9 @@ void DxfObjectsSectionWriter::writeSection()
                    " with handle " + std::to_string(object->Handle()),
                io::NotificationType::Warning);
     }
+    for (const auto &[name, handles] : leftOut_)
+        notify("left out: " + std::to_string(handles.size()) + " " + name + (handles.size() == 1 ? " object" : " objects"),
+               io::NotificationType::Warning);
 }
 
 bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
@@ -120,6 +123,7 @@ bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
     // styles, table contents and every class added later) are left out with a notification,
     // so the rest of the file is still written.
     if (!objectKind(object)) {
+        leftOut_[object.ObjectName()].insert(object.Handle());
         notify("Object not implemented : " + object.QualifiedName(),
                io::NotificationType::NotImplemented);
         return false;
@@ -190,6 +194,7 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         writer_.Write(90, DxfValue(d.ClassVersion()), map);
         if (d.FileName()) writer_.Write(1, DxfValue(*d.FileName()), map);
         writer_.Write(10, d.GetSize(), map);
+        writer_.Write(11, d.DefaultSize(), map);
         writer_.Write(280, flag(d.IsLoaded()), map);
         writer_.Write(281, DxfValue(static_cast<int16_t>(d.Units())), map);
         break;

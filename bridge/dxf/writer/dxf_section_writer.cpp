@@ -182,9 +182,15 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
         }
     } else {
         const document::Color color = entity.GetColor();
-        if (!color.IsTrueColor()) writer_.Write(62, DxfValue(color.Index()));
-        else if (hasTrueColor) writer_.WriteTrueColor(420, color);
-        else writer_.WriteCmColor(62, color); // the nearest index where true colours do not exist
+        if (!color.IsTrueColor()) {
+            writer_.Write(62, DxfValue(color.Index()));
+        } else if (hasTrueColor) {
+            // An index the source gave beside the true colour stays beside it.
+            if (color.StoredIndex()) writer_.Write(62, DxfValue(color.StoredIndex()));
+            writer_.WriteTrueColor(420, color);
+        } else {
+            writer_.WriteCmColor(62, color); // the given index, else the nearest one
+        }
     }
 
     const document::Transparency transparency = entity.GetTransparency();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -307,6 +308,8 @@ private:
     void writeParameterValueSet(const std::optional<document::ParameterValueSet> &set,
                                 int nameCode, int typeCode, int baseCode, int countCode);
     std::unordered_set<uint64_t> writtenHandles_;
+    // Objects without a writer, by DXF name: summed up once the section is written.
+    std::map<std::string, std::unordered_set<uint64_t>> leftOut_;
 };
 
 class DxfAcdsDataSectionWriter : public DxfSectionWriterBase {

@@ -205,9 +205,7 @@ void DxfStreamWriterBase::Write(int code, const DxfValue &value, const document:
 void DxfStreamWriterBase::WriteCmColor(int code, const Color &color, const document::DxfClassMap *map)
 {
     if (kindOf(code) == GroupCodeValueType::Int16) {
-        const int16_t index = color.IsTrueColor()
-                                  ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
-                                  : color.Index();
+        const int16_t index = color.GetApproxIndex();
         Write(code, DxfValue(index), nullptr);
         return;
     }

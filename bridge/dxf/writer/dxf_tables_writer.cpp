@@ -3,6 +3,7 @@
 
 #include "document/app_id.h"
 #include "document/block_record.h"
+#include "document/cad_dictionary.h"
 #include "document/dimension_style.h"
 #include "document/dxf_descriptors.h"
 #include "document/layer.h"
@@ -29,8 +30,7 @@ constexpr double kRadiansToDegrees = 57.29577951308232;
 
 int16_t indexOf(const Color &color)
 {
-    return color.IsTrueColor() ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
-                               : color.Index();
+    return color.GetApproxIndex();
 }
 
 DxfValue flag(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
@@ -128,7 +128,7 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         if (lt->Description()) writer_.Write(3, DxfValue(*lt->Description()), map);
         writer_.Write(72, i16(lt->Alignment()), map);
         writer_.Write(73, i16(lt->Segments().size()), map);
-        writer_.Write(40, DxfValue(lt->PatternLength()));
+        writer_.Write(40, DxfValue(lt->StoredPatternLength().value_or(lt->PatternLength())));
         for (const auto &segment : lt->Segments()) {
             if (!segment) continue;
             writer_.Write(49, DxfValue(segment->Length()));
@@ -156,7 +156,14 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(290, DxfValue(layer->PlotFlag()), map);
         if (version_ >= ACadVersion::AC1015)
             writer_.Write(370, i16(layer->LineWeight()), map);
-        writer_.Write(390, DxfValue(uint64_t(0)), map);
+        // The plot style the layer names, when it is a placeholder that a dictionary lists (and so
+        // is written); otherwise no plot style.
+        uint64_t plotStyle = 0;
+        if (const auto object = document_.GetCadObject(layer->PlotStyleName());
+            object && layer->PlotStyleName() != 0 && typeid(*object) == typeid(document::AcdbPlaceHolder) &&
+            dynamic_cast<const document::CadDictionary *>(object->Owner()))
+            plotStyle = layer->PlotStyleName();
+        writer_.Write(390, DxfValue(plotStyle), map);
         // A material that is not written is not named, so the file holds no loose reference.
         if (auto material = layer->Material();
             material && version_ >= ACadVersion::AC1018 && IsMaterialWritten(document_, version_, *material))
@@ -185,8 +192,11 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(79, i16(view->UcsOrthographicType()));
         writer_.Write(281, i16(view->GetRenderMode()));
         writer_.Write(110, view->UcsOrigin());
-        writer_.Write(111, view->UcsXAxis());
-        writer_.Write(112, view->UcsYAxis());
+        // A view without a UCS of its own (72 = 0) has the world axes, never zero vectors.
+        const math::XYZ zero{0, 0, 0};
+        const bool own = view->IsUcsAssociated();
+        writer_.Write(111, own && view->UcsXAxis() != zero ? view->UcsXAxis() : math::XYZ{1, 0, 0});
+        writer_.Write(112, own && view->UcsYAxis() != zero ? view->UcsYAxis() : math::XYZ{0, 1, 0});
         writer_.Write(146, DxfValue(view->UcsElevation()));
     } else if (auto *ucs = dynamic_cast<const UCS *>(&entry)) {
         writer_.Write(10, ucs->Origin(), map);

@@ -35,6 +35,7 @@ void CadLineTypeTemplate::build(CadDocumentBuilder &builder)
         segment.Build(builder);
         lineType->AddSegment(segment.Segment);
     }
+    if (TotalLen) lineType->SetStoredPatternLength(*TotalLen);
 }
 
 void CadDimensionStyleTemplate::build(CadDocumentBuilder &builder)
