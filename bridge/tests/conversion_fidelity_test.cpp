@@ -127,8 +127,12 @@ const std::vector<Row> &Rows()
          "(r(doc.header.get('$EXTMIN')), r(doc.header.get('$EXTMAX')))",
          nullptr, nullptr},
         {"visual styles are named as left out", "R2018",
-         "msp.add_line((0, 0), (1, 1))",
-         nullptr,
+         "msp.add_line((0, 0), (1, 1)); d = doc.rootdict.get_required_dict('ACAD_VISUALSTYLE').dxf.handle",
+         "t = t.replace('  0\\nENDSEC\\n  0\\nEOF', ''.join('  0\\nVISUALSTYLE\\n  5\\n%X\\n330\\n%s\\n100\\n"
+         "AcDbVisualStyle\\n  2\\nS%d\\n 70\\n%d\\n291\\n1\\n' % (0xF000 + i, d, i, i) for i in range(8)) + "
+         "'  0\\nENDSEC\\n  0\\nEOF')\n"
+         "at = t.index('AcDbDictionary\\n', t.index('  0\\nDICTIONARY\\n  5\\n' + d + '\\n')) + 15\n"
+         "t = t[:at] + ''.join('  3\\nS%d\\n350\\n%X\\n' % (i, 0xF000 + i) for i in range(8)) + t[at:]",
          {{0, false}},
          "len(msp)",
          nullptr, "left out: 8 VISUALSTYLE objects"},

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -1020,6 +1021,80 @@ bool style_in_file(const Drawing *d, const char *table, const char *name)
     return false;
 }
 
+// Handle groups of the kept table and object records that name no record of the file are
+// dropped (an owner becomes 0, a dictionary entry goes with its name), so the drawing saves
+// without loose references; the count of dropped references.
+size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
+{
+    uint64_t *handles = (uint64_t *)mem_calloc_checked(idx.count + 1, sizeof(uint64_t));
+    uint64_t n = 0;
+    for (uint64_t r = 0; r < idx.count; ++r) {
+        uint64_t i = idx.starts[r], end = idx.end(t, r);
+        const int32_t code = dxf_text_is(t->items[i].value, "DIMSTYLE") ? 105 : 5;
+        const uint64_t h = dxf_parse_handle(dxf_group_text(t, i, end, code, "0"));
+        if (h) handles[n++] = h;
+    }
+    std::sort(handles, handles + n);
+    size_t dropped = 0;
+    for (uint64_t k = 0; k < d->kept_count; ++k) {
+        DxfGroupList &g = d->kept_records[k].groups;
+        bool owner_seen = false, brace = false;
+        for (uint64_t i = 1; i < g.count;) {
+            const int32_t c = g.items[i].code;
+            if (c >= 1000) break; // extended data keeps its own handles
+            if (c == 102) brace = std::strcmp(g.items[i].value, "}") != 0;
+            if (!((c >= 330 && c <= 369) || (c >= 390 && c <= 399))) {
+                ++i;
+                continue;
+            }
+            const bool owner = c == 330 && !brace && !owner_seen;
+            if (owner) owner_seen = true;
+            const uint64_t h = dxf_parse_handle(g.items[i].value);
+            if (!h || std::binary_search(handles, handles + n, h)) {
+                ++i;
+                continue;
+            }
+            ++dropped;
+            if (owner) {
+                dxf_groups_set(&g, i, "0");
+                ++i;
+            } else if ((c == 350 || c == 360) && i > 1 && g.items[i - 1].code == 3) {
+                dxf_groups_erase(&g, i - 1, 2);
+                --i;
+            } else {
+                dxf_groups_erase(&g, i, 1);
+            }
+        }
+    }
+    std::free(handles);
+    return dropped;
+}
+
+// Entities naming a style that no table of the file holds use the first style; the count.
+size_t map_missing_styles(Drawing *d)
+{
+    size_t mapped = 0;
+    auto fix = [&](EntityRecord &e) {
+        bool dim = e.type == ENTITY_DIMENSION || e.type == ENTITY_LEADER;
+        bool text = e.type == ENTITY_TEXT || e.type == ENTITY_MTEXT || e.type == ENTITY_ATTRIB || e.type == ENTITY_ATTDEF;
+        if ((!dim && !text) || !e.style[0] || style_lookup(d, e.style, dim) >= 0 ||
+            style_in_file(d, dim ? "DIMSTYLE" : "STYLE", e.style))
+            return;
+        if ((dim ? d->dim_style_count : d->text_style_count) <= 0) return;
+        entity_set_style(&e, dim ? d->dim_styles[0].name : d->text_styles[0].name);
+        if (e.preserved)
+            for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i)
+                entity_set_style(&e.preserved->owned_entities.items[i], e.style);
+        ++mapped;
+    };
+    for (uint64_t i = 0; i < d->entities.count; ++i)
+        fix(d->entities.items[i]);
+    for (uint64_t b = 0; b < d->block_count; ++b)
+        for (uint64_t i = 0; i < d->blocks[b].entities.count; ++i)
+            fix(d->blocks[b].entities.items[i]);
+    return mapped;
+}
+
 // Entities naming a style the tables could not hold use the first style instead.
 size_t map_dropped_styles(Drawing *d)
 {
@@ -1094,6 +1169,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     drawing_init(d);
     d->source_version = version;
     keep_raw_records(&t, idx, d);
+    const size_t dangling = drop_dangling_references(&t, idx, d);
     read_header_variables(&t, idx, d);
     std::free(idx.vars);
     idx.vars = nullptr;
@@ -1138,10 +1214,11 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         for (uint64_t b = 0; ok && b < d->block_count; ++b)
             ok = drawing_check_for_dxf(d, &d->blocks[b].entities, 0, msg, msg_size);
     }
-    size_t mapped = 0;
+    size_t mapped = 0, missing = 0;
     if (ok) {
         settle_linetypes(d);
         mapped = map_dropped_styles(d);
+        missing = map_missing_styles(d);
         layouts_read_objects(d);
         drawing_apply_sortents(d);
         ok = file_op_check(msg, msg_size);
@@ -1164,6 +1241,16 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
             size_t n = std::strlen(msg);
             std::snprintf(msg + n, msg_size - n, "%s%zu entities named styles beyond the 64-style limit and now use the first style.",
                           n ? " " : "", mapped);
+        }
+        if (missing) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu entities named styles missing from the tables and now use %s.",
+                          n ? "\n" : "", missing, drawing->text_styles[0].name);
+        }
+        if (dangling) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu references to missing objects were dropped.", n ? "\n" : "",
+                          dangling);
         }
     }
     return true;
