@@ -71,10 +71,15 @@ std::string ConversionNotices::Reply(size_t replySize) const
         const size_t rest = lines.size() - i - 1;
         std::string next = out.empty() ? lines[i] : out + "\n" + lines[i];
         // The count line must still fit after this line unless this is the last one.
-        const std::string tail = rest ? "\n" + MoreNotices(rest) : std::string();
+        std::string tail;
+        if (rest) {
+            tail = "\n";
+            tail += MoreNotices(rest);
+        }
         if (next.size() + tail.size() > room) {
             const std::string count = MoreNotices(lines.size() - i);
-            return out.empty() ? count : out + "\n" + count;
+            if (out.empty()) return count.size() <= room ? count : std::string();
+            return out + "\n" + count;
         }
         out = std::move(next);
     }

@@ -118,7 +118,7 @@ const std::vector<Row> &Rows()
          "doc.views.new('V1')",
          nullptr,
          kAsciiBinaryAscii,
-         "[(r(v.dxf.get('ucs_xaxis', (1, 0, 0))), r(v.dxf.get('ucs_yaxis', (0, 1, 0)))) for v in doc.views]",
+         "[(r(v.dxf.get('ucs_xaxis', (1.0, 0.0, 0.0))), r(v.dxf.get('ucs_yaxis', (0.0, 1.0, 0.0)))) for v in doc.views]",
          nullptr, nullptr},
         {"drawing extents are written", "R2018",
          "msp.add_line((0, 0), (10, 5)); doc.header['$EXTMIN'] = (0, 0, 0); doc.header['$EXTMAX'] = (10, 5, 0)",

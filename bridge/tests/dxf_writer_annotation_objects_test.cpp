@@ -373,8 +373,10 @@ TEST(DxfWriterLeftOut, TablesAreReportedAndTheWriteGoesOn)
     std::vector<std::string> messages;
     const auto objects = ObjectsOf({content, after}, false, &messages);
     EXPECT_EQ(Records(objects, "XRECORD").size(), 1u);
-    ASSERT_EQ(messages.size(), 1u);
+    // ... and summed up by its DXF name once the section is written.
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Object not implemented : " + content->QualifiedName());
+    EXPECT_EQ(messages[1], "left out: 1 " + content->ObjectName() + " object");
 }
 
 TEST(DxfWriterLeftOut, SchemaWithEmbeddedRecordsIsWrittenWithoutThem)

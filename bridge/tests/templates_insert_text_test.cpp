@@ -315,9 +315,9 @@ TEST(DxfBuilderOwners, OrphanVerticesAttributesAndSeqends)
     EXPECT_EQ(built.Vertices().Seqend(), pseq->CadObject);
     EXPECT_EQ(tagsOf(*insert->Typed()), std::vector<std::string>{"X"});
     EXPECT_EQ(insert->Typed()->Attributes().Seqend(), iseq->CadObject);
+    // An attribute whose owner cannot own it stays in model space, and says so.
     EXPECT_NE(std::find(messages.begin(), messages.end(),
-                        "Owner CadEntityTemplate with handle 48 assignation not implemented for AttributeEntity "
-                        "with handle 49"),
+                        "Owner 48 not found for ATTRIB with handle 49; the entity was kept in model space."),
               messages.end());
-    EXPECT_EQ(onLine->CadObject->Owner(), nullptr);
+    EXPECT_EQ(onLine->CadObject->Owner(), b.ModelSpaceTemplate->Typed().get());
 }

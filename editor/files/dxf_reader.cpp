@@ -1081,10 +1081,18 @@ size_t map_missing_styles(Drawing *d)
             style_in_file(d, dim ? "DIMSTYLE" : "STYLE", e.style))
             return;
         if ((dim ? d->dim_style_count : d->text_style_count) <= 0) return;
+        char missing[kNameSize];
+        str_copy_bounded(missing, sizeof missing, e.style);
         entity_set_style(&e, dim ? d->dim_styles[0].name : d->text_styles[0].name);
-        if (e.preserved)
+        if (e.preserved) {
             for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i)
                 entity_set_style(&e.preserved->owned_entities.items[i], e.style);
+            // Kept groups name the style the entity now uses.
+            DxfGroupList &g = e.preserved->groups;
+            for (uint64_t i = 0; i < g.count && g.items[i].code < 1000; ++i)
+                if (g.items[i].code == (dim ? 3 : 7) && !str_compare_nocase(g.items[i].value, missing))
+                    dxf_groups_set(&g, i, e.style);
+        }
         ++mapped;
     };
     for (uint64_t i = 0; i < d->entities.count; ++i)

@@ -96,6 +96,10 @@ void DxfObjectsSectionWriter::writeSection()
             dynamic_cast<const document::CadDictionary *>(object.get()))
             continue;
         if (writtenHandles_.count(object->Handle())) continue;
+        // An object without a writer is named with its kind below.
+        if (const auto kind = leftOut_.find(object->ObjectName());
+            kind != leftOut_.end() && kind->second.count(object->Handle()))
+            continue;
         notify("Object not written, nothing lists it : " + object->QualifiedName() +
                    " with handle " + std::to_string(object->Handle()),
                io::NotificationType::Warning);
