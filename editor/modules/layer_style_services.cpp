@@ -109,19 +109,19 @@ bool colour_valid(int32_t c)
     return (c >= 1 && c <= 255) || (c >= 0x1000000 && c <= 0x1FFFFFF);
 }
 
-// Applies a layer spec to the layer at target (-1: a new layer).
-int32_t layer_spec_apply(DocumentRegistryRecord *r, int32_t target, const LayerSpec *spec)
+// Applies a layer record from a module to the layer at target (-1: a new layer).
+int32_t layer_spec_apply(DocumentRegistryRecord *r, int32_t target, const LayerSpec *input)
 {
-    if (!spec) return KV_E_INVALID_ARGUMENT;
-    int32_t st = api_header_check(&spec->header, sizeof(LayerSpec));
+    if (!input) return KV_E_INVALID_ARGUMENT;
+    int32_t st = api_header_check(&input->header, sizeof(LayerSpec));
     if (st != KV_OK) return st;
     char name[kNameSize], linetype[kNameSize];
-    if (!name_arg(spec->name.data, spec->name.length, name) ||
-        !api_text_copy(linetype, sizeof linetype, spec->linetype.data, spec->linetype.length))
+    if (!name_arg(input->name.data, input->name.length, name) ||
+        !api_text_copy(linetype, sizeof linetype, input->linetype.data, input->linetype.length))
         return KV_E_INVALID_ARGUMENT;
     // The forbidden characters, and CR or LF, which would break the saved file's lines.
     if (std::strpbrk(name, "<>/\\\":;?*|=,[]\r\n")) return KV_E_INVALID_ARGUMENT;
-    if (!colour_valid(spec->colour) || spec->on > 1 || spec->locked > 1 || spec->plotted > 1)
+    if (!colour_valid(input->colour) || input->on > 1 || input->locked > 1 || input->plotted > 1)
         return KV_E_INVALID_ARGUMENT;
     Drawing *d = r->working_copy;
     if (target == 0 && std::strcmp(name, "0") != 0) return KV_E_INVALID_ARGUMENT;
@@ -130,14 +130,14 @@ int32_t layer_spec_apply(DocumentRegistryRecord *r, int32_t target, const LayerS
     if (!linetype[0]) str_copy_bounded(linetype, sizeof linetype, target < 0 ? "CONTINUOUS" : d->layers[target].linetype);
     if (linetype_lookup(d, linetype) < 0) return KV_E_NOT_FOUND;
     bool fresh = target < 0;
-    if (fresh) target = layer_ensure(d, name, spec->colour >= 1 && spec->colour <= 255 ? spec->colour : 7);
+    if (fresh) target = layer_ensure(d, name, input->colour >= 1 && input->colour <= 255 ? input->colour : 7);
     LayerRecord l = d->layers[target];
     str_copy_bounded(l.name, sizeof l.name, name);
     str_copy_bounded(l.linetype, sizeof l.linetype, linetype);
-    l.colour = spec->colour;
-    l.on = uint8_t(spec->on);
-    l.locked = uint8_t(spec->locked);
-    l.no_plot = spec->plotted ? 0 : 1;
+    l.colour = input->colour;
+    l.on = uint8_t(input->on);
+    l.locked = uint8_t(input->locked);
+    l.no_plot = input->plotted ? 0 : 1;
     const LayerRecord &old = d->layers[target];
     bool changed = fresh || std::strcmp(l.name, old.name) || std::strcmp(l.linetype, old.linetype) ||
                    l.colour != old.colour || l.on != old.on || l.locked != old.locked || l.no_plot != old.no_plot;
@@ -148,16 +148,16 @@ int32_t layer_spec_apply(DocumentRegistryRecord *r, int32_t target, const LayerS
     return KV_OK;
 }
 
-int32_t api_layer_add(uint64_t transaction, const LayerSpec *spec)
+int32_t api_layer_add(uint64_t transaction, const LayerSpec *input)
 {
     DocumentRegistryRecord *r;
     int32_t st = write_start(transaction, &r);
     if (st != KV_OK) return st;
-    st = layer_spec_apply(r, -1, spec);
+    st = layer_spec_apply(r, -1, input);
     return st == KV_OK ? st : fail(r, st);
 }
 
-int32_t api_layer_modify(uint64_t transaction, const char *name, uint64_t length, const LayerSpec *spec)
+int32_t api_layer_modify(uint64_t transaction, const char *name, uint64_t length, const LayerSpec *input)
 {
     DocumentRegistryRecord *r;
     int32_t st = write_start(transaction, &r);
@@ -166,7 +166,7 @@ int32_t api_layer_modify(uint64_t transaction, const char *name, uint64_t length
     if (!name_arg(name, length, n)) return fail(r, KV_E_INVALID_ARGUMENT);
     int32_t index = layer_lookup(r->working_copy, n);
     if (index < 0) return fail(r, KV_E_NOT_FOUND);
-    st = layer_spec_apply(r, index, spec);
+    st = layer_spec_apply(r, index, input);
     return st == KV_OK ? st : fail(r, st);
 }
 
@@ -283,64 +283,64 @@ bool font_lays_out(const char *font)
     return font_available(font) && cxf_text_extents(font, "Aa0", &box, 1, 1);
 }
 
-int32_t api_text_style_set(uint64_t transaction, const char *name, uint64_t length, const TextStyleSpec *spec)
+int32_t api_text_style_set(uint64_t transaction, const char *name, uint64_t length, const TextStyleSpec *input)
 {
     DocumentRegistryRecord *r;
     int32_t st = write_start(transaction, &r);
     if (st != KV_OK) return st;
-    if (!spec) return fail(r, KV_E_INVALID_ARGUMENT);
-    if ((st = api_header_check(&spec->header, sizeof(TextStyleSpec))) != KV_OK) return fail(r, st);
+    if (!input) return fail(r, KV_E_INVALID_ARGUMENT);
+    if ((st = api_header_check(&input->header, sizeof(TextStyleSpec))) != KV_OK) return fail(r, st);
     char n[kNameSize], font[kNameSize];
-    if (!name_arg(name, length, n) || !name_arg(spec->font.data, spec->font.length, font)) return fail(r, KV_E_INVALID_ARGUMENT);
-    if (!std::isfinite(spec->height) || spec->height <= 0 || !std::isfinite(spec->width_factor) || spec->width_factor <= 0)
+    if (!name_arg(name, length, n) || !name_arg(input->font.data, input->font.length, font)) return fail(r, KV_E_INVALID_ARGUMENT);
+    if (!std::isfinite(input->height) || input->height <= 0 || !std::isfinite(input->width_factor) || input->width_factor <= 0)
         return fail(r, KV_E_INVALID_ARGUMENT);
     int32_t index = style_lookup(r->working_copy, n, false);
     if (index < 0) return fail(r, KV_E_NOT_FOUND);
     if (!font_lays_out(font)) return fail(r, KV_E_INVALID_ARGUMENT);
     StyleRecord &s = r->working_copy->text_styles[index];
-    if (std::strcmp(s.font_file, font) == 0 && s.text_height == spec->height && s.width_factor == spec->width_factor)
+    if (std::strcmp(s.font_file, font) == 0 && s.text_height == input->height && s.width_factor == input->width_factor)
         return KV_OK;
     str_copy_bounded(s.font_file, sizeof s.font_file, font);
-    s.text_height = spec->height;
-    s.width_factor = spec->width_factor;
+    s.text_height = input->height;
+    s.width_factor = input->width_factor;
     r->modified = 1;
     return KV_OK;
 }
 
-int32_t api_dim_style_set(uint64_t transaction, const char *name, uint64_t length, const DimStyleSpec *spec)
+int32_t api_dim_style_set(uint64_t transaction, const char *name, uint64_t length, const DimStyleSpec *input)
 {
     DocumentRegistryRecord *r;
     int32_t st = write_start(transaction, &r);
     if (st != KV_OK) return st;
-    if (!spec) return fail(r, KV_E_INVALID_ARGUMENT);
-    if ((st = api_header_check(&spec->header, sizeof(DimStyleSpec))) != KV_OK) return fail(r, st);
+    if (!input) return fail(r, KV_E_INVALID_ARGUMENT);
+    if ((st = api_header_check(&input->header, sizeof(DimStyleSpec))) != KV_OK) return fail(r, st);
     char n[kNameSize], font[kNameSize];
-    if (!name_arg(name, length, n) || !name_arg(spec->font.data, spec->font.length, font)) return fail(r, KV_E_INVALID_ARGUMENT);
-    if (spec->dimtad > 1 || spec->dimtih > 1 || spec->dimtoh > 1 || !std::isfinite(spec->text_height) ||
-        spec->text_height <= 0 || !std::isfinite(spec->width_factor))
+    if (!name_arg(name, length, n) || !name_arg(input->font.data, input->font.length, font)) return fail(r, KV_E_INVALID_ARGUMENT);
+    if (input->dimtad > 1 || input->dimtih > 1 || input->dimtoh > 1 || !std::isfinite(input->text_height) ||
+        input->text_height <= 0 || !std::isfinite(input->width_factor))
         return fail(r, KV_E_INVALID_ARGUMENT);
     int32_t index = style_lookup(r->working_copy, n, true);
     if (index < 0) return fail(r, KV_E_NOT_FOUND);
     StyleRecord &stored = r->working_copy->dim_styles[index];
     StyleRecord s = stored;
     str_copy_bounded(s.font_file, sizeof s.font_file, font);
-    s.text_height = spec->text_height;
-    s.width_factor = spec->width_factor;
-    s.size = spec->dimasz;
-    s.text_ratio = spec->text_ratio;
-    s.ext_offset = spec->dimexo;
-    s.ext_beyond = spec->dimexe;
-    s.baseline_spacing = spec->dimdli;
-    s.text_gap = spec->dimgap;
-    s.overall_scale = spec->dimscale;
-    s.measure_scale = spec->dimlfac;
-    s.decimals = spec->dimdec;
-    s.arrow_kind = spec->dimblk;
-    s.linear_unit = spec->dimunit;
-    s.zero_suppress = spec->dimzin;
-    s.text_above = uint8_t(spec->dimtad);
-    s.text_inside_horizontal = uint8_t(spec->dimtih);
-    s.text_outside_horizontal = uint8_t(spec->dimtoh);
+    s.text_height = input->text_height;
+    s.width_factor = input->width_factor;
+    s.size = input->dimasz;
+    s.text_ratio = input->text_ratio;
+    s.ext_offset = input->dimexo;
+    s.ext_beyond = input->dimexe;
+    s.baseline_spacing = input->dimdli;
+    s.text_gap = input->dimgap;
+    s.overall_scale = input->dimscale;
+    s.measure_scale = input->dimlfac;
+    s.decimals = input->dimdec;
+    s.arrow_kind = input->dimblk;
+    s.linear_unit = input->dimunit;
+    s.zero_suppress = input->dimzin;
+    s.text_above = uint8_t(input->dimtad);
+    s.text_inside_horizontal = uint8_t(input->dimtih);
+    s.text_outside_horizontal = uint8_t(input->dimtoh);
     double text = s.size * s.text_ratio;
     if (!style_validate(&s) || !std::isfinite(text) || text <= 0) return fail(r, KV_E_INVALID_ARGUMENT);
     if (std::strcmp(font, stored.font_file) != 0 && !font_available(font)) return fail(r, KV_E_INVALID_ARGUMENT);
@@ -350,36 +350,36 @@ int32_t api_dim_style_set(uint64_t transaction, const char *name, uint64_t lengt
     return KV_OK;
 }
 
-int32_t api_linetype_set(uint64_t transaction, const char *name, uint64_t length, const LinetypeSpec *spec)
+int32_t api_linetype_set(uint64_t transaction, const char *name, uint64_t length, const LinetypeSpec *input)
 {
     DocumentRegistryRecord *r;
     int32_t st = write_start(transaction, &r);
     if (st != KV_OK) return st;
-    if (!spec) return fail(r, KV_E_INVALID_ARGUMENT);
-    if ((st = api_header_check(&spec->header, sizeof(LinetypeSpec))) != KV_OK) return fail(r, st);
+    if (!input) return fail(r, KV_E_INVALID_ARGUMENT);
+    if ((st = api_header_check(&input->header, sizeof(LinetypeSpec))) != KV_OK) return fail(r, st);
     char n[kNameSize], description[kNameSize];
     if (!name_arg(name, length, n) ||
-        !api_text_copy(description, sizeof description, spec->description.data, spec->description.length) ||
+        !api_text_copy(description, sizeof description, input->description.data, input->description.length) ||
         std::strpbrk(description, "\r\n"))
         return fail(r, KV_E_INVALID_ARGUMENT);
-    if (spec->element_count > 32 || spec->reserved != 0) return fail(r, KV_E_INVALID_ARGUMENT);
+    if (input->element_count > 32 || input->reserved != 0) return fail(r, KV_E_INVALID_ARGUMENT);
     int32_t index = linetype_lookup(r->working_copy, n);
     if (index < 0) return fail(r, KV_E_NOT_FOUND);
     double sum = 0;
-    for (uint32_t i = 0; i < spec->element_count; ++i) {
-        double e = spec->elements[i];
+    for (uint32_t i = 0; i < input->element_count; ++i) {
+        double e = input->elements[i];
         if (!std::isfinite(e) || std::fabs(e) > 1e12) return fail(r, KV_E_INVALID_ARGUMENT);
         sum += std::fabs(e);
     }
-    if (spec->element_count && (!std::isfinite(sum) || sum <= 0)) return fail(r, KV_E_INVALID_ARGUMENT);
+    if (input->element_count && (!std::isfinite(sum) || sum <= 0)) return fail(r, KV_E_INVALID_ARGUMENT);
     LinetypeRecord &stored = r->working_copy->linetypes[index];
-    bool same = std::strcmp(stored.description, description) == 0 && stored.dash_count == int32_t(spec->element_count);
-    for (uint32_t i = 0; same && i < spec->element_count; ++i) same = stored.dashes[i] == spec->elements[i];
+    bool same = std::strcmp(stored.description, description) == 0 && stored.dash_count == int32_t(input->element_count);
+    for (uint32_t i = 0; same && i < input->element_count; ++i) same = stored.dashes[i] == input->elements[i];
     if (same) return KV_OK;
     str_copy_bounded(stored.description, sizeof stored.description, description);
     std::memset(stored.dashes, 0, sizeof stored.dashes);
-    for (uint32_t i = 0; i < spec->element_count; ++i) stored.dashes[i] = spec->elements[i];
-    stored.dash_count = int32_t(spec->element_count);
+    for (uint32_t i = 0; i < input->element_count; ++i) stored.dashes[i] = input->elements[i];
+    stored.dash_count = int32_t(input->element_count);
     r->modified = 1;
     return KV_OK;
 }
