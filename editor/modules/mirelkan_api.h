@@ -642,8 +642,8 @@ typedef struct LayerApi {
     int32_t (*layer_info_at)(uint64_t document_id, uint64_t index, uint32_t size, LayerInfo *out);
     int32_t (*layer_find)(uint64_t document_id, const char *name, uint64_t length, uint32_t size,
                           LayerInfo *out);
-    int32_t (*layer_add)(uint64_t transaction, const LayerSpec *spec);
-    int32_t (*layer_modify)(uint64_t transaction, const char *name, uint64_t length, const LayerSpec *spec);
+    int32_t (*layer_add)(uint64_t transaction, const LayerSpec *input);
+    int32_t (*layer_modify)(uint64_t transaction, const char *name, uint64_t length, const LayerSpec *input);
 } LayerApi;
 
 typedef struct TransactionApi {
@@ -741,9 +741,9 @@ typedef struct StyleApi {
     int32_t (*dim_style_info_at)(uint64_t document_id, uint64_t index, uint32_t size, DimStyleInfo *out);
     int32_t (*linetype_count)(uint64_t document_id, uint64_t *out);
     int32_t (*linetype_info_at)(uint64_t document_id, uint64_t index, uint32_t size, LinetypeInfo *out);
-    int32_t (*text_style_set)(uint64_t transaction, const char *name, uint64_t length, const TextStyleSpec *spec);
-    int32_t (*dim_style_set)(uint64_t transaction, const char *name, uint64_t length, const DimStyleSpec *spec);
-    int32_t (*linetype_set)(uint64_t transaction, const char *name, uint64_t length, const LinetypeSpec *spec);
+    int32_t (*text_style_set)(uint64_t transaction, const char *name, uint64_t length, const TextStyleSpec *input);
+    int32_t (*dim_style_set)(uint64_t transaction, const char *name, uint64_t length, const DimStyleSpec *input);
+    int32_t (*linetype_set)(uint64_t transaction, const char *name, uint64_t length, const LinetypeSpec *input);
 } StyleApi;
 
 /* The host record: product, capabilities and the sixteen service tables. */

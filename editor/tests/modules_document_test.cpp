@@ -340,7 +340,7 @@ TEST_F(DocFixture, LineBreaksInSavedTextsAreRefused)
 
 TEST_F(DocFixture, LayerAndStyleServices)
 {
-    auto spec = [](const char *name) {
+    auto layer_record = [](const char *name) {
         LayerSpec s;
         head(s);
         s.name = ApiText{name, std::strlen(name)};
@@ -350,16 +350,16 @@ TEST_F(DocFixture, LayerAndStyleServices)
         return s;
     };
     uint64_t tx = begin();
-    LayerSpec base = spec("Base");
+    LayerSpec base = layer_record("Base");
     EXPECT_EQ(host().layer->layer_modify(tx, "0", 1, &base), KV_E_INVALID_ARGUMENT);
     EXPECT_EQ(host().transaction->transaction_abort(tx), KV_E_TRANSACTION);
     tx = begin();
-    LayerSpec walls = spec("WALLS");
+    LayerSpec walls = layer_record("WALLS");
     ASSERT_EQ(host().layer->layer_add(tx, &walls), KV_OK);
-    LayerSpec lower = spec("walls");
+    LayerSpec lower = layer_record("walls");
     EXPECT_EQ(host().layer->layer_add(tx, &lower), KV_E_ALREADY_EXISTS);
     tx = begin();
-    LayerSpec broken = spec("bad\nname");
+    LayerSpec broken = layer_record("bad\nname");
     EXPECT_EQ(host().layer->layer_add(tx, &broken), KV_E_INVALID_ARGUMENT);
     tx = begin();
     ASSERT_EQ(host().layer->layer_add(tx, &walls), KV_OK);
