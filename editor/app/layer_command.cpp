@@ -176,6 +176,7 @@ void layer_command(Document *doc, const char *args)
                 if (str_compare_nocase(doc->isolation_saved_names[k], d->layers[L].name) == 0)
                     str_copy_bounded(doc->isolation_saved_names[k], kNameSize, words[2]);
         str_copy_bounded(d->layers[L].name, kNameSize, words[2]);
+        layer_index_rebuild(d);
         edit_commit(doc);
         return;
     }

@@ -164,6 +164,7 @@ bool layer_manager_apply(Document *doc, const LayerRecord *rows, uint64_t count,
         s->locked = rows[i].locked;
         s->no_plot = rows[i].no_plot;
     }
+    layer_index_rebuild(d);
     d->ltscale = ltscale;
     edit_commit(doc);
     return edit_ok(msg, msg_size);

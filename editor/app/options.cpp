@@ -193,9 +193,13 @@ bool options_read(Options *target, const char *path, char *msg, size_t msg_size)
         return false;
     }
     Options *copy = (Options *)mem_alloc_checked(sizeof(Options));
+    Options *before = (Options *)mem_alloc_checked(sizeof(Options));
     *copy = *target;
     char *line = (char *)mem_alloc_checked(kLineSize);
     bool valid = true, version_seen = false, library_started = false;
+    // A value that cannot be read, or that would make the preferences invalid, is refused alone:
+    // its key keeps what it had and the first refusal's message is answered.
+    char refused[256] = "";
     while (valid && fgets(line, (int)kLineSize, f)) {
         size_t n = strlen(line);
         if (n > 0 && line[n - 1] != '\n') {
@@ -213,25 +217,38 @@ bool options_read(Options *target, const char *path, char *msg, size_t msg_size)
         if (strcmp(key, "version") == 0) {
             if (strcmp(value, "1") != 0) valid = false;
             version_seen = true;
-        } else if (strcmp(key, "library_path") == 0) {
+            continue;
+        }
+        *before = *copy;
+        bool stored = true;
+        if (strcmp(key, "library_path") == 0) {
             if (!library_started) { copy->library_path_count = 0; library_started = true; }
             size_t len = strlen(value);
             if (copy->library_path_count >= kMaxLibraryPaths || len == 0 || len >= kPathSize) {
-                valid = false;
+                stored = false;
             } else {
                 memcpy(copy->library_paths[copy->library_path_count++], value, len + 1);
             }
         } else if (strcmp(key, "library_paths_empty") == 0) {
-            if (strcmp(value, "1") != 0) valid = false;
-            library_started = true;
-            copy->library_path_count = 0;
+            if (strcmp(value, "1") != 0) {
+                stored = false;
+            } else {
+                library_started = true;
+                copy->library_path_count = 0;
+            }
         } else {
             for (const KeyRow &row : kKeys) {
                 if (strcmp(key, row.key) == 0) {
-                    if (!store_value(copy, &row, value)) valid = false;
+                    stored = store_value(copy, &row, value);
                     break;
                 }
             }
+        }
+        char why[256] = "";
+        if (!stored) set_msg(why, sizeof why, kInvalidFile);
+        if (!stored || !options_validate(copy, why, sizeof why)) {
+            *copy = *before;
+            if (!refused[0]) set_msg(refused, sizeof refused, why);
         }
     }
     if (ferror(f)) valid = false;
@@ -242,9 +259,11 @@ bool options_read(Options *target, const char *path, char *msg, size_t msg_size)
         set_msg(msg, msg_size, kInvalidFile);
     } else if (options_validate(copy, msg, msg_size)) {
         *target = *copy;
-        ok = true;
+        ok = !refused[0];
+        if (!ok) set_msg(msg, msg_size, refused);
     }
     free(copy);
+    free(before);
     return ok;
 }
 

@@ -30,7 +30,9 @@ extern uint8_t snap_to_grid;
 void options_defaults(Options *o);
 // True when every value is in range; else false with the first failing message.
 bool options_validate(const Options *o, char *msg, size_t msg_size);
-// Reads options.conf into the target; the target changes only when the file is valid.
+// Reads options.conf into the target; a damaged file (no version 1, a line without "=", an
+// overlong line) changes nothing. A value that cannot be read or would be invalid is refused
+// alone: false with its message, while every other key is read.
 bool options_read(Options *target, const char *path, char *msg, size_t msg_size);
 // Writes the record through "%s.tmp" and a rename; the previous file stays on failure.
 bool options_write(const Options *o, const char *path, char *msg, size_t msg_size);

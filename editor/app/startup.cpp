@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 #include <unistd.h>
 
@@ -40,12 +41,27 @@ constexpr int kMinWindowHeight = 600;
 constexpr int kViewTop = 56;
 constexpr int kShellRows = 152;
 
-// Export or save by the extension of the export path.
+// Export or save by the extension of the export path; a name without one is saved as DXF.
 bool export_or_save(Document *doc, const char *path)
 {
-    const char *dot = strrchr(path, '.');
+    const char *slash = strrchr(path, '/');
+    const char *dot = strrchr(slash ? slash + 1 : path, '.');
     if (dot && (strcasecmp(dot, ".stl") == 0 || strcasecmp(dot, ".svg") == 0)) return document_export(doc, path);
+    if (dot && strcasecmp(dot, ".dxf") != 0 && strcasecmp(dot, ".dwg") != 0) {
+        log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Cannot export: unknown file type %.32s", dot);
+        return false;
+    }
     return document_save(doc, path);
+}
+
+// True when SDL can reach a display: a chosen video driver, an X display or a Wayland one.
+bool display_available()
+{
+    for (const char *name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *v = getenv(name);
+        if (v && v[0]) return true;
+    }
+    return false;
 }
 
 void print_log(const Document *doc)
@@ -281,6 +297,11 @@ void handle_event(Application *app, const SDL_Event *ev)
 int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bridge)
 {
     Document *doc = &app->active_document;
+    if (!display_available()) {
+        fprintf(stderr, "No display available: set DISPLAY or run with --headless.\n");
+        free_all_documents(app);
+        return 1;
+    }
     SDL_SetMainReady();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "SDL: %s\n", SDL_GetError());
@@ -370,7 +391,7 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
         if (opt->smoke) break;
         SDL_Delay(16);
     }
-    if (opt->export_path) export_or_save(&app->active_document, opt->export_path);
+    if (opt->export_path && !export_or_save(&app->active_document, opt->export_path)) status = 1;
     SDL_ShowCursor(SDL_ENABLE);
     SDL_StopTextInput();
     alias_table_free(&app->alias_editor_table);

@@ -61,9 +61,10 @@ bool drain_pipe(int fd, char *msg, size_t msg_size, size_t *used)
     }
 }
 
+// The worker leads its own process group: whatever the library started goes with it.
 void kill_and_reap(pid_t pid)
 {
-    kill(pid, SIGKILL);
+    if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -142,11 +143,20 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
         snprintf(msg, msg_size, "Cannot initialize converter: %s", strerror(err));
         return false;
     }
-    // Both output streams into the pipe; nothing else of the editor's is left open in the child.
-    err = posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    // Input from /dev/null, both output streams into the pipe; nothing else of the editor's is
+    // left open in the child, which leads a process group of its own.
+    posix_spawnattr_t attr;
+    bool attr_made = false;
+    err = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!err) err = posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     if (!err) err = posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     if (!err) err = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    if (!err) err = posix_spawnattr_init(&attr);
+    if (!err) attr_made = true;
+    if (!err) err = posix_spawnattr_setpgroup(&attr, 0);
+    if (!err) err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     if (err) {
+        if (attr_made) posix_spawnattr_destroy(&attr);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[0]);
         close(fds[1]);
@@ -160,7 +170,8 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     char *argv[] = {(char *)exe, (char *)kWorkerSwitch, (char *)input, (char *)output,
                     version_text, binary_text, expected_text, nullptr};
     pid_t pid = 0;
-    err = posix_spawnp(&pid, exe, &actions, nullptr, argv, environ);
+    err = posix_spawnp(&pid, exe, &actions, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (err) {
@@ -216,7 +227,10 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
         }
         break;
     }
-    if (!exited) kill_and_reap(pid);
+    if (!exited)
+        kill_and_reap(pid);
+    else
+        kill(-pid, SIGKILL);  // children the library left behind
     close(fd);
     return ok;
 }

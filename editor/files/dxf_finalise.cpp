@@ -250,6 +250,7 @@ struct Finaliser {
     uint64_t *layout_owner = nullptr;
     uint64_t *layout_handle = nullptr;
     uint64_t layout_count = 0;
+    KeptTableIndex kept_tables{};  // built on the first table entry
 
     uint64_t fresh()
     {
@@ -953,7 +954,9 @@ void write_table_entry(Finaliser &F, const char *table, uint64_t table_handle, u
     if (dxf_text_is(table, "VPORT")) {
         h = own5 ? parse_hex(*own5) : 0;
     } else {
-        h = name ? kept_table_handle(F.d, table, type, name) : 0;
+        if (name && !F.kept_tables.slot_count)
+            kept_table_index_build(&F.kept_tables, F.d);
+        h = name ? kept_table_index_handle(&F.kept_tables, table, type, name) : 0;
         if (!h && own5)
             h = parse_hex(*own5);
     }
@@ -967,19 +970,12 @@ void write_table_entry(Finaliser &F, const char *table, uint64_t table_handle, u
     bool layer = dxf_text_is(type, "LAYER");
     if (layer) {
         uint64_t ps = F.placeholder;
-        if (name) {
-            for (uint64_t i = 0; i < F.d->kept_count; ++i) {
-                const KeptRecord &k = F.d->kept_records[i];
-                if (std::strcmp(k.section, "TABLES") || std::strcmp(k.table, "LAYER") || !k.groups.count ||
-                    std::strcmp(k.groups.items[0].value, "LAYER") ||
-                    str_compare_nocase(dxf_groups_find(&k.groups, 2, ""), name))
-                    continue;
-                const char *v = dxf_groups_find(&k.groups, 390, nullptr);
-                uint64_t kh = v ? dxf_handle_parse(v) : 0;
-                if (kh && find_object(F, kh) >= 0)
-                    ps = kh;
-                break;
-            }
+        const KeptRecord *k = name ? kept_table_index_find(&F.kept_tables, "LAYER", "LAYER", name) : nullptr;
+        if (k) {
+            const char *v = dxf_groups_find(&k->groups, 390, nullptr);
+            uint64_t kh = v ? dxf_handle_parse(v) : 0;
+            if (kh && find_object(F, kh) >= 0)
+                ps = kh;
         }
         o.handle(390, ps);
         const DxfTableGroup *lw = first_group(g, a, b, 370);
@@ -1441,5 +1437,6 @@ bool dxf_finalise_2018_groups(const DxfGroupTable *t, FILE *out, const Drawing *
     std::free(F.object_starts);
     std::free(F.layout_owner);
     std::free(F.layout_handle);
+    kept_table_index_free(&F.kept_tables);
     return ok && !std::ferror(out);
 }

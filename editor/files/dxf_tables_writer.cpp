@@ -28,18 +28,9 @@ bool is_code(int c, const int *codes, size_t n)
 }
 
 // The kept TABLES entry of that table and name, or null.
-const KeptRecord *kept_entry(const Drawing *d, const char *table, const char *name)
+const KeptRecord *kept_entry(const KeptTableIndex *index, const char *table, const char *name)
 {
-    for (uint64_t i = 0; i < d->kept_count; ++i) {
-        const KeptRecord &k = d->kept_records[i];
-        if (std::strcmp(k.section, "TABLES") || std::strcmp(k.table, table) || !k.groups.count)
-            continue;
-        if (std::strcmp(k.groups.items[0].value, table))
-            continue;
-        if (!str_compare_nocase(dxf_groups_find(&k.groups, 2, ""), name))
-            return &k;
-    }
-    return nullptr;
+    return kept_table_index_find(index, table, table, name);
 }
 
 // Kept groups of an entry that the model does not write itself: the codes outside `own` and
@@ -256,10 +247,12 @@ void dxf_write_layer_table(FILE *f, const Drawing *d)
     static const char *const kOwnApps[] = {"ZELPA_MATERIAL", "ZELPA_RENDER"};
     dxf_put_text(f, 0, "TABLE");
     dxf_put_text(f, 2, "LAYER");
+    KeptTableIndex kept{};
+    kept_table_index_build(&kept, d);
     dxf_put_int(f, 70, (long long)d->layer_count);
     for (uint64_t i = 0; i < d->layer_count; ++i) {
         const LayerRecord &l = d->layers[i];
-        const KeptRecord *k = kept_entry(d, "LAYER", l.name);
+        const KeptRecord *k = kept_entry(&kept, "LAYER", l.name);
         dxf_put_text(f, 0, "LAYER");
         dxf_put_int(f, 290, l.no_plot ? 0 : 1);
         dxf_put_text(f, 2, l.name);
@@ -289,6 +282,7 @@ void dxf_write_layer_table(FILE *f, const Drawing *d)
         }
         write_kept_extras(f, k, kOwn, sizeof kOwn / sizeof kOwn[0], true, kOwnApps, 2);
     }
+    kept_table_index_free(&kept);
     dxf_put_text(f, 0, "ENDTAB");
 }
 
@@ -297,10 +291,12 @@ void dxf_write_style_table(FILE *f, const Drawing *d)
     static const int kOwn[] = {0, 2, 3, 4, 5, 40, 41, 42, 50, 70, 71, 100, 105, 330};
     dxf_put_text(f, 0, "TABLE");
     dxf_put_text(f, 2, "STYLE");
+    KeptTableIndex kept{};
+    kept_table_index_build(&kept, d);
     dxf_put_int(f, 70, d->text_style_count + d->dim_style_count);
     for (int32_t i = 0; i < d->text_style_count; ++i) {
         const StyleRecord &s = d->text_styles[i];
-        const KeptRecord *k = kept_entry(d, "STYLE", s.name);
+        const KeptRecord *k = kept_entry(&kept, "STYLE", s.name);
         dxf_put_text(f, 0, "STYLE");
         dxf_put_text(f, 2, s.name);
         dxf_put_int(f, 70, 0);
@@ -329,6 +325,7 @@ void dxf_write_style_table(FILE *f, const Drawing *d)
         dxf_put_text(f, 3, s.font_file);
         dxf_put_text(f, 4, "");
     }
+    kept_table_index_free(&kept);
     dxf_put_text(f, 0, "ENDTAB");
 }
 
@@ -341,11 +338,13 @@ void dxf_write_dimstyle_table(FILE *f, const Drawing *d)
     static const char *const kOwnApps[] = {"ZELPA_DXF_STYLE"};
     dxf_put_text(f, 0, "TABLE");
     dxf_put_text(f, 2, "DIMSTYLE");
+    KeptTableIndex kept{};
+    kept_table_index_build(&kept, d);
     dxf_put_int(f, 70, d->dim_style_count);
     char block[kDxfMarkerNameSize];
     for (int32_t i = 0; i < d->dim_style_count; ++i) {
         const StyleRecord &s = d->dim_styles[i];
-        const KeptRecord *k = kept_entry(d, "DIMSTYLE", s.name);
+        const KeptRecord *k = kept_entry(&kept, "DIMSTYLE", s.name);
         dxf_put_text(f, 0, "DIMSTYLE");
         dxf_put_text(f, 2, s.name);
         dxf_put_int(f, 70, 0);
@@ -407,6 +406,7 @@ void dxf_write_dimstyle_table(FILE *f, const Drawing *d)
         dxf_put_int(f, 1070, s.arc_symbol);
         write_kept_extras(f, k, kOwn, sizeof kOwn / sizeof kOwn[0], true, kOwnApps, 1);
     }
+    kept_table_index_free(&kept);
     dxf_put_text(f, 0, "ENDTAB");
 }
 

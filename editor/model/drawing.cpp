@@ -45,6 +45,7 @@ void drawing_free(Drawing *d)
     free(d->kept_records);
     free(d->blocks);
     free(d->layers);
+    free(d->layer_slots);
     memset(d, 0, sizeof *d);
 }
 
@@ -104,6 +105,10 @@ Drawing *drawing_clone(const Drawing *d)
     c->layers = nullptr;
     c->blocks = nullptr;
     c->kept_records = nullptr;
+    c->layer_slots = nullptr;
+    c->layer_slot_count = 0;
+    c->layer_slots_of = nullptr;
+    c->layer_slots_indexed = 0;
     if (d->kept_count > 0) {
         c->kept_records = static_cast<KeptRecord *>(mem_alloc_checked(d->kept_count * sizeof(KeptRecord)));
         for (uint64_t i = 0; i < d->kept_count; ++i)
@@ -113,6 +118,7 @@ Drawing *drawing_clone(const Drawing *d)
         c->layers = static_cast<LayerRecord *>(mem_alloc_checked(d->layer_count * sizeof(LayerRecord)));
         memcpy(c->layers, d->layers, d->layer_count * sizeof(LayerRecord));
     }
+    layer_index_rebuild(c);
     entity_list_clone_into(&c->entities, &d->entities);
     if (d->block_count > 0) {
         c->blocks = static_cast<BlockDefinition *>(mem_calloc_checked(d->block_count, sizeof(BlockDefinition)));
@@ -125,8 +131,59 @@ Drawing *drawing_clone(const Drawing *d)
     return c;
 }
 
+namespace {
+
+bool layer_index_current(const Drawing *d)
+{
+    return d->layer_slot_count && d->layer_slots_of == d->layers && d->layer_slots_indexed == d->layer_count;
+}
+
+// Puts layer i in its slot unless an earlier layer of that name holds one.
+void layer_index_put(Drawing *d, uint64_t i)
+{
+    uint64_t mask = d->layer_slot_count - 1;
+    for (uint64_t k = str_hash_nocase(d->layers[i].name) & mask;; k = (k + 1) & mask) {
+        int32_t slot = d->layer_slots[k];
+        if (slot == 0) {
+            d->layer_slots[k] = int32_t(i + 1);
+            return;
+        }
+        if (str_compare_nocase(d->layers[slot - 1].name, d->layers[i].name) == 0)
+            return;
+    }
+}
+
+}  // namespace
+
+void layer_index_rebuild(Drawing *d)
+{
+    uint64_t size = 16;
+    while (size < 2 * (d->layer_count + 1))
+        size <<= 1;
+    if (size != d->layer_slot_count) {
+        free(d->layer_slots);
+        d->layer_slots = static_cast<int32_t *>(mem_calloc_checked(size, sizeof(int32_t)));
+        d->layer_slot_count = size;
+    } else {
+        memset(d->layer_slots, 0, size * sizeof(int32_t));
+    }
+    for (uint64_t i = 0; i < d->layer_count; ++i)
+        layer_index_put(d, i);
+    d->layer_slots_of = d->layers;
+    d->layer_slots_indexed = d->layer_count;
+}
+
 int32_t layer_lookup(const Drawing *d, const char *name)
 {
+    if (layer_index_current(d)) {
+        uint64_t mask = d->layer_slot_count - 1;
+        for (uint64_t k = str_hash_nocase(name) & mask; d->layer_slots[k]; k = (k + 1) & mask) {
+            int32_t i = d->layer_slots[k] - 1;
+            if (str_compare_nocase(d->layers[i].name, name) == 0)
+                return i;
+        }
+        return -1;
+    }
     for (uint64_t i = 0; i < d->layer_count; ++i)
         if (str_compare_nocase(d->layers[i].name, name) == 0)
             return int32_t(i);
@@ -138,6 +195,8 @@ int32_t layer_ensure(Drawing *d, const char *name, int32_t colour)
     // Compare the name as it would be stored, so a long name finds its own layer again.
     char stored[kNameSize];
     str_copy_bounded(stored, sizeof stored, name);
+    if (!layer_index_current(d))
+        layer_index_rebuild(d);
     int32_t found = layer_lookup(d, stored);
     if (found >= 0)
         return found;
@@ -149,7 +208,15 @@ int32_t layer_ensure(Drawing *d, const char *name, int32_t colour)
     l->colour = (colour >= 1 && colour <= 255) ? colour : 7;
     l->material = material_default();
     str_copy_bounded(l->linetype, sizeof l->linetype, "CONTINUOUS");
-    return int32_t(d->layer_count++);
+    int32_t index = int32_t(d->layer_count++);
+    if (2 * (d->layer_count + 1) > d->layer_slot_count) {
+        layer_index_rebuild(d);
+    } else {
+        layer_index_put(d, uint64_t(index));
+        d->layer_slots_of = d->layers;
+        d->layer_slots_indexed = d->layer_count;
+    }
+    return index;
 }
 
 int32_t block_lookup(const Drawing *d, const char *name)
@@ -171,6 +238,50 @@ int32_t block_append(Drawing *d, const char *name, Vec3 base_point)
     return int32_t(d->block_count++);
 }
 
+namespace {
+
+// Per block, once: whether its tree inserts the name, and its height (the longest chain of
+// defined blocks below it, kBlockNestingLimit for a cycle).
+struct BlockReach {
+    const Drawing *d;
+    const char *name;
+    uint8_t *state;  // 0 not seen, 1 being walked, 2 done
+    uint8_t *reaches;
+    int *height;
+};
+
+void block_reach(BlockReach *r, int32_t b, int level)
+{
+    r->state[b] = 1;
+    const EntityList *list = &r->d->blocks[b].entities;
+    int height = 0;
+    uint8_t reaches = 0;
+    for (uint64_t i = 0; i < list->count && !reaches && height < kBlockNestingLimit; ++i) {
+        const EntityRecord *e = &list->items[i];
+        if (e->type != ENTITY_INSERT)
+            continue;
+        if (str_compare_nocase(e->name, r->name) == 0) {
+            reaches = 1;
+            break;
+        }
+        int32_t inner = block_lookup(r->d, e->name);
+        if (inner < 0)
+            continue;
+        // Deeper than the limit answers as a cycle would, without walking further.
+        if (r->state[inner] == 0 && level < kBlockNestingLimit)
+            block_reach(r, inner, level + 1);
+        int below = r->state[inner] != 2 ? kBlockNestingLimit : r->height[inner];
+        if (below + 1 > height)
+            height = below + 1 < kBlockNestingLimit ? below + 1 : kBlockNestingLimit;
+        reaches = r->reaches[inner];
+    }
+    r->reaches[b] = reaches;
+    r->height[b] = height;
+    r->state[b] = 2;
+}
+
+}  // namespace
+
 bool block_references_name(const Drawing *d, int32_t block_index, const char *name, int depth)
 {
     // A new block inserted in a space adds one level above this tree.
@@ -178,18 +289,15 @@ bool block_references_name(const Drawing *d, int32_t block_index, const char *na
         return true;
     if (block_index < 0 || uint64_t(block_index) >= d->block_count)
         return false;
-    const EntityList *list = &d->blocks[block_index].entities;
-    for (uint64_t i = 0; i < list->count; ++i) {
-        const EntityRecord *e = &list->items[i];
-        if (e->type != ENTITY_INSERT)
-            continue;
-        if (str_compare_nocase(e->name, name) == 0)
-            return true;
-        int32_t inner = block_lookup(d, e->name);
-        if (inner >= 0 && block_references_name(d, inner, name, depth + 1))
-            return true;
-    }
-    return false;
+    BlockReach r{d, name, static_cast<uint8_t *>(mem_calloc_checked(d->block_count, 1)),
+                 static_cast<uint8_t *>(mem_calloc_checked(d->block_count, 1)),
+                 static_cast<int *>(mem_calloc_checked(d->block_count, sizeof(int)))};
+    block_reach(&r, block_index, depth);
+    bool found = r.reaches[block_index] || depth + r.height[block_index] >= kBlockNestingLimit - 1;
+    free(r.state);
+    free(r.reaches);
+    free(r.height);
+    return found;
 }
 
 DrawingStatistics drawing_statistics(const Drawing *d)

@@ -70,6 +70,12 @@ struct Drawing {
     uint64_t change_stamp;                    // the Document's revision after the last edit
     KeptRecord *kept_records;                 // exactly kept_count long
     uint64_t kept_count;
+    // Hash of layer names (layer index + 1 per slot, 0 empty), owned; it answers only while it
+    // was built over these layers and this count, else lookups scan.
+    int32_t *layer_slots;
+    uint64_t layer_slot_count;                // power of two, 0 = none
+    const LayerRecord *layer_slots_of;
+    uint64_t layer_slots_indexed;
 };
 
 // Counts shown by the Drawing Properties dialog.
@@ -96,6 +102,8 @@ Drawing *drawing_clone(const Drawing *d);
 int32_t layer_lookup(const Drawing *d, const char *name);
 // Index of the layer of that name, else of a new layer appended (colour 1..255 else 7).
 int32_t layer_ensure(Drawing *d, const char *name, int32_t colour);
+// Rebuilds the layer-name hash after layers were renamed, removed or reordered in place.
+void layer_index_rebuild(Drawing *d);
 // Index of the first block of that name ignoring ASCII case, else -1.
 int32_t block_lookup(const Drawing *d, const char *name);
 // Appends an empty block definition and answers its index (the caller checks the name).

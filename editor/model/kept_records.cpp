@@ -251,6 +251,75 @@ uint64_t kept_table_handle(const Drawing *d, const char *table, const char *type
     return 0;
 }
 
+namespace {
+
+uint64_t kept_table_key(const char *table, const char *type, const char *name)
+{
+    return str_hash_nocase(name) * 31 + str_hash_nocase(table) * 7 + str_hash_nocase(type);
+}
+
+bool kept_table_matches(const KeptRecord *r, const char *table, const char *type, const char *name)
+{
+    return strcmp(r->table, table) == 0 && strcmp(dxf_groups_find(&r->groups, 0, ""), type) == 0 &&
+           str_compare_nocase(dxf_groups_find(&r->groups, 2, ""), name) == 0;
+}
+
+}  // namespace
+
+void kept_table_index_build(KeptTableIndex *index, const Drawing *d)
+{
+    uint64_t n = 0;
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        if (strcmp(d->kept_records[i].section, "TABLES") == 0)
+            ++n;
+    uint64_t size = 16;
+    while (size < 2 * n)
+        size <<= 1;
+    index->slots = static_cast<const KeptRecord **>(mem_calloc_checked(size, sizeof(KeptRecord *)));
+    index->slot_count = size;
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord *r = &d->kept_records[i];
+        if (strcmp(r->section, "TABLES") != 0)
+            continue;
+        const char *type = dxf_groups_find(&r->groups, 0, "");
+        const char *name = dxf_groups_find(&r->groups, 2, "");
+        uint64_t k = kept_table_key(r->table, type, name) & (size - 1);
+        while (index->slots[k] && !kept_table_matches(index->slots[k], r->table, type, name))
+            k = (k + 1) & (size - 1);
+        if (!index->slots[k])
+            index->slots[k] = r;
+    }
+}
+
+const KeptRecord *kept_table_index_find(const KeptTableIndex *index, const char *table, const char *type,
+                                        const char *name)
+{
+    if (!index->slot_count)
+        return nullptr;
+    uint64_t mask = index->slot_count - 1;
+    for (uint64_t k = kept_table_key(table, type, name) & mask; index->slots[k]; k = (k + 1) & mask)
+        if (kept_table_matches(index->slots[k], table, type, name))
+            return index->slots[k];
+    return nullptr;
+}
+
+uint64_t kept_table_index_handle(const KeptTableIndex *index, const char *table, const char *type,
+                                 const char *name)
+{
+    const KeptRecord *r = kept_table_index_find(index, table, type, name);
+    if (!r)
+        return 0;
+    const char *h = dxf_groups_find(&r->groups, strcmp(type, "DIMSTYLE") == 0 ? 105 : 5, nullptr);
+    return h ? dxf_handle_parse(h) : 0;
+}
+
+void kept_table_index_free(KeptTableIndex *index)
+{
+    free(index->slots);
+    index->slots = nullptr;
+    index->slot_count = 0;
+}
+
 KeptRecord kept_record_clone(const KeptRecord *record)
 {
     KeptRecord c;

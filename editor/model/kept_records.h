@@ -80,6 +80,23 @@ uint64_t dxf_handle_parse(const char *text);
 uint64_t kept_record_handle(const KeptRecord *record);
 // DXF handle of a kept TABLES entry; 0 when there is none.
 uint64_t kept_table_handle(const Drawing *d, const char *table, const char *type, const char *name);
+
+// Kept TABLES entries hashed by table, entry type and name (ASCII case ignored), for writers that
+// look up every entry of a table; valid while the drawing's kept records stay as they were.
+struct KeptTableIndex {
+    const KeptRecord **slots;  // first record of each key, null empty
+    uint64_t slot_count;       // power of two, 0 = not built
+};
+// Indexes every kept TABLES entry of the drawing.
+void kept_table_index_build(KeptTableIndex *index, const Drawing *d);
+// The first kept entry of that table, type (its group 0) and name, or null.
+const KeptRecord *kept_table_index_find(const KeptTableIndex *index, const char *table, const char *type,
+                                        const char *name);
+// DXF handle of the entry kept_table_index_find answers; 0 when there is none.
+uint64_t kept_table_index_handle(const KeptTableIndex *index, const char *table, const char *type,
+                                 const char *name);
+// Frees the slots.
+void kept_table_index_free(KeptTableIndex *index);
 // Deep copy of a kept record (section, table, groups).
 KeptRecord kept_record_clone(const KeptRecord *record);
 // Frees the record's groups.

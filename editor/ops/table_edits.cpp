@@ -355,6 +355,7 @@ bool drawing_purge(Document *doc, uint32_t flags, PurgeResult *result)
         }
         if (result->layers) {
             d->layer_count = (uint64_t)n;
+            layer_index_rebuild(d);
             if (d->current_layer >= 0 && (uint64_t)d->current_layer < map.size() && map[d->current_layer] >= 0)
                 d->current_layer = map[d->current_layer];
             else
@@ -526,6 +527,7 @@ void drawing_layer_remove(Drawing *d, int32_t layer)
     if (layer < 0 || (uint64_t)layer >= d->layer_count) return;
     memmove(&d->layers[layer], &d->layers[layer + 1], (d->layer_count - (uint64_t)layer - 1) * sizeof d->layers[0]);
     d->layer_count--;
+    layer_index_rebuild(d);
     if (d->current_layer > layer) d->current_layer--;
     if (d->current_layer < 0 || (uint64_t)d->current_layer >= d->layer_count) d->current_layer = 0;
     drawing_walk_entities(d, layer_shift, &layer);

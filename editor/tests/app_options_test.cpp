@@ -55,33 +55,16 @@ TEST(Options, WriteThenReadGivesTheSameRecord)
     EXPECT_NE(read_file(dir / "empty.conf").find("\nlibrary_paths_empty=1\n"), std::string::npos);
 }
 
-TEST(Options, InvalidFilesLeaveTheSettingsUnchanged)
+TEST(Options, DamagedFilesLeaveTheSettingsUnchanged)
 {
     const char *invalid = "Invalid or unsupported options.conf; existing settings were preserved.";
     struct Case {
         const char *name;
         const char *text;
-        const char *message;
     } cases[] = {
-        {"no version", "grid_x=5\n", invalid},
-        {"version 2", "version=2\ngrid_x=5\n", invalid},
-        {"grid 2", "version=1\ngrid=2\n", invalid},
-        {"pickbox 2.5", "version=1\npickbox=2.5\n", invalid},
-        {"crosshair -1", "version=1\ncrosshair=-1\n", invalid},
-        {"grid_x not a number", "version=1\ngrid_x=ten\n", invalid},
-        {"line without =", "version=1\nbogus\n", invalid},
-        {"nine library paths",
-         "version=1\nlibrary_path=/1\nlibrary_path=/2\nlibrary_path=/3\nlibrary_path=/4\nlibrary_path=/5\n"
-         "library_path=/6\nlibrary_path=/7\nlibrary_path=/8\nlibrary_path=/9\n",
-         invalid},
-        {"binary DXF R12", "version=1\nsave_format=5\nsave_dxf_version=1009\n",
-         "Invalid display, cursor, selection or file preference value."},
-        {"grid spacing 0", "version=1\ngrid_x=0\n",
-         "Grid/snap spacing and text height must be between 0.000001 and 1e9."},
-        {"surftab1 2", "version=1\nsurftab1=2\n", "SURFTAB1 must be 3..256; SURFTAB2 must be 2..256."},
-        {"theme 3", "version=1\ninterface_theme=3\n", "Invalid interface theme."},
-        {"graphics 3", "version=1\ngraphics_mode=3\n", "Graphics mode must be Auto (0), GPU (1) or Software (2)."},
-        {"duplicate paths", "version=1\nlibrary_path=/a\nlibrary_path=/a\n", "Remove duplicate Library paths."},
+        {"no version", "grid_x=5\n"},
+        {"version 2", "version=2\ngrid_x=5\n"},
+        {"line without =", "version=1\ngrid_x=5\nbogus\n"},
     };
     TempDir dir;
     std::string overlong = "version=1\ngrid_x=1" + std::string(3000, '0') + "\nosnap=1\n";
@@ -97,13 +80,67 @@ TEST(Options, InvalidFilesLeaveTheSettingsUnchanged)
         auto before = std::make_unique<Options>(*o);
         char msg[256] = "";
         EXPECT_FALSE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg)) << c.name;
-        EXPECT_STREQ(msg, c.message) << c.name;
+        EXPECT_STREQ(msg, invalid) << c.name;
         EXPECT_EQ(std::memcmp(o.get(), before.get(), sizeof(Options)), 0) << c.name;
     }
     char msg[256];
     auto o = defaults();
     EXPECT_FALSE(options_read(o.get(), (dir / "missing.conf").c_str(), msg, sizeof msg));
     EXPECT_STREQ(msg, "Cannot read options file.");
+}
+
+// One refused value keeps its previous setting; the keys around it are still read.
+TEST(Options, AnInvalidValueIsRefusedAloneAndTheOtherKeysAreRead)
+{
+    const char *invalid = "Invalid or unsupported options.conf; existing settings were preserved.";
+    struct Case {
+        const char *name;
+        const char *lines;
+        const char *message;
+    } cases[] = {
+        {"grid 2", "grid=2\n", invalid},
+        {"pickbox 2.5", "pickbox=2.5\n", invalid},
+        {"crosshair -1", "crosshair=-1\n", invalid},
+        {"grid_x not a number", "grid_x=ten\n", invalid},
+        {"binary DXF R12", "save_format=5\nsave_dxf_version=1009\n",
+         "Invalid display, cursor, selection or file preference value."},
+        {"grid spacing 0", "grid_x=0\n", "Grid/snap spacing and text height must be between 0.000001 and 1e9."},
+        {"surftab1 2", "surftab1=2\n", "SURFTAB1 must be 3..256; SURFTAB2 must be 2..256."},
+        {"theme 3", "interface_theme=3\n", "Invalid interface theme."},
+        {"graphics 3", "graphics_mode=3\n", "Graphics mode must be Auto (0), GPU (1) or Software (2)."},
+        {"duplicate paths", "library_path=/a\nlibrary_path=/a\n", "Remove duplicate Library paths."},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        write_file(dir / "o.conf", std::string("version=1\ngrid_y=3\n") + c.lines + "osnap=0\n");
+        auto o = defaults();
+        o->grid_x = 7;
+        char msg[256] = "";
+        EXPECT_FALSE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg)) << c.name;
+        EXPECT_STREQ(msg, c.message) << c.name;
+        EXPECT_EQ(o->grid_y, 3) << c.name;
+        EXPECT_EQ(o->osnap, 0) << c.name;
+        EXPECT_EQ(o->grid_x, 7) << c.name;
+        char why[256];
+        EXPECT_TRUE(options_validate(o.get(), why, sizeof why)) << c.name << ": " << why;
+    }
+    // Binary DXF cannot be R12: the version is refused, the format read.
+    write_file(dir / "o.conf", "version=1\nsave_format=5\nsave_dxf_version=1009\n");
+    auto o = defaults();
+    const int32_t version = o->save_dxf_version;
+    char msg[256];
+    EXPECT_FALSE(options_read(o.get(), (dir / "o.conf").c_str(), msg, sizeof msg));
+    EXPECT_EQ(o->save_format, 5);
+    EXPECT_EQ(o->save_dxf_version, version);
+    // A ninth Library path is refused; the first eight stay.
+    std::string nine = "version=1\n";
+    for (int i = 1; i <= 9; ++i) nine += "library_path=/" + std::to_string(i) + "\n";
+    write_file(dir / "o.conf", nine);
+    auto lib = defaults();
+    EXPECT_FALSE(options_read(lib.get(), (dir / "o.conf").c_str(), msg, sizeof msg));
+    EXPECT_STREQ(msg, invalid);
+    ASSERT_EQ(lib->library_path_count, 8);
+    EXPECT_STREQ(lib->library_paths[7], "/8");
 }
 
 TEST(Options, ValidFilesKeysAndLibraryLists)

@@ -1,6 +1,7 @@
 // The program's command line, headless path, desktop start and screenshots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app_test_support.h"
@@ -103,6 +104,31 @@ TEST(Startup, HeadlessScriptsAndDrawings)
     EXPECT_NE(module.out.find("Module " + (home / "none.so") + ": "), std::string::npos) << module.out;
 }
 
+// An export type the program does not write fails and writes nothing.
+TEST(Startup, UnknownExportTypeFailsAndWritesNothing)
+{
+    TempDir home;
+    RunResult r = run(program(home) + " --headless --demo --export " + (home / "demo.pdf"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Cannot export: unknown file type .pdf\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Saved"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists(home / "demo.pdf"));
+    EXPECT_FALSE(exists(home / "demo.pdf.dxf"));
+}
+
+// Without a display and without --headless the program says so at once.
+TEST(Startup, NoDisplayExitsAtOnce)
+{
+    TempDir home;
+    auto start = std::chrono::steady_clock::now();
+    RunResult r = run("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY HOME='" + home.path +
+                      "' XDG_CONFIG_HOME= XDG_DATA_HOME= timeout 10 " MIRELKAN_BINARY " --demo");
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "No display available: set DISPLAY or run with --headless.\n");
+    EXPECT_LT(seconds, 1.0);
+}
+
 TEST(Startup, DesktopSmokeWithTheDummyDriver)
 {
     TempDir home;
@@ -112,7 +138,7 @@ TEST(Startup, DesktopSmokeWithTheDummyDriver)
 
 TEST(Startup, DesktopSmokeUnderXvfb)
 {
-    if (run("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_EQ(run("command -v xvfb-run").status, 0) << "xvfb-run (Debian package xvfb) is not installed";
     TempDir home;
     // The X11 video path leaves allocations of the system's D-Bus and X libraries behind; once
     // the view draws, some come from X and GL libraries that SDL unloads at exit, so their origin

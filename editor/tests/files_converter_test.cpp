@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "files/bridge_client.h"
 #include "files/converter_worker.h"
@@ -213,6 +214,34 @@ TEST(ConverterWorker, TimeLimitKillsTheWorker)
     EXPECT_NE(run("pgrep -f " + shq("[k]v-convert-worker " + path)).status, 0) << "the worker still runs";
 }
 
+// A child the library started ends with the worker when the time limit stops it.
+TEST(ConverterWorker, TimeLimitEndsTheLibrarysChildren)
+{
+    TempDir dir;
+    std::string path = dir / "slow.dwg";
+    write_file(path, "not a drawing");
+    ConverterEnv env("child");
+    DrawingBox box;
+    char msg[512] = "";
+    file_op_begin("Opening drawing", 1500);
+    bool ok = drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg);
+    ok = file_op_end(ok, msg, sizeof msg);
+    EXPECT_FALSE(ok);
+    std::string calls = env.calls();
+    size_t at = calls.find("child ");
+    ASSERT_NE(at, std::string::npos) << calls;
+    const std::string proc = "/proc/" + std::to_string(std::atoi(calls.c_str() + at + 6));
+    // Ended: gone, or a zombie waiting for its new parent.
+    bool ended = false;
+    for (int i = 0; i < 40 && !ended; ++i) {
+        std::string stat = read_file(proc + "/stat");
+        size_t close_paren = stat.rfind(')');
+        ended = stat == "<missing>" || (close_paren != std::string::npos && stat.compare(close_paren + 2, 1, "Z") == 0);
+        if (!ended) usleep(50000);
+    }
+    EXPECT_TRUE(ended) << proc << " still runs";
+}
+
 // Routes by extension and sentinel, and the format checks.
 TEST(ConverterWorker, OpenRoutes)
 {
@@ -282,6 +311,7 @@ TEST(ConverterWorker, ExpectedVersionAndDescriptors)
     EXPECT_EQ(calls.rfind("options " + path + " ", 0), 0u) << calls;
     EXPECT_NE(calls.find(" -1 0 1015\n"), std::string::npos) << calls;
     EXPECT_EQ(calls.find("open-fd"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("\nstdin /dev/null\n"), std::string::npos) << calls;
     close(fd);
 }
 

@@ -35,7 +35,7 @@ Box2 drawing_extents_view(const Drawing *d, bool include_hidden_layers, int32_t 
     sink.user = &q;
     sink.pixels_per_unit = 1000;
     sink.include_hidden_layers = include_hidden_layers ? 1 : 0;
-    render_drawing(d, &sink);
+    render_drawing_boxed(d, &sink, true);
     return q.box;
 }
 
@@ -48,9 +48,13 @@ Box2 drawing_projected_extents(const Drawing *d, int32_t view_code)
 {
     ExtentsQuery q{};
     q.view_code = view_code;
+    BlockBoxCache blocks;
+    block_box_cache_init(&blocks, d, false);
+    q.blocks = &blocks;
     Xform identity;
     xform_identity(&identity);
     entity_list_projected_extents(d, &d->entities, &q, 0, identity);
+    block_box_cache_free(&blocks);
     return q.box;
 }
 
@@ -85,14 +89,16 @@ void entity_list_projected_extents(const Drawing *d, const EntityList *list, Ext
             continue;
         }
         if (e->type == ENTITY_INSERT) {
-            for (uint64_t b = 0; b < d->block_count; b++) {
-                if (str_compare_nocase(d->blocks[b].name, e->name) != 0)
-                    continue;
-                Xform placement = xform_for_insert(e, &d->blocks[b]);
-                Xform composed = xform_compose(&x, &placement);
+            int32_t b = block_lookup(d, e->name);
+            if (b < 0)
+                continue;
+            Xform placement = xform_for_insert(e, &d->blocks[b]);
+            Xform composed = xform_compose(&x, &placement);
+            const BlockBox *box = q->blocks ? block_box_get(q->blocks, b) : nullptr;
+            if (box && box->weight > kBlockBoxWeightLimit)
+                block_box_add_projected(box, q->view_code, composed, &q->box);
+            else
                 entity_list_projected_extents(d, &d->blocks[b].entities, q, depth + 1, composed);
-                break;
-            }
             continue;
         }
         render_entity(d, e, &fallback, x);

@@ -6,12 +6,14 @@
 
 #include "model/drawing.h"
 #include "model/render_sink.h"
+#include "view/block_extents.h"
 #include "view/stroke.h"
 
 // User record of the extents sinks: the box grown so far and the projection of its points.
 struct ExtentsQuery {
     Box2 box;
     int32_t view_code;
+    BlockBoxCache *blocks;  // quick extents: boxes of blocks, null for the exact walk
 };
 
 // Box of everything the walk draws from the space being edited, projected for the view code.

@@ -131,6 +131,93 @@ bool name_begins(const char *name, const char *prefix)
     return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
 }
 
+const BlockBox *walk_block_box(RenderWalk *walk, const BlockDefinition *block)
+{
+    if (!walk->block_boxes) {
+        walk->block_boxes = (BlockBoxCache *)mem_alloc_checked(sizeof(BlockBoxCache));
+        block_box_cache_init(walk->block_boxes, walk->drawing, walk->sink->include_hidden_layers != 0);
+    }
+    return block_box_get(walk->block_boxes, (int32_t)(block - walk->drawing->blocks));
+}
+
+// The twelve edges of a block box, through the transform.
+void draw_block_box(RenderSink *sink, const BlockBox *b, int32_t colour, uint8_t selected, uint64_t index,
+                    const Xform &x)
+{
+    if (!b->has_point || !sink->on_segment)
+        return;
+    Vec3 c[8];
+    for (int k = 0; k < 8; k++)
+        c[k] = xform_apply(&x, Vec3{k & 1 ? b->hi.x : b->lo.x, k & 2 ? b->hi.y : b->lo.y, k & 4 ? b->hi.z : b->lo.z});
+    for (int k = 0; k < 8; k++)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(k & bit))
+                sink->on_segment(colour, selected, index, sink->user, c[k], c[k | bit]);
+}
+
+}  // namespace
+
+// A large block drawn once with this placement and drawing state: drawing it again gives the same
+// output, so a culling walk (the screen) draws it once.
+struct PlacedBlock {
+    const BlockDefinition *block;
+    double m[12];
+    const LinetypeRecord *linetype;
+    double linetype_scale, lineweight_mm;
+    uint64_t index;
+    int32_t colour, layer_index;
+    uint8_t selected, used;
+};
+
+namespace {
+
+bool placed_same(const PlacedBlock &a, const PlacedBlock &b)
+{
+    return a.block == b.block && std::memcmp(a.m, b.m, sizeof a.m) == 0 && a.linetype == b.linetype &&
+           a.linetype_scale == b.linetype_scale && a.lineweight_mm == b.lineweight_mm && a.index == b.index &&
+           a.colour == b.colour && a.layer_index == b.layer_index && a.selected == b.selected;
+}
+
+uint64_t placed_hash(const PlacedBlock &p)
+{
+    uint64_t h = hash_handle((uint64_t)(uintptr_t)p.block ^ p.index * 0x9e3779b97f4a7c15ull);
+    for (double v : p.m) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = hash_handle(h ^ bits);
+    }
+    return h ^ (uint64_t)(uint32_t)p.colour;
+}
+
+// True when the placement was new (and is now recorded).
+bool placed_add(RenderWalk *walk, const PlacedBlock &p)
+{
+    if (2 * (walk->placed_count + 1) > walk->placed_size) {
+        uint64_t size = walk->placed_size ? walk->placed_size * 2 : 64;
+        PlacedBlock *grown = (PlacedBlock *)mem_calloc_checked(size, sizeof(PlacedBlock));
+        for (uint64_t i = 0; i < walk->placed_size; i++) {
+            if (!walk->placed[i].used)
+                continue;
+            uint64_t k = placed_hash(walk->placed[i]) & (size - 1);
+            while (grown[k].used)
+                k = (k + 1) & (size - 1);
+            grown[k] = walk->placed[i];
+        }
+        std::free(walk->placed);
+        walk->placed = grown;
+        walk->placed_size = size;
+    }
+    uint64_t mask = walk->placed_size - 1;
+    uint64_t k = placed_hash(p) & mask;
+    for (; walk->placed[k].used; k = (k + 1) & mask)
+        if (placed_same(walk->placed[k], p))
+            return false;
+    walk->placed[k] = p;
+    walk->placed[k].used = 1;
+    walk->placed_count++;
+    return true;
+}
+
 }  // namespace
 
 void render_walk_begin(RenderWalk *walk, const Drawing *d, RenderSink *sink)
@@ -144,9 +231,17 @@ void render_walk_end(RenderWalk *walk)
 {
     std::free(walk->layer_lineweights);
     std::free(walk->block_slots);
+    if (walk->block_boxes) {
+        block_box_cache_free(walk->block_boxes);
+        std::free(walk->block_boxes);
+    }
+    std::free(walk->placed);
     walk->layer_lineweights = nullptr;
     walk->block_slots = nullptr;
     walk->block_slot_count = 0;
+    walk->block_boxes = nullptr;
+    walk->placed = nullptr;
+    walk->placed_size = walk->placed_count = 0;
 }
 
 const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name)
@@ -226,9 +321,25 @@ bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t inherite
         int32_t colour = entity_color(d, e, inherited_colour);
         uint8_t selected = inherited_selected ? inherited_selected : (e->selected ? 1 : 0);
         uint64_t index = depth == 0 ? i : top_index;
+        const BlockDefinition *block = e->type == ENTITY_INSERT ? render_walk_block(walk, e->name) : nullptr;
+        const BlockBox *block_box = nullptr;
+        Xform composed;
+        if (block) {
+            Xform placement = xform_for_insert(e, block);
+            composed = xform_compose(&x, &placement);
+            if (sink->cull || walk->insert_boxes)
+                block_box = walk_block_box(walk, block);
+        }
         if (sink->cull) {
             Box2 box{};
-            if (entity_view_box(e, sink->view_code, &box, x)) {
+            bool boxed = false;
+            if (block_box) {
+                block_box_add_projected(block_box, sink->view_code, composed, &box);
+                boxed = box.has_point != 0;
+            } else {
+                boxed = entity_view_box(e, sink->view_code, &box, x);
+            }
+            if (boxed) {
                 bool culled = false;
                 if (sink->view_box_test) {
                     double margin = 16.0 / std::fmax(sink->pixels_per_unit, 1e-12);
@@ -319,11 +430,25 @@ bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t inherite
         }
 
         if (e->type == ENTITY_INSERT) {
-            const BlockDefinition *block = render_walk_block(walk, e->name);
-            if (block) {
-                Xform placement = xform_for_insert(e, block);
-                Xform composed = xform_compose(&x, &placement);
-                render_walk_list(walk, &block->entities, colour, selected, index, composed, depth + 1);
+            if (block && walk->insert_boxes && block_box && block_box->weight > kBlockBoxWeightLimit) {
+                draw_block_box(sink, block_box, colour, selected, index, composed);
+            } else if (block) {
+                bool draw = true;
+                if (sink->cull && block_box && block_box->weight > kBlockBoxWeightLimit) {
+                    PlacedBlock p{};
+                    p.block = block;
+                    std::memcpy(p.m, composed.m, sizeof p.m);
+                    p.linetype = sink->linetype;
+                    p.linetype_scale = sink->linetype_scale;
+                    p.lineweight_mm = sink->lineweight_mm;
+                    p.index = index;
+                    p.colour = colour;
+                    p.layer_index = sink->layer_index;
+                    p.selected = selected;
+                    draw = placed_add(walk, p);
+                }
+                if (draw)
+                    render_walk_list(walk, &block->entities, colour, selected, index, composed, depth + 1);
             }
         } else {
             render_entity_by_type(walk, e, colour, selected, index, x, depth);
@@ -549,6 +674,11 @@ void prepare_analysis(const Drawing *d, RenderSink *sink, BlockDefinition ***pro
 
 void render_drawing(const Drawing *d, RenderSink *sink)
 {
+    render_drawing_boxed(d, sink, false);
+}
+
+void render_drawing_boxed(const Drawing *d, RenderSink *sink, bool insert_boxes)
+{
     BlockDefinition **saved_profiles = sink->qora_profiles;
     uint64_t saved_profile_count = sink->qora_profile_count;
     Vec3 *saved_nodes = sink->qora_nodes;
@@ -561,7 +691,11 @@ void render_drawing(const Drawing *d, RenderSink *sink)
         prepare_analysis(d, sink, &profiles, &nodes, &node_entities);
     Xform identity;
     xform_identity(&identity);
-    render_entity_list(d, &d->entities, sink, 0, 0, 0, identity, 0);
+    RenderWalk walk;
+    render_walk_begin(&walk, d, sink);
+    walk.insert_boxes = insert_boxes;
+    render_walk_list(&walk, &d->entities, 0, 0, 0, identity, 0);
+    render_walk_end(&walk);
     sink->qora_profiles = saved_profiles;
     sink->qora_profile_count = saved_profile_count;
     sink->qora_nodes = saved_nodes;

@@ -6,12 +6,16 @@
 #include "model/drawing.h"
 #include "model/geometry.h"
 #include "model/render_sink.h"
+#include "view/block_extents.h"
 
 // Nesting depth at which a walk level draws nothing (blocks and kept sub-entities add one).
 constexpr int32_t kRenderMaxDepth = 25;
 
 // Draws the entity list of the space being edited (analysis caches prepared unless query_only).
 void render_drawing(const Drawing *d, RenderSink *sink);
+// render_drawing, where insert_boxes draws an INSERT of a block expanding to more than
+// kBlockBoxWeightLimit entities as the twelve edges of its block's box (for extents).
+void render_drawing_boxed(const Drawing *d, RenderSink *sink, bool insert_boxes);
 // Draws one entity as a list of one: index 0, not selected, depth 0.
 void render_entity(const Drawing *d, const EntityRecord *e, RenderSink *sink, Xform x);
 // Draws a list with an inherited colour, selected flag, top-level index, transform and depth.
@@ -28,6 +32,11 @@ struct RenderWalk {
     double *layer_lineweights;   // per layer, lineweight in mm of the kept LAYER record; < -1 = unread
     int32_t *block_slots;        // hash of block names: index + 1, 0 empty
     uint64_t block_slot_count;   // power of two, 0 = not built
+    BlockBoxCache *block_boxes;  // made on the first INSERT that needs a box
+    bool insert_boxes;           // large blocks drawn as their boxes (render_drawing_boxed)
+    struct PlacedBlock *placed;  // culling walks: large blocks already drawn with the same state
+    uint64_t placed_size;        // power of two, 0 = none
+    uint64_t placed_count;
 };
 
 // Starts a walk of the drawing into the sink.

@@ -1,8 +1,10 @@
 // A stand-in conversion library for the converter tests. FAKE_OSTREL_MODE picks what a
 // conversion does: "ok" (default) copies an ASCII DXF input or writes a small ASCII DXF,
 // "fail" answers -1 with a message, "long" with a 3,000-byte one, "exit3" exits with 3, "segv" dies of SIGSEGV, "sleep"
-// sleeps a minute. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
-// FAKE_OSTREL_LOG names a file that gets one line per call and the descriptors left open.
+// sleeps a minute, "child" starts a child that sleeps a minute (its pid logged as "child N") and
+// sleeps too. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
+// FAKE_OSTREL_LOG names a file that gets one line per call, what standard input reads from and the
+// descriptors left open.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,10 @@ void log_call(const char *entry, const char *in, const char *out, int v, int b, 
     FILE *f = fopen(log, "a");
     if (!f) return;
     fprintf(f, "%s %s %s %d %d %d\n", entry, in, out, v, b, e);
+    char input[256];
+    ssize_t n = readlink("/proc/self/fd/0", input, sizeof input - 1);
+    input[n > 0 ? n : 0] = 0;
+    fprintf(f, "stdin %s\n", input);
     int self = fileno(f);
     if (DIR *d = opendir("/proc/self/fd")) {
         int own = dirfd(d);
@@ -74,6 +80,20 @@ int convert(const char *in, const char *out, char *msg, size_t size)
         raise(SIGSEGV);
     }
     if (m == "sleep") sleep(60);
+    if (m == "child") {
+        pid_t child = fork();
+        if (child == 0) {
+            sleep(60);
+            _exit(0);
+        }
+        if (const char *log = getenv("FAKE_OSTREL_LOG")) {
+            if (FILE *f = fopen(log, "a")) {
+                fprintf(f, "child %d\n", (int)child);
+                fclose(f);
+            }
+        }
+        sleep(60);
+    }
     std::string data;
     if (!read_file(in, &data)) {
         reply(msg, size, "Fake converter cannot read the input.");
