@@ -353,7 +353,8 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
             kept = dxf_text_is(section, "TABLES") || dxf_text_is(section, "OBJECTS") ||
                    dxf_text_is(section, "CLASSES");
-        } else if (dxf_text_is(type, "ENDSEC")) {
+        } else if (dxf_text_is(type, "ENDSEC") || dxf_text_is(type, "EOF")) {
+            // A section cut short by EOF ends there; the end of file is never kept.
             section[0] = 0;
             kept = false;
         } else if (kept) {
@@ -371,8 +372,34 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
     }
 }
 
+// Header variables the save writes itself or that would no longer hold after edits: the model's
+// own, the version's, handles, extents and names of table entries.
+bool header_variable_rewritten(const DxfGroupTable *t, uint64_t i, uint64_t end)
+{
+    static const char *const kRewritten[] = {
+        "$ACADVER",  "$ACADMAINTVER", "$DWGCODEPAGE", "$LTSCALE",   "$INSBASE",   "$UCSORG",    "$UCSXDIR",
+        "$UCSYDIR",  "$HANDSEED",     "$EXTMIN",      "$EXTMAX",    "$CLAYER",    "$CELTYPE",   "$TEXTSTYLE",
+        "$DIMSTYLE", "$DIMTXSTY",     "$CMLSTYLE",    "$UCSNAME",   "$UCSBASE",   "$PUCSNAME",  "$PUCSBASE",
+        "$DIMBLK",   "$DIMBLK1",      "$DIMBLK2",     "$DIMLDRBLK", "$DIMLTYPE",  "$DIMLTEX1",  "$DIMLTEX2",
+        "$VERSIONGUID", "$CMATERIAL", "$STYLESHEET"};
+    const char *v = t->items[i].value;
+    for (const char *name : kRewritten)
+        if (dxf_text_is(v, name))
+            return true;
+    for (uint64_t k = i + 1; k < end; ++k) {
+        int c = t->items[k].code;
+        if (c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399))
+            return true;
+    }
+    return false;
+}
+
 void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
 {
+    // The variables the model does not hold are kept as read, in one HEADER record.
+    KeptRecord kept;
+    std::memset(&kept, 0, sizeof kept);
+    str_copy_bounded(kept.section, sizeof kept.section, "HEADER");
     for (uint64_t n = 0; n < idx.var_count; ++n) {
         uint64_t i = idx.vars[n];
         uint64_t end = i + 1;
@@ -391,8 +418,13 @@ void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawi
             d->ucs_x_dir = dxf_group_point(t, i, end, 10);
         } else if (dxf_text_is(v, "$UCSYDIR")) {
             d->ucs_y_dir = dxf_group_point(t, i, end, 10);
+        } else if (v[0] == '$' && end > i + 1 && !header_variable_rewritten(t, i, end)) {
+            for (uint64_t k = i; k < end; ++k)
+                dxf_groups_push(&kept.groups, t->items[k].code, t->items[k].value);
         }
     }
+    if (kept.groups.count)
+        drawing_append_kept(d, kept);
     Vec3 X = d->ucs_x_dir, Y = d->ucs_y_dir;
     if (vec3_length(X) >= 1e-10 && vec3_length(vec3_cross(X, Y)) >= 1e-10) {
         X = vec3_scale(1.0 / vec3_length(X), X);
@@ -972,14 +1004,40 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
     return true;
 }
 
-bool linetype_known(const Drawing *d, const char *name)
+// Linetypes kept only as their table records (text or shape elements): written as read, so
+// entities naming them keep them.
+struct KeptLinetypes {
+    const char **names;
+    uint64_t count;
+};
+
+KeptLinetypes kept_linetypes(const Drawing *d)
 {
-    return !str_compare_nocase(name, "BYLAYER") || !str_compare_nocase(name, "BYBLOCK") ||
-           linetype_lookup(d, name) >= 0;
+    KeptLinetypes k{nullptr, 0};
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const KeptRecord &r = d->kept_records[i];
+        if (!std::strcmp(r.section, "TABLES") && !std::strcmp(r.table, "LTYPE") && r.groups.count &&
+            !std::strcmp(r.groups.items[0].value, "LTYPE")) {
+            k.names = (const char **)mem_realloc_checked(k.names, (k.count + 1) * sizeof(const char *));
+            k.names[k.count++] = dxf_groups_find(&r.groups, 2, "");
+        }
+    }
+    return k;
+}
+
+bool linetype_known(const Drawing *d, const KeptLinetypes &kept, const char *name)
+{
+    if (!str_compare_nocase(name, "BYLAYER") || !str_compare_nocase(name, "BYBLOCK") || linetype_lookup(d, name) >= 0)
+        return true;
+    for (uint64_t i = 0; i < kept.count; ++i)
+        if (!str_compare_nocase(kept.names[i], name))
+            return true;
+    return false;
 }
 
 struct LinetypePart {
     const Drawing *d;
+    const KeptLinetypes *kept;
     EntityList *list;
     uint64_t from, to;
 };
@@ -988,7 +1046,7 @@ void settle_part(void *ctx, unsigned k)
 {
     LinetypePart &p = static_cast<LinetypePart *>(ctx)[k];
     for (uint64_t i = p.from; i < p.to; ++i)
-        if (!linetype_known(p.d, p.list->items[i].linetype))
+        if (!linetype_known(p.d, *p.kept, p.list->items[i].linetype))
             entity_set_linetype(&p.list->items[i], "BYLAYER");
 }
 
@@ -996,18 +1054,21 @@ void settle_part(void *ctx, unsigned k)
 // worker threads: each entity is settled by itself).
 void settle_linetypes(Drawing *d)
 {
-    auto fix = [d](EntityList &l) {
+    const KeptLinetypes kept = kept_linetypes(d);
+    auto fix = [d, &kept](EntityList &l) {
         for (uint64_t i = 0; i < l.count; ++i)
-            if (!linetype_known(d, l.items[i].linetype))
+            if (!linetype_known(d, kept, l.items[i].linetype))
                 entity_set_linetype(&l.items[i], "BYLAYER");
     };
     unsigned parts = d->entities.count < 16384 ? 1 : parallel_threads(kScanMaxThreads);
     LinetypePart lp[kScanMaxThreads];
     for (unsigned k = 0; k < parts; ++k)
-        lp[k] = LinetypePart{d, &d->entities, d->entities.count * k / parts, d->entities.count * (k + 1) / parts};
+        lp[k] = LinetypePart{d, &kept, &d->entities, d->entities.count * k / parts,
+                             d->entities.count * (k + 1) / parts};
     parallel_run(parts, settle_part, lp);
     for (uint64_t b = 0; b < d->block_count; ++b)
         fix(d->blocks[b].entities);
+    std::free(kept.names);
 }
 
 bool style_in_file(const Drawing *d, const char *table, const char *name)
@@ -1103,7 +1164,18 @@ size_t map_missing_styles(Drawing *d)
     return mapped;
 }
 
-// Entities naming a style the tables could not hold use the first style instead.
+// The style groups (7 of texts, 3 of dimensions) of kept groups that name the old style.
+void rename_style_groups(PreservedRecord *p, int32_t code, const char *old_name, const char *new_name)
+{
+    if (!p)
+        return;
+    for (uint64_t i = 0; i < p->groups.count; ++i)
+        if (p->groups.items[i].code == code && str_compare_nocase(p->groups.items[i].value, old_name) == 0)
+            dxf_groups_set(&p->groups, i, new_name);
+}
+
+// Entities naming a style the tables could not hold use the first style instead, in their kept
+// groups too (MTEXT and the other kinds written from them).
 size_t map_dropped_styles(Drawing *d)
 {
     size_t mapped = 0;
@@ -1114,10 +1186,17 @@ size_t map_dropped_styles(Drawing *d)
             return;
         if (style_lookup(d, e.style, dim) >= 0 || !style_in_file(d, dim ? "DIMSTYLE" : "STYLE", e.style))
             return;
+        char old_name[kNameSize];
+        str_copy_bounded(old_name, sizeof old_name, e.style);
         entity_set_style(&e, dim ? d->dim_styles[0].name : d->text_styles[0].name);
+        const int32_t code = dim ? 3 : 7;
+        rename_style_groups(e.preserved, code, old_name, e.style);
         if (e.preserved)
-            for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i)
-                entity_set_style(&e.preserved->owned_entities.items[i], e.style);
+            for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i) {
+                EntityRecord &owned = e.preserved->owned_entities.items[i];
+                entity_set_style(&owned, e.style);
+                rename_style_groups(owned.preserved, owned.type == ENTITY_DIMENSION ? 3 : 7, old_name, e.style);
+            }
         ++mapped;
     };
     if (d->text_style_count < kMaxStyles && d->dim_style_count < kMaxStyles)

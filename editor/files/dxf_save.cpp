@@ -15,6 +15,7 @@
 #include "model/layouts.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,25 @@ constexpr size_t kReserveBytes = 1 << 20;
 constexpr size_t kReserveBytesPerEntity = 160;
 
 uint32_t staged_counter = 0;
+
+// The staged name beside the destination: its base name, shortened where the suffix would make
+// it longer than a file name may be (at a UTF-8 character start), then the suffix.
+bool staged_name(char *out, size_t size, const char *path, unsigned long stamp, uint32_t counter)
+{
+    char suffix[64];
+    int s = std::snprintf(suffix, sizeof suffix, ".kv-%lu-%u.tmp", stamp, counter);
+    const char *slash = std::strrchr(path, '/');
+    size_t dir_len = slash ? (size_t)(slash - path) + 1 : 0;
+    size_t base_len = std::strlen(path + dir_len);
+    const size_t name_max = 255;
+    if (base_len + (size_t)s > name_max) {
+        base_len = name_max > (size_t)s ? name_max - (size_t)s : 0;
+        while (base_len > 0 && ((unsigned char)path[dir_len + base_len] & 0xC0) == 0x80)
+            --base_len;
+    }
+    int n = std::snprintf(out, size, "%.*s%s", (int)(dir_len + base_len), path, suffix);
+    return n > 0 && (size_t)n < size;
+}
 
 void set_msg(char *msg, size_t size, const char *text)
 {
@@ -126,6 +146,9 @@ void write_header(FILE *f, const Drawing *d)
     dxf_write_point(f, 10, d->ucs_x_dir);
     dxf_put_text(f, 9, "$UCSYDIR");
     dxf_write_point(f, 10, d->ucs_y_dir);
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        if (!std::strcmp(d->kept_records[i].section, "HEADER"))
+            dxf_write_group_list(f, &d->kept_records[i].groups);
     dxf_put_text(f, 0, "ENDSEC");
 }
 
@@ -168,6 +191,8 @@ uint32_t dxf_staged_name_counter()
 
 bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, size_t msg_size)
 {
+    // Past a file-size limit the write fails with EFBIG rather than the process ending.
+    std::signal(SIGXFSZ, SIG_IGN);
     for (int32_t i = 0; i < d->text_style_count; ++i)
         if (!d->text_styles[i].name[0]) {
             set_msg(msg, msg_size, "Text style name must not be empty; destination preserved.");
@@ -193,9 +218,7 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
     int err = 0;
     for (int attempt = 0; attempt < kDxfStageAttempts; ++attempt) {
         ++staged_counter;
-        int n = std::snprintf(staged, sizeof staged, "%s.kv-%lu-%u.tmp", path, (unsigned long)std::time(nullptr),
-                              staged_counter);
-        if (n < 0 || (size_t)n >= sizeof staged) {
+        if (!staged_name(staged, sizeof staged, path, (unsigned long)std::time(nullptr), staged_counter)) {
             err = ENAMETOOLONG;
             break;
         }

@@ -154,7 +154,9 @@ void read_layer(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d)
     dxf_groups_free(&xdata);
     L.colour = colour;
     int flags = (int)real(t, a, b, 70, 0);
-    L.on = !(flags & 1) && c >= 0;
+    L.frozen = (flags & 1) ? 1 : 0;
+    L.off = c < 0 ? 1 : 0;
+    L.on = !L.frozen && !L.off;
     L.locked = (flags & 4) ? 1 : 0;
     L.no_plot = (has(t, a, b, 290) && real(t, a, b, 290, 1) == 0) || !str_compare_nocase(L.name, "DEFPOINTS");
     if (std::strcmp(name, "0") == 0)

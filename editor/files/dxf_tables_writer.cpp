@@ -256,8 +256,13 @@ void dxf_write_layer_table(FILE *f, const Drawing *d)
         dxf_put_text(f, 0, "LAYER");
         dxf_put_int(f, 290, l.no_plot ? 0 : 1);
         dxf_put_text(f, 2, l.name);
-        dxf_put_int(f, 70, l.locked ? 4 : 0);
-        dxf_put_int(f, 62, l.on ? l.colour : -l.colour);
+        // Frozen and off stay as read while the layer's visibility is unchanged; a layer hidden
+        // since is written off, one shown since thawed and on.
+        const bool as_read = (l.on != 0) == (!l.frozen && !l.off);
+        const bool frozen = as_read && l.frozen;
+        const bool off = as_read ? l.off != 0 : !l.on;
+        dxf_put_int(f, 70, (l.locked ? 4 : 0) | (frozen ? 1 : 0));
+        dxf_put_int(f, 62, off ? -l.colour : l.colour);
         dxf_put_text(f, 6, l.linetype[0] ? l.linetype : "CONTINUOUS");
         if (k) {
             // The true colour stays while the layer keeps the colour it was read with.

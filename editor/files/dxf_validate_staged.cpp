@@ -710,6 +710,8 @@ bool run(Validator &V, int version, char *msg, size_t msg_size)
             if (kind >= 0)
                 ++counts[kind];
         }
+        if (type[0] == 'E' && r + 1 < V.rec_count && dxf_text_is(type, "EOF"))
+            return fail(msg, msg_size, "%s", "DXF end of file before the last record; destination preserved.");
     }
     for (int k = 0; k < kTableKinds && !table_msg[0]; ++k) {
         if (k == T_BLOCK_RECORD && V.r12)

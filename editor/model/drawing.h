@@ -19,6 +19,8 @@ struct LayerRecord {
     uint8_t locked;
     uint8_t no_plot;            // 1 = not plotted
     char linetype[kNameSize];   // default "CONTINUOUS"
+    uint8_t frozen;             // as read: frozen (not shown); written again while on is unchanged
+    uint8_t off;                // as read: off (a negative colour); likewise
 };
 
 // A named block: base point and its entities; a name starting with "*" is anonymous.

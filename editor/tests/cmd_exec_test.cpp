@@ -428,9 +428,7 @@ TEST(Executor, ScriptedLineIsInTheSavedFile)
     ASSERT_EQ(f.doc->drawing.entities.count, 1u);
     std::string path = dir / "line.dxf";
     char msg[512] = "";
-    if (!drawing_file_save(path.c_str(), &f.doc->drawing, 1, 0, msg, sizeof msg) &&
-        std::string(msg).find("not available") != std::string::npos)
-        GTEST_SKIP() << msg;
+    ASSERT_TRUE(drawing_file_save(path.c_str(), &f.doc->drawing, 1, 0, msg, sizeof msg)) << msg;
     ASSERT_TRUE(app_test::exists(path)) << msg;
 
     Drawing *back = (Drawing *)std::calloc(1, sizeof(Drawing));

@@ -131,7 +131,7 @@ class FilesOstrel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!app_test::exists(kLibrary)) GTEST_SKIP() << "no conversion library at " << kLibrary;
+        if (!app_test::exists(kLibrary)) FAIL() << "no conversion library at " << kLibrary;
         dir_ = dxftest::temp_dir("ostrel");
         std::string out;
         made_ = describe(dir_, "make '" + dir_ + "'", &out);

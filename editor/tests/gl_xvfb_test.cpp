@@ -139,7 +139,7 @@ Frame cpu_frame(ScreenFixture &f)
 TEST(GlXvfb, GpuAndCpuFramesOfShadedMeshesAgree)
 {
     std::string xvfb = find_xvfb();
-    if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed; the OpenGL frame comparison needs it";
+    if (xvfb.empty()) FAIL() << "Xvfb (Debian package xvfb) is not installed; the OpenGL frame comparison needs it";
     XvfbServer server;
     std::string why;
     ASSERT_TRUE(server.start(xvfb, &why)) << why;

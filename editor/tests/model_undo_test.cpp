@@ -79,15 +79,26 @@ TEST_F(UndoHistoryTest, UndoToSavedStateIsCleanAndKeepsHandles)
     EXPECT_EQ(live.entities.items[0].handle, handle);
 }
 
+// A Form A change works on a clone; when it fails part-way the clone is released and neither
+// stack moves: redo still gives the undone edit back and undo still reaches the start.
 TEST_F(UndoHistoryTest, FailedFormAChangeLeavesHistory)
 {
     edit(&history, &live, &revision, 1);
+    edit(&history, &live, &revision, 2);
+    ASSERT_EQ(undo_step(&history, &live), 1);
     Drawing *copy = drawing_clone(&live);
     entity_list_append(&copy->entities, entity_init(ENTITY_LINE, 0));
     drawing_release(copy);  // the change failed part-way
     EXPECT_EQ(history.undo_count, 1);
-    EXPECT_EQ(history.redo_count, 0);
+    EXPECT_EQ(history.redo_count, 1);
     EXPECT_EQ(live.entities.count, 1u);
+    ASSERT_EQ(redo_step(&history, &live), 1);
+    ASSERT_EQ(live.entities.count, 2u);
+    EXPECT_DOUBLE_EQ(live.entities.items[1].p0.x, 2);
+    ASSERT_EQ(undo_step(&history, &live), 1);
+    ASSERT_EQ(undo_step(&history, &live), 1);
+    EXPECT_EQ(live.entities.count, 0u);
+    EXPECT_EQ(undo_step(&history, &live), 0);
 }
 
 #include "model/entity_transform.h"
