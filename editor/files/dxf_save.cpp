@@ -34,7 +34,8 @@ constexpr size_t kReserveBytesPerEntity = 160;
 uint32_t staged_counter = 0;
 
 // The staged name beside the destination: its base name, shortened where the suffix would make
-// it longer than a file name may be (at a UTF-8 character start), then the suffix.
+// it longer than a file name may be (at a UTF-8 character start), then the suffix. False when
+// the destination's own name is too long.
 bool staged_name(char *out, size_t size, const char *path, unsigned long stamp, uint32_t counter)
 {
     char suffix[64];
@@ -43,6 +44,8 @@ bool staged_name(char *out, size_t size, const char *path, unsigned long stamp, 
     size_t dir_len = slash ? (size_t)(slash - path) + 1 : 0;
     size_t base_len = std::strlen(path + dir_len);
     const size_t name_max = 255;
+    if (base_len > name_max)
+        return false;
     if (base_len + (size_t)s > name_max) {
         base_len = name_max > (size_t)s ? name_max - (size_t)s : 0;
         while (base_len > 0 && ((unsigned char)path[dir_len + base_len] & 0xC0) == 0x80)

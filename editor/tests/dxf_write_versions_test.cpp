@@ -231,7 +231,7 @@ TEST(DxfWriteVersions, RefusalsKeepTheDestination)
     EXPECT_FALSE(dxf_save_file(path.c_str(), nullptr, 1032, msg, sizeof msg));
     EXPECT_FALSE(dxf_save_file(path.c_str(), &t.d, 1032, msg, 0));
     EXPECT_STREQ(msg, "untouched");
-    // A destination too long for a staged name beside it.
+    // A destination whose name is longer than a file name may be.
     std::string long_path = dir + "/" + std::string(2100, 'x') + ".dxf";
     bool long_ok = true;
     EXPECT_EQ(save(&t.d, long_path, 1032, &long_ok), std::string("Cannot create DXF: ") + std::strerror(ENAMETOOLONG));
