@@ -143,8 +143,11 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
 TEST(Limits, LayerLookupFollowsRenamesAndRemovals)
 {
     DrawingBox box;
-    for (int i = 0; i < 40; ++i)
-        layer_ensure(&box.d, ("L" + std::to_string(i)).c_str(), 1);
+    char name[16];
+    for (int i = 0; i < 40; ++i) {
+        std::snprintf(name, sizeof name, "L%d", i);
+        layer_ensure(&box.d, name, 1);
+    }
     Drawing *copy = drawing_clone(&box.d);
     EXPECT_EQ(layer_lookup(copy, "L39"), 40);
     drawing_free(copy);
