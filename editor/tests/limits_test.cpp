@@ -10,7 +10,7 @@
 #include "dxf_read_support.h"
 #include "files/dxf_save.h"
 #include "model/drawing.h"
-#include "model/table_edits.h"
+#include "ops/table_edits.h"
 #include "view/extents.h"
 #include "view/render_walk.h"
 
