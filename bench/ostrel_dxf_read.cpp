@@ -1,7 +1,7 @@
 // Reading a generated 100 MB DXF file into a document, ASCII and its binary twin: a header, a
 // layer table and lines, circles, arcs and points (every tenth line with extended data). The
 // counters give the entities read and the peak resident memory of the process after the read.
-// The files are made in /tmp on first use and removed at exit.
+// The files are made in /tmp on first use and removed at exit. Rates are of wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -140,10 +140,10 @@ void read(benchmark::State &state, const std::string &path)
 }
 
 void BM_ReadAscii100MB(benchmark::State &state) { read(state, files().ascii); }
-BENCHMARK(BM_ReadAscii100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadAscii100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_ReadBinary100MB(benchmark::State &state) { read(state, files().binary); }
-BENCHMARK(BM_ReadBinary100MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReadBinary100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

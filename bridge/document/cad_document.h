@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -78,7 +79,11 @@ public:
     template <class T>
     std::shared_ptr<T> GetTable(DocumentTable kind) const
     {
-        return std::dynamic_pointer_cast<T>(GetTable(kind));
+        std::shared_ptr<CadObject> table = GetTable(kind);
+        // The table of the kind's own class (always, but for tables of derived classes) needs
+        // no search of the hierarchy.
+        if (table && typeid(*table) == typeid(T)) return std::static_pointer_cast<T>(std::move(table));
+        return std::dynamic_pointer_cast<T>(std::move(table));
     }
 
     // The tables by kind (null while missing).

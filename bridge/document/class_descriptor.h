@@ -21,6 +21,9 @@
 // ignores values (a class whose members are bound later).
 #pragma once
 
+#include <cstddef>
+#include <typeinfo>
+
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
@@ -262,11 +265,20 @@ template <class C> const C &Downcast(const CadObject &o)
         // The object's own class (the common case) needs no search of the hierarchy.
         if constexpr (std::is_final_v<C> || !std::is_abstract_v<C>)
             if (typeid(o) == typeid(C)) return static_cast<const C &>(o);
+        // A base class's property on objects of one class after another (an entity's colour
+        // on every line): the offset found for the last class is reused.
+        thread_local const std::type_info *lastType = nullptr;
+        thread_local std::ptrdiff_t lastOffset = 0;
+        const std::type_info &type = typeid(o);
+        if (lastType == &type)
+            return *reinterpret_cast<const C *>(reinterpret_cast<const char *>(&o) + lastOffset);
         const C *c = dynamic_cast<const C *>(&o);
         if (!c)
             throw CadException(ErrorKind::InvalidCast,
                                "The object " + o.QualifiedName() +
                                    " does not have the property's class.");
+        lastType = &type;
+        lastOffset = reinterpret_cast<const char *>(c) - reinterpret_cast<const char *>(&o);
         return *c;
     }
 }

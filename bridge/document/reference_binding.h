@@ -23,15 +23,19 @@ void BindReference(CadObject &owner, std::shared_ptr<T> &slot, std::shared_ptr<T
         slot = std::move(value);
         return;
     }
-    std::shared_ptr<T> *target = &slot;
-    container->UpdateReference(
-        owner, std::move(value),
-        FollowingAssign<T>(
-            [target] { return *target; },
-            [target](std::shared_ptr<T> v) { *target = std::move(v); },
-            [target, keepOnRemove](std::shared_ptr<T> v) {
-                if (v || !keepOnRemove) *target = std::move(v);
-            }));
+    if constexpr (requires { container->UpdateReference(owner, value, slot, keepOnRemove); }) {
+        container->UpdateReference(owner, std::move(value), slot, keepOnRemove);
+    } else {
+        std::shared_ptr<T> *target = &slot;
+        container->UpdateReference(
+            owner, std::move(value),
+            FollowingAssign<T>(
+                [target] { return *target; },
+                [target](std::shared_ptr<T> v) { *target = std::move(v); },
+                [target, keepOnRemove](std::shared_ptr<T> v) {
+                    if (v || !keepOnRemove) *target = std::move(v);
+                }));
+    }
 }
 
 // On joining a document: an entry of another document is replaced by a copy, then the slot

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <type_traits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,11 @@ public:
         std::function<void(TValue)> AssignTo;
         TKey Key{};         // the key whose list holds it
         bool Listed = true; // false once forgotten (left in the list until it is compacted)
+        // The field form (no AssignTo): the owner's field that follows the entry, the entry it
+        // was bound to, and whether a missing replacement leaves the field as it is.
+        TValue *Slot = nullptr;
+        std::weak_ptr<const void> Held;
+        bool KeepOnRemove = false;
     };
 
     // Records that owner refers to the entry of key.
@@ -43,6 +49,29 @@ public:
             }
         }
         assign(std::move(entry));
+    }
+
+    // Bind for a field of the owner: stores entry into slot and, while the field still holds
+    // the entry it was bound to, later replacements too (a null one only without keepOnRemove).
+    // Needs no function object, so a binding costs one holder.
+    void BindSlot(const TKey &key, CadObject &owner, TValue entry, TValue &slot, bool keepOnRemove)
+    {
+        if (key != TKey{}) {
+            RemoveReference(key, owner);
+            if (auto self = owner.weak_from_this().lock()) {
+                auto holder = std::make_shared<ReferenceHolder>();
+                holder->Owner = self;
+                holder->Key = key;
+                holder->Slot = &slot;
+                holder->KeepOnRemove = keepOnRemove;
+                if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) holder->Held = entry;
+                slot = std::move(entry);
+                references_[key].Holders.push_back(holder);
+                byOwner_[self.get()] = std::move(holder);
+                return;
+            }
+        }
+        slot = std::move(entry);
     }
 
     // Forgets the owner's latest reference to key. Constant time: the holder is only marked, and a
@@ -73,7 +102,9 @@ public:
         for (const auto &h : holders) {
             if (!h->Listed) continue;
             h->Listed = false;
-            if (!h->Owner.expired() && h->AssignTo) h->AssignTo(replacement);
+            if (h->Owner.expired()) continue;
+            if (h->Slot) assignSlot(*h, replacement);
+            else if (h->AssignTo) h->AssignTo(replacement);
         }
     }
 
@@ -105,10 +136,24 @@ public:
     }
 
 private:
+    // A replacement for a field binding: only while the field holds what it was bound to.
+    static void assignSlot(ReferenceHolder &h, const TValue &replacement)
+    {
+        if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) {
+            if (static_cast<const void *>(h.Slot->get()) != h.Held.lock().get()) return;
+            h.Held = replacement;
+            if (!replacement && h.KeepOnRemove) return;
+        }
+        *h.Slot = replacement;
+    }
+
     std::shared_ptr<ReferenceHolder> add(const TKey &key, const std::shared_ptr<CadObject> &owner,
                                          std::function<void(TValue)> assign)
     {
-        auto holder = std::make_shared<ReferenceHolder>(ReferenceHolder{owner, std::move(assign), key, true});
+        auto holder = std::make_shared<ReferenceHolder>();
+        holder->Owner = owner;
+        holder->AssignTo = std::move(assign);
+        holder->Key = key;
         references_[key].Holders.push_back(holder);
         byOwner_[owner.get()] = holder;
         return holder;

@@ -196,6 +196,22 @@ public:
         return result;
     }
 
+    // The same for a field of the owner that follows the record (FollowingAssign's rule: a
+    // replacement lands only while the field still holds the bound record; with keepOnRemove a
+    // null one leaves it), without a function object.
+    std::shared_ptr<T> UpdateReference(CadObject &owner, std::shared_ptr<T> entry, std::shared_ptr<T> &slot,
+                                       bool keepOnRemove)
+    {
+        if (!entry) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "entry");
+        if (owner.Document() != Document())
+            throw CadException(ErrorKind::InvalidArgument,
+                               "The reference must belong to the same document as the table.",
+                               "owner");
+        std::shared_ptr<T> result = TryAdd(std::move(entry));
+        references_.BindSlot(result->Name(), owner, result, slot, keepOnRemove);
+        return result;
+    }
+
 protected:
     // Inserts under key, makes the table the owner, follows renames and raises OnAdd; a
     // listener that refuses the record undoes the add.

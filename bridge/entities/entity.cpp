@@ -81,10 +81,7 @@ std::shared_ptr<Layer> Entity::pointLayer(std::shared_ptr<Layer> layer)
     if (!Document()) return layer;
     auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers);
     if (!table) return layer;
-    return table->UpdateReference(
-        *this, std::move(layer),
-        FollowingAssign<Layer>([this] { return layer_; },
-                               [this](std::shared_ptr<Layer> l) { layer_ = l; }));
+    return table->UpdateReference(*this, std::move(layer), layer_, false);
 }
 
 std::shared_ptr<LineType> Entity::pointLineType(std::shared_ptr<LineType> type)
@@ -92,10 +89,7 @@ std::shared_ptr<LineType> Entity::pointLineType(std::shared_ptr<LineType> type)
     if (!Document()) return type;
     auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes);
     if (!table) return type;
-    return table->UpdateReference(
-        *this, std::move(type),
-        FollowingAssign<LineType>([this] { return lineType_; },
-                                  [this](std::shared_ptr<LineType> t) { lineType_ = t; }));
+    return table->UpdateReference(*this, std::move(type), lineType_, false);
 }
 
 std::shared_ptr<BookColor> Entity::pointBookColor(std::shared_ptr<BookColor> color)

@@ -4,7 +4,33 @@
 #include "entities/modeler_geometry.h"
 #include "io/templates/cad_table_template.h"
 
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
 namespace ostrel::io {
+
+namespace {
+
+enum class TemplateKind : uint8_t { Dictionary, Table, TableEntry, Object };
+
+// Which list a template joins. The casts give the same answer for every template of one
+// class, so each thread asks them once per class.
+TemplateKind kindOf(const ICadObjectTemplate &tmpl)
+{
+    thread_local std::vector<std::pair<const std::type_info *, TemplateKind>> known;
+    const std::type_info &type = typeid(tmpl);
+    for (const auto &[t, k] : known)
+        if (t == &type) return k;
+    TemplateKind kind = dynamic_cast<const ICadDictionaryTemplate *>(&tmpl)   ? TemplateKind::Dictionary
+                        : dynamic_cast<const ICadTableTemplate *>(&tmpl)      ? TemplateKind::Table
+                        : dynamic_cast<const ICadTableEntryTemplate *>(&tmpl) ? TemplateKind::TableEntry
+                                                                              : TemplateKind::Object;
+    known.emplace_back(&type, kind);
+    return kind;
+}
+
+} // namespace
 
 CadDocumentBuilder::CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document)
     : AppIds(std::make_shared<document::AppIdsTable>()),
@@ -39,14 +65,12 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
     NotifyProgress(ReadStage::Read, *tmpl);
     if (!addToMap(tmpl)) return;
     uint64_t handle = tmpl->GetCadObject()->Handle();
-    if (dynamic_cast<ICadDictionaryTemplate *>(tmpl.get()))
-        dictionaryTemplates_[handle] = tmpl;
-    else if (dynamic_cast<ICadTableTemplate *>(tmpl.get()))
-        tableTemplates_[handle] = tmpl;
-    else if (dynamic_cast<ICadTableEntryTemplate *>(tmpl.get()))
-        tableEntryTemplates_[handle] = tmpl;
-    else
-        cadObjectsTemplates_[handle] = tmpl;
+    switch (kindOf(*tmpl)) {
+    case TemplateKind::Dictionary: dictionaryTemplates_[handle] = tmpl; break;
+    case TemplateKind::Table: tableTemplates_[handle] = tmpl; break;
+    case TemplateKind::TableEntry: tableEntryTemplates_[handle] = tmpl; break;
+    case TemplateKind::Object: cadObjectsTemplates_[handle] = tmpl; break;
+    }
 }
 
 bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl)

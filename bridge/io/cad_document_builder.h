@@ -23,6 +23,7 @@
 #include "document/ucs.h"
 #include "document/view.h"
 #include "document/vport.h"
+#include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/file_data_storage.h"
 #include "io/notification.h"
@@ -80,7 +81,7 @@ public:
         out = nullptr;
         auto object = findObject(handle);
         if (!object) return false;
-        out = std::dynamic_pointer_cast<T>(object);
+        out = CachedCast<T>(object);
         return out != nullptr;
     }
     template <class T>
@@ -90,7 +91,7 @@ public:
         if (!handle || *handle == 0) return false;
         auto it = templatesMap_.find(*handle);
         if (it == templatesMap_.end()) return false;
-        out = std::dynamic_pointer_cast<T>(it->second);
+        out = CachedCast<T>(it->second);
         return out != nullptr;
     }
     // Null when the handle has no template; a template of another kind is an invalid cast.

@@ -4,8 +4,38 @@
 #include "entities/block.h"
 #include "entities/unknown_entity.h"
 #include "io/strings.h"
+#include "io/templates/cad_entity_template.h"
 
 namespace ostrel::io {
+
+namespace {
+
+// Whether the entity's layer and line type are records the builder has (or are not given), so
+// resolving them early creates nothing and reports nothing: a record made for a missing name
+// still comes after the entity, as the entity's own build makes it.
+bool resolvesToRecords(CadDocumentBuilder &builder, const CadEntityTemplate &tmpl)
+{
+    std::shared_ptr<document::Layer> layer;
+    if (!tmpl.LayerName.empty() || (tmpl.LayerHandle && *tmpl.LayerHandle != 0))
+        if (!builder.TryGetCadObject(tmpl.LayerHandle, layer) && !builder.TryGetTableEntry(tmpl.LayerName, layer))
+            return false;
+    std::string lineTypeName = tmpl.LineTypeName;
+    if (tmpl.LtypeFlags) {
+        switch (*tmpl.LtypeFlags) {
+        case 0: lineTypeName = document::LineType::ByLayerName; break;
+        case 1: lineTypeName = document::LineType::ByBlockName; break;
+        case 2: lineTypeName = document::LineType::ContinuousName; break;
+        default: break;
+        }
+    }
+    std::shared_ptr<document::LineType> lineType;
+    if (!lineTypeName.empty() || (tmpl.LineTypeHandle && *tmpl.LineTypeHandle != 0))
+        if (!builder.TryGetCadObject(tmpl.LineTypeHandle, lineType) && !builder.TryGetTableEntry(lineTypeName, lineType))
+            return false;
+    return true;
+}
+
+} // namespace
 
 void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
 {
@@ -30,6 +60,16 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
 
     for (const auto &entity : members) {
         if (!builder.KeepUnknownEntities() && dynamic_cast<const entities::UnknownEntity *>(entity.get())) continue;
+        // Its own layer and line type first, so joining binds them once; a failure is left
+        // to the entity's own build, which reports it.
+        std::shared_ptr<CadEntityTemplate> member;
+        if (!entity->Document() && builder.TryGetObjectTemplate(entity->Handle(), member) &&
+            member->CadObject == entity && resolvesToRecords(builder, *member)) {
+            try {
+                member->ResolveLayerAndLineType(builder);
+            } catch (const std::exception &) {
+            }
+        }
         record->Entities().Add(entity);
     }
 }

@@ -25,9 +25,9 @@ std::shared_ptr<document::BookColor> bookColorByName(document::CadDocument &doc,
 
 } // namespace
 
-void CadEntityTemplate::build(CadDocumentBuilder &builder)
+void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
 {
-    CadTemplate::build(builder);
+    if (layerAndLineTypeResolved_) return;
     auto entity = Typed();
 
     std::shared_ptr<document::Layer> layer;
@@ -51,6 +51,14 @@ void CadEntityTemplate::build(CadDocumentBuilder &builder)
     }
     std::shared_ptr<document::LineType> lineType;
     if (getTableReference(builder, LineTypeHandle, LineTypeName, lineType)) entity->SetLineType(lineType);
+    layerAndLineTypeResolved_ = true;
+}
+
+void CadEntityTemplate::build(CadDocumentBuilder &builder)
+{
+    CadTemplate::build(builder);
+    auto entity = Typed();
+    ResolveLayerAndLineType(builder);
 
     std::shared_ptr<document::BookColor> color;
     if (builder.TryGetCadObject(ColorHandle, color))

@@ -36,11 +36,17 @@ public:
     std::optional<uint64_t> PrevEntity;
 
     CadObjectData GetObjectData() const override;
+    // Points the entity at its layer and line type (once; the build then leaves them), so an
+    // entity that joins its block before it is built binds them on joining, not twice.
+    void ResolveLayerAndLineType(CadDocumentBuilder &builder);
     // For entities read without a document: free layer and line type objects of the names read.
     void SetUnlinkedReferences();
 
 protected:
     void build(CadDocumentBuilder &builder) override;
+
+private:
+    bool layerAndLineTypeResolved_ = false;
 };
 
 // An entity template whose entity is a T.
@@ -49,7 +55,7 @@ class CadEntityTemplateT : public CadEntityTemplate {
 public:
     CadEntityTemplateT() : CadEntityTemplate(std::make_shared<T>()) {}
     explicit CadEntityTemplateT(std::shared_ptr<T> entity) : CadEntityTemplate(std::move(entity)) {}
-    std::shared_ptr<T> Typed() const { return std::dynamic_pointer_cast<T>(CadObject); }
+    std::shared_ptr<T> Typed() const { return CachedCast<T>(CadObject); }
 };
 
 template <class T>
@@ -88,7 +94,7 @@ class CadModelerGeometryTemplateT : public CadModelerGeometryTemplate {
 public:
     CadModelerGeometryTemplateT() : CadModelerGeometryTemplate(std::make_shared<T>()) {}
     explicit CadModelerGeometryTemplateT(std::shared_ptr<T> entity) : CadModelerGeometryTemplate(std::move(entity)) {}
-    std::shared_ptr<T> Typed() const { return std::dynamic_pointer_cast<T>(CadObject); }
+    std::shared_ptr<T> Typed() const { return CachedCast<T>(CadObject); }
 };
 
 // The entities of a chain from firstHandle to endHandle, linked through NextEntity or, without

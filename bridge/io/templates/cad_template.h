@@ -15,6 +15,7 @@
 #include "document/dxf_class.h"
 #include "document/extended_data.h"
 #include "document/table.h"
+#include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/notification.h"
 
@@ -158,7 +159,7 @@ template <class T>
 class CadTemplateT : public CadTemplate {
 public:
     explicit CadTemplateT(std::shared_ptr<T> object) : CadTemplate(std::move(object)) {}
-    std::shared_ptr<T> Typed() const { return std::dynamic_pointer_cast<T>(CadObject); }
+    std::shared_ptr<T> Typed() const { return CachedCast<T>(CadObject); }
 };
 
 std::string FormatHandle(std::optional<uint64_t> handle);
