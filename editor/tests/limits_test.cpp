@@ -117,15 +117,19 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
     }
     tables += "0\nENDTAB\n";
     DrawingBox box;
-    std::string msg;
+    std::string dir = dxftest::temp_dir("limits");
+    std::string source = dir + "/source.dxf";
+    dxftest::write_file(source, dxftest::dxf_file("", tables, "", entities));
+    char open_msg[512] = "";
     auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(dxftest::read_text(dxftest::dxf_file("", tables, "", entities), &box.d, &msg)) << msg;
+    // Read without the guard's time limit: the sanitizer tree runs many times slower; the bound below
+    // is what this test checks.
+    ASSERT_TRUE(dxf_load(source.c_str(), &box.d, 0, open_msg, sizeof open_msg)) << open_msg;
     // About 0.4 s on an idle machine (it was 14.6 s); the bound leaves room for a busy one.
     EXPECT_LT(seconds_since(start), 3.0 * kSlowdown);
     ASSERT_EQ(box.d.layer_count, uint64_t(n) + 1);
     EXPECT_EQ(layer_lookup(&box.d, "l44999"), n);
     EXPECT_EQ(box.d.entities.items[n - 1].layer, n);
-    std::string dir = dxftest::temp_dir("limits");
     std::string path = dir + "/layers.dxf";
     char save_msg[512] = "";
     start = std::chrono::steady_clock::now();
