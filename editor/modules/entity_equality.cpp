@@ -142,6 +142,11 @@ bool drawings_equal(const Drawing *a, const Drawing *b)
         d->layers = nullptr;
         d->blocks = nullptr;
         d->kept_records = nullptr;
+        // The layer-name hash is a lookup cache, not drawing content.
+        d->layer_slots = nullptr;
+        d->layer_slot_count = 0;
+        d->layer_slots_of = nullptr;
+        d->layer_slots_indexed = 0;
     }
     bool same = std::memcmp(static_cast<const void *>(fa), static_cast<const void *>(fb), sizeof(Drawing)) == 0;
     std::free(fa);

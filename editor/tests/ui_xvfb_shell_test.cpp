@@ -161,8 +161,13 @@ sys.exit(0 if bar and area and panel > 150 and white > 300 else 1)
     xdo("key space");
     xdo("type --delay 20 t.dxf");
     xdo("key Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    app_test::RunResult title = app_test::run(env + xdotool + " getwindowname " + window, false);
+    // The save runs between frames; a busy machine may take a while before the title follows.
+    app_test::RunResult title;
+    for (int i = 0; i < 150; ++i) {
+        title = app_test::run(env + xdotool + " getwindowname " + window, false);
+        if (title.out == "MIRELKAN 27-RC2 : t.dxf\n") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(title.out, "MIRELKAN 27-RC2 : t.dxf\n");
     xdo("type --delay 20 QUIT");
     xdo("key Return");
