@@ -1,12 +1,29 @@
 // Drawing defaults, deep copy and release; layer and block tables.
 #include "model/drawing.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 #include "model/hatch_data.h"
 #include "model/memory.h"
 #include "model/pline_fit.h"
+
+// Layer, block and kept-record arrays grow in powers of two: an array holding n records always has
+// room for table_room(n), so a file with tens of thousands of layers is not copied once per layer.
+static uint64_t table_room(uint64_t n)
+{
+    return n == 0 ? 0 : std::max<uint64_t>(8, std::bit_ceil(n));
+}
+
+template <class T>
+static T *table_grow(T *records, uint64_t count)
+{
+    if (count + 1 <= table_room(count))
+        return records;
+    return static_cast<T *>(mem_realloc_checked(records, table_room(count + 1) * sizeof(T)));
+}
 
 void drawing_init(Drawing *d)
 {
@@ -110,18 +127,18 @@ Drawing *drawing_clone(const Drawing *d)
     c->layer_slots_of = nullptr;
     c->layer_slots_indexed = 0;
     if (d->kept_count > 0) {
-        c->kept_records = static_cast<KeptRecord *>(mem_alloc_checked(d->kept_count * sizeof(KeptRecord)));
+        c->kept_records = static_cast<KeptRecord *>(mem_alloc_checked(table_room(d->kept_count) * sizeof(KeptRecord)));
         for (uint64_t i = 0; i < d->kept_count; ++i)
             c->kept_records[i] = kept_record_clone(&d->kept_records[i]);
     }
     if (d->layer_count > 0) {
-        c->layers = static_cast<LayerRecord *>(mem_alloc_checked(d->layer_count * sizeof(LayerRecord)));
+        c->layers = static_cast<LayerRecord *>(mem_alloc_checked(table_room(d->layer_count) * sizeof(LayerRecord)));
         memcpy(c->layers, d->layers, d->layer_count * sizeof(LayerRecord));
     }
     layer_index_rebuild(c);
     entity_list_clone_into(&c->entities, &d->entities);
     if (d->block_count > 0) {
-        c->blocks = static_cast<BlockDefinition *>(mem_calloc_checked(d->block_count, sizeof(BlockDefinition)));
+        c->blocks = static_cast<BlockDefinition *>(mem_calloc_checked(table_room(d->block_count), sizeof(BlockDefinition)));
         for (uint64_t i = 0; i < d->block_count; ++i) {
             memcpy(c->blocks[i].name, d->blocks[i].name, sizeof c->blocks[i].name);
             c->blocks[i].base_point = d->blocks[i].base_point;
@@ -200,7 +217,7 @@ int32_t layer_ensure(Drawing *d, const char *name, int32_t colour)
     int32_t found = layer_lookup(d, stored);
     if (found >= 0)
         return found;
-    d->layers = static_cast<LayerRecord *>(mem_realloc_checked(d->layers, (d->layer_count + 1) * sizeof(LayerRecord)));
+    d->layers = table_grow(d->layers, d->layer_count);
     LayerRecord *l = &d->layers[d->layer_count];
     memset(l, 0, sizeof *l);
     str_copy_bounded(l->name, sizeof l->name, stored);
@@ -229,8 +246,7 @@ int32_t block_lookup(const Drawing *d, const char *name)
 
 int32_t block_append(Drawing *d, const char *name, Vec3 base_point)
 {
-    d->blocks = static_cast<BlockDefinition *>(
-        mem_realloc_checked(d->blocks, (d->block_count + 1) * sizeof(BlockDefinition)));
+    d->blocks = table_grow(d->blocks, d->block_count);
     BlockDefinition *b = &d->blocks[d->block_count];
     memset(b, 0, sizeof *b);
     str_copy_bounded(b->name, sizeof b->name, name);
@@ -315,7 +331,6 @@ DrawingStatistics drawing_statistics(const Drawing *d)
 
 void drawing_append_kept(Drawing *d, KeptRecord record)
 {
-    d->kept_records = static_cast<KeptRecord *>(
-        mem_realloc_checked(d->kept_records, (d->kept_count + 1) * sizeof(KeptRecord)));
+    d->kept_records = table_grow(d->kept_records, d->kept_count);
     d->kept_records[d->kept_count++] = record;
 }
