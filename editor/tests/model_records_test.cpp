@@ -50,11 +50,10 @@ EntityRecord hatch_entity()
 
 } // namespace
 
-// Runs only as a child of HandlesStartAtOneInAFreshProcess.
-TEST(EntityHandlesChild, FirstAppends)
+// Runs only as a child of HandlesStartAtOneInAFreshProcess (disabled, so the suite never runs it itself).
+TEST(EntityHandlesChild, DISABLED_FirstAppends)
 {
-    if (!getenv("MIRELKAN_FRESH_HANDLE_CHILD"))
-        GTEST_SKIP() << "runs in a child process";
+    ASSERT_TRUE(getenv("MIRELKAN_FRESH_HANDLE_CHILD"));
     EntityList list{};
     EXPECT_EQ(entity_list_append(&list, entity_init(ENTITY_LINE, 0))->handle, 1u);
     EXPECT_EQ(entity_list_append(&list, entity_init(ENTITY_LINE, 0))->handle, 2u);
@@ -66,7 +65,7 @@ TEST(EntityHandles, HandlesStartAtOneInAFreshProcess)
     char self[4096] = {0};
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
     std::string cmd = std::string("MIRELKAN_FRESH_HANDLE_CHILD=1 '") + self +
-                      "' --gtest_filter=EntityHandlesChild.FirstAppends >/dev/null 2>&1";
+                      "' --gtest_also_run_disabled_tests --gtest_filter=EntityHandlesChild.DISABLED_FirstAppends >/dev/null 2>&1";
     EXPECT_EQ(system(cmd.c_str()), 0);
 }
 
