@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/geometry.h"
+
 // One window rectangle in pixels.
 struct UiRect {
     int32_t x, y, w, h;
@@ -136,6 +138,19 @@ struct MenuState {
     uint8_t ctx_open;
     uint8_t ctx_command_mode;
     int32_t ctx_x, ctx_y, ctx_hot;
+    int32_t dropdown_kind;  // property-bar drop-down: 0 none, 1 layers, 2 text styles, 3 dimension styles
+    int32_t dropdown_row, dropdown_scroll;
+    uint8_t selector_open;  // the layout selector's list
+    int32_t selector_scroll;
+};
+
+// The orbit gizmo's drag.
+struct OrbitGizmoState {
+    uint8_t dragging;
+    uint8_t moved;  // the pointer moved 4 pixels or more since the press
+    int32_t knob;   // axis knob under the press, 0..5 (+X, -X, +Y, -Y, +Z, -Z) or -1
+    int32_t press_x, press_y;
+    Vec3 pivot;
 };
 
 // The window part of the workspace: the cached view texture and the title last set.
@@ -163,6 +178,10 @@ struct InterfaceState {
     ShellState shell;
     CommandHistory history;
     MenuState menu;
+    OrbitGizmoState gizmo;
+    int32_t last_clicks;      // click count of the last left press
+    void *toolbar_icons;      // static texture of the eight toolbar icons, of toolbar_renderer
+    void *toolbar_renderer;
     uint8_t file_dialog_open;
     uint8_t redraw;           // the interface asks for another frame
     // the face's glyphs 32..255 in a few text colours, textures of glyph_renderer (owned by

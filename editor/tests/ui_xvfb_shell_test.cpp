@@ -113,6 +113,12 @@ TEST(UiXvfbShell, TypedAndClickedLinesAreSavedAndShown)
     xdo("key space");  // Space submits like Enter
     xdo("type --delay 20 E");
     xdo("key Return");
+    // Zoomed to extents the line's far end lies under the orbit gizmo (a press there orbits):
+    // zoom out once so both ends can be clicked.
+    xdo("type --delay 20 ZOOM");
+    xdo("key space");
+    xdo("type --delay 20 .5");
+    xdo("key Return");
 
     // The line's ends on screen, then a second LINE clicked 2 px off them with END snapping.
     std::string shot = dump("one.xwd");
@@ -132,7 +138,7 @@ print(a[0], a[1], b[0], b[1])
     ASSERT_EQ(e.status, 0) << e.out << " (python3-pil is needed: ./scripts/setup)";
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_EQ(sscanf(e.out.c_str(), "%d %d %d %d", &x0, &y0, &x1, &y1), 4) << e.out;
-    ASSERT_GT(x1 - x0, 400) << "ZOOM E fills the view with the line";
+    ASSERT_GT(x1 - x0, 400) << "ZOOM E, then .5, shows the line across half the view";
     xdo("type --delay 20 LINE");
     xdo("key Return");
     xdo("mousemove --window " + window + " " + std::to_string(x0 + 2) + " " + std::to_string(y0 - 2) + " click 1");
@@ -150,7 +156,7 @@ im = read_xwd(sys.argv[1]); px = im.load(); w, h = im.size
 bar = all(px[x, y] == (0x30, 0x30, 0x30) for y in range(0, 24) for x in (2, 63, 900, 1270))
 area = all(px[x, y] == (0x20, 0x20, 0x20) for y in (h - 94, h - 60, h - 30) for x in (900, 1270))
 panel = sum(1 for y in range(150, 400, 10) for x in range(120, 230, 10) if px[x, y] == (0x30, 0x30, 0x30))
-white = sum(1 for y in range(420, h - 100) for x in range(w) if px[x, y] == (255, 255, 255))
+white = sum(1 for y in range(60, h - 100) for x in range(w) if px[x, y] == (255, 255, 255))
 print('bar', bar, 'command area', area, 'panel', panel, 'line pixels', white)
 sys.exit(0 if bar and area and panel > 150 and white > 300 else 1)
 )PY");

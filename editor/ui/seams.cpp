@@ -2,6 +2,8 @@
 #include "ui/ui_draw.h"
 
 #include "app/document.h"
+#include "app/message_log.h"
+#include "ui/shell.h"
 #include "view/canvas.h"
 #include "view/preview_sinks.h"
 
@@ -19,4 +21,15 @@ void preview_line_3d(int32_t, uint8_t, uint64_t, void *user, Vec3 a, Vec3 b)
     preview_map_point(t, xform_apply(&all, b), &x1, &y1);
     canvas_set_colour_value(t->application, t->text_colour);
     canvas_line(t->application, x0, y0, x1, y1);
+}
+
+// Until the Edit Text dialog exists, a double click on a text says so and acts as a press.
+bool textdlg_open(Application *app, int64_t entity)
+{
+    const EntityList *list = &app->active_document.drawing.entities;
+    if (entity < 0 || (uint64_t)entity >= list->count) return false;
+    EntityType t = list->items[entity].type;
+    if (t == ENTITY_TEXT || t == ENTITY_MTEXT || t == ENTITY_DIMENSION)
+        log_printf(&app->active_document, "Edit Text is not available.");
+    return false;
 }

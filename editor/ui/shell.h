@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "app/interface_state.h"
+#include "view/screen_state.h"
+#include "view/view_coords.h"
 
 struct Application;
+struct Document;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -26,6 +29,8 @@ void window_set_fullscreen(Application *app, bool on);
 void shell_window_title(const Application *app, char *out, size_t size);
 // True when the window point lies in the drawing view.
 bool shell_in_view(const Application *app, int32_t x, int32_t y);
+// Narrows the view clip to the viewport whose model space is edited; false when nothing is left.
+bool shell_overlay_clip(const Application *app, CanvasRect *clip);
 // Releases the view texture and the glyph textures before the renderer goes.
 void shell_release(Application *app);
 
@@ -78,6 +83,63 @@ bool menus_key(Application *app, int32_t key, uint16_t modifiers);
 // A left press while a pull-down is open or on the menu bar; true when taken.
 bool menus_click(Application *app, int32_t x, int32_t y);
 void menus_motion(Application *app, int32_t x, int32_t y);
+
+// Context menu (context_menu.cpp).
+int32_t ctxmenu_row_count(const Application *app);
+UiRect ctxmenu_rect(const Application *app);
+const char *ctxmenu_label(const Application *app, int32_t row);
+// The row under the point or -1 (also makes it the hot row).
+int32_t ctxmenu_hit(Application *app, int32_t x, int32_t y);
+bool ctxmenu_item_enabled(const Application *app, int32_t row);
+void ctxmenu_activate(Application *app, int32_t row);
+// Opens the menu at the point, kept inside the window below the toolbar strip.
+void ctxmenu_open(Application *app, int32_t x, int32_t y, bool command_mode);
+void ctxmenu_key(Application *app, int32_t key);
+void ctxmenu_draw(Application *app);
+// The right-button press of the main loop: Enter, or the context menu.
+void shell_right_press(Application *app, int32_t x, int32_t y, bool shift);
+
+// Toolbar, property bar and layout selector (toolbar.cpp).
+constexpr int32_t kToolbarButtons = 8;
+constexpr int32_t kToolbarIconSize = 24;
+constexpr int32_t kToolbarIconStripW = kToolbarButtons * kToolbarIconSize;
+// The eight icons side by side, red, green, blue, alpha bytes per pixel.
+void toolbar_icon_pixels(uint8_t *rgba);
+UiRect toolbar_button_rect(const Application *app, int32_t i);
+const char *toolbar_command(int32_t i);
+bool toolbar_click(Application *app, int32_t x, int32_t y);
+void toolbar_draw(Application *app);
+void toolbar_release(Application *app);
+// Box n: 0 layer, 1 text style, 2 dimension style, 3 layout selector.
+UiRect propbar_dropdown_rect(const Application *app, int32_t n);
+int32_t propbar_row_count(const Application *app, int32_t kind);
+bool propbar_click(Application *app, int32_t x, int32_t y);
+void propbar_dropdown_key(Application *app, int32_t key);
+void propbar_apply(Application *app);
+void propbar_dropdown_draw(Application *app);
+void layout_selector_draw(Application *app);
+// A press while no dialog is open: true when the selector took it.
+bool layout_selector_click(Application *app, int32_t x, int32_t y);
+void layout_selector_key(Application *app, int32_t key);
+bool layout_selector_wheel(Application *app, int32_t x, int32_t y, int32_t notches);
+
+// Orbit gizmo (orbit_gizmo.cpp).
+ScreenPoint orbit_gizmo_centre(const Application *app);
+// True within 62 pixels of the gizmo's centre.
+bool orbit_gizmo_near(const Application *app, int32_t x, int32_t y);
+bool orbit_gizmo_enabled(const Application *app);
+ScreenPoint orbit_gizmo_axis_point(const Application *app, int32_t n);
+// A left press or release; true when the gizmo took it.
+bool orbit_gizmo_mouse(Application *app, int32_t x, int32_t y, bool pressed);
+void orbit_gizmo_motion(Application *app, int32_t x, int32_t y, int32_t dx, int32_t dy);
+void orbit_gizmo_draw(Application *app);
+// The module host's test whether the document can take interaction now.
+bool view_has_keyboard(const Application *app, const Document *document);
+// Opens Edit Text for a TEXT, MTEXT or dimension; false when it did not open.
+bool textdlg_open(Application *app, int64_t entity);
+
+// The region router of left presses and releases.
+void shell_click(Application *app, int32_t x, int32_t y, bool pressed);
 
 // The Unsaved changes dialog (unsaved_dialog.cpp).
 void unsaved_dialog_draw(Application *app);

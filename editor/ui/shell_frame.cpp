@@ -21,6 +21,10 @@
 #include "view/screen_sink.h"
 #include "view/view_coords.h"
 #include "view/view_render.h"
+#include "files/kept_groups.h"
+#include "model/text_codes.h"
+#include "output/viewport.h"
+#include "view/screen_text.h"
 
 namespace {
 
@@ -57,6 +61,66 @@ void render_view(Application *app)
     view_render(app);
 }
 
+// TEXT and MTEXT at their content step show the typed line in place.
+void draw_live_text(Application *app)
+{
+    Document *doc = &app->active_document;
+    if (!((is(doc, "TEXT") || is(doc, "MTEXT")) && doc->command_step == 3 && doc->command_line[0])) return;
+    Drawing *d = &doc->drawing;
+    bool mtext = is(doc, "MTEXT");
+    EntityRecord e = entity_init(mtext ? ENTITY_MTEXT : ENTITY_TEXT, d->current_layer);
+    e.p0 = doc->step_points[0];
+    e.text_height = doc->command_value;
+    e.rotation = doc->step_points[1].x;
+    if (d->current_text_style >= 0 && d->current_text_style < d->text_style_count)
+        entity_set_style(&e, d->text_styles[d->current_text_style].name);
+    if (mtext) {
+        e.p1 = doc->ucs_x_axis;
+        e.p2 = doc->ucs_y_axis;
+        e.normal = vec3_cross(doc->ucs_x_axis, doc->ucs_y_axis);
+        entity_set_text(&e, doc->command_line);
+        if (!preserved_create(d, &e)) {
+            entity_destroy(&e);
+            return;
+        }
+    } else {
+        char decoded[kEntityTextSize];
+        text_decode_codes(decoded, sizeof decoded, doc->command_line, false);
+        entity_set_text(&e, decoded);
+    }
+    RenderSink sink{};
+    sink.on_segment = screen_sink_segment;
+    sink.on_triangle = screen_sink_triangle;
+    sink.on_text = screen_sink_text;
+    sink.user = app;
+    sink.pixels_per_unit = doc->view_scale;
+    preview_detail::draw_alone(app, &e, &sink);
+    entity_destroy(&e);
+}
+
+// A number typed at an angle step turns the tracking line to that angle from the reference.
+void draw_tracking_line(Application *app, Vec3 cursor)
+{
+    Document *doc = &app->active_document;
+    CommandReference ref;
+    if (!command_reference(doc, &ref)) return;
+    Vec3 end = cursor;
+    char *stop = nullptr;
+    const char *line = doc->command_line;
+    double typed = line[0] ? strtod(line, &stop) : 0;
+    if (line[0] && stop && !*stop && std::isfinite(typed)) {
+        Vec3 off = vec3_sub(cursor, ref.base);
+        double u = vec3_dot(off, ref.x_axis), v = vec3_dot(off, ref.y_axis);
+        double len = std::hypot(u, v);
+        double min_len = doc->view_scale > 0 ? 20 / doc->view_scale : 0;
+        if (!(len >= min_len)) len = min_len;
+        double deg = fmod(fmod(ref.angle_offset, 360) + fmod(typed, 360), 360);
+        double a = deg * M_PI / 180;
+        end = vec3_add(ref.base, vec3_add(vec3_scale(len * cos(a), ref.x_axis), vec3_scale(len * sin(a), ref.y_axis)));
+    }
+    view_draw_segment(app, 4, ref.base, end);
+}
+
 // The pointer's overlays over the copied view: crosshair or pickbox, snap marker, selection
 // window, rubber band or the command's own preview.
 void draw_overlays(Application *app)
@@ -67,11 +131,19 @@ void draw_overlays(Application *app)
     Vec3 cursor;
     cursor_resolve_point(&cursor, app, mx, my);
     doc->step_points[3] = cursor;
+    CanvasRect view_clip{0, kShellViewTop, doc->view_width, doc->view_height};
+    canvas_clip_set(app, &view_clip);
+    draw_live_text(app);
+    canvas_clip_set(app, nullptr);
     if (!app->mouse_inside || !app->ui.shell.pointer_seen || !shell_in_view(app, mx, my)) {
         app->screen.view_render_active = 0;
         return;
     }
-    CanvasRect clip{0, kShellViewTop, doc->view_width, doc->view_height};
+    CanvasRect clip = view_clip;
+    if (!shell_overlay_clip(app, &clip)) {
+        app->screen.view_render_active = 0;
+        return;
+    }
     canvas_clip_set(app, &clip);
     ScreenPoint sp = model_to_screen(app, cursor);
     bool running = doc->command_name[0] != 0;
@@ -130,6 +202,7 @@ void draw_overlays(Application *app)
         if (is(doc, "STRETCH") && doc->command_step != 3 && doc->command_step != 4) band = false;
         if (band) preview_draw_segment(app, doc->step_points[0], cursor);
     }
+    draw_tracking_line(app, cursor);
     canvas_clip_set(app, nullptr);
     app->screen.view_render_active = 0;
 }
@@ -210,9 +283,12 @@ void apply_cursor_visibility(Application *app)
 {
     if (!app->window) return;
     const Document *doc = &app->active_document;
-    bool hide = app->mouse_inside && app->ui.shell.pointer_seen && shell_in_view(app, app->mouse_x, app->mouse_y) && app->dialog_id == 0 &&
-                !app->ui.file_dialog_open && app->open_menu < 0 && !app->ui.menu.ctx_open;
-    (void)doc;
+    const MenuState *m = &app->ui.menu;
+    bool hide = app->mouse_inside && app->ui.shell.pointer_seen && shell_in_view(app, app->mouse_x, app->mouse_y) &&
+                app->dialog_id == 0 && !app->ui.file_dialog_open && app->open_menu < 0 && !m->ctx_open &&
+                !m->dropdown_kind && !m->selector_open &&
+                (doc->options.hide_navigation || !orbit_gizmo_enabled(app) ||
+                 !orbit_gizmo_near(app, app->mouse_x, app->mouse_y));
     if (hide != (app->ui.shell.cursor_hidden != 0)) {
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
         app->ui.shell.cursor_hidden = hide ? 1 : 0;
@@ -220,6 +296,24 @@ void apply_cursor_visibility(Application *app)
 }
 
 }  // namespace
+
+bool shell_overlay_clip(const Application *app, CanvasRect *clip)
+{
+    const Document *doc = &app->active_document;
+    const Drawing *d = &doc->drawing;
+    if (!(d->active_layout > 0 && d->model_space_in_layout)) return true;
+    const EntityRecord *vp = layout_active_viewport(doc);
+    if (!vp) return true;
+    double S = doc->paper_view_scale;
+    double cx = vp->p0.x * S + doc->paper_pan_x;
+    double cy = (double)(doc->view_height + kShellViewTop) - (vp->p0.y * S + doc->paper_pan_y);
+    double hw = vp->vp_width * S / 2, hh = vp->vp_height * S / 2;
+    double x0 = std::fmax(clip->x, cx - hw), x1 = std::fmin(clip->x + clip->w, cx + hw);
+    double y0 = std::fmax(clip->y, cy - hh), y1 = std::fmin(clip->y + clip->h, cy + hh);
+    if (!(x1 > x0 && y1 > y0)) return false;
+    *clip = CanvasRect{(int32_t)x0, (int32_t)y0, (int32_t)std::ceil(x1 - x0), (int32_t)std::ceil(y1 - y0)};
+    return true;
+}
 
 bool shell_in_view(const Application *app, int32_t x, int32_t y)
 {
@@ -276,6 +370,7 @@ void shell_release(Application *app)
     ShellState *s = &app->ui.shell;
     if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
     s->view_texture = nullptr;
+    toolbar_release(app);
     ui_text_release(app);
     if (app->window) SDL_ShowCursor(SDL_ENABLE);
 }
@@ -305,7 +400,10 @@ void shell_frame(Application *app)
         render_view(app);
         app->view_dirty = 0;
     }
-    if (app->dialog_id == 0 && !app->ui.file_dialog_open && !app->orbit_active) draw_overlays(app);
+    bool over_gizmo = orbit_gizmo_enabled(app) && orbit_gizmo_near(app, app->mouse_x, app->mouse_y);
+    if (app->dialog_id == 0 && !app->ui.file_dialog_open && !app->orbit_active && !app->ui.gizmo.dragging &&
+        !over_gizmo)
+        draw_overlays(app);
     ui_frame_begin(app);
     char title[kWindowTitleSize];
     shell_window_title(app, title, sizeof title);
@@ -314,11 +412,15 @@ void shell_frame(Application *app)
         str_copy_bounded(app->ui.shell.last_title, sizeof app->ui.shell.last_title, title);
     }
     draw_menu_bar(app);
-    ui_panel(app, 0, kShellMenuBarHeight, app->window_width, 32, true);
+    toolbar_draw(app);
     draw_command_area(app);
     draw_status_bar(app);
+    layout_selector_draw(app);
     menus_draw(app);
+    propbar_dropdown_draw(app);
     if (app->dialog_id == kDialogUnsaved) unsaved_dialog_draw(app);
+    orbit_gizmo_draw(app);
+    ctxmenu_draw(app);
     draw_click_ring(app);
     canvas_flush(app);
 }

@@ -20,7 +20,10 @@
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/widgets.h"
+#include "output/paper_commands.h"
+#include "output/viewport.h"
 #include "view/osnap.h"
+#include "view/pick.h"
 #include "view/view_coords.h"
 
 namespace {
@@ -149,9 +152,15 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     bool ctrl = (mod & KMOD_CTRL) != 0, shift = (mod & KMOD_SHIFT) != 0, alt = (mod & KMOD_ALT) != 0;
     bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     // 1. orbit drag
-    if (app->orbit_active && key == SDLK_ESCAPE) {
+    if ((app->orbit_active || app->ui.gizmo.dragging) && key == SDLK_ESCAPE) {
         app->orbit_active = 0;
+        app->ui.gizmo.dragging = 0;
         SDL_CaptureMouse(SDL_FALSE);
+        return;
+    }
+    // 2. context menu
+    if (app->ui.menu.ctx_open) {
+        ctxmenu_key(app, key);
         return;
     }
     // 3. Esc with a point modifier or a one-point snap pending
@@ -185,6 +194,15 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
             return;
         }
     } else if (key == SDLK_F3 || key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9 || key == SDLK_F11) {
+        return;
+    }
+    // 7. layout selector list, 8. property-bar drop-down
+    if (app->ui.menu.selector_open) {
+        layout_selector_key(app, key);
+        return;
+    }
+    if (app->ui.menu.dropdown_kind) {
+        propbar_dropdown_key(app, key);
         return;
     }
     // 9. dialog open
@@ -282,44 +300,83 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     if (enter) shell_submit(app);
 }
 
-void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, int32_t clicks)
+namespace {
+
+// A VIEWPORT's rect on screen, its sheet drawn at the scale and pan given.
+UiRect viewport_screen_rect(const Application *app, const EntityRecord *vp, double scale, double pan_x, double pan_y)
 {
-    (void)clicks;
+    const Document *doc = &app->active_document;
+    double cx = vp->p0.x * scale + pan_x;
+    double cy = (double)(doc->view_height + kShellViewTop) - (vp->p0.y * scale + pan_y);
+    double hw = vp->vp_width * scale / 2, hh = vp->vp_height * scale / 2;
+    return UiRect{(int32_t)floor(cx - hw), (int32_t)floor(cy - hh), (int32_t)ceil(2 * hw), (int32_t)ceil(2 * hh)};
+}
+
+bool rect_has(UiRect r, int32_t x, int32_t y)
+{
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+bool in_viewport_model(const Application *app)
+{
+    const Drawing *d = &app->active_document.drawing;
+    return d->active_layout > 0 && d->model_space_in_layout;
+}
+
+// Outside the rect of the viewport whose model space is being edited.
+bool outside_active_viewport(const Application *app, int32_t x, int32_t y)
+{
+    if (!in_viewport_model(app)) return false;
+    const Document *doc = &app->active_document;
+    const EntityRecord *vp = layout_active_viewport(doc);
+    if (!vp) return false;
+    return !rect_has(viewport_screen_rect(app, vp, doc->paper_view_scale, doc->paper_pan_x, doc->paper_pan_y), x, y);
+}
+
+// Double-click actions: layout viewports, then Edit Text; true when one took the press.
+bool double_click(Application *app, int32_t x, int32_t y)
+{
     Document *doc = &app->active_document;
-    if (!pressed) {
-        ScrollRegionRegistry *reg = &app->ui.scroll_regions;
-        if (reg->dragging) {
-            reg->dragging = 0;
-            SDL_CaptureMouse(SDL_FALSE);
-            return;
+    if (!shell_in_view(app, x, y)) return false;
+    Drawing *d = &doc->drawing;
+    if (d->active_layout > 0) {
+        if (d->model_space_in_layout) {
+            if (outside_active_viewport(app, x, y)) {
+                pspace_enter(doc);
+                mark_dirty(app);
+                return true;
+            }
+        } else {
+            for (uint64_t i = d->entities.count; i-- > 0;) {
+                const EntityRecord *e = &d->entities.items[i];
+                if (e->type != ENTITY_VIEWPORT || e->vp_id == 1) continue;
+                if (!rect_has(viewport_screen_rect(app, e, doc->view_scale, doc->pan_x, doc->pan_y), x, y)) continue;
+                mspace_enter(doc, (int64_t)i);
+                mark_dirty(app);
+                return true;
+            }
         }
-        if (app->dialog_id || app->ui.file_dialog_open) return;
-        if (doc->window_pending && app->ui.shell.window_from_press) {
-            command_selection_click(app, screen_to_workplane(app, x, y));
-            app->ui.shell.window_from_press = 0;
-            mark_dirty(app);
-        }
+    }
+    if (app->hatch_point_pick || app->hatch_boundary_pick) return false;
+    double tol = view_pick_tolerance(doc);
+    Vec3 p = screen_to_model(app, x, y);
+    int64_t dim = dimension_nearest(d, doc->view_code, tol, p);
+    if (dim >= 0 && textdlg_open(app, dim)) return true;
+    int64_t near = drawing_nearest_entity(d, doc->view_code, tol, p);
+    return near >= 0 && near != dim && textdlg_open(app, near);
+}
+
+// A press in the drawing view.
+void view_press(Application *app, int32_t x, int32_t y)
+{
+    Document *doc = &app->active_document;
+    if (app->text_edit_pick) {
+        int64_t near = drawing_nearest_entity(&doc->drawing, doc->view_code, view_pick_tolerance(doc),
+                                              screen_to_model(app, x, y));
+        if (!textdlg_open(app, near)) log_printf(doc, "Click a visible, unlocked TEXT or MTEXT entity.");
         return;
     }
-    if (doc->options.button_feedback) ui_press_record(app, x, y, SDL_GetTicks());
-    int32_t dialog_before = app->dialog_id;
-    // scroll regions
-    if (scrollbar_click(app, x, y)) return;
-    // pull-down menus and the menu bar
-    if (app->dialog_id == 0 && (app->open_menu >= 0 || y < kShellMenuBarHeight)) {
-        if (menus_click(app, x, y)) return;
-    }
-    if (app->dialog_id == kDialogUnsaved) {
-        unsaved_dialog_click(app, x, y);
-        return;
-    }
-    if (app->dialog_id != 0) return;
-    if (y < kShellViewTop) return;  // toolbar strip: its buttons come with the toolbar
-    if (y > doc->view_height + kShellViewTop - 1) {
-        if (app->dialog_id == dialog_before) field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);
-        return;
-    }
-    if (!shell_in_view(app, x, y)) return;
+    if (outside_active_viewport(app, x, y)) return;
     Vec3 p;
     cursor_resolve_point(&p, app, x, y);
     if (app->osnap_once_active) {
@@ -335,7 +392,7 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         mark_dirty(app);
         return;
     }
-    if (doc->options.grips && !doc->command_name[0]) {
+    if (doc->options.grips && !doc->command_name[0] && !app->hatch_point_pick && !app->hatch_boundary_pick) {
         const Drawing *d = &doc->drawing;
         Vec3 pts[256];
         int32_t reach = doc->options.grip_size + 5;
@@ -346,12 +403,19 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
                 (!d->layers[e->layer].on || d->layers[e->layer].locked))
                 continue;
             uint64_t n = entity_grip_points(d, e, pts, 256);
-            for (uint64_t k = 0; k < n && k < 256; ++k) {
-                ScreenPoint s = model_to_screen(app, pts[k]);
+            if (n > 256) n = 256;
+            // a dimension's text grip is tested first
+            uint64_t order[256];
+            uint64_t m = 0;
+            if (e->type == ENTITY_DIMENSION && n > 3) order[m++] = 3;
+            for (uint64_t k = 0; k < n; ++k)
+                if (!(e->type == ENTITY_DIMENSION && n > 3 && k == 3)) order[m++] = k;
+            for (uint64_t j = 0; j < m; ++j) {
+                ScreenPoint s = model_to_screen(app, pts[order[j]]);
                 if (std::hypot(s.x - x, s.y - y) < reach) {
                     app->grip_edit_active = 1;
                     app->grip_edit_entity = i;
-                    app->grip_edit_number = k;
+                    app->grip_edit_number = order[j];
                     log_printf(doc, "Grip: specify new position; Esc cancels.");
                     mark_dirty(app);
                     return;
@@ -367,6 +431,132 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
     command_point_input(doc, p);
     if (doc->window_pending) app->ui.shell.window_from_press = 0;
     mark_dirty(app);
+}
+
+void ctx_press(Application *app, int32_t x, int32_t y)
+{
+    int32_t row = ctxmenu_hit(app, x, y);
+    if (row >= 0) {
+        ctxmenu_activate(app, row);
+    } else if (!rect_has(ctxmenu_rect(app), x, y)) {
+        app->ui.menu.ctx_open = 0;
+        mark_dirty(app);
+    }
+}
+
+}  // namespace
+
+void shell_click(Application *app, int32_t x, int32_t y, bool pressed)
+{
+    Document *doc = &app->active_document;
+    MenuState *m = &app->ui.menu;
+    bool dialog = app->dialog_id != 0, file_dialog = app->ui.file_dialog_open != 0;
+    if (!pressed) {
+        if (m->dropdown_kind || dialog || file_dialog) return;
+        if (doc->window_pending && app->ui.shell.window_from_press) {
+            command_selection_click(app, screen_to_workplane(app, x, y));
+            app->ui.shell.window_from_press = 0;
+            mark_dirty(app);
+        }
+        return;
+    }
+    if (m->ctx_open) {
+        ctx_press(app, x, y);
+        return;
+    }
+    if (!dialog && !file_dialog && app->open_menu < 0 && toolbar_click(app, x, y)) return;
+    if (!dialog && !file_dialog && layout_selector_click(app, x, y)) return;
+    if (scrollbar_click(app, x, y)) return;
+    if (m->dropdown_kind) {
+        if (!toolbar_click(app, x, y)) propbar_click(app, x, y);
+        return;
+    }
+    if (app->open_menu >= 0 && !dialog && !file_dialog) {
+        menus_click(app, x, y);
+        return;
+    }
+    if (dialog) {
+        if (app->dialog_id == kDialogUnsaved) unsaved_dialog_click(app, x, y);
+        return;
+    }
+    if (file_dialog) return;
+    if (y < kShellMenuBarHeight) {
+        menus_click(app, x, y);
+        return;
+    }
+    if (y < kShellViewTop) {
+        if (!toolbar_click(app, x, y)) propbar_click(app, x, y);
+        return;
+    }
+    if (y > doc->view_height + kShellViewTop - 1) return;
+    if (!shell_in_view(app, x, y)) return;
+    view_press(app, x, y);
+}
+
+void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, int32_t clicks)
+{
+    MenuState *m = &app->ui.menu;
+    if (m->ctx_open) {
+        if (pressed) ctx_press(app, x, y);
+        return;
+    }
+    if (orbit_gizmo_mouse(app, x, y, pressed)) {
+        mark_dirty(app);
+        return;
+    }
+    if (!pressed) {
+        ScrollRegionRegistry *reg = &app->ui.scroll_regions;
+        if (reg->dragging) {
+            reg->dragging = 0;
+            SDL_CaptureMouse(SDL_FALSE);
+            return;
+        }
+        shell_click(app, x, y, false);
+        return;
+    }
+    app->ui.last_clicks = clicks;
+    if (app->active_document.options.button_feedback) ui_press_record(app, x, y, SDL_GetTicks());
+    if (clicks > 1 && app->dialog_id == 0 && !app->ui.file_dialog_open && double_click(app, x, y)) return;
+    int32_t dialog_before = app->dialog_id;
+    uint8_t file_dialog_before = app->ui.file_dialog_open;
+    char *focused_before = app->ui.text_fields.focused;
+    shell_click(app, x, y, true);
+    if (app->dialog_id != dialog_before || app->ui.file_dialog_open != file_dialog_before) return;
+    if (field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0) && clicks > 1 &&
+        app->ui.text_fields.focused == focused_before && focused_before)
+        field_select_all(app);
+}
+
+void shell_right_press(Application *app, int32_t x, int32_t y, bool shift)
+{
+    Document *doc = &app->active_document;
+    MenuState *m = &app->ui.menu;
+    if (m->dropdown_kind) {
+        m->dropdown_kind = 0;
+        app->ui.scroll_regions.count = 0;
+        mark_dirty(app);
+        return;
+    }
+    if (!shell_in_view(app, x, y) || app->dialog_id != 0 || app->ui.file_dialog_open) return;
+    bool pick_mode = app->hatch_point_pick || app->hatch_boundary_pick || app->array_centre_pick || app->text_edit_pick;
+    bool running = doc->command_name[0] != 0;
+    bool selected = false;
+    for (uint64_t i = 0; i < doc->drawing.entities.count && !selected; ++i)
+        selected = doc->drawing.entities.items[i].selected != 0;
+    if (!running && !pick_mode && !selected) {
+        ctxmenu_open(app, x, y, false);
+        return;
+    }
+    if (!shift) {
+        shell_key(app, SDLK_RETURN, 0, false);
+        return;
+    }
+    ctxmenu_open(app, x, y, running || pick_mode);
+}
+
+bool view_has_keyboard(const Application *app, const Document *document)
+{
+    return app->renderer && document == &app->active_document && app->dialog_id == 0 && !app->ui.file_dialog_open;
 }
 
 void shell_event(Application *app, const SDL_Event *ev)
@@ -418,6 +608,10 @@ void shell_event(Application *app, const SDL_Event *ev)
         if (ev->motion.xrel || ev->motion.yrel) app->ui.shell.pointer_seen = 1;
         if (app->ui.scroll_regions.dragging) {
             scrollbar_drag(app, ev->motion.y);
+        } else if (app->ui.gizmo.dragging) {
+            if (ev->motion.state & SDL_BUTTON_LMASK) orbit_gizmo_motion(app, ev->motion.x, ev->motion.y, dx, dy);
+        } else if (app->ui.menu.ctx_open) {
+            ctxmenu_hit(app, ev->motion.x, ev->motion.y);
         } else if (app->open_menu >= 0) {
             menus_motion(app, ev->motion.x, ev->motion.y);
         } else if (app->pan_active) {
@@ -447,9 +641,8 @@ void shell_event(Application *app, const SDL_Event *ev)
                 app->pan_active = 1;
             }
             SDL_CaptureMouse(SDL_TRUE);
-        } else if (ev->button.button == SDL_BUTTON_RIGHT && shell_in_view(app, ev->button.x, ev->button.y) &&
-                   app->dialog_id == 0 && !app->ui.file_dialog_open) {
-            if (!(SDL_GetModState() & KMOD_SHIFT)) shell_key(app, SDLK_RETURN, 0, false);
+        } else if (ev->button.button == SDL_BUTTON_RIGHT) {
+            shell_right_press(app, ev->button.x, ev->button.y, (SDL_GetModState() & KMOD_SHIFT) != 0);
         }
         mark_dirty(app);
         break;
@@ -463,7 +656,12 @@ void shell_event(Application *app, const SDL_Event *ev)
         }
         break;
     case SDL_MOUSEWHEEL:
+        if (layout_selector_wheel(app, app->mouse_x, app->mouse_y, ev->wheel.y)) break;
         if (scrollbar_wheel(app, app->mouse_x, app->mouse_y, ev->wheel.y)) break;
+        if (app->ui.menu.dropdown_kind && ev->wheel.y != 0) {
+            for (int32_t k = 0; k < std::abs(ev->wheel.y); ++k) propbar_dropdown_key(app, ev->wheel.y > 0 ? SDLK_UP : SDLK_DOWN);
+            break;
+        }
         if (app->dialog_id == 0 && shell_in_view(app, app->mouse_x, app->mouse_y) && ev->wheel.y != 0)
             view_zoom_at_cursor(app, app->mouse_x, app->mouse_y, ev->wheel.y);
         break;

@@ -516,3 +516,11 @@ void textwin_copy(Application *app, bool all)
     else str_copy_bounded(ds->status, sizeof ds->status, SDL_GetError());
     free(text);
 }
+
+void field_select_all(Application *app)
+{
+    TextFieldRegistry *tf = &app->ui.text_fields;
+    if (!tf->focused) return;
+    tf->anchor = 0;
+    tf->caret = strlen(tf->focused);
+}

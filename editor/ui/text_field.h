@@ -18,6 +18,8 @@ void ui_text_field(Application *app, int32_t x, int32_t y, int32_t w, int32_t h,
 void field_focus(Application *app, char *buffer);
 // A left press on a field drawn last frame: focus and caret there; true when one took it.
 bool field_click(Application *app, int32_t x, int32_t y, bool shift);
+// Selects the whole text of the focused field.
+void field_select_all(Application *app);
 // The buffer typed text and editing keys go to, with its size; null when none.
 char *field_active(Application *app, size_t *size);
 // Routes one typed UTF-8 text.
