@@ -120,6 +120,13 @@ const std::vector<Row> &Rows()
          kAsciiBinaryAscii,
          "[(r(v.dxf.get('ucs_xaxis', (1.0, 0.0, 0.0))), r(v.dxf.get('ucs_yaxis', (0.0, 1.0, 0.0)))) for v in doc.views]",
          nullptr, nullptr},
+        {"multileader context without text attachments keeps the default", "R2007",
+         "b = msp.add_multileader_mtext('Standard'); b.set_content('x')\n"
+         "b.add_leader_line(ezdxf.render.mleader.ConnectionSide.left, [ezdxf.math.Vec2(-5, -5)]); b.build(insert=ezdxf.math.Vec2(0, 0))",
+         nullptr,
+         kAsciiBinaryAscii,
+         "[(e.context.top_attachment, e.context.bottom_attachment) for e in msp.query('MULTILEADER')]",
+         nullptr, nullptr},
         {"drawing extents are written", "R2018",
          "msp.add_line((0, 0), (10, 5)); doc.header['$EXTMIN'] = (0, 0, 0); doc.header['$EXTMAX'] = (10, 5, 0)",
          nullptr,
