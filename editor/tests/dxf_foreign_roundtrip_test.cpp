@@ -16,18 +16,27 @@ namespace {
 
 struct Fixture {
     const char *name;
+    const char *version;
     const char *make;   // ezdxf code filling doc and msp
     const char *edit;   // Python statements changing the saved text t
-    const char *notice; // what the opening says
+    const char *notice; // what the opening says; null: nothing asked
 };
 
 const Fixture kFixtures[] = {
-    {"viewport names a missing visual style", "msp.add_line((0, 0), (1, 1))",
+    {"viewport names a missing visual style", "R2018", "msp.add_line((0, 0), (1, 1))",
      "t = t.replace('AcDbViewportTableRecord\\n  2\\n*Active\\n', 'AcDbViewportTableRecord\\n  2\\n*Active\\n348\\nFFFFF\\n')",
      "1 references to missing objects were dropped."},
-    {"texts name a missing style",
+    {"texts name a missing style", "R2018",
      "msp.add_mtext('x', dxfattribs={'style': 'unicode2'}); msp.add_text('y', dxfattribs={'style': 'unicode2'})",
      "pass", "2 entities named styles missing from the tables and now use Standard."},
+    {"layouts and block records without owners", "R2000",
+     "msp.add_line((0, 0), (1, 1)); doc.layout('Layout1').add_circle((1, 1), 1)",
+     "t = re.sub(r'(\\n  0\\nLAYOUT\\n  5\\n[0-9A-F]+\\n)330\\n[0-9A-F]+\\n', r'\\1', t)\n"
+     "t = re.sub(r'(\\n  0\\nBLOCK_RECORD\\n  5\\n[0-9A-F]+\\n)330\\n[0-9A-F]+\\n', r'\\1', t)",
+     nullptr},
+    {"insert with a zero scale", "R2000",
+     "b = doc.blocks.new('B'); b.add_line((0, 0), (1, 0)); msp.add_blockref('B', (0, 0)).dxf.zscale = 0.5",
+     "t = t.replace(' 43\\n0.5\\n', ' 43\\n0.0\\n')", nullptr},
 };
 
 } // namespace
@@ -35,10 +44,10 @@ const Fixture kFixtures[] = {
 TEST(DxfForeignFiles, OpenAndSaveKeepTheEntities)
 {
     const std::string dir = dxftest::temp_dir("foreign");
-    std::string script = "import ezdxf, sys\n";
+    std::string script = "import ezdxf, re, sys\n";
     for (size_t i = 0; i < std::size(kFixtures); ++i) {
         const std::string path = dir + "/src" + std::to_string(i) + ".dxf";
-        script += "doc = ezdxf.new('R2018')\nmsp = doc.modelspace()\n" + std::string(kFixtures[i].make) + "\n";
+        script += "doc = ezdxf.new('" + std::string(kFixtures[i].version) + "')\nmsp = doc.modelspace()\n" + std::string(kFixtures[i].make) + "\n";
         script += "doc.saveas('" + path + "')\nt = open('" + path + "').read()\n" + kFixtures[i].edit + "\n";
         script += "open('" + path + "', 'w').write(t)\n";
     }
@@ -47,7 +56,8 @@ TEST(DxfForeignFiles, OpenAndSaveKeepTheEntities)
     ASSERT_EQ(dxftest::run_python(dir, script, "", &status), "made\n") << "python3-ezdxf is not available";
 
     std::string probe = "import ezdxf, sys\nfor p in sys.argv[1:]:\n"
-                        "    try:\n        print(sorted(e.dxftype() for e in ezdxf.readfile(p).modelspace()))\n"
+                        "    try:\n        doc = ezdxf.readfile(p)\n"
+                        "        print(sorted(e.dxftype() for e in doc.modelspace()), sorted((l.name, len(l)) for l in doc.layouts))\n"
                         "    except Exception as e:\n        print('error', e)\n";
     std::string args;
     for (size_t i = 0; i < std::size(kFixtures); ++i) {
@@ -57,7 +67,9 @@ TEST(DxfForeignFiles, OpenAndSaveKeepTheEntities)
         drawing_init(&d);
         char msg[4096] = "";
         EXPECT_TRUE(dxf_read_file_auto(src.c_str(), &d, msg, sizeof msg)) << msg;
-        EXPECT_NE(std::string(msg).find(kFixtures[i].notice), std::string::npos) << msg;
+        if (kFixtures[i].notice) {
+            EXPECT_NE(std::string(msg).find(kFixtures[i].notice), std::string::npos) << msg;
+        }
         msg[0] = 0;
         EXPECT_TRUE(dxf_save_file(out.c_str(), &d, 1032, msg, sizeof msg)) << msg;
         drawing_free(&d);
