@@ -1,6 +1,7 @@
 // The DXF reader's front end on small files made here: versions, code pages, files without a
 // header, sections it does not know, CLASSES and TABLES; and documents written by the DXF writer
 // read back in every version and both forms.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -174,7 +175,10 @@ TEST(DxfReaderFront, HeaderValuesAndSeed)
     ASSERT_EQ(r.error, "");
     const auto &h = *r.doc->Header();
     EXPECT_EQ(h.Version(), document::ACadVersion::AC1015);
-    EXPECT_GE(h.HandleSeed(), 1u);
+    // A seed of 0 names no handle: the next handle is the first one the document has not used.
+    uint64_t largest = 0;
+    for (const auto &o : r.doc->Objects()) largest = std::max(largest, o->Handle());
+    EXPECT_EQ(h.HandleSeed(), largest + 1);
     EXPECT_EQ(h.LineTypeScale(), 2.5);
     EXPECT_EQ(h.ModelSpaceExtMin().X, 1);
     EXPECT_EQ(h.ModelSpaceExtMin().Y, 2);

@@ -162,6 +162,7 @@ TEST_F(RepairFile, LayoutsAndBlockRecordsNameEachOther)
         } else {
             Put(c.bytes);
             EXPECT_NO_THROW(BinaryDxfRepair::Normalize(path_, *doc, false)) << c.name;
+            EXPECT_EQ(Get(), c.bytes) << c.name;
         }
     }
 }
@@ -268,8 +269,11 @@ TEST_F(RepairFile, EntitiesAreFoundByHandleIgnoringCase)
     // A DIMSTYLE is indexed by its 105: its 5 naming 2F does not count as the line's record.
     EXPECT_EQ(Refusal(Ascii({{0, "DIMSTYLE"}, {5, "2F"}, {105, "99"}, {0, "EOF"}}), *d.doc, false),
               "Ostrel cannot preserve entity LINE (2F) in this DXF version.");
-    Put(Ascii({{0, "DIMSTYLE"}, {105, "2F"}, {5, "1"}, {0, "LINE"}, {5, "1"}}));
-    BinaryDxfRepair::Normalize(path_, *d.doc, false);
+    // Indexed by its 105, the DIMSTYLE is the record of 2F: the file is accepted as it stands.
+    const std::string indexed = Ascii({{0, "DIMSTYLE"}, {105, "2F"}, {5, "1"}, {0, "LINE"}, {5, "1"}});
+    Put(indexed);
+    EXPECT_NO_THROW(BinaryDxfRepair::Normalize(path_, *d.doc, false));
+    EXPECT_EQ(Get(), indexed);
 }
 
 TEST_F(RepairFile, SeqendExtendedDataMovesToItsPolyline)

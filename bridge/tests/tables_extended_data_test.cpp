@@ -83,9 +83,19 @@ TEST(TablesExtendedData, RecordsFromValueKinds)
     } catch (const CadException &e) {
         EXPECT_EQ(e.Kind(), ErrorKind::NotSupported);
     }
-    // A typed record reads its own type only.
-    ExtendedDataReal r(1.5);
+    // A typed record reads its own type only: a raw value of another type is an invalid cast.
+    struct Retyped : ExtendedDataReal {
+        using ExtendedDataReal::ExtendedDataReal;
+        void Hold(DxfValue v) { setRawValue(std::move(v)); }
+    } r(1.5);
     EXPECT_EQ(r.Value(), 1.5);
+    r.Hold(DxfValue(std::string("x")));
+    try {
+        r.Value();
+        FAIL() << "a text read as a real";
+    } catch (const CadException &e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::InvalidCast);
+    }
 }
 
 TEST(TablesExtendedData, DictionaryByIdAndByName)
