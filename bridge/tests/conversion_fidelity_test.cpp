@@ -127,6 +127,14 @@ const std::vector<Row> &Rows()
          kAsciiBinaryAscii,
          "[(e.context.top_attachment, e.context.bottom_attachment) for e in msp.query('MULTILEADER')]",
          nullptr, nullptr},
+        {"attributes keep their alignment", "R2018",
+         "b = doc.blocks.new('TAG'); b.add_attdef('T', (0, 0), 'd', dxfattribs={'halign': 2, 'valign': 1, 'align_point': (3, 0)})\n"
+         "msp.add_blockref('TAG', (5, 5)).add_attrib('T', 'v', (5, 5), dxfattribs={'halign': 1, 'align_point': (6, 5)})",
+         nullptr,
+         kAsciiBinaryAscii,
+         "([(a.dxf.halign, a.dxf.valign) for i in msp.query('INSERT') for a in i.attribs], "
+         "[(a.dxf.halign, a.dxf.valign) for a in doc.blocks.get('TAG').query('ATTDEF')])",
+         nullptr, nullptr},
         {"drawing extents are written", "R2018",
          "msp.add_line((0, 0), (10, 5)); doc.header['$EXTMIN'] = (0, 0, 0); doc.header['$EXTMAX'] = (10, 5, 0)",
          nullptr,

@@ -1,5 +1,8 @@
 // Every class of the document model and the entities that has a DXF record name has a
-// descriptor that names it.
+// descriptor that names it, and every record kind python3-ezdxf (an outside reading) has a class
+// for has a descriptor here.
+#include <set>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include "entities/table_entity.h"
 #include "entities/text_entity.h"
 #include "entities/viewport.h"
+#include "ezdxf_support.h"
 
 using ostrel::document::ClassDescriptor;
 namespace d = ostrel::document;
@@ -241,4 +245,30 @@ TEST(DescriptorCoverage, ObjectsAnswerTheirDescriptorsNames)
         EXPECT_EQ(object->SubclassMarker(), descriptor->SubClass->ClassName);
         EXPECT_EQ(object->QualifiedName(), descriptor->QualifiedName);
     }
+}
+
+// The record kinds ezdxf knows are read here through descriptors of their own, but for the few this
+// library does not model (they are kept as unknown records).
+TEST(DescriptorCoverage, EveryRecordKindEzdxfKnowsHasADescriptor)
+{
+    std::istringstream names(ostrel_test::runPython(
+        "from ezdxf.entities import factory\nfor n in sorted(factory.ENTITY_CLASSES): print(n)\n"));
+    std::set<std::string> ezdxf;
+    for (std::string n; std::getline(names, n);) ezdxf.insert(n);
+    ASSERT_GT(ezdxf.size(), 50u) << "python3-ezdxf is not available";
+    std::set<std::string> ours;
+    for (const Row &row : kRows) ours.insert(row.descriptor().DxfName);
+    // CLASS is a header record; MLEADER is MULTILEADER's old name; TABLE the old ACAD_TABLE.
+    const std::set<std::string> notModelled = {"CLASS", "DGNDEFINITION", "DGNUNDERLAY", "DWFDEFINITION",
+                                               "DWFUNDERLAY", "HELIX", "IDBUFFER", "LARGE_RADIAL_DIMENSION",
+                                               "LAYER_FILTER", "LIGHT", "MLEADER", "MPOLYGON", "SUN",
+                                               "TABLE", "TRACE", "VBA_PROJECT"};
+    std::set<std::string> missing;
+    for (const std::string &n : ezdxf)
+        if (!ours.count(n) && !notModelled.count(n)) missing.insert(n);
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string m;
+        for (const auto &n : missing) m += n + " ";
+        return m;
+    }();
 }

@@ -1,5 +1,6 @@
 // Records written by python3-ezdxf (an outside reference) against the maps: every record's
-// markers, the codes under each marker, and a LINE read back through the maps.
+// markers, the codes under each marker (lines, points, rays, texts, attributes, hatches and the
+// tables), and a LINE read back through the maps.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +13,11 @@
 #include "document/dxf_map.h"
 #include "dxfmap_print.h"
 #include "entities/dxf_descriptors.h"
+#include "entities/attribute.h"
+#include "entities/hatch.h"
 #include "entities/line.h"
+#include "entities/mtext.h"
+#include "entities/text_entity.h"
 #include "io/number_format.h"
 #include "ezdxf_support.h"
 
@@ -37,6 +42,20 @@ p = msp.add_polyline2d([(0, 0), (1, 0), (1, 1)], format="xy")
 p.vertices[0].dxf.bulge = 0.5
 p.vertices[0].dxf.start_width = 0.1
 p.vertices[0].dxf.end_width = 0.2
+msp.add_point((1, 2), dxfattribs={"angle": 30, "thickness": 1})
+msp.add_ray((0, 0), (1, 1))
+msp.add_xline((0, 0), (0, 1))
+msp.add_text("abc", dxfattribs={"height": 2, "rotation": 10, "width": 0.8, "oblique": 5,
+                                "halign": 1, "valign": 2, "align_point": (3, 4), "thickness": 1})
+msp.add_mtext("line one\\Pline two", dxfattribs={"char_height": 2, "width": 30, "rotation": 5,
+                                                   "line_spacing_factor": 1.5})
+b = doc.blocks.new("TAG")
+b.add_attdef("T", (0, 0), "default", dxfattribs={"prompt": "Value?", "height": 1})
+msp.add_blockref("TAG", (5, 5)).add_attrib("T", "given", (5, 5), dxfattribs={"height": 1})
+h = msp.add_hatch(color=3)
+h.set_pattern_fill("ANSI31", scale=2)
+h.paths.add_polyline_path([(0, 0), (4, 0), (4, 4)])
+h.paths.add_edge_path().add_line((0, 0), (1, 0))
 s = io.StringIO()
 doc.write(s)
 print(s.getvalue())
@@ -115,9 +134,20 @@ TEST(DxfMapEzdxfTest, RecordsOfEzdxfFitTheMaps)
         {"LTYPE", &LineTypeDescriptor()},
         {"STYLE", &TextStyleDescriptor()},
         {"APPID", &AppIdDescriptor()},
+        {"POINT", &entities::PointDescriptor()},
+        {"RAY", &entities::RayDescriptor()},
+        {"XLINE", &entities::XLineDescriptor()},
+        {"TEXT", &entities::TextEntity::DxfDescriptor()},
+        {"MTEXT", &entities::MText::DxfDescriptor()},
+        {"ATTDEF", &entities::AttributeDefinition::DxfDescriptor()},
+        {"ATTRIB", &entities::AttributeEntity::DxfDescriptor()},
+        {"HATCH", &entities::Hatch::DxfDescriptor()},
     };
-    // Codes the readers take themselves: the paper-space flag and the layout name.
+    // Codes the readers take themselves: the paper-space flag and the layout name; in a HATCH its
+    // boundary paths and edges, pattern lines and seed points; in an attribute the repeated 72.
     const std::set<int> carriedElsewhere = {67, 410};
+    const std::set<int> hatchReaderCodes = {10, 20, 11, 21, 40, 42, 43, 44, 45, 46, 49, 50, 51, 53, 72,
+                                            73, 74, 78, 79, 92, 93, 94, 95, 96, 97, 330};
     std::map<std::string, int> seen;
     for (const auto &[name, pairs] : records(out)) {
         auto t = types.find(name);
@@ -127,7 +157,9 @@ TEST(DxfMapEzdxfTest, RecordsOfEzdxfFitTheMaps)
         DxfMap map = DxfMap::Create(*t->second);
         auto parts = byMarker(pairs);
         std::vector<std::string> markers;
-        for (size_t i = 1; i < parts.size(); ++i) markers.push_back(parts[i].first);
+        // A TEXT repeats its AcDbText marker before the vertical alignment.
+        for (size_t i = 1; i < parts.size(); ++i)
+            if (markers.empty() || markers.back() != parts[i].first) markers.push_back(parts[i].first);
         std::vector<std::string> ours;
         for (const auto &s : map.SubClasses()) ours.push_back(s.first);
         EXPECT_EQ(markers, ours) << name << " " << nameOf(pairs);
@@ -137,8 +169,9 @@ TEST(DxfMapEzdxfTest, RecordsOfEzdxfFitTheMaps)
                                                  : map.FindSubClass(marker);
             if (!m) continue;
             for (const Pair &p : codes)
-                EXPECT_TRUE(m->DxfProperties().ContainsKey(p.code) ||
-                            carriedElsewhere.count(p.code))
+                EXPECT_TRUE(m->DxfProperties().ContainsKey(p.code) || carriedElsewhere.count(p.code) ||
+                            (name == "HATCH" && marker == "AcDbHatch" && hatchReaderCodes.count(p.code)) ||
+                            (marker.rfind("AcDbAttribute", 0) == 0 && p.code == 72))
                     << name << " " << nameOf(pairs) << " marker '" << marker << "' code "
                     << p.code;
         }

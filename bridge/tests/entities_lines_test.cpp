@@ -117,20 +117,4 @@ TEST(EntitiesLines, CloneAndMapValues)
     Point p;
     rotation.SetValue(50, p, 0.25);
     EXPECT_EQ(p.Rotation(), 0.25);
-
-    struct Row {
-        document::DxfMap map;
-        const char *marker;
-        std::vector<int32_t> codes;
-    };
-    const Row rows[] = {
-        {document::DxfMap::Create<Point>(), "AcDbPoint", {10, 20, 30, 210, 220, 230, 39, 50}},
-        {document::DxfMap::Create<Ray>(), "AcDbRay", {10, 20, 30, 11, 21, 31}},
-        {document::DxfMap::Create<XLine>(), "AcDbXline", {10, 20, 30, 11, 21, 31}},
-    };
-    for (const Row &r : rows) {
-        ASSERT_NE(r.map.FindSubClass(r.marker), nullptr) << r.marker;
-        EXPECT_EQ(r.map.FindSubClass(r.marker)->DxfProperties().Keys(), r.codes) << r.marker;
-        EXPECT_NE(r.map.FindSubClass("AcDbEntity"), nullptr);
-    }
 }

@@ -387,8 +387,6 @@ TEST(TextCloneTest, ClonesOwnTheirState)
 
 namespace {
 
-std::vector<int32_t> codes(const document::DxfMapBase &map) { return map.DxfProperties().Keys(); }
-
 std::vector<std::string> markers(const DxfMap &map)
 {
     std::vector<std::string> names;
@@ -428,14 +426,11 @@ template <class T> void expectMapRoundTrip(const T &source, T &target)
 
 } // namespace
 
-TEST(TextDxfMapTest, RecordsHaveTheirMarkersAndCodes)
+TEST(TextDxfMapTest, RecordsHaveTheirMarkers)
 {
     const DxfMap text = DxfMap::Create<TextEntity>();
     EXPECT_EQ(text.Name(), "TEXT");
     EXPECT_EQ(markers(text), (std::vector<std::string>{"AcDbEntity", "AcDbText"}));
-    EXPECT_EQ(codes(*text.FindSubClass("AcDbText")),
-              (std::vector<int32_t>{1, 10, 20, 30, 11, 21, 31, 210, 220, 230, 39, 40, 41, 50, 51,
-                                    7, 71, 72, 73}));
     EXPECT_EQ(text.FindSubClass("AcDbText")->DxfProperties().At(7).ReferenceType(),
               document::DxfReferenceType::Name | document::DxfReferenceType::Optional);
 
@@ -443,22 +438,15 @@ TEST(TextDxfMapTest, RecordsHaveTheirMarkersAndCodes)
     EXPECT_EQ(attrib.Name(), "ATTRIB");
     EXPECT_EQ(markers(attrib),
               (std::vector<std::string>{"AcDbEntity", "AcDbText", "AcDbAttribute"}));
-    EXPECT_EQ(codes(*attrib.FindSubClass("AcDbAttribute")),
-              (std::vector<int32_t>{2, 70, 71, 74, 280}));
 
     const DxfMap attdef = DxfMap::Create<AttributeDefinition>();
     EXPECT_EQ(attdef.Name(), "ATTDEF");
     EXPECT_EQ(markers(attdef),
               (std::vector<std::string>{"AcDbEntity", "AcDbText", "AcDbAttributeDefinition"}));
-    EXPECT_EQ(codes(*attdef.FindSubClass("AcDbAttributeDefinition")),
-              (std::vector<int32_t>{3, 2, 70, 71, 74, 280}));
 
     const DxfMap mtext = DxfMap::Create<MText>();
     EXPECT_EQ(mtext.Name(), "MTEXT");
     EXPECT_EQ(markers(mtext), (std::vector<std::string>{"AcDbEntity", "AcDbMText"}));
-    EXPECT_EQ(codes(*mtext.FindSubClass("AcDbMText")),
-              (std::vector<int32_t>{1, 10, 20, 30, 11, 21, 31, 210, 220, 230, 40, 41, 42, 43, 44,
-                                    45, 46, 50, 63, 421, 430, 71, 72, 73, 90, 441, 7}));
 }
 
 TEST(TextDxfMapTest, MapsCarryEveryValueBetweenObjects)

@@ -145,6 +145,17 @@ bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &
         base.lockPointer = true;
         return true;
     }
+    case 72: {
+        // Some writers repeat a 72 of their own under the attribute's marker: the text part's
+        // alignment, when it gave one, stands.
+        auto &attribute = static_cast<io::CadAttributeTemplate &>(tmpl);
+        if (base.currentSubclass == tmpl.CadObject->SubclassMarker()) {
+            if (attribute.TextGaveHorizontalAlignment) return true;
+        } else {
+            attribute.TextGaveHorizontalAlignment = true;
+        }
+        return ReadTextEntity(base, tmpl, map, "AcDbText");
+    }
     default:
         if (base.tryAssignCurrentValue(*tmpl.CadObject, own)) return true;
         return ReadTextEntity(base, tmpl, map, "AcDbText");

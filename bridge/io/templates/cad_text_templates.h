@@ -33,6 +33,8 @@ public:
 
     // The multiline text embedded in the attribute; built only through the attribute.
     std::shared_ptr<CadTextEntityTemplate> MTextTemplate;
+    // Whether the text part (before the attribute's own marker) gave the horizontal alignment.
+    bool TextGaveHorizontalAlignment = false;
 
 protected:
     void build(CadDocumentBuilder &builder) override;
