@@ -2,7 +2,7 @@
 // in well under a second.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,9 +22,18 @@ constexpr double kSlowdown = 8;  // the sanitizer tree runs the same work severa
 constexpr double kSlowdown = 1;
 #endif
 
-double seconds_since(std::chrono::steady_clock::time_point start)
+// The bounds below are about how the work grows, so they are taken on this thread's processor
+// time: a machine busy with other tests does not move them.
+double cpu_seconds()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double seconds_since(double start)
+{
+    return cpu_seconds() - start;
 }
 
 struct DrawingBox {
@@ -67,7 +76,7 @@ TEST(Limits, DeeplyNestedBlocksOpenMeasureAndDraw)
     ASSERT_LT(text.size(), 4096u);
     DrawingBox box;
     std::string msg;
-    auto start = std::chrono::steady_clock::now();
+    double start = cpu_seconds();
     ASSERT_TRUE(dxftest::read_text(text, &box.d, &msg)) << msg;
     Box2 exact = drawing_extents(&box.d, false);
     Box2 quick = drawing_projected_extents(&box.d, 0);
@@ -96,7 +105,7 @@ TEST(Limits, DeeplyNestedBlocksOpenMeasureAndDraw)
     EXPECT_GE(g_segments, 37);
     EXPECT_LT(g_segments, 100000);
     // A block holding the top one nests too deep, found without walking every path.
-    start = std::chrono::steady_clock::now();
+    start = cpu_seconds();
     EXPECT_TRUE(block_references_name(&box.d, block_lookup(&box.d, "B12"), "B0", 0));
     EXPECT_FALSE(block_references_name(&box.d, block_lookup(&box.d, "B12"), "OTHER", 0));
     EXPECT_LT(seconds_since(start), 0.1 * kSlowdown);
@@ -121,7 +130,7 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
     std::string source = dir + "/source.dxf";
     dxftest::write_file(source, dxftest::dxf_file("", tables, "", entities));
     char open_msg[512] = "";
-    auto start = std::chrono::steady_clock::now();
+    double start = cpu_seconds();
     // Read without the guard's time limit: the sanitizer tree runs many times slower; the bound below
     // is what this test checks.
     ASSERT_TRUE(dxf_load(source.c_str(), &box.d, 0, open_msg, sizeof open_msg)) << open_msg;
@@ -132,7 +141,7 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
     EXPECT_EQ(box.d.entities.items[n - 1].layer, n);
     std::string path = dir + "/layers.dxf";
     char save_msg[512] = "";
-    start = std::chrono::steady_clock::now();
+    start = cpu_seconds();
     EXPECT_TRUE(dxf_save_file_2018(path.c_str(), &box.d, save_msg, sizeof save_msg)) << save_msg;
     EXPECT_LT(seconds_since(start), 5.0 * kSlowdown);  // was cut off by the 30 s limit
     DrawingBox back;
