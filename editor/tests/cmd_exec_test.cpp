@@ -110,6 +110,14 @@ TEST(Executor, UnknownWordsAndLongWords)
 
 TEST(Executor, SelectionFirstCommands)
 {
+    {
+        // The text after the command word reaches the selection step as one input: a pick at 10,10.
+        Doc g;
+        g.add_line(Vec3{10, 10, 0}, Vec3{20, 10, 0});
+        g.run("MOVE 10,10");
+        EXPECT_TRUE(g.doc->selecting_objects);
+        EXPECT_EQ(g.doc->drawing.entities.items[0].selected, 1);
+    }
     Doc f;
     f.add_line(Vec3{0, 0, 0}, Vec3{5, 0, 0});
     f.run("MOVE 10,10");
@@ -326,27 +334,17 @@ TEST(Executor, EveryCommandTableRowStarts)
             if (running && (row->flags & CMD_SELECTION_FIRST) && !selected) {
                 EXPECT_TRUE(f.doc->selecting_objects) << row->name;
             }
+            // A row of the table is a command the engine knows and has built.
+            for (int32_t k = before; k < f.doc->log_count; ++k) {
+                const std::string line = f.doc->message_log[k];
+                EXPECT_EQ(line.find("Unknown command"), std::string::npos) << row->name << ": " << line;
+                EXPECT_EQ(line.find("not available"), std::string::npos) << row->name << ": " << line;
+            }
             f.run("");
         }
     }
     command_cancel_deselect(f.doc);
     EXPECT_STREQ(f.doc->prompt, "Command:");
-}
-
-// A headless script draws a line end to end.
-TEST(Executor, ScriptDrawsALine)
-{
-    app_test::TempDir dir;
-    Doc f;
-    app_test::write_file(dir / "line.scr", "LINE\n0,0\n10,0\n\n");
-    ASSERT_TRUE(script_run(f.doc, (dir / "line.scr").c_str()));
-    ASSERT_EQ(f.doc->drawing.entities.count, 1u);
-    const EntityRecord &e = f.doc->drawing.entities.items[0];
-    EXPECT_EQ(e.type, ENTITY_LINE);
-    EXPECT_EQ(e.p0.x, 0);
-    EXPECT_EQ(e.p1.x, 10);
-    EXPECT_STREQ(f.doc->command_name, "");
-    EXPECT_STREQ(f.doc->last_command, "LINE");
 }
 
 TEST(Executor, ModulePicksAnEntityForTheStep)
@@ -373,26 +371,11 @@ TEST(Executor, ModulePicksAnEntityForTheStep)
     EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_UNSUPPORTED);
     f.run("O");
     EXPECT_EQ(f.doc->command_step, 10);
-    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_INVALID_ARGUMENT);  // measuring is not built
-}
-
-// The program runs a script headless and prints the command echoes and messages.
-TEST(Executor, HeadlessProgramRunsAScript)
-{
-    app_test::TempDir home;
-    app_test::write_file(home / "s.scr", "LINE\n0,0\n10,0\n\ngrid maybe\nOSNAP END,MID\nFOO\n");
-    app_test::RunResult r = app_test::run(app_test::program(home) + " --headless --script '" + (home / "s.scr") +
-                                          "' --export '" + (home / "out.dxf") + "'");
-    EXPECT_EQ(r.status, 0) << r.out;
-    app_test::RunResult types = app_test::run(
-        "/usr/bin/python3 -c \"import sys, ezdxf; print([e.dxftype() for e in ezdxf.readfile(sys.argv[1]).modelspace()])\" '" +
-            (home / "out.dxf") + "'",
-        false);
-    EXPECT_EQ(types.out, "['LINE']\n");
-    for (const char *line : {"Command: LINE\n", "First point: 0,0\n", "Specify next point or [Undo]: 10,0\n",
-                             "GRID accepts ON or OFF.\n", "Object snap modes updated.\n",
-                             "Unknown command: FOO. F1 lists commands.\n"})
-        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    EXPECT_EQ(command_pick_entity(f.doc, free_handle), KV_E_INVALID_ARGUMENT);  // an open line encloses nothing
+    EntityRecord circle = entity_init(ENTITY_CIRCLE, 0);
+    circle.radius = 2;
+    const uint64_t circle_handle = entity_list_append(&f.doc->drawing.entities, circle)->handle;
+    EXPECT_EQ(command_pick_entity(f.doc, circle_handle), KV_OK);
 }
 
 // Every command takes a run of typical answers, clicks and Enters without crashing, and the
@@ -416,36 +399,6 @@ TEST(Executor, EveryCommandSurvivesTypicalInput)
             ASSERT_NE(f.doc->prompt[0], 0) << row->name;
         }
     }
-}
-
-// A scripted LINE reaches the saved DXF: read back by the editor and by ezdxf.
-TEST(Executor, ScriptedLineIsInTheSavedFile)
-{
-    app_test::TempDir dir;
-    Doc f;
-    app_test::write_file(dir / "line.scr", "LINE\n0,0\n10,0\n\n");
-    ASSERT_TRUE(script_run(f.doc, (dir / "line.scr").c_str()));
-    ASSERT_EQ(f.doc->drawing.entities.count, 1u);
-    std::string path = dir / "line.dxf";
-    char msg[512] = "";
-    ASSERT_TRUE(drawing_file_save(path.c_str(), &f.doc->drawing, 1, 0, msg, sizeof msg)) << msg;
-    ASSERT_TRUE(app_test::exists(path)) << msg;
-
-    Drawing *back = (Drawing *)std::calloc(1, sizeof(Drawing));
-    drawing_init(back);
-    ASSERT_TRUE(drawing_file_open_auto(path.c_str(), back, msg, sizeof msg)) << msg;
-    ASSERT_EQ(back->entities.count, 1u);
-    EXPECT_EQ(back->entities.items[0].type, ENTITY_LINE);
-    EXPECT_EQ(back->entities.items[0].p1.x, 10);
-    drawing_release(back);
-
-    app_test::write_file(dir / "check.py",
-                         "import sys, ezdxf\n"
-                         "doc = ezdxf.readfile(sys.argv[1])\n"
-                         "lines = doc.modelspace().query('LINE')\n"
-                         "print(len(lines), lines[0].dxf.start.x, lines[0].dxf.end.x)\n");
-    app_test::RunResult r = app_test::run("/usr/bin/python3 '" + (dir / "check.py") + "' '" + path + "'", false);
-    EXPECT_EQ(r.out, "1 0.0 10.0\n");
 }
 
 TEST(Executor, EnterDefaultsOfRunningCommands)
@@ -516,4 +469,48 @@ TEST(Executor, SnapIsOneSwitchOfTheProcess)
     b.run("SNAP");
     EXPECT_EQ(b.last_log(), "SNAP OFF");
     EXPECT_EQ(snap_to_grid, 0);
+}
+
+// A scripted LINE reaches the saved DXF by both routes, run in the editor and run by the program
+// headless; the editor and ezdxf read the saved line back.
+TEST(Executor, ScriptedLineIsInTheSavedFile)
+{
+    app_test::TempDir dir;
+    app_test::write_file(dir / "line.scr", "LINE\n0,0\n10,0\n\ngrid maybe\nOSNAP END,MID\nFOO\n");
+    app_test::write_file(dir / "check.py",
+                         "import sys, ezdxf\n"
+                         "doc = ezdxf.readfile(sys.argv[1])\n"
+                         "print([(e.dxftype(), e.dxf.start.x, e.dxf.end.x) for e in doc.modelspace()])\n");
+    for (const bool program : {false, true}) {
+        SCOPED_TRACE(program ? "headless program" : "in the editor");
+        const std::string path = dir / (program ? "program.dxf" : "editor.dxf");
+        if (program) {
+            app_test::RunResult r = app_test::run(app_test::program(dir) + " --headless --script '" + (dir / "line.scr") +
+                                                  "' --export '" + path + "'");
+            EXPECT_EQ(r.status, 0) << r.out;
+            for (const char *line : {"Command: LINE\n", "First point: 0,0\n", "Specify next point or [Undo]: 10,0\n",
+                                     "GRID accepts ON or OFF.\n", "Object snap modes updated.\n",
+                                     "Unknown command: FOO. F1 lists commands.\n"})
+                EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+        } else {
+            Doc f;
+            ASSERT_TRUE(script_run(f.doc, (dir / "line.scr").c_str()));
+            EXPECT_STREQ(f.doc->command_name, "");
+            EXPECT_STREQ(f.doc->last_command, "LINE");
+            ASSERT_EQ(f.doc->drawing.entities.count, 1u);
+            char msg[512] = "";
+            ASSERT_TRUE(drawing_file_save(path.c_str(), &f.doc->drawing, 1, 0, msg, sizeof msg)) << msg;
+        }
+        Drawing *back = (Drawing *)std::calloc(1, sizeof(Drawing));
+        drawing_init(back);
+        char msg[512] = "";
+        ASSERT_TRUE(drawing_file_open_auto(path.c_str(), back, msg, sizeof msg)) << msg;
+        ASSERT_EQ(back->entities.count, 1u);
+        EXPECT_EQ(back->entities.items[0].type, ENTITY_LINE);
+        EXPECT_EQ(back->entities.items[0].p0.x, 0);
+        EXPECT_EQ(back->entities.items[0].p1.x, 10);
+        drawing_release(back);
+        app_test::RunResult r = app_test::run("/usr/bin/python3 '" + (dir / "check.py") + "' '" + path + "'", false);
+        EXPECT_EQ(r.out, "[('LINE', 0.0, 10.0)]\n") << "python3-ezdxf reads " << path;
+    }
 }
