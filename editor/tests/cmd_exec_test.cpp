@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "app/command_table.h"
 #include "app/options.h"
@@ -383,6 +384,11 @@ TEST(Executor, ModulePicksAnEntityForTheStep)
 TEST(Executor, EveryCommandSurvivesTypicalInput)
 {
     const char *const inputs[] = {"0,0", "10,5", "", "A", "3", "@2<45", "FROM", "1,1", "@1,0", "foo", "", "", "?"};
+    // Commands that save take these answers as file names: they land in a folder of the test's own.
+    app_test::TempDir dir;
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
     Doc f;
     for (int i = 0; i < command_ref_count(); ++i) {
         const CommandRef *row = command_ref_at(i);
@@ -399,6 +405,7 @@ TEST(Executor, EveryCommandSurvivesTypicalInput)
             ASSERT_NE(f.doc->prompt[0], 0) << row->name;
         }
     }
+    EXPECT_EQ(chdir(here), 0);
 }
 
 TEST(Executor, EnterDefaultsOfRunningCommands)

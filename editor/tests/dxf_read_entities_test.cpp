@@ -108,6 +108,25 @@ TEST(DxfReadEntities, SplinesWipeoutsAndDimensions)
                "0\nDIMENSION\n2\n*D1\n70\n2\n10\n0\n20\n0\n"
                "0\nINSERT\n2\n*D1\n66\n1\n0\nATTRIB\n2\nTAG\n1\nv\n0\nSEQEND\n");
     ASSERT_FALSE(r.ok); // the INSERT names a block the file lacks
+    EXPECT_EQ(r.msg, "DXF references an undefined block: *D1");
+    {
+        // With its block defined the INSERT reads with its attribute; the SEQEND is kept as read.
+        Drawing d;
+        drawing_init(&d);
+        std::string msg;
+        ASSERT_TRUE(dxftest::read_text(dxf_file(v2000(), "", "0\nBLOCK\n2\n*D1\n70\n1\n10\n0\n20\n0\n0\nENDBLK\n",
+                                                "0\nINSERT\n2\n*D1\n66\n1\n0\nATTRIB\n2\nTAG\n1\nv\n0\nSEQEND\n"),
+                                       &d, &msg))
+            << msg;
+        ASSERT_EQ(d.entities.count, 3u);
+        EXPECT_EQ(d.entities.items[0].type, ENTITY_INSERT);
+        EXPECT_STREQ(d.entities.items[0].name, "*D1");
+        EXPECT_EQ(d.entities.items[1].type, ENTITY_ATTRIB);
+        EXPECT_STREQ(d.entities.items[1].name, "TAG");
+        EXPECT_STREQ(d.entities.items[1].text, "v");
+        EXPECT_EQ(d.entities.items[2].type, ENTITY_PROXY);
+        drawing_free(&d);
+    }
     Read ok("",
             "0\nSPLINE\n71\n3\n" + knots8 + ctrl + "0\nSPLINE\n71\n3\n" + knots7 + ctrl + fit + "0\nSPLINE\n71\n3\n" +
                 knots7 + ctrl + "11\n1\n21\n1\n" +

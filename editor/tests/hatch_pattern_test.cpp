@@ -84,8 +84,8 @@ TEST(HatchPatterns, EveryPatternPreviews) {
       const EntityRecord &l = out.list.items[k];
       ASSERT_EQ(l.type, ENTITY_LINE);
       // Every dash lies in the preview square.
-      EXPECT_TRUE(l.p0.x > -1e-9 && l.p0.x < 80 + 1e-9 && l.p1.y > -1e-9 && l.p1.y < 80 + 1e-9)
-          << hatch_pattern_name(i);
+      for (double v : {l.p0.x, l.p0.y, l.p1.x, l.p1.y})
+        EXPECT_TRUE(v > -1e-9 && v < 80 + 1e-9) << hatch_pattern_name(i) << " " << v;
     }
   }
 }
@@ -149,7 +149,8 @@ TEST(HatchPatterns, DotsScaleWithThePattern) {
 }
 
 TEST(HatchPatterns, DashedLinesAreAnchoredAtTheLineBase) {
-  // DASH over [-10, 10]: dashes of 3.175 start at multiples of 6.35 from the base.
+  // Dashes and gaps of 2 along y = 1.5 over [-10, 10]: the dashes start at multiples of 4 from the
+  // line's base at x = 0.
   PlaneSegment sq[4] = {plane_segment_line(Vec3{-10, 1, 0}, Vec3{10, 1, 0}),
                         plane_segment_line(Vec3{10, 1, 0}, Vec3{10, 2, 0}),
                         plane_segment_line(Vec3{10, 2, 0}, Vec3{-10, 2, 0}),
@@ -160,7 +161,7 @@ TEST(HatchPatterns, DashedLinesAreAnchoredAtTheLineBase) {
   Lines out;
   char msg[128];
   ASSERT_TRUE(hatch_pattern_lines(sq, 4, &fam, 1, &out.list, msg, sizeof msg, 0, 1, identity()));
-  ASSERT_EQ(out.list.count, 5u);  // line y = 1.5: dashes [-10,-8] clipped from [-12,-10]... [8,10]
+  ASSERT_EQ(out.list.count, 5u);  // [-8,-6], [-4,-2], [0,2], [4,6], [8,10]
   EXPECT_NEAR(out.list.items[0].p0.x, -8, 1e-12);
   EXPECT_NEAR(out.list.items[0].p1.x, -6, 1e-12);
   EXPECT_NEAR(out.list.items[4].p0.x, 8, 1e-12);

@@ -183,6 +183,12 @@ TEST(TrimExtend, EllipsesAndBlockEdges)
     add(b, line({0, 0, 0}, {10, 0, 0}));
     EntityRecord ins = insert("POST", {4, 0, 0}, false);
     entity_list_append_new(b.space(), ins);
+    EntityRecord text = entity_init(ENTITY_TEXT, 0);  // a text standing across the line at x = 6
+    text.p0 = {6, -0.5, 0};
+    text.text_height = 1;
+    text.rotation = 90;
+    entity_set_text(&text, "WALL");
+    add(b, text);
     ASSERT_TRUE(trim_extend(b.doc.get(), 0, 1, msg, sizeof msg, {8, 0, 0})) << msg;
     EXPECT_NEAR(b.at(0).p1.x, 4, 1e-9);
 }
