@@ -9,7 +9,6 @@
 #include "ops/array.h"
 #include "ops/explode.h"
 #include "ops/hatch.h"
-#include "ops/stretch.h"
 #include "ops_support.h"
 
 using namespace opstest;
@@ -253,7 +252,7 @@ TEST(Array, RectangularAndRefusals)
     EXPECT_STREQ(msg, "Select visible, unlocked objects before Array.");
 }
 
-TEST(Explode, HatchBecomesItsDisplayPiecesAndStretchMovesIt)
+TEST(Explode, HatchBecomesItsDisplayPieces)
 {
     Doc f;
     Drawing *d = f.d();
@@ -266,18 +265,6 @@ TEST(Explode, HatchBecomesItsDisplayPiecesAndStretchMovesIt)
     ASSERT_GT(pieces, 2u);
     h.colour = 5;
     h.selected = 1;
-
-    // STRETCH with the hatch's centre inside the window moves the hatch; outside, nothing changes.
-    Drawing moved;
-    drawing_init(&moved);
-    entity_list_append(&moved.entities, entity_clone(&h));
-    const double outside[4] = {20, 20, 30, 30}, around_centre[4] = {4, 4, 6, 6};
-    EXPECT_EQ(selection_stretch(&moved, outside, 0, Vec3{100, 0, 0}), 0u);
-    EXPECT_EQ(selection_stretch(&moved, around_centre, 0, Vec3{100, 0, 0}), 1u);
-    const EntityRecord &mh = moved.entities.items[0];
-    EXPECT_NEAR(mh.p0.x, 105, 1e-9);
-    EXPECT_NEAR(mh.hatch->display.items[0].p0.x, h.hatch->display.items[0].p0.x + 100, 1e-9);
-    drawing_free(&moved);
 
     entity_list_append(f.space(), h);
     f.at(0).selected = 0;

@@ -3,9 +3,11 @@
 
 #include <cmath>
 
+#include "model/hatch_data.h"
 #include "model/undo.h"
 #include "ops/block.h"
 #include "ops/grips.h"
+#include "ops/hatch.h"
 #include "ops/properties.h"
 #include "ops/stretch.h"
 #include "ops_support.h"
@@ -53,6 +55,31 @@ TEST(Stretch, CrossingWindowMovesInsideVerticesOnly)
     EXPECT_EQ(f.at(1).p1.y, 2);
     EXPECT_FALSE(doc_stretch(f.doc.get(), msg, sizeof msg, Vec3{0, 0, 0}));
     EXPECT_STREQ(msg, "Specify a nonzero finite displacement.");
+}
+
+// A hatch moves whole, display pieces too, when its centre is inside the window.
+TEST(Stretch, HatchMovesWithItsCentre)
+{
+    Doc f;
+    entity_list_append(f.space(), polyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}}, true));
+    EntityRecord h{};
+    char msg[512];
+    ASSERT_TRUE(hatch_from_selected(f.d(), Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{0, 1, 0}, &h, msg, sizeof msg)) << msg;
+    ASSERT_TRUE(hatch_set_pattern(&h, "ANSI31", msg, sizeof msg, 0, 1)) << msg;
+    h.selected = 1;
+
+    // STRETCH with the hatch's centre inside the window moves the hatch; outside, nothing changes.
+    Drawing moved;
+    drawing_init(&moved);
+    entity_list_append(&moved.entities, entity_clone(&h));
+    const double outside[4] = {20, 20, 30, 30}, around_centre[4] = {4, 4, 6, 6};
+    EXPECT_EQ(selection_stretch(&moved, outside, 0, Vec3{100, 0, 0}), 0u);
+    EXPECT_EQ(selection_stretch(&moved, around_centre, 0, Vec3{100, 0, 0}), 1u);
+    const EntityRecord &mh = moved.entities.items[0];
+    EXPECT_NEAR(mh.p0.x, 105, 1e-9);
+    EXPECT_NEAR(mh.hatch->display.items[0].p0.x, h.hatch->display.items[0].p0.x + 100, 1e-9);
+    drawing_free(&moved);
+    entity_destroy(&h);
 }
 
 TEST(Stretch, NothingInsideAndWindowSelection)
