@@ -210,3 +210,13 @@ int32_t document_undo_redo(uint64_t document_id, bool redo);
 int32_t document_set_overlay(uint64_t document_id, const ApiEntity *items, uint64_t count);
 int32_t document_set_display_options(uint64_t document_id, uint32_t mask, int32_t load_case, int *out_mask,
                                      int *out_load_case);
+
+// The store's access to drawings (module_store.cpp).
+// The drawing reads see: the working copy while a transaction is open; 0, 100, 106, 116.
+int32_t document_read_drawing(uint64_t document_id, Drawing **out);
+// The working copy of an open transaction on that document; another document drops the
+// transaction (100); 110 when there is none.
+int32_t transaction_drawing_for_write(uint64_t transaction_id, uint64_t document_id, Drawing **out);
+// Status 0 marks the transaction written (its commit posts the store event); any other status
+// drops it and is returned.
+int32_t transaction_mark_written(uint64_t transaction_id, int32_t status);

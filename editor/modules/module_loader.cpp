@@ -14,6 +14,7 @@
 #include "model/memory.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
+#include "modules/module_files.h"
 #include "modules/module_host.h"
 
 ModuleRecord *g_modules;
@@ -322,6 +323,7 @@ void module_exit_handler()
         call_shutdown(m);
         module_discard(m);
     }
+    process_jobs_free_all();
     operations_free_all();
     commands_free_all();
     events_free_all();

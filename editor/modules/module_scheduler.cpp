@@ -6,6 +6,7 @@
 #include "app/message_log.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
+#include "modules/module_files.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
 
@@ -146,6 +147,7 @@ void operation_finish(OperationRecord *r, int32_t status)
         if (status == KV_OK) status = KV_E_TRANSACTION;
     }
     if (r->event_wait) event_waits_remove_job(r->id);
+    if (r->job) process_job_stop(r->id);
     r->status = status;
     r->finished = 1;
     r->finishing = 0;
@@ -165,6 +167,7 @@ void operation_finish(OperationRecord *r, int32_t status)
 void operation_scheduler_run()
 {
     ++g_host.pump_depth;
+    process_jobs_poll();
     event_waits_poll();
     for (uint32_t round = 0; round < kSchedulerRounds; ++round) {
         bool progress = false;

@@ -1,29 +1,12 @@
-// Stand-ins for the module services whose store, files, processes, table export and user
-// interface are not built yet: each reports that it is not available, never success.
+// Stand-ins for the module services whose table export and user interface are not built yet: each reports that it is not available, never success.
 #include <cstring>
 
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_host.h"
-#include "modules/module_store.h"
 #include "modules/service_seams.h"
 
-double store_read_number(const char *, const char *, double default_value)
-{
-    return default_value;
-}
 
-// No drawing store: every key reads as unsupported.
-int32_t store_read_drawing(const Drawing *, const char *, const char *, Value *)
-{
-    return KV_E_UNSUPPORTED;
-}
-
-// No process jobs exist yet.
-bool process_jobs_running()
-{
-    return false;
-}
 
 namespace {
 
@@ -76,12 +59,6 @@ const UiApi kUiApi = {table(10),      api_ui_available, ui_unavailable, unavaila
 
 const OverlayApi kOverlayApi = {table(2), ui_unavailable, api_overlay_clear};
 
-const FileApi kFileApi = {table(6),    unavailable, release_nothing<FileBuffer *>, unavailable, unavailable,
-                          unavailable, unavailable};
-
-const ProcessApi kProcessApi = {table(2), unavailable, unavailable};
 
 const TableExportApi kTableExportApi = {table(1), unavailable};
-
-const StoreApi kStoreApi = {table(4), unavailable, unavailable, unavailable, release_nothing<StoreRecord *>};
 
