@@ -1,15 +1,22 @@
 // One module scheduler pass over 4,096 live records (an operation and its 4,095 jobs): idle,
 // and with every job posting an intermediate result to its parent; one module transaction
-// (begin, entity_add of a LINE, commit) on a drawing of 200,000 entities.
+// (begin, entity_add of a LINE, commit) on a drawing of 200,000 entities; the table export PDF of
+// 10,000 rows by 8 columns.
 #include <benchmark/benchmark.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/document.h"
+#include "model/cxf_font.h"
 #include "model/undo.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
+#include "modules/module_files.h"
 
 namespace {
 
@@ -123,8 +130,96 @@ void BM_TransactionAddCommit(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * int64_t(doc->drawing.entities.count));
 }
 
+// Finds build/fonts from the benchmark's own folder (build/bench).
+void set_font_dir()
+{
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return;
+    exe[n] = 0;
+    if (char *slash = strrchr(exe, '/')) slash[1] = 0;
+    font_dir_set((std::string(exe) + "../").c_str());
+}
+
+// Rows of 8 cells laid out and assembled as the table PDF in memory: one character a cell
+// (range 1 = 0), or names, integers, reals and a two-line note (range 1 = 1). The stroke font
+// draws a character in about eight segments of 36 bytes, so 10,000 rows of realistic cells
+// would pass the 64 MiB output limit.
+void BM_TablePdf(benchmark::State &state)
+{
+    set_font_dir();
+    if (!font_available("Standard.cxf")) {
+        state.SkipWithError("fonts/Standard.cxf is missing");
+        return;
+    }
+    const int kRows = int(state.range(0));
+    const bool realistic = state.range(1) != 0;
+    constexpr int kColumns = 8;
+    std::vector<std::string> texts;
+    texts.reserve(kRows * 2);
+    std::vector<Value> cells(size_t(kRows) * kColumns), rows(kRows), titles(kColumns);
+    for (int r = 0; r < kRows; ++r) {
+        texts.push_back("Member B" + std::to_string(r));
+        texts.push_back("Checked\nrow " + std::to_string(r % 97));
+    }
+    for (int r = 0; r < kRows; ++r) {
+        Value *row = &cells[size_t(r) * kColumns];
+        for (int c = 0; c < kColumns; ++c) {
+            Value &v = row[c];
+            v = Value{};
+            if (!realistic) {
+                static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+                v.kind = VALUE_STRING;
+                v.u.string.data = const_cast<char *>(kLetters + (r + c) % 36);
+                v.u.string.length = 1;
+            } else if (c == 0 || c == 7) {
+                const std::string &t = texts[size_t(r) * 2 + (c == 7)];
+                v.kind = VALUE_STRING;
+                v.u.string.data = const_cast<char *>(t.c_str());
+                v.u.string.length = t.size();
+            } else if (c % 2) {
+                v.kind = VALUE_INT;
+                v.u.integer = int64_t(r) * c;
+            } else {
+                v.kind = VALUE_REAL;
+                v.u.real = r * 0.125 + c;
+            }
+        }
+        rows[size_t(r)].kind = VALUE_ARRAY;
+        rows[size_t(r)].u.array.items = row;
+        rows[size_t(r)].u.array.count = kColumns;
+    }
+    for (Value &t : titles) {
+        t = Value{};
+        t.kind = VALUE_STRING;
+        t.u.string.data = const_cast<char *>("Column");
+        t.u.string.length = 6;
+    }
+    Value columns{}, body{};
+    columns.kind = body.kind = VALUE_ARRAY;
+    columns.u.array.items = titles.data();
+    columns.u.array.count = kColumns;
+    body.u.array.items = rows.data();
+    body.u.array.count = kRows;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        char *out = nullptr;
+        uint64_t length = 0;
+        int32_t st = table_export_bytes(&columns, &body, "Member checks", 3, &out, &length);
+        if (st != KV_OK) {
+            state.SkipWithError(("export failed: " + std::to_string(st)).c_str());
+            return;
+        }
+        bytes = length;
+        free(out);
+    }
+    state.counters["pdf_MB"] = double(bytes) / 1e6;
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_TablePdf)->Args({10000, 0})->Args({1000, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransactionAddCommit)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchedulerPassIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SchedulerPassDeliveries)->UseRealTime()->Unit(benchmark::kMicrosecond);

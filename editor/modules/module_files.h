@@ -40,6 +40,11 @@ bool api_path_copy(const char *text, uint64_t length, char *destination, size_t 
 // 108, 113, 117.
 int32_t file_write_atomic(const char *destination, const void *bytes, uint64_t size, uint32_t mode);
 
+// The bytes of a table export (format 1 CSV, 2 HTML, 3 PDF) of any size, built in memory
+// without the interface's cell limit (benchmarks); 0 or the first failure, *out freed with free.
+int32_t table_export_bytes(const Value *columns, const Value *rows, const char *title, uint32_t format, char **out,
+                           uint64_t *length);
+
 // Drains the children's output, completes the jobs of those that ended or ran out of time.
 void process_jobs_poll();
 // Kills and frees the child of the job, completing nothing.

@@ -1,12 +1,11 @@
-// Stand-ins for the module services whose table export and user interface are not built yet: each reports that it is not available, never success.
+// Stand-ins for the module user-interface services, not built yet: each reports that it is not
+// available, never success.
 #include <cstring>
 
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_host.h"
 #include "modules/service_seams.h"
-
-
 
 namespace {
 
@@ -21,11 +20,6 @@ int32_t unavailable(Args...)
 {
     int32_t st = api_thread_check();
     return st != KV_OK ? st : KV_E_UNSUPPORTED;
-}
-
-template <typename... Args>
-void release_nothing(Args...)
-{
 }
 
 int32_t api_ui_available(uint64_t document_id, int *out)
@@ -59,6 +53,4 @@ const UiApi kUiApi = {table(10),      api_ui_available, ui_unavailable, unavaila
 
 const OverlayApi kOverlayApi = {table(2), ui_unavailable, api_overlay_clear};
 
-
-const TableExportApi kTableExportApi = {table(1), unavailable};
 
