@@ -147,10 +147,10 @@ void dxf_capture_reserve(FILE *f, uint64_t groups, size_t bytes)
     DxfGroupTable *t = capture.t;
     if (t->count != 0 || t->image_size != 0)
         return;
-    if (groups > kDxfMaxGroups)
-        groups = kDxfMaxGroups;
-    if (bytes > kDxfMaxGroupMemory)
-        bytes = kDxfMaxGroupMemory;
+    if (groups > dxf_group_limits().groups)
+        groups = dxf_group_limits().groups;
+    if (bytes > dxf_group_limits().memory)
+        bytes = dxf_group_limits().memory;
     if (groups > t->capacity) {
         t->items = (DxfTableGroup *)mem_realloc_checked(t->items, groups * sizeof(DxfTableGroup));
         mem_hint_huge(t->items, groups * sizeof(DxfTableGroup));
@@ -180,8 +180,10 @@ bool dxf_capture_group(FILE *f, int code, const char *value, size_t len, bool cl
         cut_pending(false);
         return true;
     }
-    if (t->text_total + len + 1 + 16 * (t->count + 1) > kDxfMaxGroupMemory) {
-        fail("DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");
+    if (t->text_total + len + 1 + 16 * (t->count + 1) > dxf_group_limits().memory) {
+        char text[160];
+        dxf_group_limit_message(text, sizeof text, true, t->count + 1);
+        fail(text);
         return true;
     }
     char *p = reserve(len + 16);
@@ -204,8 +206,11 @@ bool dxf_capture_group(FILE *f, int code, const char *value, size_t len, bool cl
     g.length = (uint32_t)len;
     g.value = (char *)(uintptr_t)offset;
     capture.line += 2;
-    if (t->count > kDxfMaxGroups)
-        fail("DXF exceeds ten million groups.");
+    if (t->count > dxf_group_limits().groups) {
+        char text[160];
+        dxf_group_limit_message(text, sizeof text, false, t->count);
+        fail(text);
+    }
     return true;
 }
 
@@ -251,7 +256,7 @@ bool dxf_capture_append(FILE *f, const DxfGroupTable *part)
         return false;
     DxfGroupTable *t = capture.t;
     uint64_t count = t->count + part->count;
-    if (count > kDxfMaxGroups || t->text_total + part->text_total + 16 * count > kDxfMaxGroupMemory)
+    if (count > dxf_group_limits().groups || t->text_total + part->text_total + 16 * count > dxf_group_limits().memory)
         return false;
     if (part->count == 0)
         return true;

@@ -6,8 +6,10 @@
 #include "model/drawing.h"
 #include "model/kept_records.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <atomic>
@@ -15,6 +17,40 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+
+namespace {
+
+constexpr DxfGroupLimits kOpenLimits{kDxfMaxGroups, kDxfMaxGroupMemory, kDxfMaxFileImage, false};
+constexpr DxfGroupLimits kSaveLimits{kDxfSaveLimitFactor * kDxfMaxGroups, kDxfSaveLimitFactor * kDxfMaxGroupMemory,
+                                     kDxfSaveLimitFactor * kDxfMaxFileImage, true};
+// Saves running in the process; their worker threads capture parts under the same limits.
+std::atomic<int> saves_running{0};
+
+} // namespace
+
+const DxfGroupLimits &dxf_group_limits()
+{
+    return saves_running.load(std::memory_order_relaxed) > 0 ? kSaveLimits : kOpenLimits;
+}
+
+void dxf_group_limits_saving(bool saving)
+{
+    saves_running.fetch_add(saving ? 1 : -1, std::memory_order_relaxed);
+}
+
+void dxf_group_limit_message(char *msg, size_t msg_size, bool memory, uint64_t groups)
+{
+    if (!msg || !msg_size)
+        return;
+    const DxfGroupLimits &l = dxf_group_limits();
+    if (l.saving)
+        std::snprintf(msg, msg_size, "This drawing is too large to save as DXF (%llu groups, limit %llu).",
+                      (unsigned long long)groups, (unsigned long long)l.groups);
+    else
+        std::snprintf(msg, msg_size, "%s",
+                      memory ? "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing."
+                             : "DXF exceeds ten million groups.");
+}
 struct DxfTextBlock {
     DxfTextBlock *next;
     size_t used;
@@ -133,12 +169,6 @@ void set_msg(char *msg, size_t msg_size, const char *fmt, size_t line)
         std::snprintf(msg, msg_size, fmt, line);
 }
 
-void set_text(char *msg, size_t msg_size, const char *text)
-{
-    if (msg && msg_size)
-        std::snprintf(msg, msg_size, "%s", text);
-}
-
 // Cuts the groups of buf[pos, size) in place; line is the line number at pos. The sink takes
 // each group (Out::add), ends each value (Out::end_value) and asks the guard (Out::guard).
 template <class Out>
@@ -232,9 +262,8 @@ struct TableSink {
     void end_value(char *at) { *at = 0; }
     bool add(int code, char *val, size_t len, char *msg, size_t msg_size)
     {
-        if (t->text_total + len + 1 + 16 * (t->count + 1) > kDxfMaxGroupMemory) {
-            set_text(msg, msg_size,
-                     "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");
+        if (t->text_total + len + 1 + 16 * (t->count + 1) > dxf_group_limits().memory) {
+            dxf_group_limit_message(msg, msg_size, true, t->count + 1);
             return false;
         }
         if (t->count == t->capacity) {
@@ -247,8 +276,8 @@ struct TableSink {
         g.code = code;
         g.length = (uint32_t)len;
         g.value = val;
-        if (t->count > kDxfMaxGroups) {
-            set_text(msg, msg_size, "DXF exceeds ten million groups.");
+        if (t->count > dxf_group_limits().groups) {
+            dxf_group_limit_message(msg, msg_size, false, t->count);
             return false;
         }
         return true;
@@ -402,7 +431,7 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
         }
     }
     uint64_t total = (line[parts] - 1) / 2 + 1;
-    if (total > kDxfMaxGroups)
+    if (total > dxf_group_limits().groups)
         return false;
     *tried = true;
     t->items = (DxfTableGroup *)mem_realloc_checked(t->items, total * sizeof(DxfTableGroup));
@@ -426,7 +455,7 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
         text += p[k].sink.text_total;
     }
     uint64_t count = p[parts - 1].first + p[parts - 1].sink.count;
-    ok = ok && text + 16 * count <= kDxfMaxGroupMemory && count <= kDxfMaxGroups;
+    ok = ok && text + 16 * count <= dxf_group_limits().memory && count <= dxf_group_limits().groups;
     if (!ok) {
         // The guard's refusal stands; anything else is undone for the one-thread cut.
         *cancelled = p[0].sink.refused;
@@ -693,7 +722,7 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     table->image_size = table->image_capacity = 0;
     size_t used = 0;
     // Whatever follows the stated size (a file still growing) is read on in order.
-    if (regular && cap >= (size_t)st.st_size && (uint64_t)st.st_size <= kDxfMaxFileImage &&
+    if (regular && cap >= (size_t)st.st_size && (uint64_t)st.st_size <= dxf_group_limits().file_image &&
         read_parallel(file, buf, (size_t)st.st_size))
         used = (size_t)st.st_size;
     for (;;) {
@@ -712,10 +741,9 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
         }
         // The whole file is held while it is cut into groups; no drawing that fits the
         // group limits comes near this size.
-        if (used > kDxfMaxFileImage) {
+        if (used > dxf_group_limits().file_image) {
             std::free(buf);
-            set_text(msg, msg_size,
-                     "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing.");
+            dxf_group_limit_message(msg, msg_size, true, 0);
             return false;
         }
     }

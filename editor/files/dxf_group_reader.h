@@ -19,6 +19,24 @@ constexpr uint64_t kDxfMaxGroups = 10000000;
 constexpr uint64_t kDxfMaxGroupMemory = 268435456;
 constexpr uint64_t kDxfGroupTableFirstCapacity = 2048;
 constexpr uint64_t kDxfMaxFileImage = 6 * kDxfMaxGroupMemory; // larger files get the memory-limit message
+// A save writes more groups than the file it came from held (handles, owners, markers, full
+// precision): while saving, the tables may hold this many times the open limits, so a drawing that
+// opens can be saved.
+constexpr uint64_t kDxfSaveLimitFactor = 4;
+
+// The limits of the group tables: the open limits, or the save limits while a save runs.
+struct DxfGroupLimits {
+    uint64_t groups;
+    uint64_t memory;
+    uint64_t file_image;
+    bool saving;
+};
+const DxfGroupLimits &dxf_group_limits();
+// A save starts (true) or ends (false); each start is ended once.
+void dxf_group_limits_saving(bool saving);
+// The message of a table past its limits: the open message, or while saving
+// "This drawing is too large to save as DXF (N groups, limit M)."
+void dxf_group_limit_message(char *msg, size_t msg_size, bool memory, uint64_t groups);
 
 // The whole file in file order; owns the file image and every text.
 struct DxfGroupTable {

@@ -192,7 +192,23 @@ uint32_t dxf_staged_name_counter()
     return staged_counter;
 }
 
+namespace {
+
+bool write_file(const char *path, const Drawing *d, int version, char *msg, size_t msg_size);
+
+} // namespace
+
 bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, size_t msg_size)
+{
+    dxf_group_limits_saving(true);
+    const bool ok = write_file(path, d, version, msg, msg_size);
+    dxf_group_limits_saving(false);
+    return ok;
+}
+
+namespace {
+
+bool write_file(const char *path, const Drawing *d, int version, char *msg, size_t msg_size)
 {
     // Past a file-size limit the write fails with EFBIG rather than the process ending.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -318,6 +334,8 @@ bool dxf_write_file(const char *path, const Drawing *d, int version, char *msg, 
     std::remove(staged);
     return false;
 }
+
+} // namespace
 
 bool dxf_save_file(const char *path, const Drawing *drawing, int version, char *msg, size_t msg_size)
 {

@@ -117,6 +117,17 @@ TEST(DxfGroupReader, TenMillionGroups)
     r = read_text(text);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.msg, "DXF exceeds ten million groups.");
+    // A save writes more groups than its drawing was read from, and reads its staged file back
+    // under limits four times as wide; past them it names the drawing's size.
+    dxf_group_limits_saving(true);
+    r = read_text(text);
+    EXPECT_TRUE(r.ok) << r.msg;
+    char msg[128];
+    dxf_group_limit_message(msg, sizeof msg, false, 40000001);
+    EXPECT_STREQ(msg, "This drawing is too large to save as DXF (40000001 groups, limit 40000000).");
+    dxf_group_limits_saving(false);
+    r = read_text(text);
+    EXPECT_FALSE(r.ok);
 }
 
 TEST(DxfVersions, NamesAndStepping)
