@@ -3,12 +3,6 @@
 // the CPU rasterizer's frame of the same view.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +14,7 @@
 #include "view/cpu_raster.h"
 #include "view/gl_surface.h"
 #include "view/render_walk.h"
+#include "xvfb_support.h"
 
 // Under LeakSanitizer: what the X11, D-Bus and Mesa libraries keep until the process ends is
 // not this program's leak.
@@ -34,78 +29,6 @@ extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
-
-std::string find_xvfb()
-{
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    dirs += ":/usr/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(start, end - start) + "/Xvfb";
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
-
-// An Xvfb server on the first free display, stopped when the record goes.
-struct XvfbServer {
-    pid_t pid = -1;
-    std::string display;
-
-    bool start(const std::string &binary, std::string *why)
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *why = "pipe failed";
-            return false;
-        }
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                dup2(null, 1);
-                dup2(null, 2);
-            }
-            std::string fd = std::to_string(fds[1]);
-            execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                  "-noreset", (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            *why = "fork failed";
-            return false;
-        }
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 15000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            *why = "Xvfb did not report a display";
-            return false;
-        }
-        display = ":" + number;
-        return true;
-    }
-    ~XvfbServer()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-    }
-};
 
 struct Frame {
     std::vector<uint8_t> colour;
@@ -138,11 +61,9 @@ Frame cpu_frame(ScreenFixture &f)
 
 TEST(GlXvfb, GpuAndCpuFramesOfShadedMeshesAgree)
 {
-    std::string xvfb = find_xvfb();
-    if (xvfb.empty()) FAIL() << "Xvfb (Debian package xvfb) is not installed; the OpenGL frame comparison needs it";
-    XvfbServer server;
+    xvfb_test::Server server;
     std::string why;
-    ASSERT_TRUE(server.start(xvfb, &why)) << why;
+    ASSERT_TRUE(server.start("320x240x24", "", &why)) << why;
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     setenv("DISPLAY", server.display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
