@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 
 #include "model/memory.h"
@@ -14,6 +15,44 @@ namespace {
 CxfFont g_cache[kCxfFontCacheSize];
 int32_t g_cache_count = 0;
 char g_font_dir[kFontDirSize];
+
+// Fonts found missing lately: a drawing whose texts name a missing font asks for it once per text
+// and frame, and the folders are searched again only after a while (a font copied in is found).
+struct MissingFont {
+    char name[kCxfFontNameSize];
+    struct timespec at;
+};
+constexpr int kMissingFonts = 16;
+constexpr double kMissingRetrySeconds = 2.0;
+MissingFont g_missing[kMissingFonts];
+int g_missing_next = 0;
+
+double seconds_between(const struct timespec &a, const struct timespec &b)
+{
+    return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
+bool missing_lately(const char *name)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    for (const MissingFont &m : g_missing)
+        if (m.name[0] && strcmp(m.name, name) == 0) return seconds_between(m.at, now) < kMissingRetrySeconds;
+    return false;
+}
+
+void remember_missing(const char *name)
+{
+    for (MissingFont &m : g_missing)
+        if (strcmp(m.name, name) == 0) {
+            clock_gettime(CLOCK_MONOTONIC, &m.at);
+            return;
+        }
+    MissingFont &m = g_missing[g_missing_next];
+    g_missing_next = (g_missing_next + 1) % kMissingFonts;
+    str_copy_bounded(m.name, sizeof m.name, name);
+    clock_gettime(CLOCK_MONOTONIC, &m.at);
+}
 
 constexpr size_t kLineSize = 16384;        // longer lines are read as several
 constexpr int kMaxPolylineNumbers = 4095;  // a PL line with more is dropped whole
@@ -251,7 +290,10 @@ void box_segment(int32_t, uint8_t, uint64_t, void *user, Vec3 a, Vec3 b) {
 
 }  // namespace
 
-void font_dir_set(const char *path) { str_copy_bounded(g_font_dir, sizeof g_font_dir, path ? path : ""); }
+void font_dir_set(const char *path) {
+    str_copy_bounded(g_font_dir, sizeof g_font_dir, path ? path : "");
+    memset(g_missing, 0, sizeof g_missing);  // another folder: look again
+}
 
 const char *font_dir_get() { return g_font_dir; }
 
@@ -259,9 +301,12 @@ const CxfFont *cxf_font_load(const char *name) {
     if (!name) return nullptr;
     const CxfFont *hit = cache_find(name);
     if (hit) return hit;
-    if (g_cache_count >= kCxfFontCacheSize || !name_is_plain(name)) return nullptr;
+    if (g_cache_count >= kCxfFontCacheSize || !name_is_plain(name) || missing_lately(name)) return nullptr;
     FILE *fp = font_open(name);
-    if (!fp) return nullptr;
+    if (!fp) {
+        remember_missing(name);
+        return nullptr;
+    }
     CxfFont *f = &g_cache[g_cache_count++];
     memset(f, 0, sizeof *f);
     str_copy_bounded(f->name, sizeof f->name, name);

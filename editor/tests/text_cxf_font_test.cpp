@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <strings.h>
 #include <sys/wait.h>
@@ -150,6 +151,12 @@ TEST(CxfFont, RefusesPathsAndReportsMissingOrDamagedFonts) {
     EXPECT_FALSE(cxf_font_check("nowhere.cxf", msg, sizeof msg));
     EXPECT_STREQ(msg, "Font file nowhere.cxf is missing from the fonts folder.");
     EXPECT_FALSE(cxf_text_emit("nowhere.cxf", "abc", nullptr, nullptr, 1, 1));
+    // A missing font asked for by every text of a large drawing is not looked for each time.
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    for (int i = 0; i < 200000; ++i) ASSERT_FALSE(cxf_text_emit("nowhere.cxf", "abc", nullptr, nullptr, 1, 1));
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    EXPECT_LT(double(end.tv_sec - start.tv_sec) + double(end.tv_nsec - start.tv_nsec) * 1e-9, 0.2);
 
     // A file without glyphs still loads; every character draws nothing.
     EXPECT_TRUE(font_available("empty.cxf"));
