@@ -14,10 +14,13 @@
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
+#include "model/undo.h"
 #include "model/layouts.h"
 #include "view/pick.h"
 #include "view/render_walk.h"
+#include "view/osnap.h"
 #include "view/select_window.h"
+#include "view/spatial_index.h"
 
 namespace {
 
@@ -196,9 +199,44 @@ void BM_RenderWalkCulled(benchmark::State &state)
 }
 BENCHMARK(BM_RenderWalkCulled)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the plain walk over every record (the spatial index off); arg 1: through the index.
+void index_mode(benchmark::State &state)
+{
+    spatial_index_min_entities = state.range(0) ? 2048 : UINT64_MAX;
+    state.SetLabel(state.range(0) ? "index" : "plain walk");
+}
+
+void BM_RenderWalkCulledOnePercent(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    index_mode(state);
+    Counts counts{};
+    for (auto _ : state) {
+        counts = Counts{};
+        RenderSink sink{};
+        sink.on_segment = count_segment;
+        sink.on_text = count_text;
+        sink.user = &counts;
+        sink.pixels_per_unit = 4;
+        sink.cull = 1;
+        sink.view_box_test = 1;
+        // 300 x 150 of the 3,000 x 1,500 drawing: 1 % of it.
+        sink.view_box[0] = 1200;
+        sink.view_box[1] = 600;
+        sink.view_box[2] = 1500;
+        sink.view_box[3] = 750;
+        render_drawing(d, &sink);
+        benchmark::DoNotOptimize(counts.segments);
+    }
+    state.counters["segments"] = (double)counts.segments;
+    state.counters["texts"] = (double)counts.texts;
+}
+BENCHMARK(BM_RenderWalkCulledOnePercent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Pick(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
+    index_mode(state);
     int64_t hit = -1;
     for (auto _ : state) {
         hit = drawing_nearest_entity_plan(d, 0.05, Vec3{1, 0.5, 0});
@@ -206,18 +244,131 @@ void BM_Pick(benchmark::State &state)
     }
     state.counters["hit"] = (double)hit;
 }
-BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pick in the middle of the drawing, on an INSERT's attribute.
+void BM_PickAttribute(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    index_mode(state);
+    int64_t hit = -1;
+    for (auto _ : state) {
+        hit = drawing_nearest_entity_plan(d, 0.3, Vec3{1518.2, 902.3, 0});
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = (double)hit;
+}
+BENCHMARK(BM_PickAttribute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowSelection(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
+    index_mode(state);
     for (auto _ : state) {
         selection_window_plan(d, true, false, Vec3{0, 0, 0}, Vec3{300, 300, 0});
         benchmark::DoNotOptimize(d->entities.items[0].selected);
     }
     state.counters["selected"] = (double)entity_list_count_selected(&d->entities);
 }
-BENCHMARK(BM_WindowSelection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A crossing window over 2 % of the drawing (600 x 150 of 3,000 x 1,500).
+void BM_CrossingTwoPercent(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    index_mode(state);
+    for (auto _ : state) {
+        selection_window_plan(d, true, false, Vec3{900, 700, 0}, Vec3{1500, 850, 0});
+        benchmark::DoNotOptimize(d->entities.items[0].selected);
+    }
+    state.counters["selected"] = (double)entity_list_count_selected(&d->entities);
+    selection_window_plan(d, true, false, Vec3{-10, -10, 0}, Vec3{-9, -9, 0});
+}
+BENCHMARK(BM_CrossingTwoPercent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every snap mode with a base point and a 1-unit aperture.
+void BM_SnapAllModes(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    index_mode(state);
+    Vec3 reference{1400, 800, 0};
+    OsnapResult r{};
+    for (auto _ : state) {
+        osnap_find(d, 0, &reference, 511, &r, 1.0, Vec3{1502.1, 901.2, 0});
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["found"] = r.found;
+}
+BENCHMARK(BM_SnapAllModes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first query of a drawing: every box and the grid.
+void BM_IndexBuild(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    spatial_index_min_entities = 2048;
+    for (auto _ : state) {
+        spatial_index_clear_all();
+        SpatialCandidates c{};
+        spatial_index_query(d, 0, 0, 1, 1, 0, &c);
+        spatial_candidates_free(&c);
+    }
+}
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The first LINE after the middle of the drawing.
+uint64_t middle_line(const Drawing *d)
+{
+    uint64_t i = d->entities.count / 2;
+    while (d->entities.items[i].type != ENTITY_LINE)
+        i++;
+    return i;
+}
+
+// Moving one record with its undo step, a pick at its new place (the index updated), then undo
+// and a pick at the old place again.
+void BM_MoveOneWithUndo(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    spatial_index_min_entities = 2048;
+    UndoHistory history{};
+    int64_t hit = drawing_nearest_entity_plan(d, 0.05, Vec3{1, 0.5, 0});
+    for (auto _ : state) {
+        undo_record(&history, d);
+        EntityRecord *e = &d->entities.items[middle_line(d)];
+        e->p0.x += 1.5;
+        e->p1.x += 1.5;
+        d->change_stamp++;
+        hit = drawing_nearest_entity_plan(d, 0.05, vec3_scale(0.5, vec3_add(e->p0, e->p1)));
+        benchmark::DoNotOptimize(hit);
+        undo_step(&history, d);
+        d->change_stamp++;
+        hit = drawing_nearest_entity_plan(d, 0.05, Vec3{1, 0.5, 0});
+        undo_history_clear(&history);
+    }
+    state.counters["hit"] = (double)hit;
+}
+BENCHMARK(BM_MoveOneWithUndo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The index's share of an edit: one record moved, then a pick at its new place.
+void BM_MoveOneIndexUpdate(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    spatial_index_min_entities = 2048;
+    int64_t hit = drawing_nearest_entity_plan(d, 0.05, Vec3{1, 0.5, 0});
+    double step = 1.5;
+    for (auto _ : state) {
+        EntityRecord *e = &d->entities.items[middle_line(d)];
+        e->p0.x += step;
+        e->p1.x += step;
+        step = -step;
+        d->change_stamp++;
+        hit = drawing_nearest_entity_plan(d, 0.05, vec3_scale(0.5, vec3_add(e->p0, e->p1)));
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = (double)hit;
+    state.counters["boxes updated"] = (double)spatial_index_stats().box_updates;
+}
+BENCHMARK(BM_MoveOneIndexUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A sheet of four viewports onto a 200,000-entity model: each viewport draws model space
 // through the clip sink (mapped into paper space and clipped to its frame).

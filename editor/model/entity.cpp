@@ -75,6 +75,7 @@ EntityRecord *append_copy(EntityList *list, const EntityRecord &record)
         uint64_t inside = list->items && src >= list->items && src < list->items + list->count
                               ? uint64_t(src - list->items) : UINT64_MAX;
         uint64_t cap = list->capacity == 0 ? kEntityListFirstCapacity : list->capacity * 2;
+        entity_list_released(list->items);
         list->items = static_cast<EntityRecord *>(mem_realloc_checked(list->items, cap * sizeof(EntityRecord)));
         list->capacity = cap;
         if (inside != UINT64_MAX)
@@ -109,10 +110,19 @@ EntityRecord *entity_list_append_new(EntityList *list, const EntityRecord &recor
     return slot;
 }
 
+void (*entity_list_release_hook)(const EntityRecord *items) = nullptr;
+
+void entity_list_released(const EntityRecord *items)
+{
+    if (items && entity_list_release_hook)
+        entity_list_release_hook(items);
+}
+
 void entity_list_free(EntityList *list)
 {
     for (uint64_t i = 0; i < list->count; ++i)
         entity_destroy(&list->items[i]);
+    entity_list_released(list->items);
     free(list->items);
     list->items = nullptr;
     list->count = 0;
@@ -161,6 +171,7 @@ void entity_list_clone_into(EntityList *dst, const EntityList *src)
         uint64_t cap = dst->capacity == 0 ? kEntityListFirstCapacity : dst->capacity;
         while (cap < need)
             cap *= 2;
+        entity_list_released(dst->items);
         dst->items = static_cast<EntityRecord *>(mem_realloc_checked(dst->items, cap * sizeof(EntityRecord)));
         dst->capacity = cap;
     }

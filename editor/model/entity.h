@@ -114,6 +114,12 @@ struct EntityList {
 // Next entity handle of the process: starts at 1, only grows, never saved.
 extern uint64_t next_entity_handle;
 
+// Called with a list's record array just before it is freed or moved by growth, so that caches
+// keyed by the array (the spatial index of the view) forget it; null = nobody listens.
+extern void (*entity_list_release_hook)(const EntityRecord *items);
+// Calls the hook for a non-null array.
+void entity_list_released(const EntityRecord *items);
+
 // A new record of that type on that layer with the defaults, owning nothing.
 EntityRecord entity_init(EntityType type, int32_t layer);
 // Set the pooled texts, cut to their capacities (kEntityTextSize, kNameSize) as a bounded copy does.

@@ -80,6 +80,7 @@ void list_trim(EntityList *l)
 {
     if (l->capacity <= l->count)
         return;
+    entity_list_released(l->items);
     if (l->count == 0) {
         free(l->items);
         l->items = nullptr;

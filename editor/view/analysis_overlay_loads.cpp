@@ -234,6 +234,15 @@ void qora_draw_member_load(const Drawing *d, const EntityRecord *e, RenderSink *
     sink->on_text(&t, colour, selected, index, sink->user, x);
 }
 
+bool qora_nodal_loads_present(const Drawing *d)
+{
+    Value v{};
+    bool present = analysis_host()->read_drawing(d, "org.mirelkan.qora", "nodal_loads", &v) == 0 &&
+                   v.kind == VALUE_ARRAY && v.u.array.count > 0;
+    value_free(&v);
+    return present;
+}
+
 void qora_draw_nodal_loads(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t load_case,
                            uint8_t selected, uint64_t index, Xform x)
 {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "model/drawing.h"
+#include "view/spatial_index.h"
 
 const int32_t OsnapPriority[kSnapKinds] = {6, 4, 5, 4, 4, 9, 7, 8, 0};
 
@@ -51,7 +52,15 @@ bool osnap_find(const Drawing *d, int32_t view_code, const Vec3 *reference, uint
     xform_identity(&s.transform);
     Xform identity;
     xform_identity(&identity);
-    osnap_entity_candidates(&s, &d->entities, 0, identity);
+    // Only records whose boxes come within the aperture can give a point or a piece near the cursor.
+    SpatialCandidates near{};
+    double reach = std::fabs(aperture) * (1 + 1e-9) + 1e-9 * (1 + std::fabs(cursor.x) + std::fabs(cursor.y));
+    if (view_code == 0 && spatial_index_query(d, s.cursor.x, s.cursor.y, s.cursor.x, s.cursor.y, reach, &near)) {
+        for (uint64_t k = 0; k < near.count; ++k) osnap_entity_candidate(&s, &d->entities.items[near.items[k]], 0, identity);
+    } else {
+        osnap_entity_candidates(&s, &d->entities, 0, identity);
+    }
+    spatial_candidates_free(&near);
 
     if (d->active_layout > 0 && d->active_layout <= d->layout_count && !d->model_space_in_layout) {
         const LayoutRecord *l = &d->layouts[d->active_layout - 1];

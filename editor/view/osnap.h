@@ -70,6 +70,8 @@ bool osnap_find_view(const Drawing *d, Vec3 *out, int32_t view_code, double aper
 // osnap_find_view in plan view around a world point.
 bool osnap_find_plan(const Drawing *d, Vec3 *out, double aperture, Vec3 world);
 
+// Candidates and pieces near the cursor of one record, through the block transform.
+void osnap_entity_candidate(OsnapSearch *s, const EntityRecord *e, int32_t depth, Xform X);
 // Entity candidates and pieces near the cursor of a list, through the block transform.
 void osnap_entity_candidates(OsnapSearch *s, const EntityList *list, int32_t depth, Xform x);
 // Direct candidates of a piece; registers it when it passes near the cursor.

@@ -273,98 +273,100 @@ static void dimension_candidates(OsnapSearch *s, const EntityRecord *e, const Xf
     }
 }
 
+void osnap_entity_candidate(OsnapSearch *s, const EntityRecord *e, int32_t depth, Xform X)
+{
+    const Drawing *d = s->drawing;
+    const Xform *x = &X;
+    int32_t layer = e->layer;
+    if (layer < 0 || (uint64_t)layer >= d->layer_count) layer = 0;
+    if (d->layer_count && !d->layers[layer].on) return;
+    if (entity_out_of_reach(s, e, x) || entity_invisible(e)) return;
+    switch (e->type) {
+    case ENTITY_LINE:
+        osnap_add_segment(s, e->p0, e->p1, x);
+        break;
+    case ENTITY_CIRCLE:
+    case ENTITY_ARC:
+    case ENTITY_ELLIPSE:
+        osnap_add_arc_entity(s, e, x);
+        break;
+    case ENTITY_POLYLINE:
+        vertex_chain(s, e, x, true, e->closed != 0);
+        break;
+    case ENTITY_3DFACE:
+        vertex_chain(s, e, x, false, e->closed != 0);
+        break;
+    case ENTITY_MESH:
+        if (e->vertex_count < 3) break;
+        for (uint64_t k = 0; k + 2 < e->vertex_count; k += 3)
+            for (int l = 0; l < 3; ++l) {
+                Vertex4 v = e->vertices[k + l], w = e->vertices[k + (l + 1) % 3];
+                osnap_consider(s, kSnapEnd, xform_apply(x, vec3_set(v.x, v.y, v.z)));
+                if (v.w >= 0) osnap_add_segment(s, vec3_set(v.x, v.y, v.z), vec3_set(w.x, w.y, w.z), x);
+            }
+        break;
+    case ENTITY_SPLINE:
+        if (e->preserved) osnap_entity_candidates(s, &e->preserved->owned_entities, depth + 1, X);
+        break;
+    case ENTITY_RAY:
+    case ENTITY_XLINE: {
+        OsnapPiece p;
+        std::memset(&p, 0, sizeof p);
+        p.p0 = xform_apply(x, e->p0);
+        p.p1 = xform_apply(x, vec3_add(e->p0, e->p1));
+        p.line_kind = e->type == ENTITY_RAY ? 1 : 2;
+        osnap_nearest_on_piece(s, &p);
+        break;
+    }
+    case ENTITY_INSERT: {
+        osnap_consider(s, kSnapIns, xform_apply(x, e->p0));
+        int32_t b = block_lookup(d, e->name);
+        if (b < 0) break;
+        const BlockDefinition *block = &d->blocks[b];
+        Xform placed = xform_for_insert(e, block);
+        osnap_entity_candidates(s, &block->entities, depth + 1, xform_compose(x, &placed));
+        break;
+    }
+    case ENTITY_DIMENSION:
+        dimension_candidates(s, e, x);
+        break;
+    case ENTITY_VIEWPORT: {
+        if (e->vp_id == 1) break;
+        double w = 0.5 * e->vp_width, h = 0.5 * e->vp_height;
+        Vec3 c = e->p0;
+        Vec3 corners[4] = {{c.x - w, c.y - h, c.z}, {c.x + w, c.y - h, c.z}, {c.x + w, c.y + h, c.z},
+                           {c.x - w, c.y + h, c.z}};
+        for (Vec3 q : corners) osnap_consider(s, kSnapEnd, xform_apply(x, q));
+        break;
+    }
+    case ENTITY_IMAGE:
+        osnap_consider(s, kSnapEnd, xform_apply(x, e->p0));
+        osnap_consider(s, kSnapEnd, xform_apply(x, vec3_add(e->p0, e->p1)));
+        osnap_consider(s, kSnapEnd, xform_apply(x, vec3_add(vec3_add(e->p0, e->p1), e->p2)));
+        osnap_consider(s, kSnapEnd, xform_apply(x, vec3_add(e->p0, e->p2)));
+        break;
+    case ENTITY_WIPEOUT:
+        for (uint64_t k = 0; k < e->vertex_count; ++k) {
+            Vertex4 v = e->vertices[k];
+            osnap_consider(s, kSnapEnd, xform_apply(x, vec3_set(v.x, v.y, v.z)));
+        }
+        break;
+    case ENTITY_TEXT:
+    case ENTITY_POINT:
+    case ENTITY_MTEXT:
+    case ENTITY_ATTRIB:
+    case ENTITY_ATTDEF:
+    case ENTITY_LEADER:
+    case ENTITY_PROXY:
+        osnap_consider(s, kSnapIns, xform_apply(x, e->p0));
+        break;
+    default:
+        break;
+    }
+}
+
 void osnap_entity_candidates(OsnapSearch *s, const EntityList *list, int32_t depth, Xform X)
 {
     if (depth >= kSnapDepthLimit) return;
-    const Drawing *d = s->drawing;
-    const Xform *x = &X;
-    for (uint64_t i = 0; i < list->count; ++i) {
-        const EntityRecord *e = &list->items[i];
-        int32_t layer = e->layer;
-        if (layer < 0 || (uint64_t)layer >= d->layer_count) layer = 0;
-        if (d->layer_count && !d->layers[layer].on) continue;
-        if (entity_out_of_reach(s, e, x) || entity_invisible(e)) continue;
-        switch (e->type) {
-        case ENTITY_LINE:
-            osnap_add_segment(s, e->p0, e->p1, x);
-            break;
-        case ENTITY_CIRCLE:
-        case ENTITY_ARC:
-        case ENTITY_ELLIPSE:
-            osnap_add_arc_entity(s, e, x);
-            break;
-        case ENTITY_POLYLINE:
-            vertex_chain(s, e, x, true, e->closed != 0);
-            break;
-        case ENTITY_3DFACE:
-            vertex_chain(s, e, x, false, e->closed != 0);
-            break;
-        case ENTITY_MESH:
-            if (e->vertex_count < 3) break;
-            for (uint64_t k = 0; k + 2 < e->vertex_count; k += 3)
-                for (int l = 0; l < 3; ++l) {
-                    Vertex4 v = e->vertices[k + l], w = e->vertices[k + (l + 1) % 3];
-                    osnap_consider(s, kSnapEnd, xform_apply(x, vec3_set(v.x, v.y, v.z)));
-                    if (v.w >= 0) osnap_add_segment(s, vec3_set(v.x, v.y, v.z), vec3_set(w.x, w.y, w.z), x);
-                }
-            break;
-        case ENTITY_SPLINE:
-            if (e->preserved) osnap_entity_candidates(s, &e->preserved->owned_entities, depth + 1, X);
-            break;
-        case ENTITY_RAY:
-        case ENTITY_XLINE: {
-            OsnapPiece p;
-            std::memset(&p, 0, sizeof p);
-            p.p0 = xform_apply(x, e->p0);
-            p.p1 = xform_apply(x, vec3_add(e->p0, e->p1));
-            p.line_kind = e->type == ENTITY_RAY ? 1 : 2;
-            osnap_nearest_on_piece(s, &p);
-            break;
-        }
-        case ENTITY_INSERT: {
-            osnap_consider(s, kSnapIns, xform_apply(x, e->p0));
-            int32_t b = block_lookup(d, e->name);
-            if (b < 0) break;
-            const BlockDefinition *block = &d->blocks[b];
-            Xform placed = xform_for_insert(e, block);
-            osnap_entity_candidates(s, &block->entities, depth + 1, xform_compose(x, &placed));
-            break;
-        }
-        case ENTITY_DIMENSION:
-            dimension_candidates(s, e, x);
-            break;
-        case ENTITY_VIEWPORT: {
-            if (e->vp_id == 1) break;
-            double w = 0.5 * e->vp_width, h = 0.5 * e->vp_height;
-            Vec3 c = e->p0;
-            Vec3 corners[4] = {{c.x - w, c.y - h, c.z}, {c.x + w, c.y - h, c.z}, {c.x + w, c.y + h, c.z},
-                               {c.x - w, c.y + h, c.z}};
-            for (Vec3 q : corners) osnap_consider(s, kSnapEnd, xform_apply(x, q));
-            break;
-        }
-        case ENTITY_IMAGE:
-            osnap_consider(s, kSnapEnd, xform_apply(x, e->p0));
-            osnap_consider(s, kSnapEnd, xform_apply(x, vec3_add(e->p0, e->p1)));
-            osnap_consider(s, kSnapEnd, xform_apply(x, vec3_add(vec3_add(e->p0, e->p1), e->p2)));
-            osnap_consider(s, kSnapEnd, xform_apply(x, vec3_add(e->p0, e->p2)));
-            break;
-        case ENTITY_WIPEOUT:
-            for (uint64_t k = 0; k < e->vertex_count; ++k) {
-                Vertex4 v = e->vertices[k];
-                osnap_consider(s, kSnapEnd, xform_apply(x, vec3_set(v.x, v.y, v.z)));
-            }
-            break;
-        case ENTITY_TEXT:
-        case ENTITY_POINT:
-        case ENTITY_MTEXT:
-        case ENTITY_ATTRIB:
-        case ENTITY_ATTDEF:
-        case ENTITY_LEADER:
-        case ENTITY_PROXY:
-            osnap_consider(s, kSnapIns, xform_apply(x, e->p0));
-            break;
-        default:
-            break;
-        }
-    }
+    for (uint64_t i = 0; i < list->count; ++i) osnap_entity_candidate(s, &list->items[i], depth, X);
 }

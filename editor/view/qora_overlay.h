@@ -13,6 +13,8 @@ bool qora_view_switch(const Drawing *d, const char *name, uint8_t default_on);
 BlockDefinition *qora_member_profile(const Drawing *d, const EntityRecord *e);
 // True with the start and end release codes (0..3) of an analysis member LINE.
 bool qora_member_releases(const EntityRecord *e, int32_t *start_code, int32_t *end_code);
+// True when the drawing's analysis store holds nodal loads (drawn at the nodes of any LINE).
+bool qora_nodal_loads_present(const Drawing *d);
 // Sections, labels, direction arrow and loads of one analysis member LINE.
 void qora_draw_member(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t colour, uint8_t selected,
                       uint64_t index, Xform x);

@@ -11,6 +11,7 @@
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "view/qora_overlay.h"
+#include "view/spatial_index.h"
 #include "view/stroke.h"
 
 namespace {
@@ -282,6 +283,189 @@ const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name)
     return nullptr;
 }
 
+namespace {
+
+// Steps 1-13 of the walk for one record of a list (the file-operation check done by the caller).
+void walk_record(RenderWalk *walk, const EntityList *list, uint64_t i, int32_t inherited_colour,
+                 uint8_t inherited_selected, uint64_t top_index, const Xform &x, int32_t depth, OwnerTable *owners,
+                 bool indexed)
+{
+    const Drawing *d = walk->drawing;
+    RenderSink *sink = walk->sink;
+    const EntityRecord *e = &list->items[i];
+    int32_t layer = e->layer;
+    if (layer < 0 || (uint64_t)layer >= d->layer_count)
+        layer = 0;
+    const LayerRecord *lr = d->layer_count ? &d->layers[layer] : nullptr;
+    if (lr) {
+        if (sink->plotting && lr->no_plot && e->type != ENTITY_VIEWPORT)
+            return;
+        if (!sink->include_hidden_layers && !lr->on)
+            return;
+    }
+    if (e->preserved) {
+        if (std::strcmp(group_text(e, 60, "0"), "1") == 0)
+            return;
+        if ((e->type == ENTITY_ATTRIB || e->type == ENTITY_ATTDEF) &&
+            (std::atoi(group_text(e, 70, "0")) & 1))
+            return;
+    }
+    if (e->type == ENTITY_INSERT && name_begins(e->name, "QORA_SUPPORT_") &&
+        !qora_view_switch(d, "QORA_V_SUPPORTS", 1))
+        return;
+    int32_t colour = entity_color(d, e, inherited_colour);
+    uint8_t selected = inherited_selected ? inherited_selected : (e->selected ? 1 : 0);
+    uint64_t index = depth == 0 ? i : top_index;
+    const BlockDefinition *block = e->type == ENTITY_INSERT ? render_walk_block(walk, e->name) : nullptr;
+    const BlockBox *block_box = nullptr;
+    Xform composed;
+    if (block) {
+        Xform placement = xform_for_insert(e, block);
+        composed = xform_compose(&x, &placement);
+        if (sink->cull || walk->insert_boxes)
+            block_box = walk_block_box(walk, block);
+    }
+    if (sink->cull) {
+        Box2 box{};
+        bool boxed = false;
+        if (block_box) {
+            block_box_add_projected(block_box, sink->view_code, composed, &box);
+            boxed = box.has_point != 0;
+        } else {
+            boxed = entity_view_box(e, sink->view_code, &box, x);
+        }
+        if (boxed) {
+            bool culled = false;
+            if (sink->view_box_test) {
+                double margin = 16.0 / std::fmax(sink->pixels_per_unit, 1e-12);
+                const double *v = sink->view_box;
+                culled = v[0] - margin > box.xmax || box.xmin > v[2] + margin || v[1] - margin > box.ymax ||
+                         box.ymin > v[3] + margin;
+            }
+            if (!culled && !selected && sink->min_pixel_size > 0 &&
+                sink->min_pixel_size >
+                    sink->pixels_per_unit * std::fmax(box.xmax - box.xmin, box.ymax - box.ymin))
+                culled = true;
+            if (culled) {
+                sink->culled_count++;
+                return;
+            }
+        }
+    }
+    if (e->type == ENTITY_ATTDEF && depth > 0 && e->preserved && !(std::atoi(group_text(e, 70, "0")) & 2))
+        return;
+    if (e->type == ENTITY_ATTRIB && depth == 0 && e->preserved) {
+        uint64_t handle = dxf_handle_parse(group_text(e, 330, "0"));
+        int64_t owner = -1;
+        if (!indexed || !spatial_index_owner(d, handle, &owner)) {
+            if (!owners->built)
+                owner_table_build(owners, list);
+            owner = owner_table_find(owners, handle);
+        }
+        if (owner >= 0) {
+            index = (uint64_t)owner;
+            if (!inherited_selected)
+                selected = list->items[owner].selected ? 1 : 0;
+        }
+    }
+
+    const LinetypeRecord *saved_linetype = sink->linetype;
+    double saved_scale = sink->linetype_scale;
+    double saved_phase = sink->dash_phase;
+    int32_t saved_layer = sink->layer_index;
+    const MaterialRecord *saved_material = sink->layer_material;
+    double saved_lineweight = sink->lineweight_mm;
+
+    if (!(depth > 0 && layer == 0))
+        sink->layer_index = layer;
+    if (sink->layer_index >= 0 && (uint64_t)sink->layer_index < d->layer_count)
+        sink->layer_material = &d->layers[sink->layer_index].material;
+
+    if (sink->apply_linetypes) {
+        const LinetypeRecord *pattern = nullptr;
+        double scale = 1;
+        bool inherit = depth > 0 && layer == 0;
+        if (!inherit && lr && str_compare_nocase(lr->linetype, "BYBLOCK") == 0) {
+            inherit = depth > 0;
+        } else if (!inherit && lr) {
+            int32_t lt = linetype_lookup(d, lr->linetype);
+            pattern = lt >= 0 ? &d->linetypes[lt] : nullptr;
+            scale = d->ltscale;
+        }
+        if (inherit) {
+            pattern = saved_linetype;
+            scale = saved_scale;
+        }
+        if (e->linetype_scale > 0)
+            scale *= e->linetype_scale;
+        if (e->type == ENTITY_TEXT || e->type == ENTITY_POINT || e->type == ENTITY_DIMENSION ||
+            e->type == ENTITY_HATCH)
+            pattern = nullptr;
+        if (pattern && e->type == ENTITY_LINE) {
+            double period = 0;
+            for (int32_t k = 0; k < pattern->dash_count && k < kMaxDashes; k++)
+                period += std::fabs(pattern->dashes[k]);
+            double length = vec3_distance(xform_apply(&x, e->p0), xform_apply(&x, e->p1));
+            if (period * scale > length)
+                pattern = nullptr;
+        }
+        sink->linetype = pattern;
+        sink->linetype_scale = scale;
+        sink->dash_phase = 0;
+    }
+
+    if (sink->on_lineweight) {
+        double mm;
+        if (e->lineweight >= 0)
+            mm = e->lineweight / 100.0;
+        else if (e->lineweight == -1)
+            mm = layer_lineweight(walk, sink->layer_index, saved_lineweight, depth);
+        else if (e->lineweight == -2 && depth > 0)
+            mm = saved_lineweight;
+        else
+            mm = kDefaultLineweightMm;
+        sink->lineweight_mm = mm;
+        sink->on_lineweight(colour, sink->user, mm);
+    }
+
+    if (e->type == ENTITY_INSERT) {
+        if (block && walk->insert_boxes && block_box && block_box->weight > kBlockBoxWeightLimit) {
+            draw_block_box(sink, block_box, colour, selected, index, composed);
+        } else if (block) {
+            bool draw = true;
+            if (sink->cull && block_box && block_box->weight > kBlockBoxWeightLimit) {
+                PlacedBlock p{};
+                p.block = block;
+                std::memcpy(p.m, composed.m, sizeof p.m);
+                p.linetype = sink->linetype;
+                p.linetype_scale = sink->linetype_scale;
+                p.lineweight_mm = sink->lineweight_mm;
+                p.index = index;
+                p.colour = colour;
+                p.layer_index = sink->layer_index;
+                p.selected = selected;
+                draw = placed_add(walk, p);
+            }
+            if (draw)
+                render_walk_list(walk, &block->entities, colour, selected, index, composed, depth + 1);
+        }
+    } else {
+        render_entity_by_type(walk, e, colour, selected, index, x, depth);
+    }
+
+    if (sink->on_lineweight) {
+        sink->lineweight_mm = saved_lineweight;
+        sink->on_lineweight(colour, sink->user, saved_lineweight);
+    }
+    sink->layer_index = saved_layer;
+    sink->layer_material = saved_material;
+    sink->linetype = saved_linetype;
+    sink->linetype_scale = saved_scale;
+    sink->dash_phase = saved_phase;
+}
+
+}  // namespace
+
 bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t inherited_colour, uint8_t inherited_selected,
                       uint64_t top_index, const Xform &x, int32_t depth)
 {
@@ -289,180 +473,35 @@ bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t inherite
         return false;
     if (depth >= kRenderMaxDepth || !list || list->count == 0)
         return true;
-    const Drawing *d = walk->drawing;
-    RenderSink *sink = walk->sink;
     OwnerTable owners{};
     for (uint64_t i = 0; i < list->count; i++) {
-        const EntityRecord *e = &list->items[i];
         if (!file_op_check(nullptr, 0)) {
             walk->stopped = true;
             break;
         }
-        int32_t layer = e->layer;
-        if (layer < 0 || (uint64_t)layer >= d->layer_count)
-            layer = 0;
-        const LayerRecord *lr = d->layer_count ? &d->layers[layer] : nullptr;
-        if (lr) {
-            if (sink->plotting && lr->no_plot && e->type != ENTITY_VIEWPORT)
-                continue;
-            if (!sink->include_hidden_layers && !lr->on)
-                continue;
-        }
-        if (e->preserved) {
-            if (std::strcmp(group_text(e, 60, "0"), "1") == 0)
-                continue;
-            if ((e->type == ENTITY_ATTRIB || e->type == ENTITY_ATTDEF) &&
-                (std::atoi(group_text(e, 70, "0")) & 1))
-                continue;
-        }
-        if (e->type == ENTITY_INSERT && name_begins(e->name, "QORA_SUPPORT_") &&
-            !qora_view_switch(d, "QORA_V_SUPPORTS", 1))
-            continue;
-        int32_t colour = entity_color(d, e, inherited_colour);
-        uint8_t selected = inherited_selected ? inherited_selected : (e->selected ? 1 : 0);
-        uint64_t index = depth == 0 ? i : top_index;
-        const BlockDefinition *block = e->type == ENTITY_INSERT ? render_walk_block(walk, e->name) : nullptr;
-        const BlockBox *block_box = nullptr;
-        Xform composed;
-        if (block) {
-            Xform placement = xform_for_insert(e, block);
-            composed = xform_compose(&x, &placement);
-            if (sink->cull || walk->insert_boxes)
-                block_box = walk_block_box(walk, block);
-        }
-        if (sink->cull) {
-            Box2 box{};
-            bool boxed = false;
-            if (block_box) {
-                block_box_add_projected(block_box, sink->view_code, composed, &box);
-                boxed = box.has_point != 0;
-            } else {
-                boxed = entity_view_box(e, sink->view_code, &box, x);
-            }
-            if (boxed) {
-                bool culled = false;
-                if (sink->view_box_test) {
-                    double margin = 16.0 / std::fmax(sink->pixels_per_unit, 1e-12);
-                    const double *v = sink->view_box;
-                    culled = v[0] - margin > box.xmax || box.xmin > v[2] + margin || v[1] - margin > box.ymax ||
-                             box.ymin > v[3] + margin;
-                }
-                if (!culled && !selected && sink->min_pixel_size > 0 &&
-                    sink->min_pixel_size >
-                        sink->pixels_per_unit * std::fmax(box.xmax - box.xmin, box.ymax - box.ymin))
-                    culled = true;
-                if (culled) {
-                    sink->culled_count++;
-                    continue;
-                }
-            }
-        }
-        if (e->type == ENTITY_ATTDEF && depth > 0 && e->preserved && !(std::atoi(group_text(e, 70, "0")) & 2))
-            continue;
-        if (e->type == ENTITY_ATTRIB && depth == 0 && e->preserved) {
-            if (!owners.built)
-                owner_table_build(&owners, list);
-            int64_t owner = owner_table_find(&owners, dxf_handle_parse(group_text(e, 330, "0")));
-            if (owner >= 0) {
-                index = (uint64_t)owner;
-                if (!inherited_selected)
-                    selected = list->items[owner].selected ? 1 : 0;
-            }
-        }
+        walk_record(walk, list, i, inherited_colour, inherited_selected, top_index, x, depth, &owners, false);
+        if (walk->stopped)
+            break;
+    }
+    std::free(owners.keys);
+    std::free(owners.slots);
+    return !walk->stopped;
+}
 
-        const LinetypeRecord *saved_linetype = sink->linetype;
-        double saved_scale = sink->linetype_scale;
-        double saved_phase = sink->dash_phase;
-        int32_t saved_layer = sink->layer_index;
-        const MaterialRecord *saved_material = sink->layer_material;
-        double saved_lineweight = sink->lineweight_mm;
-
-        if (!(depth > 0 && layer == 0))
-            sink->layer_index = layer;
-        if (sink->layer_index >= 0 && (uint64_t)sink->layer_index < d->layer_count)
-            sink->layer_material = &d->layers[sink->layer_index].material;
-
-        if (sink->apply_linetypes) {
-            const LinetypeRecord *pattern = nullptr;
-            double scale = 1;
-            bool inherit = depth > 0 && layer == 0;
-            if (!inherit && lr && str_compare_nocase(lr->linetype, "BYBLOCK") == 0) {
-                inherit = depth > 0;
-            } else if (!inherit && lr) {
-                int32_t lt = linetype_lookup(d, lr->linetype);
-                pattern = lt >= 0 ? &d->linetypes[lt] : nullptr;
-                scale = d->ltscale;
-            }
-            if (inherit) {
-                pattern = saved_linetype;
-                scale = saved_scale;
-            }
-            if (e->linetype_scale > 0)
-                scale *= e->linetype_scale;
-            if (e->type == ENTITY_TEXT || e->type == ENTITY_POINT || e->type == ENTITY_DIMENSION ||
-                e->type == ENTITY_HATCH)
-                pattern = nullptr;
-            if (pattern && e->type == ENTITY_LINE) {
-                double period = 0;
-                for (int32_t k = 0; k < pattern->dash_count && k < kMaxDashes; k++)
-                    period += std::fabs(pattern->dashes[k]);
-                double length = vec3_distance(xform_apply(&x, e->p0), xform_apply(&x, e->p1));
-                if (period * scale > length)
-                    pattern = nullptr;
-            }
-            sink->linetype = pattern;
-            sink->linetype_scale = scale;
-            sink->dash_phase = 0;
+bool render_walk_indices(RenderWalk *walk, const EntityList *list, const uint64_t *indices, uint64_t count)
+{
+    if (walk->stopped)
+        return false;
+    Xform identity;
+    xform_identity(&identity);
+    OwnerTable owners{};
+    for (uint64_t k = 0; k < count; k++) {
+        if (!file_op_check(nullptr, 0)) {
+            walk->stopped = true;
+            break;
         }
-
-        if (sink->on_lineweight) {
-            double mm;
-            if (e->lineweight >= 0)
-                mm = e->lineweight / 100.0;
-            else if (e->lineweight == -1)
-                mm = layer_lineweight(walk, sink->layer_index, saved_lineweight, depth);
-            else if (e->lineweight == -2 && depth > 0)
-                mm = saved_lineweight;
-            else
-                mm = kDefaultLineweightMm;
-            sink->lineweight_mm = mm;
-            sink->on_lineweight(colour, sink->user, mm);
-        }
-
-        if (e->type == ENTITY_INSERT) {
-            if (block && walk->insert_boxes && block_box && block_box->weight > kBlockBoxWeightLimit) {
-                draw_block_box(sink, block_box, colour, selected, index, composed);
-            } else if (block) {
-                bool draw = true;
-                if (sink->cull && block_box && block_box->weight > kBlockBoxWeightLimit) {
-                    PlacedBlock p{};
-                    p.block = block;
-                    std::memcpy(p.m, composed.m, sizeof p.m);
-                    p.linetype = sink->linetype;
-                    p.linetype_scale = sink->linetype_scale;
-                    p.lineweight_mm = sink->lineweight_mm;
-                    p.index = index;
-                    p.colour = colour;
-                    p.layer_index = sink->layer_index;
-                    p.selected = selected;
-                    draw = placed_add(walk, p);
-                }
-                if (draw)
-                    render_walk_list(walk, &block->entities, colour, selected, index, composed, depth + 1);
-            }
-        } else {
-            render_entity_by_type(walk, e, colour, selected, index, x, depth);
-        }
-
-        if (sink->on_lineweight) {
-            sink->lineweight_mm = saved_lineweight;
-            sink->on_lineweight(colour, sink->user, saved_lineweight);
-        }
-        sink->layer_index = saved_layer;
-        sink->layer_material = saved_material;
-        sink->linetype = saved_linetype;
-        sink->linetype_scale = saved_scale;
-        sink->dash_phase = saved_phase;
+        if (indices[k] < list->count)
+            walk_record(walk, list, indices[k], 0, 0, 0, identity, 0, &owners, true);
         if (walk->stopped)
             break;
     }
@@ -672,8 +711,36 @@ void prepare_analysis(const Drawing *d, RenderSink *sink, BlockDefinition ***pro
 
 }  // namespace
 
+bool render_drawing_within(const Drawing *d, RenderSink *sink, double xmin, double ymin, double xmax, double ymax,
+                           double margin)
+{
+    // Analysis overlays draw from the whole drawing (node numbers, load scales): walk everything.
+    if (!sink->query_only && (spatial_index_has_analysis(d) || qora_nodal_loads_present(d)))
+        return false;
+    SpatialCandidates candidates{};
+    if (!spatial_index_query(d, xmin, ymin, xmax, ymax, margin, &candidates)) {
+        spatial_candidates_free(&candidates);
+        return false;
+    }
+    RenderWalk walk;
+    render_walk_begin(&walk, d, sink);
+    render_walk_indices(&walk, &d->entities, candidates.items, candidates.count);
+    render_walk_end(&walk);
+    if (sink->cull)
+        sink->culled_count += d->entities.count - candidates.count;
+    spatial_candidates_free(&candidates);
+    return true;
+}
+
 void render_drawing(const Drawing *d, RenderSink *sink)
 {
+    if (sink->cull && sink->view_box_test && sink->view_code == 0) {
+        // Beyond the walk's own 16-pixel culling margin: lineweights and markers drawn in pixels.
+        double margin = 32.0 / std::fmax(sink->pixels_per_unit, 1e-12);
+        const double *v = sink->view_box;
+        if (render_drawing_within(d, sink, v[0], v[1], v[2], v[3], margin))
+            return;
+    }
     render_drawing_boxed(d, sink, false);
 }
 

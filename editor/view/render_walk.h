@@ -46,6 +46,14 @@ void render_walk_end(RenderWalk *walk);
 // One level of the walk; false when the walk was stopped.
 bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t colour, uint8_t selected, uint64_t index,
                       const Xform &x, int32_t depth);
+// The top level of a walk over some records of a list, in the order given (ascending for the
+// walk's order): each as render_walk_list would draw it at depth 0.
+bool render_walk_indices(RenderWalk *walk, const EntityList *list, const uint64_t *indices, uint64_t count);
+// The walk of render_drawing over only the records of the edited list whose boxes meet the plan
+// rectangle grown by margin (the spatial index's candidates); false (nothing drawn) when the
+// index is not used for the drawing, and the caller walks everything.
+bool render_drawing_within(const Drawing *d, RenderSink *sink, double xmin, double ymin, double xmax, double ymax,
+                           double margin);
 // The first block whose name equals the name without regard to case, or null.
 const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name);
 // Step 13 of the walk: the output of one visible entity by its type.

@@ -65,9 +65,17 @@ void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_
     sink.user = &q;
     sink.pixels_per_unit = 100;
     sink.query_only = 1;
-    render_drawing(d, &sink);
+    // Records that draw nothing within the rectangle are neither touched nor inside.
+    double reach = 0.05 + 1e-9 * (1 + std::fabs(q.xmin) + std::fabs(q.xmax) + std::fabs(q.ymin) + std::fabs(q.ymax));
+    if (view_code != 0 || !render_drawing_within(d, &sink, q.xmin, q.ymin, q.xmax, q.ymax, reach))
+        render_drawing(d, &sink);
     for (uint64_t i = 0; i < n; i++) {
         EntityRecord *e = &d->entities.items[i];
+        if (!q.touched[i]) {
+            if (!keep_others && e->selected)
+                e->selected = 0;
+            continue;
+        }
         bool eligible = false;
         if (d->layer_count > 0) {
             int32_t layer = e->layer;

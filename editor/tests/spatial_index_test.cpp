@@ -1,0 +1,485 @@
+// The spatial index: its answers against the exhaustive walk over random mixed drawings (picks,
+// windows, crossings, snaps, culled frames), and its upkeep through edits, undo and switches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "model/drawing.h"
+#include "model/hatch_data.h"
+#include "model/kept_records.h"
+#include "model/memory.h"
+#include "model/pline_fit.h"
+#include "model/undo.h"
+#include "view/osnap.h"
+#include "view/pick.h"
+#include "view/render_walk.h"
+#include "view/select_window.h"
+#include "view/spatial_index.h"
+
+namespace {
+
+// Index on for every list size while a test runs; off again for the exhaustive answers.
+struct IndexOn {
+    uint64_t saved = spatial_index_min_entities;
+    IndexOn() { spatial_index_min_entities = 0; }
+    ~IndexOn()
+    {
+        spatial_index_min_entities = saved;
+        spatial_index_clear_all();
+    }
+};
+
+template <typename F>
+auto exhaustive(F f)
+{
+    uint64_t saved = spatial_index_min_entities;
+    spatial_index_min_entities = UINT64_MAX;
+    auto r = f();
+    spatial_index_min_entities = saved;
+    return r;
+}
+
+struct Random {
+    std::mt19937_64 g;
+    explicit Random(uint64_t seed) : g(seed) {}
+    double real(double a, double b) { return std::uniform_real_distribution<double>(a, b)(g); }
+    int whole(int a, int b) { return std::uniform_int_distribution<int>(a, b)(g); }
+};
+
+constexpr double kSide = 120;
+
+void add_blocks(Drawing *d)
+{
+    int32_t inner = block_append(d, "INNER", Vec3{0, 0, 0});
+    EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
+    c.p0 = Vec3{1, 1, 0};
+    c.radius = 0.7;
+    entity_list_append(&d->blocks[inner].entities, c);
+    int32_t b = block_append(d, "MARK", Vec3{0.5, 0, 0});
+    EntityRecord l = entity_init(ENTITY_LINE, 0);
+    l.p0 = Vec3{-1, 0, 0};
+    l.p1 = Vec3{2, 0.5, 0};
+    entity_list_append(&d->blocks[b].entities, l);
+    EntityRecord t = entity_init(ENTITY_TEXT, 0);
+    t.p0 = Vec3{0, -1, 0};
+    t.text_height = 0.6;
+    entity_set_text(&t, "MK");
+    entity_list_append(&d->blocks[b].entities, t);
+    EntityRecord a = entity_init(ENTITY_ATTDEF, 0);
+    a.p0 = Vec3{3, 3, 0};  // a snap point far from the block's strokes
+    a.text_height = 0.4;
+    entity_set_text(&a, "TAG");
+    entity_list_append(&d->blocks[b].entities, a);
+    EntityRecord n = entity_init(ENTITY_INSERT, 0);
+    entity_set_name(&n, "inner");
+    n.p0 = Vec3{0, 1, 0};
+    n.rotation = 30;
+    entity_list_append(&d->blocks[b].entities, n);
+}
+
+EntityRecord random_record(Random &r, Drawing *d, uint64_t *handle, std::vector<EntityRecord> *attribs)
+{
+    double x = r.real(0, kSide), y = r.real(0, kSide);
+    int32_t layer = r.whole(0, (int)d->layer_count - 1);
+    EntityRecord e;
+    switch (r.whole(0, 12)) {
+    case 0:
+    case 1:
+        e = entity_init(ENTITY_LINE, layer);
+        e.p0 = Vec3{x, y, 0};
+        e.p1 = Vec3{x + r.real(-6, 6), y + r.real(-6, 6), 0};
+        break;
+    case 2:
+        e = entity_init(ENTITY_CIRCLE, layer);
+        e.p0 = Vec3{x, y, 0};
+        e.radius = r.real(0.2, 5);
+        break;
+    case 3:
+        e = entity_init(ENTITY_ARC, layer);
+        e.p0 = Vec3{x, y, 0};
+        e.radius = r.real(0.5, 12);  // small arcs of large circles: the centre is far from the strokes
+        e.start_angle = r.real(0, 6.28);
+        e.sweep = r.real(-1.5, 1.5);
+        break;
+    case 4:
+        e = entity_init(ENTITY_ELLIPSE, layer);
+        e.p0 = Vec3{x, y, 0};
+        e.p1 = Vec3{r.real(1, 4), r.real(-1, 1), 0};
+        e.p2 = Vec3{-e.p1.y * 0.5, e.p1.x * 0.5, 0};
+        e.start_angle = 0;
+        e.sweep = r.real(1, 6.28);
+        break;
+    case 5: {
+        e = entity_init(ENTITY_POLYLINE, layer);
+        uint64_t n = (uint64_t)r.whole(2, 6);
+        entity_set_vertex_count(&e, n);
+        for (uint64_t k = 0; k < n; k++)
+            e.vertices[k] = Vertex4{x + r.real(-4, 4), y + r.real(-4, 4), 0, r.whole(0, 2) ? 0 : r.real(-1.5, 1.5)};
+        e.closed = (uint8_t)r.whole(0, 1);
+        if (r.whole(0, 1)) {  // wide segments
+            e.fit = (PlineFitData *)mem_calloc_checked(1, sizeof(PlineFitData));
+            e.fit->records = (PlineVertexData *)mem_calloc_checked(n, sizeof(PlineVertexData));
+            e.fit->record_count = n;
+            for (uint64_t k = 0; k < n; k++) {
+                e.fit->records[k].start_width = r.real(0, 3);
+                e.fit->records[k].end_width = r.real(0, 3);
+            }
+        }
+        break;
+    }
+    case 6:
+        e = entity_init(ENTITY_TEXT, layer);
+        e.p0 = Vec3{x, y, 0};
+        e.text_height = r.real(0.3, 3);
+        e.rotation = r.real(-180, 180);
+        entity_set_text(&e, r.whole(0, 1) ? "Wide WWW text" : "i");
+        break;
+    case 7:
+    case 8: {
+        e = entity_init(ENTITY_INSERT, layer);
+        entity_set_name(&e, "MARK");
+        e.p0 = Vec3{x, y, 0};
+        e.rotation = r.real(-180, 180);
+        e.scale_x = r.real(0.3, 3) * (r.whole(0, 3) ? 1 : -1);
+        e.scale_y = r.real(0.3, 3);
+        e.preserved = preserved_new("INSERT");
+        e.preserved->dxf_handle = ++*handle;
+        char owner[24];
+        std::snprintf(owner, sizeof owner, "%llX", (unsigned long long)*handle);
+        for (int a = 0; a < 2; a++) {
+            EntityRecord att = entity_init(ENTITY_ATTRIB, layer);
+            att.p0 = Vec3{x + 1, y + a, 0};
+            att.text_height = 0.5;
+            entity_set_text(&att, a ? "VALUE" : "TAG");
+            att.preserved = preserved_new("ATTRIB");
+            dxf_groups_push(&att.preserved->groups, 330, owner);
+            attribs->push_back(att);
+        }
+        break;
+    }
+    case 9: {
+        e = entity_init(ENTITY_HATCH, layer);
+        e.hatch = (HatchData *)mem_calloc_checked(1, sizeof(HatchData));
+        double w = r.real(1, 8), h = r.real(1, 8);
+        EntityRecord face = entity_init(ENTITY_3DFACE, layer);
+        entity_set_vertex_count(&face, 3);
+        face.vertices[0] = Vertex4{x, y, 0, 0};
+        face.vertices[1] = Vertex4{x + w, y, 0, 0};
+        face.vertices[2] = Vertex4{x, y + h, 0, 0};
+        entity_list_append(&e.hatch->display, face);
+        for (int k = 1; k < 4; k++) {
+            EntityRecord l = entity_init(ENTITY_LINE, layer);
+            l.p0 = Vec3{x, y + k * h / 4, 0};
+            l.p1 = Vec3{x + w * (1 - k / 4.0), y + k * h / 4, 0};
+            entity_list_append(&e.hatch->display, l);
+        }
+        break;
+    }
+    case 10:
+        e = entity_init(ENTITY_DIMENSION, layer);
+        e.dim_kind = 0;
+        e.p0 = Vec3{x, y, 0};
+        e.p1 = Vec3{x + r.real(2, 10), y, 0};
+        e.p2 = Vec3{x, y + r.real(-4, 4), 0};
+        e.def_point1 = e.p0;
+        e.def_point2 = e.p1;
+        e.dim_direction = Vec3{1, 0, 0};
+        e.normal = Vec3{0, 0, 1};
+        break;
+    case 11:
+        e = entity_init(ENTITY_POINT, layer);
+        e.p0 = Vec3{x, y, 0};
+        break;
+    default:
+        e = entity_init(r.whole(0, 1) ? ENTITY_RAY : ENTITY_XLINE, layer);
+        e.p0 = Vec3{x, y, 0};
+        e.p1 = Vec3{r.real(-1, 1), r.real(-1, 1), 0};
+        break;
+    }
+    return e;
+}
+
+void random_drawing(Drawing *d, Random &r, uint64_t count)
+{
+    drawing_init(d);
+    layer_ensure(d, "A", 1);
+    int32_t locked = layer_ensure(d, "LOCKED", 2);
+    int32_t off = layer_ensure(d, "OFF", 3);
+    d->layers[locked].locked = 1;
+    d->layers[off].on = 0;
+    add_blocks(d);
+    uint64_t handle = 0x100;
+    while (d->entities.count < count) {
+        std::vector<EntityRecord> attribs;
+        EntityRecord e = random_record(r, d, &handle, &attribs);
+        if (e.type == ENTITY_RAY || e.type == ENTITY_XLINE) {
+            if (r.whole(0, 20)) {  // a few only
+                entity_destroy(&e);
+                continue;
+            }
+        }
+        entity_list_append(&d->entities, e);
+        for (EntityRecord &a : attribs)
+            entity_list_append(&d->entities, a);
+    }
+}
+
+std::vector<uint8_t> selection_of(const Drawing *d)
+{
+    std::vector<uint8_t> s(d->entities.count);
+    for (uint64_t i = 0; i < d->entities.count; i++)
+        s[i] = d->entities.items[i].selected;
+    return s;
+}
+
+struct Answers {
+    int64_t pick;
+    OsnapResult snap;
+    std::vector<uint8_t> window;
+};
+
+// One pick, one snap and one window (or crossing) around a random point, as the user gives them.
+Answers ask(Drawing *d, Random &r, bool crossing)
+{
+    double x = r.real(-5, kSide + 5), y = r.real(-5, kSide + 5);
+    double tol = r.real(0.05, 2), aperture = r.real(0.1, 2);
+    double w = r.real(0, 30), h = r.real(0, 30);
+    Vec3 ref{r.real(0, kSide), r.real(0, kSide), 0};
+    Answers a{};
+    a.pick = drawing_nearest_entity_plan(d, tol, Vec3{x, y, 0});
+    osnap_find(d, 0, &ref, 511, &a.snap, aperture, Vec3{x, y, 0});
+    selection_window_plan(d, crossing, false, Vec3{x, y, 0}, Vec3{x + w, y - h, 0});
+    a.window = selection_of(d);
+    return a;
+}
+
+void expect_same(const Answers &got, const Answers &want, int query)
+{
+    EXPECT_EQ(got.pick, want.pick) << "pick " << query;
+    EXPECT_EQ(got.snap.found, want.snap.found) << "snap " << query;
+    if (got.snap.found && want.snap.found) {
+        EXPECT_EQ(got.snap.kind, want.snap.kind) << "snap " << query;
+        EXPECT_EQ(std::memcmp(&got.snap.point, &want.snap.point, sizeof(Vec3)), 0) << "snap " << query;
+    }
+    EXPECT_TRUE(got.window == want.window) << "window " << query;
+}
+
+// Ten seeds of a thousand picks, windows and snaps each: 10,000 in all, run as parallel cases.
+class SpatialIndexRandom : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpatialIndexRandom, AnswersEqualTheExhaustiveWalk)
+{
+    IndexOn on;
+    Random r(1000 + (uint64_t)GetParam());
+    Drawing d;
+    random_drawing(&d, r, 700);
+    SpatialCandidates all{};
+    ASSERT_TRUE(spatial_index_query(&d, 0, 0, kSide, kSide, 0, &all));  // the index answers, not the walk
+    EXPECT_GT(all.count, 600u);
+    spatial_candidates_free(&all);
+    for (int q = 0; q < 1000; q++) {
+        uint64_t seed = r.g();
+        bool crossing = q % 2 == 0;
+        Random a(seed), b(seed);
+        Answers want = exhaustive([&] { return ask(&d, a, crossing); });
+        Answers got = ask(&d, b, crossing);
+        expect_same(got, want, q);
+        if (HasFailure())
+            break;
+    }
+    drawing_free(&d);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SpatialIndexRandom, ::testing::Range(0, 10));
+
+// Boxes hold every stroke the walk draws and every snap point, for each kind of record.
+struct BoxCheck {
+    const Box2 *box;
+    bool outside;
+};
+
+TEST(SpatialIndex, BoxesHoldStrokesAndSnapPoints)
+{
+    Random r(7);
+    Drawing d;
+    random_drawing(&d, r, 400);
+    for (uint64_t i = 0; i < d.entities.count; i++) {
+        const EntityRecord *e = &d.entities.items[i];
+        Box2 box{};
+        if (!spatial_entity_box(&d, e, &box))
+            continue;  // unbounded records are always candidates
+        BoxCheck check{&box, false};
+        RenderSink sink{};
+        sink.user = &check;
+        sink.pixels_per_unit = 37;
+        sink.include_hidden_layers = 1;
+        sink.query_only = 1;
+        sink.on_segment = [](int32_t, uint8_t, uint64_t, void *u, Vec3 a, Vec3 b) {
+            BoxCheck *c = (BoxCheck *)u;
+            for (Vec3 p : {a, b})
+                if (p.x < c->box->xmin || p.x > c->box->xmax || p.y < c->box->ymin || p.y > c->box->ymax)
+                    c->outside = true;
+        };
+        Xform identity;
+        xform_identity(&identity);
+        render_entity(&d, e, &sink, identity);
+        // POINT markers are two pixels wide at any scale: the queries' margins hold them.
+        EXPECT_TRUE(!check.outside || e->type == ENTITY_POINT) << "record " << i << " type " << e->type;
+        // The insertion point and the centres of arcs are snapped to.
+        bool holds = e->p0.x >= box.xmin && e->p0.x <= box.xmax && e->p0.y >= box.ymin && e->p0.y <= box.ymax;
+        EXPECT_TRUE(holds || e->type == ENTITY_POLYLINE || e->type == ENTITY_HATCH)
+            << "record " << i;
+    }
+    drawing_free(&d);
+}
+
+// A culled frame draws exactly the strokes of a full walk that fall within the view.
+TEST(SpatialIndex, CulledFrameKeepsEveryVisibleStroke)
+{
+    IndexOn on;
+    Random r(11);
+    Drawing d;
+    random_drawing(&d, r, 1500);
+    struct Strokes {
+        std::vector<double> inside;
+        double box[4];
+    };
+    auto frame = [&](double x0, double y0, double x1, double y1) {
+        Strokes s{{}, {x0, y0, x1, y1}};
+        RenderSink sink{};
+        sink.user = &s;
+        sink.pixels_per_unit = 8;
+        sink.cull = 1;
+        sink.view_box_test = 1;
+        sink.view_box[0] = x0;
+        sink.view_box[1] = y0;
+        sink.view_box[2] = x1;
+        sink.view_box[3] = y1;
+        sink.on_segment = [](int32_t, uint8_t, uint64_t i, void *u, Vec3 a, Vec3 b) {
+            Strokes *s = (Strokes *)u;
+            double lo_x = std::fmin(a.x, b.x), hi_x = std::fmax(a.x, b.x);
+            double lo_y = std::fmin(a.y, b.y), hi_y = std::fmax(a.y, b.y);
+            if (hi_x < s->box[0] || lo_x > s->box[2] || hi_y < s->box[1] || lo_y > s->box[3])
+                return;
+            s->inside.insert(s->inside.end(), {(double)i, a.x, a.y, b.x, b.y});
+        };
+        render_drawing(&d, &sink);
+        return s.inside;
+    };
+    for (int k = 0; k < 40; k++) {
+        double x = r.real(0, kSide), y = r.real(0, kSide), w = r.real(1, 40), h = r.real(1, 30);
+        std::vector<double> want = exhaustive([&] { return frame(x, y, x + w, y + h); });
+        EXPECT_TRUE(frame(x, y, x + w, y + h) == want) << "view " << k;
+    }
+    drawing_free(&d);
+}
+
+// Moves, deletions, insertions, block and style edits, undo, redo and switching between
+// drawings: the index never answers from a stale box, and one edit updates one box.
+TEST(SpatialIndex, FollowsEditsUndoAndSwitches)
+{
+    IndexOn on;
+    Random r(3);
+    Drawing d, other;
+    random_drawing(&d, r, 1500);
+    random_drawing(&other, r, 1500);
+    Random probe(99);
+    auto check = [&](Drawing *dr, const char *step) {
+        for (int q = 0; q < 30; q++) {
+            uint64_t seed = probe.g();
+            Random a(seed), b(seed);
+            Answers want = exhaustive([&] { return ask(dr, a, q % 2 == 0); });
+            Answers got = ask(dr, b, q % 2 == 0);
+            expect_same(got, want, q);
+            if (HasFailure()) {
+                ADD_FAILURE() << step;
+                return;
+            }
+        }
+    };
+    check(&d, "first build");
+
+    // Move one line onto a spot of its own and pick it there; the old spot answers nothing of it.
+    uint64_t line = 0;
+    while (d.entities.items[line].type != ENTITY_LINE)
+        line++;
+    EntityRecord *e = &d.entities.items[line];
+    Vec3 old_p0 = e->p0;
+    uint64_t builds = spatial_index_stats().builds;
+    UndoHistory history{};
+    undo_record(&history, &d);
+    e = &d.entities.items[line];
+    e->p0 = Vec3{500, 500, 0};
+    e->p1 = Vec3{501, 500, 0};
+    d.change_stamp++;
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{500.5, 500, 0}), (int64_t)line);
+    EXPECT_EQ(spatial_index_stats().builds, builds);
+    EXPECT_EQ(spatial_index_stats().box_updates, 1u);
+    EXPECT_NE(drawing_nearest_entity_plan(&d, 0.01, old_p0), (int64_t)line);
+    check(&d, "moved");
+
+    ASSERT_EQ(undo_step(&history, &d), 1);
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{500.5, 500, 0}), -1);
+    EXPECT_EQ(spatial_index_stats().builds, builds);  // the undone copy reuses the boxes
+    check(&d, "undone");
+    ASSERT_EQ(redo_step(&history, &d), 1);
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{500.5, 500, 0}), (int64_t)line);
+    check(&d, "redone");
+
+    // Delete the moved line from the middle of the list: later records shift down.
+    entity_destroy(&d.entities.items[line]);
+    std::memmove(&d.entities.items[line], &d.entities.items[line + 1],
+                 (d.entities.count - line - 1) * sizeof(EntityRecord));
+    d.entities.count--;
+    d.change_stamp++;
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{500.5, 500, 0}), -1);
+    check(&d, "deleted");
+
+    // Append a circle far away.
+    EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
+    c.p0 = Vec3{-300, -300, 0};
+    c.radius = 2;
+    entity_list_append(&d.entities, c);
+    d.change_stamp++;
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{-298, -300, 0}), (int64_t)d.entities.count - 1);
+    check(&d, "appended");
+
+    // The block every INSERT shows grows a far line; the inserts answer there now.
+    int32_t b = block_lookup(&d, "MARK");
+    EntityRecord far = entity_init(ENTITY_LINE, 0);
+    far.p0 = Vec3{0, 0, 0};
+    far.p1 = Vec3{0, 40, 0};
+    entity_list_append(&d.blocks[b].entities, far);
+    d.change_stamp++;
+    check(&d, "block edited");
+
+    // A wider text style.
+    d.text_styles[0].width_factor = 3;
+    d.change_stamp++;
+    check(&d, "style edited");
+
+    // Switching drawings back and forth.
+    check(&other, "other drawing");
+    check(&d, "back");
+    undo_history_clear(&history);
+    drawing_free(&other);
+
+    // A new drawing where the freed one lay, of the same length and stamp, is not answered from the old boxes.
+    uint64_t count = d.entities.count, stamp = d.change_stamp;
+    drawing_free(&d);
+    Random again(12345);
+    random_drawing(&d, again, count);
+    while (d.entities.count > count) {
+        entity_destroy(&d.entities.items[d.entities.count - 1]);
+        d.entities.count--;
+    }
+    d.change_stamp = stamp;
+    check(&d, "new drawing in the old place");
+    drawing_free(&d);
+}
+
+}  // namespace
