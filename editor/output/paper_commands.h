@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/geometry.h"
+#include "model/layout_record.h"
 
 struct Document;
 struct Drawing;
@@ -22,6 +23,9 @@ bool export_stl_svg(const char *path, const Drawing *d, int view_code, char *msg
 void layout_switch(Document *doc, int n);
 // EXPORTPDF of the current layout to the path; logs the result.
 bool exportpdf_run(Document *doc, const char *path);
+// Stores an edited page setup over the current layout with undo and re-fits the sheet; false with
+// a message and the drawing unchanged.
+bool page_setup_apply(Document *doc, const LayoutRecord *record, char *msg, size_t msg_size);
 
 // MSPACE through the viewport of that index: answers true and leaves the command when entered,
 // else logs why.
