@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "model/geometry.h"
+#include "model/layout_record.h"
+#include "output/plot_style.h"
 
 // One window rectangle in pixels.
 struct UiRect {
@@ -116,6 +118,40 @@ struct DialogState {
     char status[kDialogStatusSize];
 };
 
+// Page Setup (dialog 20) beside the DialogState: the page setup parked while the Plot Style
+// Manager is open from it, the paper list and the open drop-down.
+struct PageSetupState {
+    LayoutRecord working_copy;
+    uint8_t resume_from_copy;  // the next opening loads the drafts from working_copy
+    uint8_t landscape;
+    int32_t paper_index;       // ISO A0..A6 shown in the paper list
+    int32_t open_list;         // -1 none, -2 paper sizes, -3 standard scales, else a field id
+    int32_t list_highlight;
+    void *preview_texture;     // the preview's render target (null: drawn directly)
+    int32_t preview_width, preview_height;
+    uint64_t preview_hash;
+    double preview_scale;
+};
+
+constexpr int32_t kPlotStyleFileLimit = 64;
+constexpr size_t kPlotStyleNameSize = 96;
+
+// The Plot Style Manager (dialog 22) and its unsaved-pattern prompt (28).
+struct PlotStyleDialogState {
+    PlotStyleTable draft;
+    PlotStyleTable stored;
+    char stored_name[kPlotStyleNameSize];
+    uint8_t selected[256];
+    int32_t active_index;
+    int32_t anchor_index;
+    int32_t scroll;
+    int32_t opener;            // 20 when opened from Page Setup
+    char files[kPlotStyleFileLimit][kPlotStyleNameSize];
+    int32_t file_count;
+    uint8_t list_open;
+    int32_t prompt_focus;      // highlighted answer of the prompt: 0 Save, 1 Discard, 2 Cancel
+};
+
 constexpr int32_t kGlyphAtlasSlots = 8;
 constexpr int32_t kHistoryLines = 100;
 constexpr size_t kHistoryLineSize = 2048;
@@ -175,6 +211,8 @@ struct InterfaceState {
     TextViewState text_view;
     TextWindowState text_window;
     DialogState dialog;
+    PageSetupState page_setup;
+    PlotStyleDialogState plot_style_dialog;
     ShellState shell;
     CommandHistory history;
     MenuState menu;

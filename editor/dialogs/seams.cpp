@@ -1,10 +1,26 @@
-// Stand-in for the page-setup service until the dialogs are built: no plot-style table is
-// loaded for display, so both flags stay clear.
+// Stand-ins until the dialog framework, the file dialog and the True Color picker are built:
+// the Page Setup and Plot Style Manager drawing draw nothing, and the services they open report
+// that they are not available.
 #include "app/document.h"
-#include "dialogs/plot_style_display.h"
+#include "app/message_log.h"
+#include "dialogs/page_setup.h"
+#include "dialogs/plot_style_dialog.h"
+#include "model/memory.h"
 
-void layout_plotstyle_load(Application *app)
+void pagesetup_draw(Application *) {}
+
+void plotstyledlg_draw(Application *) {}
+
+void pdf_export_start(Application *app, int32_t)
 {
-    app->screen.plot_style_loaded = 0;
-    app->screen.plot_style_colours = 0;
+    log_printf_level(&app->active_document, KV_E_INVALID_ARGUMENT, "Save Layout PDF is not available.");
 }
+
+bool plotstyle_file_dialog_open(Application *app, bool save)
+{
+    str_copy_bounded(app->ui.dialog.status, kDialogStatusSize,
+                     save ? "Export Plot Style is not available." : "Import Plot Style is not available.");
+    return false;
+}
+
+bool plotstyle_colour_picker_open(Application *) { return false; }
