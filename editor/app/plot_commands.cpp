@@ -56,6 +56,10 @@ bool exportpdf_run(Document *doc, const char *path)
             return false;
         }
     }
+    if (std::strlen(path) >= kPdfPathLimit) {
+        log_printf(doc, "PDF file name is too long.");
+        return false;
+    }
     char msg[512];
     msg[0] = 0;
     if (!pdf_export(path, d, d->active_layout, &styles, msg, sizeof msg)) {

@@ -356,6 +356,8 @@ TEST(PdfRefusals, NothingIsLeftAndTheDestinationStays)
 
     // A folder that does not exist: nothing is made, and a retyped name finishes the command.
     SheetDoc f;
+    EXPECT_FALSE(exportpdf_run(f.doc, (dir.path + "/" + std::string(2100, 'a') + ".pdf").c_str()));
+    EXPECT_EQ(f.last_log(), "PDF file name is too long.");
     f.run("EXPORTPDF");
     ASSERT_EQ(std::string(f.doc->prompt), "PDF output filename:");
     command_text_input(f.doc, (dir / "none/x.pdf").c_str());
