@@ -288,9 +288,8 @@ TEST_F(ExportsConvert, OutputsAreReadAndAuditedCleanByEzdxf)
         {"r2013", "kept.dxf", 0, 1, "AC1027", "INSERT=1,LINE=2"},
         // -1 keeps the version unless it is R12 or older, which becomes 2018.
         {"r2013", "minus.dxf", -1, 0, "AC1027", "INSERT=1,LINE=2"},
-        {"r12", "from12.dxf", -1, 0, "AC1032", "CIRCLE=1,LINE=1",
-         "Ostrel.Tables.BlockRecord table reference with handle:  | name: 0 not found for "
-         "Ostrel.Tables.DimensionStyle with handle 43"},
+        // The R12 dimension style's empty arrow-block names name no block: nothing to report.
+        {"r12", "from12.dxf", -1, 0, "AC1032", "CIRCLE=1,LINE=1"},
         // The extension is told apart in any case; the result lands under the name given.
         {"r2013", "UPPER.DXF", 1024, 1, "AC1024", "INSERT=1,LINE=2"},
         {"full", "full.dxf", 0, 0, "AC1032", "INSERT=1,LINE=2,POLYLINE=1", "left out: 25 VISUALSTYLE objects"},

@@ -210,9 +210,11 @@ void DxfTablesSectionReader::ReadTable()
                     }
                 };
                 switch (_reader.Code()) {
-                case 5: tmpl.DIMBL_Name = _reader.ValueAsString(); return true;
-                case 6: tmpl.DIMBLK1_Name = _reader.ValueAsString(); return true;
-                case 7: tmpl.DIMBLK2_Name = _reader.ValueAsString(); return true;
+                // Block names as written: 5 is a handle group elsewhere, and an empty name (no
+                // arrow block) must not read as handle 0.
+                case 5: tmpl.DIMBL_Name = _reader.ValueRaw(); return true;
+                case 6: tmpl.DIMBLK1_Name = _reader.ValueRaw(); return true;
+                case 7: tmpl.DIMBLK2_Name = _reader.ValueRaw(); return true;
                 case 40:
                     validated("ScaleFactor", [&](double v) { style->SetScaleFactor(v); }, _reader.ValueAsDouble());
                     return true;
