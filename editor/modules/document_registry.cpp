@@ -8,7 +8,7 @@
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_host.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 
 DocumentRegistryRecord *g_documents;
 

@@ -14,7 +14,7 @@
 #include "modules/api_entity.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
 

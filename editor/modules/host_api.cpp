@@ -7,7 +7,7 @@
 
 #include "model/entity.h"
 #include "modules/host_internal.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 
 HostCounters g_host;
 

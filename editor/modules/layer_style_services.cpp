@@ -11,7 +11,7 @@
 #include "model/text_style.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 
 namespace {
 

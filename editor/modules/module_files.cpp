@@ -16,7 +16,7 @@
 
 #include "model/fs.h"
 #include "modules/host_api.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 #include "modules/value.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_files.h"
+#include "modules/module_forms.h"
 #include "modules/module_host.h"
 
 ModuleRecord *g_modules;
@@ -42,6 +43,7 @@ void call_shutdown(ModuleRecord *m)
 // Takes a refused or unloaded module out: unlink, close, free.
 void module_discard(ModuleRecord *m)
 {
+    module_menus_remove_module(m->id);
     unlink_module(m);
     if (m->library) dlclose(m->library);
     std::free(m);
@@ -324,6 +326,7 @@ void module_exit_handler()
         module_discard(m);
     }
     process_jobs_free_all();
+    ui_shutdown();
     operations_free_all();
     commands_free_all();
     events_free_all();

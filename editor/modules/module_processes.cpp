@@ -13,7 +13,7 @@
 #include "modules/host_internal.h"
 #include "modules/module_files.h"
 #include "modules/module_host.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 #include "modules/value.h"
 
 extern char **environ;

@@ -7,6 +7,7 @@
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_files.h"
+#include "modules/module_forms.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
 
@@ -148,6 +149,7 @@ void operation_finish(OperationRecord *r, int32_t status)
     }
     if (r->event_wait) event_waits_remove_job(r->id);
     if (r->job) process_job_stop(r->id);
+    ui_release_operation(r->id);
     r->status = status;
     r->finished = 1;
     r->finishing = 0;

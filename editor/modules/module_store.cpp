@@ -22,7 +22,7 @@
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
 #include "modules/module_files.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 #include "modules/value.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "model/cxf_font.h"
 #include "modules/host_api.h"
 #include "modules/module_files.h"
-#include "modules/service_seams.h"
+#include "modules/service_tables.h"
 #include "modules/value.h"
 
 namespace {

@@ -1,0 +1,642 @@
+// Module forms, progress boxes, menus and overlays, driven from module callbacks with an
+// availability test installed (and without one, as a headless run has none).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "model/render_sink.h"
+#include "modules/module_forms.h"
+#include "modules/module_host.h"
+#include "modules/value.h"
+#include "dxf_read_support.h"
+#include "modules_support.h"
+
+namespace {
+
+using modules_test::head;
+using modules_test::host;
+using modules_test::string_value;
+
+// What the test command does in its callbacks, and what it received.
+struct Calls {
+    std::function<int32_t(uint64_t)> on_start;
+    std::function<void(uint64_t, const OperationResult *)> on_child;
+    std::vector<int32_t> statuses;
+    std::vector<std::string> events;  // "change:<field>" for intermediate results
+    bool keep_running = false;        // the operation outlives a finished job
+    Value last_result{};
+};
+Calls *g_calls;
+
+int32_t forms_start(void *, uint64_t id)
+{
+    return g_calls->on_start ? g_calls->on_start(id) : KV_PENDING;
+}
+
+int32_t forms_child(void *, uint64_t id, const OperationResult *child)
+{
+    Calls *c = g_calls;
+    const Value &r = child->result;
+    const Value *event = r.kind == VALUE_MAP ? value_map_find(r.u.map.entries, r.u.map.count, "event") : nullptr;
+    if (child->status == KV_PENDING && event) {
+        const Value *field = value_map_find(r.u.map.entries, r.u.map.count, "field");
+        c->events.push_back("change:" + std::string(field->u.string.data, field->u.string.length));
+    } else {
+        c->statuses.push_back(child->status);
+        value_free(&c->last_result);
+        value_copy(&c->last_result, &r);
+    }
+    if (c->on_child) {
+        auto body = c->on_child;  // the body may replace itself
+        body(id, child);
+    }
+    return child->status == KV_PENDING || c->keep_running ? KV_PENDING : KV_OK;
+}
+
+bool always(void *, const Document *) { return true; }
+
+// A small builder of map values that owns its texts.
+struct MapBuilder {
+    std::vector<std::string> keys;
+    std::vector<ValueMapEntry> entries;
+    std::deque<std::string> texts;
+    MapBuilder &text(const char *key, const char *value)
+    {
+        texts.emplace_back(value);
+        Value v{};
+        v.kind = VALUE_STRING;
+        v.u.string.data = const_cast<char *>(texts.back().c_str());
+        v.u.string.length = texts.back().size();
+        return add(key, v);
+    }
+    MapBuilder &number(const char *key, double x)
+    {
+        Value v{};
+        v.kind = VALUE_REAL;
+        v.u.real = x;
+        return add(key, v);
+    }
+    MapBuilder &boolean(const char *key, bool on)
+    {
+        Value v{};
+        v.kind = VALUE_BOOL;
+        v.u.boolean = on;
+        return add(key, v);
+    }
+    MapBuilder &add(const char *key, const Value &v)
+    {
+        texts.emplace_back(key);
+        entries.push_back(ValueMapEntry{const_cast<char *>(texts.back().c_str()), texts.back().size(), v});
+        return *this;
+    }
+    Value value()
+    {
+        Value v{};
+        v.kind = VALUE_MAP;
+        v.u.map.entries = entries.data();
+        v.u.map.count = entries.size();
+        return v;
+    }
+};
+
+Value array_of(std::vector<Value> &items)
+{
+    Value v{};
+    v.kind = VALUE_ARRAY;
+    v.u.array.items = items.data();
+    v.u.array.count = items.size();
+    return v;
+}
+
+struct FormsFixture : testing::Test {
+    Document *doc = new Document;
+    Calls calls;
+    std::string dir = dxftest::temp_dir("forms");
+    void SetUp() override
+    {
+        document_init(doc);
+        g_calls = &calls;
+        if (!module_command_exists("FORMTEST")) {
+            CommandRegistration reg;
+            head(reg);
+            reg.module_id = modules_test::example_module_id();
+            reg.name = "FORMTEST";
+            reg.name_length = 8;
+            reg.start = forms_start;
+            reg.child_finished = forms_child;
+            ASSERT_EQ(host().command->command_register(&reg), KV_OK);
+        }
+        ui_available_set_callback(always, nullptr);
+    }
+    void TearDown() override
+    {
+        for (OperationRecord *r = g_operations; r; r = r->next)
+            if (!r->finished) host().command->operation_cancel(r->id);
+        module_pump();
+        ui_available_set_callback(nullptr, nullptr);
+        value_free(&calls.last_result);
+        document_free(doc);
+        delete doc;
+        g_calls = nullptr;
+        dxftest::remove_dir(dir);
+    }
+    uint64_t doc_id() const { return registry_document_id(doc); }
+    // Starts the command (interactive) running body in its start callback.
+    uint64_t start(std::function<int32_t(uint64_t)> body, uint32_t interactive = 1)
+    {
+        calls.on_start = std::move(body);
+        OperationStart req;
+        head(req);
+        req.module_id = modules_test::example_module_id();
+        req.document_id = doc_id();
+        req.command = "FORMTEST";
+        req.command_length = 8;
+        req.interactive = interactive;
+        uint64_t id = 0;
+        EXPECT_EQ(host().command->operation_start(&req, &id), KV_OK);
+        return id;
+    }
+    // form_show of the map from a start callback; the status, and the form when shown.
+    int32_t show(Value map, FormInstance **out = nullptr, uint32_t interactive = 1)
+    {
+        int32_t status = -1;
+        start(
+            [&](uint64_t id) {
+                uint64_t form = 0;
+                status = host().ui->form_show(id, &map, &form);
+                return status == KV_OK ? KV_PENDING : KV_OK;
+            },
+            interactive);
+        if (out) *out = module_form_of_document(doc);
+        return status;
+    }
+};
+
+TEST_F(FormsFixture, HeadlessOffersNoInterface)
+{
+    ui_available_set_callback(nullptr, nullptr);
+    int on = -1;
+    ASSERT_EQ(host().ui->ui_available(doc_id(), &on), KV_OK);
+    EXPECT_EQ(on, 0);
+    MapBuilder m;
+    m.text("kind", "message");
+    EXPECT_EQ(show(m.value()), KV_E_UI_UNAVAILABLE);
+    int32_t progress = -1, overlay = -1;
+    start([&](uint64_t id) {
+        uint64_t p = 0;
+        progress = host().ui->progress_begin(id, "T", 1, "", 0, 0, &p);
+        overlay = host().overlay->overlay_set(id, nullptr, 0);
+        return KV_OK;
+    });
+    EXPECT_EQ(progress, KV_E_UI_UNAVAILABLE);
+    EXPECT_EQ(overlay, KV_E_UI_UNAVAILABLE);
+    ui_available_set_callback(always, nullptr);
+    ASSERT_EQ(host().ui->ui_available(doc_id(), &on), KV_OK);
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(show(m.value(), nullptr, 0), KV_E_UI_UNAVAILABLE);  // not started interactively
+}
+
+TEST_F(FormsFixture, FormMapsAreCheckedAndClamped)
+{
+    struct Case {
+        const char *what;
+        std::function<void(MapBuilder &)> build;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"duplicate key", [](MapBuilder &m) { m.text("kind", "message").text("kind", "confirm"); }, KV_E_INVALID_ARGUMENT},
+        {"empty key", [](MapBuilder &m) { m.text("", "x"); }, KV_E_INVALID_ARGUMENT},
+        {"language fr", [](MapBuilder &m) { m.text("language", "fr"); }, KV_E_INVALID_ARGUMENT},
+        {"kind animation", [](MapBuilder &m) { m.text("kind", "animation"); }, KV_E_INVALID_ARGUMENT},
+        {"theme blue", [](MapBuilder &m) { m.text("theme", "blue"); }, KV_E_INVALID_ARGUMENT},
+        {"severity", [](MapBuilder &m) { m.text("severity", "fatal"); }, KV_E_INVALID_ARGUMENT},
+        {"input number", [](MapBuilder &m) { m.text("kind", "input").text("type", "number"); }, KV_OK},
+        {"input with a bad id", [](MapBuilder &m) { m.text("kind", "input").text("id", "a-b"); }, KV_E_INVALID_ARGUMENT},
+        {"unknown type", [](MapBuilder &m) { m.text("kind", "input").text("type", "slider"); }, KV_E_INVALID_ARGUMENT},
+        {"column 3 span 2", [](MapBuilder &m) { m.text("kind", "input").number("column", 3).number("span", 2); },
+         KV_E_INVALID_ARGUMENT},
+        {"column 2 span 2", [](MapBuilder &m) { m.text("kind", "input").number("column", 2).number("span", 2); }, KV_OK},
+        {"row 1.5", [](MapBuilder &m) { m.text("kind", "input").number("row", 1.5); }, KV_E_INVALID_ARGUMENT},
+        {"choice without options", [](MapBuilder &m) { m.text("kind", "input").text("type", "choice"); },
+         KV_E_INVALID_ARGUMENT},
+    };
+    for (const Case &c : cases) {
+        MapBuilder m;
+        c.build(m);
+        FormInstance *f = nullptr;
+        EXPECT_EQ(show(m.value(), &f), c.status) << c.what;
+        EXPECT_EQ(f != nullptr, c.status == KV_OK) << c.what;
+        if (f) form_cancel(f);
+        module_pump();
+    }
+    MapBuilder sized;
+    sized.text("kind", "message").number("width", 100).number("height", 5000);
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(sized.value(), &f), KV_OK);
+    EXPECT_EQ(f->width, 360);
+    EXPECT_EQ(f->height, 1200);
+    FormState state;
+    EXPECT_EQ(host().ui->form_state(f->form_id, 343, &state), KV_E_BUFFER_TOO_SMALL);
+    ASSERT_EQ(host().ui->form_state(f->form_id, sizeof state, &state), KV_OK);
+    EXPECT_EQ(state.status, KV_PENDING);
+    EXPECT_EQ(state.values.kind, VALUE_MAP);
+    value_free(&state.values);
+    form_cancel(f);
+    module_pump();
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+    EXPECT_EQ(module_form_of_document(doc), nullptr);
+    // One form per document.
+    int32_t second = -1;
+    start([&](uint64_t id) {
+        Value map = sized.value();
+        uint64_t form = 0;
+        EXPECT_EQ(host().ui->form_show(id, &map, &form), KV_OK);
+        second = host().ui->form_show(id, &map, &form);
+        return KV_PENDING;
+    });
+    EXPECT_EQ(second, KV_E_BUSY);
+}
+
+TEST_F(FormsFixture, LanguageComesFromTheMapOrLang)
+{
+    const char *old = std::getenv("LANG");
+    std::string saved = old ? old : "";
+    struct Case {
+        const char *lang;  // null: unset
+        const char *language;
+        const char *expected;
+    };
+    const Case cases[] = {{"pt_BR.UTF-8", nullptr, "pt"}, {nullptr, nullptr, "en"}, {"es_ES", nullptr, "es"},
+                          {"pt_BR", "en", "en"}, {"de_DE", nullptr, "en"}};
+    for (const Case &c : cases) {
+        if (c.lang) ::setenv("LANG", c.lang, 1);
+        else ::unsetenv("LANG");
+        MapBuilder m;
+        m.text("kind", "message");
+        if (c.language) m.text("language", c.language);
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        EXPECT_STREQ(f->language, c.expected) << (c.lang ? c.lang : "unset");
+        form_cancel(f);
+        module_pump();
+    }
+    if (old) ::setenv("LANG", saved.c_str(), 1);
+    else ::unsetenv("LANG");
+}
+
+TEST_F(FormsFixture, TypedTextParsesByFieldType)
+{
+    struct Case {
+        const char *type, *text;
+        uint32_t kind;
+        double x, y, z;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"number", "1,5", VALUE_REAL, 1.5, 0, 0, ""},
+        {"number", "1,5,2", 0, 0, 0, 0, "Invalid number"},
+        {"number", "1.000,5", 0, 0, 0, 0, "Invalid number"},
+        {"number", "", VALUE_NULL, 0, 0, 0, ""},
+        {"number", "2e400", 0, 0, 0, 0, "Invalid number"},
+        {"integer", "12  ", VALUE_INT, 12, 0, 0, ""},
+        {"integer", "12.5", 0, 0, 0, 0, "Invalid integer"},
+        {"integer", "9007199254740992", 0, 0, 0, 0, "Invalid integer"},
+        {"color", "#00FF7F", VALUE_INT, double(0x100FF7F), 0, 0, ""},
+        {"color", "#00FG7F", 0, 0, 0, 0, "Invalid color"},
+        {"color", "256", 0, 0, 0, 0, "Invalid color"},
+        {"color", "-1", VALUE_REAL, -1, 0, 0, ""},
+        {"color", "0", VALUE_REAL, 0, 0, 0, ""},
+        {"point", "3,4", VALUE_POINT, 3, 4, 0, ""},
+        {"point", " 1 , 2 , 3 ", VALUE_POINT, 1, 2, 3, ""},
+        {"point", "1,2,3,4", 0, 0, 0, 0, "Expected x,y[,z] in WCS"},
+        {"point", "1,inf", 0, 0, 0, 0, "Invalid point"},
+        {"text", "free text", VALUE_STRING, 0, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        MapBuilder m;
+        m.text("kind", "input").text("type", c.type);
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK) << c.type;
+        int32_t st = form_set_field_text(f, 0, c.text);
+        const Value &v = f->slots[0].value;
+        if (c.message[0]) {
+            EXPECT_EQ(st, KV_E_INVALID_ARGUMENT) << c.type << " " << c.text;
+            EXPECT_STREQ(f->slots[0].message, c.message) << c.type << " " << c.text;
+        } else {
+            EXPECT_EQ(st, KV_OK) << c.type << " " << c.text << ": " << f->slots[0].message;
+            EXPECT_EQ(v.kind, c.kind) << c.type << " " << c.text;
+            if (c.kind == VALUE_REAL) {
+                EXPECT_EQ(v.u.real, c.x) << c.text;
+            }
+            if (c.kind == VALUE_INT) {
+                EXPECT_EQ(double(v.u.integer), c.x) << c.text;
+            }
+            if (c.kind == VALUE_POINT) {
+                EXPECT_EQ(v.u.numbers[0], c.x);
+                EXPECT_EQ(v.u.numbers[1], c.y);
+                EXPECT_EQ(v.u.numbers[2], c.z);
+            }
+        }
+        form_cancel(f);
+        module_pump();
+    }
+}
+
+TEST_F(FormsFixture, RangesAndGridLimits)
+{
+    MapBuilder excl;
+    excl.text("kind", "input").text("type", "number").number("min", 0).boolean("min_exclusive", true);
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(excl.value(), &f), KV_OK);
+    EXPECT_EQ(form_set_field_text(f, 0, "0"), KV_E_INVALID_ARGUMENT);
+    EXPECT_STREQ(f->slots[0].message, "Value outside allowed range");
+    EXPECT_EQ(form_set_field_text(f, 0, "0.001"), KV_OK);
+    form_cancel(f);
+    module_pump();
+
+    // A grid of 60 columns: 300 rows are refused, and 1024 rows of 16 columns pass.
+    auto grid = [&](int columns, int rows) {
+        std::vector<MapBuilder> cols;
+        cols.resize(size_t(columns));
+        std::vector<Value> col_values;
+        for (auto &c : cols) {
+            c.text("type", "integer");
+            col_values.push_back(c.value());
+        }
+        Value zero{};
+        zero.kind = VALUE_INT;
+        std::vector<Value> cells(size_t(columns), zero);
+        Value row = array_of(cells);
+        std::vector<Value> rows_v(size_t(rows), row);
+        MapBuilder m;
+        m.text("kind", "input").text("type", "stringgrid").add("columns", array_of(col_values)).add("value", array_of(rows_v));
+        FormInstance *g = nullptr;
+        int32_t st = show(m.value(), &g);
+        if (g) form_cancel(g);
+        module_pump();
+        return st;
+    };
+    EXPECT_EQ(grid(60, 300), KV_E_INVALID_ARGUMENT);
+    EXPECT_EQ(grid(16, 1024), KV_OK);
+}
+
+TEST_F(FormsFixture, SubmitChecksRequiredFieldsPathsAndExtensions)
+{
+    struct Case {
+        const char *language, *message;
+    };
+    const Case cases[] = {{"en", "Required value"}, {"pt", "Valor obrigatório"}, {"es", "Valor obligatorio"}};
+    for (const Case &c : cases) {
+        MapBuilder first, second;
+        first.text("id", "name");
+        second.text("id", "note").boolean("required", true).number("tab", 2);
+        std::vector<Value> fields = {first.value(), second.value()};
+        MapBuilder m;
+        m.text("language", c.language).add("fields", array_of(fields));
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        EXPECT_EQ(form_set_field_text(f, 1, ""), KV_OK);  // empty passes while edited
+        EXPECT_EQ(form_submit(f, true), KV_E_INVALID_ARGUMENT);
+        EXPECT_STREQ(f->slots[1].message, c.message);
+        EXPECT_EQ(f->focused, 1);
+        EXPECT_EQ(f->active_tab, 2);
+        ASSERT_EQ(form_set_field_text(f, 1, "done"), KV_OK);
+        ASSERT_EQ(form_submit(f, true), KV_OK);
+        module_pump();
+        EXPECT_EQ(calls.statuses.back(), KV_OK);
+        const Value &r = calls.last_result;
+        ASSERT_EQ(r.kind, VALUE_MAP);
+        const Value *note = value_map_find(r.u.map.entries, r.u.map.count, "note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(std::string(note->u.string.data), "done");
+    }
+
+    // A save-file field asks for a second accept before replacing a file.
+    std::string existing = dir + "/plan.dxf";
+    dxftest::write_file(existing, "0\nEOF\n");
+    std::vector<Value> exts = {string_value(".dxf")};
+    MapBuilder save;
+    save.text("kind", "file").boolean("save", true).add("extensions", array_of(exts)).text("language", "pt");
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(save.value(), &f), KV_OK);
+    ASSERT_EQ(form_set_field_text(f, 0, existing.c_str()), KV_OK);
+    EXPECT_EQ(form_submit(f, true), KV_E_INVALID_ARGUMENT);
+    EXPECT_STREQ(f->slots[0].message, "Arquivo existente. Confirme novamente para substituir.");
+    EXPECT_EQ(form_field_check_path(f, 0), KV_OK);  // the same path accepted again
+    std::string upper = dir + "/new.DXF", dwg = dir + "/new.DWG", bare = dir + "/new";
+    ASSERT_EQ(form_set_field_text(f, 0, dwg.c_str()), KV_OK);
+    EXPECT_EQ(form_field_check_path(f, 0), KV_E_INVALID_ARGUMENT);
+    EXPECT_STREQ(f->slots[0].message, "Extensão de arquivo não permitida");
+    ASSERT_EQ(form_set_field_text(f, 0, bare.c_str()), KV_OK);
+    EXPECT_EQ(form_field_check_path(f, 0), KV_E_INVALID_ARGUMENT);
+    ASSERT_EQ(form_set_field_text(f, 0, existing.c_str()), KV_OK);  // edited: asks again
+    EXPECT_EQ(form_field_check_path(f, 0), KV_E_INVALID_ARGUMENT);
+    ASSERT_EQ(form_set_field_text(f, 0, upper.c_str()), KV_OK);
+    EXPECT_EQ(form_submit(f, true), KV_OK);
+    module_pump();
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+}
+
+TEST_F(FormsFixture, AssignmentsEventsAndAnswers)
+{
+    std::vector<Value> options = {string_value("x"), string_value("y")};
+    MapBuilder choice, text;
+    choice.text("id", "pick").text("type", "choice").add("options", array_of(options)).text("value", "x");
+    text.text("id", "name");
+    std::vector<Value> fields = {choice.value(), text.value()};
+    MapBuilder m;
+    m.boolean("notify_changes", true).add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+
+    std::vector<Value> new_options = {string_value("a"), string_value("b")};
+    MapBuilder update;
+    update.add("options", array_of(new_options)).text("value", "c");
+    Value u = update.value();
+    EXPECT_EQ(host().ui->form_set_field(f->form_id, "pick", 4, &u), KV_E_INVALID_ARGUMENT);
+    const Value *kept = form_key(f->slots[0].definition, "options");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(kept->u.array.items[0].u.string.data), "x");
+    update.entries.back().value = string_value("b");
+    u = update.value();
+    ASSERT_EQ(host().ui->form_set_field(f->form_id, "pick", 4, &u), KV_OK);
+    EXPECT_EQ(std::string(form_key(f->slots[0].definition, "options")->u.array.items[0].u.string.data), "a");
+    EXPECT_EQ(std::string(f->slots[0].value.u.string.data), "b");
+    Value unknown = string_value("z");
+    EXPECT_EQ(host().ui->form_set_field(f->form_id, "pick", 4, &unknown), KV_E_INVALID_ARGUMENT);
+    EXPECT_EQ(host().ui->form_set_field(f->form_id, "none", 4, &unknown), KV_E_NOT_FOUND);
+
+    // form_set_field posts no change event; typing does.
+    Value name = string_value("set by the module");
+    ASSERT_EQ(host().ui->form_set_field(f->form_id, "name", 4, &name), KV_OK);
+    module_pump();
+    EXPECT_TRUE(calls.events.empty());
+    ASSERT_EQ(form_set_field_text(f, 1, "typed"), KV_OK);
+    module_pump();
+    ASSERT_EQ(calls.events.size(), 1u);
+    EXPECT_EQ(calls.events[0], "change:name");
+    EXPECT_TRUE(calls.statuses.empty());  // the form is still open
+    form_cancel(f);
+    module_pump();
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+
+    // A confirm answered No completes with false.
+    MapBuilder confirm;
+    confirm.text("kind", "confirm").text("buttons", "yes_no");
+    ASSERT_EQ(show(confirm.value(), &f), KV_OK);
+    ASSERT_EQ(form_submit(f, false), KV_OK);
+    module_pump();
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+    EXPECT_EQ(calls.last_result.kind, VALUE_BOOL);
+    EXPECT_EQ(calls.last_result.u.boolean, 0u);
+}
+
+TEST_F(FormsFixture, ProgressBoxesWaitForAFrame)
+{
+    calls.keep_running = true;
+    uint64_t box = 0, op = 0;
+    std::vector<int32_t> updates;
+    int32_t long_title = -1, second_box = -1;
+    op = start([&](uint64_t id) {
+        std::string title(256, 't');
+        long_title = host().ui->progress_begin(id, title.c_str(), title.size(), "", 0, 1, &box);
+        EXPECT_EQ(host().ui->progress_begin(id, "Análise", 8, "Cálculo", 8, 1, &box), KV_OK);
+        second_box = host().ui->progress_begin(id, "Again", 5, "", 0, 1, &box);
+        uint64_t job = 0;
+        updates.push_back(host().ui->progress_update(id, box, "half", 4, &job, 0.5));
+        updates.push_back(host().ui->progress_update(id, box, "more", 4, &job, 0.6));
+        updates.push_back(host().ui->progress_update(id, box, "bad", 3, &job, 1.5));
+        return KV_PENDING;
+    });
+    EXPECT_EQ(long_title, KV_E_INVALID_ARGUMENT);
+    EXPECT_EQ(second_box, KV_E_BUSY);
+    EXPECT_EQ(updates, (std::vector<int32_t>{KV_OK, KV_E_BUSY, KV_E_INVALID_ARGUMENT}));
+    ProgressItem *item = progress_of_document(doc);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->fraction, 0.5);
+    // Captions are cut to 55 bytes before a character that would not fit whole.
+    ProgressItem cut{};
+    std::snprintf(cut.text, sizeof cut.text, "%s", (std::string(54, 'a') + "\xC3\xA9tude").c_str());
+    char title[64], text[64];
+    progress_box_captions(&cut, title, text);
+    EXPECT_STREQ(title, "Progresso");
+    EXPECT_EQ(std::string(text), std::string(54, 'a'));
+    std::snprintf(cut.title, sizeof cut.title, "%s", (std::string(53, 'b') + "\xC3\xA9z").c_str());
+    progress_box_captions(&cut, title, text);
+    EXPECT_EQ(std::string(title), std::string(53, 'b') + "\xC3\xA9");
+    // After a frame the update job completes and the next update is accepted; ending the box
+    // with that update pending cancels it.
+    int32_t ended = -1;
+    calls.on_child = [&](uint64_t id, const OperationResult *) {
+        calls.on_child = nullptr;
+        uint64_t job = 0;
+        updates.push_back(host().ui->progress_update(id, box, "", 0, &job, 0.75));
+        int cancel = -1;
+        host().ui->progress_cancel_requested(id, box, &cancel);
+        updates.push_back(cancel);
+        ended = host().ui->progress_end(id, box);
+    };
+    progress_request_cancel(item);
+    progress_frame_drawn(item);
+    module_pump();
+    EXPECT_EQ(updates.size(), 5u);
+    EXPECT_EQ(updates[3], KV_OK);
+    EXPECT_EQ(updates[4], 1);  // the module reads the cancel request
+    EXPECT_EQ(ended, KV_OK);
+    EXPECT_EQ(calls.statuses, (std::vector<int32_t>{KV_OK, KV_CANCELLED}));
+    EXPECT_EQ(progress_of_document(doc), nullptr);
+    EXPECT_TRUE(operation_is_running(op));
+}
+
+Value menu_items(std::vector<MapBuilder> &levels, std::vector<std::vector<Value>> &arrays, int depth)
+{
+    // One item per level, each opening the next; the deepest one runs a command.
+    levels.resize(size_t(depth) + 1);
+    arrays.resize(size_t(depth) + 1);
+    for (int d = depth; d >= 0; --d) {
+        MapBuilder &item = levels[size_t(d)];
+        item.text("label", "Level");
+        if (d == depth) item.text("command", "LINE");
+        else item.add("items", array_of(arrays[size_t(d) + 1]));
+        arrays[size_t(d)] = {item.value()};
+    }
+    return array_of(arrays[0]);
+}
+
+TEST_F(FormsFixture, MenusAreLimitedAndReplacedInPlace)
+{
+    const uint64_t module = modules_test::example_module_id();
+    auto reg = [&](const char *id, int depth) {
+        std::vector<MapBuilder> levels;
+        std::vector<std::vector<Value>> arrays;
+        Value items = menu_items(levels, arrays, depth);
+        MapBuilder m;
+        m.text("id", id).text("title", id).add("items", items);
+        Value v = m.value();
+        return host().ui->menu_register(module, &v);
+    };
+    int before = module_menu_count();
+    ASSERT_EQ(reg("m1", 0), KV_OK);
+    EXPECT_EQ(reg("deep", 4), KV_E_INVALID_ARGUMENT);  // a fourth submenu level
+    ASSERT_EQ(reg("m2", 3), KV_OK);
+    ASSERT_EQ(reg("m3", 0), KV_OK);
+    ASSERT_EQ(reg("m4", 0), KV_OK);
+    EXPECT_EQ(reg("m5", 0), KV_E_BUSY);
+    ASSERT_EQ(reg("m2", 0), KV_OK);  // replaced in place
+    EXPECT_EQ(module_menu_count(), before + 4);
+    EXPECT_STREQ(module_menu_at(before + 1)->menu_id, "m2");
+    EXPECT_EQ(module_menu_at(before + 1)->root->child, nullptr);
+    const ModuleMenuNode *root = module_menu_at(before)->root;
+    EXPECT_GE(root->id, 10000);
+    EXPECT_EQ(module_menu_find_item(root->id), root);
+    EXPECT_STREQ(root->items[0].command, "LINE");
+    for (const char *id : {"m1", "m2", "m3", "m4"}) EXPECT_EQ(host().ui->menu_remove(module, id, 2), KV_OK);
+    EXPECT_EQ(host().ui->menu_remove(module, "m1", 2), KV_E_NOT_FOUND);
+    EXPECT_EQ(host().ui->menu_remove(module, "bad id", 6), KV_E_INVALID_ARGUMENT);
+}
+
+TEST_F(FormsFixture, OverlaysAndReportUrls)
+{
+    std::vector<ApiEntity> lines(1025);
+    for (ApiEntity &e : lines) {
+        host().entity->entity_record_init(API_ENTITY_LINE, sizeof e, &e);
+        e.data.line.end[0] = 1;
+    }
+    int32_t too_many = -1, some = -1;
+    start([&](uint64_t id) {
+        too_many = host().overlay->overlay_set(id, lines.data(), 1025);
+        some = host().overlay->overlay_set(id, lines.data(), 3);
+        return KV_PENDING;
+    });
+    EXPECT_EQ(too_many, KV_E_INVALID_ARGUMENT);
+    EXPECT_EQ(some, KV_OK);
+    int drawn = 0;
+    RenderSink sink{};
+    sink.user = &drawn;
+    sink.on_segment = [](int32_t colour, uint8_t, uint64_t, void *user, Vec3, Vec3) {
+        EXPECT_EQ(colour, 4);
+        ++*static_cast<int *>(user);
+    };
+    form_draw_picks(doc, &sink);
+    EXPECT_EQ(drawn, 3);
+
+    std::string report = dir + "/section report.html";
+    dxftest::write_file(report, "<html></html>");
+    Application *app = new Application();
+    document_init(&app->active_document);
+    report_open_browser(app, report.c_str());
+    std::string log;
+    for (int i = 0; i < app->active_document.log_count; ++i) log += std::string(app->active_document.message_log[i]) + "\n";
+    EXPECT_NE(log.find("Report URL: file://" + dir + "/section%20report.html"), std::string::npos) << log;
+    document_free(&app->active_document);
+    delete app;
+}
+
+}  // namespace
