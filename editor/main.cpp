@@ -2,6 +2,7 @@
 #include <csignal>
 
 #include "app/startup.h"
+#include "modules/module_shell.h"
 #include "ui/shell.h"
 
 int main(int argc, char **argv)
@@ -10,10 +11,14 @@ int main(int argc, char **argv)
     shell.window_resized = window_resized;
     shell.tick = [](Application *app) { shell_tick(app); };
     shell.event = shell_event;
-    shell.frame = shell_frame;
+    shell.frame = [](Application *app) {
+        module_shell_attach(app);
+        shell_frame(app);
+    };
     shell.progress = progress_callback;
     shell.release = shell_release;
     desktop_shell_install(&shell);
+    module_shell_install();
     // A file-size limit fails the write that reaches it (EFBIG) instead of ending the program,
     // so a save past the limit is a failed save that leaves the destination as it was.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -170,6 +170,8 @@ void progress_box_captions(const ProgressItem *item, char title[64], char text[6
 // Draws the document's progress box into the window of that size, then completes its pending
 // update job.
 void progress_box_draw(Application *app, ProgressItem *item, int32_t window_width, int32_t window_height);
+// True when the window point lies on the box's Cancel button.
+bool progress_cancel_hit(const ProgressItem *item, int32_t window_width, int32_t window_height, int32_t x, int32_t y);
 // Completes a drawn box's pending update job.
 void progress_frame_drawn(ProgressItem *item);
 int32_t module_menu_count();

@@ -291,7 +291,8 @@ int32_t api_menu_register(uint64_t module_id, const Value *menu)
     int32_t st = api_thread_check();
     if (st != KV_OK) return st;
     if (!menu || menu->kind != VALUE_MAP) return KV_E_INVALID_ARGUMENT;
-    if ((st = module_listing_by_id(module_id, nullptr)) != KV_OK) return KV_E_NOT_FOUND;
+    ModuleRecord *owner = module_find(module_id);  // a module may add menus while it loads
+    if (!owner || owner->unloading) return KV_E_NOT_FOUND;
     ModuleMenuRecord *m = static_cast<ModuleMenuRecord *>(std::calloc(1, sizeof(ModuleMenuRecord)));
     if (!m) return KV_E_OUT_OF_MEMORY;
     m->module_id = module_id;
@@ -469,14 +470,34 @@ void progress_box_captions(const ProgressItem *item, char title[64], char text[6
     cut_whole(text, 64, item->text, kProgressCut);
 }
 
+namespace {
+
+// The box's place in a window of that size: left, top, width, inner and bar widths.
+void progress_geometry(int32_t W, int32_t H, int32_t *x, int32_t *y, int32_t *w, int32_t *inner, int32_t *bar)
+{
+    int32_t L = W - 48;
+    if (L > 480) *x = (W - 480) / 2, *w = 480, *inner = 448, *bar = 444;
+    else if (L > 259) *x = 24, *w = L, *inner = W - 80, *bar = W - 84;
+    else *x = 8, *w = W - 16, *inner = W - 48, *bar = W - 52;
+    *y = (H - 148) / 2;
+}
+
+}  // namespace
+
+bool progress_cancel_hit(const ProgressItem *item, int32_t W, int32_t H, int32_t px, int32_t py)
+{
+    if (!item || !item->cancellable) return false;
+    int32_t x, y, w, inner, bar;
+    progress_geometry(W, H, &x, &y, &w, &inner, &bar);
+    int32_t bx = x + w - 112, by = y + 108;
+    return px >= bx && px < bx + 96 && py >= by && py < by + 30;
+}
+
 void progress_box_draw(Application *app, ProgressItem *item, int32_t W, int32_t H)
 {
     if (!item) return;
-    int32_t L = W - 48, x, w, inner, bar;
-    if (L > 480) x = (W - 480) / 2, w = 480, inner = 448, bar = 444;
-    else if (L > 259) x = 24, w = L, inner = W - 80, bar = W - 84;
-    else x = 8, w = W - 16, inner = W - 48, bar = W - 52;
-    int32_t y = (H - 148) / 2;
+    int32_t x, y, w, inner, bar;
+    progress_geometry(W, H, &x, &y, &w, &inner, &bar);
     char title[64], text[64], percent[16];
     progress_box_captions(item, title, text);
     ui_dialog_frame(app, x, y, w, 148, title);

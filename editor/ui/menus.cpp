@@ -184,9 +184,19 @@ bool row_selectable(const Application *app, int32_t id, int32_t row)
 
 }  // namespace
 
+ShellModuleHooks g_shell_module_hooks;
+
+int32_t menubar_title_count()
+{
+    return kMenuTitles + (g_shell_module_hooks.menu_count ? g_shell_module_hooks.menu_count() : 0);
+}
+
 int32_t menu_id_from_name(const char *command)
 {
     if (strcmp(command, "@RECENT") == 0) return kMenuRecent;
+    int32_t module_menu = 0;
+    char rest = 0;
+    if (sscanf(command, "@KV_M_%d%c", &module_menu, &rest) == 1 && module_menu >= 10000) return module_menu;
     for (int32_t i = 0; i < (int32_t)(sizeof kSubNames / sizeof kSubNames[0]); ++i)
         if (strcmp(command, kSubNames[i]) == 0) return 100 + i;
     return -1;
@@ -203,6 +213,8 @@ const MenuRow *menu_items(const Application *app, int32_t id, int32_t *count)
         *count = kSubmenus[id - 100].count;
         return kSubmenus[id - 100].rows;
     }
+    if (g_shell_module_hooks.menu_rows && ((id >= kMenuTitles && id < menubar_title_count()) || id >= 10000))
+        return g_shell_module_hooks.menu_rows(id < 10000 ? id - kMenuTitles : -1, id, count);
     if (id == kMenuRecent) {
         const Document *doc = &app->active_document;
         int32_t n = doc->recent_count < kRecentFileLimit ? doc->recent_count : kRecentFileLimit;
@@ -215,6 +227,8 @@ const MenuRow *menu_items(const Application *app, int32_t id, int32_t *count)
 
 const char *menubar_title(int32_t i)
 {
+    if (i >= kMenuTitles && i < menubar_title_count() && g_shell_module_hooks.menu_title)
+        return g_shell_module_hooks.menu_title(i - kMenuTitles);
     return i >= 0 && i < kMenuTitles ? kTitles[i] : nullptr;
 }
 
@@ -228,7 +242,7 @@ int32_t menubar_title_width(int32_t i)
 int32_t menubar_hit(int32_t x)
 {
     int32_t left = 6;
-    for (int32_t i = 0; i < kMenuTitles; ++i) {
+    for (int32_t i = 0; i < menubar_title_count(); ++i) {
         int32_t w = menubar_title_width(i);
         if (x >= left && x < left + w) return i;
         left += w;
@@ -505,12 +519,12 @@ bool menus_key(Application *app, int32_t key, uint16_t modifiers)
             menu_open_sub(app, level, hot);
             if (m->depth > level + 1) m->level_hot[level + 1] = 0;
         } else if (level == 0) {
-            menu_open_title(app, (app->open_menu + 1) % kMenuTitles, true);
+            menu_open_title(app, (app->open_menu + 1) % menubar_title_count(), true);
         }
         return true;
     case SDLK_LEFT:
         if (level > 0) m->depth = level;
-        else menu_open_title(app, (app->open_menu + kMenuTitles - 1) % kMenuTitles, true);
+        else menu_open_title(app, (app->open_menu + menubar_title_count() - 1) % menubar_title_count(), true);
         return true;
     default:
         break;

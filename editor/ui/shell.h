@@ -75,6 +75,19 @@ int32_t menu_item_hit(const Application *app, int32_t id, UiRect rect, int32_t x
 void menu_open_sub(Application *app, int32_t level, int32_t row);
 void menu_activate(Application *app, int32_t level, int32_t row);
 void menus_draw(Application *app);
+// Module menus follow the built-in titles, and the module progress box is drawn and clicked,
+// through hooks the entry point sets from the module host (null: none).
+struct ShellModuleHooks {
+    int32_t (*menu_count)();
+    const char *(*menu_title)(int32_t index);
+    // Rows of module menu index (level 0) or of a submenu's numeric id (10000 and above).
+    const MenuRow *(*menu_rows)(int32_t index, int32_t id, int32_t *count);
+    void (*draw)(Application *app);
+    bool (*click)(Application *app, int32_t x, int32_t y);  // true when the click was the box's
+};
+extern ShellModuleHooks g_shell_module_hooks;
+// Built-in titles and module menus together.
+int32_t menubar_title_count();
 // Opens a menu-bar title at level 0 (hot row first when keyboard is set).
 void menu_open_title(Application *app, int32_t title, bool keyboard);
 void menus_close(Application *app);

@@ -211,7 +211,7 @@ void draw_menu_bar(Application *app)
 {
     ui_rect_fill(app, 0, 0, app->window_width, kShellMenuBarHeight, 9);
     int32_t x = 6;
-    for (int32_t i = 0; i < kMenuTitles; ++i) {
+    for (int32_t i = 0; i < menubar_title_count(); ++i) {
         int32_t w = menubar_title_width(i);
         hot_rect_register(app, x, 1, w, 22);
         bool open = app->open_menu == i;
@@ -416,6 +416,7 @@ void shell_frame(Application *app)
     draw_command_area(app);
     draw_status_bar(app);
     layout_selector_draw(app);
+    if (g_shell_module_hooks.draw && app->dialog_id == 0 && !app->ui.file_dialog_open) g_shell_module_hooks.draw(app);
     menus_draw(app);
     propbar_dropdown_draw(app);
     if (app->dialog_id == kDialogUnsaved) unsaved_dialog_draw(app);

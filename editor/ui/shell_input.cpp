@@ -515,6 +515,10 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         return;
     }
     app->ui.last_clicks = clicks;
+    if (app->open_menu < 0 && app->dialog_id == 0 && g_shell_module_hooks.click && g_shell_module_hooks.click(app, x, y)) {
+        mark_dirty(app);
+        return;
+    }
     if (app->active_document.options.button_feedback) ui_press_record(app, x, y, SDL_GetTicks());
     if (clicks > 1 && app->dialog_id == 0 && !app->ui.file_dialog_open && double_click(app, x, y)) return;
     int32_t dialog_before = app->dialog_id;

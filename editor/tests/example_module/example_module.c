@@ -1,7 +1,8 @@
 /* An example module written against the module interface header alone: it registers a
  * command that prints its words, starts a child operation and waits for the next drawing
  * change, printing everything it receives; one that draws through a transaction and one that
- * runs a built-in command. EXAMPLE_MODULE_MODE picks a misbehaviour for the
+ * runs a built-in command; one that shows a progress box until it is cancelled, in a menu of
+ * its own when EXAMPLE_MODULE_MODE is "menu". EXAMPLE_MODULE_MODE otherwise picks a misbehaviour for the
  * loader tests and EXAMPLE_MODULE_NAME another module name. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -222,6 +223,64 @@ static int32_t run_child_finished(void *user, uint64_t id, const OperationResult
     return child->status;
 }
 
+/* EXAMPLEPROGRESS: a cancellable progress box updated once a frame until Cancel is pressed. */
+static uint64_t g_progress;
+
+static int32_t progress_next(uint64_t id)
+{
+    uint64_t job = 0;
+    int32_t st = g_host->ui->progress_update(id, g_progress, "Working", 7, &job, 0.4);
+    return st == KV_OK ? KV_PENDING : st;
+}
+
+static int32_t progress_start(void *user, uint64_t id)
+{
+    int32_t st;
+    (void)user;
+    st = g_host->ui->progress_begin(id, "Example progress", 16, "Working", 7, 1, &g_progress);
+    printf("example: progress %s\n", st == KV_OK ? "shown" : "refused");
+    fflush(stdout);
+    return st == KV_OK ? progress_next(id) : st;
+}
+
+static int32_t progress_child_finished(void *user, uint64_t id, const OperationResult *child)
+{
+    int cancel = 0;
+    (void)user;
+    (void)child;
+    g_host->ui->progress_cancel_requested(id, g_progress, &cancel);
+    if (!cancel) return progress_next(id);
+    printf("example: progress cancel requested\n");
+    fflush(stdout);
+    g_host->ui->progress_end(id, g_progress);
+    return KV_CANCELLED;
+}
+
+static void register_menu(void)
+{
+    Value items[1], menu;
+    ValueMapEntry item[2], top[3];
+    memset(items, 0, sizeof items);
+    memset(item, 0, sizeof item);
+    memset(top, 0, sizeof top);
+    memset(&menu, 0, sizeof menu);
+    item[0].key = (char *)"label", item[0].key_length = 5;
+    item[0].value.kind = VALUE_STRING, item[0].value.u.string.data = (char *)"Progress", item[0].value.u.string.length = 8;
+    item[1].key = (char *)"command", item[1].key_length = 7;
+    item[1].value.kind = VALUE_STRING, item[1].value.u.string.data = (char *)"EXAMPLEPROGRESS";
+    item[1].value.u.string.length = 15;
+    items[0].kind = VALUE_MAP, items[0].u.map.entries = item, items[0].u.map.count = 2;
+    top[0].key = (char *)"id", top[0].key_length = 2;
+    top[0].value.kind = VALUE_STRING, top[0].value.u.string.data = (char *)"example", top[0].value.u.string.length = 7;
+    top[1].key = (char *)"title", top[1].key_length = 5;
+    top[1].value.kind = VALUE_STRING, top[1].value.u.string.data = (char *)"Example", top[1].value.u.string.length = 7;
+    top[2].key = (char *)"items", top[2].key_length = 5;
+    top[2].value.kind = VALUE_ARRAY, top[2].value.u.array.items = items, top[2].value.u.array.count = 1;
+    menu.kind = VALUE_MAP, menu.u.map.entries = top, menu.u.map.count = 3;
+    printf("example: menu %d\n", (int)g_host->ui->menu_register(g_module_id, &menu));
+    fflush(stdout);
+}
+
 static int32_t register_command(const char *name, CommandStartCallback start, CommandChildFinishedCallback child,
                                 CommandFinishedCallback finished)
 {
@@ -261,7 +320,9 @@ int32_t kv_plugin_init(const HostApi *host, uint64_t module_id, ModuleInfo *info
         register_command("EXAMPLECHILD", child_start, NULL, NULL);
         register_command("EXAMPLEDRAW", draw_start, NULL, NULL);
         register_command("EXAMPLERUN", run_start, run_child_finished, NULL);
+        register_command("EXAMPLEPROGRESS", progress_start, progress_child_finished, NULL);
     }
+    if (mode_is("menu")) register_menu();
     printf("example: loaded as module %llu\n", (unsigned long long)module_id);
     fflush(stdout);
     return KV_OK;

@@ -1,0 +1,182 @@
+// A module's menu and progress box in the real program's window: under a private Xvfb,
+// xdotool opens the example module's menu after the built-in titles, starts its command, and
+// presses the progress box's Cancel button; PIL reads the screen dumps in a separate process.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app_test_support.h"
+#include "xvfb_support.h"
+
+namespace {
+
+const char *kXwdReader = R"PY(
+import struct
+from PIL import Image
+def read_xwd(path):
+    data = open(path, 'rb').read()
+    f = struct.unpack('>25I', data[:100])
+    hsize, w, h, order, bpl, ncolors = f[0], f[4], f[5], f[7], f[12], f[19]
+    off = hsize + ncolors * 12
+    raw = data[off:off + bpl * h]
+    return Image.frombuffer('RGB', (w, h), raw, 'raw', 'BGRX' if order == 0 else 'XRGB', bpl, 1)
+)PY";
+
+struct Program {
+    pid_t pid = -1;
+    ~Program()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int st;
+            waitpid(pid, &st, 0);
+        }
+    }
+    int wait(int seconds)
+    {
+        for (int i = 0; i < seconds * 10; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+};
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(ModulesXvfb, MenuStartsTheCommandWhoseProgressBoxCancels)
+{
+    std::string xdotool = xvfb_test::find_tool("xdotool");
+    ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (install xdotool, ./scripts/setup)";
+    app_test::TempDir dir;
+    std::string fb = dir / "fb";
+    mkdir(fb.c_str(), 0755);
+    xvfb_test::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start("1280x800x24", fb, &why)) << why;
+    std::string env = "env DISPLAY=" + server.display + " ";
+    std::string out = dir / "out.txt";
+
+    Program program;
+    program.pid = fork();
+    if (program.pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 1);
+        setenv("HOME", dir.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("EXAMPLE_MODULE_MODE", "menu", 1);
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+        execl(MIRELKAN_BINARY, "mirelkan", "--module", EXAMPLE_MODULE, (char *)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(program.pid, 0);
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        app_test::RunResult r = app_test::run(env + xdotool + " search --name 'MIRELKAN 27-RC2 : Untitled'", false);
+        if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "the window never appeared\n" << slurp(out);
+    auto xdo = [&](const std::string &args) {
+        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    auto dump = [&](const std::string &name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::string copy = dir / name;
+        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
+        return copy;
+    };
+    auto wait_for = [&](const std::string &line) {
+        for (int i = 0; i < 100; ++i) {
+            if (slurp(out).find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for("example: menu 0")) << slurp(out);  // the module loads once the window is up
+    app_test::RunResult geometry = app_test::run(env + xdotool + " getwindowgeometry --shell " + window, false);
+    int W = 0, H = 0;
+    size_t wat = geometry.out.find("WIDTH="), hat = geometry.out.find("HEIGHT=");
+    ASSERT_NE(wat, std::string::npos) << geometry.out;
+    W = std::stoi(geometry.out.substr(wat + 6));
+    H = std::stoi(geometry.out.substr(hat + 7));
+    xdo("windowfocus --sync " + window);
+
+    // The built-in titles take 8 pixels a character and 24 more each from x = 6: "Example"
+    // follows "Help".
+    const int titles = 4 + 4 + 4 + 6 + 6 + 5 + 4 + 9 + 6 + 6 + 4, count = 11;
+    const int example_x = 6 + 8 * titles + 24 * count, example_w = 8 * 7 + 24;
+    xdo("mousemove --window " + window + " " + std::to_string(example_x + example_w / 2) + " 12 click 1");
+    std::string menu = dump("menu.xwd");
+    std::string check_menu = dir / "menu.py";
+    app_test::write_file(check_menu, std::string(kXwdReader) + R"PY(
+import sys
+im = read_xwd(sys.argv[1]); px = im.load()
+x0 = int(sys.argv[2]); w = int(sys.argv[3])
+# The open title is filled with the highlight colour, the title before it is not.
+hot = sum(1 for x in range(x0 + 2, x0 + w - 2) for y in range(3, 21) if px[x, y] == (0x36, 0x5D, 0x85))
+before = sum(1 for x in range(x0 - 40, x0 - 2) for y in range(3, 21) if px[x, y] == (0x36, 0x5D, 0x85))
+print('hot', hot, 'before', before)
+sys.exit(0 if hot > 200 and before == 0 else 1)
+)PY");
+    app_test::RunResult m = app_test::run("/usr/bin/python3 '" + check_menu + "' '" + menu + "' " +
+                                              std::to_string(example_x) + " " + std::to_string(example_w),
+                                          false);
+    EXPECT_EQ(m.status, 0) << m.out << " (python3-pil is needed: ./scripts/setup)";
+
+    // The menu's only row runs the command.
+    xdo("mousemove --window " + window + " " + std::to_string(example_x + 30) + " 40 click 1");
+    ASSERT_TRUE(wait_for("example: progress shown")) << slurp(out);
+    std::string box = dump("progress.xwd");
+    int bx = (W - 480) / 2, by = (H - 148) / 2;
+    std::string check_box = dir / "box.py";
+    app_test::write_file(check_box, std::string(kXwdReader) + R"PY(
+import sys
+im = read_xwd(sys.argv[1]); px = im.load()
+bx, by = int(sys.argv[2]), int(sys.argv[3])
+im.crop((bx - 10, by - 10, bx + 490, by + 158)).save(sys.argv[4])
+# The bar: 0.4 of 444 pixels filled in the progress colour, the rest in the bar colour.
+filled = sum(1 for x in range(bx + 18, bx + 18 + 444) if px[x, by + 90] == (0x4A, 0x9B, 0xDB))
+# The Cancel button: a raised face of 96 x 30 pixels that is not the frame's colour at its centre.
+print('filled', filled)
+sys.exit(0 if 170 <= filled <= 185 else 1)
+)PY");
+    std::string png = dir / "progress.png";
+    app_test::RunResult b = app_test::run("/usr/bin/python3 '" + check_box + "' '" + box + "' " + std::to_string(bx) +
+                                              " " + std::to_string(by) + " '" + png + "'",
+                                          false);
+    EXPECT_EQ(b.status, 0) << b.out;
+    if (const char *keep = std::getenv("MIRELKAN_KEEP_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
+
+    // Cancel sets the request the module reads; it then ends the box.
+    xdo("mousemove --window " + window + " " + std::to_string(bx + 480 - 112 + 48) + " " + std::to_string(by + 123) +
+        " click 1");
+    EXPECT_TRUE(wait_for("example: progress cancel requested")) << slurp(out);
+    xdo("type --delay 20 QUIT");
+    xdo("key Return");
+    EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
+}
