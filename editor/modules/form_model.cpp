@@ -20,6 +20,7 @@
 namespace {
 
 FormInstance *g_forms;
+bool g_forms_drawn = true;
 
 constexpr uint64_t kMaxTileBytes = 67108864;
 constexpr uint64_t kMaxOptionBytes = 4095;
@@ -416,7 +417,7 @@ int32_t form_show(uint64_t operation_id, const Value *map, uint64_t *out_form_id
     if ((st = operation_context_internal(operation_id, &ctx)) != KV_OK) return st;
     Document *doc = nullptr;
     if ((st = api_document(ctx.document_id, &doc)) != KV_OK) return st;
-    if (!ui_available_for(ctx.document_id) || !ctx.interactive) return KV_E_UI_UNAVAILABLE;
+    if (!g_forms_drawn || !ui_available_for(ctx.document_id) || !ctx.interactive) return KV_E_UI_UNAVAILABLE;
     if (transaction_is_open(doc)) return KV_E_TRANSACTION;
     if (module_form_of_document(doc)) return KV_E_BUSY;
     FormInstance *f = static_cast<FormInstance *>(std::calloc(1, sizeof(FormInstance)));
@@ -544,6 +545,11 @@ int32_t form_set_field(uint64_t form_id, const char *field, uint64_t length, con
             return r;
         }
     return KV_E_NOT_FOUND;
+}
+
+void forms_set_drawn(bool drawn)
+{
+    g_forms_drawn = drawn;
 }
 
 const char *form_localized(const Value *text, const char *language, uint64_t *length)

@@ -106,6 +106,9 @@ struct ModuleMenuRecord {
 int32_t form_show(uint64_t operation_id, const Value *form, uint64_t *out_form_id);
 int32_t form_state(uint64_t form_id, uint32_t size, FormState *out);
 int32_t form_set_field(uint64_t form_id, const char *field, uint64_t length, const Value *value);
+// Whether shown forms are drawn and answered by the workspace; while not, form_show gives
+// KV_E_UI_UNAVAILABLE even where progress boxes and overlays are offered (default: drawn).
+void forms_set_drawn(bool drawn);
 // The first form shown for the document, or null.
 FormInstance *module_form_of_document(const Document *doc);
 FormInstance *module_form_find(uint64_t form_id);

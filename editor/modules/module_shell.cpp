@@ -102,6 +102,7 @@ void module_shell_install()
 {
     g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click};
     ui_available_set_callback(has_keyboard, nullptr);
+    forms_set_drawn(false);  // the form window is not part of the workspace yet
 }
 
 void module_shell_attach(Application *app)

@@ -201,6 +201,12 @@ TEST_F(FormsFixture, HeadlessOffersNoInterface)
     ASSERT_EQ(host().ui->ui_available(doc_id(), &on), KV_OK);
     EXPECT_EQ(on, 1);
     EXPECT_EQ(show(m.value(), nullptr, 0), KV_E_UI_UNAVAILABLE);  // not started interactively
+    forms_set_drawn(false);  // nothing draws forms: none is shown
+    EXPECT_EQ(show(m.value()), KV_E_UI_UNAVAILABLE);
+    forms_set_drawn(true);
+    FormInstance *f = nullptr;
+    EXPECT_EQ(show(m.value(), &f), KV_OK);
+    if (f) form_cancel(f);
 }
 
 TEST_F(FormsFixture, FormMapsAreCheckedAndClamped)

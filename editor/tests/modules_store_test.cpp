@@ -126,6 +126,9 @@ TEST_F(StoreFixture, UserScopeRevisionsTombstonesAndRefusals)
     EXPECT_EQ(put("k", -1, a, user(), 0), KV_E_INVALID_ARGUMENT);
     EXPECT_EQ(put("k", -1, a, StoreScope{module, 0, 5}), KV_E_INVALID_ARGUMENT);
     EXPECT_EQ(put("k", -1, a, StoreScope{999999, 0, 0}), KV_E_NOT_FOUND);
+    // A value that would not read back (text that is not UTF-8) would damage the store for good.
+    Value bad = string_value("\xC3(");
+    EXPECT_EQ(put("k", -1, bad, user()), KV_E_INVALID_ARGUMENT);
     EXPECT_EQ(slurp(store_file()), before);
     std::string key128(128, 'q');
     EXPECT_EQ(put(key128.c_str(), -1, a, user()), KV_OK);
