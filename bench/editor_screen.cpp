@@ -16,6 +16,7 @@
 #include "view/view_coords.h"
 #include "view/view_render.h"
 #include "view/view_commands.h"
+#include "view/spatial_index.h"
 
 namespace {
 
@@ -92,6 +93,32 @@ void build_2d(Drawing *d)
         entity_list_append(&d->entities, e);
     }
 }
+
+// A frame zoomed in on 2 % of the drawing after a pan; arg 0 walks every record (the spatial
+// index off), arg 1 asks the index for the records in view.
+void BM_Screen2DFramePanned(benchmark::State &state)
+{
+    spatial_index_min_entities = state.range(0) ? 2048 : UINT64_MAX;
+    state.SetLabel(state.range(0) ? "index" : "plain walk");
+    Screen s = screen_new();
+    Document *doc = &s.app->active_document;
+    build_2d(&doc->drawing);
+    view_zoom_extents(doc);
+    doc->view_scale *= 7;
+    double step = 40;
+    for (auto _ : state) {
+        // The view centred on the drawing's middle, moved by a few pixels each frame.
+        doc->pan_x = kWidth / 2.0 - 1000 * doc->view_scale + step;
+        doc->pan_y = kHeight / 2.0 - 800 * doc->view_scale;
+        step = -step;
+        view_render(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["entities"] = (double)kEntities;
+    screen_free(&s);
+    spatial_index_min_entities = 2048;
+}
+BENCHMARK(BM_Screen2DFramePanned)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void build_mesh(Drawing *d)
 {

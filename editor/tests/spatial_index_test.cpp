@@ -483,3 +483,37 @@ TEST(SpatialIndex, FollowsEditsUndoAndSwitches)
 }
 
 }  // namespace
+
+#include "screen_support.h"
+#include "view/view_render.h"
+
+namespace {
+
+// The screen's 2D frame asks the index for the records in view: the same canvas calls (hence
+// the same pixels) as walking every record, zoomed in and panned over a random drawing.
+TEST(SpatialIndex, ScreenFramesDrawTheSameCalls)
+{
+    IndexOn on;
+    ScreenFixture f(160, 120);
+    drawing_free(f.drawing());
+    Random r(21);
+    random_drawing(f.drawing(), r, 1500);
+    f.doc()->drawing.entities.items[5].selected = 1;
+    for (int k = 0; k < 12; k++) {
+        f.doc()->view_scale = r.real(0.5, 12);
+        f.doc()->pan_x = -r.real(0, kSide) * f.doc()->view_scale + 80;
+        f.doc()->pan_y = -r.real(0, kSide) * f.doc()->view_scale + 60;
+        auto frame = [&] {
+            f.rec.count = 0;
+            view_render(f.app);
+            canvas_flush(f.app);
+            return std::vector<CanvasOp>(f.rec.ops, f.rec.ops + f.rec.count);
+        };
+        std::vector<CanvasOp> want = exhaustive(frame);
+        std::vector<CanvasOp> got = frame();
+        ASSERT_EQ(got.size(), want.size()) << "view " << k;
+        EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(CanvasOp)), 0) << "view " << k;
+    }
+}
+
+}  // namespace

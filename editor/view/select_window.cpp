@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/parallel_run.h"
 #include "model/memory.h"
 #include "view/render_walk.h"
 
@@ -46,6 +47,49 @@ void window_sink_text(const EntityRecord *e, int32_t colour, uint8_t selected, u
     window_sink_segment(colour, selected, index, user, a, b);
 }
 
+namespace {
+
+// The selection flags from the query's per-record answers, over one part of the list.
+struct WindowApply {
+    Drawing *d;
+    const WindowQuery *q;
+    bool crossing, keep_others;
+    unsigned parts;
+};
+
+void window_apply_part(void *ctx, unsigned part)
+{
+    const WindowApply *job = (const WindowApply *)ctx;
+    Drawing *d = job->d;
+    const WindowQuery *q = job->q;
+    uint64_t n = q->count;
+    uint64_t from = n * part / job->parts, to = n * (part + 1) / job->parts;
+    for (uint64_t i = from; i < to; i++) {
+        EntityRecord *e = &d->entities.items[i];
+        if (i + 8 < to)
+            __builtin_prefetch(&d->entities.items[i + 8].selected, 1);
+        if (!q->touched[i]) {
+            if (!job->keep_others && e->selected)
+                e->selected = 0;
+            continue;
+        }
+        bool eligible = true;
+        if (d->layer_count > 0) {
+            int32_t layer = e->layer;
+            if (layer < 0 || (uint64_t)layer >= d->layer_count)
+                layer = 0;
+            const LayerRecord *l = &d->layers[layer];
+            eligible = l->on && !l->locked;
+        }
+        if (eligible && (job->crossing || q->all_inside[i]))
+            e->selected = 1;
+        else if (!job->keep_others)
+            e->selected = 0;
+    }
+}
+
+}  // namespace
+
 void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_code, Vec3 a, Vec3 b)
 {
     uint64_t n = d->entities.count;
@@ -69,28 +113,13 @@ void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_
     double reach = 0.05 + 1e-9 * (1 + std::fabs(q.xmin) + std::fabs(q.xmax) + std::fabs(q.ymin) + std::fabs(q.ymax));
     if (view_code != 0 || !render_drawing_within(d, &sink, q.xmin, q.ymin, q.xmax, q.ymax, reach))
         render_drawing(d, &sink);
-    for (uint64_t i = 0; i < n; i++) {
-        EntityRecord *e = &d->entities.items[i];
-        if (!q.touched[i]) {
-            if (!keep_others && e->selected)
-                e->selected = 0;
-            continue;
-        }
-        bool eligible = false;
-        if (d->layer_count > 0) {
-            int32_t layer = e->layer;
-            if (layer < 0 || (uint64_t)layer >= d->layer_count)
-                layer = 0;
-            const LayerRecord *l = &d->layers[layer];
-            eligible = l->on && !l->locked && q.touched[i];
-        } else {
-            eligible = q.touched[i] != 0;
-        }
-        if (eligible && (crossing || q.all_inside[i]))
-            e->selected = 1;
-        else if (!keep_others)
-            e->selected = 0;
-    }
+    WindowApply job{d, &q, crossing, keep_others, 1};
+    if (n >= 65536)
+        job.parts = parallel_threads(4);
+    if (job.parts > 1)
+        parallel_run(job.parts, window_apply_part, &job);
+    else
+        window_apply_part(&job, 0);
     std::free(q.touched);
     std::free(q.all_inside);
 }

@@ -16,10 +16,12 @@
 #include "view/canvas.h"
 #include "view/cpu_raster.h"
 #include "view/gl_surface.h"
+#include "view/qora_overlay.h"
 #include "view/render_walk.h"
 #include "view/screen_images.h"
 #include "view/screen_sink.h"
 #include "view/screen_text.h"
+#include "view/spatial_index.h"
 #include "view/view_coords.h"
 
 namespace {
@@ -130,8 +132,19 @@ void draw_2d(Application *app, RenderSink *sink)
     RenderWalk fill_walk, walk;
     render_walk_begin(&fill_walk, d, &fill);
     render_walk_begin(&walk, d, sink);
-    for (uint64_t i = 0; i < d->entities.count; ++i) {
-        EntityRecord *e = &d->entities.items[i];
+    // Only the records whose boxes reach the view, when the spatial index serves the drawing
+    // (analysis overlays draw from the whole drawing, so they walk everything).
+    SpatialCandidates near{};
+    bool indexed = false;
+    if (sink->cull && sink->view_box_test && sink->view_code == 0 && !spatial_index_has_analysis(d) &&
+        !qora_nodal_loads_present(d)) {
+        double margin = 32.0 / std::fmax(sink->pixels_per_unit, 1e-12);
+        const double *v = sink->view_box;
+        indexed = spatial_index_query(d, v[0], v[1], v[2], v[3], margin, &near);
+    }
+    uint64_t count = indexed ? near.count : d->entities.count;
+    for (uint64_t k = 0; k < count; ++k) {
+        EntityRecord *e = &d->entities.items[indexed ? near.items[k] : k];
         EntityList one{e, 1, 1};
         bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
                      (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
@@ -140,6 +153,7 @@ void draw_2d(Application *app, RenderSink *sink)
     }
     render_walk_end(&walk);
     render_walk_end(&fill_walk);
+    spatial_candidates_free(&near);
 }
 
 void draw_3d(Application *app, RenderSink *sink, const LayoutRecord *layout)
