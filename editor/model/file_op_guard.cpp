@@ -40,6 +40,16 @@ static void copy_message(char *msg, size_t msg_size)
     if (msg && msg_size) str_copy_bounded(msg, msg_size, file_op_guard.message);
 }
 
+bool file_op_check_often()
+{
+    const FileOpGuard *g = &file_op_guard;
+    if (g->depth <= 0) return true;
+    if (g->message[0]) return false;
+    static thread_local uint32_t calls = 0;
+    if ((++calls & 63) != 0) return true;
+    return file_op_check(nullptr, 0);
+}
+
 bool file_op_check(char *msg, size_t msg_size)
 {
     FileOpGuard *g = &file_op_guard;

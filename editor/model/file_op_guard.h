@@ -40,6 +40,9 @@ void file_op_set_progress_callback(FileOpProgressCallback callback, void *user);
 void file_op_begin(const char *label, int64_t limit_ms);
 // True while the operation may go on; false with the stop message copied into msg.
 bool file_op_check(char *msg, size_t msg_size);
+// file_op_check for loops that call it per segment or triangle: a stop already found answers at
+// once, and the clock is read only on every 64th call.
+bool file_op_check_often();
 // Ends an operation; the result is false with the stop message when one is pending.
 bool file_op_end(bool ok, char *msg, size_t msg_size);
 // The pending stop message (empty when none).

@@ -58,7 +58,7 @@ int32_t entity_color(const Drawing *d, const EntityRecord *e, int32_t inherited)
 void sink_stroke_segment(RenderSink *sink, int32_t colour, uint8_t selected, uint64_t index, Xform x, Vec3 a,
                          Vec3 b)
 {
-    if (!sink->on_segment || !file_op_check(nullptr, 0))
+    if (!sink->on_segment || !file_op_check_often())
         return;
     Vec3 pa = transform_point(x, a), pb = transform_point(x, b);
     const LinetypeRecord *lt = sink->linetype;
@@ -113,7 +113,7 @@ void sink_emit_triangle(RenderSink *sink, int32_t colour, uint8_t selected, Vec3
 {
     if (!sink->on_lit_triangle && !sink->on_triangle)
         return;
-    if (!file_op_check(nullptr, 0))
+    if (!file_op_check_often())
         return;
     if (sink->on_lit_triangle)
         sink->on_lit_triangle(colour, selected, sink->layer_material, sink->user, a, b, c);
