@@ -43,6 +43,7 @@ class TextStylesTable;
 class UCSTable;
 class ViewsTable;
 class VPortsTable;
+class ViewportEntityControl;
 
 // One drawing. Every object in it is registered under its handle through the notifications
 // of the collections the document observes.
@@ -96,6 +97,9 @@ public:
     std::shared_ptr<UCSTable> UCSs() const;
     std::shared_ptr<VPortsTable> VPorts() const;
     std::shared_ptr<AppIdsTable> AppIds() const;
+    // The viewport entity headers of DWG files before R2004, when the document has them.
+    std::shared_ptr<ViewportEntityControl> VEntityControl() const { return vEntityControl_; }
+    void SetVEntityControl(std::shared_ptr<ViewportEntityControl> control) { vEntityControl_ = std::move(control); }
 
     // The typed views of the root's named dictionaries, bound by UpdateCollections (null
     // while unbound).
@@ -210,6 +214,7 @@ private:
     std::shared_ptr<DictionaryVariableCollection> dictionaryVariables_;
     std::shared_ptr<MaterialCollection> materials_;
     std::array<std::shared_ptr<CadObject>, 10> tables_;
+    std::shared_ptr<ViewportEntityControl> vEntityControl_;
     // Handle -> object; the document itself stands first under 0 (as null).
     io::SlotMap<uint64_t, std::shared_ptr<CadObject>> registry_;
     std::unordered_map<const IObservableCadCollection *, Subscription> subscriptions_;

@@ -3,7 +3,13 @@
 #include "document/cad_utils.h"
 #include "dwg/crc.h"
 #include "dwg/dwg_lz77.h"
+#include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_handle_section.h"
+#include "dwg/dwg_header_section.h"
+#include "dwg/dwg_object_codec.h"
+#include "dwg/dwg_preview_section.h"
 #include "dwg/dwg_section_io.h"
+#include "dwg/dwg_small_sections.h"
 #include "io/cad_exception.h"
 
 #include <algorithm>
@@ -50,6 +56,11 @@ constexpr uint64_t kMaxMap21 = uint64_t(64) << 20;
 
 } // namespace
 
+std::unique_ptr<io::ICadReader> CreateDwgFileReader(const std::string &path, io::NotificationCallback notification)
+{
+    return std::make_unique<DwgReader>(path, std::move(notification));
+}
+
 DwgReader::DwgReader(const std::string &path, io::NotificationCallback notification)
     : CadReaderBase(path, std::move(notification))
 {
@@ -62,12 +73,121 @@ DwgReader::DwgReader(std::shared_ptr<io::Stream> stream, io::NotificationCallbac
 
 std::shared_ptr<document::CadDocument> DwgReader::Read()
 {
-    throw CadException(ErrorKind::NotImplemented, "The DWG reader is not available.");
+    FileHeader();
+    document_->SetSummaryInfo(ReadSummaryInfo());
+    auto header = ReadHeader();
+    header->SetDocument(document_.get());
+    document_->SetHeader(header);
+    readTemplate();
+    readClasses();
+    readObjects();
+    readAuxHeader();
+    return document_;
+}
+
+std::unique_ptr<DwgStreamReaderBase> DwgReader::requiredSection(const std::string &name)
+{
+    auto reader = GetSectionStream(name);
+    if (!reader)
+        throw CadException(ErrorKind::FormatError, "The DWG file has no section " + name + ".");
+    return reader;
 }
 
 std::shared_ptr<document::CadHeader> DwgReader::ReadHeader()
 {
-    throw CadException(ErrorKind::NotImplemented, "The DWG reader is not available.");
+    DwgFileHeader &file = FileHeader();
+    auto header = std::make_shared<document::CadHeader>(document::ACadVersion::AC1032);
+    header->SetCodePage(document::CadUtils::GetCodePageName(file.DrawingCodePage).value_or(header->CodePage()));
+    std::shared_ptr<DwgStreamReaderBase> section = requiredSection(DwgSectionDefinition::Header);
+    DwgHeaderReader reader(file.AcadVersion, section, *header);
+    reader.OnNotification.Add(forwardNotifications());
+    reader.Read(file.AcadMaintenanceVersion, headerHandles_);
+    return header;
+}
+
+std::shared_ptr<document::CadSummaryInfo> DwgReader::ReadSummaryInfo()
+{
+    DwgFileHeader &file = FileHeader();
+    if (file.AcadVersion < document::ACadVersion::AC1018 || !configuration_.ReadSummaryInfo)
+        return std::make_shared<document::CadSummaryInfo>();
+    auto section = GetSectionStream(DwgSectionDefinition::SummaryInfo);
+    if (!section)
+        return std::make_shared<document::CadSummaryInfo>();
+    DwgSummaryInfoReader reader(file.AcadVersion, *section);
+    reader.OnNotification.Add(forwardNotifications());
+    return reader.Read();
+}
+
+std::optional<document::DwgPreview> DwgReader::ReadPreview()
+{
+    DwgFileHeader &file = FileHeader();
+    if (file.PreviewAddress < 0)
+        return std::nullopt;
+    auto section = GetSectionStream(DwgSectionDefinition::Preview);
+    if (!section) {
+        section = DwgStreamReaderBase::GetStreamHandler(file.AcadVersion, fileStream_->GetStream(), encoding_);
+        section->SetPosition(file.PreviewAddress);
+    }
+    return DwgPreviewReader(file.AcadVersion, *section, file.PreviewAddress).Read();
+}
+
+void DwgReader::readTemplate()
+{
+    DwgFileHeader &file = FileHeader();
+    if (file.AcadVersion < document::ACadVersion::AC1018)
+        return;
+    auto buffer = GetSectionBuffer(DwgSectionDefinition::Template);
+    if (buffer)
+        ReadTemplate(*buffer, *document_->Header());
+}
+
+void DwgReader::readClasses()
+{
+    DwgFileHeader &file = FileHeader();
+    std::shared_ptr<DwgStreamReaderBase> section = requiredSection(DwgSectionDefinition::Classes);
+    DwgClassesReader reader(file.AcadVersion, section, file, document_->Classes());
+    reader.OnNotification.Add(forwardNotifications());
+    reader.Read();
+}
+
+std::map<uint64_t, int64_t> DwgReader::readHandles()
+{
+    DwgFileHeader &file = FileHeader();
+    auto section = requiredSection(DwgSectionDefinition::Handles);
+    DwgHandleReader reader(file.AcadVersion, *section);
+    reader.OnNotification.Add(forwardNotifications());
+    return reader.Read();
+}
+
+void DwgReader::readObjects()
+{
+    DwgFileHeader &file = FileHeader();
+    const auto map = readHandles();
+    std::shared_ptr<DwgStreamReaderBase> objects;
+    if (file.AcadVersion > document::ACadVersion::AC1015) {
+        objects = requiredSection(DwgSectionDefinition::AcDbObjects);
+    } else {
+        objects = DwgStreamReaderBase::GetStreamHandler(file.AcadVersion, fileStream_->GetStream(), encoding_);
+        objects->SetPosition(0);
+    }
+    std::deque<uint64_t> queue;
+    if (headerHandles_)
+        for (const auto &handle : headerHandles_->GetHandles())
+            if (handle)
+                queue.push_back(*handle);
+    ReadDwgObjects(file.AcadVersion, *document_, objects, std::move(queue), map, configuration_,
+                   forwardNotifications());
+}
+
+void DwgReader::readAuxHeader()
+{
+    DwgFileHeader &file = FileHeader();
+    auto section = GetSectionStream(DwgSectionDefinition::AuxHeader);
+    if (!section)
+        return;
+    DwgAuxHeaderReader reader(file.AcadVersion, *section);
+    reader.OnNotification.Add(forwardNotifications());
+    reader.Read();
 }
 
 int64_t DwgReader::fileLength() const { return fileStream_->GetStream()->Length(); }

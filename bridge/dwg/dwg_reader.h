@@ -4,8 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "document/side_records.h"
 #include "dwg/dwg_file_header.h"
+#include "dwg/dwg_header_handles.h"
 #include "dwg/dwg_stream_reader.h"
+
+#include <map>
+#include <optional>
 #include "io/cad_reader_base.h"
 
 namespace ostrel::dwg {
@@ -26,8 +31,17 @@ public:
     DwgReader(const std::string &path, io::NotificationCallback notification = {});
     DwgReader(std::shared_ptr<io::Stream> stream, io::NotificationCallback notification = {});
 
+    // The file header, summary, header, template, classes, objects and auxiliary header, in
+    // this order.
     std::shared_ptr<document::CadDocument> Read() override;
+    // A new header from "AcDb:Header"; its handle variables go to HeaderHandles.
     std::shared_ptr<document::CadHeader> ReadHeader() override;
+    // The summary of R2004 and later files; otherwise a new empty one.
+    std::shared_ptr<document::CadSummaryInfo> ReadSummaryInfo();
+    // The preview, or none when the file names no preview address.
+    std::optional<document::DwgPreview> ReadPreview();
+    // The handle variables of the last header read, or null.
+    const std::shared_ptr<DwgHeaderHandlesCollection> &HeaderHandles() const { return headerHandles_; }
 
     // The file header, read on first use.
     DwgFileHeader &FileHeader();
@@ -43,7 +57,17 @@ public:
     static void ReedSolomonDecoding(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded, size_t decodedSize,
                                     int factor, int blockSize);
 
+protected:
+    void readTemplate();
+    void readClasses();
+    // The object map, handle to position.
+    std::map<uint64_t, int64_t> readHandles();
+    void readObjects();
+    void readAuxHeader();
+
 private:
+    // The stream of a section that every file has; its absence fails the read.
+    std::unique_ptr<DwgStreamReaderBase> requiredSection(const std::string &name);
     void readFileHeader();
     void readFileMetaData(DwgFileHeaderAC18 &header, const uint8_t *bytes);
     void readFileHeaderAC15(DwgFileHeaderAC15 &header);
@@ -60,6 +84,7 @@ private:
     int64_t fileLength() const;
 
     std::unique_ptr<DwgFileHeader> fileHeader_;
+    std::shared_ptr<DwgHeaderHandlesCollection> headerHandles_;
 };
 
 } // namespace ostrel::dwg

@@ -2,6 +2,7 @@
 
 #include "io/strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ostrel::dwg {
@@ -616,11 +617,13 @@ document::ObjectType DwgStreamReaderAC24::ReadObjectType()
 
 CadDateTime DwgStreamReaderBase::JulianToDate(int64_t day, int64_t milliseconds)
 {
+    // Day 0 is what writers store for a date never set.
+    if (day == 0)
+        return CadDateTime{};
     // 1970-01-01 plus (day - 2440587.5) days: half a day past the day number's midnight.
     const int64_t days = kUnixEpochDays + (day - 2440588);
-    int64_t ms = (days < -kMaxDays || days > kMaxDays) ? -1 : days * kMsPerDay + kMsPerDay / 2;
-    if (ms >= 0 && milliseconds > 0)
-        ms += milliseconds;
+    int64_t ms = (days < -kMaxDays - 1 || days > kMaxDays) ? -1
+                                                           : days * kMsPerDay + kMsPerDay / 2 + std::max<int64_t>(milliseconds, 0);
     if (ms < 0 || ms >= kMaxDays * kMsPerDay)
         throw CadException(ErrorKind::ArgumentOutOfRange,
                            "The date is outside the years 1 to 9999.", "day");

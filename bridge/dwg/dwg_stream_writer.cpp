@@ -511,10 +511,20 @@ void DwgStreamWriterAC18::WriteEnColor(const Color &color, Transparency transpar
 
 // ---- dates -----------------------------------------------------------------------------
 
+void DwgJulianDate(const CadDateTime &date, int32_t &day, int32_t &milliseconds)
+{
+    document::CadUtils::DateToJulian(date, day, milliseconds);
+    if (day == 0) {
+        // Less than 12 hours into 0001-01-01: that day's Julian number, the time from noon before.
+        day = 1721425;
+        milliseconds = 43200000 + 3600000 * date.Hour + 60000 * date.Minute + 1000 * date.Second + date.Millisecond;
+    }
+}
+
 void DwgStreamWriterBase::WriteDateTime(const CadDateTime &value)
 {
     int32_t day, ms;
-    document::CadUtils::DateToJulian(value, day, ms);
+    DwgJulianDate(value, day, ms);
     WriteBitLong(day);
     WriteBitLong(ms);
 }
@@ -522,7 +532,7 @@ void DwgStreamWriterBase::WriteDateTime(const CadDateTime &value)
 void DwgStreamWriterBase::Write8BitJulianDate(const CadDateTime &value)
 {
     int32_t day, ms;
-    document::CadUtils::DateToJulian(value, day, ms);
+    DwgJulianDate(value, day, ms);
     WriteRawLong(day);
     WriteRawLong(ms);
 }

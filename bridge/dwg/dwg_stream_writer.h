@@ -16,6 +16,10 @@
 
 namespace ostrel::dwg {
 
+// The Julian pair written for a date: an unset date (0001-01-01) is written as its own Julian
+// day, which every reader accepts and ours reads back as unset.
+void DwgJulianDate(const document::CadDateTime &date, int32_t &day, int32_t &milliseconds);
+
 // The R2004 CMC value of a colour: ByLayer, an index or a true colour.
 uint32_t CmColorValue(const document::Color &color);
 

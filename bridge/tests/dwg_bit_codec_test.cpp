@@ -567,8 +567,9 @@ TEST(DwgBitCodec, ReaderFailures)
     EXPECT_EQ(kind, ErrorKind::FormatError);
     Fail([] { ReaderOfBits(R14, "x09 x01 x02 x03 x04 x05 x06 x07 x08 x09")->HandleReference(); }, &kind);
     EXPECT_EQ(kind, ErrorKind::IndexOutOfRange);
-    // Day 0, the writer's unset date, is out of range.
-    Fail([] { ReaderOfBits(R14, "10 10")->ReadDateTime(); }, &kind);
+    // Day 0 is an unset date; day 1 lies before the year 1.
+    EXPECT_EQ(ReaderOfBits(R14, "10 10")->ReadDateTime(), CadDateTime{});
+    Fail([] { ReaderOfBits(R14, "01 x01 10")->ReadDateTime(); }, &kind);
     EXPECT_EQ(kind, ErrorKind::ArgumentOutOfRange);
     Fail([] { ReaderOfBits(R14, "00 x01")->ReadBitShort(); }, &kind);
     EXPECT_EQ(kind, ErrorKind::EndOfStream);

@@ -189,9 +189,9 @@ TEST_F(ExportsConvert, DwgReportsThatItIsNotAvailable)
         int version;
         const char *message;
     } cases[] = {
-        {Fixture("plan"), dir_ + "/out.dwg", 0, "Ostrel.NotImplementedException: The DWG writer is not available."},
-        {Fixture("plan"), dir_ + "/OUT.Dwg", 1018, "Ostrel.NotImplementedException: The DWG writer is not available."},
-        {dwgInput, dir_ + "/out.dxf", 0, "Ostrel.NotImplementedException: The DWG reader is not available."},
+        {Fixture("plan"), dir_ + "/out.dwg", 0, "Ostrel.NotImplementedException: The DWG object writer is not available."},
+        {Fixture("plan"), dir_ + "/OUT.Dwg", 1018, "Ostrel.NotImplementedException: The DWG object writer is not available."},
+        {dwgInput, dir_ + "/out.dxf", 0, "Ostrel.FormatException: The DWG file is damaged: a part lies outside the file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.output);
@@ -207,7 +207,7 @@ TEST_F(ExportsConvert, DwgReportsThatItIsNotAvailable)
     ASSERT_NE(inspect, nullptr);
     char reply[256] = "";
     EXPECT_EQ(inspect(dwgInput.c_str(), reply, sizeof reply), -1);
-    EXPECT_STREQ(reply, "NotImplementedException: The DWG reader is not available.");
+    EXPECT_STREQ(reply, "FormatException: The DWG file is damaged: a part lies outside the file.");
 }
 
 TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)

@@ -1,0 +1,187 @@
+#include "dwg/dwg_writer.h"
+
+#include "document/tables.h"
+#include "dwg/dwg_app_info_writer.h"
+#include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_handle_section.h"
+#include "dwg/dwg_header_section.h"
+#include "dwg/dwg_object_codec.h"
+#include "dwg/dwg_preview_section.h"
+#include "dwg/dwg_small_sections.h"
+#include "dwg/dwg_stream_reader.h"
+
+#include <cstdio>
+
+namespace ostrel::dwg {
+
+using document::ACadVersion;
+using D = DwgSectionDefinition;
+
+void WriteDwgFile(const std::string &path, std::shared_ptr<document::CadDocument> document)
+{
+    DwgWriter::Write(path, std::move(document));
+}
+
+void DwgWriter::CheckVersion(ACadVersion version)
+{
+    switch (version) {
+    case ACadVersion::AC1014:
+    case ACadVersion::AC1015:
+    case ACadVersion::AC1018:
+    case ACadVersion::AC1024:
+    case ACadVersion::AC1027:
+    case ACadVersion::AC1032: return;
+    case ACadVersion::AC1012:
+    case ACadVersion::AC1021:
+        throw CadException(ErrorKind::NotSupported, "File version not supported: " + VersionName(version));
+    default: {
+        const int v = static_cast<int>(version);
+        if (v >= 0 && v <= 9)
+            throw CadException(ErrorKind::NotSupported, "File version not supported: " + VersionName(version));
+        throw CadException(ErrorKind::NotSupported, "File version not recognized");
+    }
+    }
+}
+
+DwgWriter::DwgWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<document::CadDocument> document)
+    : CadWriterBase(std::move(stream), std::move(document))
+{
+    if (!document_->Header())
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "header");
+    _version = document_->Header()->Version();
+    // Versions without a file header fail already here.
+    DwgFileHeader::CreateFileHeader(_version);
+}
+
+void DwgWriter::Write(const std::string &path, std::shared_ptr<document::CadDocument> document,
+                      const DwgWriterConfiguration *configuration, io::NotificationEventHandler::Callback notification)
+{
+    if (!document || !document->Header())
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "document");
+    CheckVersion(document->Header()->Version());
+    auto stream = std::make_shared<io::FileStream>(path, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
+    try {
+        Write(stream, std::move(document), configuration, std::move(notification));
+    } catch (...) {
+        stream->Close();
+        std::remove(path.c_str());
+        throw;
+    }
+}
+
+void DwgWriter::Write(std::shared_ptr<io::Stream> stream, std::shared_ptr<document::CadDocument> document,
+                      const DwgWriterConfiguration *configuration, io::NotificationEventHandler::Callback notification)
+{
+    DwgWriter writer(stream, std::move(document));
+    if (configuration)
+        writer.SetConfiguration(*configuration);
+    if (notification)
+        writer.OnNotification.Add(std::move(notification));
+    try {
+        writer.Write();
+    } catch (...) {
+        writer.Dispose();
+        throw;
+    }
+    writer.Dispose();
+}
+
+void DwgWriter::Dispose()
+{
+    if (stream_)
+        stream_->Close();
+}
+
+void DwgWriter::add(const char *name, std::shared_ptr<io::MemoryStream> stream, bool compressed, int32_t pageSize)
+{
+    _sectionNames.emplace_back(name);
+    _fileHeaderWriter->AddSection(name, std::move(stream), compressed, pageSize);
+}
+
+void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map)
+{
+    WriteDwgObjects(_version, std::move(stream), *document_, encoding_, configuration_, map, forwardNotifications());
+}
+
+void DwgWriter::Write()
+{
+    CadWriterBase::Write();
+    if (_version < ACadVersion::AC1018 && !document_->VEntityControl())
+        document_->SetVEntityControl(document::ViewportEntityControl::Create(*document_));
+    CheckVersion(_version);
+    if (_version >= ACadVersion::AC1018)
+        _fileHeaderWriter = std::make_unique<DwgFileHeaderWriterAC18>(stream_, encoding_, document_);
+    else
+        _fileHeaderWriter = std::make_unique<DwgFileHeaderWriterAC15>(stream_, encoding_, document_);
+    const auto &header = *document_->Header();
+    const bool r2004 = _version >= ACadVersion::AC1018;
+
+    auto section = [] { return std::make_shared<io::MemoryStream>(); };
+
+    auto headerStream = section();
+    DwgHeaderWriter headerWriter(headerStream, document_, encoding_);
+    headerWriter.OnNotification.Add(forwardNotifications());
+    headerWriter.Write();
+    add(D::Header, headerStream, true);
+
+    auto classes = section();
+    DwgClassesWriter(classes, document_, encoding_).Write();
+    add(D::Classes, classes, true);
+
+    if (r2004) {
+        auto summary = section();
+        auto info = document_->SummaryInfo() ? document_->SummaryInfo() : std::make_shared<document::CadSummaryInfo>();
+        DwgSummaryInfoWriter(_version, summary).Write(*info);
+        add(D::SummaryInfo, summary, false, 0x100);
+    }
+
+    auto preview = section();
+    DwgPreviewWriter previewWriter(_version, preview);
+    if (!Preview || Preview->Code == document::PreviewType::Unknown) {
+        previewWriter.Write();
+        add(D::Preview, preview, false, 0x400);
+    } else {
+        previewWriter.Write(*Preview, stream_->Position());
+        add(D::Preview, preview, false, DwgPreviewWriter::PageSizeFor(preview->Length()));
+    }
+
+    if (r2004) {
+        auto appInfo = section();
+        DwgAppInfoWriter(_version, appInfo).Write();
+        add(D::AppInfo, appInfo, false, 0x80);
+        auto depList = section();
+        WriteFileDepList(*depList);
+        add(D::FileDepList, depList, false, 0x80);
+        auto revHistory = section();
+        WriteRevHistory(*revHistory);
+        add(D::RevHistory, revHistory, true);
+    }
+
+    auto aux = section();
+    DwgAuxHeaderWriter(aux, encoding_, header).Write();
+    add(D::AuxHeader, aux, true);
+
+    auto objects = section();
+    _handlesMap.clear();
+    writeObjects(objects, _handlesMap);
+    add(D::AcDbObjects, objects, true);
+
+    auto freeSpace = section();
+    WriteObjFreeSpace(*freeSpace, header, static_cast<uint32_t>(_handlesMap.size()));
+    add(D::ObjFreeSpace, freeSpace, true);
+
+    auto templ = section();
+    WriteTemplate(*templ, header);
+    add(D::Template, templ, true);
+
+    auto handles = std::make_shared<io::MemoryStream>();
+    DwgHandleWriter(_version, handles, _handlesMap).Write(_fileHeaderWriter->HandleSectionOffset());
+    add(D::Handles, handles, true);
+
+    _fileHeaderWriter->WriteFile();
+    stream_->Flush();
+    if (configuration_.CloseStream)
+        stream_->Close();
+}
+
+} // namespace ostrel::dwg
