@@ -1,6 +1,10 @@
 // The DWG writing and reading pipelines over whole files, with the objects step given by the
 // test: sections in their order, the summary, auxiliary header and small sections, refusals.
+#include "dwg_ac21_test_container.h"
+
 #include "document/tables.h"
+#include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_header_section.h"
 #include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/dwg_small_sections.h"
@@ -153,6 +157,42 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
     EXPECT_EQ(header->Version(), ACadVersion::AC1012);
     EXPECT_TRUE(reader.HeaderHandles()->VIEWPORT_ENTITY_HEADER_CONTROL_OBJECT());
     EXPECT_EQ(reader.readHandles().size(), 2u);
+
+    // R2007: the sections of our writers in the test container.
+    auto doc = DocumentOf(ACadVersion::AC1021);
+    doc->Header()->SetLineTypeScale(4.5);
+    doc->Header()->SetMenuFileName("men\xC3\xBC");
+    doc->SummaryInfo()->Author = "Zo\xC3\xAB";
+    auto c = std::make_shared<document::DxfClass>();
+    c->ClassNumber = 500;
+    c->DxfName = "KV_THING";
+    doc->Classes().Add(c);
+    auto bytesOf = [](const std::function<void(std::shared_ptr<io::MemoryStream>)> &write) {
+        auto s = std::make_shared<io::MemoryStream>();
+        write(s);
+        return s->ToArray();
+    };
+    const auto enc = io::TextEncoding::Windows1252();
+    std::vector<dwg_test::AC21Section> sections = {
+        {D::Header, bytesOf([&](auto s) { DwgHeaderWriter(s, doc, enc).Write(); })},
+        {D::Classes, bytesOf([&](auto s) { DwgClassesWriter(s, doc, enc).Write(); })},
+        {D::SummaryInfo,
+         bytesOf([&](auto s) { DwgSummaryInfoWriter(ACadVersion::AC1021, s).Write(*doc->SummaryInfo()); }), false},
+        {D::Handles, bytesOf([&](auto s) {
+             DwgHandleWriter(ACadVersion::AC1021, s, {{1, 100}, {2, 90}}).Write(0);
+         })},
+        {D::Template, Bytes{0, 0, 1, 0}},
+        {D::AcDbObjects, Bytes(16, 0)},
+    };
+    TestReader r2007(StreamOf(dwg_test::MakeAC21Container(sections)));
+    auto header21 = r2007.ReadHeader();
+    EXPECT_EQ(header21->Version(), ACadVersion::AC1021);
+    EXPECT_EQ(header21->LineTypeScale(), 4.5);
+    EXPECT_EQ(header21->MenuFileName(), "men\xC3\xBC");
+    EXPECT_EQ(r2007.HeaderHandles()->LAYER_CONTROL_OBJECT(), doc->Layers()->Handle());
+    EXPECT_EQ(r2007.ReadSummaryInfo()->Author, "Zo\xC3\xAB");
+    EXPECT_EQ(r2007.readHandles(), (std::map<uint64_t, int64_t>{{1, 100}, {2, 90}}));
+    EXPECT_EQ(FailureOf([&] { r2007.Read(); }), "The DWG object reader is not available.");
 }
 
 TEST(DwgPipeline, Refusals)
