@@ -195,6 +195,45 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
     EXPECT_EQ(FailureOf([&] { r2007.Read(); }), "The DWG object reader is not available.");
 }
 
+TEST(DwgPipeline, OutsideReaderTakesTheSectionsDownToTheObjects)
+{
+    // libdxfrw reads the file header, header variables, classes and object map of our files and
+    // stops at the tables, whose objects this build does not write yet; a cut file stops sooner.
+    const fs::path dir = fs::path(testing::TempDir()) / "dwg_pipeline_outside";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    auto read = [&](const Bytes &bytes) {
+        const fs::path file = dir / "drawing.dwg";
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        const std::string command = "LIBDXFRW_WEB_DIR='" + package + "' node '" + OSTREL_SOURCE_DIR +
+                                    "/bridge/tests/tools/dwg_outside_read.mjs' '" + file.string() + "' 2>&1";
+        std::string out;
+        if (FILE *p = popen(command.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    };
+    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1024, ACadVersion::AC1032}) {
+        SCOPED_TRACE(VersionName(v));
+        auto doc = DocumentOf(v);
+        doc->Header()->SetMenuFileName("kv");
+        const Bytes file = WriteFile(doc);
+        ASSERT_EQ(read(file), "{\"ok\":false,\"version\":\"" + VersionName(v) + "\",\"error\":\"BAD_READ_TABLES\"}\n")
+            << "node with @mlightcad/libdxfrw-web (scripts/setup installs it)";
+        if (v == ACadVersion::AC1015) {
+            const Bytes cut(file.begin(), file.begin() + 600);
+            EXPECT_NE(read(cut).find("BAD_READ_CLASSES"), std::string::npos);
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(DwgPipeline, Refusals)
 {
     const fs::path dir = fs::path(testing::TempDir()) / "dwg_pipeline_refusals";
