@@ -268,6 +268,59 @@ TEST(PdfImages, OneImageUsedTwiceIsWrittenOnce)
     }
     EXPECT_EQ(images, 2) << out;
     EXPECT_EQ(masks, 2) << out;
+
+    // The opaque top half of the picture shows its colours where it is placed.
+    out = tool("pdftoppm -png -r 72 -singlefile '" + path + "' '" + (dir / "img") + "'", &status);
+    ASSERT_EQ(status, 0) << "pdftoppm: " << out;
+    ImageBuffer page{};
+    ASSERT_TRUE(load_image(&page, (dir / "img.png").c_str()));
+    for (double x : {20.0, 120.0}) {
+        // Pixel column 1 of row 0 (red 16, green 200, blue 30), 80 x 60 mm from (x, 20).
+        const int px = (int)((x + 80 * 1.5 / 4) / 25.4 * 72), py = (int)((210 - (20 + 60 * 3.5 / 4)) / 25.4 * 72);
+        const unsigned char *p = page.pixels + ((size_t)py * page.width + px) * 4;
+        EXPECT_NEAR(p[0], 16, 3) << x;
+        EXPECT_NEAR(p[1], 200, 3) << x;
+        EXPECT_NEAR(p[2], 30, 3) << x;
+    }
+    image_free(&page);
+}
+
+// Viewport frames print only with "Plot viewport borders"; the content is clipped either way, and a
+// perspective viewport that is off does not stop the export.
+TEST(PdfBytes, ViewportBordersAndClip)
+{
+    app_test::TempDir dir;
+    SheetDoc f;
+    EntityList &model = f.doc->drawing.blocks[block_lookup(&f.doc->drawing, "*Paper_Space")].entities;
+    EntityRecord line = entity_init(ENTITY_LINE, 0);
+    line.p0 = Vec3{-1000, 0, 0};
+    line.p1 = Vec3{1000, 0, 0};
+    entity_list_append(&model, line);
+    for (int k = 0; k < 2; ++k) {
+        EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
+        v.p0 = Vec3{100, 100, 0};
+        v.vp_width = 100;
+        v.vp_height = v.view_height = 50;
+        v.view_direction = Vec3{0, 0, 1};
+        v.vp_id = 2 + k;
+        v.vp_status = k == 0 ? 1 : 0;
+        v.vp_flags = k == 0 ? 0 : 1;
+        entity_list_append(&f.doc->drawing.entities, v);
+    }
+    const std::string path = dir / "v.pdf";
+    // Frame corners (50, 75) .. (150, 125) mm in points.
+    const std::string clip = "q\n141.732283 212.598425 m\n425.19685 212.598425 l\n425.19685 354.330709 l\n"
+                             "141.732283 354.330709 l\nh W n\n";
+    const std::string frame = "141.732283 212.598425 m 425.19685 212.598425 l S\n";
+    const std::string clipped = "141.732283 283.464567 m 425.19685 283.464567 l S\n";
+    for (bool borders : {false, true}) {
+        f.layout().plot_flags = borders ? f.layout().plot_flags | 1 : f.layout().plot_flags & ~1;
+        ASSERT_TRUE(exportpdf_run(f.doc, path.c_str())) << f.last_log();
+        const std::string content = content_of(app_test::read_file(path));
+        EXPECT_NE(content.find(clip), std::string::npos) << content;
+        EXPECT_NE(content.find(clipped), std::string::npos) << content;
+        EXPECT_EQ(content.find(frame) != std::string::npos, borders) << content;
+    }
 }
 
 // Refusals and failures: the message, no temporary left and the destination byte for byte.
