@@ -2,6 +2,7 @@
 #include <csignal>
 
 #include "app/startup.h"
+#include "dialogs/dialogs.h"
 #include "modules/module_shell.h"
 #include "ui/shell.h"
 
@@ -16,9 +17,13 @@ int main(int argc, char **argv)
         shell_frame(app);
     };
     shell.progress = progress_callback;
-    shell.release = shell_release;
+    shell.release = [](Application *app) {
+        shell_release(app);
+        dialogs_release(app);
+    };
     desktop_shell_install(&shell);
     module_shell_install();
+    dialogs_install_hooks();
     // A file-size limit fails the write that reaches it (EFBIG) instead of ending the program,
     // so a save past the limit is a failed save that leaves the destination as it was.
     std::signal(SIGXFSZ, SIG_IGN);

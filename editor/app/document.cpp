@@ -300,6 +300,7 @@ bool confirm_pending(const Application *app)
 void ui_reset_for_document(Application *app)
 {
     interface_state_forget_owners(&app->ui);
+    if (app->dialog_copies_drop) app->dialog_copies_drop(app);
     app->open_menu = -1;
     app->pan_active = app->orbit_active = 0;
     app->view_dirty = 1;

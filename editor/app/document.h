@@ -16,6 +16,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct DocumentRegistryRecord;
+struct DialogCopies;
 
 constexpr int32_t kLogLines = 128;
 constexpr size_t kLogLineSize = 512;  // each line at most 511 bytes
@@ -255,6 +256,11 @@ struct Application {
     uint8_t hatch_boundary_pick; // the hatch dialog selects boundary objects
     uint8_t array_centre_pick;  // the array dialog picks its centre
     uint8_t text_edit_pick;     // a text is being picked for editing
+
+    // the dialogs' working copies and picker states, owned by the dialogs; the drop function
+    // (set by them) frees the working copies when the drawing switches
+    DialogCopies *dialog_copies;
+    void (*dialog_copies_drop)(Application *app);
 };
 
 // Sets the document up fresh in place (defaults, new drawing, banner in the log).

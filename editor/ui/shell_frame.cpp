@@ -11,6 +11,7 @@
 #include "app/message_log.h"
 #include "app/options.h"
 #include "model/memory.h"
+#include "ui/dialog_hooks.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -420,6 +421,7 @@ void shell_frame(Application *app)
     menus_draw(app);
     propbar_dropdown_draw(app);
     if (app->dialog_id == kDialogUnsaved) unsaved_dialog_draw(app);
+    else if (app->dialog_id != 0 && dialog_hooks()) dialog_hooks()->draw(app);
     orbit_gizmo_draw(app);
     ctxmenu_draw(app);
     draw_click_ring(app);

@@ -17,6 +17,7 @@
 #include "model/views.h"
 #include "view/view_commands.h"
 #include "ops/grips.h"
+#include "ui/dialog_hooks.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/widgets.h"
@@ -211,7 +212,14 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
         return;
     }
     if (app->dialog_id != 0) {
-        // Dialogs without their own key handling yet close on Esc.
+        if (dialog_hooks()) {
+            int32_t before = app->dialog_id;
+            dialog_hooks()->key(app, key, mod);
+            if (app->dialog_id != before) app->ui.scroll_regions.count = 0;
+            mark_dirty(app);
+            return;
+        }
+        // Without the dialogs installed, an open dialog closes on Esc.
         if (key == SDLK_ESCAPE) {
             app->dialog_id = 0;
             ui_registries_reset(app);
@@ -477,6 +485,8 @@ void shell_click(Application *app, int32_t x, int32_t y, bool pressed)
     }
     if (dialog) {
         if (app->dialog_id == kDialogUnsaved) unsaved_dialog_click(app, x, y);
+        else if (dialog_hooks()) dialog_hooks()->press(app, x, y);
+        mark_dirty(app);
         return;
     }
     if (file_dialog) return;
@@ -505,6 +515,7 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         return;
     }
     if (!pressed) {
+        if (dialog_hooks()) dialog_hooks()->release(app);
         ScrollRegionRegistry *reg = &app->ui.scroll_regions;
         if (reg->dragging) {
             reg->dragging = 0;
@@ -610,7 +621,10 @@ void shell_event(Application *app, const SDL_Event *ev)
         app->mouse_y = ev->motion.y;
         app->mouse_inside = 1;
         if (ev->motion.xrel || ev->motion.yrel) app->ui.shell.pointer_seen = 1;
-        if (app->ui.scroll_regions.dragging) {
+        if (app->ui.dialog.drag_active && dialog_hooks() &&
+            dialog_hooks()->motion(app, ev->motion.x, ev->motion.y, (ev->motion.state & SDL_BUTTON_LMASK) != 0)) {
+            mark_dirty(app);
+        } else if (app->ui.scroll_regions.dragging) {
             scrollbar_drag(app, ev->motion.y);
         } else if (app->ui.gizmo.dragging) {
             if (ev->motion.state & SDL_BUTTON_LMASK) orbit_gizmo_motion(app, ev->motion.x, ev->motion.y, dx, dy);

@@ -19,6 +19,7 @@
 #include "app/document_files.h"
 #include "app/message_log.h"
 #include "model/memory.h"
+#include "ui/dialog_hooks.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -150,6 +151,7 @@ void dispatch(Application *app, const char *s)
     for (const Named &n : kDialogs) {
         if (n.nocase ? strcasecmp(s, n.word) == 0 : strcmp(s, n.word) == 0) {
             if (strcmp(s, "HATCH") == 0 || strcmp(s, "BHATCH") == 0) command_cancel(doc);
+            if (dialog_hooks() && dialog_hooks()->open(app, s)) return;
             not_available(app, n.what);
             return;
         }

@@ -1,0 +1,166 @@
+// The dialog framework: the working copies' owner, opening by command word, draw, key and
+// click routing, and title-bar drags of the open dialog's frame.
+#include "dialogs/dialogs.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/document.h"
+#include "model/memory.h"
+#include "ui/dialog_hooks.h"
+#include "ui/text_field.h"
+#include "ui/widgets.h"
+
+namespace {
+
+void drop_copies(Application *app)
+{
+    if (app->dialog_copies) layerdlg_free(app);
+}
+
+bool hook_open(Application *app, const char *word) { return dialog_open_named(app, word); }
+
+}  // namespace
+
+DialogCopies *dialog_copies(Application *app)
+{
+    if (!app->dialog_copies) {
+        app->dialog_copies = (DialogCopies *)mem_calloc_checked(1, sizeof(DialogCopies));
+        app->dialog_copies->layers.draft_row = -1;
+        app->dialog_copies->layers.control_focus = -1;
+        app->dialog_copies_drop = drop_copies;
+    }
+    return app->dialog_copies;
+}
+
+void dialogs_release(Application *app)
+{
+    if (!app->dialog_copies) return;
+    layerdlg_free(app);
+    free(app->dialog_copies);
+    app->dialog_copies = nullptr;
+    app->dialog_copies_drop = nullptr;
+}
+
+void dialogs_install_hooks()
+{
+    DialogHooks h{};
+    h.open = hook_open;
+    h.draw = dialog_draw;
+    h.key = dialog_key;
+    h.press = dialog_press;
+    h.motion = dialog_drag_motion;
+    h.release = dialog_drag_release;
+    dialog_hooks_install(&h);
+}
+
+bool dialog_parse_int(const char *text, long *value)
+{
+    if (!text || !*text) return false;
+    const char *p = text;
+    if (*p == '+' || *p == '-') ++p;
+    if (*p < '0' || *p > '9') return false;
+    for (const char *q = p; *q; ++q)
+        if (*q < '0' || *q > '9') return false;
+    errno = 0;
+    long v = strtol(text, nullptr, 10);
+    if (errno == ERANGE) return false;
+    *value = v;
+    return true;
+}
+
+bool dialog_open_named(Application *app, const char *word)
+{
+    if (strcmp(word, "LA") == 0 || strcmp(word, "LAYER") == 0 || strcmp(word, "@LAYERMAN") == 0) {
+        layerdlg_open(app);
+        return true;
+    }
+    return false;
+}
+
+void dialog_draw(Application *app)
+{
+    switch (app->dialog_id) {
+    case kDialogLayers: layerdlg_draw(app); break;
+    case kDialogAci: acidlg_draw(app); break;
+    default: break;
+    }
+}
+
+void dialog_key(Application *app, int32_t key, uint16_t modifiers)
+{
+    DialogState *ds = &app->ui.dialog;
+    switch (app->dialog_id) {
+    case kDialogLayers: layerdlg_key(app, key, modifiers); return;
+    case kDialogAci: {
+        if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
+        if (field_edit_key(app, key, modifiers)) {
+            int32_t index;
+            if (acidlg_parse_index(app, &index)) dialog_copies(app)->aci.current = index;
+            dialog_copies(app)->aci.message[0] = 0;
+            return;
+        }
+        acidlg_key(app, key, modifiers);
+        return;
+    }
+    default:
+        // Dialogs not built yet close on Esc.
+        if (key == SDLK_ESCAPE) {
+            app->dialog_id = 0;
+            ui_registries_reset(app);
+        }
+        return;
+    }
+}
+
+void dialog_press(Application *app, int32_t x, int32_t y)
+{
+    DialogState *ds = &app->ui.dialog;
+    int32_t open = app->ui.file_dialog_open ? kFileDialogSlot : app->dialog_id;
+    const UiRect f = ds->frame_rect;
+    if (ds->frame_slot == open && open > 0 && x > f.x + 5 && x < f.x + f.w - 44 && y > f.y + 5 && y <= f.y + 33) {
+        ds->drag_active = 1;
+        ds->drag_slot = open;
+        ds->drag_grab_x = x - f.x;
+        ds->drag_grab_y = y - f.y;
+        SDL_CaptureMouse(SDL_TRUE);
+        return;
+    }
+    switch (app->dialog_id) {
+    case kDialogLayers: layerdlg_click(app, x, y); break;
+    case kDialogAci: acidlg_click(app, x, y); break;
+    default: break;
+    }
+}
+
+bool dialog_drag_motion(Application *app, int32_t x, int32_t y, bool left_held)
+{
+    DialogState *ds = &app->ui.dialog;
+    if (!ds->drag_active) return false;
+    int32_t open = app->ui.file_dialog_open ? kFileDialogSlot : app->dialog_id;
+    if (!left_held || open != ds->drag_slot || ds->drag_slot <= 0 || ds->drag_slot >= kDialogSlots) {
+        dialog_drag_release(app);
+        return false;
+    }
+    const int32_t W = app->window_width, H = app->window_height, fw = ds->frame_rect.w, fh = ds->frame_rect.h;
+    int32_t cx = x - ds->drag_grab_x, cy = y - ds->drag_grab_y;
+    cx = std::clamp(cx, std::min(0, W - fw), std::max(0, W - fw));
+    cy = std::clamp(cy, std::min(0, H - 40), std::max(0, H - 40));
+    ds->drag_offset[ds->drag_slot].dx = cx - (W - fw) / 2;
+    ds->drag_offset[ds->drag_slot].dy = cy - (H - fh) / 2;
+    ds->frame_rect.x = cx;
+    ds->frame_rect.y = cy;
+    return true;
+}
+
+void dialog_drag_release(Application *app)
+{
+    DialogState *ds = &app->ui.dialog;
+    if (!ds->drag_active) return;
+    ds->drag_active = 0;
+    SDL_CaptureMouse(SDL_FALSE);
+}

@@ -1,0 +1,47 @@
+// The working copies and picker states of the dialogs, held by the Application beside its
+// DialogState (Application::dialog_copies, made on first use and dropped by dialogs_release).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/interface_state.h"
+#include "model/drawing.h"
+
+// One layer of the Layer Manager's working copy: the drafts and the record they started from.
+struct LayerRow {
+    char name[kDialogFieldSize];
+    char colour[kDialogFieldSize];
+    char linetype[kDialogFieldSize];
+    uint8_t visible, locked, plot;
+    LayerRecord snapshot;
+};
+
+// The Layer Manager's working copy (dialog 1).
+struct LayerManagerState {
+    LayerRow *rows;
+    uint64_t row_count;
+    int32_t draft_row;      // the row whose values are in the field drafts; -1 none
+    int32_t control_focus;  // keyboard focus among the controls; -1 none
+    int32_t from_layers;    // 1 while Materials was opened from here
+    uint8_t valid;
+    uint8_t error;          // the status line holds an error
+    char ltscale_draft[kDialogFieldSize];
+    char saved_colour[kDialogFieldSize];  // field 1 while Select ACI Color is open over it
+};
+
+// Select ACI Color (dialog 4).
+struct AciPickerState {
+    int32_t initial;
+    int32_t current;
+    int32_t caller;
+    int32_t caller_field;
+    char saved_field1[kDialogFieldSize];
+    char message[kDialogFieldSize];
+};
+
+// Everything the dialogs keep between frames besides the DialogState.
+struct DialogCopies {
+    LayerManagerState layers;
+    AciPickerState aci;
+};

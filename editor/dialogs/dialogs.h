@@ -1,0 +1,61 @@
+// The dialog framework: opening the dialogs by their command words, drawing the open dialog,
+// its keys and clicks, title-bar drags, and the Layer Manager and Select ACI Color dialogs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dialogs/dialog_records.h"
+
+struct Application;
+
+// Dialog ids the dialogs here open.
+constexpr int32_t kDialogLayers = 1;
+constexpr int32_t kDialogAci = 4;
+
+// The shell's hooks into the dialogs (installed by the program at start-up).
+void dialogs_install_hooks();
+// Frees every working copy and picker state of the application.
+void dialogs_release(Application *app);
+// The application's working copies, made on first use.
+DialogCopies *dialog_copies(Application *app);
+
+// Opens the dialog a command word names (LA, LAYER, @LAYERMAN); false when it names none here.
+bool dialog_open_named(Application *app, const char *word);
+// Draws the open dialog; nothing when none is open.
+void dialog_draw(Application *app);
+// Acts on one key press in the open dialog.
+void dialog_key(Application *app, int32_t key, uint16_t modifiers);
+// A left press while a dialog is open: a title-bar drag, else the dialog's click handler.
+void dialog_press(Application *app, int32_t x, int32_t y);
+// Pointer motion during a title drag; false when no drag runs (or it just ended).
+bool dialog_drag_motion(Application *app, int32_t x, int32_t y, bool left_held);
+// The left button's release ends a title drag.
+void dialog_drag_release(Application *app);
+
+// Reads a whole decimal integer with nothing else around it.
+bool dialog_parse_int(const char *text, long *value);
+
+// Layer Manager (dialog 1).
+void layerdlg_open(Application *app);
+void layerdlg_store_draft(Application *app);
+void layerdlg_select_row(Application *app);
+void layerdlg_select(Application *app, int32_t n);
+void layerdlg_refresh(Application *app);
+void layerdlg_action(Application *app, int32_t action);
+void layerdlg_key(Application *app, int32_t key, uint16_t modifiers);
+void layerdlg_click(Application *app, int32_t x, int32_t y);
+void layerdlg_draw(Application *app);
+// Frees the working copy (the dialog stays as it is).
+void layerdlg_free(Application *app);
+// Rows of the list that fit its height.
+int32_t layerdlg_visible_rows(const Application *app);
+
+// Select ACI Color (dialog 4).
+void acidlg_open(Application *app, int32_t caller, int32_t caller_field, const char *value);
+void acidlg_cancel(Application *app);
+void acidlg_apply_index(Application *app);
+bool acidlg_parse_index(const Application *app, int32_t *out);
+void acidlg_key(Application *app, int32_t key, uint16_t modifiers);
+void acidlg_click(Application *app, int32_t x, int32_t y);
+void acidlg_draw(Application *app);

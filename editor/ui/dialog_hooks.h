@@ -1,0 +1,27 @@
+// The dialogs' entry points into the shell, installed at start-up (the dialogs sit above the
+// shell). Without them the shell answers "not available" for the dialog commands.
+#pragma once
+
+#include <cstdint>
+
+struct Application;
+
+struct DialogHooks {
+    // Opens the dialog a command word names; false when the word names none of them.
+    bool (*open)(Application *app, const char *word);
+    // Draws the open dialog.
+    void (*draw)(Application *app);
+    // One key press for the open dialog.
+    void (*key)(Application *app, int32_t key, uint16_t modifiers);
+    // A left press while a dialog is open (title drags included).
+    void (*press)(Application *app, int32_t x, int32_t y);
+    // Pointer motion; true while a title drag takes it.
+    bool (*motion)(Application *app, int32_t x, int32_t y, bool left_held);
+    // The left button's release.
+    void (*release)(Application *app);
+};
+
+// Installs the hooks (copied); null uninstalls them.
+void dialog_hooks_install(const DialogHooks *hooks);
+// The installed hooks, or null.
+const DialogHooks *dialog_hooks();
