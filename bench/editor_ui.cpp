@@ -13,6 +13,7 @@
 
 #include "app/document.h"
 #include "app/message_log.h"
+#include "dialogs/dialogs.h"
 #include "model/memory.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -157,6 +158,31 @@ void shell_frames(benchmark::State &state, bool dirty)
 void BM_ShellIdleFrame(benchmark::State &state) { shell_frames(state, false); }
 void BM_ShellDirtyFrame(benchmark::State &state) { shell_frames(state, true); }
 
+// One frame of the Layer Manager over a drawing of 1,000 layers (list scrolled to the middle).
+void BM_LayerManagerFrame(benchmark::State &state)
+{
+    Screen s = screen_new();
+    Application *app = s.app;
+    window_resized(app);
+    for (int i = 1; i < 1000; ++i) {
+        char name[32];
+        snprintf(name, sizeof name, "Layer %04d", i);
+        layer_ensure(&app->active_document.drawing, name, 1 + i % 255);
+    }
+    layerdlg_open(app);
+    layerdlg_select(app, 500);
+    for (auto _ : state) {
+        ui_frame_begin(app);
+        dialog_draw(app);
+        canvas_flush(app);
+        SDL_RenderFlush(app->renderer);
+    }
+    state.counters["layers"] = 1000;
+    dialogs_release(app);
+    shell_release(app);
+    screen_free(&s);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ShellIdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
@@ -164,6 +190,7 @@ BENCHMARK(BM_ShellDirtyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 BENCHMARK(BM_TextFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_LayerManagerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
 int main(int argc, char **argv)
 {
