@@ -19,7 +19,9 @@ namespace {
 
 void drop_copies(Application *app)
 {
-    if (app->dialog_copies) layerdlg_free(app);
+    if (!app->dialog_copies) return;
+    layerdlg_free(app);
+    app->dialog_copies->styles.valid = 0;
 }
 
 bool hook_open(Application *app, const char *word) { return dialog_open_named(app, word); }
@@ -79,6 +81,10 @@ bool dialog_open_named(Application *app, const char *word)
         layerdlg_open(app);
         return true;
     }
+    if (strcmp(word, "ST") == 0 || strcmp(word, "STYLE") == 0 || strcmp(word, "@STYLEMAN") == 0) {
+        styledlg_open(app);
+        return true;
+    }
     return false;
 }
 
@@ -87,6 +93,8 @@ void dialog_draw(Application *app)
     switch (app->dialog_id) {
     case kDialogLayers: layerdlg_draw(app); break;
     case kDialogAci: acidlg_draw(app); break;
+    case kDialogTextStyles: styledlg_draw(app); break;
+    case kDialogFonts: fontdlg_draw(app); break;
     default: break;
     }
 }
@@ -96,6 +104,8 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     DialogState *ds = &app->ui.dialog;
     switch (app->dialog_id) {
     case kDialogLayers: layerdlg_key(app, key, modifiers); return;
+    case kDialogTextStyles: styledlg_key(app, key, modifiers); return;
+    case kDialogFonts: fontdlg_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -133,6 +143,8 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     switch (app->dialog_id) {
     case kDialogLayers: layerdlg_click(app, x, y); break;
     case kDialogAci: acidlg_click(app, x, y); break;
+    case kDialogTextStyles: styledlg_click(app, x, y); break;
+    case kDialogFonts: fontdlg_click(app, x, y); break;
     default: break;
     }
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 #include "app/interface_state.h"
+#include "model/cxf_font.h"
 #include "model/drawing.h"
+#include "model/style_record.h"
 
 // One layer of the Layer Manager's working copy: the drafts and the record they started from.
 struct LayerRow {
@@ -40,8 +42,40 @@ struct AciPickerState {
     char message[kDialogFieldSize];
 };
 
+// One text style as the Text Styles dialog edits it (height and width printed "%.12g").
+struct TextStyleDraft {
+    char name[kDialogFieldSize];
+    char font[kDialogFieldSize];
+    char height[kDialogFieldSize];
+    char width[kDialogFieldSize];
+};
+
+// Text Styles (dialog 2): a draft per style, then the staged new ones.
+struct TextStyleState {
+    TextStyleDraft drafts[kMaxStyles];
+    int32_t draft_count;
+    int32_t existing_count;
+    int32_t draft_row;
+    int32_t control_focus;
+    uint8_t valid;
+    uint8_t error;
+};
+
+constexpr int32_t kFontPickerNames = 128;
+
+// Select Drawing Font (dialog 6).
+struct FontPickerState {
+    char names[kFontPickerNames][kCxfFontNameSize];
+    int32_t count;
+    int32_t selection;
+    int32_t scroll;
+    int32_t caller;
+};
+
 // Everything the dialogs keep between frames besides the DialogState.
 struct DialogCopies {
     LayerManagerState layers;
     AciPickerState aci;
+    TextStyleState styles;
+    FontPickerState fonts;
 };

@@ -11,7 +11,9 @@ struct Application;
 
 // Dialog ids the dialogs here open.
 constexpr int32_t kDialogLayers = 1;
+constexpr int32_t kDialogTextStyles = 2;
 constexpr int32_t kDialogAci = 4;
+constexpr int32_t kDialogFonts = 6;
 
 // The shell's hooks into the dialogs (installed by the program at start-up).
 void dialogs_install_hooks();
@@ -20,7 +22,8 @@ void dialogs_release(Application *app);
 // The application's working copies, made on first use.
 DialogCopies *dialog_copies(Application *app);
 
-// Opens the dialog a command word names (LA, LAYER, @LAYERMAN); false when it names none here.
+// Opens the dialog a command word names (LA, LAYER, @LAYERMAN, ST, STYLE, @STYLEMAN); false when
+// it names none here.
 bool dialog_open_named(Application *app, const char *word);
 // Draws the open dialog; nothing when none is open.
 void dialog_draw(Application *app);
@@ -59,3 +62,21 @@ bool acidlg_parse_index(const Application *app, int32_t *out);
 void acidlg_key(Application *app, int32_t key, uint16_t modifiers);
 void acidlg_click(Application *app, int32_t x, int32_t y);
 void acidlg_draw(Application *app);
+
+// Text Styles (dialog 2).
+void styledlg_open(Application *app);
+void styledlg_store_draft(Application *app);
+void styledlg_load_row(Application *app);
+void styledlg_select(Application *app, int32_t n);
+void styledlg_action(Application *app, int32_t action);
+bool styledlg_apply(Application *app);
+void styledlg_key(Application *app, int32_t key, uint16_t modifiers);
+void styledlg_click(Application *app, int32_t x, int32_t y);
+void styledlg_draw(Application *app);
+int32_t styledlg_visible_rows(const Application *app);
+
+// Select Drawing Font (dialog 6).
+void fontdlg_load(Application *app);
+void fontdlg_key(Application *app, int32_t key, uint16_t modifiers);
+void fontdlg_click(Application *app, int32_t x, int32_t y);
+void fontdlg_draw(Application *app);

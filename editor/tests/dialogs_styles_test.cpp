@@ -1,0 +1,129 @@
+// Text Styles and Select Drawing Font without a window: staged new styles, the 64-style limit,
+// refused heights, Set current of a staged style, a table changed under the dialog, and the
+// font picker with and without fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/document.h"
+#include "dialogs/dialogs.h"
+#include "model/cxf_font.h"
+#include "model/memory.h"
+#include "text_font_fixture.h"
+#include "ui/shell.h"
+#include "ui_support.h"
+
+namespace {
+
+struct StyleFixture : UiFixture {
+    StyleFixture() : UiFixture(1280, 800)
+    {
+        font_dir_set(MIRELKAN_BUILD_DIR "/");
+        dialogs_install_hooks();
+        window_resized(app);
+        ui_command(app, "ST");
+    }
+    ~StyleFixture()
+    {
+        dialogs_release(app);
+        font_dir_set("");
+    }
+    Document *doc() { return &app->active_document; }
+    DialogState *ds() { return &app->ui.dialog; }
+    TextStyleState *st() { return &dialog_copies(app)->styles; }
+    void retype(int32_t field, const char *text) { str_copy_bounded(ds()->fields[field], kDialogFieldSize, text); }
+};
+
+}  // namespace
+
+TEST(DialogStyles, NewIsStagedUntilApply)
+{
+    StyleFixture f;
+    ASSERT_EQ(f.app->dialog_id, kDialogTextStyles);
+    const int32_t existing = f.doc()->drawing.text_style_count;
+    styledlg_action(f.app, 0);
+    EXPECT_STREQ(f.ds()->fields[0], "Style 1");
+    EXPECT_STREQ(f.ds()->status, "New style is pending. Apply creates the definition.");
+    EXPECT_TRUE(f.ds()->typing);
+    text_input(f.app, "style 2");  // replaces the selected name
+    styledlg_action(f.app, 0);
+    EXPECT_STREQ(f.ds()->fields[0], "Style 1") << "style 2 is taken by the first draft";
+    styledlg_action(f.app, 1);
+    EXPECT_STREQ(f.ds()->status, "Apply the new style before setting it current.");
+    EXPECT_TRUE(f.st()->error);
+    EXPECT_EQ(f.doc()->drawing.text_style_count, existing);
+    const int32_t steps = f.doc()->undo.undo_count;
+    styledlg_action(f.app, 3);
+    EXPECT_STREQ(f.ds()->status, "Text-style properties applied.");
+    EXPECT_EQ(f.doc()->drawing.text_style_count, existing + 2);
+    EXPECT_STREQ(f.doc()->drawing.text_styles[existing].name, "style 2");
+    EXPECT_EQ(f.doc()->undo.undo_count, steps + 1);
+    styledlg_action(f.app, 3);
+    EXPECT_EQ(f.doc()->undo.undo_count, steps + 1) << "an unchanged Apply records nothing";
+    // Set current of an applied style acts at once
+    styledlg_select(f.app, existing);
+    styledlg_action(f.app, 1);
+    EXPECT_EQ(f.doc()->drawing.current_text_style, existing);
+    // a new draft never applied is gone after Cancel
+    styledlg_action(f.app, 0);
+    styledlg_action(f.app, 4);
+    EXPECT_EQ(f.app->dialog_id, 0);
+    ui_command(f.app, "STYLE");
+    EXPECT_EQ(f.st()->draft_count, existing + 2);
+}
+
+TEST(DialogStyles, LimitHeightsAndChangedTable)
+{
+    StyleFixture f;
+    while (f.st()->draft_count < kMaxStyles) styledlg_action(f.app, 0);
+    styledlg_action(f.app, 0);
+    EXPECT_STREQ(f.ds()->status, "Text-style limit reached (64).");
+    EXPECT_EQ(f.st()->draft_count, kMaxStyles);
+
+    for (const char *height : {"2.5mm", "0", "-1", "", "nan"}) {
+        StyleFixture g;
+        styledlg_action(g.app, 0);
+        g.retype(2, height);
+        styledlg_select(g.app, 0);
+        styledlg_action(g.app, 3);
+        EXPECT_STREQ(g.ds()->status, "Style Style 1: enter positive height and width factor.") << height;
+        EXPECT_EQ(g.ds()->selection, g.st()->draft_count - 1) << "the refused draft is selected";
+        EXPECT_STREQ(g.ds()->fields[2], height);
+    }
+
+    // A style renamed under the open dialog: the drafts would be applied over another record.
+    StyleFixture h;
+    h.retype(2, "7");
+    str_copy_bounded(h.doc()->drawing.text_styles[0].name, kNameSize, "Moved");
+    styledlg_action(h.app, 5);
+    EXPECT_STREQ(h.ds()->status, "The style list changed. Reopen Text Styles.");
+    EXPECT_EQ(h.app->dialog_id, kDialogTextStyles);
+    EXPECT_NE(h.doc()->drawing.text_styles[0].text_height, 7.0);
+}
+
+TEST(DialogStyles, FontPicker)
+{
+    StyleFixture f;
+    str_copy_bounded(f.ds()->fields[1], kDialogFieldSize, "romans.cxf");
+    styledlg_action(f.app, 2);
+    ASSERT_EQ(f.app->dialog_id, kDialogFonts);
+    FontPickerState *p = &dialog_copies(f.app)->fonts;
+    ASSERT_GT(p->count, 2);
+    EXPECT_STREQ(p->names[p->selection], "RomanS.cxf") << "the caller's font, without regard to case";
+    shell_frame(f.app);
+    shell_key(f.app, SDLK_HOME, 0, false);
+    shell_key(f.app, SDLK_RETURN, 0, false);
+    EXPECT_EQ(f.app->dialog_id, kDialogTextStyles);
+    EXPECT_STREQ(f.ds()->fields[1], p->names[0]);
+    shell_frame(f.app);
+    EXPECT_STREQ(f.st()->drafts[f.ds()->selection].font, p->names[0]) << "stored into the draft on the next frame";
+
+    FontFolder empty;
+    str_copy_bounded(f.ds()->fields[1], kDialogFieldSize, "keep.cxf");
+    styledlg_action(f.app, 2);
+    EXPECT_EQ(p->count, 0);
+    shell_frame(f.app);
+    shell_key(f.app, SDLK_RETURN, 0, false);
+    EXPECT_EQ(f.app->dialog_id, kDialogTextStyles);
+    EXPECT_STREQ(f.ds()->fields[1], "keep.cxf") << "Select with no fonts changes nothing";
+}
