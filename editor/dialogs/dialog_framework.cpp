@@ -34,6 +34,7 @@ DialogCopies *dialog_copies(Application *app)
         app->dialog_copies = (DialogCopies *)mem_calloc_checked(1, sizeof(DialogCopies));
         app->dialog_copies->layers.draft_row = -1;
         app->dialog_copies->layers.control_focus = -1;
+        app->dialog_copies->truecolor.square_hue = -1;
         app->dialog_copies_drop = drop_copies;
     }
     return app->dialog_copies;
@@ -43,6 +44,7 @@ void dialogs_release(Application *app)
 {
     if (!app->dialog_copies) return;
     layerdlg_free(app);
+    truecolor_release(app);
     free(app->dialog_copies);
     app->dialog_copies = nullptr;
     app->dialog_copies_drop = nullptr;
@@ -95,6 +97,7 @@ void dialog_draw(Application *app)
     case kDialogAci: acidlg_draw(app); break;
     case kDialogTextStyles: styledlg_draw(app); break;
     case kDialogFonts: fontdlg_draw(app); break;
+    case kDialogTrueColor: truecolor_draw(app); break;
     default: break;
     }
 }
@@ -106,6 +109,7 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogLayers: layerdlg_key(app, key, modifiers); return;
     case kDialogTextStyles: styledlg_key(app, key, modifiers); return;
     case kDialogFonts: fontdlg_key(app, key, modifiers); return;
+    case kDialogTrueColor: truecolor_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -145,6 +149,7 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogAci: acidlg_click(app, x, y); break;
     case kDialogTextStyles: styledlg_click(app, x, y); break;
     case kDialogFonts: fontdlg_click(app, x, y); break;
+    case kDialogTrueColor: truecolor_click(app, x, y); break;
     default: break;
     }
 }
@@ -152,7 +157,16 @@ void dialog_press(Application *app, int32_t x, int32_t y)
 bool dialog_drag_motion(Application *app, int32_t x, int32_t y, bool left_held)
 {
     DialogState *ds = &app->ui.dialog;
-    if (!ds->drag_active) return false;
+    if (!ds->drag_active) {
+        if (app->dialog_id != kDialogTrueColor || !app->dialog_copies || !app->dialog_copies->truecolor.drag)
+            return false;
+        if (!left_held) {
+            dialog_drag_release(app);
+            return false;
+        }
+        truecolor_drag(app, x, y);
+        return true;
+    }
     int32_t open = app->ui.file_dialog_open ? kFileDialogSlot : app->dialog_id;
     if (!left_held || open != ds->drag_slot || ds->drag_slot <= 0 || ds->drag_slot >= kDialogSlots) {
         dialog_drag_release(app);
@@ -172,6 +186,10 @@ bool dialog_drag_motion(Application *app, int32_t x, int32_t y, bool left_held)
 void dialog_drag_release(Application *app)
 {
     DialogState *ds = &app->ui.dialog;
+    if (app->dialog_copies && app->dialog_copies->truecolor.drag) {
+        app->dialog_copies->truecolor.drag = 0;
+        SDL_CaptureMouse(SDL_FALSE);
+    }
     if (!ds->drag_active) return;
     ds->drag_active = 0;
     SDL_CaptureMouse(SDL_FALSE);

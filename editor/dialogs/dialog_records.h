@@ -72,10 +72,26 @@ struct FontPickerState {
     int32_t caller;
 };
 
+// True Color (dialog 24): an RGB colour chosen by hue, saturation and value or typed into
+// fields 34 to 36.
+struct TrueColorState {
+    int32_t caller;
+    int32_t caller_field;
+    uint8_t rgb[3];
+    uint8_t opening_rgb[3];
+    double hue, saturation, value;
+    int32_t rgb_focus;
+    int32_t drag;             // 0 none, 1 the saturation/value square, 2 the hue bar
+    void *square_texture;     // SDL texture of the square, of square_renderer
+    void *square_renderer;
+    double square_hue;        // the hue the square was made for; -1 none
+};
+
 // Everything the dialogs keep between frames besides the DialogState.
 struct DialogCopies {
     LayerManagerState layers;
     AciPickerState aci;
     TextStyleState styles;
     FontPickerState fonts;
+    TrueColorState truecolor;
 };

@@ -14,6 +14,7 @@ constexpr int32_t kDialogLayers = 1;
 constexpr int32_t kDialogTextStyles = 2;
 constexpr int32_t kDialogAci = 4;
 constexpr int32_t kDialogFonts = 6;
+constexpr int32_t kDialogTrueColor = 24;
 
 // The shell's hooks into the dialogs (installed by the program at start-up).
 void dialogs_install_hooks();
@@ -80,3 +81,17 @@ void fontdlg_load(Application *app);
 void fontdlg_key(Application *app, int32_t key, uint16_t modifiers);
 void fontdlg_click(Application *app, int32_t x, int32_t y);
 void fontdlg_draw(Application *app);
+
+// True Color (dialog 24), opened over dialogs 22, 26 and 27.
+void truecolor_open(Application *app);
+void truecolor_close(Application *app, bool ok);
+bool truecolor_parse_rgb(Application *app);
+void truecolor_show_rgb(Application *app);
+void truecolor_rgb_to_hsv(Application *app);
+void truecolor_hsv_to_rgb(uint8_t out[3], double hue, double saturation, double value);
+void truecolor_drag(Application *app, int32_t x, int32_t y);
+void truecolor_key(Application *app, int32_t key, uint16_t modifiers);
+void truecolor_click(Application *app, int32_t x, int32_t y);
+void truecolor_draw(Application *app);
+// Frees the cached square.
+void truecolor_release(Application *app);

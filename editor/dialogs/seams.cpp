@@ -1,4 +1,4 @@
-// Stand-ins until the dialog framework, the file dialog and the True Color picker are built:
+// Stand-ins until the Page Setup and Plot Style Manager drawing and the file dialog are built:
 // the Page Setup and Plot Style Manager drawing draw nothing, and the services they open report
 // that they are not available.
 #include "app/document.h"
@@ -23,4 +23,4 @@ bool plotstyle_file_dialog_open(Application *app, bool save)
     return false;
 }
 
-bool plotstyle_colour_picker_open(Application *) { return false; }
+

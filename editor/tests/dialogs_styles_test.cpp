@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "app/document.h"
 #include "dialogs/dialogs.h"
@@ -118,7 +119,10 @@ TEST(DialogStyles, FontPicker)
     shell_frame(f.app);
     EXPECT_STREQ(f.st()->drafts[f.ds()->selection].font, p->names[0]) << "stored into the draft on the next frame";
 
-    FontFolder empty;
+    FontFolder empty;  // also the working folder, whose fonts/ is searched first
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    ASSERT_EQ(chdir(empty.root.c_str()), 0);
     str_copy_bounded(f.ds()->fields[1], kDialogFieldSize, "keep.cxf");
     styledlg_action(f.app, 2);
     EXPECT_EQ(p->count, 0);
@@ -126,4 +130,5 @@ TEST(DialogStyles, FontPicker)
     shell_key(f.app, SDLK_RETURN, 0, false);
     EXPECT_EQ(f.app->dialog_id, kDialogTextStyles);
     EXPECT_STREQ(f.ds()->fields[1], "keep.cxf") << "Select with no fonts changes nothing";
+    EXPECT_EQ(chdir(here), 0);
 }

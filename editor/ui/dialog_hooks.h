@@ -15,7 +15,7 @@ struct DialogHooks {
     void (*key)(Application *app, int32_t key, uint16_t modifiers);
     // A left press while a dialog is open (title drags included).
     void (*press)(Application *app, int32_t x, int32_t y);
-    // Pointer motion; true while a title drag takes it.
+    // Pointer motion while a dialog is open; true while a drag (title bar, picker) takes it.
     bool (*motion)(Application *app, int32_t x, int32_t y, bool left_held);
     // The left button's release.
     void (*release)(Application *app);

@@ -621,7 +621,7 @@ void shell_event(Application *app, const SDL_Event *ev)
         app->mouse_y = ev->motion.y;
         app->mouse_inside = 1;
         if (ev->motion.xrel || ev->motion.yrel) app->ui.shell.pointer_seen = 1;
-        if (app->ui.dialog.drag_active && dialog_hooks() &&
+        if (app->dialog_id != 0 && dialog_hooks() &&
             dialog_hooks()->motion(app, ev->motion.x, ev->motion.y, (ev->motion.state & SDL_BUTTON_LMASK) != 0)) {
             mark_dirty(app);
         } else if (app->ui.scroll_regions.dragging) {
