@@ -1,11 +1,15 @@
 // The module host inside the workspace: module menus as menu-bar titles and rows, the progress
 // box drawn over the view and its Cancel button, and the test whether a document may show
 // module interface right now.
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 
 #include "app/document.h"
+#include "modules/form_window.h"
 #include "modules/module_forms.h"
+#include "modules/module_host.h"
 #include "modules/module_shell.h"
 #include "ui/shell.h"
 
@@ -80,14 +84,18 @@ const MenuRow *menu_rows(int32_t index, int32_t id, int32_t *count)
 void draw(Application *app)
 {
     Document *doc = &app->active_document;
-    if (module_form_of_document(doc)) return;
+    if (FormInstance *f = module_form_of_document(doc)) {
+        if (f->pick_state == 0) form_window_draw(app, f);
+        return;
+    }
     if (ProgressItem *p = progress_of_document(doc)) progress_box_draw(app, p, app->window_width, app->window_height);
 }
 
 bool click(Application *app, int32_t x, int32_t y)
 {
     Document *doc = &app->active_document;
-    ProgressItem *p = module_form_of_document(doc) ? nullptr : progress_of_document(doc);
+    if (FormInstance *f = module_form_of_document(doc)) return form_window_click(app, f, x, y, true);
+    ProgressItem *p = progress_of_document(doc);
     if (!p) return false;
     if (progress_cancel_hit(p, app->window_width, app->window_height, x, y)) {
         progress_request_cancel(p);
@@ -96,13 +104,42 @@ bool click(Application *app, int32_t x, int32_t y)
     return false;
 }
 
+bool key(Application *app, int32_t key, uint16_t modifiers)
+{
+    Document *doc = &app->active_document;
+    if (FormInstance *f = module_form_of_document(doc)) return form_window_key(app, f, key, modifiers);
+    ProgressItem *p = progress_of_document(doc);
+    if (p && p->cancellable && key == SDLK_ESCAPE) {
+        progress_request_cancel(p);
+        return true;
+    }
+    return false;
+}
+
+bool text(Application *app, const char *typed)
+{
+    FormInstance *f = module_form_of_document(&app->active_document);
+    return f && form_window_text(app, f, typed);
+}
+
+bool release(Application *app, int32_t x, int32_t y)
+{
+    FormInstance *f = module_form_of_document(&app->active_document);
+    return f && form_window_click(app, f, x, y, false);
+}
+
+void motion(Application *app, int32_t x, int32_t y)
+{
+    if (FormInstance *f = module_form_of_document(&app->active_document)) form_window_motion(app, f, x, y);
+}
+
 }  // namespace
 
 void module_shell_install()
 {
-    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click};
+    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion};
     ui_available_set_callback(has_keyboard, nullptr);
-    forms_set_drawn(false);  // the form window is not part of the workspace yet
+    forms_set_drawn(true);
 }
 
 void module_shell_attach(Application *app)

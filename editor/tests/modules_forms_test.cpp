@@ -12,11 +12,13 @@
 
 #include "app/document.h"
 #include "model/render_sink.h"
+#include "modules/form_window.h"
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
 #include "dxf_read_support.h"
 #include "modules_support.h"
+#include "ui_support.h"
 
 namespace {
 
@@ -643,6 +645,93 @@ TEST_F(FormsFixture, OverlaysAndReportUrls)
     EXPECT_NE(log.find("Report URL: file://" + dir + "/section%20report.html"), std::string::npos) << log;
     document_free(&app->active_document);
     delete app;
+}
+
+}  // namespace
+
+namespace {
+
+// A form window drawn into a software renderer, answered by keys, typed text and clicks.
+TEST_F(FormsFixture, FormWindowDrawsAndAnswersKeysAndClicks)
+{
+    UiFixture ui;
+    MapBuilder size, flag;
+    size.text("id", "size").text("type", "number").text("title", "Size");
+    flag.text("id", "flag").text("type", "checkbox");
+    std::vector<Value> fields = {size.value(), flag.value()};
+    MapBuilder m;
+    m.text("title", "Beam").boolean("notify_changes", true).add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    ASSERT_NE(f, nullptr);
+    form_window_draw(ui.app, f);
+    int32_t win[4], box[4], check[4];
+    ASSERT_TRUE(form_window_rect(-1, win));
+    ASSERT_TRUE(form_window_rect(0, box));
+    ASSERT_TRUE(form_window_rect(1, check));
+    EXPECT_EQ(win[0], (900 - win[2]) / 2);  // centred
+    EXPECT_GE(win[3], 150);
+    EXPECT_TRUE(ui.row_has_ink(win[1] + win[3] - 24, win[0] + win[2] - 218, win[0] + win[2] - 122, 0));  // OK
+    EXPECT_TRUE(ui.row_has_ink(box[1] + 2, box[0] + 2, box[0] + box[2] - 2, 0));
+
+    // Letters in a number field: Enter keeps the form with the message and the typed text.
+    form_window_key(ui.app, f, SDLK_TAB, 0);
+    EXPECT_EQ(f->focused, 0);
+    form_window_draw(ui.app, f);
+    form_window_text(ui.app, f, "abc");
+    form_window_key(ui.app, f, SDLK_RETURN, 0);
+    EXPECT_TRUE(calls.statuses.empty());
+    EXPECT_STREQ(f->slots[0].message, "Invalid number");
+    EXPECT_STREQ(form_window_edit_buffer(), "abc");
+    form_window_key(ui.app, f, 'a', KMOD_LCTRL);
+    form_window_text(ui.app, f, "12.5");
+    EXPECT_STREQ(form_window_edit_buffer(), "12.5");
+
+    // A click on the checkbox posts one change event (the edit is committed first).
+    form_window_draw(ui.app, f);
+    form_window_click(ui.app, f, check[0] + 5, check[1] + 5, true);
+    form_window_click(ui.app, f, check[0] + 5, check[1] + 5, false);
+    module_pump();
+    EXPECT_EQ(f->focused, 1);
+    EXPECT_EQ(f->slots[1].value.u.boolean, 1u);
+    ASSERT_FALSE(calls.events.empty());
+    EXPECT_EQ(calls.events.back(), "change:flag");
+
+    // Tab wraps to the number, then the OK button submits the values.
+    form_window_key(ui.app, f, SDLK_TAB, 0);
+    EXPECT_EQ(f->focused, 0);
+    form_window_draw(ui.app, f);
+    form_window_click(ui.app, f, win[0] + win[2] - 170, win[1] + win[3] - 24, true);
+    ASSERT_EQ(calls.statuses.size(), 1u);
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+    const Value &r = calls.last_result;
+    ASSERT_EQ(r.kind, VALUE_MAP);
+    const Value *v = value_map_find(r.u.map.entries, r.u.map.count, "size");
+    ASSERT_NE(v, nullptr);
+    EXPECT_DOUBLE_EQ(v->u.real, 12.5);
+
+    // Esc, the close box and Cancel cancel; a confirm box answers No from its No button.
+    struct Exit {
+        int32_t key, dx, dy;  // a key, or a click at the window's right edge less dx, top plus dy
+    };
+    const Exit exits[] = {{SDLK_ESCAPE, 0, 0}, {0, 20, 15}, {0, 60, -24}};
+    for (const Exit &e : exits) {
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        form_window_draw(ui.app, f);
+        ASSERT_TRUE(form_window_rect(-1, win));
+        if (e.key) form_window_key(ui.app, f, e.key, 0);
+        else form_window_click(ui.app, f, win[0] + win[2] - e.dx, e.dy > 0 ? win[1] + e.dy : win[1] + win[3] + e.dy, true);
+        EXPECT_EQ(calls.statuses.back(), KV_CANCELLED) << e.key << " " << e.dx;
+    }
+    MapBuilder confirm;
+    confirm.text("kind", "confirm").text("text", "Replace?").text("language", "pt");
+    ASSERT_EQ(show(confirm.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    ASSERT_TRUE(form_window_rect(-1, win));
+    form_window_click(ui.app, f, win[0] + win[2] - 170, win[1] + win[3] - 24, true);
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+    EXPECT_EQ(calls.last_result.kind, VALUE_BOOL);
+    EXPECT_EQ(calls.last_result.u.boolean, 0u);
 }
 
 }  // namespace

@@ -84,6 +84,11 @@ struct ShellModuleHooks {
     const MenuRow *(*menu_rows)(int32_t index, int32_t id, int32_t *count);
     void (*draw)(Application *app);
     bool (*click)(Application *app, int32_t x, int32_t y);  // true when the click was the box's
+    // A shown module form's keys, typed text, releases and drags; true when taken.
+    bool (*key)(Application *app, int32_t key, uint16_t modifiers);
+    bool (*text)(Application *app, const char *text);
+    bool (*release)(Application *app, int32_t x, int32_t y);
+    void (*motion)(Application *app, int32_t x, int32_t y);
 };
 extern ShellModuleHooks g_shell_module_hooks;
 // Built-in titles and module menus together.

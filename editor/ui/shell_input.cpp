@@ -29,6 +29,13 @@
 
 namespace {
 
+// Whether a module form may take this input: no menu, dialog or file dialog above it.
+bool module_form_ui(const Application *app)
+{
+    return g_shell_module_hooks.key && app->open_menu < 0 && app->dialog_id == 0 && !app->ui.file_dialog_open;
+}
+
+
 constexpr size_t kDropLineSize = 2064;  // "OPEN " and the dropped path: at most 2,063 bytes
 
 bool is(const Document *doc, const char *name)
@@ -514,6 +521,10 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         mark_dirty(app);
         return;
     }
+    if (!pressed && module_form_ui(app) && g_shell_module_hooks.release(app, x, y)) {
+        mark_dirty(app);
+        return;
+    }
     if (!pressed) {
         if (dialog_hooks()) dialog_hooks()->release(app);
         ScrollRegionRegistry *reg = &app->ui.scroll_regions;
@@ -605,10 +616,18 @@ void shell_event(Application *app, const SDL_Event *ev)
         }
         break;
     case SDL_KEYDOWN:
+        if (module_form_ui(app) && g_shell_module_hooks.key(app, ev->key.keysym.sym, ev->key.keysym.mod)) {
+            mark_dirty(app);
+            break;
+        }
         shell_key(app, ev->key.keysym.sym, ev->key.keysym.mod, ev->key.repeat != 0);
         mark_dirty(app);
         break;
     case SDL_TEXTINPUT:
+        if (module_form_ui(app) && g_shell_module_hooks.text(app, ev->text.text)) {
+            mark_dirty(app);
+            break;
+        }
         if (app->dialog_id == kDialogUnsaved || app->dialog_id == 15 || app->dialog_id == 25 || app->open_menu >= 0) {
             app->ui.dialog.swallow_space = 0;
             break;
@@ -623,6 +642,9 @@ void shell_event(Application *app, const SDL_Event *ev)
         if (ev->motion.xrel || ev->motion.yrel) app->ui.shell.pointer_seen = 1;
         if (app->dialog_id != 0 && dialog_hooks() &&
             dialog_hooks()->motion(app, ev->motion.x, ev->motion.y, (ev->motion.state & SDL_BUTTON_LMASK) != 0)) {
+            mark_dirty(app);
+        } else if ((ev->motion.state & SDL_BUTTON_LMASK) && module_form_ui(app) && g_shell_module_hooks.motion) {
+            g_shell_module_hooks.motion(app, ev->motion.x, ev->motion.y);
             mark_dirty(app);
         } else if (app->ui.scroll_regions.dragging) {
             scrollbar_drag(app, ev->motion.y);

@@ -1,0 +1,661 @@
+// The form window of a module: laid out again every frame from its FormInstance, with the
+// rects its keys and clicks hit-test, the edit buffer of the focused field, and the footer.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/document.h"
+#include "modules/form_window.h"
+#include "modules/module_forms.h"
+#include "modules/module_host.h"
+#include "modules/value.h"
+#include "ui/text_field.h"
+#include "ui/ui_draw.h"
+#include "ui/widgets.h"
+
+namespace {
+
+constexpr int32_t kButtonHeight = 27;
+
+// What the last frame laid out, and the edit buffer of the focused field.
+struct FormUiState {
+    uint64_t form_id;
+    int32_t loaded_field;     // the field whose value the buffer holds, -1 none
+    uint64_t loaded_revision;
+    uint8_t edited;
+    char edit[kFormTextSize];
+    UiRect window, content;
+    UiRect boxes[kFormMaxFields];
+    int32_t footer_h;
+    uint8_t title_drag;
+    int32_t drag_from_x, drag_from_y;
+};
+FormUiState g_ui;
+
+struct Texts {
+    const char *ok, *cancel, *yes, *no, *error, *warning, *information;
+};
+const Texts kEnglish{"OK", "Cancel", "Yes", "No", "Error", "Warning", "Information"};
+const Texts kPortuguese{"OK", "Cancelar", "Sim", "Não", "Erro", "Aviso", "Informação"};
+const Texts kSpanish{"Aceptar", "Cancelar", "Sí", "No", "Error", "Aviso", "Información"};
+
+const Texts &texts(const FormInstance *f)
+{
+    if (strcmp(f->language, "pt") == 0) return kPortuguese;
+    if (strcmp(f->language, "es") == 0) return kSpanish;
+    return kEnglish;
+}
+
+// A localized entry of a map as a C string in out; false when absent or empty.
+bool localized(const Value *map, const char *key, const char *language, char *out, size_t size)
+{
+    uint64_t n = 0;
+    const char *s = form_localized(form_key(map, key), language, &n);
+    if (n >= size) n = size - 1;
+    std::memcpy(out, s, n);
+    out[n] = 0;
+    return n > 0;
+}
+
+bool rect_has(UiRect r, int32_t x, int32_t y)
+{
+    return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+}
+
+bool is_type(const FormFieldSlot *s, const char *t)
+{
+    return strcmp(s->type, t) == 0;
+}
+
+bool is_footer(const FormFieldSlot *s)
+{
+    return form_bool(s->definition, "footer", false);
+}
+
+// Fields whose box is an editable text (not a button, toggle, list, picture, grid or choice).
+bool takes_text(const FormInstance *f, const FormFieldSlot *s)
+{
+    if (s->readonly || !form_field_enabled(f, s)) return false;
+    static const char *const kNoText[] = {"checkbox", "button", "tile", "list", "stringgrid", "choice"};
+    for (const char *t : kNoText)
+        if (is_type(s, t)) return false;
+    return true;
+}
+
+bool same_string(const Value *a, const Value *b)
+{
+    return a->kind == VALUE_STRING && b->kind == VALUE_STRING && a->u.string.length == b->u.string.length &&
+           (!a->u.string.length || !std::memcmp(a->u.string.data, b->u.string.data, a->u.string.length));
+}
+
+bool confirm_yes_no(const FormInstance *f)
+{
+    if (strcmp(f->kind, "confirm") != 0) return false;
+    uint64_t n = 0;
+    const char *b = form_localized(form_key(&f->definition, "buttons"), "en", &n);
+    return !(n == 9 && std::memcmp(b, "ok_cancel", 9) == 0);
+}
+
+void reset_for(Application *app, FormInstance *f)
+{
+    if (g_ui.form_id == f->form_id) return;
+    std::memset(&g_ui, 0, sizeof g_ui);
+    g_ui.form_id = f->form_id;
+    g_ui.loaded_field = -1;
+    app->ui.text_fields.focused = nullptr;
+}
+
+// Loads the focused field's display text into the edit buffer when the focus moved or the
+// module changed the value while the user had not typed.
+void sync_edit(Application *app, FormInstance *f)
+{
+    int32_t i = f->focused;
+    if (i < 0 || i >= f->field_count) {
+        g_ui.loaded_field = -1;
+        return;
+    }
+    const FormFieldSlot *s = &f->slots[i];
+    if (g_ui.loaded_field == i && (g_ui.edited || g_ui.loaded_revision == s->revision)) return;
+    std::snprintf(g_ui.edit, sizeof g_ui.edit, "%s", s->display);
+    g_ui.loaded_field = i;
+    g_ui.loaded_revision = s->revision;
+    g_ui.edited = 0;
+    if (app->ui.text_fields.focused == g_ui.edit) app->ui.text_fields.focused = nullptr;
+}
+
+// Assigns typed text of the focused field; false when the field refused it (message kept).
+bool commit(FormInstance *f)
+{
+    int32_t i = f->focused;
+    if (!g_ui.edited || i < 0 || i >= f->field_count || g_ui.loaded_field != i) return true;
+    if (form_set_field_text(f, i, g_ui.edit) != KV_OK) return false;
+    g_ui.edited = 0;
+    g_ui.loaded_revision = f->slots[i].revision;
+    return true;
+}
+
+void focus_field(Application *app, FormInstance *f, int32_t i)
+{
+    f->focused = i;
+    g_ui.loaded_field = -1;
+    app->ui.text_fields.focused = nullptr;
+    sync_edit(app, f);
+}
+
+bool on_active_tab(const FormInstance *f, const FormFieldSlot *s)
+{
+    return s->tab == f->active_tab;
+}
+
+void move_focus(Application *app, FormInstance *f, bool back)
+{
+    if (!commit(f) || f->field_count == 0) return;
+    int32_t i = f->focused;
+    for (int32_t step = 0; step < f->field_count; ++step) {
+        i = back ? (i <= 0 ? f->field_count - 1 : i - 1) : (i + 1) % f->field_count;
+        const FormFieldSlot *s = &f->slots[i];
+        if (on_active_tab(f, s) && !is_type(s, "tile") && form_field_enabled(f, s)) {
+            focus_field(app, f, i);
+            return;
+        }
+    }
+}
+
+void submit(FormInstance *f, bool accept)
+{
+    if (!commit(f)) return;
+    form_submit(f, accept);
+    module_pump();
+}
+
+void cancel(FormInstance *f)
+{
+    form_cancel(f);
+    module_pump();
+}
+
+void toggle(FormInstance *f, int32_t i)
+{
+    FormFieldSlot *s = &f->slots[i];
+    if (s->readonly) return;
+    Value v{};
+    v.kind = VALUE_BOOL;
+    v.u.boolean = !(s->value.kind == VALUE_BOOL && s->value.u.boolean);
+    form_set_field_value(f, i, &v, true);
+}
+
+int32_t tab_count(const FormInstance *f)
+{
+    const Value *tabs = form_key(&f->definition, "tabs");
+    int32_t n = tabs && tabs->kind == VALUE_ARRAY ? int32_t(tabs->u.array.count) : 0;
+    for (int32_t i = 0; i < f->field_count; ++i)
+        if (f->slots[i].tab + 1 > n) n = f->slots[i].tab + 1;
+    return n;
+}
+
+void title_of(const FormInstance *f, char *out, size_t size)
+{
+    if (localized(&f->definition, "title", f->language, out, size)) return;
+    const Texts &t = texts(f);
+    char severity[16];
+    localized(&f->definition, "severity", "en", severity, sizeof severity);
+    const char *title = strcmp(severity, "error") == 0     ? t.error
+                        : strcmp(severity, "warning") == 0 ? t.warning
+                        : strcmp(f->kind, "message") == 0  ? t.information
+                                                           : "MIRELKAN";
+    std::snprintf(out, size, "%s", title);
+}
+
+// Window geometry of the geometry rules: footer, rows, header, size and place.
+void layout(Application *app, FormInstance *f, int32_t row_h[128])
+{
+    int32_t W = app->window_width, H = app->window_height;
+    int32_t w = f->width < W - 24 ? f->width : W - 24;
+    bool message = f->focused >= 0 && f->focused < f->field_count && f->slots[f->focused].message[0];
+    int32_t footer = message ? 66 : 46;
+    bool footer_fields = false;
+    for (int32_t i = 0; i < f->field_count; ++i) footer_fields |= is_footer(&f->slots[i]);
+    if (w < 720 && footer_fields) footer += 32;
+    int32_t rows = 0;
+    for (int32_t r = 0; r < 128; ++r) row_h[r] = 0;
+    for (int32_t i = 0; i < f->field_count; ++i) {
+        const FormFieldSlot *s = &f->slots[i];
+        if (is_footer(s) || !on_active_tab(f, s) || s->row < 0 || s->row >= 128) continue;
+        if (s->height > row_h[s->row]) row_h[s->row] = s->height;
+    }
+    for (int32_t r = 0; r < 128; ++r) rows += row_h[r];
+    int32_t header = tab_count(f) >= 2 ? 74 : 42;
+    int32_t h = f->height < H - 24 ? f->height : H - 24;
+    const char *text = nullptr;
+    uint64_t length = 0;
+    if (!form_report_text(f, &text, &length)) {
+        if (rows + header + footer < h) h = rows + header + footer;
+        if (h < 150) h = 150;
+        bool shrunk = true;
+        while (rows + header + footer > h && shrunk) {
+            shrunk = false;
+            for (int32_t r = 0; r < 128 && rows + header + footer > h; ++r) {
+                int32_t least = 0;
+                bool shrinks = false;
+                for (int32_t i = 0; i < f->field_count; ++i) {
+                    const FormFieldSlot *s = &f->slots[i];
+                    if (s->row != r || is_footer(s) || !on_active_tab(f, s)) continue;
+                    bool tall = is_type(s, "stringgrid") || is_type(s, "list") || is_type(s, "multiline");
+                    shrinks |= tall;
+                    int32_t m = is_type(s, "stringgrid") ? 100 : tall ? 72 : s->height;
+                    if (m > least) least = m;
+                }
+                if (shrinks && row_h[r] > least) {
+                    --row_h[r];
+                    --rows;
+                    shrunk = true;
+                }
+            }
+        }
+        f->report_scroll = 0;
+    }
+    int32_t x = (W - w) / 2 + f->drag_x, y = (H - h) / 2 + f->drag_y;
+    x = x < 0 ? 0 : x > W - w ? W - w : x;
+    y = y < 0 ? 0 : y > H - h ? H - h : y;
+    g_ui.window = UiRect{x, y, w, h};
+    g_ui.footer_h = footer;
+    g_ui.content = UiRect{x + 14, y + header, w - 28, h - header - footer};
+}
+
+void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
+{
+    FormFieldSlot *s = &f->slots[i];
+    bool enabled = form_field_enabled(f, s);
+    bool focused = f->focused == i;
+    ui_panel(app, box.x, box.y, box.w, box.h, false);
+    ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
+    if (s->message[0] || focused) ui_rect_outline(app, box.x, box.y, box.w, box.h, s->message[0] ? 1 : 5);
+    int32_t strip = 0;
+    if (is_type(s, "point") || is_type(s, "entity") || is_type(s, "selection") || is_type(s, "file") ||
+        is_type(s, "folder")) {
+        char label[64];
+        if (!localized(s->definition, "pick_label", s->language, label, sizeof label)) std::strcpy(label, "...");
+        strip = strcmp(label, "...") == 0 ? 30 : 70;
+        ui_button(app, box.x + box.w - strip, box.y, strip, label);
+    } else if (!form_is_radio_choice(s) && form_list_table_count(f, s) > 0) {
+        strip = 30;
+        ui_button(app, box.x + box.w - strip, box.y, strip, "v");
+    }
+    if (focused && takes_text(f, s)) {
+        bool had = app->ui.text_fields.focused == g_ui.edit;
+        ui_text_field(app, box.x + 5, box.y + 4, box.w - 10 - strip, 20, g_ui.edit, true, 0);
+        if (!had) app->ui.text_fields.focused = g_ui.edit;
+    } else {
+        char shown[kFormTextSize];
+        int32_t fit = (box.w - 10 - strip) / 8;
+        std::snprintf(shown, sizeof shown, "%.*s", fit > 0 ? fit : 0, s->display);
+        ui_text(app, box.x + 5, box.y + 5, shown, enabled ? 0 : 8);
+    }
+    if (!enabled) ui_rect_fill(app, box.x + 1, box.y + 1, box.w - 2, box.h - 2, 254);
+}
+
+void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
+{
+    FormFieldSlot *s = &f->slots[i];
+    bool enabled = form_field_enabled(f, s);
+    if (is_type(s, "button")) {
+        char title[128];
+        if (!localized(s->definition, "title", s->language, title, sizeof title)) std::snprintf(title, sizeof title, "%s", s->id);
+        ui_button(app, box.x, box.y, box.w, title);
+    } else if (is_type(s, "checkbox")) {
+        char title[128] = "";
+        bool inline_box = false;
+        char presentation[16];
+        if (localized(s->definition, "presentation", "en", presentation, sizeof presentation))
+            inline_box = strcmp(presentation, "inline") == 0;
+        if (inline_box && !localized(s->definition, "title", s->language, title, sizeof title))
+            std::snprintf(title, sizeof title, "%s", s->id);
+        ui_checkbox(app, box.x, box.y, inline_box ? box.w : 26, 26, title,
+                    s->value.kind == VALUE_BOOL && s->value.u.boolean);
+    } else if (is_type(s, "list") || is_type(s, "stringgrid") || is_type(s, "tile") || form_is_radio_choice(s)) {
+        // Drawn as their options or cells: one per row of 22 pixels.
+        ui_panel(app, box.x, box.y, box.w, box.h, false);
+        ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
+        int32_t n = form_list_table_count(f, s);
+        for (int32_t k = s->scroll; k < n && 2 + (k - s->scroll + 1) * 22 <= box.h; ++k) {
+            Value option{};
+            char label[128] = "";
+            if (!form_list_option(&option, f, s, k, label)) continue;
+            int32_t ry = box.y + 2 + (k - s->scroll) * 22;
+            bool selected = form_option_selected(s, &option);
+            value_free(&option);
+            if (selected) ui_rect_fill(app, box.x + 2, ry, box.w - 4, 22, 5);
+            char shown[160];
+            std::snprintf(shown, sizeof shown, "%.*s", (box.w - 12) / 8 > 0 ? (box.w - 12) / 8 : 0, label);
+            ui_text(app, box.x + 5, ry + 3, shown, selected ? 7 : 0);
+        }
+        if (!enabled) ui_rect_fill(app, box.x + 1, box.y + 1, box.w - 2, box.h - 2, 254);
+    } else {
+        draw_text_box(app, f, i, box);
+    }
+    if (s->message[0]) ui_text(app, box.x, box.y + box.h - 16 + 18, s->message, 1);
+}
+
+void draw_text_view(Application *app, FormInstance *f, const char *text, uint64_t length)
+{
+    UiRect c = g_ui.content;
+    int32_t y = c.y + 4, line = 0;
+    uint64_t start = 0;
+    for (uint64_t p = 0; p <= length && y + 20 <= c.y + c.h; ++p) {
+        if (p < length && text[p] != '\n') continue;
+        if (line++ >= f->report_scroll) {
+            char shown[512];
+            uint64_t n = p - start;
+            int32_t fit = (c.w - 8) / 8;
+            if (n > uint64_t(fit > 0 ? fit : 0)) n = uint64_t(fit > 0 ? fit : 0);
+            std::snprintf(shown, sizeof shown, "%.*s", int(n < 511 ? n : 511), text + start);
+            ui_text(app, c.x + 4, y, shown, 0);
+            y += 20;
+        }
+        start = p + 1;
+    }
+}
+
+}  // namespace
+
+void form_window_draw(Application *app, FormInstance *f)
+{
+    if (!f) return;
+    if (strcmp(f->kind, "animation") == 0) {
+        ui_rect_fill(app, 12, 68, 460, 28, 0);
+        ui_text(app, 20, 74, "Deformed shape animation - Esc to stop", 7);
+        return;
+    }
+    reset_for(app, f);
+    sync_edit(app, f);
+    int32_t row_h[128];
+    layout(app, f, row_h);
+    UiRect w = g_ui.window;
+    char title[256];
+    title_of(f, title, sizeof title);
+    ui_dialog_frame(app, w.x, w.y, w.w, w.h, title);
+    int32_t tabs = tab_count(f);
+    if (tabs >= 2) {
+        int32_t tw = (w.w - 24) / tabs;
+        for (int32_t t = 0; t < tabs; ++t) {
+            char caption[64];
+            const Value *list = form_key(&f->definition, "tabs");
+            uint64_t n = 0;
+            const char *s = list && list->kind == VALUE_ARRAY && uint64_t(t) < list->u.array.count
+                                ? form_localized(&list->u.array.items[t], f->language, &n)
+                                : "";
+            if (n) std::snprintf(caption, sizeof caption, "%.*s", int(n < 63 ? n : 63), s);
+            else std::snprintf(caption, sizeof caption, "%d", t + 1);
+            ui_button(app, w.x + 12 + t * tw, w.y + 42, tw, caption);
+            if (t == f->active_tab) ui_rect_outline(app, w.x + 12 + t * tw, w.y + 42, tw, 30, 4);
+        }
+    }
+    for (UiRect &r : g_ui.boxes) r = UiRect{0, 0, 0, 0};
+    const char *text = nullptr;
+    uint64_t length = 0;
+    UiRect c = g_ui.content;
+    if (form_report_text(f, &text, &length)) {
+        draw_text_view(app, f, text, length);
+    } else {
+        int32_t columns = 1;
+        for (int32_t i = 0; i < f->field_count; ++i)
+            if (f->slots[i].column + f->slots[i].span > columns) columns = f->slots[i].column + f->slots[i].span;
+        int32_t top[128], y = c.y;
+        for (int32_t r = 0; r < 128; ++r) {
+            top[r] = y;
+            y += row_h[r];
+        }
+        for (int32_t i = 0; i < f->field_count; ++i) {
+            FormFieldSlot *s = &f->slots[i];
+            if (is_footer(s) || !on_active_tab(f, s) || s->row < 0 || s->row >= 128) continue;
+            int32_t left = c.x + c.w * s->column / columns, fw = c.w * s->span / columns;
+            int32_t T = top[s->row], Hr = row_h[s->row];
+            bool inline_box = is_type(s, "checkbox") && form_key(s->definition, "presentation") &&
+                              form_key(s->definition, "presentation")->kind == VALUE_STRING &&
+                              form_key(s->definition, "presentation")->u.string.length == 6;
+            UiRect box = inline_box ? UiRect{left + 4, T + 4, fw - 12, 26} : UiRect{left + 4, T + 20, fw - 12, Hr - 26};
+            g_ui.boxes[i] = box;
+            if (box.y < c.y || box.y + box.h > c.y + c.h) continue;
+            if (!is_type(s, "button") && !inline_box) {
+                char group[128] = "", name[128];
+                localized(s->definition, "group", s->language, group, sizeof group);
+                if (!localized(s->definition, "title", s->language, name, sizeof name))
+                    std::snprintf(name, sizeof name, "%s", s->id);
+                char label[300];
+                std::snprintf(label, sizeof label, "%s%s%s%s", group, group[0] ? " / " : "", name, s->required ? " *" : "");
+                ui_text(app, left + 4, T + 2, label, form_field_enabled(f, s) ? 0 : 8);
+            }
+            draw_field(app, f, i, box);
+        }
+    }
+    // Footer: message, copy, footer fields, then the answer buttons.
+    int32_t bottom = w.y + w.h;
+    if (f->focused >= 0 && f->focused < f->field_count && f->slots[f->focused].message[0])
+        ui_text(app, w.x + 14, bottom - 65, f->slots[f->focused].message, 1);
+    bool narrow = w.w < 720 && g_ui.footer_h >= 78;
+    int32_t row_y = bottom - 38 - (narrow ? 32 : 0);
+    int32_t fx = w.x + 124;
+    for (int32_t i = 0; i < f->field_count; ++i) {
+        FormFieldSlot *s = &f->slots[i];
+        if (!is_footer(s)) continue;
+        char name[128];
+        if (!localized(s->definition, "title", s->language, name, sizeof name)) std::snprintf(name, sizeof name, "%s", s->id);
+        int32_t fw = int32_t(strlen(name)) * 8 + 24 + (is_type(s, "checkbox") ? 16 : 0);
+        g_ui.boxes[i] = UiRect{fx, row_y, fw, kButtonHeight};
+        if (is_type(s, "checkbox")) ui_checkbox(app, fx, row_y, fw, kButtonHeight, name, s->value.kind == VALUE_BOOL && s->value.u.boolean);
+        else ui_button(app, fx, row_y, fw, name);
+        fx += fw + 8;
+    }
+    const Texts &t = texts(f);
+    int32_t right = w.x + w.w;
+    char accept[64], cancel_label[64];
+    if (confirm_yes_no(f)) {
+        ui_button(app, right - 324, bottom - 38, 96, t.yes);
+        ui_button(app, right - 218, bottom - 38, 96, t.no);
+    } else {
+        if (!localized(&f->definition, "accept_label", f->language, accept, sizeof accept))
+            std::snprintf(accept, sizeof accept, "%s", t.ok);
+        ui_button(app, right - 218, bottom - 38, 96, accept);
+    }
+    if (!localized(&f->definition, "cancel_label", f->language, cancel_label, sizeof cancel_label))
+        std::snprintf(cancel_label, sizeof cancel_label, "%s", t.cancel);
+    ui_button(app, right - 112, bottom - 38, 96, cancel_label);
+}
+
+bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mod)
+{
+    if (!f) return false;
+    if (strcmp(f->kind, "animation") == 0) {
+        if (key == SDLK_ESCAPE) cancel(f);
+        return key == SDLK_ESCAPE;
+    }
+    reset_for(app, f);
+    sync_edit(app, f);
+    bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
+    const char *text = nullptr;
+    uint64_t length = 0;
+    if (form_report_text(f, &text, &length)) {
+        if (key == SDLK_UP && f->report_scroll > 0) --f->report_scroll;
+        if (key == SDLK_DOWN) ++f->report_scroll;
+        if (key == SDLK_PAGEUP) f->report_scroll = f->report_scroll > 10 ? f->report_scroll - 10 : 0;
+        if (key == SDLK_PAGEDOWN) f->report_scroll += 10;
+    }
+    int32_t i = f->focused;
+    FormFieldSlot *s = i >= 0 && i < f->field_count ? &f->slots[i] : nullptr;
+    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (key == SDLK_ESCAPE) {
+        cancel(f);
+    } else if (key == SDLK_TAB) {
+        move_focus(app, f, shift);
+    } else if (s && is_type(s, "button") && (enter || key == SDLK_SPACE)) {
+        form_field_event(f, s->id);
+        module_pump();
+    } else if (s && is_type(s, "multiline") && enter && !ctrl && takes_text(f, s)) {
+        field_insert(app, g_ui.edit, sizeof g_ui.edit, "\n");
+        g_ui.edited = 1;
+    } else if (enter) {
+        submit(f, true);
+    } else if (s && is_type(s, "checkbox") && key == SDLK_SPACE) {
+        toggle(f, i);
+    } else if (s && !s->readonly && (key == SDLK_DOWN || key == SDLK_UP) && form_list_table_count(f, s) > 0 &&
+               (is_type(s, "choice") || is_type(s, "list"))) {
+        int32_t n = form_list_table_count(f, s);
+        s->scroll = ((s->scroll + (key == SDLK_DOWN ? 1 : -1)) % n + n) % n;
+        Value option{};
+        char label[128];
+        if (form_list_option(&option, f, s, s->scroll, label)) {
+            form_set_field_value(f, i, &option, true);
+            value_free(&option);
+        }
+    } else if (s && takes_text(f, s)) {
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        if (ctrl && key == 'a') {
+            field_select_all(app);
+            return true;
+        }
+        char before[kFormTextSize];
+        std::memcpy(before, g_ui.edit, sizeof before);
+        field_edit_key(app, key, mod);
+        if (std::memcmp(before, g_ui.edit, sizeof before) != 0) g_ui.edited = 1;
+    }
+    return true;  // a shown form takes every key
+}
+
+bool form_window_text(Application *app, FormInstance *f, const char *typed)
+{
+    if (!f) return false;
+    reset_for(app, f);
+    sync_edit(app, f);
+    int32_t i = f->focused;
+    if (i >= 0 && i < f->field_count && takes_text(f, &f->slots[i])) {
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        if (field_insert(app, g_ui.edit, sizeof g_ui.edit, typed)) g_ui.edited = 1;
+    }
+    return true;
+}
+
+bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, bool pressed)
+{
+    if (!f) return false;
+    if (strcmp(f->kind, "animation") == 0) return false;
+    reset_for(app, f);
+    UiRect w = g_ui.window;
+    if (!pressed) {
+        g_ui.title_drag = 0;
+        return true;
+    }
+    if (!rect_has(w, x, y)) return true;  // the form is modal
+    int32_t right = w.x + w.w, bottom = w.y + w.h;
+    if (x >= right - 38 && y < w.y + 36) {
+        cancel(f);
+        return true;
+    }
+    if (y < w.y + 35) {
+        g_ui.title_drag = 1;
+        g_ui.drag_from_x = x;
+        g_ui.drag_from_y = y;
+        return true;
+    }
+    for (int32_t i = 0; i < f->field_count; ++i) {
+        FormFieldSlot *s = &f->slots[i];
+        if (!is_footer(s) || !rect_has(g_ui.boxes[i], x, y)) continue;
+        if (!commit(f)) return true;
+        if (is_type(s, "checkbox")) toggle(f, i);
+        else form_field_event(f, s->id);
+        module_pump();
+        return true;
+    }
+    if (y >= bottom - 40 && y < bottom - 9) {
+        if (x >= right - 112) cancel(f);
+        else if (x > w.x + 119 && commit(f)) {
+            form_submit(f, !(confirm_yes_no(f) && x >= right - 218));
+            module_pump();
+        }
+        return true;
+    }
+    int32_t tabs = tab_count(f);
+    if (tabs >= 2 && y >= w.y + 42 && y < w.y + 72 && x >= w.x + 12 && x < right - 12) {
+        if (commit(f)) {
+            f->active_tab = tabs * (x - w.x - 12) / (w.w - 24);
+            f->report_scroll = 0;
+            focus_field(app, f, -1);
+        }
+        return true;
+    }
+    for (int32_t i = 0; i < f->field_count; ++i) {
+        FormFieldSlot *s = &f->slots[i];
+        UiRect box = g_ui.boxes[i];
+        if (is_footer(s) || !on_active_tab(f, s) || !rect_has(box, x, y) || !rect_has(g_ui.content, x, y)) continue;
+        if (!form_field_enabled(f, s) || !commit(f)) return true;
+        if (f->focused != i) focus_field(app, f, i);
+        if (is_type(s, "button")) {
+            form_field_event(f, s->id);
+            module_pump();
+        } else if (is_type(s, "checkbox")) {
+            toggle(f, i);
+        } else if (!s->readonly && (is_type(s, "list") || form_is_radio_choice(s))) {
+            int32_t k = s->scroll + (y - box.y - 2) / 22;
+            Value option{};
+            char label[128];
+            if (k < form_list_table_count(f, s) && form_list_option(&option, f, s, k, label)) {
+                if (is_type(s, "list") && form_bool(s->definition, "multiple", false) && s->value.kind == VALUE_ARRAY) {
+                    // Toggle the option in the chosen set.
+                    Value next{};
+                    next.kind = VALUE_ARRAY;
+                    uint64_t n = s->value.u.array.count;
+                    next.u.array.items = new Value[n + 1];
+                    uint64_t m = 0;
+                    bool found = false;
+                    for (uint64_t j = 0; j < n; ++j) {
+                        if (same_string(&s->value.u.array.items[j], &option)) {
+                            found = true;
+                            continue;
+                        }
+                        next.u.array.items[m++] = s->value.u.array.items[j];
+                    }
+                    if (!found) next.u.array.items[m++] = option;
+                    next.u.array.count = m;
+                    form_set_field_value(f, i, &next, true);
+                    delete[] next.u.array.items;
+                } else {
+                    form_set_field_value(f, i, &option, true);
+                }
+                value_free(&option);
+            }
+        } else if (takes_text(f, s)) {
+            field_focus(app, g_ui.edit);
+            field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);
+        }
+        return true;
+    }
+    return true;
+}
+
+void form_window_motion(Application *app, FormInstance *f, int32_t x, int32_t y)
+{
+    if (!f || !g_ui.title_drag || g_ui.form_id != f->form_id) return;
+    int32_t lx = (app->window_width - 24) / 2, ly = (app->window_height - 40) / 2;
+    f->drag_x += x - g_ui.drag_from_x;
+    f->drag_y += y - g_ui.drag_from_y;
+    f->drag_x = f->drag_x < -lx ? -lx : f->drag_x > lx ? lx : f->drag_x;
+    f->drag_y = f->drag_y < -ly ? -ly : f->drag_y > ly ? ly : f->drag_y;
+    g_ui.drag_from_x = x;
+    g_ui.drag_from_y = y;
+}
+
+const char *form_window_edit_buffer()
+{
+    return g_ui.edit;
+}
+
+bool form_window_rect(int32_t index, int32_t out[4])
+{
+    if (index >= kFormMaxFields) return false;
+    UiRect r = index < 0 ? g_ui.window : g_ui.boxes[index];
+    out[0] = r.x;
+    out[1] = r.y;
+    out[2] = r.w;
+    out[3] = r.h;
+    return r.w > 0;
+}

@@ -1,0 +1,22 @@
+// The form window of a module form: drawing, keys, typed text and clicks.
+#pragma once
+
+#include <cstdint>
+
+struct Application;
+struct FormInstance;
+
+// Draws the form (or an animation's banner) over the workspace.
+void form_window_draw(Application *app, FormInstance *form);
+// A key while the form is shown; true when taken (a shown form takes every key).
+bool form_window_key(Application *app, FormInstance *form, int32_t key, uint16_t modifiers);
+// Typed text for the focused field; true when taken.
+bool form_window_text(Application *app, FormInstance *form, const char *text);
+// A left press or release at a window point; true when taken (a shown form is modal).
+bool form_window_click(Application *app, FormInstance *form, int32_t x, int32_t y, bool pressed);
+// Mouse motion with the button held: moves a dragged window.
+void form_window_motion(Application *app, FormInstance *form, int32_t x, int32_t y);
+// The focused field's edit buffer.
+const char *form_window_edit_buffer();
+// The window rect and a field's box as laid out by the last frame (x, y, w, h); false when none.
+bool form_window_rect(int32_t index, int32_t out[4]);
