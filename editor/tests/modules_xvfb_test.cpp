@@ -180,3 +180,97 @@ sys.exit(0 if 170 <= filled <= 185 else 1)
     xdo("key Return");
     EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
 }
+
+// A module form in the real window: typed into with keys, answered with Enter, and a second
+// form cancelled with Esc; the screen shows the form over the drawing while it is open.
+TEST(ModulesXvfb, FormTakesTypedTextAndAnswers)
+{
+    std::string xdotool = xvfb_test::find_tool("xdotool");
+    ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (install xdotool, ./scripts/setup)";
+    app_test::TempDir dir;
+    std::string fb = dir / "fb";
+    mkdir(fb.c_str(), 0755);
+    xvfb_test::Server server;
+    std::string why;
+    ASSERT_TRUE(server.start("1280x800x24", fb, &why)) << why;
+    std::string env = "env DISPLAY=" + server.display + " ";
+    std::string out = dir / "out.txt";
+    Program program;
+    program.pid = fork();
+    if (program.pid == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
+        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 1);
+        setenv("HOME", dir.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
+        setenv("DISPLAY", server.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("EXAMPLE_MODULE_MODE");
+        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+        execl(MIRELKAN_BINARY, "mirelkan", "--module", EXAMPLE_MODULE, (char *)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(program.pid, 0);
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        app_test::RunResult r = app_test::run(env + xdotool + " search --name 'MIRELKAN 27-RC2 : Untitled'", false);
+        if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "the window never appeared\n" << slurp(out);
+    auto xdo = [&](const std::string &args) {
+        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    auto dump = [&](const std::string &name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::string copy = dir / name;
+        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
+        return copy;
+    };
+    auto wait_for = [&](const std::string &line) {
+        for (int i = 0; i < 100; ++i) {
+            if (slurp(out).find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for("example: loaded")) << slurp(out);
+    xdo("windowfocus --sync " + window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string before = dump("before.xwd");
+    xdo("type --delay 20 EXAMPLEFORM");
+    xdo("key Return");
+    ASSERT_TRUE(wait_for("example: form 0")) << slurp(out);
+    xdo("key Tab");
+    xdo("type --delay 20 hello");
+    std::string shown = dump("form.xwd");
+    std::string check = dir / "form.py";
+    app_test::write_file(check, std::string(kXwdReader) + R"PY(
+import sys
+shot = read_xwd(sys.argv[2]); a = read_xwd(sys.argv[1]).load(); b = shot.load()
+shot.save(sys.argv[3])
+# The form covers the middle of the drawing: most pixels of a band across it changed.
+changed = sum(1 for x in range(540, 740) for y in range(380, 420) if a[x, y] != b[x, y])
+print('changed', changed)
+sys.exit(0 if changed > 2000 else 1)
+)PY");
+    std::string png = dir / "form.png";
+    app_test::RunResult c =
+        app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' '" + png + "'", false);
+    EXPECT_EQ(c.status, 0) << c.out << " (python3-pil is needed: ./scripts/setup)";
+    if (const char *keep = std::getenv("MIRELKAN_KEEP_FORM_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
+    xdo("key Return");
+    EXPECT_TRUE(wait_for("example: form answered 0 name=hello")) << slurp(out);
+
+    xdo("type --delay 20 EXAMPLEFORM");
+    xdo("key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdo("key Escape");
+    EXPECT_TRUE(wait_for("example: form answered 2")) << slurp(out);
+    xdo("type --delay 20 QUIT");
+    xdo("key Return");
+    EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
+}

@@ -256,6 +256,56 @@ static int32_t progress_child_finished(void *user, uint64_t id, const OperationR
     return KV_CANCELLED;
 }
 
+/* EXAMPLEFORM: a form with one text field; prints what it answered. */
+static int32_t form_start(void *user, uint64_t id)
+{
+    Value field, form, fields;
+    ValueMapEntry f[2], top[3];
+    uint64_t form_id = 0;
+    int32_t st;
+    (void)user;
+    memset(f, 0, sizeof f);
+    memset(top, 0, sizeof top);
+    memset(&field, 0, sizeof field);
+    memset(&form, 0, sizeof form);
+    memset(&fields, 0, sizeof fields);
+    f[0].key = (char *)"id", f[0].key_length = 2;
+    f[0].value.kind = VALUE_STRING, f[0].value.u.string.data = (char *)"name", f[0].value.u.string.length = 4;
+    f[1].key = (char *)"title", f[1].key_length = 5;
+    f[1].value.kind = VALUE_STRING, f[1].value.u.string.data = (char *)"Name", f[1].value.u.string.length = 4;
+    field.kind = VALUE_MAP, field.u.map.entries = f, field.u.map.count = 2;
+    top[0].key = (char *)"fields", top[0].key_length = 6;
+    top[0].value.kind = VALUE_ARRAY, top[0].value.u.array.items = &field, top[0].value.u.array.count = 1;
+    top[1].key = (char *)"height", top[1].key_length = 6;
+    top[1].value.kind = VALUE_INT, top[1].value.u.integer = 200;
+    top[2].key = (char *)"title", top[2].key_length = 5;
+    top[2].value.kind = VALUE_STRING, top[2].value.u.string.data = (char *)"Example form";
+    top[2].value.u.string.length = 12;
+    form.kind = VALUE_MAP, form.u.map.entries = top, form.u.map.count = 3;
+    st = g_host->ui->form_show(id, &form, &form_id);
+    printf("example: form %d\n", (int)st);
+    fflush(stdout);
+    return st == KV_OK ? KV_PENDING : st;
+}
+
+static int32_t form_child_finished(void *user, uint64_t id, const OperationResult *child)
+{
+    uint64_t i;
+    (void)user;
+    (void)id;
+    if (child->status == KV_PENDING) return KV_PENDING;
+    printf("example: form answered %d", (int)child->status);
+    if (child->result.kind == VALUE_MAP)
+        for (i = 0; i < child->result.u.map.count; ++i)
+            if (child->result.u.map.entries[i].value.kind == VALUE_STRING)
+                printf(" %s=%.*s", child->result.u.map.entries[i].key,
+                       (int)child->result.u.map.entries[i].value.u.string.length,
+                       child->result.u.map.entries[i].value.u.string.data);
+    printf("\n");
+    fflush(stdout);
+    return child->status == KV_OK ? KV_OK : child->status;
+}
+
 static void register_menu(void)
 {
     Value items[1], menu;
@@ -321,6 +371,7 @@ int32_t kv_plugin_init(const HostApi *host, uint64_t module_id, ModuleInfo *info
         register_command("EXAMPLEDRAW", draw_start, NULL, NULL);
         register_command("EXAMPLERUN", run_start, run_child_finished, NULL);
         register_command("EXAMPLEPROGRESS", progress_start, progress_child_finished, NULL);
+        register_command("EXAMPLEFORM", form_start, form_child_finished, NULL);
     }
     if (mode_is("menu")) register_menu();
     printf("example: loaded as module %llu\n", (unsigned long long)module_id);
