@@ -368,6 +368,20 @@ void form_window_draw(Application *app, FormInstance *f)
         return;
     }
     reset_for(app, f);
+    if (f->pick_state != 0) {
+        int32_t field = f->pick_state > 0 ? f->pick_state - 1 : 0;
+        char prompt[256];
+        if (field >= f->field_count ||
+            !localized(f->slots[field].definition, "title", f->language, prompt, sizeof prompt)) {
+            const char *p = strcmp(f->language, "pt") == 0   ? "Escolha no desenho; Enter confirma; Esc retorna"
+                            : strcmp(f->language, "es") == 0 ? "Seleccione en el dibujo; Enter confirma; Esc vuelve"
+                                                             : "Pick in drawing; Enter confirms; Esc returns";
+            std::snprintf(prompt, sizeof prompt, "%s", p);
+        }
+        ui_rect_fill(app, 12, 68, app->window_width - 24, 32, ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9);
+        ui_text(app, 22, 76, prompt, 0);
+        return;
+    }
     sync_edit(app, f);
     int32_t row_h[128];
     layout(app, f, row_h);

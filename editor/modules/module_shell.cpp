@@ -85,7 +85,7 @@ void draw(Application *app)
 {
     Document *doc = &app->active_document;
     if (FormInstance *f = module_form_of_document(doc)) {
-        if (f->pick_state == 0) form_window_draw(app, f);
+        form_window_draw(app, f);
         return;
     }
     if (ProgressItem *p = progress_of_document(doc)) progress_box_draw(app, p, app->window_width, app->window_height);

@@ -732,6 +732,18 @@ TEST_F(FormsFixture, FormWindowDrawsAndAnswersKeysAndClicks)
     EXPECT_EQ(calls.statuses.back(), KV_OK);
     EXPECT_EQ(calls.last_result.kind, VALUE_BOOL);
     EXPECT_EQ(calls.last_result.u.boolean, 0u);
+
+    // A point input starts picking: the banner shows instead of the window, and Esc cancels it.
+    MapBuilder point;
+    point.text("kind", "input").text("type", "point");
+    ASSERT_EQ(show(point.value(), &f), KV_OK);
+    ASSERT_EQ(f->pick_state, -1);
+    ui.clear(0);
+    form_window_draw(ui.app, f);
+    EXPECT_TRUE(ui.row_has_ink(80, 22, 400, 0));
+    EXPECT_FALSE(ui.row_has_ink(300, 100, 800, 0));
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
 }
 
 }  // namespace
