@@ -1,7 +1,8 @@
 // Interface drawing into an off-screen SDL software renderer at 1280 x 800: 4,680 glyphs of
 // interface text (60 lines of 78 characters) with the face fonts/UI.ttf and with the bitmap
 // font, a dialog's worth of widgets (frame, 40 buttons, 20 fields, a scrollbar), and workspace
-// frames over a 200,000-entity drawing: idle (the cached view copied) and dirty (re-rendered).
+// frames over a 200,000-entity drawing: idle (the cached view copied) and dirty (re-rendered),
+// and the file dialog listing 20,000 files.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -20,6 +21,7 @@
 #include "ui/widgets.h"
 #include "model/drawing.h"
 #include "model/entity.h"
+#include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "view/canvas.h"
 #include "view/screen_sink.h"
@@ -155,6 +157,36 @@ void shell_frames(benchmark::State &state, bool dirty)
     screen_free(&s);
 }
 
+// The file dialog listing a folder of 20,000 drawings (read, stat, filter, sort).
+void BM_FileDialogList(benchmark::State &state)
+{
+    char dir[] = "/tmp/mirelkan-bench-list-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("mkdtemp");
+        return;
+    }
+    char path[256];
+    for (int i = 0; i < 20000; ++i) {
+        snprintf(path, sizeof path, "%s/plan-%05d.dxf", dir, (i * 7919) % 20000);
+        FILE *f = fopen(path, "w");
+        if (f) fclose(f);
+    }
+    Screen s = screen_new();
+    Application *app = s.app;
+    FileDialogState *fd = &app->ui.file_dialog;
+    snprintf(fd->folder_path, sizeof fd->folder_path, "%s", dir);
+    for (auto _ : state) {
+        filedlg_refresh(app);
+        if (fd->entry_count != kFileDialogListLimit) state.SkipWithError("the list is not full");
+    }
+    state.counters["entries/s"] = benchmark::Counter(20000.0 * (double)state.iterations(), benchmark::Counter::kIsRate);
+    shell_release(app);
+    screen_free(&s);
+    char cmd[300];
+    snprintf(cmd, sizeof cmd, "rm -rf '%s'", dir);
+    if (system(cmd) != 0) state.SkipWithError("cleanup");
+}
+
 void BM_ShellIdleFrame(benchmark::State &state) { shell_frames(state, false); }
 void BM_ShellDirtyFrame(benchmark::State &state) { shell_frames(state, true); }
 
@@ -187,6 +219,7 @@ void BM_LayerManagerFrame(benchmark::State &state)
 
 BENCHMARK(BM_ShellIdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_ShellDirtyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_FileDialogList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_TextFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);

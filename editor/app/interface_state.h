@@ -199,7 +199,64 @@ struct ShellState {
     uint8_t pointer_seen;       // the pointer moved or pressed over the window (overlays wait for it)
     uint8_t window_from_press;  // a selection window started by a press was dragged
     int32_t drag_distance;      // pointer travel with the left button held
-    uint8_t continue_after_save;
+};
+
+struct Drawing;
+struct FilePlace;
+
+constexpr size_t kFileDialogPathSize = 2048;
+constexpr size_t kFileDialogNameSize = 512;
+constexpr size_t kFileDialogMessageSize = 256;
+constexpr int32_t kFileDialogListLimit = 20000;
+constexpr int32_t kFileDialogPlaceLimit = 64;
+
+// One listed folder entry.
+struct FileDialogEntry {
+    char name[kFileDialogNameSize];
+    uint8_t is_folder;
+    uint8_t selected;
+};
+
+// The program's own file dialog; open is InterfaceState::file_dialog_open.
+struct FileDialogState {
+    uint8_t module_field;  // answering a module form's file or folder field
+    uint8_t show_hidden;
+    uint8_t save;          // the name is a file to write
+    uint8_t insert_block;
+    uint8_t linetypes;
+    uint8_t layout_pdf;
+    uint8_t import;
+    uint8_t export_mode;   // STL or SVG export
+    uint8_t folder;        // a folder is chosen, not a file
+    uint8_t rendered_png;
+    uint8_t raster_image;
+    uint8_t plot_style;
+    char confirmed[kFileDialogPathSize];  // destination whose file-exists message was shown
+    int32_t type;          // 0 all supported, 1 ASCII DXF, 2 DWG, 3 STL, 4 SVG, 5 binary DXF
+    int32_t version;       // DXF version code, 0 = from the file
+    int32_t selector;      // open list: 0 none, 1 types, 2 versions
+    // the cached preview
+    void *preview_texture;     // SDL texture of the renderer the dialog draws on
+    uint8_t preview_kind;      // 1 image, 0 drawing
+    uint8_t preview_valid;
+    int32_t preview_w, preview_h;    // image pixels, or the rendered drawing's texture size
+    uint64_t preview_size;
+    int64_t preview_mtime_s, preview_mtime_ns;
+    int32_t preview_generation;
+    Drawing *preview_drawing;  // owned
+    char preview_path[kFileDialogPathSize];
+    char preview_message[kFileDialogMessageSize];
+    char folder_path[kFileDialogPathSize];  // the listed folder, kept while the program runs
+    char name[kFileDialogPathSize];         // the file name field
+    FilePlace *places;                       // owned, kFileDialogPlaceLimit entries
+    int32_t place_count, place_scroll;
+    FileDialogEntry *entries;                // owned
+    int32_t entry_count, entry_capacity, entry_scroll;
+    int32_t current, anchor;
+    uint8_t list_focus;
+    char message[kFileDialogMessageSize];
+    uint8_t save_before_continue;            // opened by the Save answer for an untitled drawing
+    int32_t pdf_return_dialog, png_return_dialog;
 };
 
 // Everything of the interface kept in the Application.
@@ -221,6 +278,7 @@ struct InterfaceState {
     void *toolbar_icons;      // static texture of the eight toolbar icons, of toolbar_renderer
     void *toolbar_renderer;
     uint8_t file_dialog_open;
+    FileDialogState file_dialog;
     uint8_t redraw;           // the interface asks for another frame
     // the face's glyphs 32..255 in a few text colours, textures of glyph_renderer (owned by
     // that renderer; ui_text_release drops them)

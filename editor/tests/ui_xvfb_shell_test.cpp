@@ -70,6 +70,18 @@ TEST(UiXvfbShell, TypedAndClickedLinesAreSavedAndShown)
     std::string reader = dir / "xwd_reader.py";
     app_test::write_file(reader, kXwdReader);
 
+    std::string ez = dir / "ez.py";
+    app_test::write_file(ez, R"PY(
+import sys, ezdxf
+doc = ezdxf.new('R2010')
+msp = doc.modelspace()
+for i in range(12):
+    msp.add_line((0, i * 10), (200, i * 10 + 40))
+msp.add_circle((100, 60), 50)
+doc.saveas(sys.argv[1])
+)PY");
+    ASSERT_EQ(app_test::run("/usr/bin/python3 '" + ez + "' '" + (dir / "ez.dxf") + "'").status, 0);
+
     Program program;
     program.pid = fork();
     if (program.pid == 0) {
@@ -163,18 +175,63 @@ sys.exit(0 if bar and area and panel > 150 and white > 300 else 1)
     app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + menu + "'", false);
     EXPECT_EQ(s.status, 0) << s.out;
 
+    // Save As through the file dialog: type "DXF ASCII - native", version 2000, a typed path.
+    // The dialog of a 1280 x 800 window is 940 x 640 at (170, 80); its type and version buttons
+    // stand at y 590, their lists open upwards from there.
+    auto click = [&](int x, int y) {
+        xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    };
     xdo("type --delay 20 SAVEAS");
-    xdo("key space");
-    xdo("type --delay 20 t.dxf");
+    xdo("key Return");
+    click(284, 605);  // type button
+    click(284, 535);  // "DXF ASCII - native", the first of three rows
+    click(500, 605);  // version button
+    click(500, 513);  // "2000 (AC1015)", the sixth of nine rows
+    xdo("key ctrl+a");
+    xdo("type --delay 10 '" + (dir / "t.dxf") + "'");
     xdo("key Return");
     // The save runs between frames; a busy machine may take a while before the title follows.
-    app_test::RunResult title;
-    for (int i = 0; i < 150; ++i) {
-        title = app_test::run(env + xdotool + " getwindowname " + window, false);
-        if (title.out == "MIRELKAN 27-RC2 : t.dxf\n") break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_EQ(title.out, "MIRELKAN 27-RC2 : t.dxf\n");
+    auto wait_title = [&](const std::string &want) {
+        app_test::RunResult t;
+        for (int i = 0; i < 150; ++i) {
+            t = app_test::run(env + xdotool + " getwindowname " + window, false);
+            if (t.out == want) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return t.out;
+    };
+    EXPECT_EQ(wait_title("MIRELKAN 27-RC2 : t.dxf\n"), "MIRELKAN 27-RC2 : t.dxf\n");
+
+    // Ctrl+O: a drawing written by ezdxf shows in the preview pane; Enter opens it in a tab.
+    xdo("key ctrl+o");
+    xdo("key ctrl+a");
+    xdo("type --delay 10 '" + (dir / "ez.dxf") + "'");
+    std::string opened = dump("open.xwd");
+    std::string pane = dir / "pane.py";
+    app_test::write_file(pane, std::string(kXwdReader) + R"PY(
+import sys
+im = read_xwd(sys.argv[1]); px = im.load()
+lit = sum(1 for y in range(185, 565, 2) for x in range(752, 1085, 2) if px[x, y] != (0, 0, 0))
+print('lit', lit)
+sys.exit(0 if lit > 40 else 1)
+)PY");
+    app_test::RunResult p = app_test::run("/usr/bin/python3 '" + pane + "' '" + opened + "'", false);
+    EXPECT_EQ(p.status, 0) << "the preview pane is not black: " << p.out;
+    xdo("key Return");
+    EXPECT_EQ(wait_title("MIRELKAN 27-RC2 : ez.dxf [2/2]\n"), "MIRELKAN 27-RC2 : ez.dxf [2/2]\n");
+
+    // RENDERPNG writes the view's size.
+    xdo("type --delay 20 RENDERPNG");
+    xdo("key Return");
+    xdo("key ctrl+a");
+    xdo("type --delay 10 '" + (dir / "render.png") + "'");
+    xdo("key Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    app_test::RunResult png = app_test::run("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                            "print(Image.open(sys.argv[1]).size)\" '" + (dir / "render.png") + "'",
+                                            false);
+    EXPECT_EQ(png.out, "(1280, 648)\n") << png.out;
+
     xdo("type --delay 20 QUIT");
     xdo("key Return");
     EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
@@ -189,6 +246,11 @@ for l in lines:
     a, b = sorted([tuple(round(v, 6) for v in l.dxf.start), tuple(round(v, 6) for v in l.dxf.end)])
     print(a, b)
     ok = ok and a == (0, 0, 0) and b == (100, 50, 0)
+print(doc.dxfversion)
+ok = ok and doc.dxfversion == 'AC1015'
+auditor = doc.audit()
+print('audit errors', len(auditor.errors))
+ok = ok and not auditor.has_errors
 sys.exit(0 if ok else 1)
 )PY");
     app_test::RunResult r = app_test::run("/usr/bin/python3 '" + read + "' '" + (dir / "t.dxf") + "'");

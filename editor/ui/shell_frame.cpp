@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
+#include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -372,6 +373,7 @@ void shell_release(Application *app)
     if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
     s->view_texture = nullptr;
     toolbar_release(app);
+    filedlg_release(app);
     ui_text_release(app);
     if (app->window) SDL_ShowCursor(SDL_ENABLE);
 }
@@ -381,6 +383,7 @@ void shell_frame(Application *app)
     Document *doc = &app->active_document;
     if (!app->renderer) return;
     if (!doc->command_name[0]) app->osnap_once_active = 0;
+    if (!app->ui.file_dialog_open && app->ui.file_dialog.preview_valid) filedlg_preview_drop(app);
     if (app->dialog_id == 0 && is(doc, "SECTIONPROPS") && doc->inquiry_entity >= 0 && doc->command_step == 2) {
         app->dialog_id = 18;
         app->ui.dialog.status[0] = 0;
@@ -420,6 +423,7 @@ void shell_frame(Application *app)
     if (g_shell_module_hooks.draw && app->dialog_id == 0 && !app->ui.file_dialog_open) g_shell_module_hooks.draw(app);
     menus_draw(app);
     propbar_dropdown_draw(app);
+    if (app->ui.file_dialog_open) filedlg_draw(app);
     if (app->dialog_id == kDialogUnsaved) unsaved_dialog_draw(app);
     else if (app->dialog_id != 0 && dialog_hooks()) dialog_hooks()->draw(app);
     orbit_gizmo_draw(app);

@@ -18,6 +18,7 @@
 #include "view/view_commands.h"
 #include "ops/grips.h"
 #include "ui/dialog_hooks.h"
+#include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/widgets.h"
@@ -232,6 +233,11 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
             ui_registries_reset(app);
             mark_dirty(app);
         }
+        return;
+    }
+    // 10. file dialog open
+    if (app->ui.file_dialog_open) {
+        filedlg_key(app, key, mod);
         return;
     }
     // 11. history
@@ -486,8 +492,9 @@ void shell_click(Application *app, int32_t x, int32_t y, bool pressed)
         if (!toolbar_click(app, x, y)) propbar_click(app, x, y);
         return;
     }
-    if (app->open_menu >= 0 && !dialog && !file_dialog) {
-        menus_click(app, x, y);
+    if (app->open_menu >= 0 && !dialog) {
+        if (file_dialog) filedlg_click(app, x, y, app->ui.last_clicks);
+        else menus_click(app, x, y);
         return;
     }
     if (dialog) {
@@ -496,7 +503,10 @@ void shell_click(Application *app, int32_t x, int32_t y, bool pressed)
         mark_dirty(app);
         return;
     }
-    if (file_dialog) return;
+    if (file_dialog) {
+        filedlg_click(app, x, y, app->ui.last_clicks);
+        return;
+    }
     if (y < kShellMenuBarHeight) {
         menus_click(app, x, y);
         return;

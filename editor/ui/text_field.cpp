@@ -202,7 +202,11 @@ char *field_active(Application *app, size_t *size)
     *size = 0;
     if (id == kDialogDrawingProps || id == kDialogSectionProps) return nullptr;
     if (id == 0) {
-        if (app->ui.file_dialog_open) return nullptr;  // the file dialog's name field comes with it
+        if (app->ui.file_dialog_open) {
+            if (app->ui.file_dialog.list_focus) return nullptr;
+            *size = kFileDialogPathSize;
+            return app->ui.file_dialog.name;
+        }
         *size = kCommandLineSize;
         return app->active_document.command_line;
     }
@@ -241,6 +245,7 @@ void text_input(Application *app, const char *text)
     } else {
         field_insert(app, buffer, size, text);
     }
+    if (buffer == app->ui.file_dialog.name) app->ui.file_dialog.confirmed[0] = 0;  // an edited name asks again
     ds->status[0] = 0;
 }
 

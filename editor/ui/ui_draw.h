@@ -21,6 +21,25 @@ void ui_text(Application *app, int32_t x, int32_t y, const char *text, int32_t s
 // font is not available.
 const uint8_t *ui_font_glyph(uint32_t code);
 
-// Stroke callback of preview targets (user = PreviewTarget): one text stroke through the
-// target's text transform, in its text colour, fitted into the preview.
-void preview_line_3d(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+// Segment callbacks of previews (user = PreviewTarget): a segment of the world box fitted
+// centred into the target box, y up; nothing once the file-operation guard has stopped.
+void preview_line(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+// A stroke of stroke-font text: through the text's own frame and the target's text transform,
+// in the target's text colour.
+void preview_text_line(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+// preview_line with colour 7 turned for the interface theme (black while the view paints).
+void preview_line_themed(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+// The isometric projection ((x - y) 0.8660254, (x + y) 0.5 + z); the extents pass only grows the box.
+Vec3 preview_iso_project(Vec3 p);
+void preview_line_iso(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+// Stroke-font samples at an origin (y up from it), in black or, under the dark theme, near white.
+struct FontPreviewOrigin {
+    Application *application;
+    double x, y;
+};
+struct FontPreviewOriginInt {
+    Application *application;
+    int32_t x, y;
+};
+void font_preview_line(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);
+void font_preview_line_2(int32_t colour, uint8_t selected, uint64_t index, void *user, Vec3 a, Vec3 b);

@@ -20,6 +20,7 @@
 #include "app/message_log.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
+#include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -115,6 +116,55 @@ void fullscreen(Application *app, const char *rest)
     window_set_fullscreen(app, want);
 }
 
+// The commands that choose a file through the file dialog; true when s was one.
+bool file_dialog_command(Application *app, const char *s)
+{
+    Document *doc = &app->active_document;
+    FileDialogState *fd = &app->ui.file_dialog;
+    char word[64];
+    first_word(s, word, sizeof word);
+    const char *rest = after_first_word(s);
+    bool alone = !*rest;
+    if (strcmp(s, "@OPEN") == 0) {
+        filedlg_open(app, false);
+    } else if (strcmp(s, "@INSERTDRAWING") == 0) {
+        filedlg_open(app, false);
+        fd->insert_block = 1;
+        filedlg_refresh(app);
+    } else if (strcmp(s, "@SAVE") == 0 || (alone && strcmp(word, "SAVEAS") == 0) ||
+               (alone && strcmp(word, "SAVE") == 0 && !doc->file_path[0])) {
+        filedlg_open(app, true);
+    } else if (strcmp(s, "@IMPORT") == 0 || (alone && strcmp(word, "IMPORT") == 0)) {
+        filedlg_open(app, false);
+        fd->import = 1;
+        fd->insert_block = 1;
+        filedlg_refresh(app);
+    } else if (strcmp(s, "@EXPORT") == 0 || (alone && strcmp(word, "EXPORT") == 0)) {
+        filedlg_open(app, true);
+        fd->export_mode = 1;
+        fd->type = 4;
+        str_copy_bounded(fd->name, sizeof fd->name, "drawing.svg");
+        filedlg_refresh(app);
+    } else if (alone && strcmp(word, "IMAGEATTACH") == 0) {
+        filedlg_open(app, false);
+        fd->raster_image = 1;
+        filedlg_refresh(app);
+    } else if (alone && strcmp(word, "RENDERPNG") == 0) {
+        int32_t before = app->dialog_id;
+        filedlg_open(app, true);
+        fd->rendered_png = 1;
+        fd->png_return_dialog = before;
+        str_copy_bounded(fd->name, sizeof fd->name, "render.png");
+        filedlg_refresh(app);
+        app->dialog_id = 0;
+    } else if (alone && strcmp(word, "EXPORTPDF") == 0) {
+        pdf_export_start(app, app->dialog_id);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // Rule 11 of the dispatcher: dialogs, file-dialog actions and the command engine.
 void dispatch(Application *app, const char *s)
 {
@@ -134,20 +184,18 @@ void dispatch(Application *app, const char *s)
         {"@DIMMAN", false, "Dimension Styles"},      {"@BLOCKMAN", false, "Block Manager"},
         {"BLOCKMAN", false, "Block Manager"},        {"BM", false, "Block Manager"},
         {"@LAYOUTNEW", false, "New Layout"},         {"PLOTSTYLE", true, "Plot Style Manager"},
-        {"EXPORTPDF", true, "Export Layout PDF"},    {"PAGESETUP", true, "Page Setup"},
+        {"PAGESETUP", true, "Page Setup"},
         {"@LAYOUTPROPS", false, "Page Setup"},       {"ALIASEDIT", true, "Command aliases"},
         {"@ALIASEDIT", true, "Command aliases"},     {"LIBRARY", false, "Library"},
         {"LIB", false, "Library"},                   {"PROPERTIES", true, "Drawing Properties"},
         {"PRIMITIVES", true, "Primitives"},          {"ABOUT", false, "About"},
         {"CREDITS", false, "About"},                 {"@ABOUT", false, "About"},
         {"HATCH", false, "Boundary Hatch"},          {"BHATCH", false, "Boundary Hatch"},
-        {"@OPEN", false, "Open"},                    {"@INSERTDRAWING", false, "Insert drawing"},
-        {"@SAVE", false, "Save As"},                 {"@IMPORT", false, "Import"},
-        {"@EXPORT", false, "Export"},                {"IMAGEATTACH", true, "Attach image"},
-        {"RENDERPNG", true, "Render image PNG"},     {"MATERIALS", true, "Materials"},
+        {"MATERIALS", true, "Materials"},
         {"OPTIONS", true, "Options"},                {"@OPTIONS", true, "Options"},
         {"@RECENT", false, "Recent Drawings"},
     };
+    if (file_dialog_command(app, s)) return;
     for (const Named &n : kDialogs) {
         if (n.nocase ? strcasecmp(s, n.word) == 0 : strcmp(s, n.word) == 0) {
             if (strcmp(s, "HATCH") == 0 || strcmp(s, "BHATCH") == 0) command_cancel(doc);
@@ -277,7 +325,7 @@ void ui_command(Application *app, const char *s)
             }
             if (strcmp(word, "OPEN") == 0) {
                 if (*rest) document_open_file(app, rest, 0, 0);
-                else command_line_execute(doc, "OPEN");  // asks for the name until the file dialog exists
+                else filedlg_open(app, false);
             } else if (strcmp(word, "NEW") == 0) {
                 document_tab_add(app, document_create(app));
             } else {
@@ -336,23 +384,24 @@ void unsaved_answer(Application *app, int32_t answer)
             if (document_save(doc, doc->file_path)) document_tab_close_now(app);
         } else {
             app->dialog_id = 0;
-            app->save_prompt_pending = 0;
-            app->closing_all = 0;
-            not_available(app, "Save As");
+            filedlg_open(app, true);
+            app->ui.file_dialog.save_before_continue = 1;
         }
         app->view_dirty = 1;
         return;
     }
     if (answer == 0 && !doc->file_path[0]) {
         app->dialog_id = 0;
-        not_available(app, "Save As");
+        filedlg_open(app, true);
+        app->ui.file_dialog.save_before_continue = 1;
         return;
     }
     command_line_execute(doc, answer == 0 ? "Save" : answer == 1 ? "Discard" : "Cancel");
-    app->ui.shell.continue_after_save = 0;
+    app->ui.file_dialog.save_before_continue = 0;
     app->dialog_id = 0;
     if (!app->save_prompt_pending) shell_tick(app);
     app->view_dirty = 1;
+    if (strcmp(app->active_document.command_name, "OPEN") == 0) filedlg_open(app, false);
 }
 
 int progress_callback(void *user, const char *label, int64_t elapsed_ms)

@@ -51,7 +51,7 @@ bool preview_sink_text(const EntityRecord *e, int32_t colour, uint8_t, uint64_t,
     int32_t idx = style_lookup(d, e->style, dim);
     const char *font = "Standard.cxf";
     if (idx >= 0) font = dim ? d->dim_styles[idx].font_file : d->text_styles[idx].font_file;
-    return cxf_text_emit(font, e->text, preview_line_3d, t, e->text_height, 1);
+    return cxf_text_emit(font, e->text, preview_text_line, t, e->text_height, 1);
 }
 
 bool preview_sink_text_themed(const EntityRecord *e, int32_t colour, uint8_t selected, uint64_t index, void *user,

@@ -31,6 +31,11 @@ struct PreviewTarget {
     uint8_t project;             // put points through view_project first
     uint8_t skip_tiny_texts;     // texts under 4 pixels are not laid out
     int32_t triangle_count;
+    uint8_t skip_tiny;           // segments under half a pixel are not drawn
+    double line_width;           // pixels; above 1 a segment is that many parallel lines
+    int32_t line_count;          // segments drawn (a renderer flush every 512)
+    uint8_t extents_only;        // the isometric pass only grows box
+    uint8_t box_started;
 };
 
 // The file dialog's cached preview.
