@@ -22,6 +22,7 @@
 #include "ui_support.h"
 #include "view/canvas.h"
 #include "view/preview_sinks.h"
+#include "view/screen_sink.h"
 
 namespace {
 
@@ -56,7 +57,11 @@ struct DialogFixture {
     app_test::TempDir dir;
     FileDialogState *fd = &f.app->ui.file_dialog;
     DialogFixture() { window_resized(f.app); }
-    ~DialogFixture() { shell_release(f.app); }
+    ~DialogFixture()
+    {
+        shell_release(f.app);
+        screen_view_free(f.app);  // the buffers of a rendered PNG
+    }
     void open_in(bool save)
     {
         str_copy_bounded(fd->folder_path, sizeof fd->folder_path, dir.path.c_str());
@@ -333,4 +338,40 @@ TEST(UiFileDialog, PreviewLinesGuardIsoAndFifo)
     filedlg_accept(f.app);
     EXPECT_STREQ(fd->message, "Cannot decode image. Choose PNG, JPEG or uncompressed 24/32-bit BMP.");
     shell_release(f.app);
+}
+
+TEST(UiFileDialog, TitleDragMovesTheFrameAndKeysRoute)
+{
+    DialogFixture t;
+    touch(t.dir / "a.dxf", kLineDxf);
+    touch(t.dir / "b.dxf", kLineDxf);
+    t.open_in(false);
+    FileDialogLayout before = filedlg_layout(t.f.app);
+    shell_mouse_button(t.f.app, before.x + 100, before.y + 20, true, 1);
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEMOTION;
+    ev.motion.x = before.x + 130;
+    ev.motion.y = before.y + 10;
+    shell_event(t.f.app, &ev);
+    shell_mouse_button(t.f.app, before.x + 130, before.y + 10, false, 1);
+    FileDialogLayout after = filedlg_layout(t.f.app);
+    EXPECT_EQ(after.x, before.x + 30);
+    EXPECT_EQ(after.y, before.y - 10);
+    // Keys go to the dialog: Down moves the list cursor (Open mode: without selecting), Ctrl+A
+    // selects every file, Esc closes.
+    shell_key(t.f.app, SDLK_DOWN, 0, false);
+    shell_key(t.f.app, SDLK_DOWN, 0, false);
+    EXPECT_EQ(t.fd->current, 1);
+    EXPECT_EQ(t.fd->list_focus, 1);
+    shell_key(t.f.app, SDLK_a, KMOD_CTRL, false);
+    EXPECT_TRUE(t.fd->entries[entry_index(t.fd, "a.dxf")].selected);
+    EXPECT_FALSE(t.fd->entries[entry_index(t.fd, "..")].selected);
+    shell_key(t.f.app, SDLK_ESCAPE, 0, false);
+    EXPECT_FALSE(t.f.app->ui.file_dialog_open);
+    t.f.app->ui.dialog.drag_offset[kFileDialogSlot].dx = t.f.app->ui.dialog.drag_offset[kFileDialogSlot].dy = 0;
+    // Ctrl+O opens it, and a frame draws it over the workspace.
+    shell_key(t.f.app, SDLK_o, KMOD_CTRL, false);
+    ASSERT_TRUE(t.f.app->ui.file_dialog_open);
+    shell_frame(t.f.app);
+    EXPECT_NE(t.f.pixel(before.x + 20, before.y + 120), t.f.pixel(5, 300));
 }

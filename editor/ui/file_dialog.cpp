@@ -194,6 +194,22 @@ void draw_page_icon(Application *app, int32_t x, int32_t y)
 
 FiledlgOverwriteAsk filedlg_overwrite_ask = nullptr;
 
+void filedlg_reopen_dialog(Application *app, int32_t id)
+{
+    // Only dialogs the shell draws come back; the others say they are not there yet.
+    static const struct {
+        int32_t id;
+        const char *name;
+    } kNotYet[] = {{13, "Select Linetype"}, {20, "Page Setup"}, {22, "Plot Style Manager"}, {26, "Options"}};
+    for (const auto &d : kNotYet)
+        if (d.id == id) {
+            log_printf(&app->active_document, "%s is not available.", d.name);
+            app->dialog_id = 0;
+            return;
+        }
+    app->dialog_id = id == kDialogUnsaved ? id : 0;
+}
+
 FileDialogLayout filedlg_layout(const Application *app)
 {
     FileDialogLayout l{};
@@ -479,19 +495,19 @@ void file_dialog_close(Application *app)
     if (fd->plot_style) {
         fd->plot_style = 0;
         app->ui.file_dialog_open = 0;
-        app->dialog_id = 22;
+        filedlg_reopen_dialog(app, 22);
         return;
     }
     if (fd->rendered_png) {
         fd->rendered_png = 0;
         app->ui.file_dialog_open = 0;
-        app->dialog_id = fd->png_return_dialog;
+        filedlg_reopen_dialog(app, fd->png_return_dialog);
         return;
     }
     if (fd->folder) {
         fd->folder = 0;
         app->ui.file_dialog_open = 0;
-        app->dialog_id = 26;
+        filedlg_reopen_dialog(app, 26);
         return;
     }
     bool was_pdf = fd->layout_pdf;
@@ -509,7 +525,7 @@ void file_dialog_close(Application *app)
     }
     if (fd->linetypes) {
         fd->linetypes = 0;
-        app->dialog_id = 13;
+        filedlg_reopen_dialog(app, 13);
     }
 }
 

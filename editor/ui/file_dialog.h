@@ -50,6 +50,8 @@ void filedlg_preview(Application *app, int32_t x, int32_t y, int32_t w, int32_t 
 void filedlg_preview_drop(Application *app);
 // Frees the entries, places and preview (at exit).
 void filedlg_release(Application *app);
+// Shows the dialog a mode returns to when the dialog closes.
+void filedlg_reopen_dialog(Application *app, int32_t id);
 // EXPORTPDF: the file dialog saving the current layout as PDF.
 void pdf_export_start(Application *app, int32_t return_dialog);
 // The destination of a typed name: as it is when absolute or a drive path, else in the folder;

@@ -249,8 +249,7 @@ void filedlg_accept(Application *app)
         if (fd->folder) {
             fd->folder = 0;
             close_dialog(app);
-            app->dialog_id = 26;
-            log_printf(doc, "Options is not available.");
+            filedlg_reopen_dialog(app, 26);
         }
         return;
     }
@@ -299,7 +298,7 @@ void filedlg_accept(Application *app)
         }
         fd->rendered_png = 0;
         close_dialog(app);
-        app->dialog_id = fd->png_return_dialog;
+        filedlg_reopen_dialog(app, fd->png_return_dialog);
         log_printf(doc, "Rendered image saved: %s", path);
         return;
     }
@@ -366,7 +365,7 @@ void filedlg_accept(Application *app)
         if (doc->drawing.change_stamp != stamp) {
             fd->linetypes = 0;
             close_dialog(app);
-            app->dialog_id = 13;
+            filedlg_reopen_dialog(app, 13);
         } else {
             say_last_log(app);
         }

@@ -535,8 +535,14 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         mark_dirty(app);
         return;
     }
+    DialogState *ds = &app->ui.dialog;
     if (!pressed) {
         if (dialog_hooks()) dialog_hooks()->release(app);
+        if (ds->drag_active) {
+            ds->drag_active = 0;
+            SDL_CaptureMouse(SDL_FALSE);
+            return;
+        }
         ScrollRegionRegistry *reg = &app->ui.scroll_regions;
         if (reg->dragging) {
             reg->dragging = 0;
@@ -550,6 +556,19 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
     if (app->open_menu < 0 && app->dialog_id == 0 && g_shell_module_hooks.click && g_shell_module_hooks.click(app, x, y)) {
         mark_dirty(app);
         return;
+    }
+    if (ds->drag_active) return;
+    if (app->ui.file_dialog_open) {
+        // the title band moves the file dialog
+        FileDialogLayout l = filedlg_layout(app);
+        if (x > l.x + 5 && x < l.x + l.w - 44 && y > l.y + 5 && y <= l.y + 33) {
+            ds->drag_active = 1;
+            ds->drag_slot = kFileDialogSlot;
+            ds->drag_grab_x = x - l.x;
+            ds->drag_grab_y = y - l.y;
+            SDL_CaptureMouse(SDL_TRUE);
+            return;
+        }
     }
     if (app->active_document.options.button_feedback) ui_press_record(app, x, y, SDL_GetTicks());
     if (clicks > 1 && app->dialog_id == 0 && !app->ui.file_dialog_open && double_click(app, x, y)) return;
@@ -653,9 +672,20 @@ void shell_event(Application *app, const SDL_Event *ev)
         if (app->dialog_id != 0 && dialog_hooks() &&
             dialog_hooks()->motion(app, ev->motion.x, ev->motion.y, (ev->motion.state & SDL_BUTTON_LMASK) != 0)) {
             mark_dirty(app);
+<<<<<<< HEAD
         } else if ((ev->motion.state & SDL_BUTTON_LMASK) && module_form_ui(app) && g_shell_module_hooks.motion) {
             g_shell_module_hooks.motion(app, ev->motion.x, ev->motion.y);
             mark_dirty(app);
+=======
+        } else if (app->ui.dialog.drag_active && app->ui.dialog.drag_slot == kFileDialogSlot) {
+            // the frame follows the pointer; the centred place plus the offset is the layout's
+            DialogState *ds = &app->ui.dialog;
+            ds->drag_offset[kFileDialogSlot].dx = 0;
+            ds->drag_offset[kFileDialogSlot].dy = 0;
+            FileDialogLayout l = filedlg_layout(app);
+            ds->drag_offset[kFileDialogSlot].dx = ev->motion.x - ds->drag_grab_x - l.x;
+            ds->drag_offset[kFileDialogSlot].dy = ev->motion.y - ds->drag_grab_y - l.y;
+>>>>>>> f868a6e (File dialog: the title band drags it; modes return to dialogs only once they exist; the rendered-PNG test frees the view buffers)
         } else if (app->ui.scroll_regions.dragging) {
             scrollbar_drag(app, ev->motion.y);
         } else if (app->ui.gizmo.dragging) {
