@@ -352,11 +352,17 @@ TEST(UiFileDialog, TitleDragMovesTheFrameAndKeysRoute)
     ev.type = SDL_MOUSEMOTION;
     ev.motion.x = before.x + 130;
     ev.motion.y = before.y + 10;
+    ev.motion.state = SDL_BUTTON_LMASK;
     shell_event(t.f.app, &ev);
-    shell_mouse_button(t.f.app, before.x + 130, before.y + 10, false, 1);
     FileDialogLayout after = filedlg_layout(t.f.app);
     EXPECT_EQ(after.x, before.x + 30);
     EXPECT_EQ(after.y, before.y - 10);
+    // Dragged past the right edge, the frame stops at it.
+    ev.motion.x = 5000;
+    shell_event(t.f.app, &ev);
+    shell_mouse_button(t.f.app, 5000, before.y + 10, false, 1);
+    after = filedlg_layout(t.f.app);
+    EXPECT_EQ(after.r, 1280);
     // Keys go to the dialog: Down moves the list cursor (Open mode: without selecting), Ctrl+A
     // selects every file, Esc closes.
     shell_key(t.f.app, SDLK_DOWN, 0, false);

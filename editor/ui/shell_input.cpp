@@ -672,20 +672,30 @@ void shell_event(Application *app, const SDL_Event *ev)
         if (app->dialog_id != 0 && dialog_hooks() &&
             dialog_hooks()->motion(app, ev->motion.x, ev->motion.y, (ev->motion.state & SDL_BUTTON_LMASK) != 0)) {
             mark_dirty(app);
-<<<<<<< HEAD
         } else if ((ev->motion.state & SDL_BUTTON_LMASK) && module_form_ui(app) && g_shell_module_hooks.motion) {
             g_shell_module_hooks.motion(app, ev->motion.x, ev->motion.y);
             mark_dirty(app);
-=======
-        } else if (app->ui.dialog.drag_active && app->ui.dialog.drag_slot == kFileDialogSlot) {
-            // the frame follows the pointer; the centred place plus the offset is the layout's
+        } else if (app->ui.dialog.drag_active && app->ui.file_dialog_open) {
+            // The file dialog's corner follows the pointer, kept on the window; the offset from
+            // the centred place is what stays for the run.
             DialogState *ds = &app->ui.dialog;
-            ds->drag_offset[kFileDialogSlot].dx = 0;
-            ds->drag_offset[kFileDialogSlot].dy = 0;
-            FileDialogLayout l = filedlg_layout(app);
-            ds->drag_offset[kFileDialogSlot].dx = ev->motion.x - ds->drag_grab_x - l.x;
-            ds->drag_offset[kFileDialogSlot].dy = ev->motion.y - ds->drag_grab_y - l.y;
->>>>>>> f868a6e (File dialog: the title band drags it; modes return to dialogs only once they exist; the rendered-PNG test frees the view buffers)
+            bool same = ds->drag_slot == (app->ui.file_dialog_open ? kFileDialogSlot : app->dialog_id);
+            if (!(ev->motion.state & SDL_BUTTON_LMASK) || !same || ds->drag_slot != kFileDialogSlot) {
+                ds->drag_active = 0;
+                SDL_CaptureMouse(SDL_FALSE);
+            } else {
+                FileDialogLayout l = filedlg_layout(app);
+                int32_t W = app->window_width, H = app->window_height;
+                int32_t x = ev->motion.x - ds->drag_grab_x, y = ev->motion.y - ds->drag_grab_y;
+                int32_t hi = W - l.w, lo = hi < 0 ? hi : 0;
+                if (hi < lo) hi = lo;
+                if (x > hi) x = hi;
+                if (x < lo) x = lo;
+                if (y > H - 40) y = H - 40;
+                if (y < 0) y = 0;
+                ds->drag_offset[kFileDialogSlot].dx = x - (W - l.w) / 2;
+                ds->drag_offset[kFileDialogSlot].dy = y - (H - l.h) / 2;
+            }
         } else if (app->ui.scroll_regions.dragging) {
             scrollbar_drag(app, ev->motion.y);
         } else if (app->ui.gizmo.dragging) {
