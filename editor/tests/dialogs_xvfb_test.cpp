@@ -146,15 +146,17 @@ sys.exit(0 if changed > 3000 and title and border else 1)
     click(900, 725);  // Apply
     click(1120, 725);  // OK
     xdo("type --delay 20 SAVEAS");
-    xdo("key space");
-    xdo("type --delay 20 t.dxf");
+    xdo("key Return");  // the file dialog, its name field focused
+    xdo("key ctrl+a");
+    xdo("type --delay 10 '" + (dir / "t.dxf") + "'");
     xdo("key Return");
     wait_title("MIRELKAN 27-RC2 : t.dxf\n");
     xdo("type --delay 20 UNDO");
     xdo("key Return");
     xdo("type --delay 20 SAVEAS");
-    xdo("key space");
-    xdo("type --delay 20 u.dxf");
+    xdo("key Return");  // the file dialog, its name field focused
+    xdo("key ctrl+a");
+    xdo("type --delay 10 '" + (dir / "u.dxf") + "'");
     xdo("key Return");
     wait_title("MIRELKAN 27-RC2 : u.dxf\n");
     xdo("type --delay 20 QUIT");
