@@ -1,6 +1,6 @@
 // Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
 // to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
-// and the check and rewrite of the written file alone, in both forms.
+// and the check and rewrite of the written file alone, in both forms. Rates are of wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -104,9 +104,9 @@ void BM_RepairBinary(benchmark::State &state) { repair(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RepairBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RepairBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // Writing a whole document of 1,000,000 entities (lines, circles, arcs and lightweight
-// polylines on a few layers) as ASCII and as binary DXF, into a stream that only counts.
+// polylines on a few layers) as ASCII and as binary DXF, into a stream that only counts. Rates are
+// of wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -104,7 +105,7 @@ void BM_WriteBinary(benchmark::State &state) { writeDocument(state, true); }
 
 } // namespace
 
-BENCHMARK(BM_WriteAscii)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

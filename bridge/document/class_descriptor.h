@@ -38,6 +38,7 @@
 #include "document/cad_object.h"
 #include "document/dxf_value.h"
 #include "document/group_code.h"
+#include "io/cached_cast.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::document {
@@ -265,20 +266,13 @@ template <class C> const C &Downcast(const CadObject &o)
         // The object's own class (the common case) needs no search of the hierarchy.
         if constexpr (std::is_final_v<C> || !std::is_abstract_v<C>)
             if (typeid(o) == typeid(C)) return static_cast<const C &>(o);
-        // A base class's property on objects of one class after another (an entity's colour
-        // on every line): the offset found for the last class is reused.
-        thread_local const std::type_info *lastType = nullptr;
-        thread_local std::ptrdiff_t lastOffset = 0;
-        const std::type_info &type = typeid(o);
-        if (lastType == &type)
-            return *reinterpret_cast<const C *>(reinterpret_cast<const char *>(&o) + lastOffset);
-        const C *c = dynamic_cast<const C *>(&o);
+        // A base class's property on objects of a few classes in turn (an entity's colour on
+        // lines, arcs and circles): the offsets found for those classes are reused.
+        const C *c = io::CachedCast<C>(&o);
         if (!c)
             throw CadException(ErrorKind::InvalidCast,
                                "The object " + o.QualifiedName() +
                                    " does not have the property's class.");
-        lastType = &type;
-        lastOffset = reinterpret_cast<const char *>(c) - reinterpret_cast<const char *>(&o);
         return *c;
     }
 }

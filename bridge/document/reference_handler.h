@@ -2,6 +2,7 @@
 // entry is renamed or goes away.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <type_traits>
@@ -10,12 +11,18 @@
 #include <vector>
 
 #include "document/cad_object.h"
+#include "io/block_pool.h"
 
 namespace ostrel::document {
 
 template <class TKey, class TValue>
 class CadObjectReferenceHandler {
 public:
+    CadObjectReferenceHandler() = default;
+    // Holders live in the handler's pool.
+    CadObjectReferenceHandler(const CadObjectReferenceHandler &) = delete;
+    CadObjectReferenceHandler &operator=(const CadObjectReferenceHandler &) = delete;
+
     // One referencing object and how to store a new entry into it.
     struct ReferenceHolder {
         std::weak_ptr<CadObject> Owner;
@@ -59,15 +66,15 @@ public:
         if (key != TKey{}) {
             RemoveReference(key, owner);
             if (auto self = owner.weak_from_this().lock()) {
-                auto holder = std::make_shared<ReferenceHolder>();
+                auto holder = makeHolder();
                 holder->Owner = self;
                 holder->Key = key;
                 holder->Slot = &slot;
                 holder->KeepOnRemove = keepOnRemove;
                 if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) holder->Held = entry;
                 slot = std::move(entry);
-                references_[key].Holders.push_back(holder);
-                byOwner_[self.get()] = std::move(holder);
+                listOf(key).Holders.push_back(holder);
+                byOwner_.Set(self.get(), std::move(holder));
                 return;
             }
         }
@@ -78,13 +85,14 @@ public:
     // list is compacted once most of it is forgotten.
     void RemoveReference(const TKey &key, const CadObject &owner)
     {
-        auto latest = byOwner_.find(&owner);
-        if (latest == byOwner_.end() || !latest->second->Listed || !(latest->second->Key == key)) return;
+        ReferenceHolder *latest = byOwner_.Find(&owner);
+        if (!latest || !latest->Listed || !(latest->Key == key)) return;
         auto set = references_.find(key);
         if (set == references_.end()) return;
-        latest->second->Listed = false;
+        latest->Listed = false;
         List &list = set->second;
         if (++list.Forgotten == list.Holders.size()) {
+            forgetList();
             references_.erase(set);
         } else if (list.Forgotten > kCompactAfter && list.Forgotten * 2 > list.Holders.size()) {
             std::erase_if(list.Holders, [](const std::shared_ptr<ReferenceHolder> &h) { return !h->Listed; });
@@ -98,6 +106,7 @@ public:
         auto set = references_.find(key);
         if (set == references_.end()) return;
         std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second.Holders);
+        forgetList();
         references_.erase(set);
         for (const auto &h : holders) {
             if (!h->Listed) continue;
@@ -114,6 +123,7 @@ public:
         auto set = references_.find(oldKey);
         if (set == references_.end()) return;
         std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second.Holders);
+        forgetList();
         references_.erase(set);
         std::erase_if(holders, [](const std::shared_ptr<ReferenceHolder> &h) { return !h->Listed; });
         auto old = references_.find(newKey);
@@ -150,13 +160,18 @@ private:
     std::shared_ptr<ReferenceHolder> add(const TKey &key, const std::shared_ptr<CadObject> &owner,
                                          std::function<void(TValue)> assign)
     {
-        auto holder = std::make_shared<ReferenceHolder>();
+        auto holder = makeHolder();
         holder->Owner = owner;
         holder->AssignTo = std::move(assign);
         holder->Key = key;
-        references_[key].Holders.push_back(holder);
-        byOwner_[owner.get()] = holder;
+        listOf(key).Holders.push_back(holder);
+        byOwner_.Set(owner.get(), holder);
         return holder;
+    }
+
+    std::shared_ptr<ReferenceHolder> makeHolder()
+    {
+        return std::allocate_shared<ReferenceHolder>(io::PoolAllocator<ReferenceHolder>(pool_));
     }
 
     static constexpr size_t kCompactAfter = 32;
@@ -164,8 +179,82 @@ private:
         std::vector<std::shared_ptr<ReferenceHolder>> Holders;
         size_t Forgotten = 0;  // holders in the list that are no longer listed
     };
+
+    // The list of key, made when missing; the last one asked for is remembered (referrers come
+    // in runs of one key).
+    List &listOf(const TKey &key)
+    {
+        if (lastList_ && *lastKey_ == key) return *lastList_;
+        auto it = references_.try_emplace(key).first;
+        lastKey_ = &it->first;
+        lastList_ = &it->second;
+        return it->second;
+    }
+    // Called before a list is erased or moved.
+    void forgetList() { lastList_ = nullptr; }
+
+    // The latest holder of each owner: open addressing over owner addresses, entries are only
+    // set or replaced.
+    class OwnerIndex {
+    public:
+        ReferenceHolder *Find(const CadObject *owner) const
+        {
+            if (slots_.empty()) return nullptr;
+            for (size_t i = hash(owner) & mask();; i = (i + 1) & mask()) {
+                const Slot &s = slots_[i];
+                if (s.Owner == owner) return s.Holder.get();
+                if (!s.Owner) return nullptr;
+            }
+        }
+        void Set(const CadObject *owner, std::shared_ptr<ReferenceHolder> holder)
+        {
+            if ((used_ + 1) * 2 > slots_.size()) grow();
+            Slot &s = probe(owner);
+            if (!s.Owner) {
+                s.Owner = owner;
+                ++used_;
+            }
+            s.Holder = std::move(holder);
+        }
+
+    private:
+        struct Slot {
+            const CadObject *Owner = nullptr;
+            std::shared_ptr<ReferenceHolder> Holder;
+        };
+        static size_t hash(const CadObject *p)
+        {
+            auto v = reinterpret_cast<uintptr_t>(p);
+            v ^= v >> 29;
+            v *= 0xBF58476D1CE4E5B9ull;
+            return size_t(v ^ (v >> 32));
+        }
+        size_t mask() const { return slots_.size() - 1; }
+        Slot &probe(const CadObject *owner)
+        {
+            for (size_t i = hash(owner) & mask();; i = (i + 1) & mask())
+                if (slots_[i].Owner == owner || !slots_[i].Owner) return slots_[i];
+        }
+        void grow()
+        {
+            std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+            old.swap(slots_);
+            for (Slot &s : old)
+                if (s.Owner) {
+                    Slot &t = probe(s.Owner);
+                    t.Owner = s.Owner;
+                    t.Holder = std::move(s.Holder);
+                }
+        }
+        std::vector<Slot> slots_;
+        size_t used_ = 0;
+    };
+
+    io::BlockPool pool_;  // first member: destroyed after every holder
     std::map<TKey, List> references_;
-    std::unordered_map<const CadObject *, std::shared_ptr<ReferenceHolder>> byOwner_;
+    const TKey *lastKey_ = nullptr;
+    List *lastList_ = nullptr;
+    OwnerIndex byOwner_;
 };
 
 } // namespace ostrel::document

@@ -191,7 +191,7 @@ public:
             throw CadException(ErrorKind::InvalidArgument,
                                "The reference must belong to the same document as the table.",
                                "owner");
-        std::shared_ptr<T> result = TryAdd(std::move(entry));
+        std::shared_ptr<T> result = ownRecord(std::move(entry));
         references_.Bind(result->Name(), owner, result, std::move(assign));
         return result;
     }
@@ -207,12 +207,23 @@ public:
             throw CadException(ErrorKind::InvalidArgument,
                                "The reference must belong to the same document as the table.",
                                "owner");
-        std::shared_ptr<T> result = TryAdd(std::move(entry));
+        std::shared_ptr<T> result = ownRecord(std::move(entry));
         references_.BindSlot(result->Name(), owner, result, slot, keepOnRemove);
         return result;
     }
 
 protected:
+    // Whether every record is stored under its own name (a table that stores some under
+    // another key says no).
+    virtual bool keyedByName() const { return true; }
+
+    // TryAdd for a reference: a record of this table is its own record of its name.
+    std::shared_ptr<T> ownRecord(std::shared_ptr<T> entry)
+    {
+        if (entry->Owner() == this && keyedByName()) return entry;
+        return TryAdd(std::move(entry));
+    }
+
     // Inserts under key, makes the table the owner, follows renames and raises OnAdd; a
     // listener that refuses the record undoes the add.
     void add(const std::string &key, std::shared_ptr<T> entry)

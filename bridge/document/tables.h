@@ -101,6 +101,9 @@ class VPortsTable : public Table<VPort> {
     void Add(std::shared_ptr<VPort> vport) override;
     std::shared_ptr<VPort> GetDefaultEntry() const override { return (*this)[VPort::DefaultName]; }
     std::vector<std::string> getDefaultEntries() const override { return {VPort::DefaultName}; }
+
+protected:
+    bool keyedByName() const override { return false; }
 };
 
 // The viewport entity headers of old DWG files; no document slot of its own.

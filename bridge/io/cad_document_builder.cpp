@@ -81,15 +81,14 @@ bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmp
         unassignedObjects_.push_back(tmpl);
         return false;
     }
-    if (templatesMap_.count(handle)) {
+    if (registered_.Contains(handle)) {
         Notify("Repeated handle found " + std::to_string(handle) + ".", NotificationType::Warning);
         object->SetHandle(0);
         unassignedObjects_.push_back(tmpl);
         return false;
     }
     if (handle > InitialHandSeed) InitialHandSeed = handle;
-    templatesMap_.emplace(handle, tmpl);
-    cadObjects_.emplace(handle, object);
+    registered_.Emplace(handle, Registered{tmpl, object});
     return true;
 }
 
@@ -97,8 +96,9 @@ void CadDocumentBuilder::createMissingHandles()
 {
     // The seed never falls below a mapped handle, so every handle given here is free; a seed
     // lowered after mapping is raised back first.
-    for (const auto &[handle, tmpl] : templatesMap_)
+    registered_.ForEach([this](uint64_t handle, const Registered &) {
         if (handle > InitialHandSeed) InitialHandSeed = handle;
+    });
     std::vector<std::shared_ptr<ICadObjectTemplate>> waiting;
     waiting.swap(unassignedObjects_);
     for (const auto &tmpl : waiting) {
@@ -111,9 +111,9 @@ void CadDocumentBuilder::createMissingHandles()
 std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optional<uint64_t> handle) const
 {
     if (!handle || *handle == 0) return nullptr;
-    auto it = cadObjects_.find(*handle);
-    if (it == cadObjects_.end()) return nullptr;
-    const auto &object = it->second;
+    const Registered *r = registered_.Find(*handle);
+    if (!r || !r->Object) return nullptr;
+    const auto &object = r->Object;
     const document::CadObject &held = *object;
     if (!KeepUnknownNonGraphicalObjects() && typeid(held) == typeid(document::UnknownNonGraphicalObject))
         return nullptr;
@@ -163,7 +163,7 @@ void CadDocumentBuilder::buildDictionaries()
         int candidates = 0;
         for (const auto &[handle, tmpl] : dictionaryTemplates_) {
             auto object = tmpl->GetCadObject();
-            if (object->AsDictionary() && !object->Owner() && cadObjects_.count(handle)) {
+            if (object->AsDictionary() && !object->Owner() && hasObject(handle)) {
                 root = object;
                 ++candidates;
             }
@@ -208,8 +208,7 @@ void CadDocumentBuilder::dropObject(const std::shared_ptr<ICadObjectTemplate> &t
 {
     auto object = tmpl->GetCadObject();
     uint64_t handle = object->Handle();
-    auto it = cadObjects_.find(handle);
-    if (it != cadObjects_.end() && it->second == object) cadObjects_.erase(it);
+    if (Registered *r = registered_.Find(handle); r && r->Object == object) r->Object = nullptr;
     // An object a dictionary already holds leaves it again.
     if (auto *owner = dynamic_cast<document::CadDictionary *>(object->Owner())) {
         if (auto *named = dynamic_cast<document::NonGraphicalObject *>(object.get())) {

@@ -26,6 +26,7 @@
 #include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/file_data_storage.h"
+#include "io/handle_map.h"
 #include "io/notification.h"
 #include "io/templates/cad_template.h"
 
@@ -89,18 +90,18 @@ public:
     {
         out = nullptr;
         if (!handle || *handle == 0) return false;
-        auto it = templatesMap_.find(*handle);
-        if (it == templatesMap_.end()) return false;
-        out = CachedCast<T>(it->second);
+        const Registered *r = registered_.Find(*handle);
+        if (!r) return false;
+        out = CachedCast<T>(r->Template);
         return out != nullptr;
     }
     // Null when the handle has no template; a template of another kind is an invalid cast.
     template <class T>
     std::shared_ptr<T> GetObjectTemplate(uint64_t handle) const
     {
-        auto it = templatesMap_.find(handle);
-        if (it == templatesMap_.end()) return nullptr;
-        auto typed = std::dynamic_pointer_cast<T>(it->second);
+        const Registered *r = registered_.Find(handle);
+        if (!r) return nullptr;
+        auto typed = std::dynamic_pointer_cast<T>(r->Template);
         if (!typed) throw CadException(ErrorKind::InvalidCast, "The template of handle " + std::to_string(handle) + " is of another kind.");
         return typed;
     }
@@ -138,14 +139,23 @@ protected:
 private:
     bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl);
     std::shared_ptr<document::CadObject> findObject(std::optional<uint64_t> handle) const;
+    bool hasObject(uint64_t handle) const
+    {
+        const Registered *r = registered_.Find(handle);
+        return r && r->Object;
+    }
     void buildTable(document::CadObject &table);
     void dropObject(const std::shared_ptr<ICadObjectTemplate> &tmpl);
 
     document::ACadVersion version_;
     document::CadDocument &document_;
 
-    std::unordered_map<uint64_t, std::shared_ptr<document::CadObject>> cadObjects_;
-    std::unordered_map<uint64_t, std::shared_ptr<ICadObjectTemplate>> templatesMap_;
+    // The template of each handle read and its object (null once the object is dropped).
+    struct Registered {
+        std::shared_ptr<ICadObjectTemplate> Template;
+        std::shared_ptr<document::CadObject> Object;
+    };
+    HandleMap<Registered> registered_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableEntryTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> dictionaryTemplates_;

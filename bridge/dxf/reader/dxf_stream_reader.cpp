@@ -84,6 +84,15 @@ DxfValue DxfStreamReaderBase::numericValue() const
 
 DxfValue DxfStreamReaderBase::Value() const { return numericValue(); }
 
+const std::string &DxfStreamReaderBase::ValueRaw() const
+{
+    if (rawPending_) {
+        raw_.assign(rawLine_);
+        rawPending_ = false;
+    }
+    return raw_;
+}
+
 std::string DxfStreamReaderBase::ToString() const
 {
     return std::to_string(code_) + " | " + Value().ToString();
@@ -166,6 +175,7 @@ void DxfStreamReaderBase::Start()
     kind_ = GroupCodeValueType::None;
     held_ = Held::Text;
     raw_.clear();
+    rawPending_ = false;
     escaped_ = false;
     baseStream().SetPosition(0);
     position_ = 0;
@@ -191,6 +201,7 @@ void DxfStreamReaderBase::ExpectedCode(int code)
 void DxfStreamReaderBase::ReadNext()
 {
     do {
+        rawPending_ = false;
         code_ = readCode();
         kind_ = kindOf(code_);
         readValue();
@@ -465,7 +476,8 @@ template <class T, class F> T DxfTextReader::numberLine(F parse, T fallback)
     }
     T v{};
     if (parse(current_, v)) {
-        raw_.assign(current_);
+        rawLine_ = current_;
+        rawPending_ = true;
         return v;
     }
     storeRaw();

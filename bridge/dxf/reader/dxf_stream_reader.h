@@ -75,7 +75,7 @@ public:
     int64_t Position() const override { return position_; }
     virtual void SetPosition(int64_t position) { position_ = position; }
     const std::string &ValueAsString() const override;
-    const std::string &ValueRaw() const override { return raw_; }
+    const std::string &ValueRaw() const override;
     bool ValueAsBool() const override;
     int16_t ValueAsShort() const override;
     uint16_t ValueAsUShort() const override;
@@ -123,7 +123,11 @@ protected:
         uint64_t h;
         bool b;
     } number_{};
-    std::string raw_;
+    mutable std::string raw_;
+    // A number line is kept as raw_ only when asked for: rawLine_ (valid until the next line is
+    // read) stands for it while rawPending_.
+    std::string_view rawLine_;
+    mutable bool rawPending_ = false;
     // The text value with carets replaced, when it holds any.
     std::string unescaped_;
     bool escaped_ = false;

@@ -3,6 +3,7 @@
 #include "document/layout.h"
 #include "entities/block.h"
 #include "entities/unknown_entity.h"
+#include "io/cached_cast.h"
 #include "io/strings.h"
 #include "io/templates/cad_entity_template.h"
 
@@ -59,7 +60,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     for (const auto &tmpl : ReferenceTemplates) members.push_back(tmpl->Typed());
 
     for (const auto &entity : members) {
-        if (!builder.KeepUnknownEntities() && dynamic_cast<const entities::UnknownEntity *>(entity.get())) continue;
+        if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity.get())) continue;
         // Its own layer and line type first, so joining binds them once; a failure is left
         // to the entity's own build, which reports it.
         std::shared_ptr<CadEntityTemplate> member;

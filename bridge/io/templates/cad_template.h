@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "document/table.h"
 #include "io/cached_cast.h"
 #include "io/cad_exception.h"
+#include "io/handle_map.h"
 #include "io/notification.h"
 
 namespace ostrel::io {
@@ -28,18 +30,18 @@ class HandleSet {
 public:
     bool Add(uint64_t handle)
     {
-        if (!index_.insert(handle).second) return false;
+        if (!index_.Emplace(handle, true)) return false;
         order_.push_back(handle);
         return true;
     }
-    bool Contains(uint64_t handle) const { return index_.count(handle) != 0; }
+    bool Contains(uint64_t handle) const { return index_.Contains(handle); }
     size_t Count() const { return order_.size(); }
     auto begin() const { return order_.begin(); }
     auto end() const { return order_.end(); }
 
 private:
     std::vector<uint64_t> order_;
-    std::unordered_set<uint64_t> index_;
+    HandleMap<bool> index_;
 };
 
 // A map that enumerates in insertion order.
@@ -48,17 +50,16 @@ class InsertionMap {
 public:
     V &operator[](const K &key)
     {
-        auto it = index_.find(key);
-        if (it != index_.end()) return items_[it->second].second;
-        index_.emplace(key, items_.size());
+        if (const size_t *i = indexOf(key)) return items_[*i].second;
+        addIndex(key, items_.size());
         items_.emplace_back(key, V{});
         return items_.back().second;
     }
-    bool Contains(const K &key) const { return index_.count(key) != 0; }
+    bool Contains(const K &key) const { return indexOf(key) != nullptr; }
     const V *Find(const K &key) const
     {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &items_[it->second].second;
+        const size_t *i = indexOf(key);
+        return i ? &items_[*i].second : nullptr;
     }
     size_t Count() const { return items_.size(); }
     auto begin() const { return items_.begin(); }
@@ -68,13 +69,30 @@ public:
     {
         if (Contains(key))
             throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added.");
-        index_.emplace(key, items_.size());
+        addIndex(key, items_.size());
         items_.emplace_back(key, std::move(value));
     }
 
 private:
+    static constexpr bool kHandleKeys = std::is_same_v<K, uint64_t>;
+
+    const size_t *indexOf(const K &key) const
+    {
+        if constexpr (kHandleKeys) {
+            return index_.Find(key);
+        } else {
+            auto it = index_.find(key);
+            return it == index_.end() ? nullptr : &it->second;
+        }
+    }
+    void addIndex(const K &key, size_t i)
+    {
+        if constexpr (kHandleKeys) index_.Emplace(key, i);
+        else index_.emplace(key, i);
+    }
+
     std::vector<std::pair<K, V>> items_;
-    std::unordered_map<K, size_t> index_;
+    std::conditional_t<kHandleKeys, HandleMap<size_t>, std::unordered_map<K, size_t>> index_;
 };
 
 using XDataRecords = std::vector<std::shared_ptr<document::ExtendedDataRecord>>;
