@@ -16,43 +16,8 @@
 
 namespace {
 
-// Reads an XWD screen dump of Xvfb (TrueColor, 24 or 32 bits per pixel) into a PIL image.
-const char *kXwdReader = R"PY(
-import struct
-from PIL import Image
-def read_xwd(path):
-    data = open(path, 'rb').read()
-    f = struct.unpack('>25I', data[:100])
-    hsize, w, h, order, bpl, ncolors = f[0], f[4], f[5], f[7], f[12], f[19]
-    off = hsize + ncolors * 12
-    raw = data[off:off + bpl * h]
-    return Image.frombuffer('RGB', (w, h), raw, 'raw', 'BGRX' if order == 0 else 'XRGB', bpl, 1)
-)PY";
-
-struct Program {
-    pid_t pid = -1;
-    ~Program()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            int st;
-            waitpid(pid, &st, 0);
-        }
-    }
-    // The exit status within the time, or -1.
-    int wait(int seconds)
-    {
-        for (int i = 0; i < seconds * 10; ++i) {
-            int st = 0;
-            if (waitpid(pid, &st, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return -1;
-    }
-};
+using xvfb_test::kXwdReader;
+using xvfb_test::Program;
 
 }  // namespace
 

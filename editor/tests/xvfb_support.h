@@ -1,5 +1,6 @@
 // A private Xvfb server for tests that drive the real program's window: started on the first
-// free display (optionally dumping its screen into a folder), stopped when the record goes.
+// free display (optionally dumping its screen into a folder), stopped when the record goes; the
+// program under test and a reader of the screen dumps.
 #pragma once
 
 #include <fcntl.h>
@@ -8,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace xvfb_test {
 
@@ -93,6 +96,45 @@ struct Server {
             int status = 0;
             waitpid(pid, &status, 0);
         }
+    }
+};
+
+// Reads an XWD screen dump of Xvfb (TrueColor, 24 or 32 bits per pixel) into a PIL image.
+inline const char *const kXwdReader = R"PY(
+import struct
+from PIL import Image
+def read_xwd(path):
+    data = open(path, 'rb').read()
+    f = struct.unpack('>25I', data[:100])
+    hsize, w, h, order, bpl, ncolors = f[0], f[4], f[5], f[7], f[12], f[19]
+    off = hsize + ncolors * 12
+    raw = data[off:off + bpl * h]
+    return Image.frombuffer('RGB', (w, h), raw, 'raw', 'BGRX' if order == 0 else 'XRGB', bpl, 1)
+)PY";
+
+// The program under test, started by the test with fork; killed when the record goes.
+struct Program {
+    pid_t pid = -1;
+    ~Program()
+    {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            int st;
+            waitpid(pid, &st, 0);
+        }
+    }
+    // The exit status within the time, or -1.
+    int wait(int seconds)
+    {
+        for (int i = 0; i < seconds * 10; ++i) {
+            int st = 0;
+            if (waitpid(pid, &st, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
     }
 };
 
