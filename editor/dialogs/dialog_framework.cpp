@@ -194,3 +194,18 @@ void dialog_drag_release(Application *app)
     ds->drag_active = 0;
     SDL_CaptureMouse(SDL_FALSE);
 }
+
+int32_t dialog_list_key_row(int32_t key, int32_t current, int32_t page, int32_t last)
+{
+    int32_t n = current;
+    switch (key) {
+    case SDLK_UP: n -= 1; break;
+    case SDLK_DOWN: n += 1; break;
+    case SDLK_PAGEUP: n -= page; break;
+    case SDLK_PAGEDOWN: n += page; break;
+    case SDLK_HOME: n = 0; break;
+    case SDLK_END: n = last; break;
+    default: return -1;
+    }
+    return std::clamp(n, 0, std::max(0, last));
+}

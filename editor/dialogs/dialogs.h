@@ -39,6 +39,9 @@ void dialog_drag_release(Application *app);
 
 // Reads a whole decimal integer with nothing else around it.
 bool dialog_parse_int(const char *text, long *value);
+// The row a list's navigation key (Up, Down, Page Up, Page Down, Home, End) moves to from
+// current, within 0..last; -1 for any other key.
+int32_t dialog_list_key_row(int32_t key, int32_t current, int32_t page, int32_t last);
 
 // Layer Manager (dialog 1).
 void layerdlg_open(Application *app);

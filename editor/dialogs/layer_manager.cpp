@@ -472,17 +472,8 @@ void layerdlg_key(Application *app, int32_t key, uint16_t modifiers)
     if (ds->typing) return;
     const int32_t page = std::max(1, layerdlg_visible_rows(app));
     const int32_t last = (int32_t)s->row_count - 1;
-    int32_t n = ds->selection;
-    switch (key) {
-    case SDLK_UP: n -= 1; break;
-    case SDLK_DOWN: n += 1; break;
-    case SDLK_PAGEUP: n -= page; break;
-    case SDLK_PAGEDOWN: n += page; break;
-    case SDLK_HOME: n = 0; break;
-    case SDLK_END: n = last; break;
-    default: return;
-    }
-    layerdlg_select(app, std::clamp(n, 0, std::max(0, last)));
+    const int32_t n = dialog_list_key_row(key, ds->selection, page, last);
+    if (n >= 0) layerdlg_select(app, n);
 }
 
 void layerdlg_click(Application *app, int32_t x, int32_t y)

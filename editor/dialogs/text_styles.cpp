@@ -364,17 +364,8 @@ void styledlg_key(Application *app, int32_t key, uint16_t modifiers)
     }
     if (ds->typing) return;
     const int32_t page = std::max(1, styledlg_visible_rows(app)), last = s->draft_count - 1;
-    int32_t n = ds->selection;
-    switch (key) {
-    case SDLK_UP: n -= 1; break;
-    case SDLK_DOWN: n += 1; break;
-    case SDLK_PAGEUP: n -= page; break;
-    case SDLK_PAGEDOWN: n += page; break;
-    case SDLK_HOME: n = 0; break;
-    case SDLK_END: n = last; break;
-    default: return;
-    }
-    styledlg_select(app, std::clamp(n, 0, std::max(0, last)));
+    const int32_t n = dialog_list_key_row(key, ds->selection, page, last);
+    if (n >= 0) styledlg_select(app, n);
 }
 
 void styledlg_click(Application *app, int32_t x, int32_t y)
