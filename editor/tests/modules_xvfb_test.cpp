@@ -3,102 +3,37 @@
 // presses the progress box's Cancel button; PIL reads the screen dumps in a separate process.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "app_test_support.h"
 #include "xvfb_support.h"
 
-namespace {
-
 using xvfb_test::kXwdReader;
-using xvfb_test::Program;
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 TEST(ModulesXvfb, MenuStartsTheCommandWhoseProgressBoxCancels)
 {
-    std::string xdotool = xvfb_test::find_tool("xdotool");
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (install xdotool, ./scripts/setup)";
     app_test::TempDir dir;
-    std::string fb = dir / "fb";
-    mkdir(fb.c_str(), 0755);
-    xvfb_test::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start("1280x800x24", fb, &why)) << why;
-    std::string env = "env DISPLAY=" + server.display + " ";
-    std::string out = dir / "out.txt";
-
-    Program program;
-    program.pid = fork();
-    if (program.pid == 0) {
-        if (chdir(dir.path.c_str()) != 0) _exit(126);
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 1);
-        setenv("HOME", dir.path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
-        setenv("DISPLAY", server.display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("EXAMPLE_MODULE_MODE", "menu", 1);
-        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        execl(MIRELKAN_BINARY, "mirelkan", "--module", EXAMPLE_MODULE, (char *)nullptr);
-        _exit(127);
-    }
-    ASSERT_GT(program.pid, 0);
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        app_test::RunResult r = app_test::run(env + xdotool + " search --name 'MIRELKAN 27-RC2 : Untitled'", false);
-        if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(window.empty()) << "the window never appeared\n" << slurp(out);
-    auto xdo = [&](const std::string &args) {
-        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
-        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    };
-    auto dump = [&](const std::string &name) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        std::string copy = dir / name;
-        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
-        return copy;
-    };
-    auto wait_for = [&](const std::string &line) {
-        for (int i = 0; i < 100; ++i) {
-            if (slurp(out).find(line) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    ASSERT_TRUE(wait_for("example: menu 0")) << slurp(out);  // the module loads once the window is up
-    app_test::RunResult geometry = app_test::run(env + xdotool + " getwindowgeometry --shell " + window, false);
+    xvfb_test::Session x;
+    x.pause_ms = 200;
+    x.dump_pause_ms = 400;
+    std::string why = x.start(dir.path, {"--module", EXAMPLE_MODULE}, {{"EXAMPLE_MODULE_MODE", "menu"}});
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_TRUE(x.wait_for("example: menu 0")) << x.output();  // the module loads once the window is up
+    app_test::RunResult geometry = app_test::run(x.env + x.xdotool + " getwindowgeometry --shell " + x.window, false);
     int W = 0, H = 0;
     size_t wat = geometry.out.find("WIDTH="), hat = geometry.out.find("HEIGHT=");
     ASSERT_NE(wat, std::string::npos) << geometry.out;
     W = std::stoi(geometry.out.substr(wat + 6));
     H = std::stoi(geometry.out.substr(hat + 7));
-    xdo("windowfocus --sync " + window);
+    x.xdo("windowfocus --sync " + x.window);
 
     // The built-in titles take 8 pixels a character and 24 more each from x = 6: "Example"
     // follows "Help".
     const int titles = 4 + 4 + 4 + 6 + 6 + 5 + 4 + 9 + 6 + 6 + 4, count = 11;
     const int example_x = 6 + 8 * titles + 24 * count, example_w = 8 * 7 + 24;
-    xdo("mousemove --window " + window + " " + std::to_string(example_x + example_w / 2) + " 12 click 1");
-    std::string menu = dump("menu.xwd");
+    x.xdo("mousemove --window " + x.window + " " + std::to_string(example_x + example_w / 2) + " 12 click 1");
+    std::string menu = x.dump("menu.xwd");
     std::string check_menu = dir / "menu.py";
     app_test::write_file(check_menu, std::string(kXwdReader) + R"PY(
 import sys
@@ -116,9 +51,9 @@ sys.exit(0 if hot > 200 and before == 0 else 1)
     EXPECT_EQ(m.status, 0) << m.out << " (python3-pil is needed: ./scripts/setup)";
 
     // The menu's only row runs the command.
-    xdo("mousemove --window " + window + " " + std::to_string(example_x + 30) + " 40 click 1");
-    ASSERT_TRUE(wait_for("example: progress shown")) << slurp(out);
-    std::string box = dump("progress.xwd");
+    x.xdo("mousemove --window " + x.window + " " + std::to_string(example_x + 30) + " 40 click 1");
+    ASSERT_TRUE(x.wait_for("example: progress shown")) << x.output();
+    std::string box = x.dump("progress.xwd");
     int bx = (W - 480) / 2, by = (H - 148) / 2;
     std::string check_box = dir / "box.py";
     app_test::write_file(check_box, std::string(kXwdReader) + R"PY(
@@ -140,80 +75,34 @@ sys.exit(0 if 170 <= filled <= 185 else 1)
     if (const char *keep = std::getenv("MIRELKAN_KEEP_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
 
     // Cancel sets the request the module reads; it then ends the box.
-    xdo("mousemove --window " + window + " " + std::to_string(bx + 480 - 112 + 48) + " " + std::to_string(by + 123) +
+    x.xdo("mousemove --window " + x.window + " " + std::to_string(bx + 480 - 112 + 48) + " " + std::to_string(by + 123) +
         " click 1");
-    EXPECT_TRUE(wait_for("example: progress cancel requested")) << slurp(out);
-    xdo("type --delay 20 QUIT");
-    xdo("key Return");
-    EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_TRUE(x.wait_for("example: progress cancel requested")) << x.output();
+    x.xdo("type --delay 20 QUIT");
+    x.xdo("key Return");
+    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
 }
 
 // A module form in the real window: typed into with keys, answered with Enter, and a second
 // form cancelled with Esc; the screen shows the form over the drawing while it is open.
 TEST(ModulesXvfb, FormTakesTypedTextAndAnswers)
 {
-    std::string xdotool = xvfb_test::find_tool("xdotool");
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (install xdotool, ./scripts/setup)";
     app_test::TempDir dir;
-    std::string fb = dir / "fb";
-    mkdir(fb.c_str(), 0755);
-    xvfb_test::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start("1280x800x24", fb, &why)) << why;
-    std::string env = "env DISPLAY=" + server.display + " ";
-    std::string out = dir / "out.txt";
-    Program program;
-    program.pid = fork();
-    if (program.pid == 0) {
-        if (chdir(dir.path.c_str()) != 0) _exit(126);
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 1);
-        setenv("HOME", dir.path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
-        setenv("DISPLAY", server.display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        unsetenv("EXAMPLE_MODULE_MODE");
-        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        execl(MIRELKAN_BINARY, "mirelkan", "--module", EXAMPLE_MODULE, (char *)nullptr);
-        _exit(127);
-    }
-    ASSERT_GT(program.pid, 0);
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        app_test::RunResult r = app_test::run(env + xdotool + " search --name 'MIRELKAN 27-RC2 : Untitled'", false);
-        if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(window.empty()) << "the window never appeared\n" << slurp(out);
-    auto xdo = [&](const std::string &args) {
-        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
-        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    };
-    auto dump = [&](const std::string &name) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        std::string copy = dir / name;
-        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
-        return copy;
-    };
-    auto wait_for = [&](const std::string &line) {
-        for (int i = 0; i < 100; ++i) {
-            if (slurp(out).find(line) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    };
-    ASSERT_TRUE(wait_for("example: loaded")) << slurp(out);
-    xdo("windowfocus --sync " + window);
+    xvfb_test::Session x;
+    x.pause_ms = 200;
+    x.dump_pause_ms = 400;
+    std::string why = x.start(dir.path, {"--module", EXAMPLE_MODULE});
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_TRUE(x.wait_for("example: loaded")) << x.output();
+    x.xdo("windowfocus --sync " + x.window);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    std::string before = dump("before.xwd");
-    xdo("type --delay 20 EXAMPLEFORM");
-    xdo("key Return");
-    ASSERT_TRUE(wait_for("example: form 0")) << slurp(out);
-    xdo("key Tab");
-    xdo("type --delay 20 hello");
-    std::string shown = dump("form.xwd");
+    std::string before = x.dump("before.xwd");
+    x.xdo("type --delay 20 EXAMPLEFORM");
+    x.xdo("key Return");
+    ASSERT_TRUE(x.wait_for("example: form 0")) << x.output();
+    x.xdo("key Tab");
+    x.xdo("type --delay 20 hello");
+    std::string shown = x.dump("form.xwd");
     std::string check = dir / "form.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
 import sys
@@ -229,15 +118,15 @@ sys.exit(0 if changed > 2000 else 1)
         app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' '" + png + "'", false);
     EXPECT_EQ(c.status, 0) << c.out << " (python3-pil is needed: ./scripts/setup)";
     if (const char *keep = std::getenv("MIRELKAN_KEEP_FORM_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
-    xdo("key Return");
-    EXPECT_TRUE(wait_for("example: form answered 0 name=hello")) << slurp(out);
+    x.xdo("key Return");
+    EXPECT_TRUE(x.wait_for("example: form answered 0 name=hello")) << x.output();
 
-    xdo("type --delay 20 EXAMPLEFORM");
-    xdo("key Return");
+    x.xdo("type --delay 20 EXAMPLEFORM");
+    x.xdo("key Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdo("key Escape");
-    EXPECT_TRUE(wait_for("example: form answered 2")) << slurp(out);
-    xdo("type --delay 20 QUIT");
-    xdo("key Return");
-    EXPECT_EQ(program.wait(15), 0) << "QUIT ends the program";
+    x.xdo("key Escape");
+    EXPECT_TRUE(x.wait_for("example: form answered 2")) << x.output();
+    x.xdo("type --delay 20 QUIT");
+    x.xdo("key Return");
+    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
 }

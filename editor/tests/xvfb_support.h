@@ -9,10 +9,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "app_test_support.h"
 
 namespace xvfb_test {
 
@@ -135,6 +144,104 @@ struct Program {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return -1;
+    }
+};
+
+// The real program in its own 1280 x 800 server with a fresh home in dir: started with the given
+// arguments and extra environment, found by its window title; keys, clicks and screen dumps.
+struct Session {
+    std::string dir, fb, env, xdotool, window, out;
+    Server server;
+    Program program;
+    int pause_ms = 150;       // after every xdotool call
+    int dump_pause_ms = 300;  // before every screen dump
+
+    // Empty on success, else why the session could not start.
+    std::string start(const std::string &folder, const std::vector<std::string> &args,
+                      const std::vector<std::pair<std::string, std::string>> &extra_env = {})
+    {
+        dir = folder;
+        xdotool = find_tool("xdotool");
+        if (xdotool.empty()) return "xdotool is missing (install xdotool, ./scripts/setup)";
+        fb = dir + "/fb";
+        mkdir(fb.c_str(), 0755);
+        std::string why;
+        if (!server.start("1280x800x24", fb, &why)) return why;
+        env = "env DISPLAY=" + server.display + " ";
+        out = dir + "/out.txt";
+        std::vector<std::string> argv_text = {"mirelkan"};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (std::string &a : argv_text) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        program.pid = fork();
+        if (program.pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) dup2(fd, 1);
+            setenv("HOME", dir.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1);
+            setenv("DISPLAY", server.display.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            unsetenv("EXAMPLE_MODULE_MODE");
+            setenv("LSAN_OPTIONS", "detect_leaks=0", 1);  // the X11 and D-Bus libraries' own keepings
+            for (const auto &[name, value] : extra_env) setenv(name.c_str(), value.c_str(), 1);
+            execv(MIRELKAN_BINARY, argv.data());
+            _exit(127);
+        }
+        if (program.pid < 0) return "fork failed";
+        const std::string title = "MIRELKAN 27-RC2 : Untitled";
+        for (int i = 0; i < 100 && window.empty(); ++i) {
+            app_test::RunResult r = app_test::run(env + xdotool + " search --name '" + title + "'", false);
+            if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
+            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (window.empty()) return "the window titled \"" + title + "\" never appeared\n" + output();
+        return "";
+    }
+    std::string output() const
+    {
+        std::ifstream f(out, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    void xdo(const std::string &args)
+    {
+        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    }
+    void click(int x, int y)
+    {
+        xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    }
+    // Copies the current screen into dir/name and gives its path.
+    std::string dump(const std::string &name)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(dump_pause_ms));
+        std::string copy = dir + "/" + name;
+        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
+        return copy;
+    }
+    // Waits up to 10 s for a line in the program's standard output.
+    bool wait_for(const std::string &line)
+    {
+        for (int i = 0; i < 100; ++i) {
+            if (output().find(line) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Waits up to 15 s for the window title (with xdotool's line feed); gives the last one read.
+    std::string wait_title(const std::string &want)
+    {
+        app_test::RunResult title;
+        for (int i = 0; i < 150; ++i) {
+            title = app_test::run(env + xdotool + " getwindowname " + window, false);
+            if (title.out == want) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return title.out;
     }
 };
 
