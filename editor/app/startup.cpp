@@ -237,23 +237,7 @@ void handle_event(Application *app, const SDL_Event *ev)
         document_tab_close(app, true);
         break;
     case SDL_WINDOWEVENT:
-        switch (ev->window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_LEAVE:
-            app->mouse_inside = 0;
-            break;
-        case SDL_WINDOWEVENT_ENTER:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            app->mouse_inside = SDL_GetMouseFocus() == app->window;
-            SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            window_resized(app);
-            break;
-        default:
-            app->view_dirty = 1;
-            break;
-        }
+        app_window_event(app, ev, window_resized);
         break;
     case SDL_MOUSEMOTION:
         app->mouse_x = ev->motion.x;
@@ -410,6 +394,27 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
 }
 
 }  // namespace
+
+void app_window_event(Application *app, const SDL_Event *ev, void (*resized)(Application *app))
+{
+    switch (ev->window.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_LEAVE:
+        app->mouse_inside = 0;
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        app->mouse_inside = SDL_GetMouseFocus() == app->window;
+        SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        resized(app);
+        break;
+    default:
+        app->view_dirty = 1;
+        break;
+    }
+}
 
 void desktop_shell_install(const DesktopShell *shell)
 {

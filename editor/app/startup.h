@@ -37,6 +37,9 @@ struct DesktopShell {
 // Installs the shell the desktop loop calls (copied).
 void desktop_shell_install(const DesktopShell *shell);
 
+// A window event: the pointer leaving or entering, a resize (through resized), else a redraw.
+void app_window_event(Application *app, const SDL_Event *ev, void (*resized)(Application *app));
+
 // Wheel zoom at a window position: scale times the wheel factor per notch, the point stays put.
 void view_zoom_at_cursor(Application *app, int cursor_x, int cursor_y, double notches);
 // The usage line printed by --help.

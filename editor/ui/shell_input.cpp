@@ -623,26 +623,7 @@ void shell_event(Application *app, const SDL_Event *ev)
         ui_command(app, "EXIT");
         break;
     case SDL_WINDOWEVENT:
-        switch (ev->window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_LEAVE:
-            app->mouse_inside = 0;
-            break;
-        case SDL_WINDOWEVENT_ENTER:
-            app->mouse_inside = SDL_GetMouseFocus() == app->window;
-            SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            app->mouse_inside = SDL_GetMouseFocus() == app->window;
-            SDL_GetMouseState(&app->mouse_x, &app->mouse_y);
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            window_resized(app);
-            break;
-        default:
-            mark_dirty(app);
-            break;
-        }
+        app_window_event(app, ev, window_resized);
         break;
     case SDL_KEYDOWN:
         if (module_form_ui(app) && g_shell_module_hooks.key(app, ev->key.keysym.sym, ev->key.keysym.mod)) {
