@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "app/document.h"
+#include "dialogs/block_dialog.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
 #include "ui/text_field.h"
@@ -87,6 +88,10 @@ bool dialog_open_named(Application *app, const char *word)
         styledlg_open(app);
         return true;
     }
+    if (strcmp(word, "BM") == 0 || strcmp(word, "BLOCKMAN") == 0 || strcmp(word, "@BLOCKMAN") == 0) {
+        blockmgr_open(app);
+        return true;
+    }
     return false;
 }
 
@@ -98,6 +103,8 @@ void dialog_draw(Application *app)
     case kDialogTextStyles: styledlg_draw(app); break;
     case kDialogFonts: fontdlg_draw(app); break;
     case kDialogTrueColor: truecolor_draw(app); break;
+    case kDialogBlocks: blockmgr_draw(app); break;
+    case kDialogLinetypes: linetypedlg_draw(app); break;
     default: break;
     }
 }
@@ -110,6 +117,8 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogTextStyles: styledlg_key(app, key, modifiers); return;
     case kDialogFonts: fontdlg_key(app, key, modifiers); return;
     case kDialogTrueColor: truecolor_key(app, key, modifiers); return;
+    case kDialogBlocks: blockmgr_key(app, key, modifiers); return;
+    case kDialogLinetypes: linetypedlg_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -150,6 +159,8 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogTextStyles: styledlg_click(app, x, y); break;
     case kDialogFonts: fontdlg_click(app, x, y); break;
     case kDialogTrueColor: truecolor_click(app, x, y); break;
+    case kDialogBlocks: blockmgr_click(app, x, y); break;
+    case kDialogLinetypes: linetypedlg_click(app, x, y); break;
     default: break;
     }
 }

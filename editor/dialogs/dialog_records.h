@@ -87,6 +87,12 @@ struct TrueColorState {
     double square_hue;        // the hue the square was made for; -1 none
 };
 
+// Select linetype (dialog 13), opened over the Layer Manager.
+struct LinetypePickerState {
+    int32_t selection;  // index into the drawing's linetypes
+    int32_t scroll;
+};
+
 // Everything the dialogs keep between frames besides the DialogState.
 struct DialogCopies {
     LayerManagerState layers;
@@ -94,4 +100,5 @@ struct DialogCopies {
     TextStyleState styles;
     FontPickerState fonts;
     TrueColorState truecolor;
+    LinetypePickerState linetypes;
 };

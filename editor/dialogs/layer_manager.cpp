@@ -13,6 +13,7 @@
 #include "app/command_state.h"
 #include "app/document.h"
 #include "app/manager_apply.h"
+#include "dialogs/block_dialog.h"
 #include "dialogs/dialogs.h"
 #include "model/linetypes.h"
 #include "model/memory.h"
@@ -150,7 +151,7 @@ void control_enter(Application *app, int32_t control, bool space)
     } else if (control == 2) {
         layerdlg_store_draft(app);
         drop_focus(app);
-        not_available(app, "Select linetype");
+        linetypedlg_open(app);
     } else if (control >= 4 && control <= 6 && selection_valid(app)) {
         LayerRow *r = &s->rows[ds->selection];
         uint8_t *flag = control == 4 ? &r->visible : control == 5 ? &r->locked : &r->plot;
@@ -503,7 +504,7 @@ void layerdlg_click(Application *app, int32_t x, int32_t y)
         if (n == 2) {
             layerdlg_store_draft(app);
             drop_focus(app);
-            not_available(app, "Select linetype");
+            linetypedlg_open(app);
         } else {
             focus_text(app, n);
         }
