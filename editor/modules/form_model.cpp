@@ -616,7 +616,8 @@ int32_t form_values(const FormInstance *form, Value *out)
 {
     bool pick_extras = !std::strcmp(form->kind, "input") && form->field_count == 1 &&
                        !std::strcmp(form->slots[0].type, "entity") && form->picked_valid;
-    uint64_t n = uint64_t(form->field_count) + (pick_extras ? 2 : 0);
+    bool sub_extra = pick_extras && form->subentity_valid;
+    uint64_t n = uint64_t(form->field_count) + (pick_extras ? 1 : 0) + (sub_extra ? 1 : 0);
     ValueMapEntry *e = static_cast<ValueMapEntry *>(std::calloc(n ? n : 1, sizeof(ValueMapEntry)));
     ValueMapEntry sub[2];
     std::memset(sub, 0, sizeof sub);
@@ -627,11 +628,14 @@ int32_t form_values(const FormInstance *form, Value *out)
         e[i].value = form->slots[i].value;
     }
     if (pick_extras) {
-        ValueMapEntry &p = e[form->field_count], &s = e[form->field_count + 1];
+        ValueMapEntry &p = e[form->field_count];
         p.key = const_cast<char *>("point");
         p.key_length = 5;
         p.value.kind = VALUE_POINT;
         std::memcpy(p.value.u.numbers, form->picked_point, sizeof form->picked_point);
+    }
+    if (sub_extra) {
+        ValueMapEntry &s = e[form->field_count + 1];
         sub[0].key = const_cast<char *>("kind");
         sub[0].key_length = 4;
         sub[0].value.kind = VALUE_STRING;

@@ -10,7 +10,10 @@
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
+#include "ui/shell.h"
 #include "ui/text_field.h"
+#include "view/osnap.h"
+#include "view/view_coords.h"
 #include "ui/ui_draw.h"
 #include "ui/widgets.h"
 
@@ -30,6 +33,8 @@ struct FormUiState {
     int32_t footer_h;
     uint8_t title_drag;
     int32_t drag_from_x, drag_from_y;
+    uint8_t pick_drag;        // a window drag of a selection pick
+    int32_t pick_from_x, pick_from_y, pick_to_x, pick_to_y;
 };
 FormUiState g_ui;
 
@@ -183,6 +188,25 @@ void toggle(FormInstance *f, int32_t i)
     v.kind = VALUE_BOOL;
     v.u.boolean = !(s->value.kind == VALUE_BOOL && s->value.u.boolean);
     form_set_field_value(f, i, &v, true);
+}
+
+// The pick button strip of a field: 72 pixels with a pick label, else 32.
+int32_t pick_strip(const FormFieldSlot *s)
+{
+    char label[64];
+    return localized(s->definition, "pick_label", s->language, label, sizeof label) ? 72 : 32;
+}
+
+// Copies text into out, cut before a character that would not fit whole.
+void utf8_cut(char *out, size_t size, const char *text)
+{
+    size_t n = std::strlen(text);
+    if (n >= size) {
+        n = size - 1;
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+    }
+    std::memcpy(out, text, n);
+    out[n] = 0;
 }
 
 int32_t tab_count(const FormInstance *f)
@@ -357,6 +381,134 @@ void draw_text_view(Application *app, FormInstance *f, const char *text, uint64_
     }
 }
 
+
+// The banner of a pick: the prompt, then the selection being built or the typed coordinates
+// with the field's message; a dragged window is outlined.
+void draw_pick_banner(Application *app, FormInstance *f)
+{
+    int32_t field = form_pick_field(f);
+    const FormFieldSlot *s = field >= 0 ? &f->slots[field] : nullptr;
+    char prompt[256];
+    if (!s || !localized(s->definition, "title", f->language, prompt, sizeof prompt)) {
+        const char *p = strcmp(f->language, "pt") == 0   ? "Escolha no desenho; Enter confirma; Esc retorna"
+                        : strcmp(f->language, "es") == 0 ? "Seleccione en el dibujo; Enter confirma; Esc vuelve"
+                                                         : "Pick in drawing; Enter confirms; Esc returns";
+        std::snprintf(prompt, sizeof prompt, "%s", p);
+    }
+    int32_t colour = ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9;
+    ui_rect_fill(app, 12, 68, app->window_width - 24, 32, colour);
+    ui_text(app, 22, 76, prompt, 0);
+    char line[512] = "";
+    if (s && is_type(s, "selection")) {
+        const Value *sel = &f->pick_selection;
+        uint64_t n = sel->kind == VALUE_ENTITY_REF_LIST ? sel->u.refs.count : 0;
+        int32_t used = std::snprintf(line, sizeof line,
+                                     "Click members or drag a window; Enter confirms; Shift removes | %llu selected:",
+                                     (unsigned long long)n);
+        const EntityRef *refs = static_cast<const EntityRef *>(sel->u.refs.items);
+        for (uint64_t k = 0; k < n && used >= 0 && sizeof line - size_t(used) >= 32; ++k)
+            used += std::snprintf(line + used, sizeof line - size_t(used), " #%llu", (unsigned long long)refs[k].handle);
+    } else if (s) {
+        char typed[241], message[241];
+        utf8_cut(typed, sizeof typed, g_ui.edit);
+        utf8_cut(message, sizeof message, s->message);
+        std::snprintf(line, sizeof line, "%s%s%s", typed, s->message[0] ? " / " : "", message);
+    }
+    if (line[0]) {
+        ui_rect_fill(app, 12, 102, app->window_width - 24, 26, colour);
+        ui_text(app, 22, 107, line, s && s->message[0] ? 1 : 0);
+    }
+    if (g_ui.pick_drag) {
+        int32_t x0 = g_ui.pick_from_x < g_ui.pick_to_x ? g_ui.pick_from_x : g_ui.pick_to_x;
+        int32_t y0 = g_ui.pick_from_y < g_ui.pick_to_y ? g_ui.pick_from_y : g_ui.pick_to_y;
+        int32_t dx = g_ui.pick_to_x - g_ui.pick_from_x, dy = g_ui.pick_to_y - g_ui.pick_from_y;
+        ui_rect_outline(app, x0, y0, (dx < 0 ? -dx : dx) + 1, (dy < 0 ? -dy : dy) + 1, 4);
+    }
+}
+
+// Leaves the edit buffer empty and without the keyboard focus (a pick starts or ends).
+void drop_edit(Application *app)
+{
+    g_ui.edit[0] = 0;
+    g_ui.edited = 0;
+    g_ui.loaded_field = -1;
+    if (app->ui.text_fields.focused == g_ui.edit) app->ui.text_fields.focused = nullptr;
+}
+
+void start_pick(Application *app, FormInstance *f, int32_t i)
+{
+    form_pick_start(f, i);
+    drop_edit(app);
+}
+
+// Keys while picking: Enter takes typed coordinates or ends the pick, Esc leaves it, other keys
+// edit the typed text.
+bool pick_key(Application *app, FormInstance *f, int32_t key, uint16_t mod)
+{
+    if (key == SDLK_F3 || key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9 || key == SDLK_F11) return false;
+    int32_t i = form_pick_field(f);
+    if (key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+        const FormFieldSlot *s = i >= 0 ? &f->slots[i] : nullptr;
+        if (s && g_ui.edit[0] && (is_type(s, "point") || form_type_is_numeric(s->type))) {
+            if (form_set_field_text(f, i, g_ui.edit) == KV_OK) {
+                bool submits = f->pick_state == -1;
+                f->pick_state = 0;
+                value_free(&f->pick_selection);
+                drop_edit(app);
+                if (submits) form_submit(f, true);
+            }
+        } else {
+            drop_edit(app);
+            form_pick(f, true, Vec3{0, 0, 0});
+        }
+        module_pump();
+        return true;
+    }
+    if (key == SDLK_ESCAPE) {
+        drop_edit(app);
+        form_pick_leave(f);
+        module_pump();
+        return true;
+    }
+    if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+    field_edit_key(app, key, mod);
+    return true;
+}
+
+// Presses and releases in the drawing while picking: a point or entity pick at the press, a
+// selection's click or window at the release.
+bool pick_click(Application *app, FormInstance *f, int32_t x, int32_t y, bool pressed)
+{
+    int32_t i = form_pick_field(f);
+    if (i < 0) return true;
+    bool selection = is_type(&f->slots[i], "selection");
+    if (pressed) {
+        if (!shell_in_view(app, x, y)) return true;
+        if (selection) {
+            g_ui.pick_drag = 1;
+            g_ui.pick_from_x = g_ui.pick_to_x = x;
+            g_ui.pick_from_y = g_ui.pick_to_y = y;
+            return true;
+        }
+        Vec3 p{};
+        cursor_resolve_point(&p, app, x, y);
+        form_pick(f, false, p);
+        module_pump();
+        return true;
+    }
+    if (!g_ui.pick_drag) return true;
+    g_ui.pick_drag = 0;
+    f->remove_from_selection = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    int32_t dx = x - g_ui.pick_from_x, dy = y - g_ui.pick_from_y;
+    if ((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy) < 6)
+        form_pick(f, false, screen_to_model(app, x, y));
+    else
+        form_window_select(f, x < g_ui.pick_from_x, screen_to_model(app, g_ui.pick_from_x, g_ui.pick_from_y),
+                           screen_to_model(app, x, y));
+    module_pump();
+    return true;
+}
+
 }  // namespace
 
 void form_window_draw(Application *app, FormInstance *f)
@@ -369,17 +521,7 @@ void form_window_draw(Application *app, FormInstance *f)
     }
     reset_for(app, f);
     if (f->pick_state != 0) {
-        int32_t field = f->pick_state > 0 ? f->pick_state - 1 : 0;
-        char prompt[256];
-        if (field >= f->field_count ||
-            !localized(f->slots[field].definition, "title", f->language, prompt, sizeof prompt)) {
-            const char *p = strcmp(f->language, "pt") == 0   ? "Escolha no desenho; Enter confirma; Esc retorna"
-                            : strcmp(f->language, "es") == 0 ? "Seleccione en el dibujo; Enter confirma; Esc vuelve"
-                                                             : "Pick in drawing; Enter confirms; Esc returns";
-            std::snprintf(prompt, sizeof prompt, "%s", p);
-        }
-        ui_rect_fill(app, 12, 68, app->window_width - 24, 32, ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9);
-        ui_text(app, 22, 76, prompt, 0);
+        draw_pick_banner(app, f);
         return;
     }
     sync_edit(app, f);
@@ -485,6 +627,7 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
         return key == SDLK_ESCAPE;
     }
     reset_for(app, f);
+    if (f->pick_state != 0) return pick_key(app, f, key, mod);
     sync_edit(app, f);
     bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
     const char *text = nullptr;
@@ -540,6 +683,11 @@ bool form_window_text(Application *app, FormInstance *f, const char *typed)
 {
     if (!f) return false;
     reset_for(app, f);
+    if (f->pick_state != 0) {
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        field_insert(app, g_ui.edit, sizeof g_ui.edit, typed);
+        return true;
+    }
     sync_edit(app, f);
     int32_t i = f->focused;
     if (i >= 0 && i < f->field_count && takes_text(f, &f->slots[i])) {
@@ -554,6 +702,7 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
     if (!f) return false;
     if (strcmp(f->kind, "animation") == 0) return false;
     reset_for(app, f);
+    if (f->pick_state != 0) return pick_click(app, f, x, y, pressed);
     UiRect w = g_ui.window;
     if (!pressed) {
         g_ui.title_drag = 0;
@@ -637,6 +786,9 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
                 }
                 value_free(&option);
             }
+        } else if (!s->readonly && x >= box.x + box.w - pick_strip(s) &&
+                   (is_type(s, "point") || is_type(s, "entity") || is_type(s, "selection"))) {
+            start_pick(app, f, i);
         } else if (takes_text(f, s)) {
             field_focus(app, g_ui.edit);
             field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);
@@ -648,7 +800,13 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
 
 void form_window_motion(Application *app, FormInstance *f, int32_t x, int32_t y)
 {
-    if (!f || !g_ui.title_drag || g_ui.form_id != f->form_id) return;
+    if (!f || g_ui.form_id != f->form_id) return;
+    if (g_ui.pick_drag) {
+        g_ui.pick_to_x = x;
+        g_ui.pick_to_y = y;
+        return;
+    }
+    if (!g_ui.title_drag) return;
     int32_t lx = (app->window_width - 24) / 2, ly = (app->window_height - 40) / 2;
     f->drag_x += x - g_ui.drag_from_x;
     f->drag_y += y - g_ui.drag_from_y;

@@ -138,6 +138,20 @@ const char *form_localized(const Value *text, const char *language, uint64_t *le
 void forms_release_operation(uint64_t id);
 void forms_free_all();
 
+// ---- Picking in the drawing (form_picks.cpp) ----
+
+// The field a pick fills (field 0 for pick state -1, else state - 1); -1 while not picking.
+int32_t form_pick_field(const FormInstance *form);
+// Starts picking for field i; a selection field's value seeds the selection being built.
+void form_pick_start(FormInstance *form, int32_t index);
+// A pick at a world point (commit: Enter ends the pick with what it holds); a status.
+int32_t form_pick(FormInstance *form, bool commit, Vec3 point);
+// Adds (or, with the remove flag, removes) what a window or crossing between two world corners
+// selects to the selection being built; the drawing is not changed.
+int32_t form_window_select(FormInstance *form, bool crossing, Vec3 a, Vec3 b);
+// Esc while picking: an input opened straight into picking is cancelled, others show again.
+void form_pick_leave(FormInstance *form);
+
 // ---- Form values (form_values.cpp) ----
 
 // Stores a message in the slot, translated into the slot's language when the table knows it.

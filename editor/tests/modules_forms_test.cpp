@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/document.h"
+#include "model/memory.h"
 #include "model/render_sink.h"
 #include "modules/form_window.h"
 #include "modules/module_forms.h"
@@ -149,7 +150,8 @@ struct FormsFixture : testing::Test {
         g_calls = nullptr;
         dxftest::remove_dir(dir);
     }
-    uint64_t doc_id() const { return registry_document_id(doc); }
+    Document *target = nullptr;  // the document forms are shown for (default: doc)
+    uint64_t doc_id() const { return registry_document_id(target ? target : doc); }
     // Starts the command (interactive) running body in its start callback.
     uint64_t start(std::function<int32_t(uint64_t)> body, uint32_t interactive = 1)
     {
@@ -176,7 +178,7 @@ struct FormsFixture : testing::Test {
                 return status == KV_OK ? KV_PENDING : KV_OK;
             },
             interactive);
-        if (out) *out = module_form_of_document(doc);
+        if (out) *out = module_form_of_document(target ? target : doc);
         return status;
     }
 };
@@ -744,6 +746,188 @@ TEST_F(FormsFixture, FormWindowDrawsAndAnswersKeysAndClicks)
     EXPECT_FALSE(ui.row_has_ink(300, 100, 800, 0));
     form_window_key(ui.app, f, SDLK_ESCAPE, 0);
     EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+}
+
+// Picks in the active document's view of 900 x 500 pixels at 5 pixels a unit: a LINE from
+// (10, 10) to (30, 10) and a POLYLINE (50, 20), (70, 20), (70, 40).
+struct PickScene {
+    UiFixture ui;
+    Document *d;
+    uint64_t line = 0, pline = 0;
+    PickScene()
+    {
+        d = &ui.app->active_document;
+        d->view_width = 900;
+        d->view_height = 500;
+        d->osnap_on = 0;
+        d->pan_x = d->pan_y = 0;
+        d->view_scale = 5;
+        EntityRecord l = entity_init(ENTITY_LINE, 0);
+        l.p0 = Vec3{10, 10, 0};
+        l.p1 = Vec3{30, 10, 0};
+        line = entity_list_append(&d->drawing.entities, l)->handle;
+        EntityRecord p = entity_init(ENTITY_POLYLINE, 0);
+        p.vertices = static_cast<Vertex4 *>(mem_alloc_checked(3 * sizeof(Vertex4)));
+        p.vertex_count = 3;
+        p.vertices[0] = Vertex4{50, 20, 0, 0};
+        p.vertices[1] = Vertex4{70, 20, 0, 0};
+        p.vertices[2] = Vertex4{70, 40, 0, 0};
+        pline = entity_list_append(&d->drawing.entities, p)->handle;
+    }
+    static int32_t sx(double x) { return int32_t(x * 5); }
+    static int32_t sy(double y) { return int32_t(556 - y * 5); }
+    // A press at one pixel and the release at another.
+    void drag(FormInstance *f, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        form_window_click(ui.app, f, x0, y0, true);
+        form_window_motion(ui.app, f, x1, y1);
+        form_window_click(ui.app, f, x1, y1, false);
+    }
+};
+
+uint64_t selection_count(const FormInstance *f)
+{
+    return f->pick_selection.kind == VALUE_ENTITY_REF_LIST ? f->pick_selection.u.refs.count : 0;
+}
+
+TEST_F(FormsFixture, EntityInputSubmitsAtTheFirstMatchingClick)
+{
+    PickScene scene;
+    target = scene.d;
+    // A filter of LINE: the polyline misses with the message and picking goes on.
+    Value filter_items[1] = {string_value("line")};
+    Value filter{};
+    filter.kind = VALUE_ARRAY;
+    filter.u.array.items = filter_items;
+    filter.u.array.count = 1;
+    MapBuilder only_lines;
+    only_lines.text("kind", "input").text("type", "entity").add("filter", filter);
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(only_lines.value(), &f), KV_OK);
+    ASSERT_EQ(f->pick_state, -1);
+    form_window_click(scene.ui.app, f, PickScene::sx(70) + 2, PickScene::sy(20), true);
+    EXPECT_EQ(f->pick_state, -1);
+    EXPECT_STREQ(f->slots[0].message, "Select a matching entity");
+    EXPECT_TRUE(calls.statuses.empty());
+    form_window_click(scene.ui.app, f, PickScene::sx(20), PickScene::sy(10) + 3, true);
+    ASSERT_EQ(calls.statuses.size(), 1u);
+    const Value *v = value_map_find(calls.last_result.u.map.entries, calls.last_result.u.map.count, "value");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->kind, VALUE_ENTITY_REF);
+    EXPECT_EQ(v->u.ref.handle, scene.line);
+    EXPECT_NE(value_map_find(calls.last_result.u.map.entries, calls.last_result.u.map.count, "point"), nullptr);
+    EXPECT_EQ(value_map_find(calls.last_result.u.map.entries, calls.last_result.u.map.count, "subentity"), nullptr);
+
+    // Near a polyline vertex: subentity {"vertex", 2}; away from the vertices, the segment.
+    struct Case {
+        double x, y;
+        const char *kind;
+        int64_t index;
+    };
+    const Case cases[] = {{70.2, 20.3, "vertex", 2}, {60, 20.2, "segment", 1}, {70.1, 32, "segment", 2}};
+    for (const Case &c : cases) {
+        MapBuilder m;
+        m.text("kind", "input").text("type", "entity");
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        form_window_click(scene.ui.app, f, PickScene::sx(c.x), PickScene::sy(c.y), true);
+        ASSERT_EQ(calls.statuses.back(), KV_OK) << c.kind;
+        const Value &r = calls.last_result;
+        v = value_map_find(r.u.map.entries, r.u.map.count, "value");
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->u.ref.handle, scene.pline);
+        const Value *sub = value_map_find(r.u.map.entries, r.u.map.count, "subentity");
+        ASSERT_NE(sub, nullptr) << c.kind;
+        const Value *kind = value_map_find(sub->u.map.entries, sub->u.map.count, "kind");
+        const Value *index = value_map_find(sub->u.map.entries, sub->u.map.count, "index");
+        EXPECT_EQ(std::string(kind->u.string.data, kind->u.string.length), c.kind) << c.x << "," << c.y;
+        EXPECT_EQ(index->u.integer, c.index) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(FormsFixture, SelectionPickTakesClicksWindowsAndCrossings)
+{
+    PickScene scene;
+    target = scene.d;
+    MapBuilder m;
+    m.text("kind", "input").text("type", "selection");
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    ASSERT_EQ(f->pick_state, -1);
+    int32_t lx = PickScene::sx(20), ly = PickScene::sy(10);
+    struct Step {
+        const char *what;
+        int32_t x0, y0, x1, y1;
+        bool shift;
+        uint64_t count;  // entities selected after the step
+    };
+    const Step steps[] = {
+        {"7 px on the line make a window that holds nothing", lx, ly, lx + 7, ly, false, 0},
+        {"4 px on the line pick like a click", lx, ly, lx + 4, ly, false, 1},
+        {"the line clicked again stays once", lx, ly, lx + 2, ly + 2, false, 1},
+        {"a window around the polyline", 240, 340, 360, 470, false, 2},
+        {"a window over part of the polyline adds nothing", 300, 400, 360, 470, false, 2},
+        {"a crossing from the right with Shift removes it", 360, 470, 300, 400, true, 1},
+    };
+    for (const Step &s : steps) {
+        SDL_SetModState(s.shift ? KMOD_LSHIFT : KMOD_NONE);
+        scene.drag(f, s.x0, s.y0, s.x1, s.y1);
+        EXPECT_EQ(selection_count(f), s.count) << s.what;
+    }
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(scene.d->drawing.entities.items[1].selected, 0);  // the drawing's own selection is untouched
+    scene.ui.clear(0);
+    form_window_draw(scene.ui.app, f);
+    EXPECT_TRUE(scene.ui.row_has_ink(112, 22, 600, 0));  // the selection banner
+    form_window_key(scene.ui.app, f, SDLK_RETURN, 0);
+    ASSERT_EQ(calls.statuses.size(), 1u);
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+    const Value *v = value_map_find(calls.last_result.u.map.entries, calls.last_result.u.map.count, "value");
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->kind, VALUE_ENTITY_REF_LIST);
+    ASSERT_EQ(v->u.refs.count, 1u);
+    EXPECT_EQ(static_cast<const EntityRef *>(v->u.refs.items)[0].handle, scene.line);
+}
+
+TEST_F(FormsFixture, PointFieldPicksFromItsButtonAndComesBack)
+{
+    PickScene scene;
+    target = scene.d;
+    MapBuilder at;
+    at.text("id", "at").text("type", "point").text("title", "Base");
+    std::vector<Value> fields = {at.value()};
+    MapBuilder m;
+    m.add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    ASSERT_EQ(f->pick_state, 0);
+    int32_t box[4];
+    form_window_draw(scene.ui.app, f);
+    ASSERT_TRUE(form_window_rect(0, box));
+    // The right 32 pixels start picking; Esc returns with the value unchanged.
+    form_window_click(scene.ui.app, f, box[0] + box[2] - 10, box[1] + 5, true);
+    EXPECT_EQ(f->pick_state, 1);
+    form_window_key(scene.ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_EQ(f->pick_state, 0);
+    EXPECT_EQ(f->slots[0].value.kind, VALUE_NULL);
+    EXPECT_TRUE(calls.statuses.empty());
+    // Typed coordinates and Enter fill the field; the form shows again.
+    form_window_draw(scene.ui.app, f);
+    form_window_click(scene.ui.app, f, box[0] + box[2] - 10, box[1] + 5, true);
+    ASSERT_EQ(f->pick_state, 1);
+    form_window_text(scene.ui.app, f, "3,4");
+    form_window_key(scene.ui.app, f, SDLK_RETURN, 0);
+    EXPECT_EQ(f->pick_state, 0);
+    ASSERT_EQ(f->slots[0].value.kind, VALUE_POINT);
+    EXPECT_DOUBLE_EQ(f->slots[0].value.u.numbers[0], 3);
+    EXPECT_DOUBLE_EQ(f->slots[0].value.u.numbers[1], 4);
+    // A press in the drawing takes the point under the cursor.
+    form_window_draw(scene.ui.app, f);
+    form_window_click(scene.ui.app, f, box[0] + box[2] - 10, box[1] + 5, true);
+    form_window_click(scene.ui.app, f, 500, 306, true);
+    EXPECT_EQ(f->pick_state, 0);
+    EXPECT_NEAR(f->slots[0].value.u.numbers[0], 100, 1e-9);
+    EXPECT_NEAR(f->slots[0].value.u.numbers[1], 50, 1e-9);
+    EXPECT_TRUE(calls.statuses.empty());
 }
 
 }  // namespace
