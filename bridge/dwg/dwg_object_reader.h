@@ -1,0 +1,138 @@
+// The reader of the objects section: walks the records from the header handles outward, frames
+// each one into its main, string and handle data and turns it into a template for the builder.
+#pragma once
+
+#include "document/dxf_class.h"
+#include "document/object_type.h"
+#include "document/table_entry.h"
+#include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_merged_reader.h"
+#include "dwg/dwg_section_io.h"
+#include "dwg/dwg_stream_reader.h"
+#include "io/stream.h"
+#include "io/templates/cad_block_record_template.h"
+#include "io/templates/cad_entity_template.h"
+#include "io/templates/cad_table_template.h"
+#include "io/templates/cad_template.h"
+#include "io/templates/table_entry_templates.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace ostrel::dwg {
+
+class DwgObjectReader : public DwgSectionIO {
+public:
+    // The section reader's stream is used as it is when it is an in-memory stream, else copied
+    // once; every record reader is a view of those bytes. A repeated class number fails.
+    DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
+                    std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
+                    const std::map<uint64_t, int64_t> &map, const document::DxfClassCollection &classes);
+
+    std::string SectionName() const override { return DwgSectionDefinition::AcDbObjects; }
+
+    // Reads until no queued handle is left; the templates go to the builder.
+    void Read();
+
+    // Whether the bytes from start read as UTF-16LE text: pairs with a zero second byte, at
+    // least one with a non-zero first byte, up to a pair of two zeros.
+    static bool LooksLikeUtf16Le(const uint8_t *bytes, size_t size, int64_t start);
+
+protected:
+    // ---- reading core (dwg_object_reader.cpp) ----
+    // One handle of the record's handle data, queued for reading when it is new; 0 for null.
+    uint64_t handleReference();
+    uint64_t handleReference(uint64_t referenceHandle);
+    // Frames the record at the offset and returns its type; -1 for a zero size.
+    document::ObjectType getEntityType(int64_t offset);
+    // Places the handle data (and the R2007 string data) from the RL size before R2010.
+    void updateHandleReader();
+    std::shared_ptr<io::ICadObjectTemplate> readObject(document::ObjectType type);
+    std::shared_ptr<io::ICadObjectTemplate> readUnlistedType(int16_t classNumber);
+    std::shared_ptr<io::CadTemplate> readProxyEntity();
+    std::shared_ptr<io::CadTemplate> readProxyObject();
+    std::shared_ptr<io::CadTemplate> readPlaceHolder();
+    std::shared_ptr<io::CadTemplate> readUnknownEntity(std::shared_ptr<document::DxfClass> dxfClass);
+    std::shared_ptr<io::CadTemplate> readUnknownNonGraphicalObject(std::shared_ptr<document::DxfClass> dxfClass);
+    // Control objects without a routine of their own: common data, BL count, the entries.
+    template <class TEntry>
+    std::shared_ptr<io::CadTemplate> readDocumentTable(std::shared_ptr<document::Table<TEntry>> table)
+    {
+        auto tmpl = std::make_shared<io::CadTableTemplate<TEntry>>(std::move(table));
+        readDocumentTable(*tmpl);
+        return tmpl;
+    }
+    void readDocumentTable(io::CadTemplate &tmpl);
+
+    // ---- common data (dwg_object_reader.cpp) ----
+    void readCommonData(io::CadTemplate &tmpl);
+    void readCommonEntityData(io::CadEntityTemplate &tmpl);
+    void readCommonNonEntityData(io::CadTemplate &tmpl);
+    void readEntityMode(io::CadEntityTemplate &tmpl);
+    void readReactorsAndDictionaryHandle(io::CadTemplate &tmpl);
+    void readExtendedData(io::CadTemplate &tmpl);
+    io::XDataRecords readExtendedDataRecords(int64_t endPosition);
+    // Rows 3-5 (R13-R2004) or 3' (R2007+) of the common table-entry data.
+    void readXrefDependantBit(document::TableEntry &entry);
+    // Counts and sizes read from the record are checked against what the record still holds
+    // before anything is allocated for them; a misfit fails the record.
+    void checkCount(int64_t count, int64_t bitsPerItem, const char *what) const;
+
+    // ---- symbol-table records (dwg_object_reader_tables.cpp) ----
+    // Each is called with the record framed (types 48-71 and 4/5); it reads the common data
+    // itself and returns the template without handing it to the builder.
+    std::shared_ptr<io::CadTemplate> readBlockControlObject();
+    std::shared_ptr<io::CadTemplate> readLTypeControlObject();
+    std::shared_ptr<io::CadTemplate> readBlockHeader();
+    std::shared_ptr<io::CadTemplate> readBlock();
+    std::shared_ptr<io::CadTemplate> readEndBlock();
+    std::shared_ptr<io::CadTemplate> readLayer();
+    std::shared_ptr<io::CadTemplate> readTextStyle();
+    std::shared_ptr<io::CadTemplate> readLType();
+    std::shared_ptr<io::CadTemplate> readView();
+    std::shared_ptr<io::CadTemplate> readUcs();
+    std::shared_ptr<io::CadTemplate> readVPort();
+    std::shared_ptr<io::CadTemplate> readAppId();
+    std::shared_ptr<io::CadTemplate> readDimStyle();
+    std::shared_ptr<io::CadTemplate> readViewportEntityControl();
+    std::shared_ptr<io::CadTemplate> readViewportEntityHeader();
+
+    // ---- records of later kinds (seam) ----
+    // The record routine of a fixed type or class name whose reader is not built yet: none,
+    // which the dispatch reports as not implemented.
+    std::shared_ptr<io::ICadObjectTemplate> readLaterKind(const std::string &name);
+
+    DwgDocumentBuilder &_builder;
+    std::shared_ptr<IDwgStreamReader> _reader;
+    std::deque<uint64_t> _handles;
+    std::map<uint64_t, int64_t> _map;
+    std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
+    std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
+
+    // The section's bytes, held once; the record readers are views of them.
+    std::shared_ptr<io::MemoryStream> _memoryStream;
+    std::vector<uint8_t> _sectionCopy;
+    std::shared_ptr<DwgStreamReaderBase> _crcReader;
+    // Per record: main data, string data (the main reader before R2007), handle data, and the
+    // three merged by field kind.
+    std::shared_ptr<DwgStreamReaderBase> _objectReader;
+    std::shared_ptr<IDwgStreamReader> _textReader;
+    std::shared_ptr<DwgStreamReaderBase> _handlesReader;
+    std::shared_ptr<DwgMergedReader> _mergedReaders;
+    uint32_t _size = 0;
+    int64_t _handleSectionOffset = -1;
+    int64_t _objectInitialPos = 0;
+    // Bit position where the current record's data end (its handle data included).
+    int64_t _recordEndBits = 0;
+
+private:
+    std::shared_ptr<DwgStreamReaderBase> newReader();
+    void readCommonProxyData(io::CadTemplate &tmpl, document::CadObject &proxy);
+    void queue(uint64_t handle);
+};
+
+} // namespace ostrel::dwg

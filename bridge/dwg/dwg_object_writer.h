@@ -1,0 +1,139 @@
+// The writer of the objects section: tables, the entities of every block and the objects
+// reachable from the root dictionary, each framed with its size and check value.
+#pragma once
+
+#include "document/app_id.h"
+#include "document/block_record.h"
+#include "document/cad_document.h"
+#include "document/dimension_style.h"
+#include "document/extended_data.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "document/tables.h"
+#include "document/text_style.h"
+#include "document/ucs.h"
+#include "document/view.h"
+#include "document/vport.h"
+#include "dwg/dwg_section_io.h"
+#include "dwg/dwg_stream_writer.h"
+#include "entities/block.h"
+#include "entities/entity.h"
+#include "entities/insert.h"
+#include "io/stream.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace ostrel::dwg {
+
+class DwgObjectWriter : public DwgSectionIO {
+public:
+    DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
+                    std::shared_ptr<const io::Encoding> encoding, bool writeXRecords = true, bool writeXData = true,
+                    bool writeShapes = false, bool writeDynamicParameters = false);
+
+    std::string SectionName() const override { return DwgSectionDefinition::AcDbObjects; }
+
+    // Writes the whole section.
+    void Write();
+    // Section offset of every record written, complete after Write.
+    const std::map<uint64_t, int64_t> &Map() const { return _map; }
+
+    bool WriteXRecords = true;
+    bool WriteXData = true;
+    bool WriteShapes = false;
+    bool WriteDynamicParameters = false;
+
+    // The model-space inserts by the name of their block, built on first use.
+    const std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> &InsertsByBlockName();
+
+    // MS and unsigned MC as the record frame writes them.
+    static void writeSize(io::Stream &stream, uint32_t size);
+    static void writeSizeInBits(io::Stream &stream, uint64_t bits);
+
+protected:
+    // ---- writing core (dwg_object_writer.cpp) ----
+    // The entities of the list that the version can hold, in order.
+    std::vector<std::shared_ptr<entities::Entity>> getCompatibleEntities(
+        const std::vector<std::shared_ptr<entities::Entity>> &entities);
+    bool isEntitySupported(const entities::Entity &entity);
+    // 0 inside a block or another entity, 1 paper space, 2 model space.
+    uint8_t getEntMode(const entities::Entity &entity) const;
+    void writeTable(document::CadObject &table, const std::vector<std::shared_ptr<document::TableEntry>> &entries,
+                    bool dimensionStyles);
+    void writeEntries(const std::vector<std::shared_ptr<document::TableEntry>> &entries);
+    void writeBlockEntities();
+    void writeEntity(entities::Entity &entity);
+    void writeObjects();
+    void writeObject(document::CadObject &object);
+    void enqueueValidObject(std::shared_ptr<document::CadObject> object);
+    // Whether the handle's object gets a record; references to one that does not are null.
+    bool isWritten(uint64_t handle) const;
+
+    // ---- common data (dwg_object_writer.cpp) ----
+    // False when the object cannot be framed (no type, or no class for it): nothing is written
+    // and the caller leaves the record out.
+    bool writeCommonData(const document::CadObject &object);
+    bool writeCommonEntityData(const entities::Entity &entity);
+    bool writeCommonNonEntityData(const document::CadObject &object);
+    void writeEntityMode(const entities::Entity &entity);
+    void writeReactorsAndDictionaryHandle(const document::CadObject &object);
+    void writeExtendedData(const document::ExtendedDataDictionary &data);
+    void writeXrefDependantBit(const document::TableEntry &entry);
+    // A handle reference to the object, or null when it is not written.
+    void handle(document::DwgReferenceType type, const document::CadObject *object);
+    // Closes the record and frames it into the section; a handle written twice fails.
+    void registerObject(const document::CadObject &object);
+
+    // ---- symbol-table records (dwg_object_writer_tables.cpp) ----
+    // Each writes one whole record: common data, its fields, registerObject.
+    void writeBlockControl();
+    void writeLTypeControlObject();
+    // Also fills the record's compatible entities into _blockCompatibleEntities.
+    void writeBlockHeader(document::BlockRecord &record);
+    void writeBlockBegin(entities::Block &block);
+    void writeBlockEnd(entities::BlockEnd &blockEnd);
+    void writeLayer(document::Layer &layer);
+    void writeLineType(document::LineType &lineType);
+    void writeTextStyle(document::TextStyle &style);
+    void writeAppId(document::AppId &appId);
+    void writeUCS(document::UCS &ucs);
+    void writeView(document::View &view);
+    void writeDimensionStyle(document::DimensionStyle &style);
+    void writeVPort(document::VPort &vport);
+    // Before R2004: the viewport entity control and its headers.
+    void writeVPortEntityControl();
+    void writeVPortEntityHeader(document::ViewportEntityHeader &header);
+
+    // ---- records of later kinds (seam) ----
+    // Whether the record writer of the object's kind is built; one that is not is reported and
+    // left out, and references to it are written null.
+    static bool hasRecordWriter(const document::CadObject &object);
+
+    std::shared_ptr<io::Stream> _stream;
+    document::CadDocument &_document;
+    std::shared_ptr<io::MemoryStream> _msmain;
+    std::unique_ptr<IDwgStreamWriter> _writer;
+    std::map<uint64_t, int64_t> _map;
+    std::deque<std::shared_ptr<document::CadObject>> _objects;
+    const entities::Entity *_prev = nullptr;
+    const entities::Entity *_next = nullptr;
+    std::unordered_map<const document::BlockRecord *, std::vector<std::shared_ptr<entities::Entity>>>
+        _blockCompatibleEntities;
+
+private:
+    void computeLeftOut();
+    std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> _insertsByBlockName;
+    bool _insertsBuilt = false;
+    // Handles of objects that get no record (unwritable type, skipped kind, invalid entry).
+    std::unordered_set<uint64_t> _leftOut;
+    std::unordered_set<uint64_t> _queued;
+};
+
+} // namespace ostrel::dwg
