@@ -2,10 +2,13 @@
 // rects its keys and clicks hit-test, the edit buffer of the focused field, and the footer.
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/document.h"
+#include "model/memory.h"
 #include "modules/form_window.h"
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
@@ -33,6 +36,12 @@ struct FormUiState {
     int32_t footer_h;
     uint8_t title_drag;
     int32_t drag_from_x, drag_from_y;
+    int32_t loaded_row, loaded_column;  // a grid's cell in the buffer
+    uint8_t cell_editing;     // keys edit the grid cell instead of moving between cells
+    uint8_t grid_drag;        // a drag selection over the focused grid
+    int32_t resize_field, resize_column, resize_x;  // a grid column border being dragged
+    int32_t dropdown;         // the field whose drop-down list is open, -1 none
+    UiRect dropdown_rect;
     uint8_t pick_drag;        // a window drag of a selection pick
     int32_t pick_from_x, pick_from_y, pick_to_x, pick_to_y;
 };
@@ -108,33 +117,49 @@ void reset_for(Application *app, FormInstance *f)
     std::memset(&g_ui, 0, sizeof g_ui);
     g_ui.form_id = f->form_id;
     g_ui.loaded_field = -1;
+    g_ui.resize_field = -1;
+    g_ui.dropdown = -1;
     app->ui.text_fields.focused = nullptr;
 }
 
-// Loads the focused field's display text into the edit buffer when the focus moved or the
-// module changed the value while the user had not typed.
+bool is_grid(const FormFieldSlot *s)
+{
+    return strcmp(s->type, "stringgrid") == 0;
+}
+
+// Loads the focused field's display text (a grid's focused cell) into the edit buffer when the
+// focus moved or the module changed the value while the user had not typed.
 void sync_edit(Application *app, FormInstance *f)
 {
     int32_t i = f->focused;
     if (i < 0 || i >= f->field_count) {
         g_ui.loaded_field = -1;
+        g_ui.cell_editing = 0;
         return;
     }
     const FormFieldSlot *s = &f->slots[i];
-    if (g_ui.loaded_field == i && (g_ui.edited || g_ui.loaded_revision == s->revision)) return;
-    std::snprintf(g_ui.edit, sizeof g_ui.edit, "%s", s->display);
+    bool grid = is_grid(s);
+    bool same_cell = !grid || (g_ui.loaded_row == s->grid_row && g_ui.loaded_column == s->grid_column);
+    if (g_ui.loaded_field == i && same_cell && (g_ui.edited || g_ui.loaded_revision == s->revision)) return;
+    if (grid) form_grid_cell_text(s, s->grid_row, s->grid_column, g_ui.edit, sizeof g_ui.edit);
+    else std::snprintf(g_ui.edit, sizeof g_ui.edit, "%s", s->display);
     g_ui.loaded_field = i;
+    g_ui.loaded_row = s->grid_row;
+    g_ui.loaded_column = s->grid_column;
     g_ui.loaded_revision = s->revision;
     g_ui.edited = 0;
+    g_ui.cell_editing = 0;
     if (app->ui.text_fields.focused == g_ui.edit) app->ui.text_fields.focused = nullptr;
 }
 
-// Assigns typed text of the focused field; false when the field refused it (message kept).
+// Assigns typed text of the focused field (or grid cell); false when refused (message kept).
 bool commit(FormInstance *f)
 {
     int32_t i = f->focused;
     if (!g_ui.edited || i < 0 || i >= f->field_count || g_ui.loaded_field != i) return true;
-    if (form_set_field_text(f, i, g_ui.edit) != KV_OK) return false;
+    int32_t st = is_grid(&f->slots[i]) ? form_grid_set_cell(f, i, g_ui.loaded_row, g_ui.loaded_column, g_ui.edit)
+                                       : form_set_field_text(f, i, g_ui.edit);
+    if (st != KV_OK) return false;
     g_ui.edited = 0;
     g_ui.loaded_revision = f->slots[i].revision;
     return true;
@@ -287,6 +312,404 @@ void layout(Application *app, FormInstance *f, int32_t row_h[128])
     g_ui.content = UiRect{x + 14, y + header, w - 28, h - header - footer};
 }
 
+// ---- String grids ----
+
+constexpr int32_t kGridRowHeight = 24;
+constexpr int32_t kGridNumberColumn = 36;
+
+int32_t clamp_to(int32_t v, int32_t lo, int32_t hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+bool row_buttons(const FormFieldSlot *s)
+{
+    return form_bool(s->definition, "row_buttons", false);
+}
+
+// The grid's own rect: the box less the row-button strip.
+UiRect grid_rect(const FormFieldSlot *s, UiRect box)
+{
+    if (row_buttons(s)) box.h -= 44;
+    return box;
+}
+
+int32_t grid_visible_rows(const FormFieldSlot *s, UiRect box)
+{
+    int32_t v = ((row_buttons(s) ? box.h - 68 : box.h - 24)) / kGridRowHeight;
+    return v < 1 ? 1 : v;
+}
+
+int32_t column_width(const FormFieldSlot *s, int32_t c)
+{
+    return c >= 0 && c < kGridMaxColumns ? s->column_widths[c] : 130;
+}
+
+// Whether the focused cell takes typed text.
+bool cell_takes_text(const FormInstance *f, const FormFieldSlot *s)
+{
+    return !s->readonly && form_field_enabled(f, s) && s->grid_row >= 0 && s->grid_row < form_grid_rows(s) &&
+           s->grid_column >= 0 && s->grid_column < form_grid_columns(s) && !form_grid_column_readonly(s, s->grid_column);
+}
+
+// Focuses a cell of a grid: the pending edit commits first; false when it was refused.
+bool grid_focus_cell(Application *app, FormInstance *f, int32_t i, int32_t row, int32_t column)
+{
+    if (!commit(f)) return false;
+    FormFieldSlot *s = &f->slots[i];
+    f->focused = i;
+    s->grid_row = row;
+    s->grid_column = column;
+    g_ui.loaded_field = -1;
+    app->ui.text_fields.focused = nullptr;
+    sync_edit(app, f);
+    return true;
+}
+
+void grid_scroll_to_focus(Application *app, FormInstance *f, int32_t i)
+{
+    FormFieldSlot *s = &f->slots[i];
+    UiRect box = g_ui.boxes[i];
+    int32_t visible = grid_visible_rows(s, box);
+    if (s->grid_row < s->scroll) s->scroll = s->grid_row;
+    if (s->grid_row > s->scroll + visible - 1) s->scroll = s->grid_row - visible + 1;
+    if (s->scroll < 0) s->scroll = 0;
+    if (s->grid_column < s->first_column) s->first_column = s->grid_column;
+    int32_t span = kGridNumberColumn;
+    for (int32_t c = s->first_column; c <= s->grid_column; ++c) span += column_width(s, c);
+    if (span > box.w) s->first_column = s->grid_column;
+    grid_focus_cell(app, f, i, s->grid_row, s->grid_column);
+    g_ui.cell_editing = 0;
+}
+
+// The column under x: the first whose right border lies beyond x, else the last.
+int32_t grid_column_at(const FormFieldSlot *s, UiRect g, int32_t x)
+{
+    int32_t columns = form_grid_columns(s), cx = g.x + kGridNumberColumn;
+    for (int32_t c = s->first_column; c < columns; ++c) {
+        cx += column_width(s, c);
+        if (cx > x) return c;
+    }
+    return columns - 1;
+}
+
+// Copies text to the clipboard.
+void clipboard_set(const char *text)
+{
+    if (text) SDL_SetClipboardText(text);
+}
+
+void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
+{
+    FormFieldSlot *s = &f->slots[i];
+    UiRect g = grid_rect(s, box);
+    if (row_buttons(s)) {
+        ui_rect_fill(app, box.x - 2, g.y + g.h + 3, box.w + 4, 41, ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9);
+        ui_button(app, box.x, box.y + box.h - 28, 100, "Add");
+        ui_button(app, box.x + 110, box.y + box.h - 28, 100, "Remove");
+    }
+    ui_panel(app, g.x, g.y, g.w, g.h, false);
+    ui_rect_fill(app, g.x + 2, g.y + 2, g.w - 4, g.h - 4, 7);
+    int32_t rows = form_grid_rows(s), columns = form_grid_columns(s);
+    int32_t visible = (g.h - kGridRowHeight) / kGridRowHeight;
+    if (visible < 1) visible = 1;
+    int32_t area_w = g.w;
+    if (visible < rows) {
+        area_w -= 20;
+        ui_scrollbar(app, g.x + g.w - 18, g.y + kGridRowHeight, 16, g.h - kGridRowHeight - 2, &s->scroll, rows, visible);
+    }
+    int32_t right = g.x + area_w;
+    bool focused = f->focused == i;
+    int32_t r0 = s->anchor_row < s->grid_row ? s->anchor_row : s->grid_row;
+    int32_t r1 = s->anchor_row < s->grid_row ? s->grid_row : s->anchor_row;
+    int32_t c0 = s->anchor_column < s->grid_column ? s->anchor_column : s->grid_column;
+    int32_t c1 = s->anchor_column < s->grid_column ? s->grid_column : s->anchor_column;
+    int32_t line = ui_theme(app) >= 2 ? 0x1555555 : 8;
+    char text[kFormTextSize];
+    for (int32_t c = s->first_column, cx = g.x + kGridNumberColumn; c < columns && cx < right; cx += column_width(s, c), ++c) {
+        int32_t w = column_width(s, c);
+        if (cx + w > right) w = right - cx;
+        char title[128];
+        const Value *columns_value = form_key(s->definition, "columns");
+        if (!localized(&columns_value->u.array.items[c], "title", s->language, title, sizeof title)) title[0] = 0;
+        char shown[128];
+        utf8_cut(shown, size_t(clamp_to((w - 8) / 8, 0, 127)) + 1, title);
+        ui_panel(app, cx, g.y + 1, w, 23, true);
+        ui_text(app, cx + 4, g.y + 5, shown, 0);
+        bool right_align = false;
+        char align[16];
+        if (localized(&columns_value->u.array.items[c], "align", "en", align, sizeof align)) right_align = !strcmp(align, "right");
+        for (int32_t r = s->scroll, ry = g.y + kGridRowHeight; r < rows && ry + kGridRowHeight <= g.y + g.h; ++r, ry += kGridRowHeight) {
+            bool selected = focused && r >= r0 && r <= r1 && c >= c0 && c <= c1;
+            if (selected) ui_rect_fill(app, cx, ry, w, kGridRowHeight, 5);
+            ui_rect_outline(app, cx, ry, w, kGridRowHeight, line);
+            if (focused && g_ui.loaded_field == i && r == s->grid_row && c == s->grid_column && g_ui.cell_editing) {
+                bool had = app->ui.text_fields.focused == g_ui.edit;
+                ui_text_field(app, cx + 4, ry + 3, w - 8, 18, g_ui.edit, true, 0);
+                if (!had) app->ui.text_fields.focused = g_ui.edit;
+                continue;
+            }
+            form_grid_cell_text(s, r, c, text, sizeof text);
+            int32_t fit = (w - 6) / 8;
+            char cut[kFormTextSize];
+            utf8_cut(cut, size_t(clamp_to(fit, 0, int32_t(sizeof cut) - 1)) + 1, text);
+            const Value *cell = form_grid_cell(s, r, c);
+            bool number = cell && (cell->kind == VALUE_INT || cell->kind == VALUE_REAL);
+            int32_t tx = right_align || number ? cx + w - 8 * int32_t(utf8_length(cut)) - 6 : cx + 4;
+            ui_text(app, tx, ry + 4, cut, selected ? 7 : 0);
+        }
+    }
+    for (int32_t r = s->scroll, ry = g.y + kGridRowHeight; r < rows && ry + kGridRowHeight <= g.y + g.h; ++r, ry += kGridRowHeight) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%d", r + 1);
+        ui_text(app, g.x + 3, ry + 4, number, 0);
+    }
+}
+
+// Keys of a focused grid; true when taken.
+bool grid_key(Application *app, FormInstance *f, int32_t i, int32_t key, uint16_t mod)
+{
+    FormFieldSlot *s = &f->slots[i];
+    bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
+    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    int32_t rows = form_grid_rows(s), columns = form_grid_columns(s);
+    if (g_ui.cell_editing) {
+        if (key == SDLK_ESCAPE) {
+            g_ui.edited = 0;
+            g_ui.loaded_field = -1;
+            sync_edit(app, f);
+            return true;
+        }
+        if (enter) {
+            if (commit(f)) g_ui.cell_editing = 0;
+            return true;
+        }
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        char before[kFormTextSize];
+        std::memcpy(before, g_ui.edit, sizeof before);
+        field_edit_key(app, key, mod);
+        if (std::memcmp(before, g_ui.edit, sizeof before) != 0) g_ui.edited = 1;
+        return true;
+    }
+    if (ctrl && key == 'a') {
+        s->anchor_row = 0;
+        s->anchor_column = 0;
+        s->grid_row = rows ? rows - 1 : 0;
+        s->grid_column = columns ? columns - 1 : 0;
+        return true;
+    }
+    if (ctrl && key == 'c') {
+        char *text = form_grid_copy_text(s);
+        clipboard_set(text);
+        std::free(text);
+        return true;
+    }
+    if (ctrl && key == 'v') {
+        if (!s->readonly && SDL_HasClipboardText()) {
+            char *clip = SDL_GetClipboardText();
+            if (clip && commit(f)) form_grid_paste(f, i, s->grid_row, s->grid_column, clip);
+            SDL_free(clip);
+            grid_focus_cell(app, f, i, s->grid_row, s->grid_column);
+        }
+        return true;
+    }
+    bool insert = key == SDLK_INSERT, remove = ctrl && (key == SDLK_BACKSPACE || key == SDLK_DELETE);
+    if (insert || remove) {
+        int32_t at = insert && s->grid_row > rows ? rows : s->grid_row;
+        if (commit(f) && form_grid_row_insert_delete(f, i, at, insert) == KV_OK) {
+            rows = form_grid_rows(s);
+            s->grid_row = clamp_to(s->grid_row, 0, rows ? rows - 1 : 0);
+            s->anchor_row = s->grid_row;
+            grid_scroll_to_focus(app, f, i);
+            form_field_event(f, s->id);
+        }
+        return true;
+    }
+    if (key == SDLK_F2) {
+        if (cell_takes_text(f, s)) {
+            g_ui.cell_editing = 1;
+            field_focus(app, g_ui.edit);
+        }
+        return true;
+    }
+    int32_t row = s->grid_row, column = s->grid_column;
+    switch (key) {
+    case SDLK_UP: --row; break;
+    case SDLK_DOWN: ++row; break;
+    case SDLK_PAGEUP: row -= 8; break;
+    case SDLK_PAGEDOWN: row += 8; break;
+    case SDLK_LEFT: --column; break;
+    case SDLK_RIGHT: ++column; break;
+    case SDLK_HOME: column = 0; break;
+    case SDLK_END: column = columns - 1; break;
+    case SDLK_TAB:
+        if (shift) {
+            if (--column < 0) column = columns - 1, --row;
+        } else if (++column >= columns) {
+            column = 0, ++row;
+        }
+        break;
+    default:
+        if (!enter) return false;
+        ++row;
+    }
+    s->grid_row = clamp_to(row, 0, rows ? rows - 1 : 0);
+    s->grid_column = clamp_to(column, 0, columns ? columns - 1 : 0);
+    if (!shift || key == SDLK_TAB) {
+        s->anchor_row = s->grid_row;
+        s->anchor_column = s->grid_column;
+    }
+    grid_scroll_to_focus(app, f, i);
+    return true;
+}
+
+// A press inside a grid's box (the field is focused already).
+void grid_press(Application *app, FormInstance *f, int32_t i, int32_t x, int32_t y, int32_t clicks)
+{
+    FormFieldSlot *s = &f->slots[i];
+    UiRect box = g_ui.boxes[i], g = grid_rect(s, box);
+    bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+    int32_t rows = form_grid_rows(s), columns = form_grid_columns(s);
+    if (columns == 0) return;
+    if (row_buttons(s) && y >= g.y + g.h) {
+        if (y < box.y + box.h - 28) return;
+        int32_t dx = x - box.x;
+        if (dx > 209 || !commit(f)) return;
+        bool add = dx <= 99;
+        if (form_grid_row_insert_delete(f, i, add ? rows : s->grid_row, add) != KV_OK) return;
+        rows = form_grid_rows(s);
+        s->grid_row = add ? rows - 1 : clamp_to(s->grid_row, 0, rows ? rows - 1 : 0);
+        s->anchor_row = s->grid_row;
+        g_ui.dropdown = -1;
+        grid_scroll_to_focus(app, f, i);
+        form_field_event(f, s->id);
+        return;
+    }
+    int32_t column = grid_column_at(s, g, x);
+    if (y > g.y + 23) {
+        int32_t row = (y - g.y - kGridRowHeight) / kGridRowHeight + s->scroll;
+        if (row >= rows) return;
+        s->grid_row = row;
+        s->grid_column = column;
+        if (!shift) {
+            s->anchor_row = row;
+            s->anchor_column = column;
+        }
+        if (x - g.x < kGridNumberColumn) {
+            s->anchor_column = 0;
+            s->grid_column = columns - 1;
+        }
+        if (!grid_focus_cell(app, f, i, s->grid_row, s->grid_column)) return;
+        if (clicks > 1 && cell_takes_text(f, s)) {
+            g_ui.cell_editing = 1;
+            field_focus(app, g_ui.edit);
+        }
+        g_ui.grid_drag = 1;
+        form_field_event(f, s->id);
+        return;
+    }
+    int32_t border = g.x + kGridNumberColumn;
+    for (int32_t c = s->first_column; c < columns; ++c) {
+        border += column_width(s, c);
+        if (x >= border - 4 && x <= border + 4) {
+            g_ui.resize_field = i;
+            g_ui.resize_column = c;
+            g_ui.resize_x = x;
+            return;
+        }
+    }
+    if (clicks > 1) {
+        if (commit(f)) form_grid_sort(f, i, column);
+        g_ui.dropdown = -1;
+        g_ui.loaded_field = -1;
+        return;
+    }
+    s->anchor_column = s->grid_column = column;
+    s->anchor_row = 0;
+    s->grid_row = rows ? rows - 1 : 0;
+    grid_focus_cell(app, f, i, s->grid_row, s->grid_column);
+}
+
+// Motion with the button held over a grid: a column resize or a drag selection.
+bool grid_motion(FormInstance *f, int32_t x, int32_t y)
+{
+    if (g_ui.resize_field >= 0 && g_ui.resize_field < f->field_count) {
+        FormFieldSlot *s = &f->slots[g_ui.resize_field];
+        int32_t c = g_ui.resize_column;
+        if (c >= 0 && c < kGridMaxColumns) s->column_widths[c] = clamp_to(s->column_widths[c] + x - g_ui.resize_x, 48, 600);
+        g_ui.resize_x = x;
+        return true;
+    }
+    if (!g_ui.grid_drag || f->focused < 0 || f->focused >= f->field_count || !is_grid(&f->slots[f->focused])) return false;
+    FormFieldSlot *s = &f->slots[f->focused];
+    UiRect g = grid_rect(s, g_ui.boxes[f->focused]);
+    int32_t rows = form_grid_rows(s);
+    s->grid_row = clamp_to((y - g.y - kGridRowHeight) / kGridRowHeight + s->scroll, 0, rows ? rows - 1 : 0);
+    s->grid_column = grid_column_at(s, g, x);
+    return true;
+}
+
+// ---- Radio choices and drop-down lists ----
+
+void draw_radio(Application *app, FormInstance *f, int32_t i, UiRect box)
+{
+    FormFieldSlot *s = &f->slots[i];
+    bool enabled = form_field_enabled(f, s);
+    int32_t n = form_list_table_count(f, s);
+    if (n <= 0) return;
+    int32_t ow = box.w / n;
+    int32_t ink = enabled ? 0 : 8;
+    for (int32_t k = 0; k < n; ++k) {
+        Value option{};
+        char label[128] = "";
+        if (!form_list_option(&option, f, s, k, label)) continue;
+        bool selected = form_option_selected(s, &option);
+        value_free(&option);
+        int32_t ox = box.x + k * ow, cx = ox + 9, cy = box.y + 13;
+        ui_disc(app, cx, cy, 7, ui_theme(app) >= 2 ? 0x1242424 : 0x1FFFFFF);
+        // The outline: the upper half light, the lower half dark.
+        for (int32_t a = 0; a < 32; ++a) {
+            double t0 = a * 6.283185307179586 / 32, t1 = (a + 1) * 6.283185307179586 / 32;
+            int32_t x0 = cx + int32_t(std::lround(7 * std::cos(t0))), y0 = cy - int32_t(std::lround(7 * std::sin(t0)));
+            int32_t x1 = cx + int32_t(std::lround(7 * std::cos(t1))), y1 = cy - int32_t(std::lround(7 * std::sin(t1)));
+            ui_rect_fill(app, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, (x0 < x1 ? x1 - x0 : x0 - x1) + 1,
+                         (y0 < y1 ? y1 - y0 : y0 - y1) + 1, a < 16 ? 7 : 8);
+        }
+        if (selected) ui_disc(app, cx, cy, 3, ink == 0 ? 0x1000000 : 0x1808080);
+        char shown[160];
+        utf8_cut(shown, size_t(clamp_to((ow - 22) / 8, 0, 159)) + 1, label);
+        ui_text(app, ox + 21, box.y + 6, shown, ink);
+        hot_rect_register(app, ox, box.y, ow, 26);
+    }
+}
+
+void choose_option(Application *app, FormInstance *f, int32_t i, int32_t k);
+
+void draw_dropdown(Application *app, FormInstance *f)
+{
+    int32_t i = g_ui.dropdown;
+    if (i < 0 || i >= f->field_count) return;
+    FormFieldSlot *s = &f->slots[i];
+    UiRect box = g_ui.boxes[i];
+    int32_t n = form_list_table_count(f, s);
+    int32_t rows = n < 8 ? n : 8;
+    if (rows <= 0) return;
+    int32_t h = rows * 24, y = box.y + box.h;
+    if (y + h >= g_ui.window.y + g_ui.window.h - 43) y = box.y - h;
+    g_ui.dropdown_rect = UiRect{box.x, y, box.w, h};
+    ui_rect_fill(app, box.x, y, box.w, h, 7);
+    ui_rect_outline(app, box.x, y, box.w, h, 4);
+    for (int32_t k = 0; k < rows && s->scroll + k < n; ++k) {
+        Value option{};
+        char label[128] = "";
+        if (!form_list_option(&option, f, s, s->scroll + k, label)) continue;
+        value_free(&option);
+        char shown[160];
+        utf8_cut(shown, size_t(clamp_to((box.w - 10) / 8, 0, 159)) + 1, label);
+        ui_text(app, box.x + 5, y + k * 24 + 5, shown, 0);
+    }
+}
+
 void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
 {
     FormFieldSlot *s = &f->slots[i];
@@ -337,7 +760,11 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
             std::snprintf(title, sizeof title, "%s", s->id);
         ui_checkbox(app, box.x, box.y, inline_box ? box.w : 26, 26, title,
                     s->value.kind == VALUE_BOOL && s->value.u.boolean);
-    } else if (is_type(s, "list") || is_type(s, "stringgrid") || is_type(s, "tile") || form_is_radio_choice(s)) {
+    } else if (is_type(s, "stringgrid")) {
+        draw_grid(app, f, i, box);
+    } else if (form_is_radio_choice(s)) {
+        draw_radio(app, f, i, box);
+    } else if (is_type(s, "list") || is_type(s, "tile")) {
         // Drawn as their options or cells: one per row of 22 pixels.
         ui_panel(app, box.x, box.y, box.w, box.h, false);
         ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
@@ -509,6 +936,44 @@ bool pick_click(Application *app, FormInstance *f, int32_t x, int32_t y, bool pr
     return true;
 }
 
+// Chooses option k of a list-like field: a multiple list toggles it in the chosen set.
+void choose_option(Application *app, FormInstance *f, int32_t i, int32_t k)
+{
+    FormFieldSlot *s = &f->slots[i];
+    Value option{};
+    char label[128];
+    if (!form_list_option(&option, f, s, k, label)) return;
+    if (is_type(s, "list") && form_bool(s->definition, "multiple", false)) {
+        uint64_t n = s->value.kind == VALUE_ARRAY ? s->value.u.array.count : 0;
+        Value next{};
+        next.kind = VALUE_ARRAY;
+        next.u.array.items = static_cast<Value *>(std::calloc(n + 1, sizeof(Value)));
+        if (!next.u.array.items) {
+            value_free(&option);
+            return;
+        }
+        uint64_t m = 0;
+        bool found = false;
+        for (uint64_t j = 0; j < n; ++j) {
+            if (same_string(&s->value.u.array.items[j], &option)) {
+                found = true;
+                continue;
+            }
+            next.u.array.items[m++] = s->value.u.array.items[j];
+        }
+        if (!found) next.u.array.items[m++] = option;
+        next.u.array.count = m;
+        form_set_field_value(f, i, &next, true);
+        std::free(next.u.array.items);
+    } else {
+        form_set_field_value(f, i, &option, true);
+    }
+    value_free(&option);
+    s->scroll = is_type(s, "list") ? s->scroll : k;
+    g_ui.loaded_field = -1;
+    if (app->ui.text_fields.focused == g_ui.edit) app->ui.text_fields.focused = nullptr;
+}
+
 }  // namespace
 
 void form_window_draw(Application *app, FormInstance *f)
@@ -617,6 +1082,7 @@ void form_window_draw(Application *app, FormInstance *f)
     if (!localized(&f->definition, "cancel_label", f->language, cancel_label, sizeof cancel_label))
         std::snprintf(cancel_label, sizeof cancel_label, "%s", t.cancel);
     ui_button(app, right - 112, bottom - 38, 96, cancel_label);
+    draw_dropdown(app, f);
 }
 
 bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mod)
@@ -641,6 +1107,20 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
     int32_t i = f->focused;
     FormFieldSlot *s = i >= 0 && i < f->field_count ? &f->slots[i] : nullptr;
     bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    if (s && is_grid(s) && grid_key(app, f, i, key, mod)) return true;
+    if (s && form_is_radio_choice(s) && (key == SDLK_LEFT || key == SDLK_RIGHT) && !s->readonly &&
+        form_field_enabled(f, s)) {
+        int32_t n = form_list_table_count(f, s), at = 0;
+        for (int32_t k = 0; k < n; ++k) {
+            Value option{};
+            char label[128];
+            if (!form_list_option(&option, f, s, k, label)) continue;
+            if (form_option_selected(s, &option)) at = k;
+            value_free(&option);
+        }
+        if (n > 0) choose_option(app, f, i, ((at + (key == SDLK_RIGHT ? 1 : -1)) % n + n) % n);
+        return true;
+    }
     if (key == SDLK_ESCAPE) {
         cancel(f);
     } else if (key == SDLK_TAB) {
@@ -690,6 +1170,17 @@ bool form_window_text(Application *app, FormInstance *f, const char *typed)
     }
     sync_edit(app, f);
     int32_t i = f->focused;
+    if (i >= 0 && i < f->field_count && is_grid(&f->slots[i])) {
+        if (!g_ui.cell_editing) {
+            if (!cell_takes_text(f, &f->slots[i])) return true;
+            g_ui.cell_editing = 1;
+            g_ui.edit[0] = 0;
+            field_focus(app, g_ui.edit);
+        }
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        if (field_insert(app, g_ui.edit, sizeof g_ui.edit, typed)) g_ui.edited = 1;
+        return true;
+    }
     if (i >= 0 && i < f->field_count && takes_text(f, &f->slots[i])) {
         if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
         if (field_insert(app, g_ui.edit, sizeof g_ui.edit, typed)) g_ui.edited = 1;
@@ -706,7 +1197,18 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
     UiRect w = g_ui.window;
     if (!pressed) {
         g_ui.title_drag = 0;
+        g_ui.grid_drag = 0;
+        g_ui.resize_field = -1;
         return true;
+    }
+    if (g_ui.dropdown >= 0) {
+        int32_t i = g_ui.dropdown;
+        g_ui.dropdown = -1;
+        if (i < f->field_count && rect_has(g_ui.dropdown_rect, x, y)) {
+            int32_t k = f->slots[i].scroll + (y - g_ui.dropdown_rect.y) / 24;
+            if (k < form_list_table_count(f, &f->slots[i])) choose_option(app, f, i, k);
+            return true;
+        }
     }
     if (!rect_has(w, x, y)) return true;  // the form is modal
     int32_t right = w.x + w.w, bottom = w.y + w.h;
@@ -757,35 +1259,21 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
             module_pump();
         } else if (is_type(s, "checkbox")) {
             toggle(f, i);
-        } else if (!s->readonly && (is_type(s, "list") || form_is_radio_choice(s))) {
-            int32_t k = s->scroll + (y - box.y - 2) / 22;
-            Value option{};
-            char label[128];
-            if (k < form_list_table_count(f, s) && form_list_option(&option, f, s, k, label)) {
-                if (is_type(s, "list") && form_bool(s->definition, "multiple", false) && s->value.kind == VALUE_ARRAY) {
-                    // Toggle the option in the chosen set.
-                    Value next{};
-                    next.kind = VALUE_ARRAY;
-                    uint64_t n = s->value.u.array.count;
-                    next.u.array.items = new Value[n + 1];
-                    uint64_t m = 0;
-                    bool found = false;
-                    for (uint64_t j = 0; j < n; ++j) {
-                        if (same_string(&s->value.u.array.items[j], &option)) {
-                            found = true;
-                            continue;
-                        }
-                        next.u.array.items[m++] = s->value.u.array.items[j];
-                    }
-                    if (!found) next.u.array.items[m++] = option;
-                    next.u.array.count = m;
-                    form_set_field_value(f, i, &next, true);
-                    delete[] next.u.array.items;
-                } else {
-                    form_set_field_value(f, i, &option, true);
-                }
-                value_free(&option);
+        } else if (is_grid(s)) {
+            grid_press(app, f, i, x, y, app->ui.last_clicks);
+        } else if (!s->readonly && form_is_radio_choice(s)) {
+            int32_t n = form_list_table_count(f, s);
+            if (n > 0 && box.w / n > 0) {
+                int32_t k = (x - box.x) / (box.w / n);
+                if (k < n) choose_option(app, f, i, k);
             }
+        } else if (!s->readonly && is_type(s, "list")) {
+            int32_t k = s->scroll + (y - box.y - 2) / 22;
+            if (k < form_list_table_count(f, s)) choose_option(app, f, i, k);
+        } else if (!s->readonly && x >= box.x + box.w - 32 && form_list_table_count(f, s) > 0 &&
+                   !(is_type(s, "point") || is_type(s, "entity") || is_type(s, "selection") || is_type(s, "file") ||
+                     is_type(s, "folder"))) {
+            g_ui.dropdown = i;
         } else if (!s->readonly && x >= box.x + box.w - pick_strip(s) &&
                    (is_type(s, "point") || is_type(s, "entity") || is_type(s, "selection"))) {
             start_pick(app, f, i);
@@ -806,6 +1294,7 @@ void form_window_motion(Application *app, FormInstance *f, int32_t x, int32_t y)
         g_ui.pick_to_y = y;
         return;
     }
+    if (grid_motion(f, x, y)) return;
     if (!g_ui.title_drag) return;
     int32_t lx = (app->window_width - 24) / 2, ly = (app->window_height - 40) / 2;
     f->drag_x += x - g_ui.drag_from_x;
@@ -814,6 +1303,45 @@ void form_window_motion(Application *app, FormInstance *f, int32_t x, int32_t y)
     f->drag_y = f->drag_y < -ly ? -ly : f->drag_y > ly ? ly : f->drag_y;
     g_ui.drag_from_x = x;
     g_ui.drag_from_y = y;
+}
+
+bool form_window_wheel(Application *app, FormInstance *f, int32_t x, int32_t y, int32_t notches)
+{
+    if (!f || strcmp(f->kind, "animation") == 0 || f->pick_state != 0) return false;
+    reset_for(app, f);
+    if (!f->wheel_scroll || notches == 0) return true;
+    if (g_ui.dropdown >= 0 && g_ui.dropdown < f->field_count) {
+        FormFieldSlot *s = &f->slots[g_ui.dropdown];
+        int32_t n = form_list_table_count(f, s);
+        s->scroll = clamp_to(s->scroll - notches, 0, n > 0 ? n - 1 : 0);
+        return true;
+    }
+    for (int32_t i = 0; i < f->field_count; ++i) {
+        FormFieldSlot *s = &f->slots[i];
+        UiRect box = g_ui.boxes[i];
+        if (is_footer(s) || !on_active_tab(f, s) || !rect_has(box, x, y) || !rect_has(g_ui.content, x, y)) continue;
+        if (is_type(s, "list")) {
+            int32_t n = form_list_table_count(f, s);
+            s->scroll = clamp_to(s->scroll - notches, 0, n > 0 ? n - 1 : 0);
+            return true;
+        }
+        if (is_type(s, "multiline")) {
+            s->scroll = s->scroll - 3 * notches < 0 ? 0 : s->scroll - 3 * notches;
+            return true;
+        }
+        if (is_grid(s)) {
+            if (SDL_GetModState() & KMOD_SHIFT) {
+                int32_t columns = form_grid_columns(s);
+                s->first_column = clamp_to(s->first_column - notches, 0, columns > 0 ? columns - 1 : 0);
+            } else {
+                int32_t most = form_grid_rows(s) - grid_visible_rows(s, box);
+                s->scroll = clamp_to(s->scroll - 3 * notches, 0, most > 0 ? most : 0);
+            }
+            return true;
+        }
+    }
+    f->report_scroll = f->report_scroll - 3 * notches < 0 ? 0 : f->report_scroll - 3 * notches;
+    return true;
 }
 
 const char *form_window_edit_buffer()

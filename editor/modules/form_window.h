@@ -16,6 +16,8 @@ bool form_window_text(Application *app, FormInstance *form, const char *text);
 bool form_window_click(Application *app, FormInstance *form, int32_t x, int32_t y, bool pressed);
 // Mouse motion with the button held: moves a dragged window.
 void form_window_motion(Application *app, FormInstance *form, int32_t x, int32_t y);
+// Wheel notches (up positive) at a window point; false leaves them to the view (picks, animations).
+bool form_window_wheel(Application *app, FormInstance *form, int32_t x, int32_t y, int32_t notches);
 // The focused field's edit buffer.
 const char *form_window_edit_buffer();
 // The window rect and a field's box as laid out by the last frame (x, y, w, h); false when none.

@@ -152,6 +152,29 @@ int32_t form_window_select(FormInstance *form, bool crossing, Vec3 a, Vec3 b);
 // Esc while picking: an input opened straight into picking is cancelled, others show again.
 void form_pick_leave(FormInstance *form);
 
+// ---- String grids (form_grid.cpp) ----
+
+int32_t form_grid_columns(const FormFieldSlot *slot);
+int32_t form_grid_rows(const FormFieldSlot *slot);
+bool form_grid_column_readonly(const FormFieldSlot *slot, int32_t column);
+// The text of a cell value: "true"/"false", "%lld", "%.*f" with the precision, a string as is.
+void value_format_cell(const Value *cell, int32_t precision, char *out, size_t size);
+// The cell, or null outside the grid.
+const Value *form_grid_cell(const FormFieldSlot *slot, int32_t row, int32_t column);
+// The cell's text in out (empty outside the grid); false outside the grid.
+bool form_grid_cell_text(const FormFieldSlot *slot, int32_t row, int32_t column, char *out, size_t size);
+// Typed text into one cell, parsed and checked by its column, with a change event.
+int32_t form_grid_set_cell(FormInstance *form, int32_t field, int32_t row, int32_t column, const char *text);
+// Tab- and line-separated text from a cell on; the whole paste or nothing, with a change event.
+int32_t form_grid_paste(FormInstance *form, int32_t field, int32_t row, int32_t column, const char *text);
+// Inserts a row of column defaults at a position, or deletes the row there.
+int32_t form_grid_row_insert_delete(FormInstance *form, int32_t field, int32_t position, bool insert);
+// Sorts the rows by a column (stable, numbers numerically, texts byte by byte).
+void form_grid_sort(FormInstance *form, int32_t field, int32_t column);
+// The selection rectangle's cell texts, tabs between cells and line feeds between rows (malloc'd;
+// null for an empty grid or past 16 MiB).
+char *form_grid_copy_text(const FormFieldSlot *slot);
+
 // ---- Form values (form_values.cpp) ----
 
 // Stores a message in the slot, translated into the slot's language when the table knows it.

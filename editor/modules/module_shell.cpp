@@ -133,11 +133,17 @@ void motion(Application *app, int32_t x, int32_t y)
     if (FormInstance *f = module_form_of_document(&app->active_document)) form_window_motion(app, f, x, y);
 }
 
+bool wheel(Application *app, int32_t x, int32_t y, int32_t notches)
+{
+    FormInstance *f = module_form_of_document(&app->active_document);
+    return f && form_window_wheel(app, f, x, y, notches);
+}
+
 }  // namespace
 
 void module_shell_install()
 {
-    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion};
+    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel};
     ui_available_set_callback(has_keyboard, nullptr);
     forms_set_drawn(true);
 }

@@ -931,3 +931,155 @@ TEST_F(FormsFixture, PointFieldPicksFromItsButtonAndComesBack)
 }
 
 }  // namespace
+
+namespace {
+
+Value int_value(int64_t n)
+{
+    Value v{};
+    value_set_int(&v, n);
+    return v;
+}
+
+// A grid of a number column, a text column and a read-only text column, rows 10 b x, 9 B y, 100 a z.
+struct GridDefinition {
+    MapBuilder number, name, id, field, form;
+    std::vector<Value> columns, rows, fields;
+    std::vector<std::vector<Value>> cells;
+    GridDefinition()
+    {
+        number.text("title", "N").text("type", "number");
+        name.text("title", "Name");
+        id.text("title", "Id").boolean("readonly", true);
+        columns = {number.value(), name.value(), id.value()};
+        cells = {{int_value(10), string_value("b"), string_value("x")},
+                 {int_value(9), string_value("B"), string_value("y")},
+                 {int_value(100), string_value("a"), string_value("z")}};
+        for (auto &row : cells) rows.push_back(array_of(row));
+        field.text("id", "g").text("type", "stringgrid").add("columns", array_of(columns)).add("value", array_of(rows));
+        field.boolean("allow_insert", true).boolean("allow_delete", true).number("height", 220);
+        fields = {field.value()};
+        form.add("fields", array_of(fields)).boolean("notify_changes", true);
+    }
+};
+
+std::string column_texts(const FormFieldSlot *s, int32_t column)
+{
+    std::string out;
+    char cell[64];
+    for (int32_t r = 0; r < form_grid_rows(s); ++r) {
+        form_grid_cell_text(s, r, column, cell, sizeof cell);
+        if (r) out += ',';
+        out += cell;
+    }
+    return out;
+}
+
+TEST_F(FormsFixture, StringGridPastesAndRefusesOutsideItsBounds)
+{
+    GridDefinition g;
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(g.form.value(), &f), KV_OK);
+    FormFieldSlot *s = &f->slots[0];
+    struct Case {
+        const char *text;
+        int32_t row, column;
+        int32_t status;
+        const char *message, *numbers, *names;
+    };
+    const Case cases[] = {
+        {"1\tq\n2\tr\n3\ts", 2, 0, KV_E_INVALID_ARGUMENT, "Paste exceeds grid bounds", "10,9,100", "b,B,a"},
+        {"5\tp\tw", 0, 0, KV_E_INVALID_ARGUMENT, "Column is read-only", "10,9,100", "b,B,a"},
+        {"x", 0, 0, KV_E_INVALID_ARGUMENT, "Invalid number", "10,9,100", "b,B,a"},
+        {"7\tk\r\n8\tm\n", 1, 0, KV_OK, "", "10,7.000000,8.000000", "b,k,m"},
+        {"e\t", 0, 1, KV_E_INVALID_ARGUMENT, "Column is read-only", "10,7.000000,8.000000", "b,k,m"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(form_grid_paste(f, 0, c.row, c.column, c.text), c.status) << c.text;
+        EXPECT_STREQ(s->message, c.message) << c.text;
+        EXPECT_EQ(column_texts(s, 0), c.numbers) << c.text;
+        EXPECT_EQ(column_texts(s, 1), c.names) << c.text;
+    }
+    // In Portuguese the refusal is the form's language.
+    form_cancel(f);
+    module_pump();
+    GridDefinition pt;
+    pt.form.text("language", "pt");
+    ASSERT_EQ(show(pt.form.value(), &f), KV_OK);
+    EXPECT_EQ(form_grid_paste(f, 0, 0, 2, "w"), KV_E_INVALID_ARGUMENT);
+    EXPECT_STREQ(f->slots[0].message, "A coluna é somente leitura");
+}
+
+TEST_F(FormsFixture, StringGridSortsResizesInsertsAndCopiesFromTheWindow)
+{
+    UiFixture ui;
+    GridDefinition g;
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(g.form.value(), &f), KV_OK);
+    FormFieldSlot *s = &f->slots[0];
+    form_window_draw(ui.app, f);
+    int32_t box[4];
+    ASSERT_TRUE(form_window_rect(0, box));
+    EXPECT_TRUE(ui.row_has_ink(box[1] + 24 + 12, box[0] + 2, box[0] + 30, 0));  // row numbers
+    auto press = [&](int32_t x, int32_t y, int32_t clicks) {
+        ui.app->ui.last_clicks = clicks;
+        form_window_click(ui.app, f, x, y, true);
+        form_window_click(ui.app, f, x, y, false);
+    };
+    // A double click on a header sorts by that column: numbers by value, texts byte by byte.
+    press(box[0] + 36 + 20, box[1] + 8, 2);
+    EXPECT_EQ(column_texts(s, 0), "9,10,100");
+    press(box[0] + 36 + 130 + 20, box[1] + 8, 2);
+    EXPECT_EQ(column_texts(s, 1), "B,a,b");
+    EXPECT_EQ(column_texts(s, 0), "9,100,10");
+
+    // A border dragged 500 pixels to the right stops at 600.
+    int32_t border = box[0] + 36 + 130;
+    ui.app->ui.last_clicks = 1;
+    form_window_click(ui.app, f, border + 1, box[1] + 8, true);
+    form_window_motion(ui.app, f, border + 501, box[1] + 8);
+    form_window_click(ui.app, f, border + 501, box[1] + 8, false);
+    EXPECT_EQ(s->column_widths[0], 600);
+    s->column_widths[0] = 130;
+
+    // A click on the first cell, Shift+Down extends the selection; the copy is the rows' texts.
+    form_window_draw(ui.app, f);
+    press(box[0] + 36 + 20, box[1] + 24 + 10, 1);
+    EXPECT_EQ(f->focused, 0);
+    EXPECT_EQ(s->grid_row, 0);
+    form_window_key(ui.app, f, SDLK_DOWN, KMOD_LSHIFT);
+    EXPECT_EQ(s->grid_row, 1);
+    EXPECT_EQ(s->anchor_row, 0);
+    char *copied = form_grid_copy_text(s);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(copied, "9\n100");
+    std::free(copied);
+
+    // Insert adds a row with a change event, and does nothing at 1024 rows.
+    size_t events = calls.events.size();
+    form_window_key(ui.app, f, SDLK_INSERT, 0);
+    module_pump();
+    EXPECT_EQ(form_grid_rows(s), 4);
+    EXPECT_GT(calls.events.size(), events);
+    std::vector<std::vector<Value>> many(1024, std::vector<Value>{int_value(1), string_value("a"), string_value("b")});
+    std::vector<Value> rows;
+    for (auto &row : many) rows.push_back(array_of(row));
+    Value big = array_of(rows);
+    ASSERT_EQ(form_set_field_value(f, 0, &big, false), KV_OK);
+    form_window_key(ui.app, f, SDLK_INSERT, 0);
+    EXPECT_EQ(form_grid_rows(s), 1024);
+
+    // A letter typed on a number cell replaces its text; Enter refuses it and keeps editing.
+    form_window_key(ui.app, f, SDLK_HOME, 0);
+    form_window_text(ui.app, f, "x");
+    EXPECT_STREQ(form_window_edit_buffer(), "x");
+    form_window_key(ui.app, f, SDLK_RETURN, 0);
+    EXPECT_STREQ(s->message, "Invalid number");
+    EXPECT_STREQ(form_window_edit_buffer(), "x");
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_TRUE(calls.statuses.empty());  // Esc left the cell, not the form
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+}
+
+}  // namespace

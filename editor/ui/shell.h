@@ -89,6 +89,8 @@ struct ShellModuleHooks {
     bool (*text)(Application *app, const char *text);
     bool (*release)(Application *app, int32_t x, int32_t y);
     void (*motion)(Application *app, int32_t x, int32_t y);
+    // Wheel notches (up positive) at the pointer; true when the form took them.
+    bool (*wheel)(Application *app, int32_t x, int32_t y, int32_t notches);
 };
 extern ShellModuleHooks g_shell_module_hooks;
 // Built-in titles and module menus together.

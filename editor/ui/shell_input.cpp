@@ -727,6 +727,11 @@ void shell_event(Application *app, const SDL_Event *ev)
         }
         break;
     case SDL_MOUSEWHEEL:
+        if (module_form_ui(app) && g_shell_module_hooks.wheel &&
+            g_shell_module_hooks.wheel(app, app->mouse_x, app->mouse_y, ev->wheel.y)) {
+            mark_dirty(app);
+            break;
+        }
         if (layout_selector_wheel(app, app->mouse_x, app->mouse_y, ev->wheel.y)) break;
         if (scrollbar_wheel(app, app->mouse_x, app->mouse_y, ev->wheel.y)) break;
         if (app->ui.menu.dropdown_kind && ev->wheel.y != 0) {
