@@ -2,6 +2,7 @@
 // rects its keys and clicks hit-test, the edit buffer of the focused field, and the footer.
 #include <SDL.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,28 @@ struct FormUiState {
 };
 FormUiState g_ui;
 
+// Copies at most chars characters of text (length bytes) into out, never cutting a character.
+void utf8_cut_chars(char *out, size_t size, const char *text, size_t length, int32_t chars)
+{
+    size_t n = 0;
+    for (int32_t k = 0; k < chars && n < length;) {
+        size_t next = n + 1;
+        while (next < length && (uint8_t(text[next]) & 0xC0) == 0x80) ++next;
+        if (next >= size) break;
+        n = next;
+        ++k;
+    }
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
+
+// Copies at most chars characters of a NUL-terminated text.
+void utf8_fit(char *out, size_t size, const char *text, int32_t chars)
+{
+    utf8_cut_chars(out, size, text, std::strlen(text), chars);
+}
+
+
 struct Texts {
     const char *ok, *cancel, *yes, *no, *error, *warning, *information;
 };
@@ -66,10 +89,8 @@ bool localized(const Value *map, const char *key, const char *language, char *ou
 {
     uint64_t n = 0;
     const char *s = form_localized(form_key(map, key), language, &n);
-    if (n >= size) n = size - 1;
-    std::memcpy(out, s, n);
-    out[n] = 0;
-    return n > 0;
+    utf8_cut_chars(out, size, s, n, INT32_MAX);
+    return out[0] != 0;
 }
 
 bool rect_has(UiRect r, int32_t x, int32_t y)
@@ -222,16 +243,22 @@ int32_t pick_strip(const FormFieldSlot *s)
     return localized(s->definition, "pick_label", s->language, label, sizeof label) ? 72 : 32;
 }
 
-// Copies text into out, cut before a character that would not fit whole.
-void utf8_cut(char *out, size_t size, const char *text)
+// A raised button of a form: the label centred and cut to (w - 8) / 8 characters, moved one
+// pixel while pressed; "v", "^", ">" and "<" draw arrows.
+void form_button(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, const char *label)
 {
-    size_t n = std::strlen(text);
-    if (n >= size) {
-        n = size - 1;
-        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+    hot_rect_register(app, x, y, w, h);
+    int32_t d = ui_pressed(app, x, y, w, h) ? 1 : 0;
+    ui_panel(app, x, y, w, h, true);
+    if (std::strlen(label) == 1 && std::strchr("v^><", label[0])) {
+        int32_t dir = label[0] == 'v' ? 0 : label[0] == '^' ? 1 : label[0] == '>' ? 2 : 3;
+        ui_arrow(app, x + w / 2 + d, y + h / 2 + d, dir, 0);
+        return;
     }
-    std::memcpy(out, text, n);
-    out[n] = 0;
+    char shown[256];
+    utf8_fit(shown, sizeof shown, label, (w - 8) / 8);
+    int32_t n = int32_t(utf8_length(shown));
+    ui_text(app, x + (w - 8 * n) / 2 + d, y + (h - 14) / 2 + d, shown, 0);
 }
 
 int32_t tab_count(const FormInstance *f)
@@ -405,8 +432,8 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
     UiRect g = grid_rect(s, box);
     if (row_buttons(s)) {
         ui_rect_fill(app, box.x - 2, g.y + g.h + 3, box.w + 4, 41, ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9);
-        ui_button(app, box.x, box.y + box.h - 28, 100, "Add");
-        ui_button(app, box.x + 110, box.y + box.h - 28, 100, "Remove");
+        form_button(app, box.x, box.y + box.h - 28, 100, 26, "Add");
+        form_button(app, box.x + 110, box.y + box.h - 28, 100, 26, "Remove");
     }
     ui_panel(app, g.x, g.y, g.w, g.h, false);
     ui_rect_fill(app, g.x + 2, g.y + 2, g.w - 4, g.h - 4, 7);
@@ -433,7 +460,7 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
         const Value *columns_value = form_key(s->definition, "columns");
         if (!localized(&columns_value->u.array.items[c], "title", s->language, title, sizeof title)) title[0] = 0;
         char shown[128];
-        utf8_cut(shown, size_t(clamp_to((w - 8) / 8, 0, 127)) + 1, title);
+        utf8_fit(shown, sizeof shown, title, (w - 8) / 8);
         ui_panel(app, cx, g.y + 1, w, 23, true);
         ui_text(app, cx + 4, g.y + 5, shown, 0);
         bool right_align = false;
@@ -452,7 +479,7 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
             form_grid_cell_text(s, r, c, text, sizeof text);
             int32_t fit = (w - 6) / 8;
             char cut[kFormTextSize];
-            utf8_cut(cut, size_t(clamp_to(fit, 0, int32_t(sizeof cut) - 1)) + 1, text);
+            utf8_fit(cut, sizeof cut, text, fit);
             const Value *cell = form_grid_cell(s, r, c);
             bool number = cell && (cell->kind == VALUE_INT || cell->kind == VALUE_REAL);
             int32_t tx = right_align || number ? cx + w - 8 * int32_t(utf8_length(cut)) - 6 : cx + 4;
@@ -677,7 +704,7 @@ void draw_radio(Application *app, FormInstance *f, int32_t i, UiRect box)
         }
         if (selected) ui_disc(app, cx, cy, 3, ink == 0 ? 0x1000000 : 0x1808080);
         char shown[160];
-        utf8_cut(shown, size_t(clamp_to((ow - 22) / 8, 0, 159)) + 1, label);
+        utf8_fit(shown, sizeof shown, label, (ow - 22) / 8);
         ui_text(app, ox + 21, box.y + 6, shown, ink);
         hot_rect_register(app, ox, box.y, ow, 26);
     }
@@ -705,7 +732,7 @@ void draw_dropdown(Application *app, FormInstance *f)
         if (!form_list_option(&option, f, s, s->scroll + k, label)) continue;
         value_free(&option);
         char shown[160];
-        utf8_cut(shown, size_t(clamp_to((box.w - 10) / 8, 0, 159)) + 1, label);
+        utf8_fit(shown, sizeof shown, label, (box.w - 10) / 8);
         ui_text(app, box.x + 5, y + k * 24 + 5, shown, 0);
     }
 }
@@ -724,10 +751,10 @@ void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
         char label[64];
         if (!localized(s->definition, "pick_label", s->language, label, sizeof label)) std::strcpy(label, "...");
         strip = strcmp(label, "...") == 0 ? 30 : 70;
-        ui_button(app, box.x + box.w - strip, box.y, strip, label);
+        form_button(app, box.x + box.w - strip, box.y, strip, 26, label);
     } else if (!form_is_radio_choice(s) && form_list_table_count(f, s) > 0) {
         strip = 30;
-        ui_button(app, box.x + box.w - strip, box.y, strip, "v");
+        form_button(app, box.x + box.w - strip, box.y, strip, 26, "v");
     }
     if (focused && takes_text(f, s)) {
         bool had = app->ui.text_fields.focused == g_ui.edit;
@@ -736,7 +763,7 @@ void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
     } else {
         char shown[kFormTextSize];
         int32_t fit = (box.w - 10 - strip) / 8;
-        std::snprintf(shown, sizeof shown, "%.*s", fit > 0 ? fit : 0, s->display);
+        utf8_fit(shown, sizeof shown, s->display, fit);
         ui_text(app, box.x + 5, box.y + 5, shown, enabled ? 0 : 8);
     }
     if (!enabled) ui_rect_fill(app, box.x + 1, box.y + 1, box.w - 2, box.h - 2, 254);
@@ -749,7 +776,7 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
     if (is_type(s, "button")) {
         char title[128];
         if (!localized(s->definition, "title", s->language, title, sizeof title)) std::snprintf(title, sizeof title, "%s", s->id);
-        ui_button(app, box.x, box.y, box.w, title);
+        form_button(app, box.x, box.y, box.w, box.h, title);
     } else if (is_type(s, "checkbox")) {
         char title[128] = "";
         bool inline_box = false;
@@ -778,7 +805,7 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
             value_free(&option);
             if (selected) ui_rect_fill(app, box.x + 2, ry, box.w - 4, 22, 5);
             char shown[160];
-            std::snprintf(shown, sizeof shown, "%.*s", (box.w - 12) / 8 > 0 ? (box.w - 12) / 8 : 0, label);
+            utf8_fit(shown, sizeof shown, label, (box.w - 38) / 8);
             ui_text(app, box.x + 5, ry + 3, shown, selected ? 7 : 0);
         }
         if (!enabled) ui_rect_fill(app, box.x + 1, box.y + 1, box.w - 2, box.h - 2, 254);
@@ -797,10 +824,7 @@ void draw_text_view(Application *app, FormInstance *f, const char *text, uint64_
         if (p < length && text[p] != '\n') continue;
         if (line++ >= f->report_scroll) {
             char shown[512];
-            uint64_t n = p - start;
-            int32_t fit = (c.w - 8) / 8;
-            if (n > uint64_t(fit > 0 ? fit : 0)) n = uint64_t(fit > 0 ? fit : 0);
-            std::snprintf(shown, sizeof shown, "%.*s", int(n < 511 ? n : 511), text + start);
+            utf8_cut_chars(shown, sizeof shown, text + start, size_t(p - start), (c.w - 8) / 8);
             ui_text(app, c.x + 4, y, shown, 0);
             y += 20;
         }
@@ -836,9 +860,9 @@ void draw_pick_banner(Application *app, FormInstance *f)
         for (uint64_t k = 0; k < n && used >= 0 && sizeof line - size_t(used) >= 32; ++k)
             used += std::snprintf(line + used, sizeof line - size_t(used), " #%llu", (unsigned long long)refs[k].handle);
     } else if (s) {
-        char typed[241], message[241];
-        utf8_cut(typed, sizeof typed, g_ui.edit);
-        utf8_cut(message, sizeof message, s->message);
+        char typed[241], message[241];  // at most 240 bytes each, cut between characters
+        utf8_fit(typed, sizeof typed, g_ui.edit, INT32_MAX);
+        utf8_fit(message, sizeof message, s->message, INT32_MAX);
         std::snprintf(line, sizeof line, "%s%s%s", typed, s->message[0] ? " / " : "", message);
     }
     if (line[0]) {
@@ -1006,10 +1030,10 @@ void form_window_draw(Application *app, FormInstance *f)
             const char *s = list && list->kind == VALUE_ARRAY && uint64_t(t) < list->u.array.count
                                 ? form_localized(&list->u.array.items[t], f->language, &n)
                                 : "";
-            if (n) std::snprintf(caption, sizeof caption, "%.*s", int(n < 63 ? n : 63), s);
+            if (n) utf8_cut_chars(caption, sizeof caption, s, n, INT32_MAX);
             else std::snprintf(caption, sizeof caption, "%d", t + 1);
-            ui_button(app, w.x + 12 + t * tw, w.y + 42, tw, caption);
-            if (t == f->active_tab) ui_rect_outline(app, w.x + 12 + t * tw, w.y + 42, tw, 30, 4);
+            form_button(app, w.x + 12 + t * tw, w.y + 42, tw, 26, caption);
+            if (t == f->active_tab) ui_rect_outline(app, w.x + 12 + t * tw, w.y + 42, tw, 26, 4);
         }
     }
     for (UiRect &r : g_ui.boxes) r = UiRect{0, 0, 0, 0};
@@ -1065,23 +1089,23 @@ void form_window_draw(Application *app, FormInstance *f)
         int32_t fw = int32_t(strlen(name)) * 8 + 24 + (is_type(s, "checkbox") ? 16 : 0);
         g_ui.boxes[i] = UiRect{fx, row_y, fw, kButtonHeight};
         if (is_type(s, "checkbox")) ui_checkbox(app, fx, row_y, fw, kButtonHeight, name, s->value.kind == VALUE_BOOL && s->value.u.boolean);
-        else ui_button(app, fx, row_y, fw, name);
+        else form_button(app, fx, row_y, fw, kButtonHeight, name);
         fx += fw + 8;
     }
     const Texts &t = texts(f);
     int32_t right = w.x + w.w;
     char accept[64], cancel_label[64];
     if (confirm_yes_no(f)) {
-        ui_button(app, right - 324, bottom - 38, 96, t.yes);
-        ui_button(app, right - 218, bottom - 38, 96, t.no);
+        form_button(app, right - 324, bottom - 38, 96, kButtonHeight, t.yes);
+        form_button(app, right - 218, bottom - 38, 96, kButtonHeight, t.no);
     } else {
         if (!localized(&f->definition, "accept_label", f->language, accept, sizeof accept))
             std::snprintf(accept, sizeof accept, "%s", t.ok);
-        ui_button(app, right - 218, bottom - 38, 96, accept);
+        form_button(app, right - 218, bottom - 38, 96, kButtonHeight, accept);
     }
     if (!localized(&f->definition, "cancel_label", f->language, cancel_label, sizeof cancel_label))
         std::snprintf(cancel_label, sizeof cancel_label, "%s", t.cancel);
-    ui_button(app, right - 112, bottom - 38, 96, cancel_label);
+    form_button(app, right - 112, bottom - 38, 96, kButtonHeight, cancel_label);
     draw_dropdown(app, f);
 }
 
@@ -1342,6 +1366,16 @@ bool form_window_wheel(Application *app, FormInstance *f, int32_t x, int32_t y, 
     }
     f->report_scroll = f->report_scroll - 3 * notches < 0 ? 0 : f->report_scroll - 3 * notches;
     return true;
+}
+
+void form_window_title(const FormInstance *f, char *out, size_t size)
+{
+    title_of(f, out, size);
+}
+
+void form_text_fit(char *out, size_t size, const char *text, int32_t chars)
+{
+    utf8_fit(out, size, text, chars);
 }
 
 const char *form_window_edit_buffer()

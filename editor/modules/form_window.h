@@ -1,6 +1,7 @@
 // The form window of a module form: drawing, keys, typed text and clicks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct Application;
@@ -18,6 +19,11 @@ bool form_window_click(Application *app, FormInstance *form, int32_t x, int32_t 
 void form_window_motion(Application *app, FormInstance *form, int32_t x, int32_t y);
 // Wheel notches (up positive) at a window point; false leaves them to the view (picks, animations).
 bool form_window_wheel(Application *app, FormInstance *form, int32_t x, int32_t y, int32_t notches);
+// The window title: the localized title, else by severity and kind in the form's language.
+void form_window_title(const FormInstance *form, char *out, size_t size);
+// The cut of labels, banners and cells: at most chars characters and size - 1 bytes, never
+// inside a UTF-8 sequence.
+void form_text_fit(char *out, size_t size, const char *text, int32_t chars);
 // The focused field's edit buffer.
 const char *form_window_edit_buffer();
 // The window rect and a field's box as laid out by the last frame (x, y, w, h); false when none.

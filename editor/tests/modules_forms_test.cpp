@@ -946,7 +946,7 @@ struct GridDefinition {
     MapBuilder number, name, id, field, form;
     std::vector<Value> columns, rows, fields;
     std::vector<std::vector<Value>> cells;
-    GridDefinition()
+    explicit GridDefinition(double height = 220)
     {
         number.text("title", "N").text("type", "number");
         name.text("title", "Name");
@@ -957,7 +957,7 @@ struct GridDefinition {
                  {int_value(100), string_value("a"), string_value("z")}};
         for (auto &row : cells) rows.push_back(array_of(row));
         field.text("id", "g").text("type", "stringgrid").add("columns", array_of(columns)).add("value", array_of(rows));
-        field.boolean("allow_insert", true).boolean("allow_delete", true).number("height", 220);
+        field.boolean("allow_insert", true).boolean("allow_delete", true).number("height", height);
         fields = {field.value()};
         form.add("fields", array_of(fields)).boolean("notify_changes", true);
     }
@@ -1080,6 +1080,182 @@ TEST_F(FormsFixture, StringGridSortsResizesInsertsAndCopiesFromTheWindow)
     EXPECT_TRUE(calls.statuses.empty());  // Esc left the cell, not the form
     form_window_key(ui.app, f, SDLK_ESCAPE, 0);
     EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormsFixture, FormGeometryTitlesAndAnswerButtons)
+{
+    // Five short fields in a form 580 high: only as tall as the rows, header and footer.
+    {
+        UiFixture ui;
+        std::vector<MapBuilder> defs(5);
+        std::vector<Value> fields;
+        for (int i = 0; i < 5; ++i) {
+            char id[8];
+            std::snprintf(id, sizeof id, "f%d", i);
+            defs[i].text("id", id);
+            fields.push_back(defs[i].value());
+        }
+        MapBuilder m;
+        m.add("fields", array_of(fields)).number("height", 580);
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        form_window_draw(ui.app, f);
+        int32_t win[4];
+        ASSERT_TRUE(form_window_rect(-1, win));
+        EXPECT_EQ(win[3], 5 * 56 + 42 + 46);
+        form_cancel(f);
+        module_pump();
+    }
+    // Too tall for a window 300 high: the grid row shrinks to 100, the list row to 72, the text
+    // row keeps its 50.
+    {
+        UiFixture ui(900, 300);
+        GridDefinition g(400);
+        MapBuilder list, text;
+        Value options_items[2] = {string_value("a"), string_value("b")};
+        Value options{};
+        options.kind = VALUE_ARRAY;
+        options.u.array.items = options_items;
+        options.u.array.count = 2;
+        list.text("id", "l").text("type", "list").number("height", 400).number("row", 1).add("options", options);
+        text.text("id", "t").number("height", 50).number("row", 2);
+        g.fields = {g.field.value(), list.value(), text.value()};
+        MapBuilder m;
+        m.add("fields", array_of(g.fields));
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        form_window_draw(ui.app, f);
+        int32_t boxes[3][4];
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(form_window_rect(i, boxes[i]));
+        EXPECT_EQ(boxes[0][3], 100 - 26);
+        EXPECT_EQ(boxes[1][3], 72 - 26);
+        EXPECT_EQ(boxes[2][3], 50 - 26);
+        form_cancel(f);
+        module_pump();
+    }
+    // Titles of untitled boxes by severity, kind and language.
+    struct Title {
+        const char *kind, *severity, *language, *title;
+    };
+    const Title titles[] = {{"message", "error", "en", "Error"},    {"message", "error", "pt", "Erro"},
+                            {"message", "", "pt", "Informação"},      {"message", "warning", "es", "Aviso"},
+                            {"confirm", "", "en", "MIRELKAN"}};
+    for (const Title &t : titles) {
+        MapBuilder m;
+        m.text("kind", t.kind).text("language", t.language).text("text", "Something happened");
+        if (t.severity[0]) m.text("severity", t.severity);
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        char title[64];
+        form_window_title(f, title, sizeof title);
+        EXPECT_STREQ(title, t.title) << t.kind << " " << t.severity << " " << t.language;
+        form_cancel(f);
+        module_pump();
+    }
+    // A confirm box with "ok_cancel": OK answers true where Yes/No would stand No.
+    UiFixture ui;
+    MapBuilder confirm;
+    confirm.text("kind", "confirm").text("text", "Go on?").text("buttons", "ok_cancel");
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(confirm.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    int32_t win[4];
+    ASSERT_TRUE(form_window_rect(-1, win));
+    int32_t row = win[1] + win[3] - 24, right = win[0] + win[2];
+    EXPECT_FALSE(ui.row_has_ink(row, right - 320, right - 232, ui.pixel(right - 330, row)));  // no Yes
+    EXPECT_TRUE(ui.row_has_ink(row, right - 214, right - 126, ui.pixel(right - 330, row)));   // OK
+    form_window_click(ui.app, f, win[0] + win[2] - 170, win[1] + win[3] - 24, true);
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+    EXPECT_EQ(calls.last_result.u.boolean, 1u);
+}
+
+TEST_F(FormsFixture, RadioDropDownAndWheel)
+{
+    UiFixture ui;
+    Value options_items[3] = {string_value("red"), string_value("green"), string_value("blue")};
+    Value options{};
+    options.kind = VALUE_ARRAY;
+    options.u.array.items = options_items;
+    options.u.array.count = 3;
+    MapBuilder radio, drop, list;
+    radio.text("id", "r").text("type", "choice").text("presentation", "radio").add("options", options);
+    drop.text("id", "d").text("type", "choice").add("options", options);
+    list.text("id", "l").text("type", "list").add("options", options).number("height", 72);
+    std::vector<Value> fields = {radio.value(), drop.value(), list.value()};
+    for (bool wheel : {true, false}) {
+        MapBuilder m;
+        m.add("fields", array_of(fields)).boolean("wheel_scroll", wheel);
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        form_window_draw(ui.app, f);
+        int32_t r[4], d[4], l[4];
+        ASSERT_TRUE(form_window_rect(0, r));
+        ASSERT_TRUE(form_window_rect(1, d));
+        ASSERT_TRUE(form_window_rect(2, l));
+        // The third disc, then Left steps back to the second.
+        form_window_click(ui.app, f, r[0] + 2 * (r[2] / 3) + 5, r[1] + 10, true);
+        EXPECT_EQ(std::string(f->slots[0].value.u.string.data, f->slots[0].value.u.string.length), "blue");
+        form_window_key(ui.app, f, SDLK_LEFT, 0);
+        EXPECT_EQ(std::string(f->slots[0].value.u.string.data, f->slots[0].value.u.string.length), "green");
+        // The "v" button opens the list under the box; its second row chooses "green".
+        form_window_click(ui.app, f, d[0] + d[2] - 10, d[1] + 5, true);
+        form_window_draw(ui.app, f);
+        form_window_click(ui.app, f, d[0] + 20, d[1] + d[3] + 24 + 10, true);
+        ASSERT_EQ(f->slots[1].value.kind, VALUE_STRING);
+        EXPECT_EQ(std::string(f->slots[1].value.u.string.data, f->slots[1].value.u.string.length), "green");
+        // The wheel over the list scrolls it one option a notch, unless the form says no.
+        form_window_draw(ui.app, f);
+        EXPECT_TRUE(form_window_wheel(ui.app, f, l[0] + 10, l[1] + 10, -1));
+        EXPECT_EQ(f->slots[2].scroll, wheel ? 1 : 0);
+        form_cancel(f);
+        module_pump();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Labels, banners and cells of Portuguese forms are cut between characters, never inside one.
+TEST(FormTextFit, CutsPortugueseTextBetweenCharacters)
+{
+    std::string banner(239, 'a');
+    banner += "ção";  // the 240-byte limit of a banner falls inside "ç"
+    struct Case {
+        const char *text;
+        size_t size;
+        int32_t chars;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Informação", 64, 8, "Informaç"},
+        {"Informação", 64, 9, "Informaçã"},
+        {"Não", 64, 2, "Nã"},
+        {"Não", 3, 64, "N"},  // "ã" needs two bytes and only one is left
+        {"ação", 64, 0, ""},
+        {banner.c_str(), 241, INT32_MAX, nullptr},
+    };
+    for (const Case &c : cases) {
+        char out[256];
+        form_text_fit(out, c.size, c.text, c.chars);
+        if (c.expected) {
+            EXPECT_STREQ(out, c.expected) << c.text << " " << c.chars;
+        } else {
+            EXPECT_EQ(std::string(out), std::string(239, 'a'));
+        }
+        // Whatever is left ends on a whole character.
+        size_t n = std::strlen(out), lead = n;
+        while (lead > 0 && (uint8_t(out[lead - 1]) & 0xC0) == 0x80) --lead;
+        if (lead > 0 && (uint8_t(out[lead - 1]) & 0x80)) {
+            uint8_t b = uint8_t(out[lead - 1]);
+            size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+            EXPECT_EQ(n - (lead - 1), need) << c.text;
+        }
+    }
 }
 
 }  // namespace
