@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "app/document.h"
 #include "model/memory.h"
@@ -14,6 +15,7 @@
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
+#include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "view/osnap.h"
@@ -47,6 +49,14 @@ struct FormUiState {
     int32_t pick_from_x, pick_from_y, pick_to_x, pick_to_y;
 };
 FormUiState g_ui;
+
+// The file dialog opened for a field: the form, the field and the field's text before.
+struct FileDialogLink {
+    uint64_t form_id;  // 0 none
+    int32_t row;
+    char previous[kFormTextSize];
+};
+FileDialogLink g_file_link;
 
 // Copies at most chars characters of text (length bytes) into out, never cutting a character.
 void utf8_cut_chars(char *out, size_t size, const char *text, size_t length, int32_t chars)
@@ -960,6 +970,87 @@ bool pick_click(Application *app, FormInstance *f, int32_t x, int32_t y, bool pr
     return true;
 }
 
+// ---- The file dialog for file and folder fields ----
+
+FormInstance *linked_form(Application *app)
+{
+    FormInstance *f = module_form_of_document(&app->active_document);
+    return f && g_file_link.form_id && f->form_id == g_file_link.form_id && g_file_link.row < f->field_count ? f : nullptr;
+}
+
+void open_file_dialog(Application *app, FormInstance *f, int32_t row)
+{
+    if (!commit(f) || row < 0 || row >= f->field_count) return;
+    FormFieldSlot *s = &f->slots[row];
+    g_file_link.form_id = f->form_id;
+    g_file_link.row = row;
+    std::snprintf(g_file_link.previous, sizeof g_file_link.previous, "%s", s->display);
+    filedlg_open(app, form_bool(s->definition, "save", false));
+    FileDialogState *fd = &app->ui.file_dialog;
+    fd->module_field = 1;
+    fd->type = 0;
+    fd->folder = is_type(s, "folder") ? 1 : 0;
+    filedlg_refresh(app);
+}
+
+bool file_lists(Application *app, const char *name)
+{
+    FormInstance *f = linked_form(app);
+    if (!f) return false;
+    const Value *extensions = form_key(f->slots[g_file_link.row].definition, "extensions");
+    if (!extensions || extensions->kind != VALUE_ARRAY || extensions->u.array.count == 0) return true;
+    const char *dot = std::strrchr(name, '.');
+    if (!dot) return false;
+    size_t n = std::strlen(dot);
+    for (uint64_t i = 0; i < extensions->u.array.count; ++i) {
+        const Value *e = &extensions->u.array.items[i];
+        if (e->kind == VALUE_STRING && e->u.string.length == n && strncasecmp(e->u.string.data, dot, n) == 0) return true;
+    }
+    return false;
+}
+
+bool file_answer(Application *app, const char *path, char *msg, size_t msg_size)
+{
+    FormInstance *f = linked_form(app);
+    if (!f) {
+        g_file_link.form_id = 0;
+        return true;
+    }
+    int32_t row = g_file_link.row;
+    FormFieldSlot *s = &f->slots[row];
+    Value v{};
+    v.kind = VALUE_STRING;
+    v.u.string.data = const_cast<char *>(path);
+    v.u.string.length = std::strlen(path);
+    if (form_set_field_value(f, row, &v, true) != KV_OK || form_field_check_path(f, row) != KV_OK) {
+        std::snprintf(msg, msg_size, "%s", s->message);
+        return false;
+    }
+    g_file_link.form_id = 0;
+    f->focused = -1;
+    g_ui.loaded_field = -1;
+    app->ui.text_fields.focused = nullptr;
+    app->view_dirty = 1;
+    if (strcmp(f->kind, "form") != 0 && strcmp(f->kind, "report") != 0) form_submit(f, true);
+    module_pump();
+    return true;
+}
+
+void file_close(Application *app)
+{
+    if (FormInstance *f = linked_form(app)) {
+        Value v{};
+        v.kind = VALUE_STRING;
+        v.u.string.data = g_file_link.previous;
+        v.u.string.length = std::strlen(g_file_link.previous);
+        form_set_field_value(f, g_file_link.row, &v, false);
+        if (strcmp(f->kind, "form") != 0) form_cancel(f);
+    }
+    g_file_link.form_id = 0;
+    app->view_dirty = 1;
+    module_pump();
+}
+
 // Chooses option k of a list-like field: a multiple list toggles it in the chosen set.
 void choose_option(Application *app, FormInstance *f, int32_t i, int32_t k)
 {
@@ -1009,10 +1100,17 @@ void form_window_draw(Application *app, FormInstance *f)
         return;
     }
     reset_for(app, f);
+    if (g_file_link.form_id && !app->ui.file_dialog_open) g_file_link.form_id = 0;
     if (f->pick_state != 0) {
         draw_pick_banner(app, f);
         return;
     }
+    if ((strcmp(f->kind, "file") == 0 || strcmp(f->kind, "folder") == 0) && !g_file_link.form_id &&
+        !app->ui.file_dialog_open) {
+        open_file_dialog(app, f, 0);
+        return;
+    }
+    if (app->ui.file_dialog_open) return;
     sync_edit(app, f);
     int32_t row_h[128];
     layout(app, f, row_h);
@@ -1301,6 +1399,8 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
         } else if (!s->readonly && x >= box.x + box.w - pick_strip(s) &&
                    (is_type(s, "point") || is_type(s, "entity") || is_type(s, "selection"))) {
             start_pick(app, f, i);
+        } else if (!s->readonly && x >= box.x + box.w - pick_strip(s) && (is_type(s, "file") || is_type(s, "folder"))) {
+            open_file_dialog(app, f, i);
         } else if (takes_text(f, s)) {
             field_focus(app, g_ui.edit);
             field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);
@@ -1376,6 +1476,22 @@ void form_window_title(const FormInstance *f, char *out, size_t size)
 void form_text_fit(char *out, size_t size, const char *text, int32_t chars)
 {
     utf8_fit(out, size, text, chars);
+}
+
+void form_window_install_file_dialog()
+{
+    g_filedlg_form_hooks = FileDialogFormHooks{file_lists, file_answer, file_close};
+}
+
+void form_window_file_link_drop(Application *app)
+{
+    if (!g_file_link.form_id) return;
+    g_file_link.form_id = 0;
+    if (app->ui.file_dialog.module_field) {
+        app->ui.file_dialog.module_field = 0;
+        app->ui.file_dialog.folder = 0;
+        app->ui.file_dialog_open = 0;
+    }
 }
 
 const char *form_window_edit_buffer()

@@ -88,6 +88,7 @@ void draw(Application *app)
         form_window_draw(app, f);
         return;
     }
+    form_window_file_link_drop(app);
     if (ProgressItem *p = progress_of_document(doc)) progress_box_draw(app, p, app->window_width, app->window_height);
 }
 
@@ -145,6 +146,7 @@ void module_shell_install()
 {
     g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel};
     ui_available_set_callback(has_keyboard, nullptr);
+    form_window_install_file_dialog();
     forms_set_drawn(true);
 }
 

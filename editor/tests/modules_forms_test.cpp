@@ -17,6 +17,7 @@
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
 #include "modules/value.h"
+#include "ui/file_dialog.h"
 #include "dxf_read_support.h"
 #include "modules_support.h"
 #include "ui_support.h"
@@ -1256,6 +1257,68 @@ TEST(FormTextFit, CutsPortugueseTextBetweenCharacters)
             EXPECT_EQ(n - (lead - 1), need) << c.text;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A "file" form opens the file dialog instead of its window; the dialog lists what the field's
+// extensions allow and answers the form; closing it cancels the form.
+TEST_F(FormsFixture, FileFormsAnswerThroughTheFileDialog)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    form_window_install_file_dialog();
+    for (const char *name : {"notes.txt", "plan.dxf"}) {
+        FILE *f = std::fopen((dir + "/" + name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    Value extension_items[1] = {string_value(".TXT")};
+    Value extensions{};
+    extensions.kind = VALUE_ARRAY;
+    extensions.u.array.items = extension_items;
+    extensions.u.array.count = 1;
+    MapBuilder m;
+    m.text("kind", "file").add("extensions", extensions);
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    ASSERT_TRUE(ui.app->ui.file_dialog_open);
+    FileDialogState *fd = &ui.app->ui.file_dialog;
+    EXPECT_TRUE(fd->module_field);
+    std::snprintf(fd->folder_path, sizeof fd->folder_path, "%s", dir.c_str());
+    filedlg_refresh(ui.app);
+    std::vector<std::string> files;
+    for (int32_t i = 0; i < fd->entry_count; ++i)
+        if (!fd->entries[i].is_folder) files.push_back(fd->entries[i].name);
+    EXPECT_EQ(files, std::vector<std::string>{"notes.txt"});
+    // A missing file keeps the dialog with the field's message; an existing one answers.
+    std::snprintf(fd->name, sizeof fd->name, "missing.txt");
+    filedlg_accept(ui.app);
+    EXPECT_TRUE(ui.app->ui.file_dialog_open);
+    EXPECT_STREQ(fd->message, "Select an existing file");
+    std::snprintf(fd->name, sizeof fd->name, "notes.txt");
+    filedlg_accept(ui.app);
+    EXPECT_FALSE(ui.app->ui.file_dialog_open);
+    ASSERT_EQ(calls.statuses.size(), 1u);
+    EXPECT_EQ(calls.statuses.back(), KV_OK);
+    const Value *v = value_map_find(calls.last_result.u.map.entries, calls.last_result.u.map.count, "value");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v->u.string.data, v->u.string.length), dir + "/notes.txt");
+
+    // Closing the dialog cancels a folder form.
+    MapBuilder folder;
+    folder.text("kind", "folder");
+    ASSERT_EQ(show(folder.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    ASSERT_TRUE(ui.app->ui.file_dialog_open);
+    EXPECT_TRUE(fd->folder);
+    file_dialog_close(ui.app);
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+    filedlg_release(ui.app);
 }
 
 }  // namespace

@@ -405,7 +405,10 @@ void filedlg_list_folder(Application *app)
         snprintf(full, sizeof full, "%s/%s", fd->folder_path, name);
         struct stat st;
         bool is_folder = stat(full, &st) == 0 && S_ISDIR(st.st_mode);
-        if (!is_folder && (fd->folder || !listed_file(fd, name))) continue;
+        if (!is_folder && fd->folder) continue;
+        if (!is_folder && fd->module_field && !(g_filedlg_form_hooks.lists && g_filedlg_form_hooks.lists(app, name)))
+            continue;
+        if (!is_folder && !fd->module_field && !listed_file(fd, name)) continue;
         if (fd->entry_count == kFileDialogListLimit) {
             set_message(app, "Folder list limited to 20000 entries; choose a subfolder or filter.");
             complete = false;
@@ -492,6 +495,13 @@ void file_dialog_close(Application *app)
     Document *doc = &app->active_document;
     ui_registries_reset(app);
     app->view_dirty = 1;
+    if (fd->module_field) {
+        fd->module_field = 0;
+        fd->folder = 0;
+        app->ui.file_dialog_open = 0;
+        if (g_filedlg_form_hooks.close) g_filedlg_form_hooks.close(app);
+        return;
+    }
     if (fd->plot_style) {
         fd->plot_style = 0;
         app->ui.file_dialog_open = 0;

@@ -58,6 +58,18 @@ void pdf_export_start(Application *app, int32_t return_dialog);
 // false when it would not fit.
 bool filedlg_name_path(const FileDialogState *fd, char *out, size_t size);
 
+// The module host's side of the module field mode, set at start-up (null members: no module
+// forms). The link to the form lives with the module host.
+struct FileDialogFormHooks {
+    // Whether a file name passes the linked field's extensions (false once the form is gone).
+    bool (*lists)(Application *app, const char *name);
+    // The accept of the module field mode for a path; false keeps the dialog with the message.
+    bool (*answer)(Application *app, const char *path, char *msg, size_t msg_size);
+    // Close without a choice: the previous text back, a form of its own kind cancelled.
+    void (*close)(Application *app);
+};
+extern FileDialogFormHooks g_filedlg_form_hooks;
+
 // The "Overwrite drawing?" question of Save before continuing: true to overwrite. Replaceable
 // so that tests never block on a message box.
 typedef bool (*FiledlgOverwriteAsk)(Application *app, const char *path);

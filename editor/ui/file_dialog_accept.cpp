@@ -225,16 +225,52 @@ void save_drawing(Application *app, const char *path)
     else say_last_log(app);
 }
 
+// A module form's file or folder field: a named folder is entered, else the path is answered.
+void accept_module_field(Application *app)
+{
+    FileDialogState *fd = &app->ui.file_dialog;
+    char path[kFileDialogPathSize];
+    if (!fd->name[0]) {
+        if (!fd->folder) return;
+        str_copy_bounded(path, sizeof path, fd->folder_path);
+    } else if (!filedlg_name_path(fd, path, sizeof path)) {
+        say(fd, "Path too long");
+        return;
+    } else {
+        struct stat st;
+        if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+            str_copy_bounded(fd->folder_path, sizeof fd->folder_path, path);
+            fd->name[0] = 0;
+            filedlg_refresh(app);
+            return;
+        }
+    }
+    char message[kFileDialogMessageSize] = "";
+    if (!g_filedlg_form_hooks.answer) {
+        app->ui.file_dialog_open = 0;
+        fd->module_field = 0;
+        return;
+    }
+    if (!g_filedlg_form_hooks.answer(app, path, message, sizeof message)) {
+        if (message[0]) say(fd, message);
+        return;
+    }
+    fd->module_field = 0;
+    fd->folder = 0;
+    app->ui.file_dialog_open = 0;
+    app->view_dirty = 1;
+}
+
 }  // namespace
+
+FileDialogFormHooks g_filedlg_form_hooks;
 
 void filedlg_accept(Application *app)
 {
     FileDialogState *fd = &app->ui.file_dialog;
     Document *doc = &app->active_document;
     if (fd->module_field) {
-        // Module form fields come with the module forms; nothing is answered until then.
-        fd->module_field = 0;
-        say(fd, "Module forms are not available.");
+        accept_module_field(app);
         return;
     }
     bool open_mode = filedlg_multi_select_allowed(fd);
