@@ -1,7 +1,8 @@
 // One module scheduler pass over 4,096 live records (an operation and its 4,095 jobs): idle,
 // and with every job posting an intermediate result to its parent; one module transaction
 // (begin, entity_add of a LINE, commit) on a drawing of 200,000 entities; the table export PDF of
-// 10,000 rows by 8 columns.
+// 10,000 rows by 8 columns; one animation frame of 100,000 segments over a drawing of 200,000
+// entities (phase, temporary view, a render walk over it, restore).
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -16,7 +17,11 @@
 #include "model/undo.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
+#include "modules/form_animation.h"
 #include "modules/module_files.h"
+#include "modules/module_forms.h"
+#include "modules/value.h"
+#include "view/render_walk.h"
 
 namespace {
 
@@ -217,8 +222,78 @@ void BM_TablePdf(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+void count_segment(int32_t, uint8_t, uint64_t, void *user, Vec3, Vec3)
+{
+    ++*static_cast<uint64_t *>(user);
+}
+
+void BM_AnimationFrame(benchmark::State &state)
+{
+    constexpr uint64_t kEntities = 200000, kPrimitives = 100000;
+    Document *doc = new Document;
+    document_init(doc);
+    for (uint64_t i = 0; i < kEntities; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{double(i % 1000), double(i / 1000), 0};
+        e.p1 = Vec3{e.p0.x + 0.5, e.p0.y + 0.5, 0};
+        entity_list_append(&doc->drawing.entities, e);
+    }
+    std::string points, primitives;
+    for (uint64_t i = 0; i <= kPrimitives; ++i) {
+        double p[6] = {double(i % 500), double(i / 500), 0, 0.1, 0.2, 0};
+        points.append(reinterpret_cast<const char *>(p), sizeof p);
+    }
+    for (uint32_t i = 0; i < kPrimitives; ++i) {
+        uint32_t r[4] = {i, i + 1, 0xFFFFFFFFu, 0};
+        int32_t colour = 3;
+        primitives.append(reinterpret_cast<const char *>(r), sizeof r);
+        primitives.append(reinterpret_cast<const char *>(&colour), sizeof colour);
+    }
+    ValueMapEntry e[3] = {};
+    auto key = [](ValueMapEntry &entry, const char *k) {
+        entry.key = const_cast<char *>(k);
+        entry.key_length = std::strlen(k);
+    };
+    key(e[0], "kind");
+    value_set_string(&e[0].value, "animation", 9);
+    key(e[1], "points");
+    e[1].value.kind = VALUE_BYTES;
+    e[1].value.u.string.data = points.data();
+    e[1].value.u.string.length = points.size();
+    key(e[2], "primitives");
+    e[2].value.kind = VALUE_BYTES;
+    e[2].value.u.string.data = primitives.data();
+    e[2].value.u.string.length = primitives.size();
+    FormInstance *form = static_cast<FormInstance *>(calloc(1, sizeof(FormInstance)));
+    form->definition.kind = VALUE_MAP;
+    form->definition.u.map.entries = e;
+    form->definition.u.map.count = 3;
+    uint64_t segments = 0, now = 1;
+    for (auto _ : state) {
+        form_animation_phase(form, now += 16);
+        AnimationFrameSave save;
+        if (!animation_view_build(doc, form, &save)) {
+            state.SkipWithError("no temporary view");
+            break;
+        }
+        RenderSink sink{};
+        sink.on_segment = count_segment;
+        sink.user = &segments;
+        sink.pixels_per_unit = 10;
+        render_drawing(&doc->drawing, &sink);
+        animation_frame_restore(doc, &save);
+    }
+    state.counters["segments_per_frame"] = double(segments) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * (kEntities + kPrimitives));
+    value_free(&e[0].value);
+    free(form);
+    document_free(doc);
+    delete doc;
+}
+
 }  // namespace
 
+BENCHMARK(BM_AnimationFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TablePdf)->Args({10000, 0})->Args({1000, 1})->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransactionAddCommit)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchedulerPassIdle)->UseRealTime()->Unit(benchmark::kMicrosecond);

@@ -13,6 +13,7 @@
 #include "model/text_style.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
+#include "modules/form_animation.h"
 #include "modules/module_forms.h"
 #include "modules/service_tables.h"
 #include "modules/value.h"
@@ -391,11 +392,7 @@ int32_t parse_field(FormInstance *form, int32_t i, const Value *def, const char 
 
 void form_free(FormInstance *f)
 {
-    for (int32_t i = 0; i < kFormMaxFields; ++i) {
-        value_free(&f->slots[i].value);
-        value_free(&f->slots[i].owned_definition);
-        image_free(&f->slots[i].tile_image);
-    }
+    form_slots_release(f);
     value_free(&f->definition);
     value_free(&f->pick_selection);
     std::free(f);
@@ -407,6 +404,16 @@ void redraw(uint64_t document_id)
 }
 
 }  // namespace
+
+void form_slots_release(FormInstance *f)
+{
+    for (int32_t i = 0; i < kFormMaxFields; ++i) {
+        value_free(&f->slots[i].value);
+        value_free(&f->slots[i].owned_definition);
+        image_free(&f->slots[i].tile_image);
+        f->slots[i].definition = nullptr;
+    }
+}
 
 int32_t form_show(uint64_t operation_id, const Value *map, uint64_t *out_form_id)
 {
@@ -537,7 +544,11 @@ int32_t form_set_field(uint64_t form_id, const char *field, uint64_t length, con
     if (!field || !value || length < 1 || length > 63) return KV_E_INVALID_ARGUMENT;
     FormInstance *f = module_form_find(form_id);
     if (!f) return KV_E_NOT_FOUND;
-    if (length == 10 && !std::memcmp(field, "$animation", 10)) return KV_E_UNSUPPORTED;  // animations are not built
+    if (length == 10 && !std::memcmp(field, "$animation", 10)) {
+        int32_t r = form_animation_set(f, value);
+        if (r == KV_OK) redraw(f->document_id);
+        return r;
+    }
     for (int32_t i = 0; i < f->field_count; ++i)
         if (std::strlen(f->slots[i].id) == length && !std::memcmp(f->slots[i].id, field, length)) {
             int32_t r = form_assign_value(f, i, value, false);

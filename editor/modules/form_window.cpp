@@ -1095,6 +1095,7 @@ void form_window_draw(Application *app, FormInstance *f)
 {
     if (!f) return;
     if (strcmp(f->kind, "animation") == 0) {
+        app->view_dirty = 1;  // an animation renders the view every frame
         ui_rect_fill(app, 12, 68, 460, 28, 0);
         ui_text(app, 20, 74, "Deformed shape animation - Esc to stop", 7);
         return;
@@ -1211,8 +1212,11 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
 {
     if (!f) return false;
     if (strcmp(f->kind, "animation") == 0) {
-        if (key == SDLK_ESCAPE) cancel(f);
-        return key == SDLK_ESCAPE;
+        if (key == SDLK_ESCAPE || key == SDLK_RETURN || key == SDLK_KP_ENTER) {
+            cancel(f);
+            app->view_dirty = 1;
+        }
+        return true;  // an animation takes every key
     }
     reset_for(app, f);
     if (f->pick_state != 0) return pick_key(app, f, key, mod);

@@ -134,6 +134,8 @@ bool form_field_enabled(const FormInstance *form, const FormFieldSlot *slot);
 bool form_report_text(const FormInstance *form, const char **text, uint64_t *length);
 // The text of a localizable value for a language ("en", then "pt", then "es" as fall-backs).
 const char *form_localized(const Value *text, const char *language, uint64_t *length);
+// Frees every field slot (values, owned definitions, tile images).
+void form_slots_release(FormInstance *form);
 // Removes every form of the operation or job and frees them.
 void forms_release_operation(uint64_t id);
 void forms_free_all();

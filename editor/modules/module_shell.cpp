@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/document.h"
+#include "modules/form_animation.h"
 #include "modules/form_window.h"
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
@@ -140,11 +141,29 @@ bool wheel(Application *app, int32_t x, int32_t y, int32_t notches)
     return f && form_window_wheel(app, f, x, y, notches);
 }
 
+AnimationFrameSave g_animation;
+
+void view_build(Application *app)
+{
+    FormInstance *f = module_form_of_document(&app->active_document);
+    if (!f || std::strcmp(f->kind, "animation") != 0) {
+        animation_buffers_release();
+        return;
+    }
+    form_animation_phase(f, SDL_GetTicks64());
+    animation_view_build(&app->active_document, f, &g_animation);
+}
+
+void view_restore(Application *app)
+{
+    animation_frame_restore(&app->active_document, &g_animation);
+}
+
 }  // namespace
 
 void module_shell_install()
 {
-    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel};
+    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel, view_build, view_restore};
     ui_available_set_callback(has_keyboard, nullptr);
     form_window_install_file_dialog();
     forms_set_drawn(true);

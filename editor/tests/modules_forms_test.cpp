@@ -2,6 +2,7 @@
 // availability test installed (and without one, as a headless run has none).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +14,7 @@
 #include "app/document.h"
 #include "model/memory.h"
 #include "model/render_sink.h"
+#include "modules/form_animation.h"
 #include "modules/form_window.h"
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
@@ -1319,6 +1321,159 @@ TEST_F(FormsFixture, FileFormsAnswerThroughTheFileDialog)
     file_dialog_close(ui.app);
     EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
     filedlg_release(ui.app);
+}
+
+}  // namespace
+
+namespace {
+
+Value bytes_of(const std::string &data)
+{
+    Value v{};
+    v.kind = VALUE_BYTES;
+    v.u.string.data = const_cast<char *>(data.data());
+    v.u.string.length = data.size();
+    return v;
+}
+
+template <typename T>
+void put(std::string &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+std::string point_bytes(std::initializer_list<std::array<double, 6>> points)
+{
+    std::string out;
+    for (const auto &p : points)
+        for (double d : p) put(out, d);
+    return out;
+}
+
+std::string primitive_bytes(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t colour)
+{
+    std::string out;
+    put(out, a);
+    put(out, b);
+    put(out, c);
+    put(out, d);
+    put(out, colour);
+    return out;
+}
+
+TEST_F(FormsFixture, AnimationDescriptionsAreCheckedAndLeaveTheDrawingAsItWas)
+{
+    UiFixture ui;
+    Document *d = &ui.app->active_document;
+    target = d;
+    EntityRecord l = entity_init(ENTITY_LINE, 0);
+    l.p1 = Vec3{1, 0, 0};
+    entity_list_append(&d->drawing.entities, l);
+    MapBuilder form;
+    form.text("kind", "message").text("text", "Running");
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(form.value(), &f), KV_OK);
+    std::string points = point_bytes({{0, 0, 0, 10, 0, 0}, {1, 0, 0, 10, 5, 0}, {1, 1, 0, 0, 0, 0}});
+    std::string segment = primitive_bytes(0, 1, 0xFFFFFFFFu, 0, 3), face = primitive_bytes(0, 1, 2, 2, 5);
+    std::string short_points = points.substr(0, 47);
+    std::string huge(24000000, '\0');  // 500,000 points: past the 16 MiB a value may hold
+    struct Case {
+        const char *what;
+        const std::string *points, *primitives;
+        double period;  // 0: a string period
+        bool shaded;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"a period of 50 ms", &points, &segment, 50, false, KV_E_INVALID_ARGUMENT},
+        {"points of 47 bytes", &short_points, &segment, 2400, false, KV_E_INVALID_ARGUMENT},
+        {"points past the value limit", &huge, &segment, 2400, false, KV_E_INVALID_ARGUMENT},
+        {"a face without shaded", &points, &face, 2400, false, KV_E_INVALID_ARGUMENT},
+        {"a face, shaded", &points, &face, 1000, true, KV_OK},
+        {"a string period", &points, &segment, 0, false, KV_OK},
+    };
+    for (const Case &c : cases) {
+        MapBuilder m;
+        m.text("kind", "animation").add("points", bytes_of(*c.points)).add("primitives", bytes_of(*c.primitives));
+        if (c.period > 0) m.number("period_ms", c.period);
+        else m.text("period_ms", "fast");
+        if (c.shaded) m.boolean("shaded", true);
+        Value map = m.value();
+        char kind_before[24];
+        std::snprintf(kind_before, sizeof kind_before, "%s", f->kind);
+        EXPECT_EQ(host().ui->form_set_field(f->form_id, "$animation", 10, &map), c.status) << c.what;
+        if (c.status != KV_OK) EXPECT_STREQ(f->kind, kind_before) << c.what;
+        else EXPECT_STREQ(f->kind, "animation") << c.what;
+    }
+    // A string period plays at 2400 ms: the far end of the cycle at 1200 ms.
+    f->animation_start = 0;
+    EXPECT_DOUBLE_EQ(form_animation_phase(f, 5000), 0);
+    EXPECT_DOUBLE_EQ(form_animation_phase(f, 6200), 1);
+
+    // Phase 0 shows the positions, phase 1 the positions plus the displacements; the drawing,
+    // its layers, undo history, change stamp and view mode come back as they were.
+    uint64_t layers = d->drawing.layer_count, entities = d->drawing.entities.count, stamp = d->drawing.change_stamp;
+    const EntityRecord *items = d->drawing.entities.items;
+    int32_t view_mode = d->view_mode;
+    for (double phase : {0.0, 1.0}) {
+        f->animation_factor = phase;
+        AnimationFrameSave save;
+        ASSERT_TRUE(animation_view_build(d, f, &save));
+        ASSERT_EQ(d->drawing.entities.count, entities + 1);
+        ASSERT_EQ(d->drawing.layer_count, layers + 1);
+        EXPECT_STREQ(d->drawing.layers[layers].name, "$ANIMATION_VIEW");
+        const EntityRecord &a = d->drawing.entities.items[entities];
+        EXPECT_EQ(a.type, ENTITY_LINE);
+        EXPECT_DOUBLE_EQ(a.p0.x, 10 * phase);
+        EXPECT_DOUBLE_EQ(a.p1.x, 1 + 10 * phase);
+        EXPECT_DOUBLE_EQ(a.p1.y, 5 * phase);
+        animation_frame_restore(d, &save);
+        EXPECT_EQ(d->drawing.entities.items, items);
+        EXPECT_EQ(d->drawing.entities.count, entities);
+        EXPECT_EQ(d->drawing.layer_count, layers);
+        EXPECT_EQ(d->drawing.change_stamp, stamp);
+        EXPECT_EQ(d->view_mode, view_mode);
+        for (uint64_t i = 0; i < d->drawing.layer_count; ++i) EXPECT_STRNE(d->drawing.layers[i].name, "$ANIMATION_VIEW");
+    }
+    animation_buffers_release();
+    // Esc ends the animation.
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+}
+
+// A section whose axis change is -2 times its axis flips its ring once the phase passes 0.5.
+TEST(AnimationSections, RingFlipsPastHalfAPhase)
+{
+    Document *doc = new Document;
+    document_init(doc);
+    // A ring of three points around the x axis through the origin, their own displacement large.
+    std::string points = point_bytes({{0, 0, 1, 9, 9, 9}, {0, 1, 0, 9, 9, 9}, {0, -1, 0, 9, 9, 9}});
+    std::string lines = primitive_bytes(0, 1, 0xFFFFFFFFu, 0, 1);
+    std::string section;
+    put(section, uint32_t(0));
+    put(section, uint32_t(3));
+    for (double v : {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, -2.0, 0.0, 0.0, 0.0}) put(section, v);
+    MapBuilder m;
+    m.text("kind", "animation").add("points", bytes_of(points)).add("primitives", bytes_of(lines));
+    m.add("sections", bytes_of(section));
+    FormInstance *f = static_cast<FormInstance *>(std::calloc(1, sizeof(FormInstance)));
+    f->definition = m.value();  // lent: the builder owns it
+    struct Case {
+        double phase, z;  // the first ring point's z
+    };
+    for (const Case &c : {Case{0.25, 1}, Case{0.75, -1}}) {
+        f->animation_factor = c.phase;
+        AnimationFrameSave save;
+        ASSERT_TRUE(animation_view_build(doc, f, &save));
+        const EntityRecord &a = doc->drawing.entities.items[doc->drawing.entities.count - 1];
+        EXPECT_NEAR(a.p0.x, 0, 1e-12) << c.phase;
+        EXPECT_NEAR(a.p0.z, c.z, 1e-12) << c.phase;
+        animation_frame_restore(doc, &save);
+    }
+    animation_buffers_release();
+    std::free(f);
+    document_free(doc);
+    delete doc;
 }
 
 }  // namespace

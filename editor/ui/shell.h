@@ -91,6 +91,9 @@ struct ShellModuleHooks {
     void (*motion)(Application *app, int32_t x, int32_t y);
     // Wheel notches (up positive) at the pointer; true when the form took them.
     bool (*wheel)(Application *app, int32_t x, int32_t y, int32_t notches);
+    // Around each render of the view: an animation's temporary geometry in, then the drawing back.
+    void (*view_build)(Application *app);
+    void (*view_restore)(Application *app);
 };
 extern ShellModuleHooks g_shell_module_hooks;
 // Built-in titles and module menus together.

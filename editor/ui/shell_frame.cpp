@@ -60,7 +60,9 @@ void render_view(Application *app)
     int32_t rgb = screen_background_rgb(app);
     SDL_SetRenderDrawColor(app->renderer, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb, 255);
     SDL_RenderClear(app->renderer);
+    if (g_shell_module_hooks.view_build) g_shell_module_hooks.view_build(app);
     view_render(app);
+    if (g_shell_module_hooks.view_restore) g_shell_module_hooks.view_restore(app);
 }
 
 // TEXT and MTEXT at their content step show the typed line in place.
