@@ -130,3 +130,63 @@ sys.exit(0 if changed > 2000 else 1)
     x.xdo("key Return");
     EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
 }
+
+// A tabbed form with a radio choice, a list, a checkbox, a string grid and a footer button in
+// the real window: clicks choose, the screen shows it, OK answers the module with the values.
+TEST(ModulesXvfb, TabbedFormChoosesAndAnswersWithItsValues)
+{
+    app_test::TempDir dir;
+    xvfb_test::Session x;
+    x.pause_ms = 200;
+    x.dump_pause_ms = 400;
+    std::string why = x.start(dir.path, {"--module", EXAMPLE_MODULE});
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_TRUE(x.wait_for("example: loaded")) << x.output();
+    app_test::RunResult geometry = app_test::run(x.env + x.xdotool + " getwindowgeometry --shell " + x.window, false);
+    size_t wat = geometry.out.find("WIDTH="), hat = geometry.out.find("HEIGHT=");
+    ASSERT_NE(wat, std::string::npos) << geometry.out;
+    int W = std::stoi(geometry.out.substr(wat + 6)), H = std::stoi(geometry.out.substr(hat + 7));
+    ASSERT_GE(W, 664);
+    ASSERT_GE(H, 584);
+    x.xdo("windowfocus --sync " + x.window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string before = x.dump("before.xwd");
+    x.xdo("type --delay 20 EXAMPLETABS");
+    x.xdo("key Return");
+    ASSERT_TRUE(x.wait_for("example: tabs 0")) << x.output();
+    // 640 x 560 centred: a header of 74 with the tab strip, a footer of 78 (narrow, with a footer
+    // button); the list row shrinks to 98 and the grid row to 198 to fit.
+    int fx = (W - 640) / 2, fy = (H - 560) / 2, bx = fx + 18;
+    auto click = [&](int cx, int cy) {
+        x.xdo("mousemove --window " + x.window + " " + std::to_string(cx) + " " + std::to_string(cy) + " click 1");
+    };
+    click(bx + 300 + 9, fy + 94 + 13);       // the radio's second option, "column"
+    click(bx + 40, fy + 150 + 2 + 22 + 11);  // the list's second row, "S355"
+    click(bx + 10, fy + 248 + 10);           // the checkbox
+    std::string shown = x.dump("tabs.xwd");
+    std::string check = dir / "tabs.py";
+    app_test::write_file(check, std::string(kXwdReader) + R"PY(
+import sys
+a = read_xwd(sys.argv[1]).load(); shot = read_xwd(sys.argv[2]); b = shot.load()
+fx, fy, bx = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+shot.crop((fx - 10, fy - 10, fx + 650, fy + 570)).save(sys.argv[6])
+changed = sum(1 for x in range(fx, fx + 640, 4) for y in range(fy, fy + 560, 4) if a[x, y] != b[x, y])
+dot = b[bx + 300 + 9, fy + 94 + 13]
+grid = set(b[x, y] for x in range(bx, bx + 400, 3) for y in range(fy + 304, fy + 304 + 120, 3))
+print('changed', changed, 'dot', dot, 'grid colours', len(grid))
+sys.exit(0 if changed > 8000 and sum(dot) < 90 and len(grid) >= 4 else 1)
+)PY");
+    std::string png = dir / "tabs.png";
+    app_test::RunResult c = app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' " +
+                                              std::to_string(fx) + " " + std::to_string(fy) + " " + std::to_string(bx) +
+                                              " '" + png + "'",
+                                          false);
+    EXPECT_EQ(c.status, 0) << c.out << " (python3-pil is needed: ./scripts/setup)";
+    if (const char *keep = std::getenv("MIRELKAN_KEEP_TABS_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
+    click(fx + 640 - 170, fy + 560 - 24);  // OK
+    EXPECT_TRUE(x.wait_for("example: form answered 0 kind=column grade=S355 check=true members=[2] calc=false note=second tab"))
+        << x.output();
+    x.xdo("type --delay 20 QUIT");
+    x.xdo("key Return");
+    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+}

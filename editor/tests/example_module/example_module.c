@@ -295,15 +295,137 @@ static int32_t form_child_finished(void *user, uint64_t id, const OperationResul
     (void)id;
     if (child->status == KV_PENDING) return KV_PENDING;
     printf("example: form answered %d", (int)child->status);
-    if (child->result.kind == VALUE_MAP)
-        for (i = 0; i < child->result.u.map.count; ++i)
+    if (child->result.kind == VALUE_MAP) {
+        for (i = 0; i < child->result.u.map.count; ++i) {
             if (child->result.u.map.entries[i].value.kind == VALUE_STRING)
                 printf(" %s=%.*s", child->result.u.map.entries[i].key,
                        (int)child->result.u.map.entries[i].value.u.string.length,
                        child->result.u.map.entries[i].value.u.string.data);
+            else if (child->result.u.map.entries[i].value.kind == VALUE_BOOL)
+                printf(" %s=%s", child->result.u.map.entries[i].key,
+                       child->result.u.map.entries[i].value.u.boolean ? "true" : "false");
+            else if (child->result.u.map.entries[i].value.kind == VALUE_ARRAY)
+                printf(" %s=[%llu]", child->result.u.map.entries[i].key,
+                       (unsigned long long)child->result.u.map.entries[i].value.u.array.count);
+        }
+    }
     printf("\n");
     fflush(stdout);
     return child->status == KV_OK ? KV_OK : child->status;
+}
+
+/* EXAMPLETABS: a form of two tabs; the first holds a radio choice, a list, a checkbox and a
+ * string grid, the footer a button; prints the answered values. */
+static Value text_value(const char *text)
+{
+    Value v;
+    memset(&v, 0, sizeof v);
+    v.kind = VALUE_STRING;
+    v.u.string.data = (char *)text;
+    v.u.string.length = strlen(text);
+    return v;
+}
+
+static void entry(ValueMapEntry *e, const char *key, Value v)
+{
+    e->key = (char *)key;
+    e->key_length = strlen(key);
+    e->value = v;
+}
+
+static Value map_value(ValueMapEntry *entries, uint64_t count)
+{
+    Value v;
+    memset(&v, 0, sizeof v);
+    v.kind = VALUE_MAP;
+    v.u.map.entries = entries;
+    v.u.map.count = count;
+    return v;
+}
+
+static Value array_value(Value *items, uint64_t count)
+{
+    Value v;
+    memset(&v, 0, sizeof v);
+    v.kind = VALUE_ARRAY;
+    v.u.array.items = items;
+    v.u.array.count = count;
+    return v;
+}
+
+static Value int_value(int64_t n)
+{
+    Value v;
+    memset(&v, 0, sizeof v);
+    v.kind = VALUE_INT;
+    v.u.integer = n;
+    return v;
+}
+
+static int32_t tabs_start(void *user, uint64_t id)
+{
+    ValueMapEntry radio[5], list[5], check[3], grid[5], button[4], other[4], top[5], col[2][2];
+    Value kinds[2], grades[2], columns[2], cells[2][2], rows[2], fields[6], tabs[2], form;
+    uint64_t form_id = 0;
+    int32_t st;
+    (void)user;
+    memset(radio, 0, sizeof radio);
+    memset(list, 0, sizeof list);
+    memset(check, 0, sizeof check);
+    memset(grid, 0, sizeof grid);
+    memset(button, 0, sizeof button);
+    memset(other, 0, sizeof other);
+    memset(top, 0, sizeof top);
+    memset(col, 0, sizeof col);
+    kinds[0] = text_value("beam"), kinds[1] = text_value("column");
+    grades[0] = text_value("S235"), grades[1] = text_value("S355");
+    entry(&radio[0], "id", text_value("kind"));
+    entry(&radio[1], "type", text_value("choice"));
+    entry(&radio[2], "presentation", text_value("radio"));
+    entry(&radio[3], "options", array_value(kinds, 2));
+    entry(&radio[4], "value", text_value("beam"));
+    entry(&list[0], "id", text_value("grade"));
+    entry(&list[1], "type", text_value("list"));
+    entry(&list[2], "options", array_value(grades, 2));
+    entry(&list[3], "row", int_value(1));
+    entry(&list[4], "value", text_value("S235"));
+    entry(&check[0], "id", text_value("check"));
+    entry(&check[1], "type", text_value("checkbox"));
+    entry(&check[2], "row", int_value(2));
+    entry(&col[0][0], "title", text_value("Member"));
+    entry(&col[0][1], "type", text_value("string"));
+    entry(&col[1][0], "title", text_value("Length"));
+    entry(&col[1][1], "type", text_value("number"));
+    columns[0] = map_value(col[0], 2), columns[1] = map_value(col[1], 2);
+    cells[0][0] = text_value("B1"), cells[0][1] = int_value(6);
+    cells[1][0] = text_value("C1"), cells[1][1] = int_value(3);
+    rows[0] = array_value(cells[0], 2), rows[1] = array_value(cells[1], 2);
+    entry(&grid[0], "id", text_value("members"));
+    entry(&grid[1], "type", text_value("stringgrid"));
+    entry(&grid[2], "columns", array_value(columns, 2));
+    entry(&grid[3], "value", array_value(rows, 2));
+    entry(&grid[4], "row", int_value(3));
+    entry(&button[0], "id", text_value("calc"));
+    entry(&button[1], "type", text_value("button"));
+    entry(&button[2], "footer", (Value){VALUE_BOOL, 0, {.boolean = 1}});
+    entry(&button[3], "title", text_value("Calculate"));
+    entry(&other[0], "id", text_value("note"));
+    entry(&other[1], "tab", int_value(1));
+    entry(&other[2], "title", text_value("Note"));
+    entry(&other[3], "value", text_value("second tab"));
+    fields[0] = map_value(radio, 5), fields[1] = map_value(list, 5), fields[2] = map_value(check, 3);
+    fields[3] = map_value(grid, 5), fields[4] = map_value(button, 4), fields[5] = map_value(other, 4);
+    tabs[0] = text_value("Member"), tabs[1] = text_value("Notes");
+    entry(&top[0], "fields", array_value(fields, 6));
+    entry(&top[1], "tabs", array_value(tabs, 2));
+    entry(&top[2], "title", text_value("Member check"));
+    entry(&top[3], "width", int_value(640));
+    entry(&top[4], "height", int_value(560));
+    form = map_value(top, 5);
+    st = g_host->ui->form_show(id, &form, &form_id);
+    printf("example: tabs %d\n", (int)st);
+    fflush(stdout);
+    return st == KV_OK ? KV_PENDING : st;
 }
 
 static void register_menu(void)
@@ -372,6 +494,7 @@ int32_t kv_plugin_init(const HostApi *host, uint64_t module_id, ModuleInfo *info
         register_command("EXAMPLERUN", run_start, run_child_finished, NULL);
         register_command("EXAMPLEPROGRESS", progress_start, progress_child_finished, NULL);
         register_command("EXAMPLEFORM", form_start, form_child_finished, NULL);
+        register_command("EXAMPLETABS", tabs_start, form_child_finished, NULL);
     }
     if (mode_is("menu")) register_menu();
     printf("example: loaded as module %llu\n", (unsigned long long)module_id);
