@@ -116,6 +116,10 @@ struct DialogState {
     uint8_t typing;
     uint8_t swallow_space;
     char status[kDialogStatusSize];
+    // A longer text of the open dialog beside the drafts (the Materials texture path): it takes
+    // the typing while focused_field is -1; null when the dialog has none.
+    char *long_field;
+    size_t long_field_size;
 };
 
 // Page Setup (dialog 20) beside the DialogState: the page setup parked while the Plot Style

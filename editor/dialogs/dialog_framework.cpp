@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "app/document.h"
 #include "dialogs/block_dialog.h"
+#include "dialogs/materials_dialog.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
 #include "ui/text_field.h"
@@ -46,6 +48,7 @@ void dialogs_release(Application *app)
     if (!app->dialog_copies) return;
     layerdlg_free(app);
     truecolor_release(app);
+    materialdlg_release(app);
     free(app->dialog_copies);
     app->dialog_copies = nullptr;
     app->dialog_copies_drop = nullptr;
@@ -92,6 +95,10 @@ bool dialog_open_named(Application *app, const char *word)
         blockmgr_open(app);
         return true;
     }
+    if (strcasecmp(word, "MATERIALS") == 0) {
+        materialdlg_open(app);
+        return true;
+    }
     return false;
 }
 
@@ -105,6 +112,7 @@ void dialog_draw(Application *app)
     case kDialogTrueColor: truecolor_draw(app); break;
     case kDialogBlocks: blockmgr_draw(app); break;
     case kDialogLinetypes: linetypedlg_draw(app); break;
+    case kDialogMaterials: materialdlg_draw(app); break;
     default: break;
     }
 }
@@ -119,6 +127,7 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogTrueColor: truecolor_key(app, key, modifiers); return;
     case kDialogBlocks: blockmgr_key(app, key, modifiers); return;
     case kDialogLinetypes: linetypedlg_key(app, key, modifiers); return;
+    case kDialogMaterials: materialdlg_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -161,6 +170,7 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogTrueColor: truecolor_click(app, x, y); break;
     case kDialogBlocks: blockmgr_click(app, x, y); break;
     case kDialogLinetypes: linetypedlg_click(app, x, y); break;
+    case kDialogMaterials: materialdlg_click(app, x, y); break;
     default: break;
     }
 }

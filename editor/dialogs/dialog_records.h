@@ -8,6 +8,7 @@
 #include "app/interface_state.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
+#include "model/material_record.h"
 #include "model/style_record.h"
 
 // One layer of the Layer Manager's working copy: the drafts and the record they started from.
@@ -93,6 +94,30 @@ struct LinetypePickerState {
     int32_t scroll;
 };
 
+constexpr int32_t kMaterialPresetCount = 32;
+constexpr int32_t kMaterialFieldCount = 13;
+
+// Materials (dialog 27): the material of one target layer and the drawing's lighting, edited as
+// drafts in fields 0 to 12 and the texture path.
+struct MaterialsDialogState {
+    MaterialRecord draft;
+    char texture_text[kMaterialPathSize];
+    double ambient, diffuse;
+    double light[3];
+    int32_t target_layer;
+    int32_t selected_preset;  // -1 none
+    int32_t layer_scroll;
+    int32_t library_scroll;   // first visible row of presets (3 a row), 0 to 7
+    uint8_t layer_list_focus, library_focus;
+    uint8_t from_layer_manager;
+    char baseline_fields[kMaterialFieldCount][kDialogFieldSize];
+    char baseline_texture[kMaterialPathSize];
+    int32_t baseline_mode;
+    void *thumbnails[kMaterialPresetCount];  // SDL textures of thumbnail_renderer; null until made
+    uint8_t thumbnail_tried[kMaterialPresetCount];
+    void *thumbnail_renderer;
+};
+
 // Everything the dialogs keep between frames besides the DialogState.
 struct DialogCopies {
     LayerManagerState layers;
@@ -101,4 +126,5 @@ struct DialogCopies {
     FontPickerState fonts;
     TrueColorState truecolor;
     LinetypePickerState linetypes;
+    MaterialsDialogState materials;
 };

@@ -14,6 +14,7 @@
 #include "app/document.h"
 #include "app/manager_apply.h"
 #include "dialogs/block_dialog.h"
+#include "dialogs/materials_dialog.h"
 #include "dialogs/dialogs.h"
 #include "model/linetypes.h"
 #include "model/memory.h"
@@ -133,13 +134,6 @@ void close_dialog(Application *app)
     app->dialog_id = 0;
     drop_focus(app);
     ui_registries_reset(app);
-}
-
-void not_available(Application *app, const char *what)
-{
-    char text[96];
-    snprintf(text, sizeof text, "%s is not available.", what);
-    status_set(app, text, true);
 }
 
 void control_enter(Application *app, int32_t control, bool space)
@@ -296,7 +290,10 @@ void layerdlg_action(Application *app, int32_t action)
         app->ui.text_fields.caret = strlen(ds->fields[0]);
         break;
     }
-    case 10: not_available(app, "Materials"); break;
+    case 10:
+        s->from_layers = 1;
+        materialdlg_open_from_layers(app, sel);
+        break;
     case 0: {
         snprintf(line, sizeof line, "LAYER SET \"%s\"", d->layers[sel].name);
         run_line(app, line);

@@ -207,7 +207,7 @@ void filedlg_reopen_dialog(Application *app, int32_t id)
             app->dialog_id = 0;
             return;
         }
-    app->dialog_id = id == kDialogUnsaved || id == 13 ? id : 0;
+    app->dialog_id = id == kDialogUnsaved || id == 13 || id == 27 ? id : 0;
 }
 
 FileDialogLayout filedlg_layout(const Application *app)

@@ -220,6 +220,10 @@ char *field_active(Application *app, size_t *size)
             if (f == c) return nullptr;
     }
     if (id == kDialogArray && strcmp(ds->fields[0], "P") == 0 && f == 3) return nullptr;
+    if (f == -1 && ds->long_field) {
+        *size = ds->long_field_size;
+        return ds->long_field;
+    }
     if (f < 0 || f >= kDialogFieldCount) return nullptr;
     *size = kDialogFieldSize;
     return ds->fields[f];

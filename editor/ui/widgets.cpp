@@ -255,6 +255,7 @@ bool ui_is_dialog_draft(const Application *app, const char *buffer)
 {
     const char *first = app->ui.dialog.fields[0];
     const char *end = first + sizeof app->ui.dialog.fields;
+    if (buffer && buffer == app->ui.dialog.long_field) return true;
     return buffer >= first && buffer < end && (size_t)(buffer - first) % kDialogFieldSize == 0;
 }
 
