@@ -12,6 +12,7 @@
 
 #include "app/document.h"
 #include "dialogs/block_dialog.h"
+#include "dialogs/library_dialog.h"
 #include "dialogs/materials_dialog.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
@@ -38,6 +39,8 @@ DialogCopies *dialog_copies(Application *app)
         app->dialog_copies->layers.draft_row = -1;
         app->dialog_copies->layers.control_focus = -1;
         app->dialog_copies->truecolor.square_hue = -1;
+        app->dialog_copies->library.current_category = -1;
+        app->dialog_copies->library.selected = -1;
         app->dialog_copies_drop = drop_copies;
     }
     return app->dialog_copies;
@@ -49,6 +52,7 @@ void dialogs_release(Application *app)
     layerdlg_free(app);
     truecolor_release(app);
     materialdlg_release(app);
+    library_free(&app->dialog_copies->library);
     free(app->dialog_copies);
     app->dialog_copies = nullptr;
     app->dialog_copies_drop = nullptr;
@@ -95,6 +99,10 @@ bool dialog_open_named(Application *app, const char *word)
         blockmgr_open(app);
         return true;
     }
+    if (strcmp(word, "LIBRARY") == 0 || strcmp(word, "LIB") == 0) {
+        library_command(app);
+        return true;
+    }
     if (strcasecmp(word, "MATERIALS") == 0) {
         materialdlg_open(app);
         return true;
@@ -113,6 +121,7 @@ void dialog_draw(Application *app)
     case kDialogBlocks: blockmgr_draw(app); break;
     case kDialogLinetypes: linetypedlg_draw(app); break;
     case kDialogMaterials: materialdlg_draw(app); break;
+    case kDialogLibrary: library_draw(app); break;
     default: break;
     }
 }
@@ -128,6 +137,7 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogBlocks: blockmgr_key(app, key, modifiers); return;
     case kDialogLinetypes: linetypedlg_key(app, key, modifiers); return;
     case kDialogMaterials: materialdlg_key(app, key, modifiers); return;
+    case kDialogLibrary: library_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -171,6 +181,7 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogBlocks: blockmgr_click(app, x, y); break;
     case kDialogLinetypes: linetypedlg_click(app, x, y); break;
     case kDialogMaterials: materialdlg_click(app, x, y); break;
+    case kDialogLibrary: library_click(app, x, y); break;
     default: break;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/interface_state.h"
+#include "dialogs/library_dialog.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
 #include "model/material_record.h"
@@ -127,4 +128,5 @@ struct DialogCopies {
     TrueColorState truecolor;
     LinetypePickerState linetypes;
     MaterialsDialogState materials;
+    LibraryBrowser library;
 };
