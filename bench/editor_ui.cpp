@@ -2,7 +2,8 @@
 // interface text (60 lines of 78 characters) with the face fonts/UI.ttf and with the bitmap
 // font, a dialog's worth of widgets (frame, 40 buttons, 20 fields, a scrollbar), and workspace
 // frames over a 200,000-entity drawing: idle (the cached view copied) and dirty (re-rendered),
-// and the file dialog listing 20,000 files.
+// and the file dialog listing 20,000 files; the library browser's thumbnail of that drawing
+// (read from DXF, rendered, halved and stored in the cache) and a page of 12 cached tiles.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -10,11 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/document.h"
 #include "app/message_log.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/library_dialog.h"
+#include "files/dxf_save.h"
 #include "model/memory.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -215,8 +219,102 @@ void BM_LayerManagerFrame(benchmark::State &state)
     screen_free(&s);
 }
 
+// A library root holding the 200,000-entity plan and 12 small drawings, its cache in the folder.
+struct LibraryBench {
+    char dir[64] = "/tmp/mirelkan-bench-library-XXXXXX";
+    Screen s{};
+    bool ok = false;
+    LibraryBench()
+    {
+        if (!mkdtemp(dir)) return;
+        char path[256], cache[128];
+        snprintf(cache, sizeof cache, "%s/cache", dir);
+        setenv("ZELPA_LIBRARY_CACHE", cache, 1);
+        snprintf(path, sizeof path, "%s/big", dir);
+        mkdir(path, 0700);
+        snprintf(path, sizeof path, "%s/small", dir);
+        mkdir(path, 0700);
+        Drawing d;
+        drawing_init(&d);
+        build_plan(&d);
+        char msg[256] = "";
+        snprintf(path, sizeof path, "%s/big/plan.dxf", dir);
+        ok = dxf_save_file(path, &d, 0, msg, sizeof msg);
+        drawing_free(&d);
+        drawing_init(&d);
+        for (int i = 0; i < 40; ++i) {
+            EntityRecord e = entity_init(ENTITY_LINE, 0);
+            e.p0 = Vec3{(double)i, 0, 0};
+            e.p1 = Vec3{0, (double)i, 0};
+            entity_list_append(&d.entities, e);
+        }
+        for (int i = 0; i < 12 && ok; ++i) {
+            snprintf(path, sizeof path, "%s/small/part-%02d.dxf", dir, i);
+            ok = dxf_save_file(path, &d, 0, msg, sizeof msg);
+        }
+        drawing_free(&d);
+        s = screen_new();
+        window_resized(s.app);
+    }
+    ~LibraryBench()
+    {
+        dialogs_release(s.app);
+        shell_release(s.app);
+        screen_free(&s);
+        unsetenv("ZELPA_LIBRARY_CACHE");
+        char cmd[128];
+        snprintf(cmd, sizeof cmd, "rm -rf '%s'", dir);
+        if (system(cmd) != 0) fprintf(stderr, "cleanup of %s failed\n", dir);
+    }
+};
+
+// A thumbnail rendered from the 200,000-entity drawing each time (its cache entry removed).
+void BM_LibraryThumbnail(benchmark::State &state)
+{
+    LibraryBench lib;
+    if (!lib.ok) return state.SkipWithError("fixture");
+    Application *app = lib.s.app;
+    char root[128];
+    snprintf(root, sizeof root, "%s/big", lib.dir);
+    library_open_folder(app, root);
+    LibraryBrowser *b = library_browser(app);
+    for (auto _ : state) {
+        state.PauseTiming();
+        char cmd[160];
+        snprintf(cmd, sizeof cmd, "rm -f '%s'/cache/*", lib.dir);
+        if (system(cmd) != 0) state.SkipWithError("cache cleanup");
+        library_reset_tiles(b);
+        state.ResumeTiming();
+        library_preview_load(app, 0);
+        if (!b->tiles[0].present) state.SkipWithError(b->tiles[0].message);
+    }
+    state.counters["entities"] = 200000;
+}
+
+// A page of 12 tiles, every one read from the cache.
+void BM_LibraryCachedPage(benchmark::State &state)
+{
+    LibraryBench lib;
+    if (!lib.ok) return state.SkipWithError("fixture");
+    Application *app = lib.s.app;
+    char root[128];
+    snprintf(root, sizeof root, "%s/small", lib.dir);
+    library_open_folder(app, root);
+    LibraryBrowser *b = library_browser(app);
+    for (int32_t n = 0; n < kLibraryTiles; ++n) library_preview_load(app, n);
+    const int32_t rendered = b->previews_rendered;
+    for (auto _ : state) {
+        library_reset_tiles(b);
+        for (int32_t n = 0; n < kLibraryTiles; ++n) library_preview_load(app, n);
+    }
+    if (b->previews_rendered != rendered || rendered != kLibraryTiles) state.SkipWithError("tiles were rendered again");
+    state.counters["tiles/s"] = benchmark::Counter(12.0 * (double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_LibraryThumbnail)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_LibraryCachedPage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_ShellIdleFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_ShellDirtyFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_FileDialogList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
