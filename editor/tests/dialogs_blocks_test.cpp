@@ -134,6 +134,13 @@ TEST(DialogBlocks, CreateAndInsertStartTheirCommands)
     EXPECT_EQ(f.app->dialog_id, 0);
     EXPECT_STREQ(f.doc()->command_name, "INSERT");
     EXPECT_STREQ(f.doc()->command_text, "Chair");
+    // a definition read from a file may have a blank in its name: Insert hands it over whole
+    opstest::add_block(d, "Big desk", {opstest::line({0, 0, 0}, {3, 3, 0}, 0, false)});
+    ui_command(f.app, "BLOCKMAN");
+    f.row(2);
+    blockmgr_action(f.app, BLOCKMGR_INSERT);
+    EXPECT_STREQ(f.doc()->command_name, "INSERT");
+    EXPECT_STREQ(f.doc()->command_text, "Big desk");
 }
 
 TEST(DialogBlocks, TabSkipsDisabledButtonsAndEnterRunsTheFocus)

@@ -25,6 +25,7 @@ constexpr int32_t kDialogAliasPrompt = 15;
 constexpr int32_t kDialogDrawingProps = 16;
 constexpr int32_t kDialogSectionProps = 18;
 constexpr int32_t kDialogPageSetup = 20;
+constexpr int32_t kDialogMaterials = 27;
 constexpr size_t kTextWindowCopyLines = 128;
 
 size_t next_cp(const char *s, size_t at)
@@ -220,7 +221,7 @@ char *field_active(Application *app, size_t *size)
             if (f == c) return nullptr;
     }
     if (id == kDialogArray && strcmp(ds->fields[0], "P") == 0 && f == 3) return nullptr;
-    if (f == -1 && ds->long_field) {
+    if (f == -1 && ds->long_field && id == kDialogMaterials) {
         *size = ds->long_field_size;
         return ds->long_field;
     }
