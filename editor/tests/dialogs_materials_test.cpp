@@ -19,6 +19,8 @@
 #include "dialogs/materials_dialog.h"
 #include "dxf_read_support.h"
 #include "model/memory.h"
+#include "modules/module_host.h"
+#include "modules_support.h"
 #include "ui/shell.h"
 #include "ui_support.h"
 
@@ -128,6 +130,27 @@ TEST(DialogMaterials, ApplyIsOneUndoStepAndRemoveClears)
     materialdlg_remove(f.app);
     EXPECT_FALSE(doc->drawing.layers[target].material.present);
     EXPECT_STREQ(f.ds()->fields[0], "Default");
+}
+
+TEST(DialogMaterials, ApplyAndRemoveTellTheModules)
+{
+    MaterialsFixture f;
+    const uint64_t id = registry_document_id(f.doc());
+    ASSERT_NE(id, 0u);
+    uint64_t listener = 0;
+    const HostApi &host = modules_test::host();
+    ASSERT_EQ(host.event->event_subscribe(modules_test::example_module_id(), id, 1, &listener), KV_OK);
+    materialdlg_apply_preset(f.app, 6);
+    materialdlg_apply(f.app);
+    materialdlg_remove(f.app);
+    for (int i = 0; i < 2; ++i) {
+        EventRecord rec;
+        ASSERT_EQ(host.event->event_next(listener, sizeof rec, &rec), KV_OK) << i;
+        EXPECT_EQ(rec.kind, MODULE_EVENT_CHANGED);
+    }
+    EventRecord rec;
+    EXPECT_EQ(host.event->event_next(listener, sizeof rec, &rec), KV_PENDING);
+    host.event->event_unsubscribe(listener);
 }
 
 TEST(DialogMaterials, TargetLayerGuardAndKeys)
