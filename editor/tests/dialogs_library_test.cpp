@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 struct LibraryFixture : UiFixture {
     std::string dir = dxftest::temp_dir("library");
-    std::string root = dir + "/lib", cache = dir + "/cache";
+    std::string root = dir + "/my lib", cache = dir + "/cache";  // a blank in the path
     LibraryFixture() : UiFixture(1280, 800, 0)
     {
         dialogs_install_hooks();
