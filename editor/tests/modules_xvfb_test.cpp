@@ -190,3 +190,48 @@ sys.exit(0 if changed > 8000 and sum(dot) < 90 and len(grid) >= 4 else 1)
     x.xdo("key Return");
     EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
 }
+
+// An animation of 1,000 segments plays in the real window and, after Esc, leaves the drawing's
+// revision, entities and layers as they were, without its temporary layer.
+TEST(ModulesXvfb, AnimationPlaysAndLeavesTheDrawingAsItWas)
+{
+    app_test::TempDir dir;
+    xvfb_test::Session x;
+    x.pause_ms = 200;
+    x.dump_pause_ms = 150;
+    std::string why = x.start(dir.path, {"--module", EXAMPLE_MODULE});
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_TRUE(x.wait_for("example: loaded")) << x.output();
+    x.xdo("windowfocus --sync " + x.window);
+    x.xdo("type --delay 20 EXAMPLEANIM");
+    x.xdo("key Return");
+    ASSERT_TRUE(x.wait_for("example: anim 0")) << x.output();
+    std::string a = x.dump("a.xwd"), b = x.dump("b.xwd");
+    std::string check = dir / "anim.py";
+    app_test::write_file(check, std::string(kXwdReader) + R"PY(
+import sys
+a = read_xwd(sys.argv[1]); b = read_xwd(sys.argv[2])
+pa, pb = a.load(), b.load()
+w, h = a.size
+changed = sum(1 for x in range(0, w, 2) for y in range(130, h - 120, 2) if pa[x, y] != pb[x, y])
+print('changed', changed)
+sys.exit(0 if changed > 100 else 1)
+)PY");
+    app_test::RunResult c = app_test::run("/usr/bin/python3 '" + check + "' '" + a + "' '" + b + "'", false);
+    EXPECT_EQ(c.status, 0) << c.out << " (the ring moves between two frames)";
+    x.xdo("key Escape");
+    ASSERT_TRUE(x.wait_for("example: anim after")) << x.output();
+    std::string out = x.output();
+    auto state = [&](const char *when) {
+        std::string key = std::string("example: anim ") + when + " ";
+        size_t at = out.find(key);
+        return at == std::string::npos ? std::string() : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
+    };
+    EXPECT_NE(state("before"), "");
+    EXPECT_EQ(state("before"), state("after"));
+    EXPECT_NE(out.find("example: anim answered 2"), std::string::npos) << out;
+    EXPECT_NE(state("after").find("animation_layer=105"), std::string::npos) << state("after");
+    x.xdo("type --delay 20 QUIT");
+    x.xdo("key Return");
+    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+}

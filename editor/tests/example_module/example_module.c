@@ -4,6 +4,7 @@
  * runs a built-in command; one that shows a progress box until it is cancelled, in a menu of
  * its own when EXAMPLE_MODULE_MODE is "menu". EXAMPLE_MODULE_MODE otherwise picks a misbehaviour for the
  * loader tests and EXAMPLE_MODULE_NAME another module name. */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -428,6 +429,84 @@ static int32_t tabs_start(void *user, uint64_t id)
     return st == KV_OK ? KV_PENDING : st;
 }
 
+/* EXAMPLEANIM: a form turned into an animation of 1,000 segments in a ring; prints the
+ * drawing's revision, entity and layer counts before and after. */
+static uint64_t g_anim_document;
+
+static void print_drawing_state(const char *when)
+{
+    DocumentInfo info;
+    LayerInfo layer;
+    int32_t found;
+    memset(&info, 0, sizeof info);
+    g_host->document->document_info(g_anim_document, sizeof info, &info);
+    found = g_host->layer->layer_find(g_anim_document, "$ANIMATION_VIEW", 15, sizeof layer, &layer);
+    printf("example: anim %s revision=%llu entities=%llu layers=%llu animation_layer=%d\n", when,
+           (unsigned long long)info.revision, (unsigned long long)info.entity_count,
+           (unsigned long long)info.layer_count, (int)found);
+    fflush(stdout);
+}
+
+static int32_t anim_start(void *user, uint64_t id)
+{
+    OperationContext ctx;
+    ValueMapEntry top[2], anim[4];
+    Value form, description;
+    static double points[1001][6];
+    static unsigned char primitives[1000][20];
+    uint64_t form_id = 0;
+    int32_t st, i;
+    (void)user;
+    st = g_host->command->operation_context(id, sizeof ctx, &ctx);
+    if (st != KV_OK) return st;
+    g_anim_document = ctx.document_id;
+    print_drawing_state("before");
+    memset(top, 0, sizeof top);
+    memset(anim, 0, sizeof anim);
+    entry(&top[0], "kind", text_value("message"));
+    entry(&top[1], "text", text_value("Animating"));
+    form = map_value(top, 2);
+    st = g_host->ui->form_show(id, &form, &form_id);
+    if (st != KV_OK) return st;
+    for (i = 0; i <= 1000; ++i) {
+        double a = 6.283185307179586 * i / 1000;
+        points[i][0] = 50 + 40 * cos(a), points[i][1] = 50 + 40 * sin(a), points[i][2] = 0;
+        points[i][3] = 20 * cos(a), points[i][4] = 20 * sin(a), points[i][5] = 0;
+    }
+    for (i = 0; i < 1000; ++i) {
+        uint32_t r[4];
+        int32_t colour = 1;
+        r[0] = (uint32_t)i, r[1] = (uint32_t)i + 1, r[2] = 0xFFFFFFFFu, r[3] = 0;
+        memcpy(primitives[i], r, 16);
+        memcpy(primitives[i] + 16, &colour, 4);
+    }
+    entry(&anim[0], "kind", text_value("animation"));
+    entry(&anim[1], "period_ms", int_value(800));
+    memset(&anim[2].value, 0, sizeof anim[2].value);
+    entry(&anim[2], "points", anim[2].value);
+    anim[2].value.kind = VALUE_BYTES;
+    anim[2].value.u.string.data = (char *)points;
+    anim[2].value.u.string.length = sizeof points;
+    entry(&anim[3], "primitives", anim[2].value);
+    anim[3].value.u.string.data = (char *)primitives;
+    anim[3].value.u.string.length = sizeof primitives;
+    description = map_value(anim, 4);
+    st = g_host->ui->form_set_field(form_id, "$animation", 10, &description);
+    printf("example: anim %d\n", (int)st);
+    fflush(stdout);
+    return st == KV_OK ? KV_PENDING : st;
+}
+
+static int32_t anim_child_finished(void *user, uint64_t id, const OperationResult *child)
+{
+    (void)user;
+    (void)id;
+    if (child->status == KV_PENDING) return KV_PENDING;
+    printf("example: anim answered %d\n", (int)child->status);
+    print_drawing_state("after");
+    return child->status == KV_OK ? KV_OK : child->status;
+}
+
 static void register_menu(void)
 {
     Value items[1], menu;
@@ -495,6 +574,7 @@ int32_t kv_plugin_init(const HostApi *host, uint64_t module_id, ModuleInfo *info
         register_command("EXAMPLEPROGRESS", progress_start, progress_child_finished, NULL);
         register_command("EXAMPLEFORM", form_start, form_child_finished, NULL);
         register_command("EXAMPLETABS", tabs_start, form_child_finished, NULL);
+        register_command("EXAMPLEANIM", anim_start, anim_child_finished, NULL);
     }
     if (mode_is("menu")) register_menu();
     printf("example: loaded as module %llu\n", (unsigned long long)module_id);
