@@ -539,7 +539,8 @@ void library_thumbnail(Application *app, int32_t tile)
     char stop[kFileOpMessageSize] = "";
     ok = file_op_end(ok, stop, sizeof stop) && ok;
     if (!msg[0] && stop[0]) str_copy_bounded(msg, sizeof msg, stop);
-    const Box2 box = ok ? drawing_extents(d, false) : Box2{};
+    // The quick extents from entity boxes: a second exact walk would cost as much as the drawing.
+    const Box2 box = ok ? drawing_projected_extents(d, 0) : Box2{};
     SDL_Surface *small = nullptr;
     if (ok && box.has_point && d->entities.count > 0) small = render_small(app, d, box);
     if (small) {
