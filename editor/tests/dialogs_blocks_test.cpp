@@ -18,6 +18,7 @@
 #include "model/memory.h"
 #include "ops_support.h"
 #include "ui/dialog_geometry.h"
+#include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui_support.h"
 
@@ -244,5 +245,25 @@ TEST(DialogLinetypes, SelectReturnsTheNameToTheLayerManager)
     EXPECT_STREQ(f.app->ui.dialog.fields[2], d->linetypes[4].name);
     EXPECT_EQ(f.app->ui.dialog.focused_field, 2);
     EXPECT_FALSE(f.app->ui.dialog.typing);
+
+    // Load LIN...: the file dialog in linetypes mode, back here after a load and after Esc
+    const std::string dir = dxftest::temp_dir("linload");
+    dxftest::write_file(dir + "/mine.lin", "*WIDGETS_DASH,Widgets dash __ __\nA,1,-0.5\n");
+    const int32_t before = d->linetype_count;
+    layerdlg_click(f.app, field.x + 4, field.y + 4);
+    linetypedlg_click(f.app, fr.x + 60, fr.y + 470);
+    ASSERT_TRUE(f.app->ui.file_dialog_open);
+    EXPECT_TRUE(f.app->ui.file_dialog.linetypes);
+    file_dialog_close(f.app);
+    EXPECT_EQ(f.app->dialog_id, kDialogLinetypes);
+    linetypedlg_click(f.app, fr.x + 60, fr.y + 470);
+    str_copy_bounded(f.app->ui.file_dialog.folder_path, sizeof f.app->ui.file_dialog.folder_path, dir.c_str());
+    str_copy_bounded(f.app->ui.file_dialog.name, sizeof f.app->ui.file_dialog.name, "mine.lin");
+    filedlg_accept(f.app);
+    EXPECT_FALSE(f.app->ui.file_dialog_open);
+    EXPECT_EQ(f.app->dialog_id, kDialogLinetypes);
+    EXPECT_EQ(d->linetype_count, before + 1);
+    EXPECT_GE(linetype_lookup(d, "WIDGETS_DASH"), 0);
+    dxftest::remove_dir(dir);
     dialogs_release(f.app);
 }
