@@ -259,7 +259,9 @@ TEST(ScreenSinks, ViewportClipAndRestore)
 {
     ScreenFixture f(400, 300, false);
     EntityRecord vp = entity_init(ENTITY_VIEWPORT, 0);
-    vp.view_centre = Vec3{100, 100, 0};
+    // The frame sits around the viewport's paper-space centre, whatever model point it views.
+    vp.p0 = Vec3{100, 100, 0};
+    vp.view_centre = Vec3{-3000, 4000, 0};
     vp.vp_width = 100;
     vp.vp_height = 50;
     Xform id;
@@ -284,7 +286,8 @@ TEST(ScreenSinks, ViewportClipAndRestore)
     ASSERT_TRUE(canvas_clip_get(f.app, &r));
     EXPECT_EQ(r.w, 80);
     // A viewport off the view clips everything away.
-    vp.view_centre = Vec3{-500, 100, 0};
+    vp.p0 = Vec3{-500, 100, 0};
+    vp.view_centre = Vec3{100, 100, 0};
     screen_sink_viewport_clip(&vp, f.app, id);
     ASSERT_TRUE(canvas_clip_get(f.app, &r));
     EXPECT_EQ(r.w, 0);

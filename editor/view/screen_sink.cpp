@@ -333,7 +333,7 @@ void screen_sink_viewport_clip(const EntityRecord *vp, void *user, Xform x)
     const double corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
     double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
     for (const auto &c : corner) {
-        Vec3 w = xform_apply(&x, Vec3{vp->view_centre.x + c[0], vp->view_centre.y + c[1], vp->view_centre.z});
+        Vec3 w = xform_apply(&x, Vec3{vp->p0.x + c[0], vp->p0.y + c[1], vp->p0.z});
         ScreenPoint p = model_to_screen(app, w);
         xmin = std::fmin(xmin, p.x);
         xmax = std::fmax(xmax, p.x);
