@@ -132,6 +132,8 @@ struct PageSetupState {
     int32_t open_list;         // -1 none, -2 paper sizes, -3 standard scales, else a field id
     int32_t list_highlight;
     void *preview_texture;     // the preview's render target (null: drawn directly)
+    void *preview_renderer;    // the renderer that made it
+    uint8_t preview_valid;     // the texture holds the preview of preview_hash
     int32_t preview_width, preview_height;
     uint64_t preview_hash;
     double preview_scale;

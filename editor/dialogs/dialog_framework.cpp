@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include "dialogs/block_dialog.h"
 #include "dialogs/library_dialog.h"
 #include "dialogs/materials_dialog.h"
+#include "dialogs/page_setup.h"
+#include "dialogs/plot_style_dialog.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
 #include "ui/text_field.h"
@@ -29,6 +33,19 @@ void drop_copies(Application *app)
 }
 
 bool hook_open(Application *app, const char *word) { return dialog_open_named(app, word); }
+
+// The file dialog closed over Page Setup or the Plot Style Manager.
+void hook_reopen(Application *app, int32_t id)
+{
+    if (id == kDialogPageSetup) {
+        pagesetup_open(app);
+    } else if (id == kDialogPlotStyle) {
+        app->dialog_id = kDialogPlotStyle;
+        app->ui.dialog.typing = 0;
+        app->ui.plot_style_dialog.list_open = 0;
+        plotstyle_list_files(app);
+    }
+}
 
 }  // namespace
 
@@ -53,6 +70,7 @@ void dialogs_release(Application *app)
     truecolor_release(app);
     materialdlg_release(app);
     library_free(&app->dialog_copies->library);
+    pagesetup_preview_release(app);
     free(app->dialog_copies);
     app->dialog_copies = nullptr;
     app->dialog_copies_drop = nullptr;
@@ -67,6 +85,7 @@ void dialogs_install_hooks()
     h.press = dialog_press;
     h.motion = dialog_drag_motion;
     h.release = dialog_drag_release;
+    h.reopen = hook_reopen;
     dialog_hooks_install(&h);
 }
 
@@ -107,6 +126,18 @@ bool dialog_open_named(Application *app, const char *word)
         materialdlg_open(app);
         return true;
     }
+    if (strcasecmp(word, "PAGESETUP") == 0 || strcmp(word, "@LAYOUTPROPS") == 0) {
+        pagesetup_open(app);
+        return true;
+    }
+    if (strcmp(word, "@LAYOUTNEW") == 0) {
+        newlayout_open(app);
+        return true;
+    }
+    if (strcasecmp(word, "PLOTSTYLE") == 0) {
+        plotstyledlg_open(app, 0);
+        return true;
+    }
     return false;
 }
 
@@ -122,6 +153,10 @@ void dialog_draw(Application *app)
     case kDialogLinetypes: linetypedlg_draw(app); break;
     case kDialogMaterials: materialdlg_draw(app); break;
     case kDialogLibrary: library_draw(app); break;
+    case kDialogPageSetup:
+    case kDialogNewLayout: pagesetup_draw(app); break;
+    case kDialogPlotStyle:
+    case kDialogPlotStylePrompt: plotstyledlg_draw(app); break;
     default: break;
     }
 }
@@ -138,6 +173,10 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogLinetypes: linetypedlg_key(app, key, modifiers); return;
     case kDialogMaterials: materialdlg_key(app, key, modifiers); return;
     case kDialogLibrary: library_key(app, key, modifiers); return;
+    case kDialogPageSetup:
+    case kDialogNewLayout: pagesetup_key(app, key, modifiers); return;
+    case kDialogPlotStyle:
+    case kDialogPlotStylePrompt: plotstyledlg_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -182,6 +221,10 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogLinetypes: linetypedlg_click(app, x, y); break;
     case kDialogMaterials: materialdlg_click(app, x, y); break;
     case kDialogLibrary: library_click(app, x, y); break;
+    case kDialogPageSetup:
+    case kDialogNewLayout: pagesetup_click(app, x, y); break;
+    case kDialogPlotStyle:
+    case kDialogPlotStylePrompt: plotstyledlg_click(app, x, y, (uint16_t)SDL_GetModState()); break;
     default: break;
     }
 }

@@ -23,8 +23,8 @@ void dialogs_release(Application *app);
 // The application's working copies, made on first use.
 DialogCopies *dialog_copies(Application *app);
 
-// Opens the dialog a command word names (LA, LAYER, @LAYERMAN, ST, STYLE, @STYLEMAN); false when
-// it names none here.
+// Opens the dialog a command word names (LA, LAYER, @LAYERMAN, ST, STYLE, @STYLEMAN, PAGESETUP,
+// @LAYOUTPROPS, @LAYOUTNEW, PLOTSTYLE); false when it names none here.
 bool dialog_open_named(Application *app, const char *word);
 // Draws the open dialog; nothing when none is open.
 void dialog_draw(Application *app);

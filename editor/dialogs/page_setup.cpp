@@ -21,6 +21,7 @@
 #include "output/paper_commands.h"
 #include "output/pdf_plot.h"
 #include "ui/dialog_geometry.h"
+#include "ui/file_dialog.h"
 #include "ui/text_field.h"
 
 #define LAYOUT_FIELD(f) offsetof(LayoutRecord, f)
@@ -190,12 +191,6 @@ bool on_close_box(const UiRect &f, int32_t x, int32_t y)
     return x >= f.x + f.w - 44 && x < f.x + f.w - 10 && y > f.y + 4 && y <= f.y + 34;
 }
 
-// The three tabs of the advanced pages.
-UiRect tab_rect(const Application *app, int32_t k)
-{
-    const UiRect f = pagesetup_rect(app);
-    return UiRect{f.x + 20 + 176 * k, f.y + 64, 168, 30};
-}
 
 // The drop-down arrow at the right end of fields 4 and 17.
 UiRect list_button_rect(const Application *app, int32_t field)
@@ -316,6 +311,12 @@ void main_page_click(Application *app, int32_t x, int32_t y)
 }
 
 }  // namespace
+
+UiRect pagesetup_tab_rect(const Application *app, int32_t k)
+{
+    const UiRect f = pagesetup_rect(app);
+    return UiRect{f.x + 20 + 176 * k, f.y + 46, 168, 30};
+}
 
 int32_t pagesetup_paper_match(double width, double height)
 {
@@ -588,7 +589,7 @@ void pagesetup_click(Application *app, int32_t x, int32_t y)
     }
     if (ds->selection > 0) {
         for (int32_t k = 0; k < 3; ++k)
-            if (inside(tab_rect(app, k), x, y)) {
+            if (inside(pagesetup_tab_rect(app, k), x, y)) {
                 ds->selection = k + 1;
                 ds->typing = 0;
                 return;
@@ -682,12 +683,9 @@ bool pagesetup_preview_scale(Application *app, double *scale, char *msg, size_t 
         str_copy_bounded(msg, msg_size, "Select As displayed or Wireframe for PDF.");
         return false;
     }
-    const Document *doc = &app->active_document;
-    Drawing *clone = drawing_clone(&doc->drawing);
-    clone->layouts[clone->active_layout - 1] = r;
+    // The transform reads the drawing only for its extents; the record is passed beside it.
     PlotTransform t;
-    const bool ok = plot_transform(clone, &r, &t, msg, msg_size);
-    drawing_release(clone);
+    const bool ok = plot_transform(&app->active_document.drawing, &r, &t, msg, msg_size);
     if (ok) *scale = t.scale;
     return ok;
 }

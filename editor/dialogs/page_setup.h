@@ -65,6 +65,8 @@ int32_t pagesetup_list_scroll(const Application *app);
 int32_t pagesetup_list_count(const Application *app);
 // Text of entry n of the open list.
 const char *pagesetup_list_entry(const Application *app, int32_t entry);
+// Tab k (0..2) of the advanced pages' strip.
+UiRect pagesetup_tab_rect(const Application *app, int32_t k);
 // Toggles plot option n (0..9 plot flags, 10..11 layout flags).
 void pagesetup_toggle_flag(Application *app, int32_t index);
 
@@ -85,8 +87,13 @@ int32_t pagesetup_paper_match(double width, double height);
 bool pagesetup_preview_scale(Application *app, double *scale, char *msg, size_t msg_size);
 // The preview's scale line: "Scale %.6g:1", "Scale 1:%.6g" or "Check plot settings".
 void pagesetup_scale_text(double scale, char *out, size_t size);
+// A field of the current page: a choice field's face, fields 4 and 17 with their list
+// button, else a text field.
+void pagesetup_combo_draw(Application *app, int32_t field, UiRect rect);
+// The sheet preview in the panel (cached in a window-sized render target); the plot scale
+// shown with it, 0 when the settings do not plot.
+void pagesetup_preview(Application *app, UiRect panel, double *scale);
+// Frees the preview's texture.
+void pagesetup_preview_release(Application *app);
 // The preview cache key of the drafts, drawing, layout, texture size and panel.
 uint64_t pagesetup_preview_hash(const Application *app, int32_t texture_w, int32_t texture_h, UiRect panel);
-
-// The file dialog's EXPORTPDF start ("Save Layout PDF"), reopening return_dialog afterwards.
-void pdf_export_start(Application *app, int32_t return_dialog);

@@ -19,6 +19,7 @@
 #include "output/paper_commands.h"
 #include "output/plot_style.h"
 #include "ui/dialog_geometry.h"
+#include "ui/file_dialog.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -456,6 +457,16 @@ bool plotstyledlg_key(Application *app, int32_t key, uint16_t modifiers)
     } else {
         return field_edit_key(app, key, modifiers);
     }
+    return true;
+}
+
+bool plotstyle_file_dialog_open(Application *app, bool save)
+{
+    filedlg_open(app, save);
+    FileDialogState *fd = &app->ui.file_dialog;
+    fd->plot_style = 1;
+    str_copy_bounded(fd->name, sizeof fd->name, save ? field(app, 0) : "");
+    filedlg_refresh(app);
     return true;
 }
 

@@ -8,11 +8,14 @@
 
 #include "app/command_line.h"
 #include "app_test_support.h"
+#include "dialogs/dialogs.h"
 #include "dialogs/page_setup.h"
 #include "dialogs/plot_style_dialog.h"
 #include "dialogs/plot_style_display.h"
 #include "model/memory.h"
+#include "output/plot_style.h"
 #include "ui/dialog_geometry.h"
+#include "ui/file_dialog.h"
 #include "ui_support.h"
 
 namespace {
@@ -24,6 +27,7 @@ struct DialogFixture : UiFixture {
     PlotStyleDialogState *psm() { return &app->ui.plot_style_dialog; }
     DialogFixture() : UiFixture(1280, 800)
     {
+        dialogs_install_hooks();
         str_copy_bounded(doc()->plotstyles_folder, sizeof doc()->plotstyles_folder, dir.path.c_str());
     }
     void run(const char *line) { command_line_execute(doc(), line); }
@@ -435,4 +439,164 @@ TEST(LayoutPlotStyleDisplay, LoadsTheNamedTableOnlyWhenShown)
     f.run("LAYOUT SET Model");
     layout_plotstyle_load(f.app);
     EXPECT_EQ(f.app->screen.plot_style_loaded, 0);
+}
+
+namespace {
+
+// The preview panel of a Page Setup frame, as the dialog lays it out.
+UiRect preview_panel(const Application *app)
+{
+    const UiRect f = pagesetup_rect(app);
+    const int32_t c = (f.w - 52) * 56 / 100;
+    return UiRect{f.x + c + 40, f.y + 62, f.w - c - 60, f.h - 48 - 186 - 14};
+}
+
+// The white run of the sheet through the panel's middle row and column.
+void sheet_extent(UiFixture &f, UiRect p, int32_t *w, int32_t *h)
+{
+    *w = *h = 0;
+    for (int32_t x = p.x; x < p.x + p.w; ++x) *w += f.pixel(x, p.y + p.h / 2) == 0xFFFFFF;
+    for (int32_t y = p.y; y < p.y + p.h; ++y) *h += f.pixel(p.x + p.w / 2, y) == 0xFFFFFF;
+}
+
+}  // namespace
+
+// The dialogs open by their command words and draw: the sheet preview turns with the rotation,
+// shows a failing check's message instead of a sheet, comes back from its texture, and
+// Generate PDF writes the layout through the file dialog and returns to Page Setup.
+TEST(PageSetupDialog, WordsPreviewAndGeneratePdf)
+{
+    DialogFixture f;
+    f.run("LAYOUT NEW A");
+    f.run("LINE 20,20 200,150 ");
+    ASSERT_TRUE(dialog_open_named(f.app, "pagesetup"));
+    ASSERT_EQ(f.app->dialog_id, kDialogPageSetup);
+    dialog_draw(f.app);
+    const UiRect p = preview_panel(f.app);
+    int32_t w, h;
+    sheet_extent(f, p, &w, &h);
+    EXPECT_GT(w, h * 13 / 10) << "A4 landscape is wider than tall";
+    EXPECT_LT(w, h * 15 / 10);
+    bool ink = false;  // the line, dark on the sheet
+    for (int32_t x = p.x; x < p.x + p.w && !ink; ++x)
+        for (int32_t y = p.y; y < p.y + p.h && !ink; y += 2) {
+            const uint32_t c = f.pixel(x, y);
+            ink = ((c >> 16) & 255) < 80 && ((c >> 8) & 255) < 80 && (c & 255) < 80;
+        }
+    EXPECT_TRUE(ink);
+
+    // Painted over, the panel comes back from the cached texture.
+    SDL_Rect r{p.x, p.y, p.w, p.h};
+    SDL_SetRenderDrawColor(f.app->renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(f.app->renderer, &r);
+    const uint64_t key = f.app->ui.page_setup.preview_hash;
+    dialog_draw(f.app);
+    EXPECT_EQ(f.app->ui.page_setup.preview_hash, key);
+    int32_t w2, h2;
+    sheet_extent(f, p, &w2, &h2);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+
+    f.set(12, "1");
+    dialog_draw(f.app);
+    sheet_extent(f, p, &w2, &h2);
+    EXPECT_GT(h2, w2) << "rotated 90 degrees the sheet stands upright";
+    f.set(12, "0");
+    f.set(22, "1.5");
+    dialog_draw(f.app);
+    sheet_extent(f, p, &w2, &h2);
+    EXPECT_EQ(w2 + h2, 0) << "the message shows instead of a sheet";
+    f.set(22, "1");
+
+    // Generate PDF: Apply, then "Save Layout PDF"; writing it returns to Page Setup.
+    f.click(pagesetup_field_rect(f.app, 11));
+    FileDialogState *fd = &f.app->ui.file_dialog;
+    ASSERT_TRUE(f.app->ui.file_dialog_open);
+    EXPECT_TRUE(fd->layout_pdf);
+    EXPECT_STREQ(fd->name, "A.pdf");
+    const std::string pdf = f.dir / "sheet.pdf";
+    str_copy_bounded(fd->name, sizeof fd->name, pdf.c_str());
+    filedlg_accept(f.app);
+    EXPECT_FALSE(f.app->ui.file_dialog_open) << fd->message;
+    EXPECT_TRUE(app_test::exists(pdf));
+    EXPECT_EQ(f.app->dialog_id, kDialogPageSetup);
+    EXPECT_NE(f.last_log().find("PDF created: " + pdf), std::string::npos) << f.last_log();
+    // Cancelling the file dialog also comes back.
+    f.click(pagesetup_field_rect(f.app, 11));
+    ASSERT_TRUE(f.app->ui.file_dialog_open);
+    file_dialog_close(f.app);
+    EXPECT_EQ(f.app->dialog_id, kDialogPageSetup);
+
+    ASSERT_TRUE(dialog_open_named(f.app, "@LAYOUTNEW"));
+    EXPECT_EQ(f.app->dialog_id, kDialogNewLayout);
+    dialog_draw(f.app);
+    dialog_key(f.app, SDLK_ESCAPE, 0);
+    EXPECT_EQ(f.app->dialog_id, 0);
+    ASSERT_TRUE(dialog_open_named(f.app, "PLOTSTYLE"));
+    EXPECT_EQ(f.app->dialog_id, kDialogPlotStyle);
+    dialog_draw(f.app);
+    dialog_key(f.app, SDLK_ESCAPE, 0);
+    EXPECT_EQ(f.app->dialog_id, 0);
+}
+
+// Import reads a table into the draft and Export writes the draft, both through the file
+// dialog in its plot-style mode, which then returns to the manager.
+TEST(PlotStyleManager, ImportAndExportThroughTheFileDialog)
+{
+    DialogFixture f;
+    app_test::TempDir other;
+    PlotStyleTable t;
+    plot_style_defaults(&t, 0);
+    t.rows[1] = PlotStyleEntry{10, 20, 30, 0.5};
+    char msg[256];
+    const std::string source = other / "shared.kvplot";
+    ASSERT_TRUE(plot_style_write(&t, source.c_str(), msg, sizeof msg)) << msg;
+    plotstyledlg_open(f.app, 0);
+    const UiRect fr = plotstyledlg_rect(f.app);
+    const int32_t G = fr.w * 3 / 5, o = G + 34, half = (fr.w - G - 46) / 2;
+    FileDialogState *fd = &f.app->ui.file_dialog;
+
+    f.psm_click(o + 5, 482 + 5);  // Import...
+    ASSERT_TRUE(f.app->ui.file_dialog_open);
+    EXPECT_TRUE(fd->plot_style);
+    EXPECT_FALSE(fd->save);
+    EXPECT_EQ(f.app->dialog_id, 0);
+    str_copy_bounded(fd->name, sizeof fd->name, (other / "notes.txt").c_str());
+    filedlg_accept(f.app);
+    EXPECT_STREQ(fd->message, "Choose a .kvplot style file.");
+    str_copy_bounded(fd->name, sizeof fd->name, source.c_str());
+    filedlg_accept(f.app);
+    EXPECT_FALSE(f.app->ui.file_dialog_open) << fd->message;
+    EXPECT_EQ(f.app->dialog_id, kDialogPlotStyle);
+    EXPECT_EQ(f.field(0), "shared.kvplot");
+    EXPECT_EQ(f.field(1), "10,20,30");
+    EXPECT_EQ(f.field(2), "0.5");
+    EXPECT_EQ(f.status(), "Style imported. Save pattern to keep it in the pattern folder.");
+
+    f.psm_click(o + half + 5, 482 + 5);  // Export...
+    ASSERT_TRUE(f.app->ui.file_dialog_open);
+    EXPECT_TRUE(fd->save);
+    EXPECT_STREQ(fd->name, "shared.kvplot");
+    const std::string out = other / "copy";
+    str_copy_bounded(fd->name, sizeof fd->name, out.c_str());
+    filedlg_accept(f.app);
+    EXPECT_FALSE(f.app->ui.file_dialog_open) << fd->message;
+    EXPECT_TRUE(app_test::exists(out + ".kvplot"));
+    f.psm_click(o + half + 5, 482 + 5);
+    ASSERT_TRUE(f.app->ui.file_dialog_open);
+    str_copy_bounded(fd->name, sizeof fd->name, out.c_str());
+    filedlg_accept(f.app);
+    // The second export asks before replacing the file.
+    EXPECT_STREQ(fd->message, "File exists. Press Save again to replace it, or Cancel.");
+    filedlg_accept(f.app);
+    EXPECT_FALSE(f.app->ui.file_dialog_open) << fd->message;
+    EXPECT_EQ(f.status(), "Exported plot style: " + out + ".kvplot");
+    PlotStyleTable back;
+    ASSERT_TRUE(plot_style_read(&back, (out + ".kvplot").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_EQ(back.rows[1].red, 10);
+    EXPECT_DOUBLE_EQ(back.rows[1].width_mm, 0.5);
+
+    f.psm_click(o + 5, 482 + 5);
+    file_dialog_close(f.app);
+    EXPECT_EQ(f.app->dialog_id, kDialogPlotStyle);
 }

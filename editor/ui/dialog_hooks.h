@@ -19,6 +19,8 @@ struct DialogHooks {
     bool (*motion)(Application *app, int32_t x, int32_t y, bool left_held);
     // The left button's release.
     void (*release)(Application *app);
+    // Shows a dialog again after the file dialog it opened closes (Page Setup, Plot Style Manager).
+    void (*reopen)(Application *app, int32_t id);
 };
 
 // Installs the hooks (copied); null uninstalls them.

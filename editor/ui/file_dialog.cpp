@@ -23,6 +23,7 @@
 #include "model/image.h"
 #include "model/memory.h"
 #include "model/views.h"
+#include "ui/dialog_hooks.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -196,7 +197,12 @@ FiledlgOverwriteAsk filedlg_overwrite_ask = nullptr;
 
 void filedlg_reopen_dialog(Application *app, int32_t id)
 {
-    // Only dialogs the shell draws come back; the others say they are not there yet.
+    // Page Setup and the Plot Style Manager come back through the dialogs; the others say they
+    // are not there yet.
+    if ((id == 20 || id == 22) && dialog_hooks() && dialog_hooks()->reopen) {
+        dialog_hooks()->reopen(app, id);
+        return;
+    }
     static const struct {
         int32_t id;
         const char *name;
@@ -523,7 +529,7 @@ void file_dialog_close(Application *app)
     bool was_pdf = fd->layout_pdf;
     app->ui.file_dialog_open = 0;
     fd->layout_pdf = 0;
-    if (was_pdf && fd->pdf_return_dialog == 20) log_printf(doc, "Page Setup is not available.");
+    if (was_pdf && fd->pdf_return_dialog == 20) filedlg_reopen_dialog(app, 20);
     if (fd->save_before_continue) {
         command_cancel(doc);
         fd->save_before_continue = 0;

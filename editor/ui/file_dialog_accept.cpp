@@ -19,6 +19,7 @@
 #include "model/image.h"
 #include "model/memory.h"
 #include "output/paper_commands.h"
+#include "output/plot_style.h"
 #include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui/widgets.h"
@@ -93,6 +94,60 @@ bool confirmed(FileDialogState *fd, const char *path, const char *message)
     str_copy_bounded(fd->confirmed, sizeof fd->confirmed, path);
     say(fd, message);
     return false;
+}
+
+// Import reads the chosen table into the Plot Style Manager's draft; Export writes the draft.
+// Both close the dialog and return to the manager.
+void plot_style_accept(Application *app, char *path, size_t path_size)
+{
+    FileDialogState *fd = &app->ui.file_dialog;
+    PlotStyleDialogState *st = &app->ui.plot_style_dialog;
+    DialogState *ds = &app->ui.dialog;
+    char msg[kFileDialogMessageSize] = "";
+    if (!fd->save) {
+        if (strcasecmp(extension_of(path), ".kvplot") != 0) {
+            say(fd, "Choose a .kvplot style file.");
+            return;
+        }
+        PlotStyleTable table;
+        if (!plot_style_read(&table, path, msg, sizeof msg)) {
+            say(fd, msg[0] ? msg : "Choose a .kvplot style file.");
+            return;
+        }
+        const char *slash = strrchr(path, '/');
+        const char *base = slash ? slash + 1 : path;
+        if (strlen(base) > 95) {
+            say(fd, "Style filename is too long.");
+            return;
+        }
+        st->draft = table;
+        str_copy_bounded(ds->fields[0], kDialogFieldSize, base);
+        const PlotStyleEntry &e = st->draft.rows[st->active_index >= 1 && st->active_index <= 255 ? st->active_index : 1];
+        snprintf(ds->fields[1], kDialogFieldSize, "%u,%u,%u", e.red, e.green, e.blue);
+        snprintf(ds->fields[2], kDialogFieldSize, "%.9g", e.width_mm);
+        str_copy_bounded(ds->status, kDialogStatusSize, "Style imported. Save pattern to keep it in the pattern folder.");
+    } else {
+        bool other = false;
+        if (!want_extension(path, path_size, ".kvplot", &other)) {
+            say(fd, other ? "Choose a .kvplot style file." : "Path too long.");
+            return;
+        }
+        if (strlen(path) >= 2048) {
+            say(fd, "Path too long.");
+            return;
+        }
+        if (!confirmed(fd, path, "File exists. Press Save again to replace it, or Cancel.")) return;
+        if (!plot_style_write(&st->draft, path, msg, sizeof msg)) {
+            say(fd, msg);
+            return;
+        }
+        char text[kDialogStatusSize];
+        snprintf(text, sizeof text, "Exported plot style: %.180s", path);
+        str_copy_bounded(ds->status, kDialogStatusSize, text);
+    }
+    fd->plot_style = 0;
+    close_dialog(app);
+    filedlg_reopen_dialog(app, 22);
 }
 
 int32_t open_format(const FileDialogState *fd)
@@ -371,7 +426,7 @@ void filedlg_accept(Application *app)
         return;
     }
     if (fd->plot_style) {
-        say(fd, "Plot styles are not available.");
+        plot_style_accept(app, path, sizeof path);
         return;
     }
     if (fd->export_mode) {
@@ -385,7 +440,7 @@ void filedlg_accept(Application *app)
         if (exportpdf_run(doc, path)) {
             fd->layout_pdf = 0;
             close_dialog(app);
-            if (fd->pdf_return_dialog == 20) log_printf(doc, "Page Setup is not available.");
+            if (fd->pdf_return_dialog == 20) filedlg_reopen_dialog(app, 20);
         } else {
             say_last_log(app);
         }
