@@ -65,12 +65,12 @@ DialogCopies *dialog_copies(Application *app)
 
 void dialogs_release(Application *app)
 {
+    pagesetup_preview_release(app);
     if (!app->dialog_copies) return;
     layerdlg_free(app);
     truecolor_release(app);
     materialdlg_release(app);
     library_free(&app->dialog_copies->library);
-    pagesetup_preview_release(app);
     free(app->dialog_copies);
     app->dialog_copies = nullptr;
     app->dialog_copies_drop = nullptr;

@@ -204,6 +204,7 @@ void preview_paint(Application *app, UiRect panel, double *scale)
     const uint8_t saved_loaded = st->plot_style_loaded, saved_colours = st->plot_style_colours;
     const PlotStyleTable saved_table = st->plot_style_display;
     const double saved_scale = doc->view_scale, saved_pan_x = doc->pan_x, saved_pan_y = doc->pan_y;
+    const double saved_paper_mm = st->pixels_per_paper_mm;
     const int32_t saved_code = doc->view_code, saved_mode = doc->view_mode;
     d->layouts[index] = rec;
     layout_plotstyle_load(app);
@@ -249,6 +250,7 @@ void preview_paint(Application *app, UiRect panel, double *scale)
     canvas_flush(app);
     st->view_render_active = 0;
     st->lineweight_pixels = 0;
+    st->pixels_per_paper_mm = saved_paper_mm;
     canvas_clip_set(app, clipped ? &saved_clip : nullptr);
     doc->view_scale = saved_scale;
     doc->pan_x = saved_pan_x;
