@@ -30,6 +30,11 @@ struct DialogFixture : UiFixture {
         dialogs_install_hooks();
         str_copy_bounded(doc()->plotstyles_folder, sizeof doc()->plotstyles_folder, dir.path.c_str());
     }
+    ~DialogFixture()
+    {
+        filedlg_release(app);
+        dialogs_release(app);
+    }
     void run(const char *line) { command_line_execute(doc(), line); }
     void set(int32_t field, const char *text) { str_copy_bounded(ds()->fields[field], kDialogFieldSize, text); }
     std::string field(int32_t i) { return ds()->fields[i]; }
