@@ -84,56 +84,18 @@ sys.exit(0 if ok else 1)
 
 TEST(DialogsXvfb, PageSetupPreviewAndGeneratePdf)
 {
-    std::string xdotool = xvfb_test::find_tool("xdotool");
-    ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (install xdotool, ./scripts/setup)";
     ASSERT_FALSE(xvfb_test::find_tool("qpdf").empty()) << "qpdf is missing (./scripts/setup)";
     ASSERT_FALSE(xvfb_test::find_tool("pdfinfo").empty()) << "pdfinfo is missing (poppler-utils, ./scripts/setup)";
     app_test::TempDir dir;
-    std::string fb = dir / "fb";
-    mkdir(fb.c_str(), 0755);
-    xvfb_test::Server server;
-    std::string why;
-    ASSERT_TRUE(server.start("1280x800x24", fb, &why)) << why;
-    std::string env = "env DISPLAY=" + server.display + " ";
     app_test::write_file(dir / "p.scr", "LAYOUT NEW A\nMVIEW FIT\n");
-
-    Program program;
-    program.pid = fork();
-    if (program.pid == 0) {
-        if (chdir(dir.path.c_str()) != 0) _exit(126);
-        setenv("HOME", dir.path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (dir.path + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (dir.path + "/data").c_str(), 1);
-        setenv("DISPLAY", server.display.c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
-        execl(MIRELKAN_BINARY, "mirelkan", "--demo", "--script", "p.scr", (char *)nullptr);
-        _exit(127);
-    }
-    ASSERT_GT(program.pid, 0);
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        app_test::RunResult r = app_test::run(env + xdotool + " search --name 'MIRELKAN 27-RC2 : '", false);
-        if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ASSERT_FALSE(window.empty()) << "the window never appeared";
-    auto xdo = [&](const std::string &args) {
-        app_test::RunResult r = app_test::run(env + xdotool + " " + args);
-        EXPECT_EQ(r.status, 0) << args << ": " << r.out;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    };
-    auto dump = [&](const std::string &name) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        std::string copy = dir / name;
-        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
-        return copy;
-    };
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    xdo("windowfocus --sync " + window);
-    xdo("type --delay 20 PAGESETUP");
-    xdo("key Return");
-    std::string open = dump("pagesetup.xwd");
+    xvfb_test::Session x;
+    std::string why = x.start(dir.path, {"--demo", "--script", "p.scr"});
+    ASSERT_TRUE(why.empty()) << why;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    x.xdo("windowfocus --sync " + x.window);
+    x.xdo("type --delay 20 PAGESETUP");
+    x.xdo("key Return");
+    std::string open = x.dump("pagesetup.xwd");
 
     // The 1100 x 700 frame at (90, 50) holds the preview panel at (716, 112), 454 x 452: a
     // white A4 sheet lying across it with the demonstration's dark walls on it.
@@ -160,13 +122,13 @@ sys.exit(0 if ok else 1)
 
     // Generate PDF at (910, 706), 150 x 30: the file dialog offers "A.pdf"; a full path is typed.
     const std::string pdf = dir / "sheet.pdf";
-    xdo("mousemove --window " + window + " 985 721 click 1");
+    x.click(985, 721);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdo("key ctrl+a");
-    xdo("type --delay 10 '" + pdf + "'");
-    xdo("key Return");
+    x.xdo("key ctrl+a");
+    x.xdo("type --delay 10 '" + pdf + "'");
+    x.xdo("key Return");
     for (int i = 0; i < 100 && !app_test::exists(pdf); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(app_test::exists(pdf)) << "Generate PDF wrote nothing";
+    ASSERT_TRUE(app_test::exists(pdf)) << "Generate PDF wrote nothing\n" << x.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     app_test::RunResult q = app_test::run("qpdf --check '" + pdf + "'");
     EXPECT_EQ(q.status, 0) << q.out;
@@ -174,6 +136,6 @@ sys.exit(0 if ok else 1)
     EXPECT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     // Page Setup is back with its preview.
-    s = app_test::run("/usr/bin/python3 '" + check + "' '" + dump("back.xwd") + "'", false);
+    s = app_test::run("/usr/bin/python3 '" + check + "' '" + x.dump("back.xwd") + "'", false);
     EXPECT_EQ(s.status, 0) << s.out;
 }
