@@ -14,10 +14,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/command_line.h"
 #include "app/document.h"
 #include "app/message_log.h"
 #include "dialogs/dialogs.h"
 #include "dialogs/library_dialog.h"
+#include "dialogs/page_setup.h"
 #include "files/dxf_save.h"
 #include "model/memory.h"
 #include "ui/text_field.h"
@@ -219,6 +221,34 @@ void BM_LayerManagerFrame(benchmark::State &state)
     screen_free(&s);
 }
 
+// Page Setup over a layout whose fitted viewport shows the 200,000-entity plan: a frame after a
+// draft changed (the sheet preview is rendered again) or with the preview from its texture.
+void page_setup_frames(benchmark::State &state, bool changed)
+{
+    Screen s = screen_new();
+    Application *app = s.app;
+    window_resized(app);
+    build_plan(&app->active_document.drawing);
+    command_line_execute(&app->active_document, "LAYOUT NEW A");
+    command_line_execute(&app->active_document, "MVIEW FIT");
+    pagesetup_open(app);
+    int64_t n = 0;
+    for (auto _ : state) {
+        if (changed) std::snprintf(app->ui.dialog.fields[7], kDialogFieldSize, "%d", 5 + (int)(n++ % 2));
+        ui_frame_begin(app);
+        dialog_draw(app);
+        canvas_flush(app);
+        SDL_RenderFlush(app->renderer);
+    }
+    state.counters["model entities"] = 200000;
+    dialogs_release(app);
+    shell_release(app);
+    screen_free(&s);
+}
+
+void BM_PageSetupPreviewRender(benchmark::State &state) { page_setup_frames(state, true); }
+void BM_PageSetupCachedFrame(benchmark::State &state) { page_setup_frames(state, false); }
+
 // A library root holding the 200,000-entity plan and 12 small drawings, its cache in the folder.
 struct LibraryBench {
     char dir[64] = "/tmp/mirelkan-bench-library-XXXXXX";
@@ -322,6 +352,8 @@ BENCHMARK(BM_TextFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.
 BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_LayerManagerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_PageSetupPreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_PageSetupCachedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
 int main(int argc, char **argv)
 {
