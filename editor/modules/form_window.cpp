@@ -81,11 +81,11 @@ void utf8_fit(char *out, size_t size, const char *text, int32_t chars)
 
 
 struct Texts {
-    const char *ok, *cancel, *yes, *no, *error, *warning, *information;
+    const char *ok, *cancel, *yes, *no, *error, *warning, *information, *copy;
 };
-const Texts kEnglish{"OK", "Cancel", "Yes", "No", "Error", "Warning", "Information"};
-const Texts kPortuguese{"OK", "Cancelar", "Sim", "Não", "Erro", "Aviso", "Informação"};
-const Texts kSpanish{"Aceptar", "Cancelar", "Sí", "No", "Error", "Aviso", "Información"};
+const Texts kEnglish{"OK", "Cancel", "Yes", "No", "Error", "Warning", "Information", "Copy"};
+const Texts kPortuguese{"OK", "Cancelar", "Sim", "Não", "Erro", "Aviso", "Informação", "Copiar"};
+const Texts kSpanish{"Aceptar", "Cancelar", "Sí", "No", "Error", "Aviso", "Información", "Copiar"};
 
 const Texts &texts(const FormInstance *f)
 {
@@ -1051,6 +1051,33 @@ void file_close(Application *app)
     module_pump();
 }
 
+// Ctrl+C and the Copy button: a text view's text, a focused grid's selected cells, or the
+// focused field's text (the edit buffer while it is being edited).
+void copy_form(FormInstance *f)
+{
+    const char *text = nullptr;
+    uint64_t length = 0;
+    if (form_report_text(f, &text, &length)) {
+        char *copy = static_cast<char *>(std::malloc(length + 1));
+        if (!copy) return;
+        std::memcpy(copy, text, length);
+        copy[length] = 0;
+        SDL_SetClipboardText(copy);
+        std::free(copy);
+        return;
+    }
+    int32_t i = f->focused;
+    if (i < 0 || i >= f->field_count) return;
+    const FormFieldSlot *s = &f->slots[i];
+    if (is_grid(s)) {
+        char *cells = form_grid_copy_text(s);
+        if (cells) SDL_SetClipboardText(cells);
+        std::free(cells);
+        return;
+    }
+    SDL_SetClipboardText(g_ui.loaded_field == i ? g_ui.edit : s->display);
+}
+
 // Chooses option k of a list-like field: a multiple list toggles it in the chosen set.
 void choose_option(Application *app, FormInstance *f, int32_t i, int32_t k)
 {
@@ -1179,6 +1206,7 @@ void form_window_draw(Application *app, FormInstance *f)
         ui_text(app, w.x + 14, bottom - 65, f->slots[f->focused].message, 1);
     bool narrow = w.w < 720 && g_ui.footer_h >= 78;
     int32_t row_y = bottom - 38 - (narrow ? 32 : 0);
+    form_button(app, w.x + 14, row_y, 100, kButtonHeight, texts(f).copy);
     int32_t fx = w.x + 124;
     for (int32_t i = 0; i < f->field_count; ++i) {
         FormFieldSlot *s = &f->slots[i];
@@ -1247,7 +1275,9 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
         if (n > 0) choose_option(app, f, i, ((at + (key == SDLK_RIGHT ? 1 : -1)) % n + n) % n);
         return true;
     }
-    if (key == SDLK_ESCAPE) {
+    if (ctrl && key == 'c' && (!s || !takes_text(f, s) || form_report_text(f, &text, &length))) {
+        copy_form(f);
+    } else if (key == SDLK_ESCAPE) {
         cancel(f);
     } else if (key == SDLK_TAB) {
         move_focus(app, f, shift);
@@ -1355,6 +1385,12 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
         if (is_type(s, "checkbox")) toggle(f, i);
         else form_field_event(f, s->id);
         module_pump();
+        return true;
+    }
+    bool narrow = w.w < 720 && g_ui.footer_h >= 78;
+    int32_t copy_top = narrow ? bottom - 72 : bottom - 40;
+    if (x >= w.x + 14 && x <= w.x + 114 && y >= copy_top && y < copy_top + (narrow ? 27 : 31)) {
+        copy_form(f);
         return true;
     }
     if (y >= bottom - 40 && y < bottom - 9) {
@@ -1482,8 +1518,17 @@ void form_text_fit(char *out, size_t size, const char *text, int32_t chars)
     utf8_fit(out, size, text, chars);
 }
 
-void form_window_install_file_dialog()
+// The form's edit buffer while it holds the keyboard focus: the editing keys go there.
+static char *form_edit_buffer(Application *app, size_t *size)
 {
+    if (app->ui.text_fields.focused != g_ui.edit || !module_form_of_document(&app->active_document)) return nullptr;
+    *size = sizeof g_ui.edit;
+    return g_ui.edit;
+}
+
+void form_window_install_hooks()
+{
+    field_form_buffer = form_edit_buffer;
     g_filedlg_form_hooks = FileDialogFormHooks{file_lists, file_answer, file_close};
 }
 

@@ -24,8 +24,9 @@ void form_window_title(const FormInstance *form, char *out, size_t size);
 // The cut of labels, banners and cells: at most chars characters and size - 1 bytes, never
 // inside a UTF-8 sequence.
 void form_text_fit(char *out, size_t size, const char *text, int32_t chars);
-// Sets the file dialog's module field hooks (file and folder fields answered through it).
-void form_window_install_file_dialog();
+// Sets the hooks of the file dialog (file and folder fields answered through it) and of the
+// text fields (the editing keys reach the form's edit buffer).
+void form_window_install_hooks();
 // The document shows no form any more: a file dialog opened for one of its fields closes.
 void form_window_file_link_drop(Application *app);
 // The focused field's edit buffer.

@@ -165,7 +165,7 @@ void module_shell_install()
 {
     g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel, view_build, view_restore};
     ui_available_set_callback(has_keyboard, nullptr);
-    form_window_install_file_dialog();
+    form_window_install_hooks();
     forms_set_drawn(true);
 }
 

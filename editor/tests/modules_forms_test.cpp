@@ -660,6 +660,7 @@ namespace {
 TEST_F(FormsFixture, FormWindowDrawsAndAnswersKeysAndClicks)
 {
     UiFixture ui;
+    target = &ui.app->active_document;
     MapBuilder size, flag;
     size.text("id", "size").text("type", "number").text("title", "Size");
     flag.text("id", "flag").text("type", "checkbox");
@@ -683,7 +684,11 @@ TEST_F(FormsFixture, FormWindowDrawsAndAnswersKeysAndClicks)
     form_window_key(ui.app, f, SDLK_TAB, 0);
     EXPECT_EQ(f->focused, 0);
     form_window_draw(ui.app, f);
-    form_window_text(ui.app, f, "abc");
+    form_window_install_hooks();
+    form_window_text(ui.app, f, "abcd");
+    form_window_key(ui.app, f, SDLK_BACKSPACE, 0);  // the form's text loses its "d", the command line nothing
+    EXPECT_STREQ(form_window_edit_buffer(), "abc");
+    EXPECT_STREQ(ui.app->active_document.command_line, "");
     form_window_key(ui.app, f, SDLK_RETURN, 0);
     EXPECT_TRUE(calls.statuses.empty());
     EXPECT_STREQ(f->slots[0].message, "Invalid number");
@@ -1271,7 +1276,7 @@ TEST_F(FormsFixture, FileFormsAnswerThroughTheFileDialog)
 {
     UiFixture ui;
     target = &ui.app->active_document;
-    form_window_install_file_dialog();
+    form_window_install_hooks();
     for (const char *name : {"notes.txt", "plan.dxf"}) {
         FILE *f = std::fopen((dir + "/" + name).c_str(), "w");
         ASSERT_NE(f, nullptr);
@@ -1474,6 +1479,44 @@ TEST(AnimationSections, RingFlipsPastHalfAPhase)
     std::free(f);
     document_free(doc);
     delete doc;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+C and the Copy button put a message's text, or the focused field's text, on the clipboard.
+TEST_F(FormsFixture, CopyPutsTheFormOnTheClipboard)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    MapBuilder message;
+    message.text("kind", "message").text("text", "Line 1\nLine 2");
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(message.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    SDL_SetClipboardText("");
+    form_window_key(ui.app, f, 'c', KMOD_LCTRL);
+    char *clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "Line 1\nLine 2");
+    SDL_free(clip);
+    form_cancel(f);
+    module_pump();
+
+    MapBuilder shown;
+    shown.text("id", "shown").text("type", "readonly").text("value", "ação 12");
+    std::vector<Value> fields = {shown.value()};
+    MapBuilder m;
+    m.add("fields", array_of(fields)).number("width", 800);
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    form_window_key(ui.app, f, SDLK_TAB, 0);
+    form_window_draw(ui.app, f);
+    int32_t win[4];
+    ASSERT_TRUE(form_window_rect(-1, win));
+    form_window_click(ui.app, f, win[0] + 60, win[1] + win[3] - 24, true);
+    clip = SDL_GetClipboardText();
+    EXPECT_STREQ(clip, "ação 12");
+    SDL_free(clip);
 }
 
 }  // namespace

@@ -196,6 +196,8 @@ bool field_click(Application *app, int32_t x, int32_t y, bool shift)
     return false;
 }
 
+char *(*field_form_buffer)(Application *app, size_t *size);
+
 char *field_active(Application *app, size_t *size)
 {
     DialogState *ds = &app->ui.dialog;
@@ -208,6 +210,8 @@ char *field_active(Application *app, size_t *size)
             *size = kFileDialogPathSize;
             return app->ui.file_dialog.name;
         }
+        if (field_form_buffer)
+            if (char *form = field_form_buffer(app, size)) return form;
         *size = kCommandLineSize;
         return app->active_document.command_line;
     }

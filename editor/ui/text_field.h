@@ -20,6 +20,9 @@ void field_focus(Application *app, char *buffer);
 bool field_click(Application *app, int32_t x, int32_t y, bool shift);
 // Selects the whole text of the focused field.
 void field_select_all(Application *app);
+// A module form's edit buffer while it holds the keyboard focus (set by the module host; null:
+// none), with its size.
+extern char *(*field_form_buffer)(Application *app, size_t *size);
 // The buffer typed text and editing keys go to, with its size; null when none.
 char *field_active(Application *app, size_t *size);
 // Routes one typed UTF-8 text.
