@@ -1,6 +1,7 @@
 // Reading a generated 100 MB DXF file into a document, ASCII and its binary twin: a header, a
 // layer table and lines, circles, arcs and points (every tenth line with extended data). The
-// counters give the entities read and the peak resident memory of the process after the read.
+// counters give the entities read, their rate and the peak resident memory of the process after
+// the read.
 // The files are made in /tmp on first use and removed at exit. Rates are of wall-clock time.
 #include <benchmark/benchmark.h>
 
@@ -136,6 +137,10 @@ void read(benchmark::State &state, const std::string &path)
     }
     state.SetBytesProcessed(bytes * int64_t(state.iterations()));
     state.counters["entities"] = double(entities);
+    // The two files hold different numbers of entities (binary groups are shorter): the rate of
+    // entities compares the readers on the same drawing.
+    state.counters["entities/s"] =
+        benchmark::Counter(double(entities) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_rss_MB"] = peakMegabytes();
 }
 

@@ -127,6 +127,8 @@ public:
 
     // Registers an object: see the handle rules in the source.
     void AddCadObject(const std::shared_ptr<CadObject> &object);
+    // Room for n more objects in the registry.
+    void ReserveObjects(size_t n) { registry_.Reserve(registry_.Size() + n); }
     // Unregisters the object held under the object's handle and detaches it.
     void RemoveCadObject(CadObject &object);
 

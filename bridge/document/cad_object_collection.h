@@ -54,6 +54,9 @@ public:
 
     bool Contains(const T &item) const { return items_.Contains(&item); }
 
+    // Room for n more items.
+    void Reserve(size_t n) { items_.Reserve(items_.Size() + n); }
+
     std::vector<std::shared_ptr<CadObject>> Items() const override
     {
         std::vector<std::shared_ptr<CadObject>> out;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -297,8 +298,15 @@ const std::vector<DxfMap::SubClass> &DxfMap::SubClasses() const
 
 const DxfClassMap *DxfMap::FindSubClass(std::string_view marker) const
 {
-    for (const SubClass &s : SubClasses())
-        if (s.first == marker) return s.second.get();
+    if (!subClasses_) return nullptr;
+    // Markers share their first letters ("AcDb"): the length and the last letter tell most apart.
+    for (const SubClass &s : *subClasses_) {
+        const std::string &key = s.first;
+        if (key.size() != marker.size()) continue;
+        if (!marker.empty() && (key.back() != marker.back() || std::memcmp(key.data(), marker.data(), key.size()) != 0))
+            continue;
+        return s.second.get();
+    }
     return nullptr;
 }
 

@@ -133,6 +133,9 @@ public:
         references_[newKey] = List{std::move(holders), 0};
     }
 
+    // Room for n more referring objects without regrowing the owner index.
+    void Reserve(size_t n) { byOwner_.Reserve(n); }
+
     // The objects that refer to key.
     std::vector<std::shared_ptr<CadObject>> GetReferences(const TKey &key) const
     {
@@ -217,6 +220,13 @@ private:
             s.Holder = std::move(holder);
         }
 
+        void Reserve(size_t n)
+        {
+            size_t size = slots_.empty() ? 16 : slots_.size();
+            while ((used_ + n) * 2 > size) size *= 2;
+            if (size != slots_.size()) regrow(size);
+        }
+
     private:
         struct Slot {
             const CadObject *Owner = nullptr;
@@ -235,9 +245,10 @@ private:
             for (size_t i = hash(owner) & mask();; i = (i + 1) & mask())
                 if (slots_[i].Owner == owner || !slots_[i].Owner) return slots_[i];
         }
-        void grow()
+        void grow() { regrow(slots_.empty() ? 16 : slots_.size() * 2); }
+        void regrow(size_t size)
         {
-            std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+            std::vector<Slot> old(size);
             old.swap(slots_);
             for (Slot &s : old)
                 if (s.Owner) {

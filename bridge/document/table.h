@@ -178,6 +178,9 @@ public:
         if (!name.empty()) references_.RemoveReference(name, owner);
     }
 
+    // Room for n more objects that refer to records.
+    void ReserveReferences(size_t n) { references_.Reserve(n); }
+
     // Points owner at the table's record of the entry's name (adding the entry when there is
     // none), keeps the reference registered so it follows renames and removals, and stores it
     // through assign.

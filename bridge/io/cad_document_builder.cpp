@@ -112,12 +112,13 @@ std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optiona
 {
     if (!handle || *handle == 0) return nullptr;
     const Registered *r = registered_.Find(*handle);
-    if (!r || !r->Object) return nullptr;
-    const auto &object = r->Object;
-    const document::CadObject &held = *object;
-    if (!KeepUnknownNonGraphicalObjects() && typeid(held) == typeid(document::UnknownNonGraphicalObject))
-        return nullptr;
-    return object;
+    if (!r || !r->Object || !keptObject(*r->Object)) return nullptr;
+    return r->Object;
+}
+
+bool CadDocumentBuilder::keptObject(const document::CadObject &object) const
+{
+    return KeepUnknownNonGraphicalObjects() || typeid(object) != typeid(document::UnknownNonGraphicalObject);
 }
 
 void CadDocumentBuilder::RegisterTables()

@@ -85,6 +85,23 @@ public:
         out = CachedCast<T>(object);
         return out != nullptr;
     }
+    // TryGetCadObject with the template registered under the same handle (null when it is
+    // not a T), in one lookup.
+    template <class T, class U>
+    bool TryGetCadObject(uint64_t handle, std::shared_ptr<T> &out, std::shared_ptr<U> &tmpl) const
+    {
+        out = nullptr;
+        tmpl = nullptr;
+        if (handle == 0) return false;
+        const Registered *r = registered_.Find(handle);
+        if (!r || !r->Object || !keptObject(*r->Object)) return false;
+        out = CachedCast<T>(r->Object);
+        if (!out) return false;
+        tmpl = CachedCast<U>(r->Template);
+        return true;
+    }
+    // Starts loading the registry's entry of a handle a loop will ask for soon.
+    void PrefetchObject(uint64_t handle) const { registered_.Prefetch(handle); }
     template <class T>
     bool TryGetObjectTemplate(std::optional<uint64_t> handle, std::shared_ptr<T> &out) const
     {
@@ -139,6 +156,8 @@ protected:
 private:
     bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl);
     std::shared_ptr<document::CadObject> findObject(std::optional<uint64_t> handle) const;
+    // Whether findObject gives out a registered object (unknown non-graphical ones only when kept).
+    bool keptObject(const document::CadObject &object) const;
     bool hasObject(uint64_t handle) const
     {
         const Registered *r = registered_.Find(handle);

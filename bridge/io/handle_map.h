@@ -22,6 +22,11 @@ public:
     }
     const V *Find(uint64_t key) const { return const_cast<HandleMap *>(this)->Find(key); }
     bool Contains(uint64_t key) const { return position(key) != npos; }
+    // Starts loading the slot where a lookup of key begins (a loop asks a few keys ahead).
+    void Prefetch(uint64_t key) const
+    {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[home(key)]);
+    }
     size_t Size() const { return size_; }
 
     // Inserts key unless present; whether it was inserted.

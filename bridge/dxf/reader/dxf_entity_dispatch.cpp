@@ -114,9 +114,13 @@ const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
                                                   return std::string_view(a.Name) < std::string_view(b.Name);
                                               });
     if (!sorted) throw CadException(ErrorKind::InvalidOperation, "The entity dispatch table is not sorted.");
+    // Records of one kind come in runs: the row found last is tried first.
+    thread_local const EntityDispatchRow *last = nullptr;
+    if (last && std::string_view(last->Name) == name) return last;
     auto it = std::lower_bound(std::begin(kRows), std::end(kRows), name, rowLess);
     if (it == std::end(kRows) || std::string_view(it->Name) != name) return nullptr;
-    return &*it;
+    last = &*it;
+    return last;
 }
 
 std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()

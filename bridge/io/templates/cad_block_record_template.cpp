@@ -46,26 +46,55 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     std::shared_ptr<document::Layout> layout;
     if (builder.TryGetCadObject(LayoutHandle, layout)) record->SetLayout(layout);
 
-    std::vector<std::shared_ptr<entities::Entity>> members;
+    // Each member with the template registered under its handle, when that is known.
+    struct Member {
+        std::shared_ptr<entities::Entity> Entity;
+        std::shared_ptr<CadEntityTemplate> Template;
+        bool TemplateKnown = false;
+    };
+    std::vector<Member> members;
     if (FirstEntityHandle && *FirstEntityHandle != 0) {
-        members = getEntitiesCollection<entities::Entity>(builder, *FirstEntityHandle, LastEntityHandle.value_or(0));
+        for (auto &entity :
+             getEntitiesCollection<entities::Entity>(builder, *FirstEntityHandle, LastEntityHandle.value_or(0)))
+            members.push_back({std::move(entity), nullptr, false});
     } else {
         if (BlockEntityTemplate)
             for (uint64_t handle : BlockEntityTemplate->OwnedObjectsHandlers()) ownedObjectsHandlers_.Add(handle);
-        for (uint64_t handle : ownedObjectsHandlers_) {
-            std::shared_ptr<entities::Entity> entity;
-            if (builder.TryGetCadObject(handle, entity)) members.push_back(std::move(entity));
+        // The registry is far larger than the caches: its entries are asked for a few ahead.
+        constexpr size_t kAhead = 16;
+        const uint64_t *handles = ownedObjectsHandlers_.Data();
+        const size_t count = ownedObjectsHandlers_.Count();
+        members.reserve(count + ReferenceTemplates.size());
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) builder.PrefetchObject(handles[i + kAhead]);
+            Member m;
+            if (!builder.TryGetCadObject(handles[i], m.Entity, m.Template)) continue;
+            m.TemplateKnown = m.Entity->Handle() == handles[i];
+            members.push_back(std::move(m));
         }
     }
-    for (const auto &tmpl : ReferenceTemplates) members.push_back(tmpl->Typed());
+    for (const auto &tmpl : ReferenceTemplates) members.push_back({tmpl->Typed(), nullptr, false});
 
-    for (const auto &entity : members) {
+    if (record->Document()) {
+        builder.DocumentToBuild().ReserveObjects(members.size());
+        if (builder.Layers) builder.Layers->ReserveReferences(members.size());
+        if (builder.LineTypesTable) builder.LineTypesTable->ReserveReferences(members.size());
+    }
+    record->Entities().Reserve(members.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        constexpr size_t kAhead = 4;
+        if (i + kAhead < members.size()) {
+            __builtin_prefetch(members[i + kAhead].Entity.get());
+            __builtin_prefetch(members[i + kAhead].Template.get());
+        }
+        const auto &entity = members[i].Entity;
         if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity.get())) continue;
         // Its own layer and line type first, so joining binds them once; a failure is left
         // to the entity's own build, which reports it.
-        std::shared_ptr<CadEntityTemplate> member;
-        if (!entity->Document() && builder.TryGetObjectTemplate(entity->Handle(), member) &&
-            member->CadObject == entity && resolvesToRecords(builder, *member)) {
+        std::shared_ptr<CadEntityTemplate> member = members[i].Template;
+        if (!entity->Document() && !members[i].TemplateKnown)
+            builder.TryGetObjectTemplate(entity->Handle(), member);
+        if (!entity->Document() && member && member->CadObject == entity && resolvesToRecords(builder, *member)) {
             try {
                 member->ResolveLayerAndLineType(builder);
             } catch (const std::exception &) {

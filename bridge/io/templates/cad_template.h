@@ -36,6 +36,7 @@ public:
     }
     bool Contains(uint64_t handle) const { return index_.Contains(handle); }
     size_t Count() const { return order_.size(); }
+    const uint64_t *Data() const { return order_.data(); }
     auto begin() const { return order_.begin(); }
     auto end() const { return order_.end(); }
 
