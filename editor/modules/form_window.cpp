@@ -747,6 +747,96 @@ void draw_dropdown(Application *app, FormInstance *f)
     }
 }
 
+// ---- Multiline fields ----
+
+// The byte offset where line n of text starts (the end when it has fewer lines).
+size_t line_offset(const char *text, int32_t n)
+{
+    size_t p = 0;
+    for (int32_t k = 0; k < n && text[p]; ++p)
+        if (text[p] == '\n') ++k;
+    return p;
+}
+
+int32_t line_count(const char *text)
+{
+    int32_t n = 1;
+    for (const char *p = text; *p; ++p) n += *p == '\n';
+    return n;
+}
+
+int32_t multiline_visible(UiRect box)
+{
+    int32_t v = (box.h - 6) / 18;
+    return v < 1 ? 1 : v;
+}
+
+// Lines from the field's first visible one, 8 pixels a character and 18 a line; while focused
+// the selection on a fill of colour 5 and the caret.
+void draw_multiline(Application *app, FormFieldSlot *s, UiRect box, const char *text, bool focused)
+{
+    int32_t lines = line_count(text), visible = multiline_visible(box);
+    int32_t width = box.w - 8;
+    if (lines > visible) {
+        s->scroll = clamp_to(s->scroll, 0, lines - visible);
+        ui_scrollbar(app, box.x + box.w - 18, box.y + 2, 16, box.h - 4, &s->scroll, lines, visible);
+        width -= 18;
+    } else {
+        s->scroll = 0;
+    }
+    const TextFieldRegistry *tf = &app->ui.text_fields;
+    size_t lo = tf->caret < tf->anchor ? tf->caret : tf->anchor, hi = tf->caret < tf->anchor ? tf->anchor : tf->caret;
+    int32_t chars = width / 8;
+    size_t p = line_offset(text, s->scroll);
+    for (int32_t k = 0; k < visible && s->scroll + k < lines; ++k) {
+        int32_t y = box.y + 3 + k * 18;
+        size_t end = p;
+        while (text[end] && text[end] != '\n') ++end;
+        int32_t column = 0;
+        for (size_t q = p; q <= end && column <= chars;) {
+            size_t next = q + 1;
+            while (next < end && (uint8_t(text[next]) & 0xC0) == 0x80) ++next;
+            int32_t x = box.x + 4 + 8 * column;
+            if (focused && q == tf->caret) ui_rect_fill(app, x, y, 1, 16, 0);
+            if (q == end || column == chars) break;
+            char glyph[8] = "";
+            std::memcpy(glyph, text + q, next - q < 7 ? next - q : 7);
+            bool selected = focused && q >= lo && q < hi;
+            if (selected) ui_rect_fill(app, x, y, 8, 18, 5);
+            ui_text(app, x, y + 2, glyph, selected ? 7 : 0);
+            q = next;
+            ++column;
+        }
+        p = text[end] ? end + 1 : end;
+    }
+}
+
+// Up, Down, PageUp, PageDown in a focused multiline field: the caret moves by lines in its
+// column and the field scrolls so that it stays in view.
+void multiline_move(Application *app, FormFieldSlot *s, UiRect box, int32_t lines, bool shift)
+{
+    TextFieldRegistry *tf = &app->ui.text_fields;
+    const char *text = g_ui.edit;
+    size_t caret = tf->caret;
+    int32_t line = 0;
+    size_t start = 0;
+    for (size_t p = 0; p < caret && text[p]; ++p)
+        if (text[p] == '\n') ++line, start = p + 1;
+    int32_t column = 0;
+    for (size_t p = start; p < caret; ++p) column += (uint8_t(text[p]) & 0xC0) != 0x80;
+    int32_t target = clamp_to(line + lines, 0, line_count(text) - 1);
+    size_t p = line_offset(text, target);
+    for (int32_t c = 0; c < column && text[p] && text[p] != '\n'; ++c) {
+        ++p;
+        while ((uint8_t(text[p]) & 0xC0) == 0x80) ++p;
+    }
+    tf->caret = p;
+    if (!shift) tf->anchor = p;
+    int32_t visible = multiline_visible(box);
+    if (target < s->scroll) s->scroll = target;
+    if (target > s->scroll + visible - 1) s->scroll = target - visible + 1;
+}
+
 void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
 {
     FormFieldSlot *s = &f->slots[i];
@@ -766,7 +856,11 @@ void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
         strip = 30;
         form_button(app, box.x + box.w - strip, box.y, strip, 26, "v");
     }
-    if (focused && takes_text(f, s)) {
+    if (is_type(s, "multiline")) {
+        bool editing = focused && takes_text(f, s) && g_ui.loaded_field == i;
+        if (editing && app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        draw_multiline(app, s, box, editing ? g_ui.edit : s->display, editing);
+    } else if (focused && takes_text(f, s)) {
         bool had = app->ui.text_fields.focused == g_ui.edit;
         ui_text_field(app, box.x + 5, box.y + 4, box.w - 10 - strip, 20, g_ui.edit, true, 0);
         if (!had) app->ui.text_fields.focused = g_ui.edit;
@@ -1284,6 +1378,17 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
     } else if (s && is_type(s, "button") && (enter || key == SDLK_SPACE)) {
         form_field_event(f, s->id);
         module_pump();
+    } else if (s && is_type(s, "multiline") && takes_text(f, s) &&
+               (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_PAGEUP || key == SDLK_PAGEDOWN)) {
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        int32_t lines = key == SDLK_UP ? -1 : key == SDLK_DOWN ? 1 : key == SDLK_PAGEUP ? -8 : 8;
+        multiline_move(app, s, g_ui.boxes[i], lines, shift);
+    } else if (s && is_type(s, "multiline") && ctrl && key == 'v' && takes_text(f, s)) {
+        if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
+        if (char *clip = SDL_GetClipboardText()) {
+            if (field_insert(app, g_ui.edit, sizeof g_ui.edit, clip)) g_ui.edited = 1;
+            SDL_free(clip);
+        }
     } else if (s && is_type(s, "multiline") && enter && !ctrl && takes_text(f, s)) {
         field_insert(app, g_ui.edit, sizeof g_ui.edit, "\n");
         g_ui.edited = 1;
@@ -1441,6 +1546,18 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
             start_pick(app, f, i);
         } else if (!s->readonly && x >= box.x + box.w - pick_strip(s) && (is_type(s, "file") || is_type(s, "folder"))) {
             open_file_dialog(app, f, i);
+        } else if (takes_text(f, s) && is_type(s, "multiline")) {
+            // The caret goes to the character under the pointer.
+            field_focus(app, g_ui.edit);
+            TextFieldRegistry *tf = &app->ui.text_fields;
+            int32_t line = clamp_to((y - box.y - 3) / 18 + s->scroll, 0, line_count(g_ui.edit) - 1);
+            size_t p = line_offset(g_ui.edit, line);
+            for (int32_t c = (x - box.x - 4 + 4) / 8; c > 0 && g_ui.edit[p] && g_ui.edit[p] != '\n'; --c) {
+                ++p;
+                while ((uint8_t(g_ui.edit[p]) & 0xC0) == 0x80) ++p;
+            }
+            tf->caret = p;
+            if (!(SDL_GetModState() & KMOD_SHIFT)) tf->anchor = p;
         } else if (takes_text(f, s)) {
             field_focus(app, g_ui.edit);
             field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);

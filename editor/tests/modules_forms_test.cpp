@@ -1520,3 +1520,49 @@ TEST_F(FormsFixture, CopyPutsTheFormOnTheClipboard)
 }
 
 }  // namespace
+
+namespace {
+
+// A multiline field of two visible lines: PageUp and Up move the caret by lines in its column and
+// scroll it into view; Enter adds a line feed; a click puts the caret under the pointer.
+TEST_F(FormsFixture, MultilineCaretMovesByLinesAndStaysInView)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    form_window_install_hooks();
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += (i ? "\nline" : "line") + std::to_string(i);
+    MapBuilder notes;
+    notes.text("id", "notes").text("type", "multiline").text("value", text.c_str()).number("height", 68);
+    std::vector<Value> fields = {notes.value()};
+    MapBuilder m;
+    m.add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    form_window_key(ui.app, f, SDLK_TAB, 0);
+    form_window_draw(ui.app, f);
+    FormFieldSlot *s = &f->slots[0];
+    const TextFieldRegistry *tf = &ui.app->ui.text_fields;
+    EXPECT_EQ(tf->caret, text.size());
+    form_window_key(ui.app, f, SDLK_PAGEUP, 0);
+    EXPECT_EQ(s->scroll, 2);  // line 3 is the last of the two in view
+    EXPECT_EQ(tf->caret, text.find("line3") + 5);
+    form_window_key(ui.app, f, SDLK_UP, KMOD_LSHIFT);
+    EXPECT_EQ(s->scroll, 2);
+    EXPECT_EQ(tf->caret, text.find("line2") + 5);
+    EXPECT_EQ(tf->anchor, text.find("line3") + 5);  // Shift keeps the anchor
+    form_window_key(ui.app, f, SDLK_RETURN, 0);
+    EXPECT_EQ(std::string(form_window_edit_buffer()).substr(0, 11), "line0\nline1");
+    EXPECT_TRUE(calls.statuses.empty());  // Enter in a multiline field does not submit
+    form_window_draw(ui.app, f);
+    int32_t box[4];
+    ASSERT_TRUE(form_window_rect(0, box));
+    form_window_click(ui.app, f, box[0] + 4 + 8 * 2, box[1] + 3 + 5, true);
+    form_window_click(ui.app, f, box[0] + 4 + 8 * 2, box[1] + 3 + 5, false);
+    std::string edit = form_window_edit_buffer();
+    size_t start = 0;
+    for (int32_t line = 0; line < s->scroll; ++line) start = edit.find('\n', start) + 1;
+    EXPECT_EQ(tf->caret, start + 2);
+}
+
+}  // namespace
