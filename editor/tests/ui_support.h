@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/document.h"
+#include "ui/file_dialog.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
 #include "ui/widgets.h"
@@ -32,6 +33,7 @@ struct UiFixture {
     }
     ~UiFixture()
     {
+        filedlg_release(app);  // a listing left by a file dialog the test opened
         canvas_flush(app);
         ui_text_release(app);
         if (app->renderer) SDL_DestroyRenderer(app->renderer);
