@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -69,7 +71,7 @@ for name in sorted(names):
 
 std::string RunScript(const std::string &script, const std::string &args)
 {
-    const fs::path file = fs::path(testing::TempDir()) / "dwg_header_ezdxf.py";
+    const fs::path file = fs::path(testing::TempDir()) / ("dwg_header_ezdxf_" + std::to_string(getpid()) + ".py");
     std::ofstream(file) << script;
     std::string out;
     if (FILE *p = popen(("/usr/bin/python3 " + file.string() + " " + args + " 2>&1").c_str(), "r")) {
@@ -86,7 +88,7 @@ std::string RunScript(const std::string &script, const std::string &args)
 
 TEST(DwgHeaderEzdxf, HeadersGoThroughDwgAndBack)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / "dwg_header_ezdxf";
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_header_ezdxf_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char *version : {"R2000", "R2018"}) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -199,7 +201,7 @@ TEST(DwgPipeline, OutsideReaderTakesTheSectionsDownToTheObjects)
 {
     // libdxfrw reads the file header, header variables, classes and object map of our files and
     // stops at the tables, whose objects this build does not write yet; a cut file stops sooner.
-    const fs::path dir = fs::path(testing::TempDir()) / "dwg_pipeline_outside";
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_pipeline_outside_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
@@ -236,7 +238,7 @@ TEST(DwgPipeline, OutsideReaderTakesTheSectionsDownToTheObjects)
 
 TEST(DwgPipeline, Refusals)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / "dwg_pipeline_refusals";
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_pipeline_refusals_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (ACadVersion v : {ACadVersion::AC1012, ACadVersion::AC1021}) {
