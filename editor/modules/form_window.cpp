@@ -900,6 +900,9 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
         ui_panel(app, box.x, box.y, box.w, box.h, false);
         ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
         int32_t n = form_list_table_count(f, s);
+        int32_t visible = box.h < 26 ? 1 : (box.h - 4) / 22;
+        if (is_type(s, "list") && n > visible)
+            ui_scrollbar(app, box.x + box.w - 18, box.y + 2, 16, box.h - 4, &s->scroll, n, visible);
         for (int32_t k = s->scroll; k < n && 2 + (k - s->scroll + 1) * 22 <= box.h; ++k) {
             Value option{};
             char label[128] = "";
@@ -907,7 +910,7 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
             int32_t ry = box.y + 2 + (k - s->scroll) * 22;
             bool selected = form_option_selected(s, &option);
             value_free(&option);
-            if (selected) ui_rect_fill(app, box.x + 2, ry, box.w - 4, 22, 5);
+            if (selected) ui_rect_fill(app, box.x + 2, ry, box.w - (n > visible ? 22 : 4), 22, 5);
             char shown[160];
             utf8_fit(shown, sizeof shown, label, (box.w - 38) / 8);
             ui_text(app, box.x + 5, ry + 3, shown, selected ? 7 : 0);
@@ -1233,6 +1236,7 @@ void form_window_draw(Application *app, FormInstance *f)
         return;
     }
     if (app->ui.file_dialog_open) return;
+    app->ui.scroll_regions.count = 0;  // only the form's scrollbars react
     sync_edit(app, f);
     int32_t row_h[128];
     layout(app, f, row_h);
@@ -1460,8 +1464,13 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
         g_ui.title_drag = 0;
         g_ui.grid_drag = 0;
         g_ui.resize_field = -1;
+        if (app->ui.scroll_regions.dragging) {
+            app->ui.scroll_regions.dragging = 0;
+            SDL_CaptureMouse(SDL_FALSE);
+        }
         return true;
     }
+    if (scrollbar_click(app, x, y)) return true;
     if (g_ui.dropdown >= 0) {
         int32_t i = g_ui.dropdown;
         g_ui.dropdown = -1;
@@ -1561,6 +1570,7 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
         } else if (takes_text(f, s)) {
             field_focus(app, g_ui.edit);
             field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);
+            if (app->ui.last_clicks > 1) field_select_all(app);  // a double click selects the whole text
         }
         return true;
     }
@@ -1570,6 +1580,10 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
 void form_window_motion(Application *app, FormInstance *f, int32_t x, int32_t y)
 {
     if (!f || g_ui.form_id != f->form_id) return;
+    if (app->ui.scroll_regions.dragging) {
+        scrollbar_drag(app, y);
+        return;
+    }
     if (g_ui.pick_drag) {
         g_ui.pick_to_x = x;
         g_ui.pick_to_y = y;
