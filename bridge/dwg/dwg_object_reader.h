@@ -114,8 +114,8 @@ protected:
     std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
 
     // The section's bytes, held once; the record readers are views of them.
-    std::shared_ptr<io::MemoryStream> _memoryStream;
-    std::vector<uint8_t> _sectionCopy;
+    std::shared_ptr<const std::vector<uint8_t>> _bytes;
+    std::shared_ptr<const io::Encoding> _encoding;
     std::shared_ptr<DwgStreamReaderBase> _crcReader;
     // Per record: main data, string data (the main reader before R2007), handle data, and the
     // three merged by field kind.
@@ -130,7 +130,8 @@ protected:
     int64_t _recordEndBits = 0;
 
 private:
-    std::shared_ptr<DwgStreamReaderBase> newReader();
+    // A record reader over the section's bytes up to end (no copy).
+    std::shared_ptr<DwgStreamReaderBase> newReader(size_t end);
     void readCommonProxyData(io::CadTemplate &tmpl, document::CadObject &proxy);
     void queue(uint64_t handle);
 };

@@ -19,6 +19,7 @@
 #include "entities/block.h"
 #include "entities/entity.h"
 #include "entities/insert.h"
+#include "entities/proxy_entity.h"
 #include "io/stream.h"
 
 #include <cstdint>
@@ -59,10 +60,14 @@ public:
 
 protected:
     // ---- writing core (dwg_object_writer.cpp) ----
+    // R2004 and later: the four bytes before the first record.
+    void writeSectionStart();
     // The entities of the list that the version can hold, in order.
     std::vector<std::shared_ptr<entities::Entity>> getCompatibleEntities(
         const std::vector<std::shared_ptr<entities::Entity>> &entities);
     bool isEntitySupported(const entities::Entity &entity);
+    // The same, reporting nothing when report is off.
+    bool isEntitySupported(const entities::Entity &entity, bool report);
     // 0 inside a block or another entity, 1 paper space, 2 model space.
     uint8_t getEntMode(const entities::Entity &entity) const;
     void writeTable(document::CadObject &table, const std::vector<std::shared_ptr<document::TableEntry>> &entries,
@@ -73,8 +78,11 @@ protected:
     void writeObjects();
     void writeObject(document::CadObject &object);
     void enqueueValidObject(std::shared_ptr<document::CadObject> object);
-    // Whether the handle's object gets a record; references to one that does not are null.
-    bool isWritten(uint64_t handle) const;
+    // Whether the object gets a record; references to one that does not are written null.
+    bool isWritten(const document::CadObject &object) const;
+    // Whether the object's type can be framed: a fixed type, or a class the document lists.
+    bool canFrame(const document::CadObject &object) const;
+    void writeProxyEntity(entities::ProxyEntity &proxy);
 
     // ---- common data (dwg_object_writer.cpp) ----
     // False when the object cannot be framed (no type, or no class for it): nothing is written
@@ -85,6 +93,7 @@ protected:
     void writeEntityMode(const entities::Entity &entity);
     void writeReactorsAndDictionaryHandle(const document::CadObject &object);
     void writeExtendedData(const document::ExtendedDataDictionary &data);
+    void writeExtendedDataEntry(const document::AppId &app, const document::ExtendedData &data);
     void writeXrefDependantBit(const document::TableEntry &entry);
     // A handle reference to the object, or null when it is not written.
     void handle(document::DwgReferenceType type, const document::CadObject *object);

@@ -6,7 +6,8 @@
 #include "dwg/dwg_classes_section.h"
 #include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_header_section.h"
-#include "dwg/dwg_object_codec.h"
+#include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_preview_section.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_small_sections.h"
@@ -74,6 +75,10 @@ DwgReader::DwgReader(std::shared_ptr<io::Stream> stream, io::NotificationCallbac
 std::shared_ptr<document::CadDocument> DwgReader::Read()
 {
     FileHeader();
+    builder_ = std::make_shared<DwgDocumentBuilder>(fileHeader_->AcadVersion, *document_, configuration_);
+    builder_->OnNotification.Add(forwardNotifications());
+    if (onProgressEventEnabled())
+        builder_->OnProgress.Add(forwardProgress());
     document_->SetSummaryInfo(ReadSummaryInfo());
     auto header = ReadHeader();
     header->SetDocument(document_.get());
@@ -82,6 +87,8 @@ std::shared_ptr<document::CadDocument> DwgReader::Read()
     readClasses();
     readObjects();
     readAuxHeader();
+    builder_->BuildDocument();
+    builder_->BuildDataStorage();
     return document_;
 }
 
@@ -175,8 +182,16 @@ void DwgReader::readObjects()
         for (const auto &handle : headerHandles_->GetHandles())
             if (handle)
                 queue.push_back(*handle);
-    ReadDwgObjects(file.AcadVersion, *document_, objects, std::move(queue), map, configuration_,
-                   forwardNotifications());
+    if (!builder_) {
+        builder_ = std::make_shared<DwgDocumentBuilder>(file.AcadVersion, *document_, configuration_);
+        builder_->OnNotification.Add(forwardNotifications());
+    }
+    if (headerHandles_)
+        builder_->HeaderHandles = headerHandles_;
+    DwgObjectReader reader(file.AcadVersion, *builder_, std::move(objects), std::move(queue), map,
+                           document_->Classes());
+    reader.OnNotification.Add(forwardNotifications());
+    reader.Read();
 }
 
 void DwgReader::readAuxHeader()

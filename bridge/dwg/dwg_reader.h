@@ -15,6 +15,8 @@
 
 namespace ostrel::dwg {
 
+class DwgDocumentBuilder;
+
 // A DWG reader on the file at the path.
 std::unique_ptr<io::ICadReader> CreateDwgFileReader(const std::string &path, io::NotificationCallback notification);
 
@@ -85,6 +87,7 @@ private:
 
     std::unique_ptr<DwgFileHeader> fileHeader_;
     std::shared_ptr<DwgHeaderHandlesCollection> headerHandles_;
+    std::shared_ptr<DwgDocumentBuilder> builder_;
 };
 
 } // namespace ostrel::dwg

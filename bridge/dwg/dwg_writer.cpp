@@ -5,7 +5,7 @@
 #include "dwg/dwg_classes_section.h"
 #include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_header_section.h"
-#include "dwg/dwg_object_codec.h"
+#include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_preview_section.h"
 #include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_stream_reader.h"
@@ -100,7 +100,11 @@ void DwgWriter::add(const char *name, std::shared_ptr<io::MemoryStream> stream, 
 
 void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map)
 {
-    WriteDwgObjects(_version, std::move(stream), *document_, encoding_, configuration_, map, forwardNotifications());
+    DwgObjectWriter writer(std::move(stream), *document_, encoding_, configuration_.WriteXRecords,
+                           configuration_.WriteXData, configuration_.WriteShapes, configuration_.WriteDynamicBlockData);
+    writer.OnNotification.Add(forwardNotifications());
+    writer.Write();
+    map = writer.Map();
 }
 
 void DwgWriter::Write()

@@ -269,6 +269,11 @@ std::shared_ptr<document::CadDocument> Read(const std::string &path, ConversionN
     std::unique_ptr<io::ICadReader> reader;
     if (EndsWithDwg(path)) {
         reader = dwg::CreateDwgFileReader(path, callback);
+        if (auto *configured = dynamic_cast<io::CadReaderBase<dwg::DwgReaderConfiguration> *>(reader.get())) {
+            configured->Configuration().Failsafe = false;
+            configured->Configuration().KeepUnknownEntities = true;
+            configured->Configuration().KeepUnknownNonGraphicalObjects = true;
+        }
     } else {
         reader = dxf::CreateDxfFileReader(path, callback);
         if (auto *configured = dynamic_cast<io::CadReaderBase<dxf::DxfReaderConfiguration> *>(reader.get())) {

@@ -2,6 +2,7 @@
 // test: sections in their order, the summary, auxiliary header and small sections, refusals.
 #include "dwg_ac21_test_container.h"
 
+#include "document/extended_data.h"
 #include "document/tables.h"
 #include "dwg/dwg_classes_section.h"
 #include "dwg/dwg_header_section.h"
@@ -52,6 +53,12 @@ public:
     using DwgReader::DwgReader;
     using DwgReader::readClasses;
     using DwgReader::readHandles;
+};
+
+// An extended data record of a kind no file format has.
+class OddRecord : public document::ExtendedDataRecord {
+public:
+    OddRecord() : ExtendedDataRecord(document::DxfCode::ExtendedDataReal, document::DxfValue(1.0)) {}
 };
 
 std::shared_ptr<document::CadDocument> DocumentOf(ACadVersion v)
@@ -143,9 +150,9 @@ TEST(DwgPipeline, EveryWritableVersionReadsBack)
             EXPECT_EQ(freeSpace[4], 2);
             EXPECT_EQ(reader.GetSectionBuffer(D::Template)->ToArray(), (Bytes{0, 0, 0, 0}));
         }
-        // The whole read stops at the objects, which this build does not read yet.
+        // The whole read frames the test's objects, which are no records: the framing fails.
         TestReader whole(StreamOf(file));
-        EXPECT_EQ(FailureOf([&] { whole.Read(); }), "The DWG object reader is not available.");
+        EXPECT_EQ(FailureOf([&] { whole.Read(); }).rfind("The record at ", 0), 0u);
     }
 }
 
@@ -194,7 +201,7 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
     EXPECT_EQ(r2007.HeaderHandles()->LAYER_CONTROL_OBJECT(), doc->Layers()->Handle());
     EXPECT_EQ(r2007.ReadSummaryInfo()->Author, "Zo\xC3\xAB");
     EXPECT_EQ(r2007.readHandles(), (std::map<uint64_t, int64_t>{{1, 100}, {2, 90}}));
-    EXPECT_EQ(FailureOf([&] { r2007.Read(); }), "The DWG object reader is not available.");
+    EXPECT_EQ(FailureOf([&] { r2007.Read(); }), "The object map points outside the objects section.");
 }
 
 TEST(DwgPipeline, OutsideReaderTakesTheSectionsDownToTheObjects)
@@ -257,10 +264,11 @@ TEST(DwgPipeline, Refusals)
     std::string kept;
     in >> kept;
     EXPECT_EQ(kept, "keep");
-    // A write that fails (here at the objects, not built yet) leaves no file.
+    // A write that fails (here at extended data of a kind DWG has no code for) leaves no file.
     const fs::path failed = dir / "failed.dwg";
-    EXPECT_EQ(FailureOf([&] { WriteDwgFile(failed.string(), DocumentOf(ACadVersion::AC1032)); }),
-              "The DWG object writer is not available.");
+    auto odd = DocumentOf(ACadVersion::AC1032);
+    odd->BlockRecords()->ExtendedData().Add("KV_ODD", document::ExtendedData({std::make_shared<OddRecord>()}));
+    EXPECT_NE(FailureOf([&] { WriteDwgFile(failed.string(), odd); }), "no failure");
     EXPECT_FALSE(fs::exists(failed));
     fs::remove_all(dir);
 

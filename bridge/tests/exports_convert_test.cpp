@@ -189,8 +189,8 @@ TEST_F(ExportsConvert, DwgReportsThatItIsNotAvailable)
         int version;
         const char *message;
     } cases[] = {
-        {Fixture("plan"), dir_ + "/out.dwg", 0, "Ostrel.NotImplementedException: The DWG object writer is not available."},
-        {Fixture("plan"), dir_ + "/OUT.Dwg", 1018, "Ostrel.NotImplementedException: The DWG object writer is not available."},
+        {Fixture("plan"), dir_ + "/out.dwg", 0, "Ostrel.NotImplementedException: The DWG writer of BLOCK_CONTROL_OBJ records is not available."},
+        {Fixture("plan"), dir_ + "/OUT.Dwg", 1018, "Ostrel.NotImplementedException: The DWG writer of BLOCK_CONTROL_OBJ records is not available."},
         {dwgInput, dir_ + "/out.dxf", 0, "Ostrel.FormatException: The DWG file is damaged: a part lies outside the file."},
     };
     for (const auto &c : cases) {

@@ -1,0 +1,733 @@
+#include "dwg/dwg_object_reader.h"
+
+#include "document/cad_dictionary.h"
+#include "document/cad_utils.h"
+#include "document/extended_data.h"
+#include "document/tables.h"
+#include "entities/block.h"
+#include "entities/proxy_entity.h"
+#include "entities/unknown_entity.h"
+#include "io/cad_exception.h"
+#include "io/templates/cad_entity_kind_templates.h"
+#include "io/templates/object_templates.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace ostrel::dwg {
+
+using document::ObjectType;
+using io::NotificationType;
+
+namespace {
+
+// A read-only stream over the section's bytes, shared by every record reader; each view ends
+// where its record ends, so a record that overruns fails at its own end.
+class SectionView : public io::Stream {
+public:
+    SectionView(std::shared_ptr<const std::vector<uint8_t>> bytes, size_t end)
+        : bytes_(std::move(bytes)), end_(std::min(end, bytes_->size()))
+    {
+    }
+    bool CanRead() const override { return true; }
+    bool CanSeek() const override { return true; }
+    bool CanWrite() const override { return false; }
+    int64_t Length() const override { return static_cast<int64_t>(end_); }
+    int64_t Position() const override { return static_cast<int64_t>(position_); }
+    void SetPosition(int64_t position) override
+    {
+        if (position < 0)
+            throw CadException(ErrorKind::ArgumentOutOfRange, "The position lies before the start of the stream.");
+        position_ = static_cast<size_t>(position);
+    }
+    size_t Read(uint8_t *buffer, size_t count) override
+    {
+        if (position_ >= end_)
+            return 0;
+        const size_t n = std::min(count, end_ - position_);
+        std::memcpy(buffer, bytes_->data() + position_, n);
+        position_ += n;
+        return n;
+    }
+    void Write(const uint8_t *, size_t) override
+    {
+        throw CadException(ErrorKind::NotSupported, "The section view cannot be written.");
+    }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    size_t end_;
+    size_t position_ = 0;
+};
+
+std::string ObjectTypeName(int16_t type)
+{
+    static const char *const kNames[] = {
+        "UNDEFINED", "TEXT", "ATTRIB", "ATTDEF", "BLOCK", "ENDBLK", "SEQEND", "INSERT", "MINSERT", "UNKNOW_9",
+        "VERTEX_2D", "VERTEX_3D", "VERTEX_MESH", "VERTEX_PFACE", "VERTEX_PFACE_FACE", "POLYLINE_2D",
+        "POLYLINE_3D", "ARC", "CIRCLE", "LINE", "DIMENSION_ORDINATE", "DIMENSION_LINEAR", "DIMENSION_ALIGNED",
+        "DIMENSION_ANG_3_Pt", "DIMENSION_ANG_2_Ln", "DIMENSION_RADIUS", "DIMENSION_DIAMETER", "POINT", "FACE3D",
+        "POLYLINE_PFACE", "POLYLINE_MESH", "SOLID", "TRACE", "SHAPE", "VIEWPORT", "ELLIPSE", "SPLINE", "REGION",
+        "SOLID3D", "BODY", "RAY", "XLINE", "DICTIONARY", "OLEFRAME", "MTEXT", "LEADER", "TOLERANCE", "MLINE",
+        "BLOCK_CONTROL_OBJ", "BLOCK_HEADER", "LAYER_CONTROL_OBJ", "LAYER", "STYLE_CONTROL_OBJ", "STYLE",
+        "UNKNOW_36", "UNKNOW_37", "LTYPE_CONTROL_OBJ", "LTYPE", "UNKNOW_3A", "UNKNOW_3B", "VIEW_CONTROL_OBJ",
+        "VIEW", "UCS_CONTROL_OBJ", "UCS", "VPORT_CONTROL_OBJ", "VPORT", "APPID_CONTROL_OBJ", "APPID",
+        "DIMSTYLE_CONTROL_OBJ", "DIMSTYLE", "VP_ENT_HDR_CTRL_OBJ", "VP_ENT_HDR", "GROUP", "MLINESTYLE",
+        "OLE2FRAME", "DUMMY", "LONG_TRANSACTION", "LWPOLYLINE", "HATCH", "XRECORD", "ACDBPLACEHOLDER",
+        "VBA_PROJECT", "LAYOUT"};
+    if (type >= 0 && type < static_cast<int16_t>(std::size(kNames)))
+        return kNames[type];
+    if (type == 498)
+        return "ACAD_PROXY_ENTITY";
+    if (type == 499)
+        return "ACAD_PROXY_OBJECT";
+    if (type == -1)
+        return "INVALID";
+    if (type == -999)
+        return "UNLISTED";
+    return std::to_string(type);
+}
+
+uint64_t BigEndian64(const io::Bytes &b)
+{
+    uint64_t v = 0;
+    for (uint8_t byte : b)
+        v = v << 8 | byte;
+    return v;
+}
+
+// The class names whose record routines come with later work; their records are read as
+// unknown objects until then.
+bool IsLaterClassName(std::string_view name)
+{
+    static const char *const kNames[] = {
+        "MESH", "FIELD", "GROUP", "HATCH", "IMAGE", "SCALE", "LAYOUT", "DBCOLOR", "GEODATA", "LWPLINE", "SURFACE",
+        "WIPEOUT", "XRECORD", "AEC_WALL", "DIMASSOC", "IMAGEDEF", "MATERIAL", "BINRECORD", "FIELDLIST",
+        "ACMBALLOON", "ACAD_TABLE", "TABLESTYLE", "LWPOLYLINE", "ACMPARTREF", "ACMPARTLIST", "BLOCKXYGRIP",
+        "MULTILEADER", "NURBSURFACE", "PDFUNDERLAY", "VISUALSTYLE", "MLEADERSTYLE", "PLANESURFACE",
+        "SWEPTSURFACE", "PDFREFERENCE", "PLOTSETTINGS", "ARC_DIMENSION", "BLOCKFLIPGRIP", "DICTIONARYVAR",
+        "LOFTEDSURFACE", "PDFDEFINITION", "SORTENTSTABLE", "AEC_WALL_STYLE", "BLOCKPOLARGRIP", "SPATIAL_FILTER",
+        "EXTRUDEDSURFACE", "BLOCKFLIPACTION", "BLOCKLINEARGRIP", "BLOCKLOOKUPGRIP", "BLOCKMOVEACTION",
+        "DICTIONARYWDFLT", "RASTERVARIABLES", "REVOLVEDSURFACE", "BLOCKARRAYACTION", "IMAGEDEF_REACTOR",
+        "BLOCKSCALEACTION", "WIPEOUTVARIABLES", "BLOCKXYPARAMETER", "BLOCKROTATEACTION", "BLOCKROTATIONGRIP",
+        "BLOCKLOOKUPACTION", "BLOCKALIGNMENTGRIP", "BLOCKFLIPPARAMETER", "BLOCKSTRETCHACTION",
+        "BLOCKPOINTPARAMETER", "BLOCKPOLARPARAMETER", "BLOCKVISIBILITYGRIP", "ACDBDICTIONARYWDFLT",
+        "BLOCKLINEARPARAMETER", "BLOCKLOOKUPPARAMETER", "ACAD_EVALUATION_GRAPH", "AEC_CLEANUP_GROUP_DEF",
+        "BLOCKROTATIONPARAMETER", "BLOCKALIGNMENTPARAMETER", "BLOCKBASEPOINTPARAMETER",
+        "BLOCKPOLARSTRETCHACTION", "BLOCKVISIBILITYPARAMETER", "BLOCKGRIPLOCATIONCOMPONENT",
+        "ACDB_BLOCKREPRESENTATION_DATA", "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS",
+        "ACDB_MLEADEROBJECTCONTEXTDATA_CLASS", "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION",
+        "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS"};
+    for (const char *n : kNames)
+        if (name == n)
+            return true;
+    return false;
+}
+
+} // namespace
+
+DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
+                                 std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
+                                 const std::map<uint64_t, int64_t> &map, const document::DxfClassCollection &classes)
+    : DwgSectionIO(version), _builder(builder), _reader(std::move(reader)), _handles(std::move(handles)), _map(map)
+{
+    for (const auto &c : classes.Items()) {
+        if (!_classes.emplace(c->ClassNumber, c).second)
+            throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
+                                                            std::to_string(c->ClassNumber));
+    }
+    // The section's bytes, once.
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    const std::shared_ptr<io::Stream> &stream = _reader->GetStream();
+    const int64_t length = stream->Length();
+    if (length > 0) {
+        bytes->resize(static_cast<size_t>(length));
+        stream->SetPosition(0);
+        size_t got = 0;
+        while (got < bytes->size()) {
+            const size_t n = stream->Read(bytes->data() + got, bytes->size() - got);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes->resize(got);
+    }
+    _bytes = std::move(bytes);
+    _encoding = _reader->GetEncoding();
+    _crcReader = newReader(_bytes->size());
+}
+
+std::shared_ptr<DwgStreamReaderBase> DwgObjectReader::newReader(size_t end)
+{
+    std::shared_ptr<DwgStreamReaderBase> reader =
+        DwgStreamReaderBase::GetStreamHandler(_version, std::make_shared<SectionView>(_bytes, end), _encoding);
+    return reader;
+}
+
+void DwgObjectReader::queue(uint64_t handle)
+{
+    if (handle == 0 || _readedObjects.count(handle))
+        return;
+    std::shared_ptr<io::ICadObjectTemplate> existing;
+    if (_builder.TryGetObjectTemplate(handle, existing))
+        return;
+    _handles.push_back(handle);
+}
+
+uint64_t DwgObjectReader::handleReference() { return handleReference(0); }
+
+uint64_t DwgObjectReader::handleReference(uint64_t referenceHandle)
+{
+    const uint64_t handle = _handlesReader->HandleReference(referenceHandle);
+    queue(handle);
+    return handle;
+}
+
+void DwgObjectReader::checkCount(int64_t count, int64_t bitsPerItem, const char *what) const
+{
+    const int64_t left = _recordEndBits - _objectReader->PositionInBits();
+    if (count < 0 || (count > 0 && (left <= 0 || count > left / std::max<int64_t>(bitsPerItem, 1))))
+        throw CadException(ErrorKind::FormatError, "The record's " + std::string(what) + " count " +
+                                                       std::to_string(count) + " does not fit the record.");
+}
+
+void DwgObjectReader::Read()
+{
+    while (!_handles.empty()) {
+        const uint64_t handle = _handles.front();
+        _handles.pop_front();
+        const auto offset = _map.find(handle);
+        if (offset == _map.end() || _readedObjects.count(handle))
+            continue;
+        std::shared_ptr<io::ICadObjectTemplate> existing;
+        if (_builder.TryGetObjectTemplate(handle, existing))
+            continue;
+
+        const ObjectType type = getEntityType(offset->second);
+        _readedObjects.emplace(handle, type);
+
+        std::shared_ptr<io::ICadObjectTemplate> tmpl;
+        try {
+            tmpl = readObject(type);
+        } catch (const std::exception &) {
+            if (!_builder.Failsafe())
+                throw;
+            const auto number = static_cast<int16_t>(type);
+            const auto c = _classes.find(number);
+            const std::string what = c != _classes.end()
+                                         ? c->second->DxfName + " number " + std::to_string(c->second->ClassNumber)
+                                         : ObjectTypeName(number);
+            _builder.Notify("Could not read " + what + " with handle: " + std::to_string(handle),
+                            NotificationType::Error, std::current_exception());
+            continue;
+        }
+        if (tmpl)
+            _builder.AddTemplate(tmpl);
+    }
+}
+
+ObjectType DwgObjectReader::getEntityType(int64_t offset)
+{
+    if (offset < 0 || static_cast<uint64_t>(offset) >= _bytes->size())
+        throw CadException(ErrorKind::FormatError, "The object map points outside the objects section.");
+    _crcReader->SetPosition(offset);
+    _size = static_cast<uint32_t>(_crcReader->ReadModularShort());
+    _handleSectionOffset = -1;
+    if (_size == 0)
+        return ObjectType::INVALID;
+
+    uint64_t handleSize = 0;
+    if (R2010Plus)
+        handleSize = _crcReader->ReadModularChar();
+    const int64_t start = _crcReader->PositionInBits();
+    const int64_t end = start + int64_t(_size) * 8;
+    if (end > int64_t(_bytes->size()) * 8)
+        throw CadException(ErrorKind::FormatError, "The record at " + std::to_string(offset) +
+                                                       " passes the end of the objects section.");
+    _recordEndBits = end;
+    const size_t endByte = static_cast<size_t>((end + 7) / 8);
+
+    _objectReader = newReader(endByte);
+    _objectReader->SetPositionInBits(start);
+    _objectInitialPos = start;
+    ObjectType type;
+    if (R2010Plus) {
+        if (handleSize > uint64_t(_size) * 8)
+            throw CadException(ErrorKind::FormatError, "The record's handle data are larger than the record.");
+        _handleSectionOffset = end - static_cast<int64_t>(handleSize);
+        type = _objectReader->ReadObjectType();
+        _handlesReader = newReader(endByte);
+        _handlesReader->SetPositionInBits(_handleSectionOffset);
+        auto text = newReader(endByte);
+        text->SetPositionByFlag(_handleSectionOffset - 1);
+        _textReader = text;
+    } else {
+        type = static_cast<ObjectType>(_objectReader->ReadBitShort());
+        _handlesReader = newReader(endByte);
+        _textReader = _objectReader;
+    }
+    _mergedReaders = std::make_shared<DwgMergedReader>(_objectReader, _textReader, _handlesReader);
+    return type;
+}
+
+void DwgObjectReader::updateHandleReader()
+{
+    const int64_t bits = _objectReader->ReadRawLong();
+    const int64_t at = bits + _objectInitialPos;
+    if (bits < 0 || at > _recordEndBits)
+        throw CadException(ErrorKind::FormatError, "The record's data size passes its end.");
+    _handlesReader->SetPositionInBits(at);
+    if (_version == document::ACadVersion::AC1021) {
+        auto text = newReader(static_cast<size_t>((_recordEndBits + 7) / 8));
+        text->SetPositionByFlag(at - 1);
+        _textReader = text;
+    }
+    _mergedReaders = std::make_shared<DwgMergedReader>(_objectReader, _textReader, _handlesReader);
+}
+
+std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readObject(ObjectType type)
+{
+    std::shared_ptr<io::ICadObjectTemplate> tmpl;
+    const auto number = static_cast<int16_t>(type);
+    auto replaceTable = [&](auto &slot) {
+        using Table = typename std::decay_t<decltype(slot)>::element_type;
+        auto table = std::dynamic_pointer_cast<Table>(tmpl->GetCadObject());
+        if (!table)
+            throw CadException(ErrorKind::InvalidCast, "The control object is not a table of its kind.");
+        slot = table;
+    };
+    switch (type) {
+    case ObjectType::BLOCK: tmpl = readBlock(); break;
+    case ObjectType::ENDBLK: tmpl = readEndBlock(); break;
+    case ObjectType::BLOCK_CONTROL_OBJ:
+        tmpl = readBlockControlObject();
+        if (tmpl) replaceTable(_builder.BlockRecords);
+        break;
+    case ObjectType::BLOCK_HEADER: tmpl = readBlockHeader(); break;
+    case ObjectType::LAYER_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::Layer>(std::make_shared<document::LayersTable>());
+        replaceTable(_builder.Layers);
+        break;
+    case ObjectType::LAYER: tmpl = readLayer(); break;
+    case ObjectType::STYLE_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::TextStyle>(std::make_shared<document::TextStylesTable>());
+        replaceTable(_builder.TextStyles);
+        break;
+    case ObjectType::STYLE: tmpl = readTextStyle(); break;
+    case ObjectType::LTYPE_CONTROL_OBJ:
+        tmpl = readLTypeControlObject();
+        if (tmpl) replaceTable(_builder.LineTypesTable);
+        break;
+    case ObjectType::LTYPE: tmpl = readLType(); break;
+    case ObjectType::VIEW_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::View>(std::make_shared<document::ViewsTable>());
+        replaceTable(_builder.Views);
+        break;
+    case ObjectType::VIEW: tmpl = readView(); break;
+    case ObjectType::UCS_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::UCS>(std::make_shared<document::UCSTable>());
+        replaceTable(_builder.UCSs);
+        break;
+    case ObjectType::UCS: tmpl = readUcs(); break;
+    case ObjectType::VPORT_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::VPort>(std::make_shared<document::VPortsTable>());
+        replaceTable(_builder.VPorts);
+        break;
+    case ObjectType::VPORT: tmpl = readVPort(); break;
+    case ObjectType::APPID_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::AppId>(std::make_shared<document::AppIdsTable>());
+        replaceTable(_builder.AppIds);
+        break;
+    case ObjectType::APPID: tmpl = readAppId(); break;
+    case ObjectType::DIMSTYLE_CONTROL_OBJ:
+        tmpl = readDocumentTable<document::DimensionStyle>(std::make_shared<document::DimensionStylesTable>());
+        replaceTable(_builder.DimensionStyles);
+        break;
+    case ObjectType::DIMSTYLE: tmpl = readDimStyle(); break;
+    case ObjectType::VP_ENT_HDR_CTRL_OBJ: tmpl = readViewportEntityControl(); break;
+    case ObjectType::VP_ENT_HDR: tmpl = readViewportEntityHeader(); break;
+    case ObjectType::OLEFRAME:
+    case ObjectType::DUMMY:
+        tmpl = readUnknownEntity(nullptr);
+        _builder.Notify("Unlisted object with DXF name " + ObjectTypeName(number) + " has been read as an UnknownEntity",
+                        NotificationType::Warning);
+        return tmpl;
+    case ObjectType::LONG_TRANSACTION:
+    case ObjectType::VBA_PROJECT:
+        tmpl = readUnknownNonGraphicalObject(nullptr);
+        _builder.Notify("Unlisted object with DXF name " + ObjectTypeName(number) +
+                            " has been read as an UnknownNonGraphicalObject",
+                        NotificationType::Warning);
+        return tmpl;
+    case ObjectType::ACDBPLACEHOLDER: tmpl = readPlaceHolder(); break;
+    case ObjectType::ACAD_PROXY_ENTITY: tmpl = readProxyEntity(); break;
+    case ObjectType::ACAD_PROXY_OBJECT: tmpl = readProxyObject(); break;
+    default:
+        if (number < 0 || number > 82)
+            return readUnlistedType(number);
+        // 0, 9, 54, 55, 58 and 59 have no record; the rest come with later record families.
+        if (number != 0 && number != 9 && number != 54 && number != 55 && number != 58 && number != 59)
+            tmpl = readLaterKind(ObjectTypeName(number));
+        break;
+    }
+    if (!tmpl)
+        _builder.Notify("Object type not implemented: " + ObjectTypeName(number), NotificationType::NotImplemented);
+    return tmpl;
+}
+
+std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readLaterKind(const std::string &) { return nullptr; }
+
+std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readUnlistedType(int16_t classNumber)
+{
+    const auto found = _classes.find(classNumber);
+    if (found == _classes.end()) {
+        notify("Class number " + std::to_string(classNumber) + " not found in classes dictionary.",
+               NotificationType::Warning);
+        return nullptr;
+    }
+    const std::shared_ptr<document::DxfClass> &c = found->second;
+    std::shared_ptr<io::CadTemplate> tmpl;
+    if (c->DxfName == "ACDBPLACEHOLDER")
+        tmpl = readPlaceHolder();
+    else if (c->DxfName == "ACAD_PROXY_ENTITY")
+        tmpl = readProxyEntity();
+    else if (c->DxfName == "ACAD_PROXY_OBJECT")
+        tmpl = readProxyObject();
+    else if (IsLaterClassName(c->DxfName))
+        tmpl = std::dynamic_pointer_cast<io::CadTemplate>(readLaterKind(c->DxfName));
+    if (!tmpl) {
+        if (c->IsAnEntity()) {
+            tmpl = readUnknownEntity(c);
+            _builder.Notify("Unlisted object with DXF name " + c->DxfName + " has been read as an UnknownEntity",
+                            NotificationType::Warning);
+        } else {
+            tmpl = readUnknownNonGraphicalObject(c);
+            _builder.Notify("Unlisted object with DXF name " + c->DxfName +
+                                " has been read as an UnknownNonGraphicalObject",
+                            NotificationType::Warning);
+        }
+    }
+    tmpl->DxfClass = c;
+    return tmpl;
+}
+
+std::shared_ptr<io::CadTemplate> DwgObjectReader::readPlaceHolder()
+{
+    auto tmpl = std::make_shared<io::CadTemplate>(std::make_shared<document::AcdbPlaceHolder>());
+    readCommonNonEntityData(*tmpl);
+    return tmpl;
+}
+
+std::shared_ptr<io::CadTemplate> DwgObjectReader::readUnknownEntity(std::shared_ptr<document::DxfClass> dxfClass)
+{
+    auto tmpl = std::make_shared<io::CadUnknownEntityTemplate>(std::make_shared<entities::UnknownEntity>(dxfClass));
+    readCommonEntityData(*tmpl);
+    return tmpl;
+}
+
+std::shared_ptr<io::CadTemplate> DwgObjectReader::readUnknownNonGraphicalObject(
+    std::shared_ptr<document::DxfClass> dxfClass)
+{
+    auto tmpl = std::make_shared<io::CadUnknownNonGraphicalObjectTemplate>(
+        std::make_shared<document::UnknownNonGraphicalObject>(dxfClass));
+    readCommonNonEntityData(*tmpl);
+    return tmpl;
+}
+
+std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyEntity()
+{
+    auto proxy = std::make_shared<entities::ProxyEntity>();
+    auto tmpl = std::make_shared<io::CadProxyEntityTemplate>(proxy);
+    readCommonEntityData(*tmpl);
+    readCommonProxyData(*tmpl, *proxy);
+    return tmpl;
+}
+
+std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyObject()
+{
+    auto proxy = std::make_shared<document::ProxyObject>();
+    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(proxy);
+    readCommonNonEntityData(*tmpl);
+    readCommonProxyData(*tmpl, *proxy);
+    return tmpl;
+}
+
+void DwgObjectReader::readCommonProxyData(io::CadTemplate &tmpl, document::CadObject &object)
+{
+    auto *entity = dynamic_cast<entities::ProxyEntity *>(&object);
+    auto *proxy = dynamic_cast<document::ProxyObject *>(&object);
+    const int32_t classId = _mergedReaders->ReadBitLong();
+    const auto c = _classes.find(static_cast<int16_t>(classId & 0xFFFF));
+    if (c != _classes.end()) {
+        tmpl.DxfClass = c->second;
+        if (entity) entity->SetDxfClass(c->second);
+        if (proxy) proxy->SetDxfClass(c->second);
+    }
+    if (R2000Plus) {
+        if (R2004Plus)
+            _mergedReaders->ReadVariableText();
+        int32_t version = 0;
+        int32_t maintenance = 0;
+        if (R2018Plus) {
+            version = _mergedReaders->ReadBitLong() & 0xFFFF;
+            maintenance = _mergedReaders->ReadBitLong();
+        } else {
+            const uint32_t v = static_cast<uint32_t>(_mergedReaders->ReadBitLong());
+            version = static_cast<int32_t>(v & 0xFFFF);
+            maintenance = static_cast<int16_t>(v >> 16);
+        }
+        const bool dxf = _mergedReaders->ReadBit();
+        if (entity) {
+            entity->SetVersion(static_cast<document::ACadVersion>(version));
+            entity->SetMaintenanceVersion(maintenance);
+            entity->SetOriginalDataFormatDxf(dxf);
+        }
+        if (proxy) {
+            proxy->SetVersion(static_cast<document::ACadVersion>(version));
+            proxy->SetMaintenanceVersion(maintenance);
+            proxy->SetOriginalDataFormatDxf(dxf);
+        }
+    } else {
+        _mergedReaders->ReadBitLong();
+    }
+    if (_handleSectionOffset >= 1) {
+        const int64_t n = _handleSectionOffset - _objectReader->PositionInBits();
+        if (n >= 1) {
+            io::Bytes data = _objectReader->ReadBytes((n + 7) / 8);
+            if (entity) entity->SetData(std::make_shared<io::MemoryStream>(std::move(data)));
+            if (proxy) proxy->SetData(std::move(data));
+        }
+    }
+}
+
+void DwgObjectReader::readDocumentTable(io::CadTemplate &tmpl)
+{
+    readCommonNonEntityData(tmpl);
+    auto *table = dynamic_cast<io::ICadTableTemplate *>(&tmpl);
+    const int32_t n = _objectReader->ReadBitLong();
+    checkCount(n, 8, "entry");
+    for (int32_t i = 0; i < n; ++i) {
+        const uint64_t h = handleReference();
+        if (table && h != 0)
+            table->EntryHandles().Add(h);
+    }
+}
+
+// ---- common data ------------------------------------------------------------------------
+
+void DwgObjectReader::readCommonData(io::CadTemplate &tmpl)
+{
+    if (_version >= document::ACadVersion::AC1015 && _version < document::ACadVersion::AC1024)
+        updateHandleReader();
+    tmpl.CadObject->SetHandle(_objectReader->HandleReference());
+    readExtendedData(tmpl);
+}
+
+void DwgObjectReader::readCommonEntityData(io::CadEntityTemplate &tmpl)
+{
+    readCommonData(tmpl);
+    if (_objectReader->ReadBit()) {
+        const int64_t size = R2010Plus ? _objectReader->ReadBitLongLong() : _objectReader->ReadRawLong();
+        checkCount(size, 8, "proxy graphics byte");
+        tmpl.ProxyGraphics = _objectReader->ReadBytes(size);
+    }
+    if (R13_14Only)
+        updateHandleReader();
+    readEntityMode(tmpl);
+}
+
+void DwgObjectReader::readCommonNonEntityData(io::CadTemplate &tmpl)
+{
+    readCommonData(tmpl);
+    if (R13_14Only)
+        updateHandleReader();
+    tmpl.OwnerHandle = handleReference(tmpl.CadObject->Handle());
+    readReactorsAndDictionaryHandle(tmpl);
+}
+
+void DwgObjectReader::readEntityMode(io::CadEntityTemplate &tmpl)
+{
+    auto &entity = *tmpl.Typed();
+    const uint64_t own = entity.Handle();
+    tmpl.EntityMode = _objectReader->Read2Bits();
+    if (tmpl.EntityMode == 0)
+        tmpl.OwnerHandle = _handlesReader->HandleReference(own);
+    else if (tmpl.EntityMode == 1)
+        _builder.PaperSpaceEntities.push_back(tmpl.Typed());
+    else if (tmpl.EntityMode == 2)
+        _builder.ModelSpaceEntities.push_back(tmpl.Typed());
+
+    readReactorsAndDictionaryHandle(tmpl);
+
+    if (R13_14Only) {
+        tmpl.LayerHandle = handleReference();
+        if (!_objectReader->ReadBit())
+            tmpl.LineTypeHandle = handleReference();
+    }
+    if (R2004Pre) {
+        if (!_objectReader->ReadBit()) {
+            tmpl.PrevEntity = handleReference(own);
+            tmpl.NextEntity = handleReference(own);
+        } else {
+            if (own > 1 && !_readedObjects.count(own - 1))
+                _handles.push_back(own - 1);
+            if (!_readedObjects.count(own + 1))
+                _handles.push_back(own + 1);
+        }
+    }
+    document::Transparency transparency;
+    bool isBook = false;
+    entity.SetColor(_objectReader->ReadEnColor(transparency, isBook));
+    entity.SetTransparency(transparency);
+    if (R2004Plus && isBook)
+        tmpl.ColorHandle = handleReference();
+    entity.SetLineTypeScale(_objectReader->ReadBitDouble());
+    if (R13_14Only) {
+        entity.SetIsInvisible((_objectReader->ReadBitShort() & 1) != 0);
+        return;
+    }
+    tmpl.LayerHandle = handleReference();
+    tmpl.LtypeFlags = _objectReader->Read2Bits();
+    if (*tmpl.LtypeFlags == 3)
+        tmpl.LineTypeHandle = handleReference();
+    if (R2007Plus) {
+        if (_objectReader->Read2Bits() == 3)
+            tmpl.MaterialHandle = handleReference();
+        _objectReader->ReadByte();
+    }
+    if (_objectReader->Read2Bits() == 3)
+        handleReference();
+    if (R2010Plus) {
+        for (int i = 0; i < 3; ++i)
+            if (_objectReader->ReadBit())
+                handleReference();
+    }
+    entity.SetIsInvisible((_objectReader->ReadBitShort() & 1) != 0);
+    entity.SetLineWeight(document::CadUtils::ToValue(_objectReader->ReadByte()));
+}
+
+void DwgObjectReader::readReactorsAndDictionaryHandle(io::CadTemplate &tmpl)
+{
+    const int32_t n = _objectReader->ReadBitLong();
+    checkCount(n, 8, "reactor");
+    for (int32_t i = 0; i < n; ++i) {
+        const uint64_t h = handleReference();
+        if (h != 0)
+            tmpl.ReactorsHandles.Add(h);
+    }
+    const bool noDictionary = R2004Plus ? _objectReader->ReadBit() : false;
+    if (!noDictionary) {
+        const uint64_t h = handleReference();
+        if (h != 0)
+            tmpl.XDictHandle = h;
+    }
+    if (R2013Plus)
+        tmpl.HasDsBinaryData = _objectReader->ReadBit();
+}
+
+void DwgObjectReader::readExtendedData(io::CadTemplate &tmpl)
+{
+    int16_t size = _objectReader->ReadBitShort();
+    while (size != 0) {
+        if (size < 0)
+            throw CadException(ErrorKind::FormatError, "The extended data block has a negative size.");
+        const uint64_t app = _objectReader->HandleReference();
+        checkCount(size, 8, "extended data byte");
+        const int64_t end = _objectReader->Position() + size;
+        io::XDataRecords records = readExtendedDataRecords(end);
+        tmpl.EDataTemplate.Add(app, std::move(records));
+        size = _objectReader->ReadBitShort();
+    }
+}
+
+io::XDataRecords DwgObjectReader::readExtendedDataRecords(int64_t endPosition)
+{
+    using namespace document;
+    io::XDataRecords records;
+    auto &r = *_objectReader;
+    while (r.Position() < endPosition) {
+        const uint8_t code = r.ReadByte();
+        switch (code) {
+        case 0:
+        case 1:
+            records.push_back(std::make_shared<ExtendedDataString>(r.ReadTextUnicode()));
+            break;
+        case 2:
+            records.push_back(std::make_shared<ExtendedDataControlString>(r.ReadByte() == 1));
+            break;
+        case 3:
+            records.push_back(std::make_shared<ExtendedDataLayer>(BigEndian64(r.ReadBytes(8))));
+            break;
+        case 4: {
+            const uint8_t n = r.ReadByte();
+            records.push_back(std::make_shared<ExtendedDataBinaryChunk>(r.ReadBytes(n)));
+            break;
+        }
+        case 5:
+            records.push_back(std::make_shared<ExtendedDataHandle>(BigEndian64(r.ReadBytes(8))));
+            break;
+        case 10:
+        case 11:
+        case 12:
+        case 13: {
+            math::XYZ p;
+            p.X = r.ReadDouble();
+            p.Y = r.ReadDouble();
+            p.Z = r.ReadDouble();
+            if (code == 10) records.push_back(std::make_shared<ExtendedDataCoordinate>(p));
+            else if (code == 11) records.push_back(std::make_shared<ExtendedDataWorldCoordinate>(p));
+            else if (code == 12) records.push_back(std::make_shared<ExtendedDataDisplacement>(p));
+            else records.push_back(std::make_shared<ExtendedDataDirection>(p));
+            break;
+        }
+        case 40: records.push_back(std::make_shared<ExtendedDataReal>(r.ReadDouble())); break;
+        case 41: records.push_back(std::make_shared<ExtendedDataDistance>(r.ReadDouble())); break;
+        case 42: records.push_back(std::make_shared<ExtendedDataScale>(r.ReadDouble())); break;
+        case 70: records.push_back(std::make_shared<ExtendedDataInteger16>(r.ReadShort())); break;
+        case 71: records.push_back(std::make_shared<ExtendedDataInteger32>(r.ReadInt())); break;
+        default: {
+            const int64_t left = endPosition - r.Position();
+            if (left > 0)
+                r.Advance(static_cast<int>(left));
+            _builder.Notify("Unknown code for extended data: " + std::to_string(int(code) + 1000),
+                            NotificationType::Warning);
+            return records;
+        }
+        }
+    }
+    return records;
+}
+
+void DwgObjectReader::readXrefDependantBit(document::TableEntry &entry)
+{
+    auto flags = static_cast<int32_t>(entry.Flags());
+    if (R2007Plus) {
+        const int16_t word = _objectReader->ReadBitShort();
+        if (word & 0x100)
+            flags |= 16;
+    } else {
+        if (_objectReader->ReadBit())
+            flags |= 64;
+        _objectReader->ReadBitShort();
+        if (_objectReader->ReadBit())
+            flags |= 16;
+    }
+    entry.SetFlags(static_cast<document::StandardFlags>(flags));
+}
+
+bool DwgObjectReader::LooksLikeUtf16Le(const uint8_t *bytes, size_t size, int64_t start)
+{
+    if (!bytes || start < 0)
+        return false;
+    bool nonZero = false;
+    for (size_t i = static_cast<size_t>(start); i + 1 < size; i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            return nonZero;
+        if (bytes[i + 1] != 0)
+            return false;
+        nonZero = true;
+    }
+    return false;
+}
+
+} // namespace ostrel::dwg

@@ -1,0 +1,713 @@
+#include "dwg/dwg_object_writer.h"
+
+#include "document/cad_dictionary.h"
+#include "document/cad_utils.h"
+#include "dwg/crc.h"
+#include "entities/aec_wall.h"
+#include "entities/mechanical_entities.h"
+#include "entities/modeler_geometry.h"
+#include "entities/proxy_entity.h"
+#include "entities/proxy_geometry_writer.h"
+#include "entities/seqend.h"
+#include "entities/shape.h"
+#include "entities/unknown_entity.h"
+#include "io/cad_exception.h"
+#include "io/strings.h"
+
+#include <cstring>
+#include <typeinfo>
+
+namespace ostrel::dwg {
+
+using document::DwgReferenceType;
+using document::ObjectType;
+using io::NotificationType;
+
+namespace {
+
+void PutBigEndian64(io::Bytes &out, uint64_t v)
+{
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+template <class T>
+void PutLittle(io::Bytes &out, T value)
+{
+    uint8_t raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    out.insert(out.end(), raw, raw + sizeof(T));
+}
+
+void PutXYZ(io::Bytes &out, const math::XYZ &p)
+{
+    PutLittle(out, p.X);
+    PutLittle(out, p.Y);
+    PutLittle(out, p.Z);
+}
+
+bool ValidFor(const document::CadObject &object, document::ACadVersion version)
+{
+    return object.IsValid(document::CadFileFormat::DWG, version);
+}
+
+// The largest extended data block the BS size can give.
+constexpr size_t kMaxXDataBlock = 32767;
+
+} // namespace
+
+DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
+                                 std::shared_ptr<const io::Encoding> encoding, bool writeXRecords, bool writeXData,
+                                 bool writeShapes, bool writeDynamicParameters)
+    : DwgSectionIO(document.Header()->Version()), WriteXRecords(writeXRecords), WriteXData(writeXData),
+      WriteShapes(writeShapes), WriteDynamicParameters(writeDynamicParameters), _stream(std::move(stream)),
+      _document(document), _msmain(std::make_shared<io::MemoryStream>())
+{
+    _writer = DwgStreamWriterBase::GetMergedWriter(_version, _msmain, std::move(encoding));
+}
+
+// ---- the seam of the record kinds still to come -------------------------------------------
+
+bool DwgObjectWriter::hasRecordWriter(const document::CadObject &object)
+{
+    if (dynamic_cast<const document::TableEntry *>(&object))
+        return true;
+    if (auto *table = dynamic_cast<const document::IObservableCadCollection *>(&object);
+        table && table->TableKind() != document::DocumentTable::None)
+        return true;
+    if (dynamic_cast<const document::ViewportEntityControl *>(&object))
+        return true;
+    return dynamic_cast<const entities::Block *>(&object) || dynamic_cast<const entities::BlockEnd *>(&object) ||
+           dynamic_cast<const entities::ProxyEntity *>(&object) || dynamic_cast<const entities::Seqend *>(&object) ||
+           dynamic_cast<const document::AcdbPlaceHolder *>(&object);
+}
+
+// ---- what is written ------------------------------------------------------------------------
+
+bool DwgObjectWriter::canFrame(const document::CadObject &object) const
+{
+    const ObjectType t = object.GetObjectType();
+    if (t == ObjectType::UNDEFINED || t == ObjectType::INVALID)
+        return false;
+    if (t == ObjectType::UNLISTED || (t == ObjectType::LAYOUT && R2004Pre))
+        return _document.Classes().Contains(object.ObjectName());
+    return true;
+}
+
+bool DwgObjectWriter::isWritten(const document::CadObject &object) const
+{
+    return !_leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object);
+}
+
+void DwgObjectWriter::computeLeftOut()
+{
+    auto entries = [&](const auto &table) {
+        if (!table) return;
+        for (const auto &e : table->Entries())
+            if (!ValidFor(*e, _version))
+                _leftOut.insert(e->Handle());
+    };
+    entries(_document.BlockRecords());
+    entries(_document.Layers());
+    entries(_document.TextStyles());
+    entries(_document.LineTypes());
+    entries(_document.Views());
+    entries(_document.UCSs());
+    entries(_document.VPorts());
+    entries(_document.AppIds());
+    entries(_document.DimensionStyles());
+    if (R2004Plus) {
+        // The viewport entity headers have no record from R2004 on.
+        if (auto control = _document.VEntityControl()) {
+            _leftOut.insert(control->Handle());
+            for (const auto &e : control->Entries())
+                _leftOut.insert(e->Handle());
+        }
+    }
+    if (auto blocks = _document.BlockRecords()) {
+        for (const auto &record : blocks->Entries())
+            for (const auto &entity : record->Entities().Elements())
+                if (!isEntitySupported(*entity, false))
+                    _leftOut.insert(entity->Handle());
+    }
+}
+
+// ---- write order ----------------------------------------------------------------------------
+
+void DwgObjectWriter::Write()
+{
+    computeLeftOut();
+    writeSectionStart();
+    if (auto root = _document.RootDictionary())
+        enqueueValidObject(root);
+
+    writeBlockControl();
+    auto table = [&](const auto &t, bool dimensionStyles) {
+        if (!t) return;
+        std::vector<std::shared_ptr<document::TableEntry>> list;
+        for (const auto &e : t->Entries())
+            list.push_back(e);
+        writeTable(*t, list, dimensionStyles);
+    };
+    table(_document.Layers(), false);
+    table(_document.TextStyles(), false);
+    writeLTypeControlObject();
+    table(_document.Views(), false);
+    table(_document.UCSs(), false);
+    table(_document.VPorts(), false);
+    table(_document.AppIds(), false);
+    table(_document.DimensionStyles(), true);
+    if (R2004Pre && _document.VEntityControl())
+        writeVPortEntityControl();
+
+    writeBlockEntities();
+    writeObjects();
+}
+
+void DwgObjectWriter::writeSectionStart()
+{
+    if (R2004Plus) {
+        const uint8_t start[4] = {0xCA, 0x0D, 0x00, 0x00};
+        _stream->Write(start, 4);
+    }
+}
+
+void DwgObjectWriter::writeTable(document::CadObject &table,
+                                 const std::vector<std::shared_ptr<document::TableEntry>> &entries,
+                                 bool dimensionStyles)
+{
+    if (!writeCommonNonEntityData(table))
+        return;
+    std::vector<const document::TableEntry *> listed;
+    for (const auto &e : entries)
+        if (isWritten(*e))
+            listed.push_back(e.get());
+    _writer->WriteBitLong(static_cast<int32_t>(listed.size()));
+    if (R2000Plus && dimensionStyles)
+        _writer->WriteByte(0);
+    for (const auto *e : listed)
+        handle(DwgReferenceType::SoftOwnership, e);
+    registerObject(table);
+    writeEntries(entries);
+}
+
+void DwgObjectWriter::writeEntries(const std::vector<std::shared_ptr<document::TableEntry>> &entries)
+{
+    for (const auto &entry : entries) {
+        if (!ValidFor(*entry, _version)) {
+            notify(entry->QualifiedName() + " with name " + entry->Name() + " is not valid for version " +
+                       VersionName(_version) + ".",
+                   NotificationType::Warning);
+            continue;
+        }
+        document::TableEntry &e = *entry;
+        if (auto *x = dynamic_cast<document::AppId *>(&e)) writeAppId(*x);
+        else if (auto *x = dynamic_cast<document::BlockRecord *>(&e)) writeBlockHeader(*x);
+        else if (auto *x = dynamic_cast<document::Layer *>(&e)) writeLayer(*x);
+        else if (auto *x = dynamic_cast<document::LineType *>(&e)) writeLineType(*x);
+        else if (auto *x = dynamic_cast<document::TextStyle *>(&e)) writeTextStyle(*x);
+        else if (auto *x = dynamic_cast<document::UCS *>(&e)) writeUCS(*x);
+        else if (auto *x = dynamic_cast<document::View *>(&e)) writeView(*x);
+        else if (auto *x = dynamic_cast<document::DimensionStyle *>(&e)) writeDimensionStyle(*x);
+        else if (auto *x = dynamic_cast<document::VPort *>(&e)) writeVPort(*x);
+        else if (auto *x = dynamic_cast<document::ViewportEntityHeader *>(&e)) writeVPortEntityHeader(*x);
+        else notify("Table entry not implemented : " + e.QualifiedName(), NotificationType::NotImplemented);
+    }
+}
+
+// ---- entities -------------------------------------------------------------------------------
+
+const std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> &
+DwgObjectWriter::InsertsByBlockName()
+{
+    if (!_insertsBuilt) {
+        _insertsBuilt = true;
+        if (auto model = _document.ModelSpace()) {
+            for (const auto &entity : model->Entities().Elements()) {
+                auto insert = std::dynamic_pointer_cast<entities::Insert>(entity);
+                if (!insert) continue;
+                auto block = insert->GetBlock();
+                _insertsByBlockName[block ? block->Name() : std::string()].push_back(insert);
+            }
+        }
+    }
+    return _insertsByBlockName;
+}
+
+std::vector<std::shared_ptr<entities::Entity>> DwgObjectWriter::getCompatibleEntities(
+    const std::vector<std::shared_ptr<entities::Entity>> &entities)
+{
+    std::vector<std::shared_ptr<entities::Entity>> out;
+    out.reserve(entities.size());
+    for (const auto &e : entities)
+        if (isEntitySupported(*e))
+            out.push_back(e);
+    return out;
+}
+
+bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity) { return isEntitySupported(entity, true); }
+
+bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool report)
+{
+    auto say = [&](const std::string &message, NotificationType type) {
+        if (report) notify(message, type);
+    };
+    if (!ValidFor(entity, _version)) {
+        say("Invalid entity " + entity.QualifiedName() + " with handle " + std::to_string(entity.Handle()),
+            NotificationType::Warning);
+        return false;
+    }
+    if (dynamic_cast<const entities::UnknownEntity *>(&entity))
+        return false;
+    if (dynamic_cast<const entities::Shape *>(&entity))
+        return WriteShapes && hasRecordWriter(entity);
+    if (dynamic_cast<const entities::Wall *>(&entity) || dynamic_cast<const entities::MechanicalEntity *>(&entity) ||
+        dynamic_cast<const entities::Surface *>(&entity)) {
+        say("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
+        return false;
+    }
+    if (!hasRecordWriter(entity) || !canFrame(entity)) {
+        say("The DWG writer of " + entity.QualifiedName() + " records is not available; the entity with handle " +
+                std::to_string(entity.Handle()) + " is left out.",
+            NotificationType::NotImplemented);
+        return false;
+    }
+    return true;
+}
+
+uint8_t DwgObjectWriter::getEntMode(const entities::Entity &entity) const
+{
+    const document::IHandledCadObject *owner = entity.Owner();
+    if (!owner)
+        return 0;
+    if (auto paper = _document.PaperSpace(); paper && owner->Handle() == paper->Handle())
+        return 1;
+    if (auto model = _document.ModelSpace(); model && owner->Handle() == model->Handle())
+        return 2;
+    return 0;
+}
+
+void DwgObjectWriter::writeBlockEntities()
+{
+    auto blocks = _document.BlockRecords();
+    if (!blocks)
+        return;
+    for (const auto &record : blocks->Entries()) {
+        if (!isWritten(*record))
+            continue;
+        _prev = _next = nullptr;
+        if (auto block = record->BlockEntity())
+            writeBlockBegin(*block);
+        const auto found = _blockCompatibleEntities.find(record.get());
+        if (found != _blockCompatibleEntities.end()) {
+            const auto &list = found->second;
+            for (size_t i = 0; i < list.size(); ++i) {
+                _prev = i > 0 ? list[i - 1].get() : nullptr;
+                _next = i + 1 < list.size() ? list[i + 1].get() : nullptr;
+                writeEntity(*list[i]);
+            }
+        }
+        _prev = _next = nullptr;
+        if (auto end = record->BlockEnd())
+            writeBlockEnd(*end);
+    }
+}
+
+void DwgObjectWriter::writeEntity(entities::Entity &entity)
+{
+    if (!writeCommonEntityData(entity))
+        return;
+    if (auto *proxy = dynamic_cast<entities::ProxyEntity *>(&entity))
+        writeProxyEntity(*proxy);
+    else if (dynamic_cast<entities::Seqend *>(&entity))
+        ;
+    else
+        throw CadException(ErrorKind::NotImplemented, "Entity not implemented : " + entity.QualifiedName());
+    registerObject(entity);
+}
+
+void DwgObjectWriter::writeProxyEntity(entities::ProxyEntity &proxy)
+{
+    const auto &c = proxy.GetDxfClass();
+    _writer->WriteBitLong(c ? c->ClassNumber : 0);
+    if (R2000Plus) {
+        if (R2004Plus)
+            _writer->WriteVariableText(c ? c->CppClassName : std::string());
+        if (R2018Plus) {
+            _writer->WriteBitLong(static_cast<int32_t>(proxy.Version()));
+            _writer->WriteBitLong(proxy.MaintenanceVersion());
+        } else {
+            _writer->WriteBitLong(static_cast<int32_t>((uint32_t(proxy.MaintenanceVersion()) << 16) |
+                                                       (uint32_t(proxy.Version()) & 0xFFFF)));
+        }
+        _writer->WriteBit(proxy.OriginalDataFormatDxf());
+    } else {
+        _writer->WriteBitLong(c ? c->ItemClassId() : 0);
+    }
+}
+
+// ---- objects --------------------------------------------------------------------------------
+
+void DwgObjectWriter::enqueueValidObject(std::shared_ptr<document::CadObject> object)
+{
+    if (!object || !_queued.insert(object->Handle()).second)
+        return;
+    _objects.push_back(std::move(object));
+}
+
+void DwgObjectWriter::writeObjects()
+{
+    while (!_objects.empty()) {
+        auto object = std::move(_objects.front());
+        _objects.pop_front();
+        writeObject(*object);
+    }
+}
+
+void DwgObjectWriter::writeObject(document::CadObject &object)
+{
+    if (!ValidFor(object, _version))
+        notify("Invalid object " + object.QualifiedName() + " with handle " + std::to_string(object.Handle()),
+               NotificationType::Warning);
+    if (!hasRecordWriter(object) || dynamic_cast<const document::ProxyObject *>(&object) ||
+        dynamic_cast<const document::UnknownNonGraphicalObject *>(&object)) {
+        notify("Object type not implemented " + object.QualifiedName(), NotificationType::NotImplemented);
+        return;
+    }
+    if (!writeCommonNonEntityData(object))
+        return;
+    if (!dynamic_cast<const document::AcdbPlaceHolder *>(&object))
+        throw CadException(ErrorKind::NotImplemented, "Object not implemented : " + object.QualifiedName());
+    registerObject(object);
+}
+
+// ---- common data ----------------------------------------------------------------------------
+
+bool DwgObjectWriter::writeCommonData(const document::CadObject &object)
+{
+    _writer->ResetStream();
+    const ObjectType t = object.GetObjectType();
+    if (t == ObjectType::UNDEFINED || t == ObjectType::INVALID) {
+        notify("CadObject type: " + std::string(t == ObjectType::UNDEFINED ? "UNDEFINED" : "INVALID") +
+                   " fullname: " + object.QualifiedName(),
+               NotificationType::NotImplemented);
+        return false;
+    }
+    if (t == ObjectType::UNLISTED || (t == ObjectType::LAYOUT && R2004Pre)) {
+        std::shared_ptr<document::DxfClass> c;
+        if (!_document.Classes().TryGetByName(object.ObjectName(), c)) {
+            notify("Dxf Class not found for " + std::string(t == ObjectType::UNLISTED ? "UNLISTED" : "LAYOUT") +
+                       " fullname: " + object.QualifiedName(),
+                   NotificationType::Warning);
+            return false;
+        }
+        _writer->WriteObjectType(c->ClassNumber);
+    } else {
+        _writer->WriteObjectType(t);
+    }
+    if (_version >= document::ACadVersion::AC1015 && _version < document::ACadVersion::AC1024)
+        _writer->SavePositonForSize();
+    _writer->Main().HandleReference(object.Handle());
+    writeExtendedData(object.ExtendedData());
+    return true;
+}
+
+bool DwgObjectWriter::writeCommonEntityData(const entities::Entity &entity)
+{
+    if (!writeCommonData(entity))
+        return false;
+    if (entity.HasProxyGeometries()) {
+        _writer->WriteBit(true);
+        auto &mutableEntity = const_cast<entities::Entity &>(entity);
+        const std::vector<uint8_t> bytes =
+            entities::ProxyGeometryWriter::WriteGeometries(_version, _writer->GetEncoding(), mutableEntity.ProxyGeometries());
+        if (R2010Plus)
+            _writer->WriteBitLongLong(static_cast<int64_t>(bytes.size()));
+        else
+            _writer->WriteRawLong(static_cast<int64_t>(bytes.size()));
+        _writer->WriteBytes(bytes);
+    } else {
+        _writer->WriteBit(false);
+    }
+    if (R13_14Only)
+        _writer->SavePositonForSize();
+    writeEntityMode(entity);
+    return true;
+}
+
+void DwgObjectWriter::writeEntityMode(const entities::Entity &entity)
+{
+    const uint8_t mode = getEntMode(entity);
+    _writer->Write2Bits(mode);
+    if (mode == 0)
+        _writer->HandleReference(DwgReferenceType::SoftPointer, entity.Owner() ? entity.Owner()->Handle() : 0);
+
+    writeReactorsAndDictionaryHandle(entity);
+
+    const auto layer = entity.GetLayer();
+    const auto lineType = entity.GetLineType();
+    const std::string lineTypeName = lineType ? lineType->Name() : std::string("ByLayer");
+    if (R13_14Only) {
+        handle(DwgReferenceType::HardPointer, layer.get());
+        const bool byLayer = lineTypeName == "ByLayer";
+        _writer->WriteBit(byLayer);
+        if (!byLayer)
+            handle(DwgReferenceType::HardPointer, lineType.get());
+    }
+    if (R2004Pre) {
+        const uint64_t h = entity.Handle();
+        const bool noLinks = _prev && _prev->Handle() == h - 1 && _next && _next->Handle() == h + 1;
+        _writer->WriteBit(noLinks);
+        if (!noLinks) {
+            _writer->HandleReference(DwgReferenceType::SoftPointer, _prev ? _prev->Handle() : 0);
+            _writer->HandleReference(DwgReferenceType::SoftPointer, _next ? _next->Handle() : 0);
+        }
+    }
+    const auto book = entity.GetBookColor();
+    const bool hasBook = R2004Plus && book && isWritten(*book);
+    _writer->WriteEnColor(entity.GetColor(), entity.GetTransparency(), hasBook);
+    if (hasBook)
+        handle(DwgReferenceType::HardPointer, book.get());
+    _writer->WriteBitDouble(entity.LineTypeScale());
+    if (R13_14Only) {
+        _writer->WriteBitShort(entity.IsInvisible() ? 1 : 0);
+        return;
+    }
+    handle(DwgReferenceType::HardPointer, layer.get());
+    if (lineTypeName == "ByLayer") {
+        _writer->Write2Bits(0);
+    } else if (lineTypeName == "ByBlock") {
+        _writer->Write2Bits(1);
+    } else if (lineTypeName == "Continuous") {
+        _writer->Write2Bits(2);
+    } else {
+        _writer->Write2Bits(3);
+        handle(DwgReferenceType::HardPointer, lineType.get());
+    }
+    if (R2007Plus) {
+        const auto material = entity.GetMaterial();
+        if (material && isWritten(*material)) {
+            _writer->Write2Bits(3);
+            handle(DwgReferenceType::HardPointer, material.get());
+        } else {
+            _writer->Write2Bits(0);
+        }
+        _writer->WriteByte(0);
+    }
+    _writer->Write2Bits(0);
+    if (R2010Plus) {
+        _writer->WriteBit(false);
+        _writer->WriteBit(false);
+        _writer->WriteBit(false);
+    }
+    _writer->WriteBitShort(entity.IsInvisible() ? 1 : 0);
+    _writer->WriteByte(document::CadUtils::ToIndex(entity.LineWeight()));
+}
+
+bool DwgObjectWriter::writeCommonNonEntityData(const document::CadObject &object)
+{
+    if (!writeCommonData(object))
+        return false;
+    if (R13_14Only)
+        _writer->SavePositonForSize();
+    const document::IHandledCadObject *owner = object.Owner();
+    uint64_t ownerHandle = 0;
+    if (owner && !dynamic_cast<const document::CadDocument *>(owner))
+        ownerHandle = owner->Handle();
+    _writer->HandleReference(DwgReferenceType::SoftPointer, ownerHandle);
+    writeReactorsAndDictionaryHandle(object);
+    return true;
+}
+
+void DwgObjectWriter::writeReactorsAndDictionaryHandle(const document::CadObject &object)
+{
+    auto &mutableObject = const_cast<document::CadObject &>(object);
+    mutableObject.CleanReactors();
+    std::vector<std::shared_ptr<document::CadObject>> reactors;
+    for (auto &r : object.Reactors())
+        if (r && isWritten(*r))
+            reactors.push_back(r);
+    _writer->WriteBitLong(static_cast<int32_t>(reactors.size()));
+    for (const auto &r : reactors)
+        handle(DwgReferenceType::SoftPointer, r.get());
+
+    const auto dictionary = object.XDictionary();
+    const bool has = dictionary && isWritten(*dictionary);
+    if (R2004Plus)
+        _writer->WriteBit(!has);
+    if (!R2004Plus || has)
+        handle(DwgReferenceType::HardOwnership, has ? dictionary.get() : nullptr);
+    if (R2013Plus)
+        _writer->WriteBit(false);
+    if (has)
+        enqueueValidObject(dictionary);
+}
+
+void DwgObjectWriter::writeExtendedData(const document::ExtendedDataDictionary &data)
+{
+    if (WriteXData) {
+        for (const auto &[app, records] : data.Entries())
+            if (app && records)
+                writeExtendedDataEntry(*app, *records);
+    }
+    _writer->WriteBitShort(0);
+}
+
+void DwgObjectWriter::writeExtendedDataEntry(const document::AppId &app, const document::ExtendedData &data)
+{
+    using namespace document;
+    if (!isWritten(app)) {
+        notify("Extended data of the application " + app.Name() + " is left out: the application id is not written.",
+               NotificationType::Warning);
+        return;
+    }
+    io::Bytes buffer;
+    const CadDocument *doc = app.Document() ? app.Document() : &_document;
+    for (const auto &record : data.Records) {
+        const ExtendedDataRecord &r = *record;
+        if (auto *s = dynamic_cast<const ExtendedDataString *>(&r)) {
+            buffer.push_back(static_cast<uint8_t>(static_cast<int>(r.Code()) - 1000));
+            const std::string text = s->Value();
+            if (R2007Plus) {
+                const std::u16string units = io::Utf8ToUtf16(text);
+                PutLittle(buffer, static_cast<uint16_t>(units.size() + 1));
+                for (char16_t u : units)
+                    PutLittle(buffer, static_cast<uint16_t>(u));
+                PutLittle(buffer, static_cast<uint16_t>(0));
+            } else {
+                const std::vector<uint8_t> bytes =
+                    text.empty() ? std::vector<uint8_t>() : _writer->GetEncoding()->GetBytes(text);
+                PutLittle(buffer, static_cast<uint16_t>(bytes.size()));
+                const int index = CadUtils::GetCodeIndex(CadUtils::GetCodePage(_document.Header()->CodePage()));
+                buffer.push_back(static_cast<uint8_t>(index < 0 ? 255 : index));
+                buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+            }
+        } else if (auto *c = dynamic_cast<const ExtendedDataControlString *>(&r)) {
+            buffer.push_back(2);
+            buffer.push_back(c->IsClosing() ? 1 : 0);
+        } else if (auto *chunk = dynamic_cast<const ExtendedDataBinaryChunk *>(&r)) {
+            // The length is one byte: a longer chunk goes as several.
+            const std::vector<uint8_t> bytes = chunk->Value();
+            size_t at = 0;
+            do {
+                const size_t n = std::min<size_t>(255, bytes.size() - at);
+                buffer.push_back(4);
+                buffer.push_back(static_cast<uint8_t>(n));
+                buffer.insert(buffer.end(), bytes.begin() + at, bytes.begin() + at + n);
+                at += n;
+            } while (at < bytes.size());
+        } else if (auto *ref = dynamic_cast<const IExtendedDataHandleReference *>(&r)) {
+            buffer.push_back(dynamic_cast<const ExtendedDataLayer *>(&r) ? 3 : 5);
+            std::shared_ptr<CadObject> target = doc ? ref->ResolveReference(*doc) : nullptr;
+            PutBigEndian64(buffer, target && isWritten(*target) ? target->Handle() : 0);
+        } else if (auto *p = dynamic_cast<const ExtendedDataCoordinate *>(&r)) {
+            buffer.push_back(10);
+            PutXYZ(buffer, p->Value());
+        } else if (auto *p = dynamic_cast<const ExtendedDataWorldCoordinate *>(&r)) {
+            buffer.push_back(11);
+            PutXYZ(buffer, p->Value());
+        } else if (auto *p = dynamic_cast<const ExtendedDataDisplacement *>(&r)) {
+            buffer.push_back(12);
+            PutXYZ(buffer, p->Value());
+        } else if (auto *p = dynamic_cast<const ExtendedDataDirection *>(&r)) {
+            buffer.push_back(13);
+            PutXYZ(buffer, p->Value());
+        } else if (auto *d = dynamic_cast<const ExtendedDataReal *>(&r)) {
+            buffer.push_back(40);
+            PutLittle(buffer, d->Value());
+        } else if (auto *d = dynamic_cast<const ExtendedDataDistance *>(&r)) {
+            buffer.push_back(41);
+            PutLittle(buffer, d->Value());
+        } else if (auto *d = dynamic_cast<const ExtendedDataScale *>(&r)) {
+            buffer.push_back(42);
+            PutLittle(buffer, d->Value());
+        } else if (auto *i = dynamic_cast<const ExtendedDataInteger16 *>(&r)) {
+            buffer.push_back(70);
+            PutLittle(buffer, i->Value());
+        } else if (auto *i = dynamic_cast<const ExtendedDataInteger32 *>(&r)) {
+            buffer.push_back(71);
+            PutLittle(buffer, i->Value());
+        } else {
+            throw CadException(ErrorKind::NotSupported, "ExtendedDataRecord of type " + std::string(typeid(r).name()) +
+                                                            " not supported.");
+        }
+    }
+    if (buffer.empty())
+        return;
+    if (buffer.size() > kMaxXDataBlock) {
+        notify("Extended data of the application " + app.Name() + " (" + std::to_string(buffer.size()) +
+                   " bytes) is longer than a DWG record holds and is left out.",
+               NotificationType::Warning);
+        return;
+    }
+    _writer->WriteBitShort(static_cast<int16_t>(buffer.size()));
+    _writer->Main().HandleReference(DwgReferenceType::HardPointer, app.Handle());
+    _writer->WriteBytes(buffer);
+}
+
+void DwgObjectWriter::writeXrefDependantBit(const document::TableEntry &entry)
+{
+    const auto flags = static_cast<int32_t>(entry.Flags());
+    if (R2007Plus) {
+        _writer->WriteBitShort((flags & 16) ? 256 : 0);
+    } else {
+        _writer->WriteBit((flags & 64) != 0);
+        _writer->WriteBitShort(0);
+        _writer->WriteBit((flags & 16) != 0);
+    }
+}
+
+void DwgObjectWriter::handle(DwgReferenceType type, const document::CadObject *object)
+{
+    _writer->HandleReference(type, object && isWritten(*object) ? object->Handle() : 0);
+}
+
+// ---- framing --------------------------------------------------------------------------------
+
+void DwgObjectWriter::registerObject(const document::CadObject &object)
+{
+    _writer->WriteSpearShift();
+    const int64_t position = _stream->Position();
+    const std::vector<uint8_t> bytes = _msmain->ToArray();
+    CRC8StreamHandler crc(_stream, 0xC0C1);
+    writeSize(crc, static_cast<uint32_t>(bytes.size()));
+    if (R2010Plus)
+        writeSizeInBits(crc, uint64_t(bytes.size()) * 8 - static_cast<uint64_t>(_writer->SavedPositionInBits()));
+    crc.Write(bytes.data(), bytes.size());
+    const uint16_t value = crc.Seed();
+    const uint8_t check[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
+    _stream->Write(check, 2);
+    if (!_map.emplace(object.Handle(), position).second)
+        throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
+                                                        std::to_string(object.Handle()));
+}
+
+void DwgObjectWriter::writeSize(io::Stream &stream, uint32_t size)
+{
+    if (size < 0x8000) {
+        const uint8_t b[2] = {static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>((size >> 8) & 0xFF)};
+        stream.Write(b, 2);
+    } else {
+        const uint8_t b[4] = {static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>(((size >> 8) & 0x7F) | 0x80),
+                              static_cast<uint8_t>((size >> 15) & 0xFF), static_cast<uint8_t>((size >> 23) & 0xFF)};
+        stream.Write(b, 4);
+    }
+}
+
+void DwgObjectWriter::writeSizeInBits(io::Stream &stream, uint64_t bits)
+{
+    if (bits == 0) {
+        const uint8_t zero = 0;
+        stream.Write(&zero, 1);
+        return;
+    }
+    while (bits != 0) {
+        uint8_t b = static_cast<uint8_t>(bits & 0x7F);
+        if (bits >= 128)
+            b |= 0x80;
+        bits >>= 7;
+        stream.Write(&b, 1);
+    }
+}
+
+} // namespace ostrel::dwg
