@@ -1,0 +1,161 @@
+// The objects section of a document with 200,000 block records and 20,000 layers, written and
+// read back through the object writer and reader (R2000 and R2018), beside the same document
+// written and read as DXF: records per second and the process's peak memory.
+#include "document/block_record.h"
+#include "document/cad_document.h"
+#include "document/layer.h"
+#include "document/tables.h"
+#include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_object_reader.h"
+#include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_stream_reader.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf/writer/dxf_writer.h"
+#include "io/encoding.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <deque>
+
+using namespace ostrel;
+using document::ACadVersion;
+
+namespace {
+
+constexpr int kBlocks = 200000;
+constexpr int kLayers = 20000;
+
+std::shared_ptr<document::CadDocument> makeDocument()
+{
+    auto doc = std::make_shared<document::CadDocument>();
+    for (int i = 0; i < kLayers; ++i) {
+        auto layer = std::make_shared<document::Layer>("Layer " + std::to_string(i));
+        layer->SetColor(document::Color(static_cast<int16_t>(1 + i % 250)));
+        doc->Layers()->Add(layer);
+    }
+    for (int i = 0; i < kBlocks; ++i)
+        doc->BlockRecords()->Add(std::make_shared<document::BlockRecord>("Block " + std::to_string(i)));
+    return doc;
+}
+
+const std::shared_ptr<document::CadDocument> &document()
+{
+    static const std::shared_ptr<document::CadDocument> doc = makeDocument();
+    return doc;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Section {
+    std::vector<uint8_t> Bytes;
+    std::map<uint64_t, int64_t> Map;
+};
+
+Section writeSection(ACadVersion version)
+{
+    const auto &doc = document();
+    doc->Header()->SetVersion(version);
+    if (version < ACadVersion::AC1018 && !doc->VEntityControl())
+        doc->SetVEntityControl(document::ViewportEntityControl::Create(*doc));
+    auto stream = std::make_shared<io::MemoryStream>();
+    dwg::DwgObjectWriter writer(stream, *doc, io::TextEncoding::Windows1252());
+    writer.Write();
+    return {stream->ToArray(), writer.Map()};
+}
+
+void BM_DwgObjectsWrite(benchmark::State &state)
+{
+    const ACadVersion version = state.range(0) ? ACadVersion::AC1032 : ACadVersion::AC1015;
+    size_t bytes = 0, records = 0;
+    for (auto _ : state) {
+        Section s = writeSection(version);
+        bytes = s.Bytes.size();
+        records = s.Map.size();
+    }
+    state.SetLabel(dwg::VersionName(version));
+    state.SetItemsProcessed(int64_t(records) * state.iterations());
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DwgObjectsWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_DwgObjectsRead(benchmark::State &state)
+{
+    const ACadVersion version = state.range(0) ? ACadVersion::AC1032 : ACadVersion::AC1015;
+    const Section s = writeSection(version);
+    const auto &source = document();
+    size_t records = 0;
+    for (auto _ : state) {
+        auto doc = std::make_shared<document::CadDocument>(false);
+        dwg::DwgReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        dwg::DwgDocumentBuilder builder(version, *doc, configuration);
+        builder.HeaderHandles->SetHandle("MODEL_SPACE", source->ModelSpace()->Handle());
+        builder.HeaderHandles->SetHandle("PAPER_SPACE", source->PaperSpace()->Handle());
+        std::deque<uint64_t> start{source->BlockRecords()->Handle(), source->Layers()->Handle(),
+                                   source->LineTypes()->Handle(), source->TextStyles()->Handle(),
+                                   source->AppIds()->Handle(), source->DimensionStyles()->Handle(),
+                                   source->VPorts()->Handle(), source->Views()->Handle(), source->UCSs()->Handle()};
+        auto section = std::make_shared<io::MemoryStream>(s.Bytes);
+        dwg::DwgObjectReader reader(version, builder,
+                                    dwg::DwgStreamReaderBase::GetStreamHandler(version, section,
+                                                                               io::TextEncoding::Windows1252()),
+                                    start, s.Map, doc->Classes());
+        reader.Read();
+        builder.BuildDocument();
+        records = doc->BlockRecords()->Count() + doc->Layers()->Count();
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetLabel(dwg::VersionName(version));
+    state.SetItemsProcessed(int64_t(s.Map.size()) * state.iterations());
+    state.counters["records_built"] = double(records);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DwgObjectsRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+std::vector<uint8_t> writeDxf()
+{
+    const auto &doc = document();
+    doc->Header()->SetVersion(ACadVersion::AC1032);
+    auto stream = std::make_shared<io::MemoryStream>();
+    dxf::DxfWriter::Write(stream, doc, true);
+    return stream->ToArray();
+}
+
+void BM_DxfWriteSameTables(benchmark::State &state)
+{
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = writeDxf().size();
+    state.SetItemsProcessed(int64_t(kBlocks + kLayers) * state.iterations());
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DxfWriteSameTables)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_DxfReadSameTables(benchmark::State &state)
+{
+    const std::vector<uint8_t> bytes = writeDxf();
+    size_t records = 0;
+    for (auto _ : state) {
+        dxf::DxfReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        auto doc = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(bytes), &configuration);
+        records = doc->BlockRecords()->Count() + doc->Layers()->Count();
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(int64_t(kBlocks + kLayers) * state.iterations());
+    state.counters["records_built"] = double(records);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DxfReadSameTables)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
