@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace ostrel;
 using namespace ostrel::dwg;
 using document::ACadVersion;
