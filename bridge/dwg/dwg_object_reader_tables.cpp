@@ -126,9 +126,9 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlockHeader()
     auto record = std::make_shared<BlockRecord>();
     auto tmpl = std::make_shared<io::CadBlockRecordTemplate>(record);
     _builder.BlockRecordTemplates.push_back(tmpl);
-    IDwgStreamReader &r = *_mergedReaders;
 
     readCommonNonEntityData(*tmpl);
+    IDwgStreamReader &r = *_mergedReaders;
     // Only the two space blocks keep the header's name; the BLOCK entity has the full one.
     std::string name = r.ReadVariableText();
     if (io::EqualsIgnoreCase(name, BlockRecord::ModelSpaceName) || io::EqualsIgnoreCase(name, BlockRecord::PaperSpaceName))
@@ -213,8 +213,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLayer()
 {
     auto tmpl = std::make_shared<io::CadLayerTemplate>();
     auto layer = tmpl->Typed();
-    IDwgStreamReader &r = *_mergedReaders;
     readCommonNonEntityData(*tmpl);
+    IDwgStreamReader &r = *_mergedReaders;
     std::string name = r.ReadVariableText();
     if (!IsBlank(name)) layer->SetName(name);
     readXrefDependantBit(*layer);
@@ -253,13 +253,13 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLType()
 {
     auto tmpl = std::make_shared<io::CadLineTypeTemplate>();
     auto lineType = tmpl->Typed();
-    IDwgStreamReader &r = *_mergedReaders;
     readCommonNonEntityData(*tmpl);
+    IDwgStreamReader &r = *_mergedReaders;
     std::string name = r.ReadVariableText();
     if (!IsBlank(name)) lineType->SetName(name);
     readXrefDependantBit(*lineType);
 
-    lineType->SetDescription(OptionalText(r.ReadVariableText()));
+    lineType->SetDescription(r.ReadVariableText());
     tmpl->TotalLen = r.ReadBitDouble();
     lineType->SetAlignment(static_cast<char>(r.ReadByte()));
     const int count = r.ReadByte();
@@ -269,9 +269,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLType()
         auto &s = *segment.Segment;
         s.SetLength(r.ReadBitDouble());
         s.SetShapeNumber(r.ReadBitShort());
-        const double x = r.ReadDouble();
-        const double y = r.ReadDouble();
-        s.SetOffset({x, y});
+        s.SetOffset(r.Read2RawDouble());
         s.SetScale(r.ReadBitDouble());
         s.SetRotation(r.ReadBitDouble());
         s.SetFlags(static_cast<document::LineTypeShapeFlags>(r.ReadBitShort()));
@@ -314,8 +312,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTextStyle()
     auto tmpl = std::make_shared<io::CadTableEntryTemplate<document::TextStyle>>(
         std::make_shared<document::TextStyle>());
     auto style = tmpl->Typed();
-    IDwgStreamReader &r = *_mergedReaders;
     readCommonNonEntityData(*tmpl);
+    IDwgStreamReader &r = *_mergedReaders;
     std::string name = r.ReadVariableText();
     if (!IsBlank(name)) style->SetName(name);
     readXrefDependantBit(*style);

@@ -255,7 +255,8 @@ void DwgObjectWriter::writeLineType(document::LineType &lineType)
     w.WriteVariableText(lineType.Name());
     writeXrefDependantBit(lineType);
     w.WriteVariableText(lineType.Description().value_or(std::string()));
-    w.WriteBitDouble(lineType.PatternLength());
+    // The length a file gave is written back as it was; otherwise the sum of the dashes.
+    w.WriteBitDouble(lineType.StoredPatternLength().value_or(lineType.PatternLength()));
     w.WriteByte(static_cast<uint8_t>(lineType.Alignment()));
 
     // The count is one byte: a longer pattern keeps its first 255 segments.

@@ -494,8 +494,7 @@ TEST(DwgTableRecords, LineTypeTextArea)
         ASSERT_EQ(r.ReadByte(), 1);
         r.ReadBitDouble();
         EXPECT_EQ(r.ReadBitShort(), c.offset);
-        r.ReadDouble();
-        r.ReadDouble();
+        r.Read2RawDouble();
         r.ReadBitDouble();
         r.ReadBitDouble();
         EXPECT_EQ(r.ReadBitShort(), 2);
@@ -529,9 +528,13 @@ TEST(DwgTableRecords, ContinuousLineTypeFlagsOnBlockEntities)
     } cases[] = {{"Continuous", 2, false}, {"CONTINUOUS", 3, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CadDocument doc;
-        auto continuous = (*doc.LineTypes())[LineType::ContinuousName];
-        continuous->SetName(c.name);
+        // A document whose continuous line type has the name of the case.
+        CadDocument doc(false);
+        doc.SetHeader(std::make_shared<CadHeader>(doc));
+        LineTypesTable::Create(doc);
+        auto continuous = std::make_shared<LineType>(c.name);
+        doc.LineTypes()->Add(continuous);
+        doc.CreateDefaults();
         auto record = std::make_shared<BlockRecord>("B1");
         doc.BlockRecords()->Add(record);
         record->BlockEntity()->SetLineType(continuous);
