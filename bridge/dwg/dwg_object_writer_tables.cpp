@@ -106,7 +106,7 @@ void DwgObjectWriter::writeBlockControl()
         if (io::EqualsIgnoreCase(record->Name(), BlockRecord::ModelSpaceName) ||
             io::EqualsIgnoreCase(record->Name(), BlockRecord::PaperSpaceName))
             continue;
-        if (isWritten(record->Handle())) listed.push_back(record.get());
+        if (isWritten(*record)) listed.push_back(record.get());
     }
     if (writeCommonNonEntityData(*table)) {
         _writer->WriteBitLong(static_cast<int32_t>(listed.size()));
@@ -129,7 +129,7 @@ void DwgObjectWriter::writeLTypeControlObject()
     for (const auto &lineType : table->Entries()) {
         entries.push_back(lineType);
         if (lineType == byBlock || lineType == byLayer) continue;
-        if (isWritten(lineType->Handle())) listed.push_back(lineType.get());
+        if (isWritten(*lineType)) listed.push_back(lineType.get());
     }
     if (writeCommonNonEntityData(*table)) {
         _writer->WriteBitLong(static_cast<int32_t>(listed.size()));
@@ -169,7 +169,7 @@ void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
         const auto &byName = InsertsByBlockName();
         if (auto it = byName.find(record.Name()); it != byName.end())
             for (const auto &insert : it->second)
-                if (isWritten(insert->Handle())) inserts.push_back(insert.get());
+                if (isWritten(*insert)) inserts.push_back(insert.get());
         for (size_t i = 0; i < inserts.size(); ++i) w.WriteByte(1);
         w.WriteByte(0);
         w.WriteVariableText(block->Comments().value_or(std::string()));

@@ -4,6 +4,7 @@
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
 #include "dwg_object_support.h"
+#include "dwg/dwg_document_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,21 @@ TEST(DwgTableRecordsEzdxf, TablesGoThroughDwgAndBack)
         config.Failsafe = false;
         auto doc = dxf::DxfReader::Read(a, &config);
         dxf::DxfWriter::Write(c, doc, false);
-        auto back = RoundTripObjects(*doc, acad);
+        // The objects section of the document read back into a document with its header.
+        auto section = dwg_test::WriteObjectsSection(*doc, acad);
+        auto back = std::make_shared<document::CadDocument>(false);
+        back->SetHeader(std::make_shared<document::CadHeader>(*back));
+        back->Header()->SetVersion(acad);
+        dwg::DwgDocumentBuilder builder(acad, *back, {});
+        builder.HeaderHandles->SetHandle("MODEL_SPACE", doc->ModelSpace()->Handle());
+        builder.HeaderHandles->SetHandle("PAPER_SPACE", doc->PaperSpace()->Handle());
+        dwg::DwgObjectReader(acad, builder,
+                             dwg::DwgStreamReaderBase::GetStreamHandler(
+                                 acad, std::make_shared<io::MemoryStream>(section.Stream->ToArray()),
+                                 io::TextEncoding::Windows1252()),
+                             dwg_test::StartHandles(*doc), section.Map, back->Classes())
+            .Read();
+        builder.BuildDocument();
         ASSERT_TRUE(back);
         dxf::DxfWriter::Write(b, back, false);
 

@@ -240,6 +240,34 @@ template <class T> std::shared_ptr<T> Entry(const Table<T> &table, const std::st
 
 std::string NameOf(const std::shared_ptr<TableEntry> &entry) { return entry ? entry->Name() : "(none)"; }
 
+// The document's objects section written in one version and read back as another into a new
+// document with a header of the version read.
+std::shared_ptr<CadDocument> RoundTrip(CadDocument &source, ACadVersion written, ACadVersion read,
+                                       std::vector<std::string> &notes)
+{
+    if (written < ACadVersion::AC1018 && !source.VEntityControl())
+        source.SetVEntityControl(ViewportEntityControl::Create(source));
+    auto section = dwg_test::WriteObjectsSection(source, written);
+    notes = section.Notes;
+    auto target = std::make_shared<CadDocument>(false);
+    target->SetHeader(std::make_shared<CadHeader>(*target));
+    target->Header()->SetVersion(read);
+    dwg::DwgReaderConfiguration configuration;
+    configuration.Failsafe = false;
+    dwg::DwgDocumentBuilder builder(read, *target, configuration);
+    dwg_test::Collect(builder.OnNotification, notes);
+    builder.HeaderHandles->SetHandle("MODEL_SPACE", source.ModelSpace()->Handle());
+    builder.HeaderHandles->SetHandle("PAPER_SPACE", source.PaperSpace()->Handle());
+    auto reader = dwg::DwgStreamReaderBase::GetStreamHandler(
+        read, std::make_shared<io::MemoryStream>(section.Stream->ToArray()), io::TextEncoding::Windows1252());
+    DwgObjectReader objects(read, builder, std::move(reader), dwg_test::StartHandles(source), section.Map,
+                            target->Classes());
+    dwg_test::Collect(objects.OnNotification, notes);
+    objects.Read();
+    builder.BuildDocument();
+    return target;
+}
+
 // ---- round trips ----
 
 struct VersionCase {
@@ -254,7 +282,7 @@ TEST_P(DwgTableRoundTrip, EveryTableComesBackEqual)
     const auto [written, read] = GetParam();
     auto source = PopulatedDocument();
     std::vector<std::string> notes;
-    auto got = RoundTripObjects(*source, written, &notes, false, read);
+    auto got = RoundTrip(*source, written, read, notes);
     ASSERT_TRUE(got);
     SCOPED_TRACE(dwg::VersionName(read));
     const bool r2000 = read >= ACadVersion::AC1015, r2007 = read >= ACadVersion::AC1021,
