@@ -179,29 +179,36 @@ TEST_F(ExportsConvert, RefusalsLeaveTheDestinationAndNoTemporaryFile)
     }
 }
 
-TEST_F(ExportsConvert, DwgReportsThatItIsNotAvailable)
+TEST_F(ExportsConvert, DwgIsWrittenAndADamagedDwgIsRefused)
 {
     const std::string original = "original bytes\n";
     const std::string dwgInput = dir_ + "/drawing.DWG";
     std::ofstream(dwgInput, std::ios::binary) << "AC1032 not read";
-    struct Case {
-        std::string input, output;
+    // DWG output replaces the destination with a file of the version asked for.
+    struct Written {
+        std::string output;
         int version;
-        const char *message;
-    } cases[] = {
-        {Fixture("plan"), dir_ + "/out.dwg", 0, "Ostrel.NotImplementedException: The DWG writer of BLOCK_CONTROL_OBJ records is not available."},
-        {Fixture("plan"), dir_ + "/OUT.Dwg", 1018, "Ostrel.NotImplementedException: The DWG writer of BLOCK_CONTROL_OBJ records is not available."},
-        {dwgInput, dir_ + "/out.dxf", 0, "Ostrel.FormatException: The DWG file is damaged: a part lies outside the file."},
-    };
-    for (const auto &c : cases) {
+        const char *signature;
+    } written[] = {{dir_ + "/out.dwg", 0, "AC1032"}, {dir_ + "/OUT.Dwg", 1018, "AC1018"}};
+    for (const auto &c : written) {
         SCOPED_TRACE(c.output);
         std::ofstream(c.output, std::ios::binary) << original;
         char reply[1024] = "";
-        EXPECT_EQ(convert_(c.input.c_str(), c.output.c_str(), c.version, 0, 0, reply, sizeof reply), -1);
-        EXPECT_EQ(FirstLine(reply), c.message);
-        EXPECT_EQ(Slurp(c.output), original);
+        EXPECT_EQ(convert_(Fixture("plan").c_str(), c.output.c_str(), c.version, 0, 0, reply, sizeof reply), 0)
+            << reply;
+        EXPECT_EQ(Slurp(c.output).substr(0, 6), c.signature);
         EXPECT_EQ(Leftovers(dir_), 0);
         fs::remove(c.output);
+    }
+    {
+        const std::string output = dir_ + "/out.dxf";
+        std::ofstream(output, std::ios::binary) << original;
+        char reply[1024] = "";
+        EXPECT_EQ(convert_(dwgInput.c_str(), output.c_str(), 0, 0, 0, reply, sizeof reply), -1);
+        EXPECT_EQ(FirstLine(reply), "Ostrel.FormatException: The DWG file is damaged: a part lies outside the file.");
+        EXPECT_EQ(Slurp(output), original);
+        EXPECT_EQ(Leftovers(dir_), 0);
+        fs::remove(output);
     }
     auto inspect = lib_.Get<InspectFn>("kv_ostrel_inspect");
     ASSERT_NE(inspect, nullptr);
