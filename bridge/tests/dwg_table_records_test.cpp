@@ -586,3 +586,32 @@ TEST(DwgTableRecords, ViewportEntityHeadersAreNotListed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DwgTableRecords, OutOfRangeValuesStayReadable)
+{
+    // The segment count is one byte: a longer pattern keeps its first 255 segments, reported;
+    // a viewport without height keeps a ratio that is a number.
+    CadDocument doc;
+    auto lineType = std::make_shared<LineType>("Long");
+    for (int i = 0; i < 256; ++i) {
+        auto segment = std::make_shared<LineType::Segment>();
+        segment->SetLength(i % 2 ? -0.5 : 1.0);
+        lineType->AddSegment(segment);
+    }
+    doc.LineTypes()->Add(lineType);
+    (*doc.VPorts())[VPort::DefaultName]->SetViewHeight(0);
+    for (ACadVersion version : {ACadVersion::AC1014, ACadVersion::AC1032}) {
+        SCOPED_TRACE(dwg::VersionName(version));
+        std::vector<std::string> notes;
+        auto got = RoundTrip(doc, version, version, notes);
+        EXPECT_EQ(Entry(*got->LineTypes(), "Long")->Segments().size(), 255u);
+        EXPECT_NE(std::find(notes.begin(), notes.end(),
+                            "Line type Long has 256 segments; only the first 255 are written."),
+                  notes.end());
+        EXPECT_TRUE(std::isfinite(Entry(*got->VPorts(), VPort::DefaultName)->AspectRatio()));
+    }
+}
+
+} // namespace
