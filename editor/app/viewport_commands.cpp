@@ -331,10 +331,7 @@ bool viewport_apply_option(Document *doc, int64_t index)
     case 16: v.view_twist = doc->command_value; break;
     case 17: {
         StoredEntityHandles kept = stored_entity_handles(doc);
-        entity_destroy(&v);
-        std::memmove(&d->entities.items[index], &d->entities.items[index + 1],
-                     sizeof(EntityRecord) * (d->entities.count - (uint64_t)index - 1));
-        d->entities.count--;
+        entity_list_erase(&d->entities, (uint64_t)index, 1);
         stored_entity_indices_follow(doc, kept);
         break;
     }

@@ -189,9 +189,8 @@ void dxf_write_dimension_block(FILE *f, const Drawing *d, const EntityRecord *di
     block_head(f, name);
     Drawing *copy = (Drawing *)mem_alloc_checked(sizeof(Drawing));
     std::memcpy(copy, d, sizeof(Drawing));
-    copy->entities.items = const_cast<EntityRecord *>(dimension);
-    copy->entities.count = 1;
-    copy->entities.capacity = 1;
+    EntityListOfOne holder;
+    copy->entities = *entity_list_of_one(&holder, dimension);
     DimBlockContext ctx{f, d, dimension->layer};
     RenderSink sink;
     std::memset(&sink, 0, sizeof sink);

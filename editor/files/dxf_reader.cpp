@@ -860,10 +860,7 @@ void reserve_list(EntityList *list, uint64_t n)
 {
     if (n <= list->capacity || n < 4096)
         return;
-    entity_list_released(list->items);
-    list->items = (EntityRecord *)mem_realloc_checked(list->items, n * sizeof(EntityRecord));
-    mem_hint_huge(list->items, n * sizeof(EntityRecord));
-    list->capacity = n;
+    entity_list_reserve(list, n);
 }
 
 // Entity records of the ENTITIES section (vertices and sequence ends excepted).

@@ -114,6 +114,28 @@ uint64_t drawing_bytes(const Drawing *d)
     return n;
 }
 
+uint64_t drawing_mark_chunks(const Drawing *d)
+{
+    const uint64_t mark = entity_list_mark_new();
+    entity_list_mark(&d->entities, mark);
+    for (uint64_t i = 0; i < d->block_count; ++i)
+        entity_list_mark(&d->blocks[i].entities, mark);
+    return mark;
+}
+
+uint64_t drawing_shared_bytes(const Drawing *d, uint64_t live_mark)
+{
+    auto owned = [](const EntityRecord *e) { return entity_owned_bytes(*e); };
+    uint64_t n = sizeof(Drawing) + entity_list_shared_bytes(&d->entities, owned, live_mark) +
+                 d->layer_count * sizeof(LayerRecord) + d->block_count * sizeof(BlockDefinition) +
+                 d->kept_count * sizeof(KeptRecord);
+    for (uint64_t i = 0; i < d->block_count; ++i)
+        n += entity_list_shared_bytes(&d->blocks[i].entities, owned, live_mark);
+    for (uint64_t i = 0; i < d->kept_count; ++i)
+        n += dxf_groups_bytes(&d->kept_records[i].groups);
+    return n;
+}
+
 Drawing *drawing_clone(const Drawing *d)
 {
     Drawing *c = static_cast<Drawing *>(mem_alloc_checked(sizeof(Drawing)));
@@ -136,13 +158,13 @@ Drawing *drawing_clone(const Drawing *d)
         memcpy(c->layers, d->layers, d->layer_count * sizeof(LayerRecord));
     }
     layer_index_rebuild(c);
-    entity_list_clone_into(&c->entities, &d->entities);
+    c->entities = entity_list_share(&d->entities);
     if (d->block_count > 0) {
         c->blocks = static_cast<BlockDefinition *>(mem_calloc_checked(table_room(d->block_count), sizeof(BlockDefinition)));
         for (uint64_t i = 0; i < d->block_count; ++i) {
             memcpy(c->blocks[i].name, d->blocks[i].name, sizeof c->blocks[i].name);
             c->blocks[i].base_point = d->blocks[i].base_point;
-            entity_list_clone_into(&c->blocks[i].entities, &d->blocks[i].entities);
+            c->blocks[i].entities = entity_list_share(&d->blocks[i].entities);
         }
     }
     return c;

@@ -98,7 +98,15 @@ void drawing_free(Drawing *d);
 // Heap bytes the drawing holds (entity lists with what their records own, tables, blocks,
 // kept records), as a clone of it would.
 uint64_t drawing_bytes(const Drawing *d);
-// A new heap Drawing owning deep copies of everything (handles kept).
+// Marks the entity chunks of a drawing (the live one) for drawing_shared_bytes; answers the mark.
+uint64_t drawing_mark_chunks(const Drawing *d);
+// Heap bytes the drawing holds with its share of the entity chunks it holds with other drawings
+// (a chunk's bytes divided among its holders; chunks bearing the mark, those of the live
+// drawing, count nothing; UINT64_MAX counts every chunk wholly), as the undo budget counts a
+// snapshot.
+uint64_t drawing_shared_bytes(const Drawing *d, uint64_t live_mark);
+// A new heap Drawing equal to d (handles kept): entity chunks are shared with d, so either copies
+// a chunk only when it changes it; the other tables are copied.
 Drawing *drawing_clone(const Drawing *d);
 // Index of the first layer of that name ignoring ASCII case, else -1.
 int32_t layer_lookup(const Drawing *d, const char *name);

@@ -1,6 +1,7 @@
 // Entity defaults, deep copies and destruction, entity lists and the handle counter.
 #include "model/entity.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,23 +67,106 @@ void entity_set_linetype(EntityRecord *e, const char *linetype)
 
 namespace {
 
-// The next free slot of the list; a record inside the list's own array is copied there
-// from its place after any growth.
+EntityChunk *chunk_new(uint64_t capacity)
+{
+    auto *c = static_cast<EntityChunk *>(mem_alloc_checked(sizeof(EntityChunk) + capacity * sizeof(EntityRecord)));
+    c->records = reinterpret_cast<EntityRecord *>(c + 1);
+    c->refs = 1;
+    c->capacity = capacity;
+    c->owned_bytes = UINT64_MAX;
+    c->mark = 0;
+    return c;
+}
+
+// The list that holds this storage (items is always an EntityList's first member).
+const EntityList *list_of(const EntityChunks *items)
+{
+    return reinterpret_cast<const EntityList *>(items);
+}
+
+// Records of chunk k that a list of count records uses.
+uint64_t chunk_fill(uint64_t count, uint64_t k)
+{
+    const uint64_t start = k << kEntityChunkShift;
+    return count <= start ? 0 : (count - start < kEntityChunkSize ? count - start : kEntityChunkSize);
+}
+
+// Lets go of a chunk; the last holder destroys the fill records it used.
+void chunk_release(EntityChunk *c, uint64_t fill)
+{
+    if (--c->refs > 0)
+        return;
+    EntityRecord *r = c->records;
+    for (uint64_t i = 0; i < fill; ++i)
+        entity_destroy(&r[i]);
+    free(c);
+}
+
+void table_room_for(EntityList *list, uint64_t chunks)
+{
+    EntityChunks &t = list->items;
+    if (chunks <= t.table_room)
+        return;
+    uint64_t room = t.table_room ? t.table_room : 1;
+    while (room < chunks)
+        room *= 2;
+    entity_list_released(t.chunks);
+    t.chunks = static_cast<EntityChunk **>(mem_realloc_checked(t.chunks, room * sizeof(EntityChunk *)));
+    t.table_room = room;
+}
+
+// Grows the first chunk of a list that holds no other in place to cap records (it is made the
+// list's own first); a record at *src inside it is found again.
+void first_chunk_grow(EntityList *list, uint64_t cap, const EntityRecord **src)
+{
+    EntityChunks &t = list->items;
+    if (t.chunks[0]->refs > 1)
+        entity_chunks_detach(&t, 0);
+    EntityChunk *c = t.chunks[0];
+    const EntityRecord *old = c->records;
+    const bool inside = src && *src >= old && *src < old + list->count;
+    const uint64_t offset = inside ? uint64_t(*src - old) : 0;
+    entity_list_released(t.chunks);
+    c = static_cast<EntityChunk *>(mem_realloc_checked(c, sizeof(EntityChunk) + cap * sizeof(EntityRecord)));
+    c->records = reinterpret_cast<EntityRecord *>(c + 1);
+    list->capacity += cap - c->capacity;
+    c->capacity = cap;
+    t.chunks[0] = c;
+    if (inside)
+        *src = c->records + offset;
+}
+
+// Makes room for one more record and answers its slot (the record at *src is found again if
+// it lived in a first chunk that moved).
+EntityRecord *append_slot(EntityList *list, const EntityRecord **src)
+{
+    EntityChunks &t = list->items;
+    const uint64_t k = list->count >> kEntityChunkShift, at = list->count & kEntityChunkMask;
+    if (list->count == list->capacity) {
+        if (k == 0 && t.chunk_count == 1) {
+            const uint64_t cap = t.chunks[0]->capacity * 2;
+            first_chunk_grow(list, cap < kEntityChunkSize ? cap : kEntityChunkSize, src);
+        } else {
+            table_room_for(list, k + 1);
+            const uint64_t cap = k == 0 ? kEntityListFirstCapacity : kEntityChunkSize;
+            t.chunks[k] = chunk_new(cap);
+            t.chunk_count = k + 1;
+            list->capacity += cap;
+        }
+    }
+    EntityChunk *c = t.chunks[k];
+    if (c->refs > 1)
+        return &entity_chunks_detach(&t, k)[at];
+    return &c->records[at];
+}
+
 EntityRecord *append_copy(EntityList *list, const EntityRecord &record)
 {
     const EntityRecord *src = &record;
-    if (list->count == list->capacity) {
-        uint64_t inside = list->items && src >= list->items && src < list->items + list->count
-                              ? uint64_t(src - list->items) : UINT64_MAX;
-        uint64_t cap = list->capacity == 0 ? kEntityListFirstCapacity : list->capacity * 2;
-        entity_list_released(list->items);
-        list->items = static_cast<EntityRecord *>(mem_realloc_checked(list->items, cap * sizeof(EntityRecord)));
-        list->capacity = cap;
-        if (inside != UINT64_MAX)
-            src = &list->items[inside];
-    }
-    EntityRecord *slot = &list->items[list->count++];
-    memcpy(static_cast<void *>(slot), src, sizeof *slot);
+    EntityRecord *slot = append_slot(list, &src);
+    if (slot != src)
+        memcpy(static_cast<void *>(slot), src, sizeof *slot);
+    list->count++;
     return slot;
 }
 
@@ -94,6 +178,20 @@ uint64_t fresh_handle()
 }
 
 } // namespace
+
+EntityRecord *entity_chunks_detach(EntityChunks *items, uint64_t k)
+{
+    EntityChunk *old = items->chunks[k];
+    const uint64_t fill = chunk_fill(list_of(items)->count, k);
+    EntityChunk *c = chunk_new(old->capacity);
+    const EntityRecord *from = old->records;
+    EntityRecord *to = c->records;
+    for (uint64_t i = 0; i < fill; ++i)
+        to[i] = entity_clone_keeping_handles(&from[i]);
+    old->refs--;
+    items->chunks[k] = c;
+    return to;
+}
 
 EntityRecord *entity_list_append(EntityList *list, const EntityRecord &record)
 {
@@ -110,23 +208,22 @@ EntityRecord *entity_list_append_new(EntityList *list, const EntityRecord &recor
     return slot;
 }
 
-void (*entity_list_release_hook)(const EntityRecord *items) = nullptr;
+void (*entity_list_release_hook)(const void *table) = nullptr;
 
-void entity_list_released(const EntityRecord *items)
+void entity_list_released(const void *table)
 {
-    if (items && entity_list_release_hook)
-        entity_list_release_hook(items);
+    if (table && entity_list_release_hook)
+        entity_list_release_hook(table);
 }
 
 void entity_list_free(EntityList *list)
 {
-    for (uint64_t i = 0; i < list->count; ++i)
-        entity_destroy(&list->items[i]);
-    entity_list_released(list->items);
-    free(list->items);
-    list->items = nullptr;
-    list->count = 0;
-    list->capacity = 0;
+    EntityChunks &t = list->items;
+    for (uint64_t k = 0; k < t.chunk_count; ++k)
+        chunk_release(t.chunks[k], chunk_fill(list->count, k));
+    entity_list_released(t.chunks);
+    free(t.chunks);
+    *list = EntityList{};
 }
 
 void entity_destroy(EntityRecord *e)
@@ -144,7 +241,9 @@ void entity_destroy(EntityRecord *e)
     e->vertex_count = 0;
 }
 
-EntityRecord entity_clone(const EntityRecord *e)
+namespace {
+
+EntityRecord clone_record(const EntityRecord *e, bool keep_sub_handles)
 {
     EntityRecord c;
     memcpy(&c, e, sizeof c);
@@ -158,25 +257,190 @@ EntityRecord entity_clone(const EntityRecord *e)
         c.vertex_count = 0;
     }
     c.fit = pline_fit_copy(e->fit);
-    c.hatch = hatch_data_copy(e->hatch);
-    c.preserved = preserved_clone(e->preserved);
+    c.hatch = keep_sub_handles ? hatch_data_share(e->hatch) : hatch_data_copy(e->hatch);
+    c.preserved = keep_sub_handles ? preserved_share(e->preserved) : preserved_clone(e->preserved);
     return c;
+}
+
+}  // namespace
+
+EntityRecord entity_clone(const EntityRecord *e)
+{
+    return clone_record(e, false);
+}
+
+EntityRecord entity_clone_keeping_handles(const EntityRecord *e)
+{
+    return clone_record(e, true);
+}
+
+EntityList entity_list_share(const EntityList *src)
+{
+    EntityList l{};
+    const EntityChunks &s = src->items;
+    if (s.chunk_count == 0)
+        return l;
+    l.items.chunks = static_cast<EntityChunk **>(mem_alloc_checked(s.chunk_count * sizeof(EntityChunk *)));
+    l.items.chunk_count = l.items.table_room = s.chunk_count;
+    for (uint64_t k = 0; k < s.chunk_count; ++k) {
+        // A chunk held alone until now may have changed since it was last measured.
+        if (s.chunks[k]->refs == 1)
+            s.chunks[k]->owned_bytes = UINT64_MAX;
+        l.items.chunks[k] = s.chunks[k];
+        s.chunks[k]->refs++;
+    }
+    l.count = src->count;
+    l.capacity = src->capacity;
+    return l;
 }
 
 void entity_list_clone_into(EntityList *dst, const EntityList *src)
 {
-    // Reserve at once the capacity that appending one by one would reach.
-    uint64_t need = dst->count + src->count;
-    if (need > dst->capacity) {
-        uint64_t cap = dst->capacity == 0 ? kEntityListFirstCapacity : dst->capacity;
-        while (cap < need)
-            cap *= 2;
-        entity_list_released(dst->items);
-        dst->items = static_cast<EntityRecord *>(mem_realloc_checked(dst->items, cap * sizeof(EntityRecord)));
-        dst->capacity = cap;
+    if (dst->count == 0) {
+        entity_list_free(dst);
+        *dst = entity_list_share(src);
+        return;
     }
+    entity_list_reserve(dst, dst->count + src->count);
     for (uint64_t i = 0; i < src->count; ++i)
         entity_list_append(dst, entity_clone(&src->items[i]));
+}
+
+void entity_list_reserve(EntityList *list, uint64_t n)
+{
+    if (n <= list->capacity)
+        return;
+    EntityChunks &t = list->items;
+    if (t.chunk_count == 1 && t.chunks[0]->capacity < kEntityChunkSize) {
+        uint64_t cap = t.chunks[0]->capacity;
+        while (cap < n && cap < kEntityChunkSize)
+            cap *= 2;
+        first_chunk_grow(list, cap < kEntityChunkSize ? cap : kEntityChunkSize, nullptr);
+        if (n <= list->capacity)
+            return;
+    }
+    const uint64_t chunks = (n + kEntityChunkMask) >> kEntityChunkShift;
+    table_room_for(list, chunks);
+    for (uint64_t k = t.chunk_count; k < chunks; ++k) {
+        uint64_t cap = kEntityChunkSize;
+        if (k == 0)
+            while (cap / 2 >= n && cap / 2 >= kEntityListFirstCapacity)
+                cap /= 2;
+        t.chunks[k] = chunk_new(cap);
+        list->capacity += cap;
+    }
+    if (chunks > t.chunk_count)
+        t.chunk_count = chunks;
+}
+
+void entity_list_erase(EntityList *list, uint64_t at, uint64_t n)
+{
+    if (at >= list->count || n == 0)
+        return;
+    if (n > list->count - at)
+        n = list->count - at;
+    for (uint64_t i = at; i < at + n; ++i)
+        entity_destroy(&list->items[i]);
+    for (uint64_t i = at + n; i < list->count; ++i)
+        memcpy(static_cast<void *>(&list->items[i - n]), &list->items[i], sizeof(EntityRecord));
+    list->count -= n;
+}
+
+EntityRecord entity_list_take(EntityList *list, uint64_t at)
+{
+    EntityRecord e = list->items[at];
+    for (uint64_t i = at + 1; i < list->count; ++i)
+        memcpy(static_cast<void *>(&list->items[i - 1]), &list->items[i], sizeof(EntityRecord));
+    list->count--;
+    return e;
+}
+
+void entity_list_insert(EntityList *list, uint64_t at, const EntityRecord &record)
+{
+    if (at >= list->count) {
+        append_copy(list, record);
+        return;
+    }
+    EntityRecord keep;
+    memcpy(static_cast<void *>(&keep), &record, sizeof keep);  // the record may live in the list
+    append_copy(list, list->items[list->count - 1]);
+    for (uint64_t i = list->count - 2; i > at; --i)
+        memcpy(static_cast<void *>(&list->items[i]), &list->items[i - 1], sizeof(EntityRecord));
+    memcpy(static_cast<void *>(&list->items[at]), &keep, sizeof keep);
+}
+
+int64_t entity_list_index_of(const EntityList *list, const EntityRecord *e)
+{
+    for (uint64_t k = 0; k < list->items.chunk_count; ++k) {
+        const EntityRecord *r = list->items.chunks[k]->records;
+        const uint64_t fill = chunk_fill(list->count, k);
+        if (e >= r && e < r + fill)
+            return int64_t((k << kEntityChunkShift) + uint64_t(e - r));
+    }
+    return -1;
+}
+
+void entity_list_store(EntityList *list, const EntityRecord *records)
+{
+    for (uint64_t i = 0; i < list->count; ++i)
+        memcpy(static_cast<void *>(&list->items[i]), &records[i], sizeof(EntityRecord));
+}
+
+void entity_list_forget_tail(EntityList *list, uint64_t n)
+{
+    if (n >= list->count)
+        return;
+    EntityChunks &t = list->items;
+    // Chunks wholly past the new end go without destroying their records.
+    const uint64_t keep = (n + kEntityChunkMask) >> kEntityChunkShift;
+    for (uint64_t k = keep; k < t.chunk_count; ++k) {
+        list->capacity -= t.chunks[k]->capacity;
+        if (--t.chunks[k]->refs == 0)
+            free(t.chunks[k]);
+        t.chunks[k] = nullptr;
+    }
+    if (keep < t.chunk_count)
+        t.chunk_count = keep;
+    list->count = n;
+}
+
+const EntityList *entity_list_of_one(EntityListOfOne *one, const EntityRecord *e)
+{
+    one->chunk = EntityChunk{const_cast<EntityRecord *>(e), 1, 1, UINT64_MAX, 0};
+    one->table[0] = &one->chunk;
+    one->list = EntityList{EntityChunks{one->table, 1, 1}, 1, 1};
+    return &one->list;
+}
+
+uint64_t entity_list_mark_new()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
+void entity_list_mark(const EntityList *list, uint64_t mark)
+{
+    for (uint64_t k = 0; k < list->items.chunk_count; ++k)
+        list->items.chunks[k]->mark = mark;
+}
+
+uint64_t entity_list_shared_bytes(const EntityList *list, uint64_t (*owned)(const EntityRecord *), uint64_t mark)
+{
+    uint64_t n = list->items.table_room * sizeof(EntityChunk *);
+    for (uint64_t k = 0; k < list->items.chunk_count; ++k) {
+        EntityChunk *c = list->items.chunks[k];
+        if (mark && mark != UINT64_MAX && c->mark == mark)
+            continue;
+        if (c->owned_bytes == UINT64_MAX) {
+            const uint64_t fill = chunk_fill(list->count, k);
+            uint64_t bytes = 0;
+            for (uint64_t i = 0; i < fill; ++i)
+                bytes += owned(&c->records[i]);
+            c->owned_bytes = bytes;
+        }
+        n += (sizeof(EntityChunk) + c->capacity * sizeof(EntityRecord) + c->owned_bytes) / (mark == UINT64_MAX ? 1 : c->refs);
+    }
+    return n;
 }
 
 uint64_t entity_list_count_selected(const EntityList *list)

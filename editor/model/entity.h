@@ -100,25 +100,68 @@ struct EntityRecord {
     PreservedRecord *preserved;  // owned kept DXF groups and sub-entities
 };
 
-// First block of an entity list; capacities then double (4, 8, .., 64, 128, ..), so the many
-// one-record sub-entity lists of kept records and hatches stay small.
+// Entity lists keep their records in chunks of kEntityChunkSize records (the first chunk of a
+// list grows 4, 8, .., 256, so the many one-record sub-entity lists stay small). A chunk is
+// shared by every list that holds it (an undo snapshot and the live drawing after a copy):
+// cloning a list shares its chunks, and a list changes a chunk only once it holds it alone.
 constexpr uint64_t kEntityListFirstCapacity = 4;
+constexpr uint64_t kEntityChunkShift = 8;
+constexpr uint64_t kEntityChunkSize = uint64_t(1) << kEntityChunkShift;
+constexpr uint64_t kEntityChunkMask = kEntityChunkSize - 1;
 
-// Growable array of entity records (doubling capacity); owns its records.
-struct EntityList {
-    EntityRecord *items;
-    uint64_t count;
+// One chunk: its records (they follow the header), its holders' count and its room.
+struct EntityChunk {
+    EntityRecord *records;
+    uint64_t refs;
     uint64_t capacity;
+    uint64_t owned_bytes;  // heap bytes its records own, as last measured; UINT64_MAX = not known
+    uint64_t mark;         // the last entity_list_mark naming it
+};
+
+struct EntityChunks;
+// Gives the list a chunk of its own in place of a shared one (records deep-copied) and answers
+// its records.
+EntityRecord *entity_chunks_detach(EntityChunks *items, uint64_t chunk);
+
+// The record storage of an EntityList (only ever its items member): the chunk table, owned.
+// Reading through a const list never copies; indexing a non-const list gives a record that may
+// be changed, first copying its chunk when another list shares it. A reference stays valid
+// until the list grows past a first chunk below full size, or is freed.
+struct EntityChunks {
+    EntityChunk **chunks;
+    uint64_t chunk_count;   // chunks held
+    uint64_t table_room;    // slots of chunks
+    const EntityRecord &operator[](uint64_t i) const { return chunks[i >> kEntityChunkShift]->records[i & kEntityChunkMask]; }
+    EntityRecord &operator[](uint64_t i)
+    {
+        EntityChunk *c = chunks[i >> kEntityChunkShift];
+        if (c->refs > 1)
+            return entity_chunks_detach(this, i >> kEntityChunkShift)[i & kEntityChunkMask];
+        return c->records[i & kEntityChunkMask];
+    }
+    explicit operator bool() const { return chunk_count != 0; }
+    bool operator==(decltype(nullptr)) const { return chunks == nullptr; }
+    bool operator==(const EntityChunks &o) const { return chunks == o.chunks; }
+};
+
+// Records in order, held in chunks; owns its records (what a shared chunk's records own is held
+// by the chunk). A bitwise copy moves ownership; all zero is empty.
+struct EntityList {
+    EntityChunks items;
+    uint64_t count;
+    uint64_t capacity;  // records the chunks have room for
 };
 
 // Next entity handle of the process: starts at 1, only grows, never saved.
 extern uint64_t next_entity_handle;
 
-// Called with a list's record array just before it is freed or moved by growth, so that caches
-// keyed by the array (the spatial index of the view) forget it; null = nobody listens.
-extern void (*entity_list_release_hook)(const EntityRecord *items);
-// Calls the hook for a non-null array.
-void entity_list_released(const EntityRecord *items);
+// Called with a list's chunk table just before it is freed or moved by growth, so that caches
+// keyed by the table (the spatial index of the view) forget it; null = nobody listens.
+extern void (*entity_list_release_hook)(const void *table);
+// Calls the hook for a non-null table.
+void entity_list_released(const void *table);
+// The key of a list's storage that entity_list_released names (null when it has none).
+inline const void *entity_list_key(const EntityList *list) { return list->items.chunks; }
 
 // A new record of that type on that layer with the defaults, owning nothing.
 EntityRecord entity_init(EntityType type, int32_t layer);
@@ -137,8 +180,43 @@ void entity_list_free(EntityList *list);
 void entity_destroy(EntityRecord *e);
 // A deep copy that keeps the source's handle.
 EntityRecord entity_clone(const EntityRecord *e);
-// Appends an entity_clone of every record of src to dst (handles kept).
+// The same keeping the handles of kept sub-entities too (their list is shared), as a chunk
+// copy does.
+EntityRecord entity_clone_keeping_handles(const EntityRecord *e);
+// Appends an entity_clone of every record of src to dst (handles kept); an empty dst shares
+// src's chunks instead.
 void entity_list_clone_into(EntityList *dst, const EntityList *src);
+// A list that shares every chunk of src (nothing is copied until one of the two changes it).
+EntityList entity_list_share(const EntityList *src);
+// Room for at least n records in all (existing records stay where they are).
+void entity_list_reserve(EntityList *list, uint64_t n);
+// Removes n records from index at on (they are destroyed), keeping the order of the rest.
+void entity_list_erase(EntityList *list, uint64_t at, uint64_t n);
+// Removes the record at index at without destroying it (ownership moves to the answer).
+EntityRecord entity_list_take(EntityList *list, uint64_t at);
+// Inserts the record before index at (ownership moves in; at == count appends); keeps its handle.
+void entity_list_insert(EntityList *list, uint64_t at, const EntityRecord &record);
+// Index of the record at that address in the list, else -1.
+int64_t entity_list_index_of(const EntityList *list, const EntityRecord *e);
+// Puts records[i] bitwise at every index i (a reordering of records taken from the list itself).
+void entity_list_store(EntityList *list, const EntityRecord *records);
+// Drops the records from index n on without destroying them (their ownership went elsewhere).
+void entity_list_forget_tail(EntityList *list, uint64_t n);
+// A list of one record that stays where it is (not copied, not owned), for code that walks a
+// list: it lives in the caller's holder and is never grown or freed.
+struct EntityListOfOne {
+    EntityChunk chunk;
+    EntityChunk *table[1];
+    EntityList list;
+};
+const EntityList *entity_list_of_one(EntityListOfOne *one, const EntityRecord *e);
+// A new mark, set on every chunk of the list (and of each list given it again).
+uint64_t entity_list_mark_new();
+void entity_list_mark(const EntityList *list, uint64_t mark);
+// Heap bytes the list holds besides chunks bearing the mark (0 = none): each chunk's bytes, with
+// what its records own, divided among the lists that share it (UINT64_MAX: each chunk wholly); what records own is cached in
+// chunks that are shared (and so no longer change).
+uint64_t entity_list_shared_bytes(const EntityList *list, uint64_t (*owned)(const EntityRecord *), uint64_t mark);
 // Number of records whose selected flag is set.
 uint64_t entity_list_count_selected(const EntityList *list);
 // Gives the record a vertex array of count zeroed vertices (replacing any old one).

@@ -6,7 +6,9 @@
 
 #include "model/memory.h"
 
-HatchData *hatch_data_copy(const HatchData *hatch)
+namespace {
+
+HatchData *copy_hatch(const HatchData *hatch, bool share_lists)
 {
     if (!hatch)
         return nullptr;
@@ -20,8 +22,11 @@ HatchData *hatch_data_copy(const HatchData *hatch)
         for (uint64_t i = 0; i < hatch->loop_count; ++i) {
             const HatchLoop *src = &hatch->loops[i];
             c->loops[i].flag = src->flag;
-            for (uint64_t k = 0; k < src->entities.count; ++k)
-                entity_list_append_new(&c->loops[i].entities, entity_clone(&src->entities.items[k]));
+            if (share_lists)
+                c->loops[i].entities = entity_list_share(&src->entities);
+            else
+                for (uint64_t k = 0; k < src->entities.count; ++k)
+                    entity_list_append_new(&c->loops[i].entities, entity_clone(&src->entities.items[k]));
         }
     } else {
         c->loop_count = 0;
@@ -43,9 +48,24 @@ HatchData *hatch_data_copy(const HatchData *hatch)
     } else {
         c->line_count = 0;
     }
-    for (uint64_t k = 0; k < hatch->display.count; ++k)
-        entity_list_append_new(&c->display, entity_clone(&hatch->display.items[k]));
+    if (share_lists)
+        c->display = entity_list_share(&hatch->display);
+    else
+        for (uint64_t k = 0; k < hatch->display.count; ++k)
+            entity_list_append_new(&c->display, entity_clone(&hatch->display.items[k]));
     return c;
+}
+
+}  // namespace
+
+HatchData *hatch_data_copy(const HatchData *hatch)
+{
+    return copy_hatch(hatch, false);
+}
+
+HatchData *hatch_data_share(const HatchData *hatch)
+{
+    return copy_hatch(hatch, true);
 }
 
 void hatch_data_free(HatchData *hatch)

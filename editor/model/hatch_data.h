@@ -41,6 +41,8 @@ struct HatchData {
 
 // Deep copy (loop and display entities with fresh handles); null for null.
 HatchData *hatch_data_copy(const HatchData *hatch);
+// The same sharing the loop and display lists (their handles kept), as a chunk copy does.
+HatchData *hatch_data_share(const HatchData *hatch);
 // Frees loops, dashes, line array, display list and the record; null does nothing.
 void hatch_data_free(HatchData *hatch);
 

@@ -355,6 +355,19 @@ PreservedRecord *preserved_clone(const PreservedRecord *record)
     return c;
 }
 
+PreservedRecord *preserved_share(const PreservedRecord *record)
+{
+    if (!record)
+        return nullptr;
+    PreservedRecord *c = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
+    memcpy(c->dxf_type, record->dxf_type, sizeof c->dxf_type);
+    c->dxf_handle = record->dxf_handle;
+    c->verbatim = record->verbatim;
+    c->groups = dxf_groups_clone(&record->groups);
+    c->owned_entities = entity_list_share(&record->owned_entities);
+    return c;
+}
+
 void preserved_free(PreservedRecord *record)
 {
     if (!record)

@@ -106,6 +106,8 @@ void kept_record_free(KeptRecord *record);
 PreservedRecord *preserved_new(const char *dxf_type);
 // Deep copy: groups cloned, sub-entities cloned with fresh handles; null for null.
 PreservedRecord *preserved_clone(const PreservedRecord *record);
+// Copy for an undo snapshot: groups cloned, the sub-entity list shared (handles kept); null for null.
+PreservedRecord *preserved_share(const PreservedRecord *record);
 // Frees groups, sub-entities and the record; null does nothing.
 void preserved_free(PreservedRecord *record);
 // After a grip edit, writes the entity's vertices back into its kept groups.

@@ -75,46 +75,47 @@ void drop_oldest(Drawing **stack, uint64_t *bytes, int32_t *count)
     stack[--*count] = nullptr;
 }
 
-// Gives a list exactly the room its records take (a snapshot grows again only once it is live).
-void list_trim(EntityList *l)
+// Measures every snapshot again: what a snapshot holds alone grows as the live drawing stops
+// sharing chunks with it.
+// The newest snapshot of the stack just pushed counts wholly: the edit that follows may change
+// everything it shares with the live drawing, and the history stays within its budget then too.
+uint64_t measure(UndoHistory *h, const Drawing *live, const Drawing *newest)
 {
-    if (l->capacity <= l->count)
-        return;
-    entity_list_released(l->items);
-    if (l->count == 0) {
-        free(l->items);
-        l->items = nullptr;
-    } else {
-        l->items = static_cast<EntityRecord *>(mem_realloc_checked(l->items, l->count * sizeof(EntityRecord)));
+    const uint64_t mark = live ? drawing_mark_chunks(live) : 0;
+    uint64_t total = 0;
+    for (int32_t i = 0; i < h->undo_count; ++i) {
+        const Drawing *s = h->undo_snapshots[i];
+        total += h->undo_bytes[i] = drawing_shared_bytes(s, s == newest ? UINT64_MAX : mark);
     }
-    l->capacity = l->count;
+    for (int32_t i = 0; i < h->redo_count; ++i) {
+        const Drawing *s = h->redo_snapshots[i];
+        total += h->redo_bytes[i] = drawing_shared_bytes(s, s == newest ? UINT64_MAX : mark);
+    }
+    return total;
 }
 
 // Pushes a snapshot on a stack (the oldest goes at 32), then drops the oldest undo steps and
-// after them the farthest redo steps until both fit the budget.
-void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot)
+// after them the farthest redo steps until both fit the budget; what the snapshots share with
+// the live drawing (when given) costs them nothing.
+void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot, const Drawing *live)
 {
-    list_trim(&snapshot->entities);
-    for (uint64_t i = 0; i < snapshot->block_count; ++i)
-        list_trim(&snapshot->blocks[i].entities);
-    const uint64_t size = drawing_bytes(snapshot);
     Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
     uint64_t *bytes = on_redo ? h->redo_bytes : h->undo_bytes;
     int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
     if (*count >= kUndoLimit)
         drop_oldest(stack, bytes, count);
     stack[*count] = snapshot;
-    bytes[(*count)++] = size;
+    bytes[(*count)++] = 0;
     const uint64_t budget = undo_budget(h);
-    uint64_t total = undo_history_bytes(h);
+    uint64_t total = measure(h, live, snapshot);
     while (total > budget && (h->undo_count > 0 || h->redo_count > 0)) {
         if (h->undo_count > 0) {
-            total -= h->undo_bytes[0];
             drop_oldest(h->undo_snapshots, h->undo_bytes, &h->undo_count);
         } else {
-            total -= h->redo_bytes[0];
             drop_oldest(h->redo_snapshots, h->redo_bytes, &h->redo_count);
         }
+        // Chunks the dropped step shared with others now count wholly for them.
+        total = measure(h, live, snapshot);
         h->shortened = 1;
     }
 }
@@ -128,34 +129,19 @@ void clear_redo(UndoHistory *h)
     h->redo_count = 0;
 }
 
-// Pushes a clone of the live drawing, or, when the drawing alone is larger than the budget,
-// empties that stack instead of cloning (so an edit never runs out of memory for its undo).
+// Pushes a snapshot of the live drawing (it shares the drawing's entity chunks, so it costs
+// only what the next edits stop sharing).
 void push_clone(UndoHistory *h, bool on_redo, const Drawing *live)
 {
-    uint64_t size = drawing_bytes(live);  // less the spare room the snapshot's lists will not keep
-    size -= (live->entities.capacity - live->entities.count) * sizeof(EntityRecord);
-    for (uint64_t i = 0; i < live->block_count; ++i)
-        size -= (live->blocks[i].entities.capacity - live->blocks[i].entities.count) * sizeof(EntityRecord);
-    if (size > undo_budget(h)) {
-        Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
-        int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
-        for (int32_t i = 0; i < *count; ++i) {
-            drawing_release(stack[i]);
-            stack[i] = nullptr;
-        }
-        *count = 0;
-        h->shortened = 1;
-        return;
-    }
-    push_within_budget(h, on_redo, drawing_clone(live));
+    push_within_budget(h, on_redo, drawing_clone(live), live);
 }
 
 }  // namespace
 
-void undo_push_snapshot(UndoHistory *h, Drawing *snapshot)
+void undo_push_snapshot(UndoHistory *h, Drawing *snapshot, const Drawing *live)
 {
     clear_redo(h);
-    push_within_budget(h, false, snapshot);
+    push_within_budget(h, false, snapshot, live);
 }
 
 void undo_record(UndoHistory *h, const Drawing *live)
@@ -175,10 +161,11 @@ static int swap_in(UndoHistory *h, bool from_redo, Drawing *live)
     Drawing *snap = from[--*from_count];
     from[*from_count] = nullptr;
     from_bytes[*from_count] = 0;
-    push_clone(h, !from_redo, live);
+    Drawing *old = drawing_clone(live);
     drawing_free(live);
     memcpy(live, snap, sizeof *live);
     free(snap);
+    push_within_budget(h, !from_redo, old, live);
     return 1;
 }
 

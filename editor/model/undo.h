@@ -14,7 +14,7 @@ struct UndoHistory {
     Drawing *redo_snapshots[kUndoLimit];
     int32_t undo_count;
     int32_t redo_count;
-    uint64_t undo_bytes[kUndoLimit];  // drawing_bytes of each undo snapshot
+    uint64_t undo_bytes[kUndoLimit];  // drawing_shared_bytes of each undo snapshot at the last step
     uint64_t redo_bytes[kUndoLimit];
     uint64_t budget_bytes;            // bytes both stacks may hold; 0 = the default (undo_budget)
     uint8_t shortened;                // set when steps were dropped to stay within the budget
@@ -23,14 +23,15 @@ struct UndoHistory {
 
 // Releases every snapshot and clears the history (the budget stays).
 void undo_history_clear(UndoHistory *history);
-// Empties the redo stack, then pushes a clone of the drawing on the undo stack; the oldest
-// steps go when the history would pass its budget (a drawing larger than the budget alone
-// records no step).
+// Empties the redo stack, then pushes a snapshot of the drawing on the undo stack: it shares the
+// drawing's entity chunks, so a step costs what the edit after it stops sharing. The oldest
+// steps go when the history would pass its budget (measured again at every step).
 void undo_record(UndoHistory *history, const Drawing *live);
 // Pushes a snapshot, dropping the oldest when the stack already holds 32.
 void undo_push_capped(Drawing **stack, int32_t *count, Drawing *snapshot);
-// Empties the redo stack and pushes a heap snapshot on the undo stack within the budget.
-void undo_push_snapshot(UndoHistory *history, Drawing *snapshot);
+// Empties the redo stack and pushes a heap snapshot on the undo stack within the budget (what it
+// shares with the live drawing, when given, costs it nothing).
+void undo_push_snapshot(UndoHistory *history, Drawing *snapshot, const Drawing *live = nullptr);
 // 0 when nothing to undo; else the newest undo snapshot becomes live and 1.
 int undo_step(UndoHistory *history, Drawing *live);
 // 0 when nothing to redo; else the newest redo snapshot becomes live and 1.
@@ -38,7 +39,7 @@ int redo_step(UndoHistory *history, Drawing *live);
 // The budget in bytes: the history's own, else a quarter of physical memory (or of the process's
 // address-space limit when that is smaller).
 uint64_t undo_budget(const UndoHistory *history);
-// Bytes both stacks hold.
+// Bytes both stacks held at the last step.
 uint64_t undo_history_bytes(const UndoHistory *history);
 // Post-edit hook; does nothing and answers 0.
 int drawing_check_hook(Drawing *live);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -187,7 +188,7 @@ void drawing_apply_sortents(Drawing *d)
         };
         Keyed *keys = (Keyed *)mem_alloc_checked(list->count * sizeof(Keyed));
         for (uint64_t i = 0; i < list->count; ++i) {
-            uint64_t h = entity_dxf_handle(list->items[i]);
+            uint64_t h = entity_dxf_handle(std::as_const(*list).items[i]);
             uint64_t key = h;
             SortPair probe{h, 0};
             SortPair *p = std::lower_bound(pairs, pairs + np, probe,
@@ -200,7 +201,7 @@ void drawing_apply_sortents(Drawing *d)
         EntityRecord *sorted = (EntityRecord *)mem_alloc_checked(list->count * sizeof(EntityRecord));
         for (uint64_t i = 0; i < list->count; ++i)
             sorted[i] = list->items[keys[i].index];
-        std::memcpy(list->items, sorted, list->count * sizeof(EntityRecord));
+        entity_list_store(list, sorted);
         std::free(sorted);
         std::free(keys);
         std::free(pairs);
@@ -212,7 +213,7 @@ bool layer_partition(EntityList *list, int32_t layer, bool to_front, bool apply)
     // Changed when some entity of the other group stands where this group belongs.
     bool seen_other = false, seen_layer = false, change = false;
     for (uint64_t i = 0; i < list->count; ++i) {
-        bool on = list->items[i].layer == layer;
+        bool on = std::as_const(*list).items[i].layer == layer;
         if (to_front) {
             if (on)
                 seen_layer = true;
@@ -235,7 +236,7 @@ bool layer_partition(EntityList *list, int32_t layer, bool to_front, bool apply)
                 if ((pass == 0) == first_group)
                     tmp[w++] = list->items[i];
             }
-        std::memcpy(list->items, tmp, list->count * sizeof(EntityRecord));
+        entity_list_store(list, tmp);
         std::free(tmp);
     }
     return change;

@@ -283,10 +283,7 @@ int32_t api_entity_delete(uint64_t transaction, uint64_t document_id, uint64_t h
     EntityRecord *e;
     EntityList *list = nullptr;
     if ((st = find_for_write(r, document_id, handle, &e, &list)) != KV_OK) return fail(r, st);
-    uint64_t at = uint64_t(e - list->items);
-    entity_destroy(e);
-    std::memmove(static_cast<void *>(&list->items[at]), &list->items[at + 1], (list->count - at - 1) * sizeof(EntityRecord));
-    --list->count;
+    entity_list_erase(list, uint64_t(entity_list_index_of(list, e)), 1);
     r->modified = 1;
     return KV_OK;
 }

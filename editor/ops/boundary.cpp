@@ -208,9 +208,8 @@ bool boundary_from_point(Document *doc, EntityRecord *out, EntityList *islands, 
         PlaneSegmentList pieces{};
         if (e->type == ENTITY_INSERT) {
             Drawing one = *d;
-            one.entities.items = const_cast<EntityRecord *>(e);
-            one.entities.count = 1;
-            one.entities.capacity = 1;
+            EntityListOfOne holder;
+            one.entities = *entity_list_of_one(&holder, e);
             PlaneEdgeCollector collector{frame, &pieces};
             RenderSink sink{};
             sink.on_segment = plane_edge_collect;

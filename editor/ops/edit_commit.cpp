@@ -135,16 +135,16 @@ void edit_commit(Document *doc)
 
 void document_push_undo(Document *doc, Drawing *snapshot)
 {
-    undo_push_snapshot(&doc->undo, snapshot);
+    undo_push_snapshot(&doc->undo, snapshot, &doc->drawing);
 }
 
 void document_adopt_drawing(Document *doc, Drawing *clone)
 {
     Drawing *old = static_cast<Drawing *>(mem_alloc_checked(sizeof(Drawing)));
     memcpy(old, &doc->drawing, sizeof *old);
-    document_push_undo(doc, old);
     memcpy(&doc->drawing, clone, sizeof *clone);
     free(clone);
+    document_push_undo(doc, old);
     edit_commit(doc);
 }
 

@@ -128,9 +128,7 @@ bool pedit_join_one(Document *doc, uint64_t candidate)
     entity_destroy(&C);
     entity_destroy(&l->items[target]);
     l->items[target] = T;
-    entity_destroy(&l->items[candidate]);
-    memmove(&l->items[candidate], &l->items[candidate + 1], (l->count - candidate - 1) * sizeof(EntityRecord));
-    l->count--;
+    entity_list_erase(l, candidate, 1);
     if (candidate < target) doc->pedit_target = target - 1;
     return true;
 }

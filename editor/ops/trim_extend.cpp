@@ -302,7 +302,8 @@ bool trim_extend(Document *doc, int64_t index, int trim, char *msg, size_t msg_s
             xdictionary_clone(d, d, &parts.items[i]);
             entity_list_append_new(&d->entities, parts.items[i]);
         }
-        free(parts.items);
+        entity_list_forget_tail(&parts, 0);  // the records moved into the drawing
+        entity_list_free(&parts);
         edit_commit(doc);
         return edit_ok(msg, msg_size);
     }

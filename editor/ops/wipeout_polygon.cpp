@@ -37,9 +37,7 @@ void wipeout_from_polygon(Document *doc, bool erase_source)
         const uint64_t source = (uint64_t)doc->target_entity;
         doc->target_entity = -1;
         const StoredEntityHandles stored = stored_entity_handles(doc);
-        entity_destroy(&l->items[source]);
-        memmove(&l->items[source], &l->items[source + 1], sizeof(EntityRecord) * (l->count - source - 1));
-        l->count--;
+        entity_list_erase(l, source, 1);
         stored_entity_indices_follow(doc, stored);
     }
     entity_list_append_new(l, wipeout);

@@ -310,8 +310,12 @@ void viewport_draw(const Drawing *d, const EntityRecord *vp, RenderSink *sink, i
     for (uint64_t i = 0; i <= list.count; ++i) {
         if (i < list.count && list.items[i].type != ENTITY_VIEWPORT) continue;
         if (i > run) {
-            EntityList part{list.items + run, i - run, i - run};
-            if (!render_walk_list(&walk, &part, 0, 0, 0, id, 0)) break;
+            bool more = true;
+            for (uint64_t k = run; k < i && more; ++k) {
+                EntityListOfOne one;
+                more = render_walk_list(&walk, entity_list_of_one(&one, &list.items[k]), 0, 0, 0, id, 0);
+            }
+            if (!more) break;
         }
         run = i + 1;
     }

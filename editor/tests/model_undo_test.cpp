@@ -157,6 +157,13 @@ TEST_F(UndoHistoryTest, FormATransformOfOwningEntitiesUndoesExactly)
     EXPECT_DOUBLE_EQ(live.entities.items[2].p0.x, 5);
 }
 
+// Moves every record, so that each snapshot holds a whole copy of the drawing's records.
+void move_all(Drawing *d)
+{
+    for (uint64_t i = 0; i < d->entities.count; ++i)
+        d->entities.items[i].p0.y += 1;
+}
+
 // A drawing of n LINEs, so every snapshot of it holds about the same bytes.
 void add_lines(Drawing *d, int n)
 {
@@ -179,17 +186,18 @@ TEST_F(UndoHistoryTest, BudgetDropsTheOldestStepsAndKeepsTheNewest)
         const uint64_t budget = uint64_t(c.snapshots * double(drawing_bytes(&live)));
         history.budget_bytes = budget;
         const uint64_t base = live.entities.count;
-        for (int i = 1; i <= 10; ++i)
+        const double y0 = live.entities.items[0].p0.y;
+        for (int i = 1; i <= 10; ++i) {
             edit(&history, &live, &revision, i);
+            move_all(&live);
+        }
         EXPECT_EQ(history.undo_count, c.steps) << c.snapshots;
         EXPECT_EQ(history.shortened, c.steps < 10) << c.snapshots;
         EXPECT_EQ(live.entities.count, base + 10) << "the edits themselves never fail";
-        // Snapshots hold exactly their records, and the history counts what they hold.
+        // The history counts what the snapshots hold.
         uint64_t held = 0;
-        for (int32_t k = 0; k < history.undo_count; ++k) {
-            EXPECT_EQ(history.undo_snapshots[k]->entities.capacity, history.undo_snapshots[k]->entities.count);
-            held += drawing_bytes(history.undo_snapshots[k]);
-        }
+        for (int32_t k = 0; k < history.undo_count; ++k)
+            held += history.undo_bytes[k];
         EXPECT_EQ(undo_history_bytes(&history), held);
         if (budget) {
             EXPECT_LE(undo_history_bytes(&history), budget);
@@ -198,6 +206,7 @@ TEST_F(UndoHistoryTest, BudgetDropsTheOldestStepsAndKeepsTheNewest)
         for (int k = 0; k < c.steps; ++k) {
             ASSERT_EQ(undo_step(&history, &live), 1);
             EXPECT_EQ(live.entities.count, base + 9 - k) << c.snapshots;
+            EXPECT_DOUBLE_EQ(live.entities.items[0].p0.y, y0 + 9 - k) << c.snapshots;
         }
         EXPECT_EQ(undo_step(&history, &live), 0);
         if (budget) {

@@ -431,10 +431,7 @@ TEST(SpatialIndex, FollowsEditsUndoAndSwitches)
     check(&d, "redone");
 
     // Delete the moved line from the middle of the list: later records shift down.
-    entity_destroy(&d.entities.items[line]);
-    std::memmove(&d.entities.items[line], &d.entities.items[line + 1],
-                 (d.entities.count - line - 1) * sizeof(EntityRecord));
-    d.entities.count--;
+    entity_list_erase(&d.entities, line, 1);
     d.change_stamp++;
     EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{500.5, 500, 0}), -1);
     check(&d, "deleted");

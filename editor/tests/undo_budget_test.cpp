@@ -10,9 +10,12 @@ TEST(UndoBudget, EditsPastTheBudgetLogTheShortenedHistory)
 {
     cmd_test::Doc d;
     for (int i = 0; i < 2000; ++i) d.add_line(Vec3{double(i), 0, 0}, Vec3{double(i), 1, 0});
-    d.doc->undo.budget_bytes = drawing_bytes(&d.doc->drawing) * 3;
+    // Steps share what they did not change: the newest counts as the whole drawing (its edit
+    // may change everything), the budget leaves room for two and a half finished steps beside it.
     d.run("LINE");
-    for (int i = 0; i < 8; ++i) d.point(i, 5);
+    for (int i = 0; i < 3; ++i) d.point(i, 5);
+    d.doc->undo.budget_bytes = d.doc->undo.undo_bytes[1] + d.doc->undo.undo_bytes[0] * 5 / 2;
+    for (int i = 3; i < 8; ++i) d.point(i, 5);
     d.enter();
     EXPECT_LE(d.doc->undo.undo_count, 3);
     EXPECT_GE(d.doc->undo.undo_count, 2);

@@ -54,7 +54,8 @@ bool earlier_line_at(const Drawing *d, const EntityRecord *e, Vec3 n)
 {
     const EntityList *list = &d->entities;
     uint64_t end = list->count;
-    if (e >= list->items && e < list->items + list->count) end = (uint64_t)(e - list->items);
+    const int64_t at = entity_list_index_of(list, e);
+    if (at >= 0) end = (uint64_t)at;
     for (uint64_t i = 0; i < end; ++i) {
         const EntityRecord *o = &list->items[i];
         if (o == e || o->type != ENTITY_LINE) continue;

@@ -51,7 +51,8 @@ void draw_alone(Application *app, const EntityRecord *e, RenderSink *sink)
 {
     Drawing scratch;
     memcpy(&scratch, &app->active_document.drawing, sizeof scratch);
-    scratch.entities = EntityList{const_cast<EntityRecord *>(e), 1, 1};
+    EntityListOfOne holder;
+    scratch.entities = *entity_list_of_one(&holder, e);
     render_drawing(&scratch, sink);
 }
 

@@ -521,8 +521,8 @@ void render_entity_list(const Drawing *d, const EntityList *list, RenderSink *si
 
 void render_entity(const Drawing *d, const EntityRecord *e, RenderSink *sink, Xform x)
 {
-    EntityList one{const_cast<EntityRecord *>(e), 1, 1};
-    render_entity_list(d, &one, sink, 0, 0, 0, x, 0);
+    EntityListOfOne one;
+    render_entity_list(d, entity_list_of_one(&one, e), sink, 0, 0, 0, x, 0);
 }
 
 namespace {

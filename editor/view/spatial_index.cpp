@@ -225,8 +225,8 @@ void walk_box(BoxBuild *bb, const EntityRecord *e, const Xform &x, int32_t depth
     sink.pixels_per_unit = kBoxPixelsPerUnit;
     sink.include_hidden_layers = 1;
     sink.query_only = 1;
-    EntityList one{const_cast<EntityRecord *>(e), 1, 1};
-    render_entity_list(d, &one, &sink, 0, 0, 0, x, depth);
+    EntityListOfOne one;
+    render_entity_list(d, entity_list_of_one(&one, e), &sink, 0, 0, 0, x, depth);
     if (!w.box.any)
         return;
     double diag = 0;
@@ -547,7 +547,7 @@ uint64_t context_digest(const Drawing *d)
 // The index record and its cache
 
 struct Index {
-    const EntityRecord *items;  // the record array indexed; null = orphaned (kept for reuse)
+    const void *items;  // the chunk table of the list indexed; null = orphaned (kept for reuse)
     uint64_t count;
     uint64_t stamp;
     uint64_t context;
@@ -613,7 +613,7 @@ void index_free(Index *ix)
     std::free(ix);
 }
 
-void forget_items(const EntityRecord *items)
+void forget_items(const void *items)
 {
     for (Index *ix : g_cache)
         if (ix && ix->items == items)
@@ -1000,7 +1000,7 @@ Index *index_for(const Drawing *d)
         entity_list_release_hook = forget_items;
     Index *ix = nullptr;
     for (Index *c : g_cache)
-        if (c && c->items == list->items)
+        if (c && c->items == entity_list_key(list))
             ix = c;
     if (!ix) {
         // An orphan (its list was freed or moved) is the likeliest to match: undo swaps in a copy.
@@ -1017,7 +1017,7 @@ Index *index_for(const Drawing *d)
         if (!g_cache[slot])
             g_cache[slot] = (Index *)mem_calloc_checked(1, sizeof(Index));
         ix = g_cache[slot];
-        ix->items = list->items;
+        ix->items = entity_list_key(list);
         ix->stamp = d->change_stamp + 1;  // forces the refresh below
     }
     ix->last_use = ++g_use_clock;
@@ -1107,7 +1107,7 @@ bool spatial_index_owner(const Drawing *d, uint64_t handle, int64_t *owner)
 {
     Index *ix = nullptr;
     for (Index *c : g_cache)
-        if (c && c->valid && c->items == d->entities.items && c->count == d->entities.count &&
+        if (c && c->valid && c->items == entity_list_key(&d->entities) && c->count == d->entities.count &&
             c->stamp == d->change_stamp)
             ix = c;
     if (!ix)

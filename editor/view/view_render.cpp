@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "app/document.h"
 #include "dialogs/plot_style_display.h"
@@ -144,12 +145,13 @@ void draw_2d(Application *app, RenderSink *sink)
     }
     uint64_t count = indexed ? near.count : d->entities.count;
     for (uint64_t k = 0; k < count; ++k) {
-        EntityRecord *e = &d->entities.items[indexed ? near.items[k] : k];
-        EntityList one{e, 1, 1};
+        const EntityRecord *e = &std::as_const(d->entities).items[indexed ? near.items[k] : k];
+        EntityListOfOne holder;
+        const EntityList *one = entity_list_of_one(&holder, e);
         bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
                      (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
-        if (solid) render_walk_list(&fill_walk, &one, 0, 0, 0, id, 0);
-        if (!render_walk_list(&walk, &one, 0, 0, 0, id, 0)) break;
+        if (solid) render_walk_list(&fill_walk, one, 0, 0, 0, id, 0);
+        if (!render_walk_list(&walk, one, 0, 0, 0, id, 0)) break;
     }
     render_walk_end(&walk);
     render_walk_end(&fill_walk);
