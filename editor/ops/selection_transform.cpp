@@ -67,25 +67,26 @@ uint64_t named_owner(const EntityRecord *e)
 uint64_t selection_transform(Drawing *d, bool copy, Xform t)
 {
     EntityList *space = &d->entities;
+    const EntityList *read = space;  // reads never copy a shared chunk
     const uint64_t n = space->count;
     // Owner handles of the selected INSERTs, and the owned entities of each owner, found once.
     std::unordered_set<uint64_t> selected_owners;
     for (uint64_t i = 0; i < n; ++i)
-        if (space->items[i].selected) {
-            uint64_t h = owner_handle_of(&space->items[i]);
+        if (read->items[i].selected) {
+            uint64_t h = owner_handle_of(&read->items[i]);
             if (h) selected_owners.insert(h);
         }
     std::unordered_map<uint64_t, std::vector<uint64_t>> owned;
     if (!selected_owners.empty())
         for (uint64_t i = 0; i < n; ++i) {
-            uint64_t h = named_owner(&space->items[i]);
+            uint64_t h = named_owner(&read->items[i]);
             if (h && selected_owners.count(h)) owned[h].push_back(i);
         }
     XdictionaryCloneBatch batch;
     xdictionary_clone_batch_begin(&batch, d, d);
     uint64_t changed = 0;
     auto apply = [&](uint64_t i, uint64_t old_owner, uint64_t new_owner) -> uint64_t {
-        EntityRecord c = entity_clone_transformed(&space->items[i], t);
+        EntityRecord c = entity_clone_transformed(&read->items[i], t);
         if (copy) {
             xdictionary_clone_batch(&batch, &c);
             if (old_owner) preserved_remap_owner(&c, old_owner, new_owner);
@@ -100,7 +101,7 @@ uint64_t selection_transform(Drawing *d, bool copy, Xform t)
         return c.preserved ? c.preserved->dxf_handle : 0;
     };
     for (uint64_t i = 0; i < n; ++i) {
-        const EntityRecord *e = &space->items[i];
+        const EntityRecord *e = &read->items[i];
         if (!e->selected || layer_index_locked(d, e->layer)) continue;
         uint64_t owner = named_owner(e);
         if (owner && selected_owners.count(owner)) continue;
@@ -120,10 +121,11 @@ void selection_apply_transform(Document *doc, bool copy, Xform t)
 {
     Drawing *d = &doc->drawing;
     EntityList *space = &d->entities;
+    const EntityList *read = space;
     // Nothing selected on an unlocked layer moves nothing: no undo step, the redo stack stays.
     bool any = false;
     for (uint64_t i = 0; i < space->count && !any; ++i)
-        any = space->items[i].selected && !layer_index_locked(d, space->items[i].layer);
+        any = read->items[i].selected && !layer_index_locked(d, read->items[i].layer);
     // Neither does a move, rotation or scale that leaves every point where it is.
     Xform identity;
     xform_identity(&identity);
@@ -135,7 +137,7 @@ void selection_apply_transform(Document *doc, bool copy, Xform t)
         if (any) {
             const uint64_t n = space->count;
             std::vector<uint8_t> flags(n);
-            for (uint64_t i = 0; i < n; ++i) flags[i] = space->items[i].selected;
+            for (uint64_t i = 0; i < n; ++i) flags[i] = read->items[i].selected;
             undo_record(&doc->undo, d);
             selection_transform(d, true, t);
             edit_commit(doc);
