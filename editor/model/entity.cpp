@@ -412,6 +412,30 @@ const EntityList *entity_list_of_one(EntityListOfOne *one, const EntityRecord *e
     return &one->list;
 }
 
+EntityList entity_list_view(const EntityRecord *records, uint64_t n)
+{
+    EntityList v{};
+    entity_list_reserve(&v, n);
+    for (uint64_t i = 0; i < n; ++i)
+        append_copy(&v, records[i]);
+    return v;
+}
+
+EntityList entity_list_view_of(const EntityList *src)
+{
+    EntityList v{};
+    entity_list_reserve(&v, src->count);
+    for (uint64_t i = 0; i < src->count; ++i)
+        append_copy(&v, src->items[i]);
+    return v;
+}
+
+void entity_list_view_free(EntityList *view)
+{
+    entity_list_forget_tail(view, 0);
+    entity_list_free(view);
+}
+
 uint64_t entity_list_mark_new()
 {
     static uint64_t last = 0;

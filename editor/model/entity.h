@@ -210,6 +210,11 @@ struct EntityListOfOne {
     EntityList list;
 };
 const EntityList *entity_list_of_one(EntityListOfOne *one, const EntityRecord *e);
+// A list of bitwise copies of n records (of an array, or the first n of a list), owning nothing
+// they own, for code that walks or marks a list; release it with entity_list_view_free.
+EntityList entity_list_view(const EntityRecord *records, uint64_t n);
+EntityList entity_list_view_of(const EntityList *src);
+void entity_list_view_free(EntityList *view);
 // A new mark, set on every chunk of the list (and of each list given it again).
 uint64_t entity_list_mark_new();
 void entity_list_mark(const EntityList *list, uint64_t mark);

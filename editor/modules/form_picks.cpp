@@ -63,10 +63,10 @@ int64_t nearest_matching(const Document *doc, const FormFieldSlot *slot, Vec3 cu
             index[m++] = i;
         }
     Drawing view = *d;
-    view.entities = EntityList{items, m, n ? n : 1};
+    view.entities = entity_list_view(items, m);
     int64_t found = m ? drawing_nearest_entity(&view, doc->view_code, tolerance, cursor) : -1;
     int64_t result = found >= 0 ? int64_t(index[found]) : -1;
-    entity_list_released(items);
+    entity_list_view_free(&view.entities);
     std::free(items);
     std::free(index);
     return result;
@@ -289,10 +289,9 @@ int32_t form_window_select(FormInstance *form, bool crossing, Vec3 a, Vec3 b)
     // The window selects on a copy of the records, so the drawing keeps its own selection.
     const Drawing *d = &doc->drawing;
     uint64_t n = d->entities.count;
-    EntityRecord *items = static_cast<EntityRecord *>(mem_alloc_checked((n ? n : 1) * sizeof(EntityRecord)));
-    if (n) std::memcpy(items, d->entities.items, n * sizeof(EntityRecord));
     Drawing copy = *d;
-    copy.entities = EntityList{items, n, n ? n : 1};
+    copy.entities = entity_list_view_of(&d->entities);
+    EntityChunks &items = copy.entities.items;
     selection_window(&copy, crossing, false, doc->view_code, view_project(doc->view_code, a),
                      view_project(doc->view_code, b));
     selection_ensure(form);
@@ -310,8 +309,7 @@ int32_t form_window_select(FormInstance *form, bool crossing, Vec3 a, Vec3 b)
             else if (!selection_append(&next, EntityRef{form->document_id, items[k].handle})) st = KV_E_OUT_OF_MEMORY;
         }
     }
-    entity_list_released(items);
-    std::free(items);
+    entity_list_view_free(&copy.entities);
     if (st != KV_OK) {
         value_free(&next);
         if (st == KV_E_INVALID_ARGUMENT) form_set_message(slot, "Selection too large");
