@@ -166,7 +166,7 @@ T *reserve(T *&block, uint64_t &capacity, uint64_t count)
 void free_save_arrays(AnimationFrameSave *save)
 {
     // Caches keyed by the entity array (the view's spatial index) forget the animated records.
-    if (save->entities) entity_list_released(save->entities);
+    entity_list_view_free(&save->view);
     std::free(save->layers);
     save->entities = nullptr;
     save->layers = nullptr;
@@ -289,7 +289,8 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
     extra->on = 1;
     extra->locked = extra->frozen = extra->off = extra->no_plot = 0;
     int32_t layer = int32_t(d->layer_count);
-    if (d->entities.count) std::memcpy(save->entities, d->entities.items, d->entities.count * sizeof(EntityRecord));
+    const EntityList &shown = d->entities;
+    for (uint64_t i = 0; i < shown.count; ++i) std::memcpy(&save->entities[i], &shown.items[i], sizeof(EntityRecord));
     EntityRecord line = entity_init(ENTITY_LINE, layer), face = entity_init(ENTITY_3DFACE, layer);
     face.closed = 1;
     face.vertex_count = 4;
@@ -313,7 +314,8 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
         out->colour = r.colour;
         out->handle = 0;
     }
-    d->entities = EntityList{save->entities, total, total ? total : 1};
+    save->view = entity_list_view(save->entities, total);
+    d->entities = save->view;
     d->layers = save->layers;
     d->layer_count = d->layer_count + 1;
     d->layer_slots = nullptr;  // lookups scan the temporary layers; the drawing keeps its index
@@ -329,7 +331,6 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
 
 void animation_buffers_release()
 {
-    if (g_buffers.entities) entity_list_released(g_buffers.entities);
     std::free(g_buffers.entities);
     std::free(g_buffers.corners);
     std::free(g_buffers.animated);

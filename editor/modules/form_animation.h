@@ -15,6 +15,7 @@ struct Value;
 struct AnimationFrameSave {
     Drawing drawing;
     EntityRecord *entities;
+    EntityList view;  // the list shown in the frame: copies of entities, owning nothing
     LayerRecord *layers;
     Vertex4 *corners;
     int32_t view_mode;

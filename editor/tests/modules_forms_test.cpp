@@ -1418,7 +1418,7 @@ TEST_F(FormsFixture, AnimationDescriptionsAreCheckedAndLeaveTheDrawingAsItWas)
     // Phase 0 shows the positions, phase 1 the positions plus the displacements; the drawing,
     // its layers, undo history, change stamp and view mode come back as they were.
     uint64_t layers = d->drawing.layer_count, entities = d->drawing.entities.count, stamp = d->drawing.change_stamp;
-    const EntityRecord *items = d->drawing.entities.items;
+    const EntityChunks items = d->drawing.entities.items;  // the chunk table, compared below
     int32_t view_mode = d->view_mode;
     for (double phase : {0.0, 1.0}) {
         f->animation_factor = phase;
