@@ -47,6 +47,12 @@ void hook_reopen(Application *app, int32_t id)
     }
 }
 
+// The library's tile textures are made again, one a frame, for the new window size.
+void hook_resized(Application *app)
+{
+    if (app->dialog_copies) library_reset_tiles(&app->dialog_copies->library);
+}
+
 }  // namespace
 
 DialogCopies *dialog_copies(Application *app)
@@ -86,6 +92,7 @@ void dialogs_install_hooks()
     h.motion = dialog_drag_motion;
     h.release = dialog_drag_release;
     h.reopen = hook_reopen;
+    h.resized = hook_resized;
     dialog_hooks_install(&h);
 }
 

@@ -159,6 +159,14 @@ TEST(DialogLibrary, ThumbnailCacheWritesValidatesAndIsVoidedByATouch)
     struct stat st;
     ASSERT_EQ(stat(f.cache.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // a resize drops the tiles, which come back progressively
+    window_resized(f.app);
+    EXPECT_FALSE(f.b()->tiles[1].present);
+    EXPECT_FALSE(f.b()->page_done);
+    for (int frame = 0; frame < 3; ++frame) library_draw(f.app);
+    EXPECT_TRUE(f.b()->tiles[1].present);
+    EXPECT_EQ(f.b()->previews_from_cache, 1);
+    f.b()->previews_from_cache = 0;
     // insert: the broken tile is refused, the drawn one stages INSERTDRAWING
     f.b()->selected = 0;
     library_insert(f.app);

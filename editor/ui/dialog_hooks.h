@@ -21,6 +21,8 @@ struct DialogHooks {
     void (*release)(Application *app);
     // Shows a dialog again after the file dialog it opened closes (Page Setup, Plot Style Manager).
     void (*reopen)(Application *app, int32_t id);
+    // The window changed size: textures the dialogs keep for it are dropped (null: nothing).
+    void (*resized)(Application *app);
 };
 
 // Installs the hooks (copied); null uninstalls them.

@@ -353,6 +353,7 @@ void window_resized(Application *app)
     s->view_texture = nullptr;
     if (app->renderer && w > 0 && h > 0)
         s->view_texture = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (dialog_hooks() && dialog_hooks()->resized) dialog_hooks()->resized(app);
     app->view_dirty = 1;
 }
 
