@@ -265,5 +265,6 @@ TEST(DialogLinetypes, SelectReturnsTheNameToTheLayerManager)
     EXPECT_EQ(d->linetype_count, before + 1);
     EXPECT_GE(linetype_lookup(d, "WIDGETS_DASH"), 0);
     dxftest::remove_dir(dir);
+    filedlg_release(f.app);
     dialogs_release(f.app);
 }
