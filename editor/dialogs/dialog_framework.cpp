@@ -29,6 +29,7 @@ void drop_copies(Application *app)
 {
     if (!app->dialog_copies) return;
     layerdlg_free(app);
+    dimdlg_free(app);
     app->dialog_copies->styles.valid = 0;
 }
 
@@ -53,6 +54,11 @@ void hook_resized(Application *app)
     if (app->dialog_copies) library_reset_tiles(&app->dialog_copies->library);
 }
 
+void hook_field_changed(Application *app)
+{
+    if (app->dialog_id == kDialogDimStyles) dimdlg_sync_text_height(app, app->ui.dialog.focused_field);
+}
+
 }  // namespace
 
 DialogCopies *dialog_copies(Application *app)
@@ -74,6 +80,7 @@ void dialogs_release(Application *app)
     pagesetup_preview_release(app);
     if (!app->dialog_copies) return;
     layerdlg_free(app);
+    dimdlg_free(app);
     truecolor_release(app);
     materialdlg_release(app);
     library_free(&app->dialog_copies->library);
@@ -93,6 +100,7 @@ void dialogs_install_hooks()
     h.release = dialog_drag_release;
     h.reopen = hook_reopen;
     h.resized = hook_resized;
+    h.field_changed = hook_field_changed;
     dialog_hooks_install(&h);
 }
 
@@ -145,6 +153,10 @@ bool dialog_open_named(Application *app, const char *word)
         plotstyledlg_open(app, 0);
         return true;
     }
+    if (strcmp(word, "D") == 0 || strcmp(word, "DIMSTYLE") == 0 || strcmp(word, "@DIMMAN") == 0) {
+        dimdlg_open(app);
+        return true;
+    }
     return false;
 }
 
@@ -154,6 +166,7 @@ void dialog_draw(Application *app)
     case kDialogLayers: layerdlg_draw(app); break;
     case kDialogAci: acidlg_draw(app); break;
     case kDialogTextStyles: styledlg_draw(app); break;
+    case kDialogDimStyles: dimdlg_draw(app); break;
     case kDialogFonts: fontdlg_draw(app); break;
     case kDialogTrueColor: truecolor_draw(app); break;
     case kDialogBlocks: blockmgr_draw(app); break;
@@ -174,6 +187,7 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     switch (app->dialog_id) {
     case kDialogLayers: layerdlg_key(app, key, modifiers); return;
     case kDialogTextStyles: styledlg_key(app, key, modifiers); return;
+    case kDialogDimStyles: dimdlg_key(app, key, modifiers); return;
     case kDialogFonts: fontdlg_key(app, key, modifiers); return;
     case kDialogTrueColor: truecolor_key(app, key, modifiers); return;
     case kDialogBlocks: blockmgr_key(app, key, modifiers); return;
@@ -222,6 +236,7 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogLayers: layerdlg_click(app, x, y); break;
     case kDialogAci: acidlg_click(app, x, y); break;
     case kDialogTextStyles: styledlg_click(app, x, y); break;
+    case kDialogDimStyles: dimdlg_click(app, x, y); break;
     case kDialogFonts: fontdlg_click(app, x, y); break;
     case kDialogTrueColor: truecolor_click(app, x, y); break;
     case kDialogBlocks: blockmgr_click(app, x, y); break;

@@ -119,11 +119,32 @@ struct MaterialsDialogState {
     void *thumbnail_renderer;
 };
 
+// One dimension style as Dimension Styles edits it: a draft per field of the dialog.
+struct DimStyleRow {
+    char drafts[kDialogFieldCount][kDialogFieldSize];
+    char synced_height[kDialogFieldSize];
+};
+
+// Dimension Styles (dialog 3): the drawing's styles, then the staged new ones.
+struct DimStyleState {
+    DimStyleRow *rows;       // owned, room for kMaxStyles
+    int32_t count;
+    int32_t existing_count;  // the drawing's style count when the rows were made or last applied
+    int32_t draft_row;       // the row whose drafts are in the field drafts; -1 none
+    int32_t control_focus;   // 0..42 a field, 50..53 a page tab, 60..66 a button; -1 none
+    uint8_t valid;
+    uint8_t error;
+    int32_t page;            // 0..3, kept between openings
+    int32_t preview_kind;    // 0..6, kept between openings
+    char synced_height[kDialogFieldSize];  // the text height as last printed or derived
+};
+
 // Everything the dialogs keep between frames besides the DialogState.
 struct DialogCopies {
     LayerManagerState layers;
     AciPickerState aci;
     TextStyleState styles;
+    DimStyleState dims;
     FontPickerState fonts;
     TrueColorState truecolor;
     LinetypePickerState linetypes;

@@ -12,6 +12,7 @@ struct Application;
 // Dialog ids the dialogs here open.
 constexpr int32_t kDialogLayers = 1;
 constexpr int32_t kDialogTextStyles = 2;
+constexpr int32_t kDialogDimStyles = 3;
 constexpr int32_t kDialogAci = 4;
 constexpr int32_t kDialogFonts = 6;
 constexpr int32_t kDialogTrueColor = 24;
@@ -78,6 +79,29 @@ void styledlg_key(Application *app, int32_t key, uint16_t modifiers);
 void styledlg_click(Application *app, int32_t x, int32_t y);
 void styledlg_draw(Application *app);
 int32_t styledlg_visible_rows(const Application *app);
+
+// Dimension Styles (dialog 3).
+void dimdlg_open(Application *app);
+void dimdlg_load_all(Application *app);
+// Prints a style into the field drafts and the synced height.
+void dimdlg_show_values(Application *app, const StyleRecord *style);
+void dimdlg_load_style(Application *app, const StyleRecord *style);
+void dimdlg_store_draft(Application *app);
+void dimdlg_select_row(Application *app);
+void dimdlg_select(Application *app, int32_t n);
+// The field drafts as a style record; false with the refusal in msg.
+bool dimdlg_check(Application *app, StyleRecord *out, char *msg, size_t msg_size);
+void dimdlg_field_step(Application *app, int32_t field, int32_t step);
+void dimdlg_sync_text_height(Application *app, int32_t field);
+void dimdlg_action(Application *app, int32_t action);
+bool dimdlg_apply(Application *app);
+void dimdlg_click(Application *app, int32_t x, int32_t y);
+void dimdlg_key(Application *app, int32_t key, uint16_t modifiers);
+void dimdlg_draw(Application *app);
+void dimdlg_preview(Application *app, UiRect box);
+// Frees the working copy (the dialog stays as it is).
+void dimdlg_free(Application *app);
+int32_t dimdlg_visible_rows(const Application *app);
 
 // Select Drawing Font (dialog 6).
 void fontdlg_load(Application *app);

@@ -23,6 +23,8 @@ struct DialogHooks {
     void (*reopen)(Application *app, int32_t id);
     // The window changed size: textures the dialogs keep for it are dropped (null: nothing).
     void (*resized)(Application *app);
+    // A typed change (insertion or deletion) of the focused field of the open dialog.
+    void (*field_changed)(Application *app);
 };
 
 // Installs the hooks (copied); null uninstalls them.

@@ -11,6 +11,7 @@
 
 #include "app/document.h"
 #include "model/memory.h"
+#include "ui/dialog_hooks.h"
 #include "ui/ui_text.h"
 #include "ui/widgets.h"
 #include "view/canvas.h"
@@ -85,9 +86,17 @@ bool command_line_empty(Application *app, const char *buffer)
            buffer[0] == 0;
 }
 
+// Dimension Styles recomputes the value that depends on the edited field.
+void field_changed(Application *app)
+{
+    if (app->dialog_id == kDialogDimStyles && dialog_hooks() && dialog_hooks()->field_changed)
+        dialog_hooks()->field_changed(app);
+}
+
 void after_delete(Application *app)
 {
     refresh_copy(app);
+    field_changed(app);
 }
 
 void select_cp_before(Application *app, const char *buffer)
@@ -274,6 +283,7 @@ bool field_insert(Application *app, char *buffer, size_t size, const char *text)
     memcpy(buffer + at, text, add);
     tf->caret = tf->anchor = at + add;
     refresh_copy(app);
+    field_changed(app);
     return true;
 }
 
