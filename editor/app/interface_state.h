@@ -234,6 +234,7 @@ struct FileDialogState {
     uint8_t import;
     uint8_t export_mode;   // STL or SVG export
     uint8_t folder;        // a folder is chosen, not a file
+    uint8_t folder_chosen; // the folder mode ended by choosing folder_path
     uint8_t rendered_png;
     uint8_t raster_image;
     uint8_t plot_style;

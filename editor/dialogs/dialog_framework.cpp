@@ -157,6 +157,14 @@ bool dialog_open_named(Application *app, const char *word)
         dimdlg_open(app);
         return true;
     }
+    if (strcasecmp(word, "OPTIONS") == 0 || strcasecmp(word, "@OPTIONS") == 0) {
+        optionsdlg_open(app);
+        return true;
+    }
+    if (strcasecmp(word, "ALIASEDIT") == 0 || strcasecmp(word, "@ALIASEDIT") == 0) {
+        aliasdlg_open(app);
+        return true;
+    }
     return false;
 }
 
@@ -167,6 +175,9 @@ void dialog_draw(Application *app)
     case kDialogAci: acidlg_draw(app); break;
     case kDialogTextStyles: styledlg_draw(app); break;
     case kDialogDimStyles: dimdlg_draw(app); break;
+    case kDialogOptions: optionsdlg_draw(app); break;
+    case kDialogAliases:
+    case kDialogAliasPrompt: aliasdlg_draw(app); break;
     case kDialogFonts: fontdlg_draw(app); break;
     case kDialogTrueColor: truecolor_draw(app); break;
     case kDialogBlocks: blockmgr_draw(app); break;
@@ -188,6 +199,9 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogLayers: layerdlg_key(app, key, modifiers); return;
     case kDialogTextStyles: styledlg_key(app, key, modifiers); return;
     case kDialogDimStyles: dimdlg_key(app, key, modifiers); return;
+    case kDialogOptions: optionsdlg_key(app, key, modifiers); return;
+    case kDialogAliases:
+    case kDialogAliasPrompt: aliasdlg_key(app, key, modifiers); return;
     case kDialogFonts: fontdlg_key(app, key, modifiers); return;
     case kDialogTrueColor: truecolor_key(app, key, modifiers); return;
     case kDialogBlocks: blockmgr_key(app, key, modifiers); return;
@@ -237,6 +251,9 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogAci: acidlg_click(app, x, y); break;
     case kDialogTextStyles: styledlg_click(app, x, y); break;
     case kDialogDimStyles: dimdlg_click(app, x, y); break;
+    case kDialogOptions: optionsdlg_click(app, x, y); break;
+    case kDialogAliases:
+    case kDialogAliasPrompt: aliasdlg_click(app, x, y); break;
     case kDialogFonts: fontdlg_click(app, x, y); break;
     case kDialogTrueColor: truecolor_click(app, x, y); break;
     case kDialogBlocks: blockmgr_click(app, x, y); break;

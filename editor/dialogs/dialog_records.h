@@ -7,6 +7,7 @@
 
 #include "app/interface_state.h"
 #include "dialogs/library_dialog.h"
+#include "dialogs/settings_records.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
 #include "model/material_record.h"
@@ -150,4 +151,6 @@ struct DialogCopies {
     LinetypePickerState linetypes;
     MaterialsDialogState materials;
     LibraryBrowser library;
+    OptionsDialogState options;
+    AliasDialogState aliases;
 };

@@ -16,6 +16,9 @@ constexpr int32_t kDialogDimStyles = 3;
 constexpr int32_t kDialogAci = 4;
 constexpr int32_t kDialogFonts = 6;
 constexpr int32_t kDialogTrueColor = 24;
+constexpr int32_t kDialogAliases = 14;
+constexpr int32_t kDialogAliasPrompt = 15;
+constexpr int32_t kDialogOptions = 26;
 
 // The shell's hooks into the dialogs (installed by the program at start-up).
 void dialogs_install_hooks();
@@ -122,3 +125,30 @@ void truecolor_click(Application *app, int32_t x, int32_t y);
 void truecolor_draw(Application *app);
 // Frees the cached square.
 void truecolor_release(Application *app);
+
+// Options (dialog 26).
+void optionsdlg_open(Application *app);
+// Fills the drafts from the working copy.
+void optionsdlg_load(Application *app);
+// Checks the drafts, writes options.conf and applies it to every open drawing.
+bool optionsdlg_apply(Application *app);
+// The library path buttons: 0 Add, 1 Update, 2 Remove, 3 Up, 4 Down, 5 User Library, 6 Browse...
+void optionsdlg_library_paths(Application *app, int32_t action);
+// The working copy becomes the defaults (nothing saved).
+void optionsdlg_defaults(Application *app);
+void optionsdlg_key(Application *app, int32_t key, uint16_t modifiers);
+void optionsdlg_click(Application *app, int32_t x, int32_t y);
+void optionsdlg_draw(Application *app);
+
+// Command aliases (dialog 14) and its unsaved-changes prompt (15).
+void aliasdlg_open(Application *app);
+// Copies the selected row into the drafts.
+void aliasdlg_load_row(Application *app);
+// True when the drafts differ from the selected row (any draft, without a selection).
+bool aliasdlg_row_changed(Application *app);
+// 0 Add / Update, 1 Delete, 2 Save, 3 Reload, 4 Close.
+void aliasdlg_edit(Application *app, int32_t action);
+bool aliasdlg_save(Application *app);
+void aliasdlg_key(Application *app, int32_t key, uint16_t modifiers);
+void aliasdlg_click(Application *app, int32_t x, int32_t y);
+void aliasdlg_draw(Application *app);

@@ -206,14 +206,14 @@ void filedlg_reopen_dialog(Application *app, int32_t id)
     static const struct {
         int32_t id;
         const char *name;
-    } kNotYet[] = {{20, "Page Setup"}, {22, "Plot Style Manager"}, {26, "Options"}};
+    } kNotYet[] = {{20, "Page Setup"}, {22, "Plot Style Manager"}};
     for (const auto &d : kNotYet)
         if (d.id == id) {
             log_printf(&app->active_document, "%s is not available.", d.name);
             app->dialog_id = 0;
             return;
         }
-    app->dialog_id = id == kDialogUnsaved || id == 13 || id == 27 ? id : 0;
+    app->dialog_id = id == kDialogUnsaved || id == 13 || id == 26 || id == 27 ? id : 0;
 }
 
 FileDialogLayout filedlg_layout(const Application *app)

@@ -339,6 +339,7 @@ void filedlg_accept(Application *app)
     if (!fd->name[0]) {
         if (fd->folder) {
             fd->folder = 0;
+            fd->folder_chosen = 1;
             close_dialog(app);
             filedlg_reopen_dialog(app, 26);
         }

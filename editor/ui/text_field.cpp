@@ -22,7 +22,9 @@ constexpr int32_t kDialogDimStyles = 3;
 constexpr int32_t kDialogAciPicker = 4;
 constexpr int32_t kDialogArray = 7;
 constexpr int32_t kDialogHatch = 10;
+constexpr int32_t kDialogAliases = 14;
 constexpr int32_t kDialogAliasPrompt = 15;
+constexpr int32_t kDialogOptions = 26;
 constexpr int32_t kDialogDrawingProps = 16;
 constexpr int32_t kDialogSectionProps = 18;
 constexpr int32_t kDialogPageSetup = 20;
@@ -234,7 +236,7 @@ char *field_active(Application *app, size_t *size)
             if (f == c) return nullptr;
     }
     if (id == kDialogArray && strcmp(ds->fields[0], "P") == 0 && f == 3) return nullptr;
-    if (f == -1 && ds->long_field && id == kDialogMaterials) {
+    if (f == -1 && ds->long_field && (id == kDialogMaterials || id == kDialogOptions || id == kDialogAliases)) {
         *size = ds->long_field_size;
         return ds->long_field;
     }
