@@ -14,6 +14,7 @@
 #include "dialogs/dialogs.h"
 #include "model/memory.h"
 #include "ui/dialog_geometry.h"
+#include "ui/shell.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
 #include "ui/widgets.h"
@@ -153,6 +154,7 @@ bool aliasdlg_save(Application *app)
         return false;
     }
     s->unsaved = 0;
+    alias_menu_reload(app);
     status_set(app, "Aliases saved. Changes are active immediately.");
     return true;
 }

@@ -51,6 +51,7 @@ struct SettingsFixture : UiFixture {
     {
         dialogs_release(app);
         alias_table_free(&app->alias_editor_table);
+        alias_table_free(&app->menu_alias_table);
         fs::remove_all(dir);
     }
     Document *doc() { return &app->active_document; }
@@ -279,4 +280,11 @@ TEST(DialogAliases, CyclesRowsSaveAndPrompt)
     EXPECT_NE(saved.find("; aliases"), std::string::npos);
     EXPECT_EQ(saved.find("WBLOCK"), std::string::npos);
     EXPECT_STREQ(alias_lookup(f.doc(), "b"), "A");
+    // The menus show every alias that finally runs a command, B through A included.
+    char label[256] = "Line";
+    menu_label_aliases(f.app, "LINE", label, sizeof label);
+    EXPECT_STREQ(label, "Line  [A, B]");
+    std::ofstream(f.dir / "alias.conf") << "A, *B\nB, *A\n";
+    alias_menu_reload(f.app);
+    EXPECT_EQ(f.app->menu_alias_table.count, 0) << "a cyclic file shows no aliases";
 }

@@ -139,3 +139,36 @@ sys.exit(0 if ok else 1)
     s = app_test::run("/usr/bin/python3 '" + check + "' '" + x.dump("back.xwd") + "'", false);
     EXPECT_EQ(s.status, 0) << s.out;
 }
+
+TEST(DialogsXvfb, OptionsThemeIsSavedAndRepaintsAtOnce)
+{
+    app_test::TempDir dir;
+    xvfb_test::Session x;
+    std::string why = x.start(dir.path, {});
+    ASSERT_TRUE(why.empty()) << why;
+    x.xdo("windowfocus --sync " + x.window);
+    x.xdo("type --delay 20 OPTIONS");
+    x.xdo("key Return");
+    // The 1000 x 640 frame of a 1280 x 800 window sits at (140, 80).
+    x.click(360, 136);   // the Display page
+    x.click(640, 502);   // the theme: Dark cycles to Old School
+    x.click(1058, 691);  // Apply
+    x.click(925, 691);   // Cancel closes; the applied options stay
+    std::string shot = x.dump("theme.xwd");
+    std::string check = dir / "theme.py";
+    app_test::write_file(check, std::string(kXwdReader) + R"PY(
+import sys, glob, re
+img = read_xwd(sys.argv[1]).load()
+bar = img[1000, 12]
+confs = glob.glob(sys.argv[2] + '/**/options.conf', recursive=True)
+text = open(confs[0]).read() if confs else ''
+theme = re.search(r'^interface_theme\s*=\s*(\d+)', text, re.M)
+print('bar', bar, 'files', confs, 'theme', theme.group(1) if theme else None)
+sys.exit(0 if bar == (0xC0, 0xC0, 0xC0) and theme and theme.group(1) == '0' else 1)
+)PY");
+    app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + shot + "' '" + dir.path + "'", false);
+    EXPECT_EQ(s.status, 0) << s.out;
+    x.xdo("type --delay 20 QUIT");
+    x.xdo("key Return");
+    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+}

@@ -105,7 +105,7 @@ TEST(UiShellKeys, HistoryRepeatsAndSpace)
 TEST(UiShellMenus, AliasesAndCascades)
 {
     UiFixture f(700, 600);
-    AliasTable *t = &f.app->alias_editor_table;
+    AliasTable *t = &f.app->menu_alias_table;
     t->entries = (AliasEntry *)calloc(3, sizeof(AliasEntry));
     strcpy(t->entries[0].alias, "L");
     strcpy(t->entries[0].command, "LINE");

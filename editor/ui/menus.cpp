@@ -260,7 +260,7 @@ void menu_label_aliases(const Application *app, const char *command, char *label
     const char *word = command;
     for (const auto &w : kWords)
         if (strcmp(command, w[0]) == 0) word = w[1];
-    const AliasTable *t = &app->alias_editor_table;
+    const AliasTable *t = &app->menu_alias_table;
     size_t len = strlen(label);
     bool first = true;
     for (int32_t i = 0; i < t->count; ++i) {
@@ -278,6 +278,25 @@ void menu_label_aliases(const Application *app, const char *command, char *label
         label[len] = ']';
         label[len + 1] = 0;
     }
+}
+
+void alias_menu_reload(Application *app)
+{
+    AliasTable *t = &app->menu_alias_table;
+    alias_table_free(t);
+    char msg[512];
+    if (!alias_table_load(t, app->active_document.alias_path, msg, sizeof msg)) return;
+    if (alias_table_check(t, msg, sizeof msg)) alias_menu_expand(app);
+    else alias_table_free(t);
+}
+
+void alias_menu_expand(Application *app)
+{
+    AliasTable *t = &app->menu_alias_table;
+    char out[4096];
+    for (int32_t i = 0; i < t->count; ++i)
+        if (alias_expand(&app->active_document, t->entries[i].alias, out, sizeof out))
+            str_copy_bounded(t->entries[i].command, sizeof t->entries[i].command, out);
 }
 
 int32_t menu_rect(const Application *app, int32_t id)
@@ -553,10 +572,7 @@ bool menus_click(Application *app, int32_t x, int32_t y)
         if (app->open_menu == t) {
             menus_close(app);
         } else {
-            {
-                char msg[256];
-                alias_table_load(&app->alias_editor_table, app->active_document.alias_path, msg, sizeof msg);
-            }
+            alias_menu_reload(app);
             menu_open_title(app, t, false);
         }
         app->view_dirty = 1;

@@ -69,6 +69,10 @@ int32_t menubar_title_width(int32_t i);
 int32_t menubar_hit(int32_t x);
 const char *menubar_title(int32_t i);
 void menu_label_aliases(const Application *app, const char *command, char *label, size_t size);
+// Reloads the menus' alias table from alias.conf (emptied when the aliases do not check) and
+// expands each alias to the command it finally runs.
+void alias_menu_reload(Application *app);
+void alias_menu_expand(Application *app);
 int32_t menu_rect(const Application *app, int32_t id);
 void menus_layout(Application *app, UiRect out[kMenuLevels]);
 int32_t menu_item_hit(const Application *app, int32_t id, UiRect rect, int32_t x, int32_t y);

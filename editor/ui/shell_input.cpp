@@ -263,8 +263,7 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
         const char *mnemonics = "feviotdnmwh";
         const char *at = strchr(mnemonics, (char)key);
         if (at) {
-            char msg[256];
-            alias_table_load(&app->alias_editor_table, doc->alias_path, msg, sizeof msg);
+            alias_menu_reload(app);
             menu_open_title(app, (int32_t)(at - mnemonics), true);
             return;
         }
