@@ -270,8 +270,9 @@ bool row_untouched(const DimStyleRow *row, const StyleRecord *style)
 {
     DimStyleRow printed;
     row_from_style(&printed, style);
-    return memcmp(printed.drafts, row->drafts, sizeof printed.drafts) == 0 &&
-           strcmp(printed.synced_height, row->synced_height) == 0;
+    for (int32_t n = 0; n < kFields; ++n)
+        if (strcmp(printed.drafts[n], row->drafts[n]) != 0) return false;
+    return strcmp(printed.synced_height, row->synced_height) == 0;
 }
 
 // The tab cycle of the current state: field 0 while a staged style is selected, the tabs, the

@@ -184,6 +184,27 @@ TEST(DialogDimStyles, ApplyIsoIsPendingThenSavedAsDimdliAndDimexo)
     EXPECT_DOUBLE_EQ(f.doc()->drawing.dim_styles[0].baseline_spacing, 16.8);
 }
 
+TEST(DialogDimStyles, UntouchedStylesKeepTheirExactValues)
+{
+    // A ratio that twelve digits cannot print: an Apply that changed nothing keeps it exactly
+    // and records no step, while an edited style is read back from its drafts.
+    DimFixture f;
+    dimdlg_action(f.app, 5);
+    StyleRecord *s = &f.doc()->drawing.dim_styles[0];
+    s->text_ratio = 1.0 / 3.0;
+    s->text_height = s->size * s->text_ratio;
+    ui_command(f.app, "D");
+    const int32_t steps = f.doc()->undo.undo_count;
+    dimdlg_action(f.app, 4);
+    EXPECT_STREQ(f.ds()->status, "Dimension-style properties applied.");
+    EXPECT_EQ(f.doc()->undo.undo_count, steps);
+    EXPECT_EQ(f.doc()->drawing.dim_styles[0].text_ratio, 1.0 / 3.0);
+    f.set(7, "9");
+    dimdlg_action(f.app, 4);
+    EXPECT_EQ(f.doc()->undo.undo_count, steps + 1);
+    EXPECT_EQ(f.doc()->drawing.dim_styles[0].baseline_spacing, 9.0);
+}
+
 TEST(DialogDimStyles, StagedStylesLimitAndFailingRow)
 {
     DimFixture f;
