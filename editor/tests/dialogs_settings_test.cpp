@@ -50,6 +50,7 @@ struct SettingsFixture : UiFixture {
     ~SettingsFixture()
     {
         dialogs_release(app);
+        filedlg_release(app);
         alias_table_free(&app->alias_editor_table);
         alias_table_free(&app->menu_alias_table);
         fs::remove_all(dir);
