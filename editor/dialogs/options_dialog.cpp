@@ -14,6 +14,7 @@
 
 #include "app/document.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/library_dialog.h"
 #include "files/dxf_versions.h"
 #include "model/memory.h"
 #include "ui/dialog_geometry.h"
@@ -313,6 +314,7 @@ bool optionsdlg_apply(Application *app)
         if (app->documents && app->documents[i]) options_apply(app->documents[i], &copy);
     inquiry_height_save(doc);
     s->working = copy;
+    library_free(library_browser(app));  // the browser lists the new paths when it opens again
     app->view_dirty = 1;
     status_set(app, copy.graphics_mode == app->graphics_mode
                         ? "Options saved and applied to open drawings."
