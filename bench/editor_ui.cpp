@@ -249,6 +249,29 @@ void page_setup_frames(benchmark::State &state, bool changed)
 void BM_PageSetupPreviewRender(benchmark::State &state) { page_setup_frames(state, true); }
 void BM_PageSetupCachedFrame(benchmark::State &state) { page_setup_frames(state, false); }
 
+// One frame of Dimension Styles on each page, its sample dimension (a temporary drawing of one
+// style and one entity) drawn through the render walk.
+void BM_DimStylesFrame(benchmark::State &state)
+{
+    Screen s = screen_new();
+    Application *app = s.app;
+    window_resized(app);
+    dimdlg_open(app);
+    int32_t n = 0;
+    for (auto _ : state) {
+        dialog_copies(app)->dims.page = n % 4;
+        dialog_copies(app)->dims.preview_kind = n % 7;
+        ++n;
+        ui_frame_begin(app);
+        dialog_draw(app);
+        canvas_flush(app);
+        SDL_RenderFlush(app->renderer);
+    }
+    dialogs_release(app);
+    shell_release(app);
+    screen_free(&s);
+}
+
 // A library root holding the 200,000-entity plan and 12 small drawings, its cache in the folder.
 struct LibraryBench {
     char dir[64] = "/tmp/mirelkan-bench-library-XXXXXX";
@@ -352,6 +375,7 @@ BENCHMARK(BM_TextFace)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.
 BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_LayerManagerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_DimStylesFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_PageSetupPreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_PageSetupCachedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
