@@ -330,7 +330,7 @@ void inquiry_height_save(Document *doc)
     char tmp[kPathSize + 8];
     bool ok = (size_t)snprintf(tmp, sizeof tmp, "%s.tmp", doc->inquiry_height_path) < sizeof tmp;
     if (ok) {
-        FILE *f = fopen(tmp, "wb");
+        FILE *f = create_exclusive(tmp, true);  // never through a link or over another writer's file
         if (!f) {
             ok = false;
         } else {

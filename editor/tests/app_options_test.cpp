@@ -213,6 +213,15 @@ TEST(Options, InquiryHeightIsSavedInBothFiles)
     inquiry_height_save(doc.get());
     EXPECT_EQ(read_file(dir / "inquiry-height.txt"), "3.5\n");
     EXPECT_NE(read_file(dir / "options.conf").find("\ninquiry_height=3.5\n"), std::string::npos);
+
+    // A link in the temporary file's place is neither followed nor removed; the saved height stays.
+    write_file(dir / "elsewhere.txt", "keep\n");
+    ASSERT_EQ(symlink((dir / "elsewhere.txt").c_str(), (dir / "inquiry-height.txt.tmp").c_str()), 0);
+    doc->inquiry_height = 9;
+    inquiry_height_save(doc.get());
+    EXPECT_EQ(read_file(dir / "elsewhere.txt"), "keep\n");
+    EXPECT_EQ(read_file(dir / "inquiry-height.txt"), "3.5\n");
+    unlink((dir / "inquiry-height.txt.tmp").c_str());
     document_free(doc.get());
 }
 
