@@ -93,6 +93,9 @@ void BM_DwgObjectsRead(benchmark::State &state)
     size_t records = 0;
     for (auto _ : state) {
         auto doc = std::make_shared<document::CadDocument>(false);
+        auto header = std::make_shared<document::CadHeader>(version);
+        header->SetDocument(doc.get());
+        doc->SetHeader(header);
         dwg::DwgReaderConfiguration configuration;
         configuration.Failsafe = false;
         dwg::DwgDocumentBuilder builder(version, *doc, configuration);
