@@ -187,8 +187,8 @@ int64_t layout_dictionary(const Drawing *d)
 
 void kept_record_remove(Drawing *d, uint64_t i)
 {
-    dxf_groups_free(&d->kept_records[i].groups);
-    std::memmove(&d->kept_records[i], &d->kept_records[i + 1], sizeof(KeptRecord) * (d->kept_count - i - 1));
+    dxf_groups_free(&drawing_kept_edit(d)[i].groups);
+    std::memmove(&drawing_kept_edit(d)[i], &drawing_kept_edit(d)[i + 1], sizeof(KeptRecord) * (d->kept_count - i - 1));
     d->kept_count--;
 }
 
@@ -225,7 +225,7 @@ void layout_delete(Document *doc, const char *name)
     // Only the layout dictionary's entry goes: a group or material entry of the same name stays.
     const int64_t dict = layout_dictionary(d);
     if (dict >= 0) {
-        DxfGroupList *g = &d->kept_records[dict].groups;
+        DxfGroupList *g = &drawing_kept_edit(d)[dict].groups;
         for (uint64_t x = 0; x + 1 < g->count;) {
             const int next = g->items[x + 1].code;
             if (g->items[x].code == 3 && !str_compare_nocase(g->items[x].value, layout_name) &&

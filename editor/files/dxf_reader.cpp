@@ -1096,7 +1096,7 @@ size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, 
     std::sort(handles, handles + n);
     size_t dropped = 0;
     for (uint64_t k = 0; k < d->kept_count; ++k) {
-        DxfGroupList &g = d->kept_records[k].groups;
+        DxfGroupList &g = drawing_kept_edit(d)[k].groups;
         bool owner_seen = false, brace = false;
         for (uint64_t i = 1; i < g.count;) {
             const int32_t c = g.items[i].code;

@@ -25,6 +25,70 @@ static T *table_grow(T *records, uint64_t count)
     return static_cast<T *>(mem_realloc_checked(records, table_room(count + 1) * sizeof(T)));
 }
 
+// The kept-record table: a header with its holders' count and room, then the records.
+struct KeptTable {
+    uint64_t refs;
+    uint64_t room;
+    uint64_t bytes;  // heap bytes of the records' groups as last measured; UINT64_MAX = not known
+};
+
+static KeptTable *kept_table(const Drawing *d)
+{
+    return d->kept_records ? reinterpret_cast<KeptTable *>(const_cast<KeptRecord *>(d->kept_records)) - 1 : nullptr;
+}
+
+static KeptRecord *kept_table_new(uint64_t room)
+{
+    KeptTable *t = static_cast<KeptTable *>(mem_alloc_checked(sizeof(KeptTable) + room * sizeof(KeptRecord)));
+    t->refs = 1;
+    t->room = room;
+    t->bytes = UINT64_MAX;
+    return reinterpret_cast<KeptRecord *>(t + 1);
+}
+
+static void kept_table_release(Drawing *d)
+{
+    KeptTable *t = kept_table(d);
+    if (t && --t->refs == 0) {
+        KeptRecord *r = reinterpret_cast<KeptRecord *>(t + 1);
+        for (uint64_t i = 0; i < d->kept_count; ++i)
+            kept_record_free(&r[i]);
+        free(t);
+    }
+    d->kept_records = nullptr;
+}
+
+KeptRecord *drawing_kept_edit(Drawing *d)
+{
+    KeptTable *t = kept_table(d);
+    if (!t)
+        return nullptr;
+    if (t->refs > 1) {
+        KeptRecord *c = kept_table_new(t->room);
+        for (uint64_t i = 0; i < d->kept_count; ++i)
+            c[i] = kept_record_clone(&d->kept_records[i]);
+        t->refs--;
+        d->kept_records = c;
+    }
+    kept_table(d)->bytes = UINT64_MAX;  // the caller may change the records
+    return const_cast<KeptRecord *>(d->kept_records);
+}
+
+void drawing_kept_adopt(Drawing *d, KeptRecord *records, uint64_t count)
+{
+    kept_table_release(d);
+    d->kept_count = 0;
+    if (!records || count == 0) {
+        free(records);
+        return;
+    }
+    KeptRecord *c = kept_table_new(table_room(count));
+    memcpy(static_cast<void *>(c), records, count * sizeof(KeptRecord));
+    free(records);
+    d->kept_records = c;
+    d->kept_count = count;
+}
+
 void drawing_init(Drawing *d)
 {
     memset(d, 0, sizeof *d);
@@ -57,9 +121,7 @@ void drawing_free(Drawing *d)
     entity_list_free(&d->entities);
     for (uint64_t i = 0; i < d->block_count; ++i)
         entity_list_free(&d->blocks[i].entities);
-    for (uint64_t i = 0; i < d->kept_count; ++i)
-        kept_record_free(&d->kept_records[i]);
-    free(d->kept_records);
+    kept_table_release(d);
     free(d->blocks);
     free(d->layers);
     free(d->layer_slots);
@@ -127,12 +189,19 @@ uint64_t drawing_shared_bytes(const Drawing *d, uint64_t live_mark)
 {
     auto owned = [](const EntityRecord *e) { return entity_owned_bytes(*e); };
     uint64_t n = sizeof(Drawing) + entity_list_shared_bytes(&d->entities, owned, live_mark) +
-                 d->layer_count * sizeof(LayerRecord) + d->block_count * sizeof(BlockDefinition) +
-                 d->kept_count * sizeof(KeptRecord);
+                 d->layer_count * sizeof(LayerRecord) + d->block_count * sizeof(BlockDefinition);
     for (uint64_t i = 0; i < d->block_count; ++i)
         n += entity_list_shared_bytes(&d->blocks[i].entities, owned, live_mark);
-    for (uint64_t i = 0; i < d->kept_count; ++i)
-        n += dxf_groups_bytes(&d->kept_records[i].groups);
+    if (KeptTable *t = kept_table(d)) {
+        // A shared table no longer changes, so its size is measured once.
+        if (t->bytes == UINT64_MAX || t->refs == 1) {
+            uint64_t bytes = t->room * sizeof(KeptRecord);
+            for (uint64_t i = 0; i < d->kept_count; ++i)
+                bytes += dxf_groups_bytes(&d->kept_records[i].groups);
+            t->bytes = bytes;
+        }
+        n += t->bytes / (live_mark == UINT64_MAX ? 1 : t->refs);
+    }
     return n;
 }
 
@@ -148,10 +217,9 @@ Drawing *drawing_clone(const Drawing *d)
     c->layer_slot_count = 0;
     c->layer_slots_of = nullptr;
     c->layer_slots_indexed = 0;
-    if (d->kept_count > 0) {
-        c->kept_records = static_cast<KeptRecord *>(mem_alloc_checked(table_room(d->kept_count) * sizeof(KeptRecord)));
-        for (uint64_t i = 0; i < d->kept_count; ++i)
-            c->kept_records[i] = kept_record_clone(&d->kept_records[i]);
+    if (KeptTable *t = kept_table(d)) {
+        t->refs++;
+        c->kept_records = d->kept_records;
     }
     if (d->layer_count > 0) {
         c->layers = static_cast<LayerRecord *>(mem_alloc_checked(table_room(d->layer_count) * sizeof(LayerRecord)));
@@ -353,6 +421,18 @@ DrawingStatistics drawing_statistics(const Drawing *d)
 
 void drawing_append_kept(Drawing *d, KeptRecord record)
 {
-    d->kept_records = table_grow(d->kept_records, d->kept_count);
-    d->kept_records[d->kept_count++] = record;
+    KeptRecord *r = drawing_kept_edit(d);
+    KeptTable *t = kept_table(d);
+    if (!t || d->kept_count + 1 > t->room) {
+        const uint64_t room = table_room(d->kept_count + 1);
+        if (t) {
+            t = static_cast<KeptTable *>(mem_realloc_checked(t, sizeof(KeptTable) + room * sizeof(KeptRecord)));
+            t->room = room;
+            r = reinterpret_cast<KeptRecord *>(t + 1);
+        } else {
+            r = kept_table_new(room);
+        }
+        d->kept_records = r;
+    }
+    r[d->kept_count++] = record;
 }

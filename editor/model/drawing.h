@@ -70,7 +70,7 @@ struct Drawing {
     uint8_t model_space_in_layout;            // model space entered through a viewport
     int32_t source_version;                   // DXF version code read from, 0 = never read
     uint64_t change_stamp;                    // the Document's revision after the last edit
-    KeptRecord *kept_records;                 // exactly kept_count long
+    const KeptRecord *kept_records;           // kept_count long, shared by clones: change through drawing_kept_edit
     uint64_t kept_count;
     // Hash of layer names (layer index + 1 per slot, 0 empty), owned; it answers only while it
     // was built over these layers and this count, else lookups scan.
@@ -124,3 +124,8 @@ bool block_references_name(const Drawing *d, int32_t block_index, const char *na
 DrawingStatistics drawing_statistics(const Drawing *d);
 // Appends a kept record (ownership of its groups moves in).
 void drawing_append_kept(Drawing *d, KeptRecord record);
+// The kept records to change: the table is shared with clones and undo snapshots until then, and
+// is copied here first when it is (the answer stays valid until the table grows or is freed).
+KeptRecord *drawing_kept_edit(Drawing *d);
+// Replaces the kept table by count records of a heap array (ownership moves in; null for none).
+void drawing_kept_adopt(Drawing *d, KeptRecord *records, uint64_t count);

@@ -202,7 +202,7 @@ uint64_t kept_object_add(Drawing *d, const char *type, uint64_t owner, uint64_t 
 DxfGroupList *kept_object_find(Drawing *d, uint64_t handle, const char *type)
 {
     for (uint64_t i = 0; i < d->kept_count; ++i) {
-        KeptRecord &k = d->kept_records[i];
+        KeptRecord &k = drawing_kept_edit(d)[i];
         if (!std::strcmp(k.section, "OBJECTS") && !std::strcmp(type_of(k), type) && group5(k.groups) == handle)
             return &k.groups;
     }

@@ -375,7 +375,7 @@ void layout_block_rename(Drawing *d, const char *old_name, const char *new_name)
         if (!str_compare_nocase(d->layouts[i].block_name, old_copy))
             str_copy_bounded(d->layouts[i].block_name, kNameSize, new_name);
     for (uint64_t i = 0; i < d->kept_count; ++i) {
-        KeptRecord &k = d->kept_records[i];
+        KeptRecord &k = drawing_kept_edit(d)[i];
         if (!is_block_record(k))
             continue;
         for (uint64_t g = 0; g < k.groups.count; ++g)
@@ -591,7 +591,7 @@ void layouts_write_objects(Drawing *d)
     }
     if (root < 0) {
         root = (int64_t)kept_record_add(d, "OBJECTS", "", "DICTIONARY", handle_take(&handles));
-        DxfGroupList *g = &d->kept_records[root].groups;
+        DxfGroupList *g = &drawing_kept_edit(d)[root].groups;
         dxf_groups_push(g, 330, "0");
         dxf_groups_push(g, 100, "AcDbDictionary");
         dxf_groups_push(g, 281, "1");
@@ -600,13 +600,13 @@ void layouts_write_objects(Drawing *d)
     if (layout_dict < 0) {
         uint64_t h = handle_take(&handles);
         layout_dict = (int64_t)kept_record_add(d, "OBJECTS", "", "DICTIONARY", h);
-        DxfGroupList *g = &d->kept_records[layout_dict].groups;
+        DxfGroupList *g = &drawing_kept_edit(d)[layout_dict].groups;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)root_handle);
         dxf_groups_push(g, 330, buf);
         dxf_groups_push(g, 100, "AcDbDictionary");
         dxf_groups_push(g, 281, "1");
-        DxfGroupList *rg = &d->kept_records[root].groups;
+        DxfGroupList *rg = &drawing_kept_edit(d)[root].groups;
         dxf_groups_push(rg, 3, "ACAD_LAYOUT");
         std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)h);
         dxf_groups_push(rg, 350, buf);
@@ -632,7 +632,7 @@ void layouts_write_objects(Drawing *d)
                 br = (int64_t)i;
         if (br < 0) {
             br = (int64_t)kept_record_add(d, "TABLES", "BLOCK_RECORD", "BLOCK_RECORD", handle_take(&handles));
-            dxf_groups_push(&d->kept_records[br].groups, 2, L->block_name);
+            dxf_groups_push(&drawing_kept_edit(d)[br].groups, 2, L->block_name);
         }
         uint64_t br_handle = first_handle(d->kept_records[br]);
         int64_t obj = -1;
@@ -650,10 +650,10 @@ void layouts_write_objects(Drawing *d)
             obj = (int64_t)kept_record_add(d, "OBJECTS", "", "LAYOUT", handle_take(&handles));
             char buf[32];
             std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)dict_handle);
-            dxf_groups_push(&d->kept_records[obj].groups, 330, buf);
+            dxf_groups_push(&drawing_kept_edit(d)[obj].groups, 330, buf);
         }
         L->dxf_handle = first_handle(d->kept_records[obj]);
-        DxfGroupList *g = &d->kept_records[obj].groups;
+        DxfGroupList *g = &drawing_kept_edit(d)[obj].groups;
         const char *ps = "AcDbPlotSettings";
         group_set(g, ps, 1, L->page_setup_name);
         group_set(g, ps, 2, L->output_device);
@@ -707,7 +707,7 @@ void layouts_write_objects(Drawing *d)
     // 5. Display data.
     for (int li = 0; li < d->layout_count; ++li) {
         for (uint64_t i = 0; i < d->kept_count; ++i) {
-            KeptRecord &k = d->kept_records[i];
+            KeptRecord &k = drawing_kept_edit(d)[i];
             if (!is_object(k, "LAYOUT") || first_handle(k) != d->layouts[li].dxf_handle)
                 continue;
             DxfGroupList *g = &k.groups;
@@ -728,7 +728,7 @@ void layouts_write_objects(Drawing *d)
         }
     }
     // 6. Layout dictionary entries.
-    DxfGroupList *dg = &d->kept_records[layout_dict].groups;
+    DxfGroupList *dg = &drawing_kept_edit(d)[layout_dict].groups;
     for (uint64_t x = 0; x < dg->count;) {
         int c = dg->items[x].code;
         if (c == 3 || c == 350 || c == 360)
@@ -745,7 +745,7 @@ void layouts_write_objects(Drawing *d)
             continue;
         char buf[32];
         std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)first_handle(k));
-        dg = &d->kept_records[layout_dict].groups;
+        dg = &drawing_kept_edit(d)[layout_dict].groups;
         dxf_groups_push(dg, 3, name);
         dxf_groups_push(dg, 350, buf);
     }

@@ -641,8 +641,8 @@ void kept_insert(Drawing *d, uint64_t at, KeptRecord record)
     drawing_append_kept(d, record);
     if (at + 1 < d->kept_count) {
         KeptRecord moved = d->kept_records[d->kept_count - 1];
-        std::memmove(&d->kept_records[at + 1], &d->kept_records[at], (d->kept_count - 1 - at) * sizeof(KeptRecord));
-        d->kept_records[at] = moved;
+        std::memmove(&drawing_kept_edit(d)[at + 1], &drawing_kept_edit(d)[at], (d->kept_count - 1 - at) * sizeof(KeptRecord));
+        drawing_kept_edit(d)[at] = moved;
     }
 }
 
@@ -685,7 +685,7 @@ void drawing_record_write(Drawing *d, const char *module_name, const char *key, 
         push_handle(&x.groups, 5, handle);
         drawing_append_kept(d, x);
         existing = int64_t(d->kept_count - 1);
-        DxfGroupList *dg = &d->kept_records[root].groups;
+        DxfGroupList *dg = &drawing_kept_edit(d)[root].groups;
         bool pointed = false;
         for (uint64_t i = 0; i + 1 < dg->count && !pointed; ++i)
             if (dg->items[i].code == 3 && std::strcmp(dg->items[i].value, name) == 0 &&
@@ -698,7 +698,7 @@ void drawing_record_write(Drawing *d, const char *module_name, const char *key, 
             push_handle(dg, 350, handle);
         }
     }
-    KeptRecord &x = d->kept_records[existing];
+    KeptRecord &x = drawing_kept_edit(d)[existing];
     uint64_t handle = kept_record_handle(&x);
     DxfGroupList g{};
     dxf_groups_reserve(&g, 10 + bytes.length / kHexChunk, bytes.length * 2 + 512);

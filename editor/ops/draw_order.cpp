@@ -64,7 +64,7 @@ bool doc_layer_draw_order(Document *doc, int32_t layer, bool to_front, char *msg
     for (uint64_t b = 0; b < d->block_count; ++b)
         scan(d->blocks[b].entities);
     for (uint64_t r = 0; r < d->kept_count; ++r) {
-        KeptRecord &k = d->kept_records[r];
+        KeptRecord &k = drawing_kept_edit(d)[r];
         if (!k.groups.count || std::strcmp(k.groups.items[0].value, "SORTENTSTABLE"))
             continue;
         EntityList *list = sortents_owner_list(d, &k.groups);

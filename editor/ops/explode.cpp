@@ -137,7 +137,7 @@ bool selection_explode(Drawing *d, char *msg, size_t msg_size)
                 xdictionary_clone_batch_end(&batch);
                 entity_list_free(&out);
                 // Extension-dictionary copies made for the pieces go with them.
-                for (uint64_t k = kept_before; k < d->kept_count; ++k) kept_record_free(&d->kept_records[k]);
+                for (uint64_t k = kept_before; k < d->kept_count; ++k) kept_record_free(&drawing_kept_edit(d)[k]);
                 d->kept_count = kept_before;
                 return edit_fail(msg, msg_size, "Missing or recursive block; EXPLODE cancelled.");
             }

@@ -214,15 +214,15 @@ void sweep_kept(Drawing *d, const std::vector<uint8_t> &keep)
     uint64_t n = 0;
     for (uint64_t i = 0; i < d->kept_count; ++i) {
         if (!keep[i]) {
-            kept_record_free(&d->kept_records[i]);
+            kept_record_free(&drawing_kept_edit(d)[i]);
             continue;
         }
-        d->kept_records[n++] = d->kept_records[i];
+        drawing_kept_edit(d)[n++] = drawing_kept_edit(d)[i];
     }
     d->kept_count = n;
     if (removed.empty()) return;
     for (uint64_t i = 0; i < d->kept_count; ++i) {
-        DxfGroupList *g = &d->kept_records[i].groups;
+        DxfGroupList *g = &drawing_kept_edit(d)[i].groups;
         uint64_t w = 0;
         for (uint64_t r = 0; r < g->count; ++r) {
             DxfGroup gr = g->items[r];

@@ -255,8 +255,12 @@ TEST(Drawing, CloneIsDeepWithHandlesKept)
     EXPECT_DOUBLE_EQ(c->blocks[0].base_point.y, 2);
     EXPECT_EQ(c->blocks[0].entities.count, 1u);
     ASSERT_EQ(c->kept_count, 1u);
+    // The kept table is shared until one of the two changes it; then that one has its own copy.
+    EXPECT_EQ(c->kept_records, d.kept_records);
+    dxf_groups_set(&drawing_kept_edit(c)->groups, 0, "DICTIONARY");
     EXPECT_NE(c->kept_records[0].groups.items, d.kept_records[0].groups.items);
-    EXPECT_STREQ(c->kept_records[0].groups.items[0].value, "XRECORD");
+    EXPECT_STREQ(c->kept_records[0].groups.items[0].value, "DICTIONARY");
+    EXPECT_STREQ(d.kept_records[0].groups.items[0].value, "XRECORD");
     drawing_free(&d);
     drawing_free(c);
     free(c);

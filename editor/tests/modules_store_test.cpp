@@ -330,7 +330,7 @@ TEST_F(StoreFixture, DrawingScopeLivesInTransactionsAndSavedFiles)
     // Odd-length hexadecimal is damage; a record of another key under this name is a clash.
     int records = 0;
     for (uint64_t i = 0; i < doc->drawing.kept_count; ++i) {
-        DxfGroupList *g = &doc->drawing.kept_records[i].groups;
+        DxfGroupList *g = &drawing_kept_edit(&doc->drawing)[i].groups;
         if (!g->count || std::strcmp(g->items[0].value, "XRECORD")) continue;
         if (std::strcmp(dxf_groups_find(g, 3, ""), "plan")) continue;
         ++records;
