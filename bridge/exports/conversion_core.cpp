@@ -193,7 +193,16 @@ void Convert(const char *input, const char *output, int version, bool binary, in
     if (ext == ".dwg") {
         stage.name = "writing DWG";
         if (t == 0) doc->Header()->SetVersion(ACadVersion::AC1032);
-        dwg::WriteDwgFile(tmp, doc);
+        // A record this build cannot write yet would be left out of the file: the write fails.
+        std::string missing;
+        dwg::DwgWriter::Write(tmp, doc, nullptr, [&](const void *, const io::NotificationEventArgs &args) {
+            if (args.GetNotificationType() == io::NotificationType::NotImplemented && missing.empty())
+                missing = args.Message();
+            notices.Callback()(nullptr, args);
+        });
+        if (!missing.empty())
+            throw CadException(ErrorKind::NotImplemented,
+                               "The DWG object writer is not available for every object of this drawing: " + missing);
     } else {
         stage.name = "writing DXF";
         doc->Header()->SetCodePage("UTF-8");
@@ -267,8 +276,14 @@ std::shared_ptr<document::CadDocument> Read(const std::string &path, ConversionN
     io::NotificationCallback callback;
     if (notices) callback = notices->Callback();
     std::unique_ptr<io::ICadReader> reader;
+    // DWG records this build cannot read yet would be dropped: the read fails instead.
+    auto missing = std::make_shared<std::string>();
     if (EndsWithDwg(path)) {
-        reader = dwg::CreateDwgFileReader(path, callback);
+        reader = dwg::CreateDwgFileReader(path, [callback, missing](const void *sender, const io::NotificationEventArgs &args) {
+            if (args.GetNotificationType() == io::NotificationType::NotImplemented && missing->empty())
+                *missing = args.Message();
+            if (callback) callback(sender, args);
+        });
         if (auto *configured = dynamic_cast<io::CadReaderBase<dwg::DwgReaderConfiguration> *>(reader.get())) {
             configured->Configuration().Failsafe = false;
             configured->Configuration().KeepUnknownEntities = true;
@@ -283,7 +298,11 @@ std::shared_ptr<document::CadDocument> Read(const std::string &path, ConversionN
             configured->Configuration().CreateDefaults = false;
         }
     }
-    return reader->Read();
+    auto doc = reader->Read();
+    if (!missing->empty())
+        throw CadException(ErrorKind::NotImplemented,
+                           "The DWG object reader is not available for every record of this file: " + *missing);
+    return doc;
 }
 
 std::string AbsolutePath(const std::string &path)

@@ -179,26 +179,23 @@ TEST_F(ExportsConvert, RefusalsLeaveTheDestinationAndNoTemporaryFile)
     }
 }
 
-TEST_F(ExportsConvert, DwgIsWrittenAndADamagedDwgIsRefused)
+TEST_F(ExportsConvert, DwgOutputMissingRecordsAndADamagedDwgAreRefused)
 {
     const std::string original = "original bytes\n";
     const std::string dwgInput = dir_ + "/drawing.DWG";
     std::ofstream(dwgInput, std::ios::binary) << "AC1032 not read";
-    // DWG output replaces the destination with a file of the version asked for.
-    struct Written {
-        std::string output;
-        int version;
-        const char *signature;
-    } written[] = {{dir_ + "/out.dwg", 0, "AC1032"}, {dir_ + "/OUT.Dwg", 1018, "AC1018"}};
-    for (const auto &c : written) {
-        SCOPED_TRACE(c.output);
-        std::ofstream(c.output, std::ios::binary) << original;
+    // A drawing holding records the DWG writer cannot write yet is refused, not written without
+    // them: the destination keeps its bytes and nothing is left beside it.
+    for (const auto &[output, version] : {std::pair{dir_ + "/out.dwg", 0}, std::pair{dir_ + "/OUT.Dwg", 1018}}) {
+        SCOPED_TRACE(output);
+        std::ofstream(output, std::ios::binary) << original;
         char reply[1024] = "";
-        EXPECT_EQ(convert_(Fixture("plan").c_str(), c.output.c_str(), c.version, 0, 0, reply, sizeof reply), 0)
+        EXPECT_EQ(convert_(Fixture("plan").c_str(), output.c_str(), version, 0, 0, reply, sizeof reply), -1);
+        EXPECT_EQ(FirstLine(reply).rfind("Ostrel.NotImplementedException: The DWG object writer is not available", 0), 0u)
             << reply;
-        EXPECT_EQ(Slurp(c.output).substr(0, 6), c.signature);
+        EXPECT_EQ(Slurp(output), original);
         EXPECT_EQ(Leftovers(dir_), 0);
-        fs::remove(c.output);
+        fs::remove(output);
     }
     {
         const std::string output = dir_ + "/out.dxf";
