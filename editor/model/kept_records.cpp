@@ -341,15 +341,26 @@ PreservedRecord *preserved_new(const char *dxf_type)
     return p;
 }
 
-PreservedRecord *preserved_clone(const PreservedRecord *record)
+namespace {
+
+// A new record with the type, handle, verbatim flag and groups of another; no owned entities.
+PreservedRecord *preserved_copy_head(const PreservedRecord *record)
 {
-    if (!record)
-        return nullptr;
     PreservedRecord *c = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
     memcpy(c->dxf_type, record->dxf_type, sizeof c->dxf_type);
     c->dxf_handle = record->dxf_handle;
     c->verbatim = record->verbatim;
     c->groups = dxf_groups_clone(&record->groups);
+    return c;
+}
+
+}  // namespace
+
+PreservedRecord *preserved_clone(const PreservedRecord *record)
+{
+    if (!record)
+        return nullptr;
+    PreservedRecord *c = preserved_copy_head(record);
     for (uint64_t i = 0; i < record->owned_entities.count; ++i)
         entity_list_append_new(&c->owned_entities, entity_clone(&record->owned_entities.items[i]));
     return c;
@@ -359,11 +370,7 @@ PreservedRecord *preserved_share(const PreservedRecord *record)
 {
     if (!record)
         return nullptr;
-    PreservedRecord *c = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
-    memcpy(c->dxf_type, record->dxf_type, sizeof c->dxf_type);
-    c->dxf_handle = record->dxf_handle;
-    c->verbatim = record->verbatim;
-    c->groups = dxf_groups_clone(&record->groups);
+    PreservedRecord *c = preserved_copy_head(record);
     c->owned_entities = entity_list_share(&record->owned_entities);
     return c;
 }
