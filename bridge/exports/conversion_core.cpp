@@ -195,10 +195,11 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         if (t == 0) doc->Header()->SetVersion(ACadVersion::AC1032);
         // A record this build cannot write yet would be left out of the file: the write fails.
         std::string missing;
-        dwg::DwgWriter::Write(tmp, doc, nullptr, [&](const void *, const io::NotificationEventArgs &args) {
+        const auto report = notices.Callback();
+        dwg::DwgWriter::Write(tmp, doc, nullptr, [&](const void *sender, const io::NotificationEventArgs &args) {
             if (args.GetNotificationType() == io::NotificationType::NotImplemented && missing.empty())
                 missing = args.Message();
-            notices.Callback()(nullptr, args);
+            report(sender, args);
         });
         if (!missing.empty())
             throw CadException(ErrorKind::NotImplemented,

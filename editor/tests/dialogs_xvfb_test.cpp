@@ -61,9 +61,7 @@ sys.exit(0 if changed > 3000 and title and border else 1)
     x.xdo("type --delay 10 '" + (dir / "u.dxf") + "'");
     x.xdo("key Return");
     EXPECT_EQ(x.wait_title("MIRELKAN 27-RC2 : u.dxf\n"), "MIRELKAN 27-RC2 : u.dxf\n");
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 
     std::string read = dir / "read.py";
     app_test::write_file(read, R"PY(
@@ -168,7 +166,5 @@ sys.exit(0 if bar == (0xC0, 0xC0, 0xC0) and theme and theme.group(1) == '0' else
 )PY");
     app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + shot + "' '" + dir.path + "'", false);
     EXPECT_EQ(s.status, 0) << s.out;
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }

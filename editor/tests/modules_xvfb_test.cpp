@@ -20,12 +20,8 @@ TEST(ModulesXvfb, MenuStartsTheCommandWhoseProgressBoxCancels)
     std::string why = x.start(dir.path, {"--module", EXAMPLE_MODULE}, {{"EXAMPLE_MODULE_MODE", "menu"}});
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_TRUE(x.wait_for("example: menu 0")) << x.output();  // the module loads once the window is up
-    app_test::RunResult geometry = app_test::run(x.env + x.xdotool + " getwindowgeometry --shell " + x.window, false);
     int W = 0, H = 0;
-    size_t wat = geometry.out.find("WIDTH="), hat = geometry.out.find("HEIGHT=");
-    ASSERT_NE(wat, std::string::npos) << geometry.out;
-    W = std::stoi(geometry.out.substr(wat + 6));
-    H = std::stoi(geometry.out.substr(hat + 7));
+    ASSERT_TRUE(x.window_size(&W, &H));
     x.xdo("windowfocus --sync " + x.window);
 
     // The built-in titles take 8 pixels a character and 24 more each from x = 6: "Example"
@@ -78,9 +74,7 @@ sys.exit(0 if 170 <= filled <= 185 else 1)
     x.xdo("mousemove --window " + x.window + " " + std::to_string(bx + 480 - 112 + 48) + " " + std::to_string(by + 123) +
         " click 1");
     EXPECT_TRUE(x.wait_for("example: progress cancel requested")) << x.output();
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }
 
 // A module form in the real window: typed into with keys, answered with Enter, and a second
@@ -126,9 +120,7 @@ sys.exit(0 if changed > 2000 else 1)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     x.xdo("key Escape");
     EXPECT_TRUE(x.wait_for("example: form answered 2")) << x.output();
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }
 
 // A tabbed form with a radio choice, a list, a checkbox, a string grid and a footer button in
@@ -142,10 +134,8 @@ TEST(ModulesXvfb, TabbedFormChoosesAndAnswersWithItsValues)
     std::string why = x.start(dir.path, {"--module", EXAMPLE_MODULE});
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_TRUE(x.wait_for("example: loaded")) << x.output();
-    app_test::RunResult geometry = app_test::run(x.env + x.xdotool + " getwindowgeometry --shell " + x.window, false);
-    size_t wat = geometry.out.find("WIDTH="), hat = geometry.out.find("HEIGHT=");
-    ASSERT_NE(wat, std::string::npos) << geometry.out;
-    int W = std::stoi(geometry.out.substr(wat + 6)), H = std::stoi(geometry.out.substr(hat + 7));
+    int W = 0, H = 0;
+    ASSERT_TRUE(x.window_size(&W, &H));
     ASSERT_GE(W, 664);
     ASSERT_GE(H, 584);
     x.xdo("windowfocus --sync " + x.window);
@@ -186,9 +176,7 @@ sys.exit(0 if changed > 8000 and sum(dot) < 90 and len(grid) >= 4 else 1)
     click(fx + 640 - 170, fy + 560 - 24);  // OK
     EXPECT_TRUE(x.wait_for("example: form answered 0 kind=column grade=S355 check=true members=[2] calc=false note=second tab"))
         << x.output();
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }
 
 // An animation of 1,000 segments plays in the real window and, after Esc, leaves the drawing's
@@ -231,7 +219,5 @@ sys.exit(0 if changed > 100 else 1)
     EXPECT_EQ(state("before"), state("after"));
     EXPECT_NE(out.find("example: anim answered 2"), std::string::npos) << out;
     EXPECT_NE(state("after").find("animation_layer=105"), std::string::npos) << state("after");
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }

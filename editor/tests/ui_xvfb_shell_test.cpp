@@ -135,9 +135,7 @@ sys.exit(0 if lit > 40 else 1)
                                             false);
     EXPECT_EQ(png.out, "(1280, 648)\n") << png.out;
 
-    x.xdo("type --delay 20 QUIT");
-    x.xdo("key Return");
-    EXPECT_EQ(x.program.wait(15), 0) << "QUIT ends the program";
+    EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 
     std::string read = dir / "read.py";
     app_test::write_file(read, R"PY(

@@ -232,6 +232,23 @@ struct Session {
         }
         return false;
     }
+    // The window's size from xdotool; false when it cannot be read.
+    bool window_size(int *w, int *h)
+    {
+        app_test::RunResult g = app_test::run(env + xdotool + " getwindowgeometry --shell " + window, false);
+        size_t wat = g.out.find("WIDTH="), hat = g.out.find("HEIGHT=");
+        if (wat == std::string::npos || hat == std::string::npos) return false;
+        *w = std::stoi(g.out.substr(wat + 6));
+        *h = std::stoi(g.out.substr(hat + 7));
+        return true;
+    }
+    // Types QUIT and gives the program's exit status within 15 s (-1 when it did not end).
+    int quit()
+    {
+        xdo("type --delay 20 QUIT");
+        xdo("key Return");
+        return program.wait(15);
+    }
     // Waits up to 15 s for the window title (with xdotool's line feed); gives the last one read.
     std::string wait_title(const std::string &want)
     {
