@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -191,14 +192,30 @@ struct Session {
             _exit(127);
         }
         if (program.pid < 0) return "fork failed";
+        // SDL may replace its first window when the renderer wants other window flags, so the
+        // window is taken once the same visible one has been seen three times in a row.
         const std::string title = "MIRELKAN 27-RC2 : Untitled";
-        for (int i = 0; i < 100 && window.empty(); ++i) {
-            app_test::RunResult r = app_test::run(env + xdotool + " search --name '" + title + "'", false);
-            if (r.status == 0 && !r.out.empty()) window = r.out.substr(0, r.out.find('\n'));
-            else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::string seen;
+        int same = 0;
+        for (int i = 0; i < 150 && same < 3; ++i) {
+            std::string now = find_window();
+            if (!now.empty() && now == seen) ++same;
+            else same = now.empty() ? 0 : 1;
+            seen = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        window = seen;
         if (window.empty()) return "the window titled \"" + title + "\" never appeared\n" + output();
         return "";
+    }
+    // The program's visible top-level window, empty when there is none yet.
+    std::string find_window()
+    {
+        app_test::RunResult r = app_test::run(
+            env + xdotool + " search --onlyvisible --pid " + std::to_string(program.pid) + " --name 'MIRELKAN 27-RC2'",
+            false);
+        if (r.status != 0 || r.out.empty()) return "";
+        return r.out.substr(0, r.out.find('\n'));
     }
     std::string output() const
     {
@@ -208,6 +225,18 @@ struct Session {
     void xdo(const std::string &args)
     {
         app_test::RunResult r = app_test::run(env + xdotool + " " + args);
+        // A window replaced under the test: found again and the call made once more.
+        size_t at = window.empty() ? std::string::npos : args.find(window);
+        if (r.status != 0 && at != std::string::npos && r.out.find("BadWindow") != std::string::npos) {
+            std::string now = find_window();
+            if (!now.empty() && now != window) {
+                std::string again = args;
+                for (size_t p = again.find(window); p != std::string::npos; p = again.find(window, p + now.size()))
+                    again.replace(p, window.size(), now);
+                window = now;
+                r = app_test::run(env + xdotool + " " + again);
+            }
+        }
         EXPECT_EQ(r.status, 0) << args << ": " << r.out;
         std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
     }
@@ -215,13 +244,26 @@ struct Session {
     {
         xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
-    // Copies the current screen into dir/name and gives its path.
+    // Copies the current screen into dir/name and gives its path: once two reads 150 ms apart
+    // agree (a busy machine may still be drawing), or after 6 s.
     std::string dump(const std::string &name)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(dump_pause_ms));
         std::string copy = dir + "/" + name;
-        app_test::run("cp '" + fb + "/Xvfb_screen0' '" + copy + "'");
+        std::string last = read_screen();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            std::string now = read_screen();
+            if (now == last) break;
+            last = std::move(now);
+        }
+        std::ofstream(copy, std::ios::binary) << last;
         return copy;
+    }
+    std::string read_screen() const
+    {
+        std::ifstream f(fb + "/Xvfb_screen0", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
     // Waits up to 10 s for a line in the program's standard output.
     bool wait_for(const std::string &line)
@@ -256,6 +298,10 @@ struct Session {
         for (int i = 0; i < 150; ++i) {
             title = app_test::run(env + xdotool + " getwindowname " + window, false);
             if (title.out == want) break;
+            if (title.status != 0) {
+                std::string now = find_window();
+                if (!now.empty()) window = now;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return title.out;
