@@ -375,7 +375,14 @@ std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readObject(ObjectType t
     return tmpl;
 }
 
-std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readLaterKind(const std::string &) { return nullptr; }
+std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readLaterKind(const std::string &name)
+{
+    if (auto tmpl = readObjectRecord(name))
+        return tmpl;
+    if (auto tmpl = readEntityRecord(name))
+        return tmpl;
+    return readComplexRecord(name);
+}
 
 std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readUnlistedType(int16_t classNumber)
 {

@@ -101,10 +101,28 @@ protected:
     std::shared_ptr<io::CadTemplate> readViewportEntityControl();
     std::shared_ptr<io::CadTemplate> readViewportEntityHeader();
 
-    // ---- records of later kinds (seam) ----
-    // The record routine of a fixed type or class name whose reader is not built yet: none,
-    // which the dispatch reports as not implemented.
+    // ---- record families ----
+    // The dispatch hands every fixed type name ("DICTIONARY", "LINE") and listed class name
+    // ("SCALE", "HATCH") without a routine above to the three families in turn. A family that
+    // owns the kind reads the whole record (common data included) and returns its template; any
+    // other kind gives null. A kind no family takes is reported as not implemented.
     std::shared_ptr<io::ICadObjectTemplate> readLaterKind(const std::string &name);
+
+    // Dictionaries, xrecords, small objects, layouts, style and definition objects
+    // (dwg_object_reader_objects.cpp and the files beside it).
+    std::shared_ptr<io::CadTemplate> readObjectRecord(const std::string &name);
+    // ---- own members of the object family ----
+
+    // Simple entities, texts, inserts, polylines, splines, meshes, multilines, dimensions
+    // (dwg_object_reader_entities.cpp).
+    std::shared_ptr<io::CadTemplate> readEntityRecord(const std::string &name);
+    // ---- own members of the entity family ----
+
+    // Viewports, OLE frames, leaders, images, underlays, hatches, tables and their styles
+    // (dwg_object_reader_complex.cpp).
+    std::shared_ptr<io::CadTemplate> readComplexRecord(const std::string &name);
+    // ---- own members of the complex family ----
+
 
     DwgDocumentBuilder &_builder;
     std::shared_ptr<IDwgStreamReader> _reader;

@@ -77,9 +77,11 @@ bool DwgObjectWriter::hasRecordWriter(const document::CadObject &object)
         return true;
     if (dynamic_cast<const document::ViewportEntityControl *>(&object))
         return true;
-    return dynamic_cast<const entities::Block *>(&object) || dynamic_cast<const entities::BlockEnd *>(&object) ||
-           dynamic_cast<const entities::ProxyEntity *>(&object) || dynamic_cast<const entities::Seqend *>(&object) ||
-           dynamic_cast<const document::AcdbPlaceHolder *>(&object);
+    if (dynamic_cast<const entities::Block *>(&object) || dynamic_cast<const entities::BlockEnd *>(&object) ||
+        dynamic_cast<const entities::ProxyEntity *>(&object) || dynamic_cast<const entities::Seqend *>(&object) ||
+        dynamic_cast<const document::AcdbPlaceHolder *>(&object))
+        return true;
+    return hasObjectRecordWriter(object) || hasEntityRecordWriter(object) || hasComplexRecordWriter(object);
 }
 
 // ---- what is written ------------------------------------------------------------------------
@@ -315,6 +317,8 @@ void DwgObjectWriter::writeBlockEntities()
 
 void DwgObjectWriter::writeEntity(entities::Entity &entity)
 {
+    if (writeEntityRecord(entity) || writeComplexRecord(entity))
+        return;
     if (!writeCommonEntityData(entity))
         return;
     if (auto *proxy = dynamic_cast<entities::ProxyEntity *>(&entity))
@@ -324,6 +328,26 @@ void DwgObjectWriter::writeEntity(entities::Entity &entity)
     else
         throw CadException(ErrorKind::NotImplemented, "Entity not implemented : " + entity.QualifiedName());
     registerObject(entity);
+}
+
+void DwgObjectWriter::writeChildEntities(const std::vector<std::shared_ptr<entities::Entity>> &children,
+                                         entities::Entity *seqend)
+{
+    if (children.empty())
+        return;
+    const entities::Entity *prev = _prev;
+    const entities::Entity *next = _next;
+    for (size_t i = 0; i < children.size(); ++i) {
+        _prev = i > 0 ? children[i - 1].get() : nullptr;
+        _next = i + 1 < children.size() ? children[i + 1].get() : nullptr;
+        writeEntity(*children[i]);
+    }
+    if (seqend) {
+        _prev = _next = nullptr;
+        writeEntity(*seqend);
+    }
+    _prev = prev;
+    _next = next;
 }
 
 void DwgObjectWriter::writeProxyEntity(entities::ProxyEntity &proxy)
@@ -374,6 +398,8 @@ void DwgObjectWriter::writeObject(document::CadObject &object)
         notify("Object type not implemented " + object.QualifiedName(), NotificationType::NotImplemented);
         return;
     }
+    if (writeObjectRecord(object) || writeComplexRecord(object))
+        return;
     if (!writeCommonNonEntityData(object))
         return;
     if (!dynamic_cast<const document::AcdbPlaceHolder *>(&object))

@@ -120,10 +120,38 @@ protected:
     void writeVPortEntityControl();
     void writeVPortEntityHeader(document::ViewportEntityHeader &header);
 
-    // ---- records of later kinds (seam) ----
-    // Whether the record writer of the object's kind is built; one that is not is reported and
-    // left out, and references to it are written null.
+    // ---- record families ----
+    // Whether the record writer of the object's kind is built: the core's kinds or one of the
+    // three families'. An object without one is reported and left out, and references to it are
+    // written null.
     static bool hasRecordWriter(const document::CadObject &object);
+    // The entities of the list, then the SEQEND when there is one, with the neighbour links of
+    // the list; nothing at all for an empty list.
+    void writeChildEntities(const std::vector<std::shared_ptr<entities::Entity>> &children, entities::Entity *seqend);
+
+    // Each family says by the object's class whether it writes the object, and writes the whole
+    // record (common data, fields, registerObject, and records that follow it, such as an
+    // insert's attributes and SEQEND) when it does; false leaves the object to the next family.
+    // writeEntity asks the entity and complex families, writeObject the object and complex ones.
+
+    // Dictionaries, xrecords, small objects, layouts, style and definition objects
+    // (dwg_object_writer_objects.cpp and the files beside it).
+    static bool hasObjectRecordWriter(const document::CadObject &object);
+    bool writeObjectRecord(document::CadObject &object);
+    // ---- own members of the object family ----
+
+    // Simple entities, texts, inserts, polylines, splines, meshes, multilines, dimensions
+    // (dwg_object_writer_entities.cpp).
+    static bool hasEntityRecordWriter(const document::CadObject &object);
+    bool writeEntityRecord(entities::Entity &entity);
+    // ---- own members of the entity family ----
+
+    // Viewports, OLE frames, leaders, images, underlays, hatches, tables and their styles
+    // (dwg_object_writer_complex.cpp).
+    static bool hasComplexRecordWriter(const document::CadObject &object);
+    bool writeComplexRecord(document::CadObject &object);
+    // ---- own members of the complex family ----
+
 
     std::shared_ptr<io::Stream> _stream;
     document::CadDocument &_document;
