@@ -255,6 +255,7 @@ struct Application {
     uint8_t hatch_point_pick;   // the hatch dialog picks an internal point
     uint8_t hatch_boundary_pick; // the hatch dialog selects boundary objects
     uint8_t array_centre_pick;  // the array dialog picks its centre
+    uint8_t array_pending;      // ARRAY started without a selection: the dialog opens after it
     uint8_t text_edit_pick;     // a text is being picked for editing
 
     // the dialogs' working copies and picker states, owned by the dialogs; the drop function

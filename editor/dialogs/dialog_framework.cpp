@@ -13,7 +13,9 @@
 #include <strings.h>
 
 #include "app/document.h"
+#include "dialogs/array_dialog.h"
 #include "dialogs/block_dialog.h"
+#include "dialogs/hatch_dialog.h"
 #include "dialogs/library_dialog.h"
 #include "dialogs/materials_dialog.h"
 #include "dialogs/page_setup.h"
@@ -30,6 +32,7 @@ void drop_copies(Application *app)
     if (!app->dialog_copies) return;
     layerdlg_free(app);
     dimdlg_free(app);
+    hatchdlg_free(app);
     app->dialog_copies->styles.valid = 0;
 }
 
@@ -52,6 +55,16 @@ void hook_reopen(Application *app, int32_t id)
 void hook_resized(Application *app)
 {
     if (app->dialog_copies) library_reset_tiles(&app->dialog_copies->library);
+}
+
+bool hook_view_pick(Application *app, int32_t x, int32_t y)
+{
+    return hatchdlg_view_pick(app, x, y) || arraydlg_view_pick(app, x, y);
+}
+
+bool hook_pick_return(Application *app, bool escape)
+{
+    return hatchdlg_pick_return(app) || (escape && arraydlg_pick_return(app));
 }
 
 void hook_field_changed(Application *app)
@@ -81,6 +94,7 @@ void dialogs_release(Application *app)
     if (!app->dialog_copies) return;
     layerdlg_free(app);
     dimdlg_free(app);
+    hatchdlg_free(app);
     truecolor_release(app);
     materialdlg_release(app);
     library_free(&app->dialog_copies->library);
@@ -101,6 +115,8 @@ void dialogs_install_hooks()
     h.reopen = hook_reopen;
     h.resized = hook_resized;
     h.field_changed = hook_field_changed;
+    h.view_pick = hook_view_pick;
+    h.pick_return = hook_pick_return;
     dialog_hooks_install(&h);
 }
 
@@ -161,6 +177,14 @@ bool dialog_open_named(Application *app, const char *word)
         optionsdlg_open(app);
         return true;
     }
+    if (strcmp(word, "HATCH") == 0 || strcmp(word, "BHATCH") == 0) {
+        hatchdlg_open(app);
+        return true;
+    }
+    if (strcmp(word, "ARRAY") == 0 || strcmp(word, "@ARRAY") == 0) {
+        arraydlg_open(app);
+        return true;
+    }
     if (strcasecmp(word, "ALIASEDIT") == 0 || strcasecmp(word, "@ALIASEDIT") == 0) {
         aliasdlg_open(app);
         return true;
@@ -179,6 +203,8 @@ void dialog_draw(Application *app)
     case kDialogAliases:
     case kDialogAliasPrompt: aliasdlg_draw(app); break;
     case kDialogFonts: fontdlg_draw(app); break;
+    case kDialogArray: arraydlg_draw(app); break;
+    case kDialogHatch: hatchdlg_draw(app); break;
     case kDialogTrueColor: truecolor_draw(app); break;
     case kDialogBlocks: blockmgr_draw(app); break;
     case kDialogLinetypes: linetypedlg_draw(app); break;
@@ -203,6 +229,8 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogAliases:
     case kDialogAliasPrompt: aliasdlg_key(app, key, modifiers); return;
     case kDialogFonts: fontdlg_key(app, key, modifiers); return;
+    case kDialogArray: arraydlg_key(app, key, modifiers); return;
+    case kDialogHatch: hatchdlg_key(app, key, modifiers); return;
     case kDialogTrueColor: truecolor_key(app, key, modifiers); return;
     case kDialogBlocks: blockmgr_key(app, key, modifiers); return;
     case kDialogLinetypes: linetypedlg_key(app, key, modifiers); return;
@@ -255,6 +283,8 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogAliases:
     case kDialogAliasPrompt: aliasdlg_click(app, x, y); break;
     case kDialogFonts: fontdlg_click(app, x, y); break;
+    case kDialogArray: arraydlg_click(app, x, y); break;
+    case kDialogHatch: hatchdlg_click(app, x, y); break;
     case kDialogTrueColor: truecolor_click(app, x, y); break;
     case kDialogBlocks: blockmgr_click(app, x, y); break;
     case kDialogLinetypes: linetypedlg_click(app, x, y); break;

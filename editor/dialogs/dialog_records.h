@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/interface_state.h"
+#include "dialogs/hatch_dialog.h"
 #include "dialogs/library_dialog.h"
 #include "dialogs/settings_records.h"
 #include "model/cxf_font.h"
@@ -153,4 +154,5 @@ struct DialogCopies {
     LibraryBrowser library;
     OptionsDialogState options;
     AliasDialogState aliases;
+    HatchDialogState hatch;
 };

@@ -25,6 +25,12 @@ struct DialogHooks {
     void (*resized)(Application *app);
     // A typed change (insertion or deletion) of the focused field of the open dialog.
     void (*field_changed)(Application *app);
+    // A press in the drawing view while a dialog waits for a point there (hatch point pick,
+    // array centre pick); true when it took the press.
+    bool (*view_pick)(Application *app, int32_t x, int32_t y);
+    // Esc, Enter or a right-click while a dialog waits in the drawing: back to that dialog;
+    // true when a dialog was waiting (Enter only returns to the hatch dialog).
+    bool (*pick_return)(Application *app, bool escape);
 };
 
 // Installs the hooks (copied); null uninstalls them.

@@ -183,6 +183,12 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
             return;
         }
     }
+    // 3d, 3e and 5: Esc (and Enter for the hatch picks) returns to the dialog waiting in the drawing
+    if ((key == SDLK_ESCAPE || enter) && app->dialog_id == 0 && dialog_hooks() && dialog_hooks()->pick_return &&
+        dialog_hooks()->pick_return(app, key == SDLK_ESCAPE)) {
+        mark_dirty(app);
+        return;
+    }
     // 5. drawing aids and the window
     if (!repeat) {
         const char *word = key == SDLK_F3 ? "OSNAP" : key == SDLK_F7 ? "GRID" : key == SDLK_F8 ? "ORTHO"
@@ -390,6 +396,11 @@ bool double_click(Application *app, int32_t x, int32_t y)
 void view_press(Application *app, int32_t x, int32_t y)
 {
     Document *doc = &app->active_document;
+    if ((app->hatch_point_pick || app->array_centre_pick) && dialog_hooks() && dialog_hooks()->view_pick &&
+        dialog_hooks()->view_pick(app, x, y)) {
+        mark_dirty(app);
+        return;
+    }
     if (app->text_edit_pick) {
         int64_t near = drawing_nearest_entity(&doc->drawing, doc->view_code, view_pick_tolerance(doc),
                                               screen_to_model(app, x, y));

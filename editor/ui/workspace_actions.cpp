@@ -217,9 +217,22 @@ void dispatch(Application *app, const char *s)
         textwin_open(app);
         return;
     }
-    if (strcmp(s, "@ARRAY") == 0 || strcmp(s, "ARRAY") == 0 || strcmp(s, "DDEDIT") == 0) {
+    if (strcmp(s, "@ARRAY") == 0 || strcmp(s, "ARRAY") == 0) {
         command_cancel(doc);
-        not_available(app, strcmp(s, "DDEDIT") == 0 ? "Edit Text" : "Array");
+        bool selected = false;
+        const EntityList *list = &doc->drawing.entities;
+        for (uint64_t i = 0; i < list->count && !selected; ++i) selected = list->items[i].selected != 0;
+        if (!selected) {
+            command_line_execute(doc, "ARRAY");
+            app->array_pending = 1;
+        } else if (!dialog_hooks() || !dialog_hooks()->open(app, "ARRAY")) {
+            not_available(app, "Array");
+        }
+        return;
+    }
+    if (strcmp(s, "DDEDIT") == 0) {
+        command_cancel(doc);
+        not_available(app, "Edit Text");
         return;
     }
     if (s[0] == '@') return;
@@ -358,6 +371,14 @@ void ui_command(Application *app, const char *s)
 int32_t shell_tick(Application *app)
 {
     int32_t before = app->dialog_id;
+    Document *doc = &app->active_document;
+    if (app->array_pending && !doc->selecting_objects) {
+        app->array_pending = 0;
+        bool selected = false;
+        const EntityList *list = &doc->drawing.entities;
+        for (uint64_t i = 0; i < list->count && !selected; ++i) selected = list->items[i].selected != 0;
+        if (strcmp(doc->command_name, "ARRAY") == 0 && selected) ui_command(app, "ARRAY");
+    }
     if (confirm_pending(app) && !app->ui.file_dialog_open) {
         if (app->dialog_id != kDialogUnsaved) app->ui.shell.unsaved_focus = 0;
         app->dialog_id = kDialogUnsaved;
