@@ -175,6 +175,7 @@ void hatchdlg_open(Application *app)
 {
     DialogState *ds = &app->ui.dialog;
     HatchDialogState *h = hs(app);
+    command_cancel(&app->active_document);
     ds->typing = 0;
     app->ui.text_fields.focused = nullptr;
     free_working(app);
