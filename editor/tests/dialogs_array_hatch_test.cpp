@@ -18,6 +18,7 @@
 #include "model/memory.h"
 #include "ops/hatch_patterns.h"
 #include "ops_support.h"
+#include "ui/dialog_hooks.h"
 #include "ui/shell.h"
 #include "ui_support.h"
 #include "view/osnap.h"
@@ -31,7 +32,11 @@ struct ToolFixture : UiFixture {
         dialogs_install_hooks();
         window_resized(app);
     }
-    ~ToolFixture() { dialogs_release(app); }
+    ~ToolFixture()
+    {
+        dialogs_release(app);
+        dialog_hooks_install(nullptr);
+    }
     Document *doc() { return &app->active_document; }
     DialogState *ds() { return &app->ui.dialog; }
     EntityList &entities() { return doc()->drawing.entities; }
