@@ -97,7 +97,8 @@ bool CadWipeoutBase::IsValid(document::CadFileFormat format, document::ACadVersi
                              std::vector<std::string> &messages) const
 {
     bool valid = Entity::IsValid(format, version, messages);
-    if (clipBoundaryVertices_.size() < 2) {
+    // The DWG writer gives an unclipped image its whole-image rectangle.
+    if (clipBoundaryVertices_.size() < 2 && format != document::CadFileFormat::DWG) {
         messages.push_back("Invalid ClipBoundaryVertices count: " +
                            std::to_string(clipBoundaryVertices_.size()) +
                            ", must be at least 2.");

@@ -1,0 +1,847 @@
+// The viewport, OLE frame, leader, image, wipeout, underlay and hatch records of the DWG
+// objects section: a drawing holding each of them round-trips through an in-memory section in
+// every version, and the fields other programs rely on are checked bit by bit.
+#include <gtest/gtest.h>
+
+#include "document/cad_document.h"
+#include "document/dimension_style.h"
+#include "document/layer.h"
+#include "document/raster_objects.h"
+#include "document/tables.h"
+#include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_object_reader.h"
+#include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_stream_reader.h"
+#include "dwg_object_support.h"
+#include "entities/block.h"
+#include "entities/circle.h"
+#include "entities/hatch.h"
+#include "entities/hatch_pattern.h"
+#include "entities/leader.h"
+#include "entities/line.h"
+#include "entities/lw_polyline.h"
+#include "entities/ole2_frame.h"
+#include "entities/raster_image.h"
+#include "entities/underlay.h"
+#include "entities/viewport.h"
+#include "entities/wipeout.h"
+#include "io/encoding.h"
+#include "io/stream.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ostrel;
+using namespace ostrel::document;
+using ostrel::dwg::DwgObjectReader;
+using ostrel::dwg::DwgObjectWriter;
+using ostrel::dwg::VersionName;
+using Path = entities::HatchBoundaryPath;
+
+struct Section {
+    std::vector<uint8_t> bytes;
+    std::map<uint64_t, int64_t> map;
+    std::vector<std::string> notes;
+};
+
+Section WriteSection(CadDocument &doc, ACadVersion version)
+{
+    if (version < ACadVersion::AC1018 && !doc.VEntityControl())
+        doc.SetVEntityControl(ViewportEntityControl::Create(doc));
+    doc.UpdateDxfClasses(false);
+    doc.Header()->SetVersion(version);
+    auto stream = std::make_shared<io::MemoryStream>();
+    DwgObjectWriter writer(stream, doc, io::TextEncoding::Windows1252());
+    Section s;
+    dwg_test::Collect(writer.OnNotification, s.notes);
+    writer.Write();
+    s.map = writer.Map();
+    s.bytes = stream->ToArray();
+    return s;
+}
+
+// The section read back into a new document that knows the source's classes.
+std::shared_ptr<CadDocument> ReadSection(const Section &section, const CadDocument &source, ACadVersion version,
+                                         std::vector<std::string> *notes = nullptr)
+{
+    auto doc = std::make_shared<CadDocument>(false);
+    doc->SetHeader(std::make_shared<CadHeader>(*doc));
+    doc->Header()->SetVersion(version);
+    for (const auto &c : source.Classes().Items())
+        doc->Classes().AddOrUpdate(std::make_shared<DxfClass>(*c));
+    dwg::DwgReaderConfiguration configuration;
+    configuration.Failsafe = false;
+    dwg::DwgDocumentBuilder builder(version, *doc, configuration);
+    std::vector<std::string> ignored;
+    dwg_test::Collect(builder.OnNotification, notes ? *notes : ignored);
+    builder.HeaderHandles->SetHandle("MODEL_SPACE", source.ModelSpace()->Handle());
+    builder.HeaderHandles->SetHandle("PAPER_SPACE", source.PaperSpace()->Handle());
+    std::shared_ptr<dwg::IDwgStreamReader> reader = dwg::DwgStreamReaderBase::GetStreamHandler(
+        version, std::make_shared<io::MemoryStream>(section.bytes), io::TextEncoding::Windows1252());
+    DwgObjectReader objects(version, builder, reader, dwg_test::StartHandles(source), section.map, doc->Classes());
+    dwg_test::Collect(objects.OnNotification, notes ? *notes : ignored);
+    objects.Read();
+    builder.BuildDocument();
+    return doc;
+}
+
+// Frames single records of a section and reads their fields one by one.
+class RecordProbe : public DwgObjectReader {
+public:
+    RecordProbe(const Section &section, dwg::DwgDocumentBuilder &builder, const DxfClassCollection &classes,
+                ACadVersion version)
+        : DwgObjectReader(version, builder,
+                          dwg::DwgStreamReaderBase::GetStreamHandler(
+                              version, std::make_shared<io::MemoryStream>(section.bytes),
+                              io::TextEncoding::Windows1252()),
+                          {}, section.map, classes)
+    {
+    }
+
+    // The fields of the entity's record after its common data.
+    dwg::IDwgStreamReader &Open(const CadObject &object)
+    {
+        getEntityType(_map.at(object.Handle()));
+        entity = std::make_shared<io::CadEntityTemplate>(std::make_shared<entities::Block>());
+        readCommonEntityData(*entity);
+        return *_mergedReaders;
+    }
+    // The next handle reference: its type code and handle.
+    std::pair<int, uint64_t> Ref()
+    {
+        const uint8_t form = _handlesReader->ReadByte();
+        uint64_t h = 0;
+        for (int i = 0; i < (form & 0x0F); ++i)
+            h = (h << 8) | _handlesReader->ReadByte();
+        return {form >> 4, h};
+    }
+    int64_t HandleBitsLeft() const { return _recordEndBits - _handlesReader->PositionInBits(); }
+
+    std::shared_ptr<io::CadEntityTemplate> entity;
+};
+
+struct Probe {
+    Probe(CadDocument &doc, ACadVersion version)
+        : section(WriteSection(doc, version)), target(false), builder(version, target, {}),
+          reader(section, builder, doc.Classes(), version)
+    {
+        target.SetHeader(std::make_shared<CadHeader>(target));
+    }
+    Section section;
+    CadDocument target;
+    dwg::DwgDocumentBuilder builder;
+    RecordProbe reader;
+};
+
+// The object's handle when the section holds its record, else 0 (kinds without a writer yet).
+uint64_t Written(const Section &section, const CadObject &object)
+{
+    return section.map.count(object.Handle()) ? object.Handle() : 0;
+}
+
+// ---- the drawing ----------------------------------------------------------------------------
+
+std::shared_ptr<Path> LinePath()
+{
+    auto path = std::make_shared<Path>();
+    path->AddEdge(std::make_shared<Path::Line>(math::XY{0, 0}, math::XY{10, 0}));
+    auto arc = std::make_shared<Path::Arc>();
+    arc->Center = {10, 5};
+    arc->Radius = 5;
+    arc->StartAngle = -std::numbers::pi / 2;
+    arc->EndAngle = std::numbers::pi / 2;
+    arc->CounterClockWise = true;
+    path->AddEdge(arc);
+    auto ellipse = std::make_shared<Path::Ellipse>();
+    ellipse->Center = {5, 10};
+    ellipse->MajorAxisEndPoint = {5, 0};
+    ellipse->RadiusRatio = 0.4;
+    ellipse->StartAngle = 0;
+    ellipse->EndAngle = std::numbers::pi;
+    path->AddEdge(ellipse);
+    auto spline = std::make_shared<Path::Spline>();
+    spline->Degree = 3;
+    spline->IsRational = true;
+    spline->Knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    spline->ControlPoints = {{0, 10, 1}, {-2, 7, 0.5}, {-2, 3, 0.5}, {0, 0, 1}};
+    spline->FitPoints = {{0, 10}, {-1.5, 5}, {0, 0}};
+    spline->StartTangent = {-1, 0};
+    spline->EndTangent = {1, 0};
+    path->AddEdge(spline);
+    path->SetFlags(static_cast<entities::BoundaryPathFlags>(1 | 16));
+    return path;
+}
+
+std::shared_ptr<entities::Hatch> PatternHatch(const std::shared_ptr<entities::Entity> &boundary)
+{
+    auto hatch = std::make_shared<entities::Hatch>();
+    auto pattern = std::make_shared<entities::HatchPattern>("ANSI31");
+    entities::HatchPattern::Line line;
+    line.SetAngle(std::numbers::pi / 4);
+    line.SetBasePoint({0.5, 0.25});
+    line.SetOffset({-0.1, 0.1});
+    line.DashLengths() = {0.5, -0.25};
+    pattern->Lines().push_back(line);
+    hatch->SetPattern(pattern);
+    hatch->SetIsSolid(false);
+    hatch->SetPatternType(entities::HatchPatternType::Custom);
+    hatch->SetPatternAngle(0.3);
+    hatch->SetPatternScale(2);
+    pattern->Lines() = {line}; // the setters above turned the lines; keep the definition as given
+    hatch->SetIsDouble(true);
+    hatch->SetIsAssociative(true);
+    hatch->SetStyle(entities::HatchStyleType::Outer);
+    hatch->SetElevation(1.5);
+    hatch->SetNormal({0, 0, 1});
+    hatch->Paths().push_back(LinePath());
+    auto bulged = std::make_shared<Path>();
+    bulged->AddEdge(std::make_shared<Path::Polyline>(
+        std::vector<math::XYZ>{{20, 0, 0}, {30, 0, 0.5}, {30, 10, 0}, {20, 10, -0.25}}, true));
+    bulged->SetFlags(static_cast<entities::BoundaryPathFlags>(4));
+    bulged->Entities().push_back(boundary);
+    hatch->Paths().push_back(bulged);
+    hatch->SetPixelSize(0.125);
+    hatch->SeedPoints() = {{1, 1}, {25, 5}};
+    auto gradient = std::make_shared<entities::HatchGradientPattern>("CYLINDER");
+    gradient->SetEnabled(true);
+    gradient->SetAngle(0.5);
+    gradient->SetShift(0.25);
+    gradient->SetColorTint(0.75);
+    gradient->Colors().emplace_back(0.0, Color(int16_t(1)));
+    gradient->Colors().emplace_back(1.0, Color::FromTrueColor(0x102030));
+    hatch->SetGradientColor(gradient);
+    return hatch;
+}
+
+struct Drawing {
+    std::shared_ptr<CadDocument> doc = std::make_shared<CadDocument>();
+    std::shared_ptr<Layer> frozenA, frozenB;
+    std::shared_ptr<entities::Hatch> hatch;
+    std::shared_ptr<entities::Viewport> viewport;
+    std::shared_ptr<entities::LwPolyline> clip;
+    std::shared_ptr<entities::Leader> leader;
+    std::shared_ptr<entities::Ole2Frame> ole;
+    std::shared_ptr<entities::RasterImage> image;
+    std::shared_ptr<entities::Wipeout> wipeout;
+    std::shared_ptr<entities::PdfUnderlay> underlay;
+};
+
+Drawing MakeDrawing()
+{
+    Drawing d;
+    CadDocument &doc = *d.doc;
+    d.frozenA = std::make_shared<Layer>("FrozenA");
+    d.frozenB = std::make_shared<Layer>("FrozenB");
+    doc.Layers()->Add(d.frozenA);
+    doc.Layers()->Add(d.frozenB);
+
+    d.leader = std::make_shared<entities::Leader>();
+    d.leader->Vertices() = {{0, 0, 0}, {5, 5, 0}, {10, 5, 0}};
+    d.leader->SetCreationType(entities::LeaderCreationType::CreatedWithoutAnnotation);
+    d.leader->SetPathType(entities::LeaderPathType::Spline);
+    d.leader->SetHorizontalDirection({1, 0, 0});
+    d.leader->SetBlockOffset({0.5, 0, 0});
+    d.leader->SetAnnotationOffset({0.25, 0.5, 0});
+    d.leader->SetTextHeight(2.5);
+    d.leader->SetTextWidth(12);
+    d.leader->SetHookLineDirection(entities::HookLineDirection::Same);
+    d.leader->SetArrowHeadEnabled(true);
+    doc.ModelSpace()->Entities().Add(d.leader);
+    // Any written entity serves as the bulged path's boundary object.
+    d.hatch = PatternHatch(d.leader);
+    doc.ModelSpace()->Entities().Add(d.hatch);
+
+    d.clip = std::make_shared<entities::LwPolyline>();
+    d.clip->Vertices().push_back(entities::LwPolyline::Vertex(0, 0));
+    d.clip->Vertices().push_back(entities::LwPolyline::Vertex(8, 0));
+    d.clip->Vertices().push_back(entities::LwPolyline::Vertex(8, 6));
+    d.clip->SetIsClosed(true);
+    doc.PaperSpace()->Entities().Add(d.clip);
+    d.viewport = std::make_shared<entities::Viewport>();
+    d.viewport->SetCenter({4, 3, 0});
+    d.viewport->SetWidth(8);
+    d.viewport->SetHeight(6);
+    d.viewport->SetViewTarget({1, 2, 3});
+    d.viewport->SetViewDirection({0, 0, 1});
+    d.viewport->SetTwistAngle(0.1);
+    d.viewport->SetViewHeight(60);
+    d.viewport->SetLensLength(50);
+    d.viewport->SetViewCenter({40, 30});
+    d.viewport->SetSnapSpacing({0.5, 0.5});
+    d.viewport->SetGridSpacing({10, 10});
+    d.viewport->SetCircleZoomPercent(1000);
+    d.viewport->SetMajorGridLineFrequency(5);
+    d.viewport->SetStatus(static_cast<entities::ViewportStatusFlags>(32768 | 65536));
+    d.viewport->SetStyleSheetName(std::string("monochrome.ctb"));
+    d.viewport->SetRenderMode(RenderMode::HiddenLine);
+    d.viewport->SetUcsOrigin({1, 1, 0});
+    d.viewport->SetUcsXAxis({1, 0, 0});
+    d.viewport->SetUcsYAxis({0, 1, 0});
+    d.viewport->SetElevation(2);
+    d.viewport->SetShadePlotMode(ShadePlotMode::Hidden);
+    d.viewport->SetBrightness(0.5);
+    d.viewport->SetContrast(0.25);
+    d.viewport->SetAmbientLightColor(Color(int16_t(3)));
+    d.viewport->FrozenLayers() = {d.frozenA, d.frozenB};
+    d.viewport->SetBoundary(d.clip);
+    doc.PaperSpace()->Entities().Add(d.viewport);
+
+
+    d.ole = std::make_shared<entities::Ole2Frame>();
+    std::vector<uint8_t> bytes(1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    d.ole->SetBinaryData(bytes);
+    doc.ModelSpace()->Entities().Add(d.ole);
+
+    d.image = std::make_shared<entities::RasterImage>();
+    d.image->SetInsertPoint({1, 2, 0});
+    d.image->SetUVector({0.01, 0, 0});
+    d.image->SetVVector({0, 0.01, 0});
+    d.image->SetSize({640, 480});
+    d.image->SetClippingState(true);
+    d.image->SetBrightness(60);
+    d.image->SetContrast(40);
+    d.image->SetFade(10);
+    d.image->SetClipMode(entities::ClipMode::Inside);
+    d.image->SetClipBoundaryVertices({{10, 10}, {600, 10}, {600, 400}, {10, 400}});
+    auto definition = std::make_shared<ImageDefinition>("photo");
+    definition->SetFileName(std::string("photo.png"));
+    d.image->SetDefinition(definition);
+    d.image->SetDefinitionReactor(std::make_shared<ImageDefinitionReactor>(d.image));
+    doc.ModelSpace()->Entities().Add(d.image);
+
+    d.wipeout = std::make_shared<entities::Wipeout>();
+    d.wipeout->SetInsertPoint({5, 5, 0});
+    d.wipeout->SetUVector({2, 0, 0});
+    d.wipeout->SetVVector({0, 2, 0});
+    d.wipeout->SetSize({1, 1});
+    d.wipeout->SetClipBoundaryVertices({{-0.5, -0.5}, {0.5, 0.5}});
+    doc.ModelSpace()->Entities().Add(d.wipeout);
+
+    d.underlay = std::make_shared<entities::PdfUnderlay>();
+    d.underlay->SetInsertPoint({3, 4, 0});
+    d.underlay->SetRotation(0.25);
+    d.underlay->SetXScale(2);
+    d.underlay->SetYScale(3);
+    d.underlay->SetZScale(4);
+    d.underlay->SetContrast(70);
+    d.underlay->SetFade(20);
+    d.underlay->SetClipBoundaryVertices({{0, 0}, {1, 0}, {1, 1}});
+    doc.ModelSpace()->Entities().Add(d.underlay);
+    return d;
+}
+
+// The last entity of the kind in model or paper space (the drawings add one of each kind after
+// the document's own, such as the sheet viewport of paper space). Handles
+// are not compared: the reader's new document makes its own default objects while the
+// dictionaries have no records, and those may take the handles of read entities.
+template <class T>
+std::shared_ptr<T> Find(const CadDocument &doc, uint64_t = 0)
+{
+    std::shared_ptr<T> found;
+    for (const auto &space : {doc.ModelSpace(), doc.PaperSpace()})
+        for (const auto &e : space->Entities().Elements())
+            if (auto typed = std::dynamic_pointer_cast<T>(e))
+                found = typed;
+    return found;
+}
+
+void ExpectXY(const math::XY &a, const math::XY &b) { EXPECT_TRUE(a.X == b.X && a.Y == b.Y) << a.X << "," << a.Y << " vs " << b.X << "," << b.Y; }
+void ExpectXYZ(const math::XYZ &a, const math::XYZ &b)
+{
+    EXPECT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z)
+        << a.X << "," << a.Y << "," << a.Z << " vs " << b.X << "," << b.Y << "," << b.Z;
+}
+
+// ---- round trip -----------------------------------------------------------------------------
+
+class DwgDrawingAidRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
+
+TEST_P(DwgDrawingAidRoundTrip, EveryRecordComesBackEqual)
+{
+    const ACadVersion version = GetParam();
+    Drawing d = MakeDrawing();
+    Section section = WriteSection(*d.doc, version);
+    std::vector<std::string> notes;
+    auto back = ReadSection(section, *d.doc, version, &notes);
+    const bool r2000 = version >= ACadVersion::AC1015, r2004 = version >= ACadVersion::AC1018,
+               r2007 = version >= ACadVersion::AC1021, r2010 = version >= ACadVersion::AC1024;
+
+    // Hatch.
+    auto hatch = Find<entities::Hatch>(*back, d.hatch->Handle());
+    ASSERT_TRUE(hatch) << ::testing::PrintToString(notes);
+    EXPECT_EQ(hatch->Elevation(), 1.5);
+    EXPECT_EQ(hatch->Pattern()->Name(), "ANSI31");
+    EXPECT_FALSE(hatch->IsSolid());
+    EXPECT_TRUE(hatch->IsAssociative());
+    EXPECT_TRUE(hatch->IsDouble());
+    EXPECT_EQ(hatch->Style(), entities::HatchStyleType::Outer);
+    EXPECT_EQ(hatch->PatternType(), entities::HatchPatternType::Custom);
+    EXPECT_EQ(hatch->PatternAngle(), 0.3);
+    EXPECT_EQ(hatch->PatternScale(), 2);
+    ASSERT_EQ(hatch->Pattern()->Lines().size(), 1u);
+    const auto &line = hatch->Pattern()->Lines()[0];
+    EXPECT_EQ(line.Angle(), std::numbers::pi / 4);
+    ExpectXY(line.BasePoint(), {0.5, 0.25});
+    ExpectXY(line.Offset(), {-0.1, 0.1});
+    EXPECT_EQ(line.DashLengths(), (std::vector<double>{0.5, -0.25}));
+    EXPECT_EQ(hatch->PixelSize(), 0.125);
+    ASSERT_EQ(hatch->SeedPoints().size(), 2u);
+    ExpectXY(hatch->SeedPoints()[1], {25, 5});
+    ASSERT_EQ(hatch->Paths().size(), 2u);
+    const Path &edges = *hatch->Paths()[0];
+    EXPECT_EQ(static_cast<int>(edges.Flags()), 1 | 16);
+    ASSERT_EQ(edges.Edges().size(), 4u);
+    auto arc = std::dynamic_pointer_cast<Path::Arc>(edges.Edges()[1]);
+    ASSERT_TRUE(arc);
+    EXPECT_EQ(arc->Radius, 5);
+    EXPECT_EQ(arc->EndAngle, std::numbers::pi / 2);
+    EXPECT_TRUE(arc->CounterClockWise);
+    auto ellipse = std::dynamic_pointer_cast<Path::Ellipse>(edges.Edges()[2]);
+    ASSERT_TRUE(ellipse);
+    EXPECT_EQ(ellipse->RadiusRatio, 0.4);
+    ExpectXY(ellipse->MajorAxisEndPoint, {5, 0});
+    auto spline = std::dynamic_pointer_cast<Path::Spline>(edges.Edges()[3]);
+    ASSERT_TRUE(spline);
+    EXPECT_EQ(spline->Degree, 3);
+    EXPECT_TRUE(spline->IsRational);
+    EXPECT_EQ(spline->Knots.size(), 8u);
+    ASSERT_EQ(spline->ControlPoints.size(), 4u);
+    ExpectXYZ(spline->ControlPoints[1], {-2, 7, 0.5});
+    EXPECT_EQ(spline->FitPoints.size(), r2010 ? 3u : 0u);
+    if (r2010) {
+        ExpectXY(spline->EndTangent, {1, 0});
+    }
+    const Path &bulged = *hatch->Paths()[1];
+    EXPECT_EQ(static_cast<int>(bulged.Flags()), 4 | 2);
+    ASSERT_EQ(bulged.Edges().size(), 1u);
+    auto polyline = std::dynamic_pointer_cast<Path::Polyline>(bulged.Edges()[0]);
+    ASSERT_TRUE(polyline);
+    EXPECT_TRUE(polyline->IsClosed);
+    ASSERT_EQ(polyline->Vertices.size(), 4u);
+    ExpectXYZ(polyline->Vertices[3], {20, 10, -0.25});
+    ASSERT_EQ(bulged.Entities().size(), 1u);
+    EXPECT_EQ(bulged.Entities()[0], Find<entities::Leader>(*back));
+    auto gradient = hatch->GetGradientColor();
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(gradient->Enabled(), r2004);
+    if (r2004) {
+        EXPECT_EQ(gradient->Name(), "CYLINDER");
+        EXPECT_EQ(gradient->Shift(), 0.25);
+        EXPECT_EQ(gradient->ColorTint(), 0.75);
+        ASSERT_EQ(gradient->Colors().size(), 2u);
+        EXPECT_EQ(gradient->Colors()[1].Value(), 1.0);
+        EXPECT_EQ(gradient->Colors()[1].GetColor(), Color::FromTrueColor(0x102030));
+    }
+
+    // Viewport.
+    auto viewport = Find<entities::Viewport>(*back, d.viewport->Handle());
+    ASSERT_TRUE(viewport);
+    EXPECT_EQ(viewport->Owner()->Handle(), d.doc->PaperSpace()->Handle());
+    ExpectXYZ(viewport->Center(), {4, 3, 0});
+    EXPECT_EQ(viewport->Width(), 8);
+    EXPECT_EQ(viewport->Height(), 6);
+    if (r2000) {
+        ExpectXYZ(viewport->ViewTarget(), {1, 2, 3});
+        EXPECT_EQ(viewport->ViewHeight(), 60);
+        EXPECT_EQ(viewport->TwistAngle(), 0.1);
+        ExpectXY(viewport->ViewCenter(), {40, 30});
+        ExpectXY(viewport->GridSpacing(), {10, 10});
+        EXPECT_EQ(viewport->CircleZoomPercent(), 1000);
+        EXPECT_EQ(static_cast<int>(viewport->Status()), 32768 | 65536);
+        EXPECT_EQ(viewport->GetRenderMode(), RenderMode::HiddenLine);
+        EXPECT_EQ(viewport->Elevation(), 2);
+        // The style sheet is not kept.
+        EXPECT_EQ(viewport->StyleSheetName().value_or(""), "");
+        ASSERT_EQ(viewport->FrozenLayers().size(), 2u);
+        EXPECT_EQ(viewport->FrozenLayers()[0]->Name(), "FrozenA");
+        EXPECT_EQ(viewport->FrozenLayers()[1]->Name(), "FrozenB");
+        if (Written(section, *d.clip)) {
+            ASSERT_TRUE(viewport->Boundary());
+            EXPECT_EQ(viewport->Boundary()->Handle(), d.clip->Handle());
+        }
+    } else {
+        EXPECT_TRUE(viewport->FrozenLayers().empty());
+        EXPECT_FALSE(viewport->Boundary());
+    }
+    EXPECT_EQ(viewport->GetShadePlotMode(), r2004 ? ShadePlotMode::Hidden : ShadePlotMode::AsDisplayed);
+    EXPECT_EQ(viewport->MajorGridLineFrequency(), r2007 ? 5 : entities::Viewport().MajorGridLineFrequency());
+    if (r2007) {
+        EXPECT_EQ(viewport->Brightness(), 0.5);
+        EXPECT_EQ(viewport->AmbientLightColor(), Color(int16_t(3)));
+    }
+
+    // Leader.
+    auto leader = Find<entities::Leader>(*back, d.leader->Handle());
+    ASSERT_TRUE(leader);
+    ASSERT_EQ(leader->Vertices().size(), 3u);
+    ExpectXYZ(leader->Vertices()[1], {5, 5, 0});
+    EXPECT_EQ(leader->PathType(), entities::LeaderPathType::Spline);
+    EXPECT_EQ(leader->CreationType(), entities::LeaderCreationType::CreatedWithoutAnnotation);
+    EXPECT_EQ(leader->GetHookLineDirection(), entities::HookLineDirection::Same);
+    EXPECT_TRUE(leader->ArrowHeadEnabled());
+    ExpectXYZ(leader->BlockOffset(), {0.5, 0, 0});
+    // R13 has no end point projection.
+    ExpectXYZ(leader->AnnotationOffset(), version == ACadVersion::AC1012 ? math::XYZ{0, 0, 0} : math::XYZ{0.25, 0.5, 0});
+    EXPECT_EQ(leader->TextHeight(), r2010 ? 0.0 : 2.5);
+    EXPECT_EQ(leader->TextWidth(), r2010 ? 0.0 : 12);
+    EXPECT_EQ(leader->Style()->Name(), "Standard");
+    EXPECT_EQ(leader->Style()->Handle(), d.leader->Style()->Handle());
+
+    // OLE frame.
+    auto ole = Find<entities::Ole2Frame>(*back, d.ole->Handle());
+    ASSERT_TRUE(ole);
+    ASSERT_TRUE(ole->BinaryData());
+    EXPECT_EQ(*ole->BinaryData(), *d.ole->BinaryData());
+
+    // Image, wipeout, underlay.
+    auto image = Find<entities::RasterImage>(*back, d.image->Handle());
+    ASSERT_TRUE(image);
+    ExpectXYZ(image->InsertPoint(), {1, 2, 0});
+    ExpectXYZ(image->UVector(), {0.01, 0, 0});
+    ExpectXY(image->Size(), {640, 480});
+    EXPECT_TRUE(image->ClippingState());
+    EXPECT_EQ(image->Brightness(), 60);
+    EXPECT_EQ(image->Contrast(), 40);
+    EXPECT_EQ(image->Fade(), 10);
+    EXPECT_EQ(image->GetClipMode(), r2010 ? entities::ClipMode::Inside : entities::ClipMode::Outside);
+    EXPECT_EQ(image->ClipBoundaryVertices().size(), 4u);
+    auto wipeout = Find<entities::Wipeout>(*back, d.wipeout->Handle());
+    ASSERT_TRUE(wipeout);
+    EXPECT_EQ(static_cast<int>(wipeout->Flags()), 7);
+    ASSERT_EQ(wipeout->ClipBoundaryVertices().size(), 2u);
+    ExpectXY(wipeout->ClipBoundaryVertices()[1], {0.5, 0.5});
+    auto underlay = Find<entities::PdfUnderlay>(*back, d.underlay->Handle());
+    ASSERT_TRUE(underlay);
+    ExpectXYZ(underlay->InsertPoint(), {3, 4, 0});
+    EXPECT_EQ(underlay->Rotation(), 0.25);
+    EXPECT_EQ(underlay->ZScale(), 4);
+    EXPECT_EQ(underlay->Contrast(), 70);
+    EXPECT_EQ(underlay->Fade(), 20);
+    EXPECT_EQ(underlay->ClipBoundaryVertices().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DwgDrawingAidRoundTrip,
+                         ::testing::Values(ACadVersion::AC1012, ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
+                                           ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032),
+                         [](const auto &info) { return std::string(VersionName(info.param)); });
+
+// ---- single records -------------------------------------------------------------------------
+
+TEST(DwgDrawingAidRecords, ViewportFieldsAndLayerPointersByVersion)
+{
+    struct Case {
+        ACadVersion version;
+        int layerCode;
+        bool headerAfterBoundary;
+    };
+    for (const Case c : {Case{ACadVersion::AC1015, 5, true}, Case{ACadVersion::AC1018, 4, false}}) {
+        SCOPED_TRACE(VersionName(c.version));
+        Drawing d = MakeDrawing();
+        Probe p(*d.doc, c.version);
+        auto &r = p.reader.Open(*d.viewport);
+        r.Read3BitDouble();
+        r.ReadBitDouble();
+        r.ReadBitDouble();
+        r.Read3BitDouble();
+        r.Read3BitDouble();
+        for (int i = 0; i < 6; ++i)
+            r.ReadBitDouble();
+        for (int i = 0; i < 4; ++i)
+            r.Read2RawDouble();
+        r.ReadBitShort();
+        EXPECT_EQ(r.ReadBitLong(), 2); // frozen layers
+    }
+    // The handle layout: frozen layers, boundary, (R2000) header, UCSs.
+    for (const Case c : {Case{ACadVersion::AC1015, 5, true}, Case{ACadVersion::AC1018, 4, false}}) {
+        SCOPED_TRACE(VersionName(c.version));
+        Drawing d = MakeDrawing();
+        Probe p(*d.doc, c.version);
+        p.reader.Open(*d.viewport);
+        EXPECT_EQ(p.reader.Ref(), std::make_pair(c.layerCode, d.frozenA->Handle()));
+        EXPECT_EQ(p.reader.Ref(), std::make_pair(c.layerCode, d.frozenB->Handle()));
+        EXPECT_EQ(p.reader.Ref(), std::make_pair(5, Written(p.section, *d.clip)));
+        if (c.headerAfterBoundary) {
+            EXPECT_EQ(p.reader.Ref(), std::make_pair(5, uint64_t(0)));
+        }
+        EXPECT_EQ(p.reader.Ref(), std::make_pair(5, uint64_t(0)));
+        EXPECT_EQ(p.reader.Ref(), std::make_pair(5, uint64_t(0)));
+        EXPECT_LT(p.reader.HandleBitsLeft(), 8);
+    }
+}
+
+TEST(DwgDrawingAidRecords, R14ViewportHasOnlyCentreSizeAndOneNullHandle)
+{
+    Drawing d = MakeDrawing();
+    Probe p(*d.doc, ACadVersion::AC1014);
+    auto &r = p.reader.Open(*d.viewport);
+    ExpectXYZ(r.Read3BitDouble(), {4, 3, 0});
+    EXPECT_EQ(r.ReadBitDouble(), 8);
+    EXPECT_EQ(r.ReadBitDouble(), 6);
+    EXPECT_EQ(p.reader.Ref(), std::make_pair(5, uint64_t(0)));
+    EXPECT_LT(p.reader.HandleBitsLeft(), 8);
+}
+
+TEST(DwgDrawingAidRecords, OleFrameBytesAndTheirWrapping)
+{
+    for (ACadVersion version : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1032}) {
+        SCOPED_TRACE(VersionName(version));
+        Drawing d = MakeDrawing();
+        Probe p(*d.doc, version);
+        auto &r = p.reader.Open(*d.ole);
+        EXPECT_EQ(r.ReadBitShort(), 2);
+        if (version >= ACadVersion::AC1015) {
+            EXPECT_EQ(r.ReadBitShort(), 0);
+        }
+        ASSERT_EQ(r.ReadBitLong(), 1000);
+        EXPECT_EQ(r.ReadBytes(1000), *d.ole->BinaryData());
+        if (version >= ACadVersion::AC1015) {
+            EXPECT_EQ(r.ReadByte(), 3);
+        }
+    }
+}
+
+TEST(DwgDrawingAidRecords, LeaderBoxUntilR2007AndR14ArrowSize)
+{
+    for (ACadVersion version : {ACadVersion::AC1014, ACadVersion::AC1021, ACadVersion::AC1024}) {
+        SCOPED_TRACE(VersionName(version));
+        Drawing d = MakeDrawing();
+        d.leader->Style()->SetArrowSize(0.5);
+        d.leader->Style()->SetScaleFactor(4);
+        Probe p(*d.doc, version);
+        auto &r = p.reader.Open(*d.leader);
+        EXPECT_FALSE(r.ReadBit());
+        r.ReadBitShort();
+        r.ReadBitShort();
+        ASSERT_EQ(r.ReadBitLong(), 3);
+        for (int i = 0; i < 3; ++i)
+            r.Read3BitDouble();
+        ExpectXYZ(r.Read3BitDouble(), {0, 0, 0}); // origin: the first vertex
+        r.Read3BitDouble();
+        r.Read3BitDouble();
+        r.Read3BitDouble();
+        ExpectXYZ(r.Read3BitDouble(), {0.25, 0.5, 0});
+        if (version == ACadVersion::AC1014)
+            r.ReadBitDouble(); // gap
+        if (version <= ACadVersion::AC1021) {
+            EXPECT_EQ(r.ReadBitDouble(), 2.5);
+            EXPECT_EQ(r.ReadBitDouble(), 12);
+        }
+        EXPECT_TRUE(r.ReadBit());
+        EXPECT_TRUE(r.ReadBit());
+        if (version == ACadVersion::AC1014) {
+            EXPECT_EQ(r.ReadBitShort(), 0);
+            EXPECT_EQ(r.ReadBitDouble(), 2.0);
+        }
+    }
+}
+
+TEST(DwgDrawingAidRecords, ImageClipBoundaryForms)
+{
+    struct Case {
+        std::vector<math::XY> vertices;
+        int16_t type;
+        std::vector<math::XY> written;
+    };
+    const std::vector<Case> cases = {
+        {{{1, 2}, {30, 40}}, 1, {{1, 2}, {30, 40}}},
+        {{{1, 1}, {9, 1}, {9, 9}, {1, 9}}, 2, {{1, 1}, {9, 1}, {9, 9}, {1, 9}}},
+        // Without two corners the whole image is the clip.
+        {{}, 1, {{-0.5, -0.5}, {639.5, 479.5}}},
+        {{{3, 3}}, 1, {{-0.5, -0.5}, {639.5, 479.5}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vertices.size());
+        for (ACadVersion version : {ACadVersion::AC1021, ACadVersion::AC1024}) {
+            Drawing d = MakeDrawing();
+            d.image->SetClipBoundaryVertices(c.vertices);
+            Probe p(*d.doc, version);
+            auto &r = p.reader.Open(*d.image);
+            r.ReadBitLong();
+            r.Read3BitDouble();
+            r.Read3BitDouble();
+            r.Read3BitDouble();
+            r.Read2RawDouble();
+            r.ReadBitShort();
+            r.ReadBit();
+            EXPECT_EQ(r.ReadByte(), 60);
+            r.ReadByte();
+            r.ReadByte();
+            if (version >= ACadVersion::AC1024) {
+                EXPECT_TRUE(r.ReadBit()); // clip mode inside
+            }
+            ASSERT_EQ(r.ReadBitShort(), c.type);
+            size_t n = 2;
+            if (c.type == 2)
+                n = static_cast<size_t>(r.ReadBitLong());
+            ASSERT_EQ(n, c.written.size());
+            for (const auto &v : c.written)
+                ExpectXY(r.Read2RawDouble(), v);
+        }
+    }
+}
+
+TEST(DwgDrawingAidRecords, WipeoutStartsWithFlagsSeven)
+{
+    Drawing d = MakeDrawing();
+    Probe p(*d.doc, ACadVersion::AC1018);
+    auto &r = p.reader.Open(*d.wipeout);
+    r.ReadBitLong();
+    r.Read3BitDouble();
+    r.Read3BitDouble();
+    r.Read3BitDouble();
+    r.Read2RawDouble();
+    EXPECT_EQ(r.ReadBitShort(), 7);
+    // And a wipeout read back keeps them.
+    std::vector<std::string> notes;
+    auto back = ReadSection(p.section, *d.doc, ACadVersion::AC1018, &notes);
+    auto wipeout = Find<entities::Wipeout>(*back, d.wipeout->Handle());
+    ASSERT_TRUE(wipeout) << ::testing::PrintToString(notes);
+    EXPECT_EQ(static_cast<int>(wipeout->Flags()), 7);
+}
+
+TEST(DwgDrawingAidRecords, HatchGradientBlockPixelSizeAndFitData)
+{
+    // A plain solid hatch: R2004+ always carry the gradient block; no pixel size without a
+    // derived path; no pattern fields when solid.
+    for (ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1024}) {
+        SCOPED_TRACE(VersionName(version));
+        for (bool derived : {false, true}) {
+            Drawing d = MakeDrawing();
+            auto solid = std::make_shared<entities::Hatch>();
+            solid->SetIsSolid(true);
+            solid->SetPatternType(entities::HatchPatternType::SolidFill);
+            auto path = std::make_shared<Path>();
+            auto spline = std::make_shared<Path::Spline>();
+            spline->Degree = 2;
+            spline->Knots = {0, 0, 0, 1, 1, 1};
+            spline->ControlPoints = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}};
+            path->AddEdge(spline);
+            path->AddEdge(std::make_shared<Path::Line>(math::XY{2, 0}, math::XY{0, 0}));
+            path->SetFlags(static_cast<entities::BoundaryPathFlags>(derived ? 4 : 1));
+            solid->Paths().push_back(path);
+            solid->SetPixelSize(0.75);
+            solid->SeedPoints() = {{7, 8}};
+            d.doc->ModelSpace()->Entities().Add(solid);
+            Probe p(*d.doc, version);
+            auto &r = p.reader.Open(*solid);
+            if (version >= ACadVersion::AC1018) {
+                EXPECT_EQ(r.ReadBitLong(), 0);
+                EXPECT_EQ(r.ReadBitLong(), 0);
+                r.ReadBitDouble();
+                r.ReadBitDouble();
+                EXPECT_EQ(r.ReadBitLong(), 0);
+                r.ReadBitDouble();
+                EXPECT_EQ(r.ReadBitLong(), 0);
+                EXPECT_EQ(r.ReadVariableText(), "");
+            }
+            r.ReadBitDouble();
+            r.Read3BitDouble();
+            EXPECT_EQ(r.ReadVariableText(), "SOLID");
+            EXPECT_TRUE(r.ReadBit());
+            r.ReadBit();
+            ASSERT_EQ(r.ReadBitLong(), 1);
+            EXPECT_EQ(r.ReadBitLong(), derived ? 4 : 1);
+            ASSERT_EQ(r.ReadBitLong(), 2);
+            EXPECT_EQ(r.ReadByte(), 4);
+            EXPECT_EQ(r.ReadBitLong(), 2);
+            EXPECT_FALSE(r.ReadBit());
+            r.ReadBit();
+            EXPECT_EQ(r.ReadBitLong(), 6);
+            EXPECT_EQ(r.ReadBitLong(), 3);
+            for (int i = 0; i < 6; ++i)
+                r.ReadBitDouble();
+            for (int i = 0; i < 3; ++i)
+                r.Read2RawDouble(); // no weights when not rational
+            if (version >= ACadVersion::AC1024) {
+                EXPECT_EQ(r.ReadBitLong(), 0); // fit points, and then no tangents
+            }
+            EXPECT_EQ(r.ReadByte(), 1);
+            r.Read2RawDouble();
+            r.Read2RawDouble();
+            EXPECT_EQ(r.ReadBitLong(), 0); // boundary objects
+            r.ReadBitShort();
+            EXPECT_EQ(r.ReadBitShort(), 1); // solid fill
+            if (derived) {
+                EXPECT_EQ(r.ReadBitDouble(), 0.75);
+            }
+            ASSERT_EQ(r.ReadBitLong(), 1);
+            ExpectXY(r.Read2RawDouble(), {7, 8});
+        }
+    }
+}
+
+TEST(DwgDrawingAidRecords, PolylinePathWithoutBulgesWritesNone)
+{
+    Drawing d = MakeDrawing();
+    auto hatch = std::make_shared<entities::Hatch>();
+    auto path = std::make_shared<Path>();
+    path->AddEdge(std::make_shared<Path::Polyline>(std::vector<math::XYZ>{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true));
+    hatch->Paths().push_back(path);
+    d.doc->ModelSpace()->Entities().Add(hatch);
+    Probe p(*d.doc, ACadVersion::AC1015);
+    auto &r = p.reader.Open(*hatch);
+    r.ReadBitDouble();
+    r.Read3BitDouble();
+    r.ReadVariableText();
+    r.ReadBit();
+    r.ReadBit();
+    ASSERT_EQ(r.ReadBitLong(), 1);
+    EXPECT_EQ(r.ReadBitLong(), 2);
+    EXPECT_FALSE(r.ReadBit()); // no bulges
+    EXPECT_TRUE(r.ReadBit());
+    ASSERT_EQ(r.ReadBitLong(), 3);
+    ExpectXY(r.Read2RawDouble(), {0, 0});
+    ExpectXY(r.Read2RawDouble(), {1, 0});
+    ExpectXY(r.Read2RawDouble(), {1, 1});
+    EXPECT_EQ(r.ReadBitLong(), 0);
+}
+
+TEST(DwgDrawingAidRecords, DanglingBoundaryObjectsAreDroppedAndRepeatsCountOnce)
+{
+    Drawing d = MakeDrawing();
+    auto &path = *d.hatch->Paths()[1];
+    auto unwritten = std::make_shared<entities::Line>();
+    path.Entities().push_back(path.Entities()[0]);
+    path.Entities().push_back(unwritten); // never in the document: written as a null handle
+    auto back = ReadSection(WriteSection(*d.doc, ACadVersion::AC1032), *d.doc, ACadVersion::AC1032);
+    auto hatch = Find<entities::Hatch>(*back, d.hatch->Handle());
+    ASSERT_TRUE(hatch);
+    ASSERT_EQ(hatch->Paths()[1]->Entities().size(), 1u);
+    EXPECT_EQ(hatch->Paths()[1]->Edges().size(), 1u);
+}
+
+TEST(DwgDrawingAidRecords, OutOfRangeImageValuesFailTheRecord)
+{
+    Drawing d = MakeDrawing();
+    Probe p(*d.doc, ACadVersion::AC1018);
+    // Brightness byte set to 200 in the written record.
+    auto &r = p.reader.Open(*d.image);
+    r.ReadBitLong();
+    r.Read3BitDouble();
+    r.Read3BitDouble();
+    r.Read3BitDouble();
+    r.Read2RawDouble();
+    r.ReadBitShort();
+    r.ReadBit();
+    const int64_t at = r.PositionInBits();
+    Section section = p.section;
+    const size_t byte = static_cast<size_t>(at / 8);
+    const int shift = static_cast<int>(at % 8);
+    // Overwrite the eight bits at `at` with 200; the record's check value is not verified.
+    auto put = [&](size_t i, uint8_t mask, uint8_t bits) { section.bytes[i] = uint8_t((section.bytes[i] & ~mask) | bits); };
+    const uint8_t value = 200;
+    put(byte, uint8_t(0xFF >> shift), uint8_t(value >> shift));
+    if (shift)
+        put(byte + 1, uint8_t(0xFF << (8 - shift)), uint8_t(value << (8 - shift)));
+    EXPECT_ANY_THROW(ReadSection(section, *d.doc, ACadVersion::AC1018));
+}
+
+} // namespace
