@@ -9,6 +9,7 @@
 #include "dwg/dwg_merged_reader.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_stream_reader.h"
+#include "entities/wipeout.h"
 #include "io/stream.h"
 #include "io/templates/cad_block_record_template.h"
 #include "io/templates/cad_entity_template.h"
@@ -122,6 +123,15 @@ protected:
     // (dwg_object_reader_complex.cpp).
     std::shared_ptr<io::CadTemplate> readComplexRecord(const std::string &name);
     // ---- own members of the complex family ----
+    // (dwg_entity_viewport.cpp, dwg_entity_leader_ole.cpp, dwg_entity_image.cpp,
+    // dwg_entity_hatch.cpp, dwg_entity_table.cpp); each reads the common data itself.
+    std::shared_ptr<io::CadTemplate> readViewport();
+    std::shared_ptr<io::CadTemplate> readLeader();
+    std::shared_ptr<io::CadTemplate> readOle2Frame();
+    // IMAGE and WIPEOUT: the new image of the record's kind.
+    std::shared_ptr<io::CadTemplate> readCadImage(std::shared_ptr<entities::CadWipeoutBase> image);
+    std::shared_ptr<io::CadTemplate> readPdfUnderlay();
+    std::shared_ptr<io::CadTemplate> readHatch();
 
 
     DwgDocumentBuilder &_builder;

@@ -1,8 +1,21 @@
+// The complex family's reading dispatch: viewports, OLE frames, leaders, images, wipeouts,
+// underlays, hatches, tables and table styles.
 #include "dwg/dwg_object_reader.h"
+
+#include "entities/raster_image.h"
 
 namespace ostrel::dwg {
 
-// No viewport, OLE, leader, image, underlay, hatch or table record is read by this build yet.
-std::shared_ptr<io::CadTemplate> DwgObjectReader::readComplexRecord(const std::string &) { return nullptr; }
+std::shared_ptr<io::CadTemplate> DwgObjectReader::readComplexRecord(const std::string &name)
+{
+    if (name == "VIEWPORT") return readViewport();
+    if (name == "LEADER") return readLeader();
+    if (name == "OLE2FRAME") return readOle2Frame();
+    if (name == "HATCH") return readHatch();
+    if (name == "IMAGE") return readCadImage(std::make_shared<entities::RasterImage>());
+    if (name == "WIPEOUT") return readCadImage(std::make_shared<entities::Wipeout>());
+    if (name == "PDFUNDERLAY") return readPdfUnderlay();
+    return nullptr;
+}
 
 } // namespace ostrel::dwg

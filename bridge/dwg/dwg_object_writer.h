@@ -18,6 +18,12 @@
 #include "dwg/dwg_stream_writer.h"
 #include "entities/block.h"
 #include "entities/entity.h"
+#include "entities/hatch.h"
+#include "entities/leader.h"
+#include "entities/ole2_frame.h"
+#include "entities/underlay.h"
+#include "entities/viewport.h"
+#include "entities/wipeout.h"
 #include "entities/insert.h"
 #include "entities/proxy_entity.h"
 #include "io/stream.h"
@@ -151,6 +157,13 @@ protected:
     static bool hasComplexRecordWriter(const document::CadObject &object);
     bool writeComplexRecord(document::CadObject &object);
     // ---- own members of the complex family ----
+    // The fields after the common entity data (dwg_entity_*.cpp).
+    void writeViewport(const entities::Viewport &viewport);
+    void writeLeader(const entities::Leader &leader);
+    void writeOle2Frame(const entities::Ole2Frame &frame);
+    void writeCadImage(const entities::CadWipeoutBase &image);
+    void writePdfUnderlay(const entities::PdfUnderlay &underlay);
+    void writeHatch(const entities::Hatch &hatch);
 
 
     std::shared_ptr<io::Stream> _stream;

@@ -1,10 +1,32 @@
+// The complex family's writing dispatch: viewports, OLE frames, leaders, images, wipeouts,
+// underlays, hatches, tables and table styles.
 #include "dwg/dwg_object_writer.h"
 
 namespace ostrel::dwg {
 
-// No viewport, OLE, leader, image, underlay, hatch or table record is written by this build yet.
-bool DwgObjectWriter::hasComplexRecordWriter(const document::CadObject &) { return false; }
+bool DwgObjectWriter::hasComplexRecordWriter(const document::CadObject &object)
+{
+    return dynamic_cast<const entities::Viewport *>(&object) || dynamic_cast<const entities::Leader *>(&object) ||
+           dynamic_cast<const entities::Ole2Frame *>(&object) || dynamic_cast<const entities::Hatch *>(&object) ||
+           dynamic_cast<const entities::CadWipeoutBase *>(&object) ||
+           dynamic_cast<const entities::PdfUnderlay *>(&object);
+}
 
-bool DwgObjectWriter::writeComplexRecord(document::CadObject &) { return false; }
+bool DwgObjectWriter::writeComplexRecord(document::CadObject &object)
+{
+    auto *entity = dynamic_cast<entities::Entity *>(&object);
+    if (!entity || !hasComplexRecordWriter(object))
+        return false;
+    if (!writeCommonEntityData(*entity))
+        return true;
+    if (auto *x = dynamic_cast<const entities::Viewport *>(entity)) writeViewport(*x);
+    else if (auto *x = dynamic_cast<const entities::Leader *>(entity)) writeLeader(*x);
+    else if (auto *x = dynamic_cast<const entities::Ole2Frame *>(entity)) writeOle2Frame(*x);
+    else if (auto *x = dynamic_cast<const entities::Hatch *>(entity)) writeHatch(*x);
+    else if (auto *x = dynamic_cast<const entities::CadWipeoutBase *>(entity)) writeCadImage(*x);
+    else if (auto *x = dynamic_cast<const entities::PdfUnderlay *>(entity)) writePdfUnderlay(*x);
+    registerObject(*entity);
+    return true;
+}
 
 } // namespace ostrel::dwg

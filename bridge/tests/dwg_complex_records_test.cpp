@@ -362,9 +362,9 @@ void ExpectXYZ(const math::XYZ &a, const math::XYZ &b)
 
 // ---- round trip -----------------------------------------------------------------------------
 
-class DwgDrawingAidRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
+class DwgComplexRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
 
-TEST_P(DwgDrawingAidRoundTrip, EveryRecordComesBackEqual)
+TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
 {
     const ACadVersion version = GetParam();
     Drawing d = MakeDrawing();
@@ -528,14 +528,14 @@ TEST_P(DwgDrawingAidRoundTrip, EveryRecordComesBackEqual)
     EXPECT_EQ(underlay->ClipBoundaryVertices().size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, DwgDrawingAidRoundTrip,
+INSTANTIATE_TEST_SUITE_P(Versions, DwgComplexRoundTrip,
                          ::testing::Values(ACadVersion::AC1012, ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021,
                                            ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032),
                          [](const auto &info) { return std::string(VersionName(info.param)); });
 
 // ---- single records -------------------------------------------------------------------------
 
-TEST(DwgDrawingAidRecords, ViewportFieldsAndLayerPointersByVersion)
+TEST(DwgComplexRecords, ViewportFieldsAndLayerPointersByVersion)
 {
     struct Case {
         ACadVersion version;
@@ -577,7 +577,7 @@ TEST(DwgDrawingAidRecords, ViewportFieldsAndLayerPointersByVersion)
     }
 }
 
-TEST(DwgDrawingAidRecords, R14ViewportHasOnlyCentreSizeAndOneNullHandle)
+TEST(DwgComplexRecords, R14ViewportHasOnlyCentreSizeAndOneNullHandle)
 {
     Drawing d = MakeDrawing();
     Probe p(*d.doc, ACadVersion::AC1014);
@@ -589,7 +589,7 @@ TEST(DwgDrawingAidRecords, R14ViewportHasOnlyCentreSizeAndOneNullHandle)
     EXPECT_LT(p.reader.HandleBitsLeft(), 8);
 }
 
-TEST(DwgDrawingAidRecords, OleFrameBytesAndTheirWrapping)
+TEST(DwgComplexRecords, OleFrameBytesAndTheirWrapping)
 {
     for (ACadVersion version : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1032}) {
         SCOPED_TRACE(VersionName(version));
@@ -608,7 +608,7 @@ TEST(DwgDrawingAidRecords, OleFrameBytesAndTheirWrapping)
     }
 }
 
-TEST(DwgDrawingAidRecords, LeaderBoxUntilR2007AndR14ArrowSize)
+TEST(DwgComplexRecords, LeaderBoxUntilR2007AndR14ArrowSize)
 {
     for (ACadVersion version : {ACadVersion::AC1014, ACadVersion::AC1021, ACadVersion::AC1024}) {
         SCOPED_TRACE(VersionName(version));
@@ -643,7 +643,7 @@ TEST(DwgDrawingAidRecords, LeaderBoxUntilR2007AndR14ArrowSize)
     }
 }
 
-TEST(DwgDrawingAidRecords, ImageClipBoundaryForms)
+TEST(DwgComplexRecords, ImageClipBoundaryForms)
 {
     struct Case {
         std::vector<math::XY> vertices;
@@ -688,7 +688,7 @@ TEST(DwgDrawingAidRecords, ImageClipBoundaryForms)
     }
 }
 
-TEST(DwgDrawingAidRecords, WipeoutStartsWithFlagsSeven)
+TEST(DwgComplexRecords, WipeoutStartsWithFlagsSeven)
 {
     Drawing d = MakeDrawing();
     Probe p(*d.doc, ACadVersion::AC1018);
@@ -707,7 +707,7 @@ TEST(DwgDrawingAidRecords, WipeoutStartsWithFlagsSeven)
     EXPECT_EQ(static_cast<int>(wipeout->Flags()), 7);
 }
 
-TEST(DwgDrawingAidRecords, HatchGradientBlockPixelSizeAndFitData)
+TEST(DwgComplexRecords, HatchGradientBlockPixelSizeAndFitData)
 {
     // A plain solid hatch: R2004+ always carry the gradient block; no pixel size without a
     // derived path; no pattern fields when solid.
@@ -778,7 +778,7 @@ TEST(DwgDrawingAidRecords, HatchGradientBlockPixelSizeAndFitData)
     }
 }
 
-TEST(DwgDrawingAidRecords, PolylinePathWithoutBulgesWritesNone)
+TEST(DwgComplexRecords, PolylinePathWithoutBulgesWritesNone)
 {
     Drawing d = MakeDrawing();
     auto hatch = std::make_shared<entities::Hatch>();
@@ -804,7 +804,7 @@ TEST(DwgDrawingAidRecords, PolylinePathWithoutBulgesWritesNone)
     EXPECT_EQ(r.ReadBitLong(), 0);
 }
 
-TEST(DwgDrawingAidRecords, DanglingBoundaryObjectsAreDroppedAndRepeatsCountOnce)
+TEST(DwgComplexRecords, DanglingBoundaryObjectsAreDroppedAndRepeatsCountOnce)
 {
     Drawing d = MakeDrawing();
     auto &path = *d.hatch->Paths()[1];
@@ -818,7 +818,7 @@ TEST(DwgDrawingAidRecords, DanglingBoundaryObjectsAreDroppedAndRepeatsCountOnce)
     EXPECT_EQ(hatch->Paths()[1]->Edges().size(), 1u);
 }
 
-TEST(DwgDrawingAidRecords, OutOfRangeImageValuesFailTheRecord)
+TEST(DwgComplexRecords, OutOfRangeImageValuesFailTheRecord)
 {
     Drawing d = MakeDrawing();
     Probe p(*d.doc, ACadVersion::AC1018);
