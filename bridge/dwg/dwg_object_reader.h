@@ -14,6 +14,7 @@
 #include "io/templates/cad_block_record_template.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_table_template.h"
+#include "io/templates/cad_table_templates.h"
 #include "io/templates/cad_template.h"
 #include "io/templates/table_entry_templates.h"
 
@@ -132,6 +133,15 @@ protected:
     std::shared_ptr<io::CadTemplate> readCadImage(std::shared_ptr<entities::CadWipeoutBase> image);
     std::shared_ptr<io::CadTemplate> readPdfUnderlay();
     std::shared_ptr<io::CadTemplate> readHatch();
+    // TABLESTYLE and its sub-records (dwg_object_table_style.cpp).
+    std::shared_ptr<io::CadTemplate> readTableStyle();
+    void readCellStyle(io::CadCellStyleTemplate &tmpl);
+    void readCellStyleWithId(io::CadCellStyleTemplate &tmpl);
+    void readCellContentFormat(io::CellContentFormatTemplate &tmpl, document::TableStyle::ContentFormat &format);
+    void readBorder(io::CadCellStyleTemplate &tmpl, document::TableStyle::CellBorder &border);
+    // An R2007- row style into a new cell style template of the style.
+    void readRowCellStyle(io::CadTableStyleTemplate &tmpl);
+    void readBorderStyle(document::TableStyle::CellBorder &border);
 
 
     DwgDocumentBuilder &_builder;

@@ -15,6 +15,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readComplexRecord(const std::s
     if (name == "IMAGE") return readCadImage(std::make_shared<entities::RasterImage>());
     if (name == "WIPEOUT") return readCadImage(std::make_shared<entities::Wipeout>());
     if (name == "PDFUNDERLAY") return readPdfUnderlay();
+    if (name == "TABLESTYLE") return readTableStyle();
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "document/extended_data.h"
 #include "document/layer.h"
 #include "document/line_type.h"
+#include "document/table_style.h"
 #include "document/tables.h"
 #include "document/text_style.h"
 #include "document/ucs.h"
@@ -164,6 +165,16 @@ protected:
     void writeCadImage(const entities::CadWipeoutBase &image);
     void writePdfUnderlay(const entities::PdfUnderlay &underlay);
     void writeHatch(const entities::Hatch &hatch);
+    // TABLESTYLE (after the common object data) and its sub-records (dwg_object_table_style.cpp).
+    void writeTableStyle(const document::TableStyle &style);
+    void writeCellStyle(const document::TableStyle::CellStyle &style);
+    void writeCellStyleWithId(const document::TableStyle::CellStyle &style);
+    void writeCellContentFormat(const document::TableStyle::ContentFormat &format);
+    void writeBorder(const document::TableStyle::CellBorder &border);
+    void writeRowCellStyle(const document::TableStyle::CellStyle &style);
+    void writeBorderStyle(const document::TableStyle::CellBorder &border);
+    // The document's text style of the format's text style name, as a hard pointer.
+    void writeTextStyleOf(const document::TableStyle::ContentFormat &format);
 
 
     std::shared_ptr<io::Stream> _stream;

@@ -9,13 +9,23 @@ bool DwgObjectWriter::hasComplexRecordWriter(const document::CadObject &object)
     return dynamic_cast<const entities::Viewport *>(&object) || dynamic_cast<const entities::Leader *>(&object) ||
            dynamic_cast<const entities::Ole2Frame *>(&object) || dynamic_cast<const entities::Hatch *>(&object) ||
            dynamic_cast<const entities::CadWipeoutBase *>(&object) ||
-           dynamic_cast<const entities::PdfUnderlay *>(&object);
+           dynamic_cast<const entities::PdfUnderlay *>(&object) ||
+           dynamic_cast<const document::TableStyle *>(&object);
 }
 
 bool DwgObjectWriter::writeComplexRecord(document::CadObject &object)
 {
+    if (!hasComplexRecordWriter(object))
+        return false;
+    if (auto *style = dynamic_cast<const document::TableStyle *>(&object)) {
+        if (!writeCommonNonEntityData(*style))
+            return true;
+        writeTableStyle(*style);
+        registerObject(*style);
+        return true;
+    }
     auto *entity = dynamic_cast<entities::Entity *>(&object);
-    if (!entity || !hasComplexRecordWriter(object))
+    if (!entity)
         return false;
     if (!writeCommonEntityData(*entity))
         return true;

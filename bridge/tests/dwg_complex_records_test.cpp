@@ -7,7 +7,9 @@
 #include "document/dimension_style.h"
 #include "document/layer.h"
 #include "document/raster_objects.h"
+#include "document/table_style.h"
 #include "document/tables.h"
+#include "io/templates/cad_table_templates.h"
 #include "dwg/dwg_document_builder.h"
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
@@ -845,3 +847,208 @@ TEST(DwgComplexRecords, OutOfRangeImageValuesFailTheRecord)
 }
 
 } // namespace
+
+// ---- table styles ---------------------------------------------------------------------------
+
+namespace {
+
+// Writes single objects into a section, as the object queue would.
+class ObjectProbeWriter : public DwgObjectWriter {
+public:
+    using DwgObjectWriter::DwgObjectWriter;
+    void WriteOnly(CadObject &object)
+    {
+        writeSectionStart();
+        writeObject(object);
+    }
+};
+
+// Reads a table style record of a section.
+class StyleProbe : public DwgObjectReader {
+public:
+    using DwgObjectReader::DwgObjectReader;
+    std::shared_ptr<io::CadTableStyleTemplate> Read(uint64_t handle)
+    {
+        getEntityType(_map.at(handle));
+        return std::dynamic_pointer_cast<io::CadTableStyleTemplate>(readTableStyle());
+    }
+    dwg::IDwgStreamReader &Open(uint64_t handle)
+    {
+        getEntityType(_map.at(handle));
+        tmpl = std::make_shared<io::CadTemplate>(std::make_shared<TableStyle>());
+        readCommonNonEntityData(*tmpl);
+        return *_mergedReaders;
+    }
+    TableStyle::CellStyle CellStyleWithId()
+    {
+        io::CadCellStyleTemplate cell;
+        readCellStyleWithId(cell);
+        return cell.GetCellStyle();
+    }
+    std::shared_ptr<io::CadTemplate> tmpl;
+};
+
+struct StyleSection {
+    StyleSection(CadDocument &doc, TableStyle &style, ACadVersion version) : target(false), builder(version, target, {})
+    {
+        doc.UpdateDxfClasses(false);
+        doc.Header()->SetVersion(version);
+        auto stream = std::make_shared<io::MemoryStream>();
+        ObjectProbeWriter writer(stream, doc, io::TextEncoding::Windows1252());
+        writer.WriteOnly(style);
+        map = writer.Map();
+        target.SetHeader(std::make_shared<CadHeader>(target));
+        reader = std::make_unique<StyleProbe>(
+            version, builder,
+            dwg::DwgStreamReaderBase::GetStreamHandler(version, std::make_shared<io::MemoryStream>(stream->ToArray()),
+                                                       io::TextEncoding::Windows1252()),
+            std::deque<uint64_t>{}, map, doc.Classes());
+    }
+    std::map<uint64_t, int64_t> map;
+    CadDocument target;
+    dwg::DwgDocumentBuilder builder;
+    std::unique_ptr<StyleProbe> reader;
+};
+
+std::shared_ptr<TableStyle> MakeStyle(CadDocument &doc)
+{
+    auto style = std::make_shared<TableStyle>("Schedule");
+    style->SetDescription(std::string("Door schedule"));
+    style->SetFlowDirection(TableFlowDirectionType::Up);
+    style->SetHorizontalCellMargin(0.2);
+    style->SetSuppressHeaderRow(true);
+    auto &title = style->TitleCellStyle();
+    title.TextHeight = 5;
+    title.HasData = true;
+    title.MarginOverrideFlags = TableStyle::MarginFlags(1);
+    title.VerticalMargin = 0.3;
+    title.MarginVerticalSpacing = 0.7;
+    title.LeftBorder.ApplyBorder = true;
+    title.LeftBorder.Color = Color(int16_t(2));
+    title.LeftBorder.LineWeight = LineWeightType::W50;
+    title.TopBorder.ApplyBorder = true;
+    title.TopBorder.Type = TableStyle::BorderType::Double;
+    title.TopBorder.DoubleLineSpacing = 0.25;
+    title.TopBorder.IsInvisible = true;
+    title.BackgroundColor = Color(int16_t(4));
+    title.Color = Color(int16_t(6));
+    title.ContentLayoutFlags = TableStyle::CellContentLayoutFlags(2);
+    title.TextColor = Color(int16_t(1));
+    title.CellAlignment = TableStyle::CellAlignmentType(5);
+    style->DataCellStyle().TextHeight = 1.5;
+    style->DataCellStyle().HasData = true;
+    style->HeaderCellStyle().HasData = false;
+    TableStyle::CellStyle extra;
+    extra.Name = std::string("Notes");
+    extra.Id = 7;
+    extra.HasData = true;
+    extra.TextHeight = 0.5;
+    style->CellStyles() = {style->DataCellStyle(), extra};
+    doc.TableStyles()->Add(style);
+    return style;
+}
+
+} // namespace
+
+TEST(DwgComplexRecords, TableStyleR2010FormOrderAndBorders)
+{
+    for (ACadVersion version : {ACadVersion::AC1024, ACadVersion::AC1032}) {
+        SCOPED_TRACE(VersionName(version));
+        CadDocument doc;
+        auto style = MakeStyle(doc);
+        StyleSection section(doc, *style, version);
+        auto &r = section.reader->Open(style->Handle());
+        EXPECT_EQ(r.ReadByte(), 0);
+        EXPECT_EQ(r.ReadVariableText(), "Door schedule");
+        EXPECT_EQ(r.ReadBitLong(), 0);
+        EXPECT_EQ(r.ReadBitLong(), 0);
+        // The table's own cell style, then the count: title, header, data and one more.
+        auto tmpl = section.reader->Read(style->Handle());
+        ASSERT_TRUE(tmpl);
+        EXPECT_EQ(tmpl->GetCadObject()->ObjectName(), "TABLESTYLE");
+        ASSERT_EQ(tmpl->CellStyleTemplates.size(), 4u);
+        std::vector<std::string> names;
+        for (const auto &c : tmpl->CellStyleTemplates)
+            names.push_back(c->GetCellStyle().Name.value_or("?"));
+        EXPECT_EQ(names, (std::vector<std::string>{"_TITLE", "_HEADER", "_DATA", "Notes"}));
+        const auto &title = tmpl->CellStyleTemplates[0]->GetCellStyle();
+        EXPECT_EQ(title.TextHeight, 5);
+        EXPECT_EQ(title.VerticalMargin, 0.3);
+        EXPECT_EQ(title.MarginVerticalSpacing, 0.7);
+        EXPECT_EQ(title.BackgroundColor, Color(int16_t(4)));
+        EXPECT_EQ(title.Color, Color(int16_t(6)));
+        EXPECT_EQ(static_cast<int>(title.ContentLayoutFlags), 2);
+        EXPECT_TRUE(title.TopBorder.ApplyBorder);
+        EXPECT_TRUE(title.TopBorder.IsInvisible);
+        EXPECT_EQ(title.TopBorder.Type, TableStyle::BorderType::Double);
+        EXPECT_EQ(title.TopBorder.DoubleLineSpacing, 0.25);
+        EXPECT_TRUE(title.LeftBorder.ApplyBorder);
+        EXPECT_EQ(title.LeftBorder.LineWeight, LineWeightType::W50);
+        EXPECT_EQ(title.LeftBorder.Color, Color(int16_t(2)));
+        EXPECT_FALSE(title.RightBorder.ApplyBorder);
+        // Borders: top first, line types not kept.
+        const auto &pairs = tmpl->CellStyleTemplates[0]->BorderLineTypePairs;
+        ASSERT_EQ(pairs.size(), 2u);
+        EXPECT_EQ(pairs[0].first, TableStyle::CellEdgeFlags::Top);
+        EXPECT_EQ(pairs[1].first, TableStyle::CellEdgeFlags::Left);
+        EXPECT_EQ(pairs[0].second, 0u);
+        // A cell style without data is two fields.
+        EXPECT_FALSE(tmpl->CellStyleTemplates[1]->GetCellStyle().HasData);
+        EXPECT_EQ(tmpl->CellStyleTemplates[3]->GetCellStyle().Id, 7);
+        EXPECT_EQ(tmpl->CellStyleTemplates[3]->GetCellStyle().TextHeight, 0.5);
+    }
+}
+
+TEST(DwgComplexRecords, TableStyleIndicesAndBorderCount)
+{
+    CadDocument doc;
+    auto style = MakeStyle(doc);
+    StyleSection section(doc, *style, ACadVersion::AC1027);
+    auto &r = section.reader->Open(style->Handle());
+    r.ReadByte();
+    r.ReadVariableText();
+    r.ReadBitLong();
+    r.ReadBitLong();
+    EXPECT_EQ(section.reader->CellStyleWithId().Name.value_or(""), "Table");
+    ASSERT_EQ(r.ReadBitLong(), 4);
+    std::vector<int32_t> indices;
+    for (int i = 0; i < 4; ++i) {
+        indices.push_back(r.ReadBitLong());
+        section.reader->CellStyleWithId();
+    }
+    EXPECT_EQ(indices, (std::vector<int32_t>{1, 2, 3, 101}));
+}
+
+TEST(DwgComplexRecords, TableStyleR2007FormRowStyles)
+{
+    for (ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1021}) {
+        SCOPED_TRACE(VersionName(version));
+        CadDocument doc;
+        auto style = MakeStyle(doc);
+        style->DataCellStyle().ValueFormatString = std::string("%lu2");
+        style->DataCellStyle().ValueDataType = 2;
+        StyleSection section(doc, *style, version);
+        auto tmpl = section.reader->Read(style->Handle());
+        ASSERT_TRUE(tmpl);
+        auto back = std::dynamic_pointer_cast<TableStyle>(tmpl->GetCadObject());
+        EXPECT_EQ(back->Description().value_or(""), "Door schedule");
+        EXPECT_EQ(back->FlowDirection(), TableFlowDirectionType::Up);
+        EXPECT_EQ(back->HorizontalCellMargin(), 0.2);
+        EXPECT_TRUE(back->SuppressHeaderRow());
+        ASSERT_EQ(tmpl->CellStyleTemplates.size(), 3u);
+        // Data, title, header.
+        const auto &data = tmpl->CellStyleTemplates[0]->GetCellStyle();
+        const auto &title = tmpl->CellStyleTemplates[1]->GetCellStyle();
+        EXPECT_EQ(data.TextHeight, 1.5);
+        EXPECT_EQ(title.TextHeight, 5);
+        EXPECT_EQ(title.TextColor, Color(int16_t(1)));
+        EXPECT_EQ(title.BackgroundColor, Color(int16_t(4)));
+        EXPECT_EQ(static_cast<int>(title.CellAlignment), 5);
+        EXPECT_TRUE(title.TopBorder.IsInvisible);
+        EXPECT_EQ(title.LeftBorder.LineWeight, LineWeightType::W50);
+        EXPECT_EQ(title.LeftBorder.Color, Color(int16_t(2)));
+        // Value formats only in R2007.
+        EXPECT_EQ(data.ValueFormatString.value_or(""), version == ACadVersion::AC1021 ? "%lu2" : "");
+        EXPECT_EQ(data.ValueDataType, version == ACadVersion::AC1021 ? 2 : 0);
+    }
+}
