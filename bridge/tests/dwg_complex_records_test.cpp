@@ -895,8 +895,10 @@ struct StyleSection {
         doc.Header()->SetVersion(version);
         auto stream = std::make_shared<io::MemoryStream>();
         ObjectProbeWriter writer(stream, doc, io::TextEncoding::Windows1252());
+        dwg_test::Collect(writer.OnNotification, notes);
         writer.WriteOnly(style);
         map = writer.Map();
+        EXPECT_TRUE(map.count(style.Handle())) << ::testing::PrintToString(notes);
         target.SetHeader(std::make_shared<CadHeader>(target));
         reader = std::make_unique<StyleProbe>(
             version, builder,
@@ -904,6 +906,7 @@ struct StyleSection {
                                                        io::TextEncoding::Windows1252()),
             std::deque<uint64_t>{}, map, doc.Classes());
     }
+    std::vector<std::string> notes;
     std::map<uint64_t, int64_t> map;
     CadDocument target;
     dwg::DwgDocumentBuilder builder;
