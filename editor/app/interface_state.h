@@ -162,7 +162,7 @@ constexpr int32_t kGlyphAtlasSlots = 8;
 constexpr int32_t kHistoryLines = 100;
 constexpr size_t kHistoryLineSize = 2048;
 constexpr size_t kWindowTitleSize = 2080;
-constexpr int32_t kMenuLevels = 3;
+constexpr int32_t kMenuLevels = 4;  // a menu and three submenu levels below it
 
 // Submitted command lines, shared by all documents, with the recall position.
 struct CommandHistory {

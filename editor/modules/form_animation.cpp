@@ -11,6 +11,7 @@
 #include "app/document.h"
 #include "model/memory.h"
 #include "modules/form_animation.h"
+#include "modules/host_internal.h"
 #include "modules/module_forms.h"
 #include "modules/value.h"
 
@@ -276,6 +277,18 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
     save->drawing = *d;
     save->view_mode = doc->view_mode;
     save->gpu_surfaces = doc->options.gpu_surfaces;
+    // Isolated results: only the supports of the analysis view and no module overlay.
+    if (DocumentRegistryRecord *r = registry_find_id(registry_document_id(doc))) {
+        save->registered = 1;
+        save->analysis_mask = r->analysis_mask;
+        save->analysis_mask_set = r->analysis_mask_set;
+        save->overlay_stamp = r->overlay_stamp;
+        if (form_bool(map, "isolate_results", false)) {
+            r->analysis_mask = (r->analysis_mask_set ? r->analysis_mask : 32) & 32;
+            r->analysis_mask_set = 1;
+            r->overlay_stamp = ~d->change_stamp;
+        }
+    }
     const Value *hide = form_key(map, "hide_layers");
     if (d->layer_count) std::memcpy(save->layers, d->layers, d->layer_count * sizeof(LayerRecord));
     for (uint64_t i = 0; i < d->layer_count; ++i)
@@ -343,6 +356,13 @@ void animation_frame_restore(Document *doc, AnimationFrameSave *save)
     doc->drawing = save->drawing;
     doc->view_mode = save->view_mode;
     doc->options.gpu_surfaces = save->gpu_surfaces;
+    if (save->registered) {
+        if (DocumentRegistryRecord *r = registry_find_id(registry_document_id(doc))) {
+            r->analysis_mask = save->analysis_mask;
+            r->analysis_mask_set = save->analysis_mask_set;
+            r->overlay_stamp = save->overlay_stamp;
+        }
+    }
     free_save_arrays(save);
     *save = AnimationFrameSave{};
 }

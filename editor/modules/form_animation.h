@@ -11,7 +11,8 @@ struct FormInstance;
 struct Value;
 
 // What a frame's temporary view puts aside: the drawing record (its lists shared), the
-// temporary arrays, the view mode and the gpu_surfaces option.
+// temporary arrays, the view mode, the gpu_surfaces option and the document's analysis view
+// mask and module overlay stamp.
 struct AnimationFrameSave {
     Drawing drawing;
     EntityRecord *entities;
@@ -20,6 +21,9 @@ struct AnimationFrameSave {
     Vertex4 *corners;
     int32_t view_mode;
     uint8_t gpu_surfaces;
+    uint64_t overlay_stamp;
+    int32_t analysis_mask;
+    uint8_t analysis_mask_set, registered;
     uint8_t valid;
 };
 

@@ -18,6 +18,7 @@
 #include "ui/file_dialog.h"
 #include "ui/shell.h"
 #include "ui/text_field.h"
+#include "view/canvas.h"
 #include "view/osnap.h"
 #include "view/view_coords.h"
 #include "ui/ui_draw.h"
@@ -47,8 +48,56 @@ struct FormUiState {
     UiRect dropdown_rect;
     uint8_t pick_drag;        // a window drag of a selection pick
     int32_t pick_from_x, pick_from_y, pick_to_x, pick_to_y;
+    uint8_t text_drag;        // a press in a text box drags its selection
+    // The text view: find mode and its buffer, the chosen lines and those the last frame drew.
+    uint8_t find_mode;
+    char find[256];
+    uint8_t select_all, line_drag;
+    int32_t anchor_line, focus_line;  // -1 none
+    UiRect text_area;
+    int32_t drawn_lines[64];
+    int32_t drawn_count;
 };
 FormUiState g_ui;
+
+// Tile pictures scaled to their boxes, kept while the picture and the size stay the same.
+struct ScaledTile {
+    const unsigned char *source;
+    int32_t w, h;
+    uint8_t *pixels;
+};
+ScaledTile g_tiles[kFormMaxFields];
+
+void tiles_release()
+{
+    for (ScaledTile &t : g_tiles) {
+        std::free(t.pixels);
+        t = ScaledTile{};
+    }
+}
+
+// The picture of field i at w x h (nearest pixel); null when it cannot be had.
+const uint8_t *tile_pixels(int32_t i, const ImageBuffer *image, int32_t w, int32_t h)
+{
+    if (i < 0 || i >= kFormMaxFields || w <= 0 || h <= 0 || w > kImageMaxSide || h > kImageMaxSide) return nullptr;
+    ScaledTile &t = g_tiles[i];
+    if (t.pixels && t.source == image->pixels && t.w == w && t.h == h) return t.pixels;
+    std::free(t.pixels);
+    t = ScaledTile{};
+    if (w == image->width && h == image->height) return image->pixels;
+    uint8_t *out = static_cast<uint8_t *>(std::malloc(size_t(w) * size_t(h) * 4));
+    if (!out) return nullptr;
+    for (int32_t y = 0; y < h; ++y) {
+        int32_t sy = int32_t(int64_t(y) * image->height / h);
+        for (int32_t x = 0; x < w; ++x) {
+            int32_t sx = int32_t(int64_t(x) * image->width / w);
+            std::memcpy(out + (size_t(y) * size_t(w) + size_t(x)) * 4,
+                        image->pixels + (size_t(sy) * size_t(image->width) + size_t(sx)) * 4, 4);
+        }
+    }
+    t = ScaledTile{image->pixels, w, h, out};
+    return out;
+}
 
 // The file dialog opened for a field: the form, the field and the field's text before.
 struct FileDialogLink {
@@ -145,11 +194,13 @@ bool confirm_yes_no(const FormInstance *f)
 void reset_for(Application *app, FormInstance *f)
 {
     if (g_ui.form_id == f->form_id) return;
+    tiles_release();
     std::memset(&g_ui, 0, sizeof g_ui);
     g_ui.form_id = f->form_id;
     g_ui.loaded_field = -1;
     g_ui.resize_field = -1;
     g_ui.dropdown = -1;
+    g_ui.anchor_line = g_ui.focus_line = -1;
     app->ui.text_fields.focused = nullptr;
 }
 
@@ -253,22 +304,49 @@ int32_t pick_strip(const FormFieldSlot *s)
     return localized(s->definition, "pick_label", s->language, label, sizeof label) ? 72 : 32;
 }
 
+// Forms in theme "light" or "dark" draw flat frames and boxes; "auto" the bevelled kit.
+bool flat_theme(const FormInstance *f)
+{
+    return strcmp(f->theme, "auto") != 0;
+}
+
+constexpr int32_t kFlatOutline = 0x1707B8C;
+
+// The window and bar fill: the form's theme under the old-school interface, else colour 9.
+int32_t form_panel_color(const Application *app, const FormInstance *f)
+{
+    if (ui_theme(app) != THEME_OLD_SCHOOL) return 9;
+    return strcmp(f->theme, "light") == 0 ? 0x1F1F3F5 : strcmp(f->theme, "dark") == 0 ? 0x124282E : 254;
+}
+
+// A face behind a list, grid or tile: raised for "auto", else flat in the back colour.
+void form_panel(Application *app, const FormInstance *f, UiRect r)
+{
+    if (!flat_theme(f)) {
+        ui_panel(app, r.x, r.y, r.w, r.h, true);
+        return;
+    }
+    ui_rect_fill(app, r.x, r.y, r.w, r.h, form_back_color(app, f));
+    ui_rect_outline(app, r.x, r.y, r.w, r.h, kFlatOutline);
+}
+
 // A raised button of a form: the label centred and cut to (w - 8) / 8 characters, moved one
 // pixel while pressed; "v", "^", ">" and "<" draw arrows.
-void form_button(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, const char *label)
+void form_button(Application *app, const FormInstance *f, int32_t x, int32_t y, int32_t w, int32_t h, const char *label)
 {
     hot_rect_register(app, x, y, w, h);
     int32_t d = ui_pressed(app, x, y, w, h) ? 1 : 0;
     ui_panel(app, x, y, w, h, true);
+    int32_t ink = form_text_color(app, f);
     if (std::strlen(label) == 1 && std::strchr("v^><", label[0])) {
         int32_t dir = label[0] == 'v' ? 0 : label[0] == '^' ? 1 : label[0] == '>' ? 2 : 3;
-        ui_arrow(app, x + w / 2 + d, y + h / 2 + d, dir, 0);
+        ui_arrow(app, x + w / 2 + d, y + h / 2 + d, dir, ink);
         return;
     }
     char shown[256];
     utf8_fit(shown, sizeof shown, label, (w - 8) / 8);
     int32_t n = int32_t(utf8_length(shown));
-    ui_text(app, x + (w - 8 * n) / 2 + d, y + (h - 14) / 2 + d, shown, 0);
+    ui_text(app, x + (w - 8 * n) / 2 + d, y + (h - 14) / 2 + d, shown, ink);
 }
 
 int32_t tab_count(const FormInstance *f)
@@ -441,12 +519,12 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
     FormFieldSlot *s = &f->slots[i];
     UiRect g = grid_rect(s, box);
     if (row_buttons(s)) {
-        ui_rect_fill(app, box.x - 2, g.y + g.h + 3, box.w + 4, 41, ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9);
-        form_button(app, box.x, box.y + box.h - 28, 100, 26, "Add");
-        form_button(app, box.x + 110, box.y + box.h - 28, 100, 26, "Remove");
+        ui_rect_fill(app, box.x - 2, g.y + g.h + 3, box.w + 4, 41, form_panel_color(app, f));
+        form_button(app, f, box.x, box.y + box.h - 28, 100, 26, "Add");
+        form_button(app, f, box.x + 110, box.y + box.h - 28, 100, 26, "Remove");
     }
-    ui_panel(app, g.x, g.y, g.w, g.h, false);
-    ui_rect_fill(app, g.x + 2, g.y + 2, g.w - 4, g.h - 4, 7);
+    form_panel(app, f, g);
+    ui_rect_fill(app, g.x + 2, g.y + 2, g.w - 4, g.h - 4, form_back_color(app, f));
     int32_t rows = form_grid_rows(s), columns = form_grid_columns(s);
     int32_t visible = (g.h - kGridRowHeight) / kGridRowHeight;
     if (visible < 1) visible = 1;
@@ -461,7 +539,8 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
     int32_t r1 = s->anchor_row < s->grid_row ? s->grid_row : s->anchor_row;
     int32_t c0 = s->anchor_column < s->grid_column ? s->anchor_column : s->grid_column;
     int32_t c1 = s->anchor_column < s->grid_column ? s->grid_column : s->anchor_column;
-    int32_t line = ui_theme(app) >= 2 ? 0x1555555 : 8;
+    int32_t line = flat_theme(f) ? kFlatOutline : ui_theme(app) >= 2 ? 0x1555555 : 8;
+    int32_t ink = form_text_color(app, f);
     char text[kFormTextSize];
     for (int32_t c = s->first_column, cx = g.x + kGridNumberColumn; c < columns && cx < right; cx += column_width(s, c), ++c) {
         int32_t w = column_width(s, c);
@@ -469,10 +548,7 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
         char title[128];
         const Value *columns_value = form_key(s->definition, "columns");
         if (!localized(&columns_value->u.array.items[c], "title", s->language, title, sizeof title)) title[0] = 0;
-        char shown[128];
-        utf8_fit(shown, sizeof shown, title, (w - 8) / 8);
-        ui_panel(app, cx, g.y + 1, w, 23, true);
-        ui_text(app, cx + 4, g.y + 5, shown, 0);
+        form_button(app, f, cx, g.y + 1, w, 23, title);
         bool right_align = false;
         char align[16];
         if (localized(&columns_value->u.array.items[c], "align", "en", align, sizeof align)) right_align = !strcmp(align, "right");
@@ -482,7 +558,7 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
             ui_rect_outline(app, cx, ry, w, kGridRowHeight, line);
             if (focused && g_ui.loaded_field == i && r == s->grid_row && c == s->grid_column && g_ui.cell_editing) {
                 bool had = app->ui.text_fields.focused == g_ui.edit;
-                ui_text_field(app, cx + 4, ry + 3, w - 8, 18, g_ui.edit, true, 0);
+                ui_text_field(app, cx + 4, ry + 3, w - 8, 18, g_ui.edit, true, ink);
                 if (!had) app->ui.text_fields.focused = g_ui.edit;
                 continue;
             }
@@ -493,13 +569,13 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
             const Value *cell = form_grid_cell(s, r, c);
             bool number = cell && (cell->kind == VALUE_INT || cell->kind == VALUE_REAL);
             int32_t tx = right_align || number ? cx + w - 8 * int32_t(utf8_length(cut)) - 6 : cx + 4;
-            ui_text(app, tx, ry + 4, cut, selected ? 7 : 0);
+            ui_text(app, tx, ry + 4, cut, selected ? 7 : ink);
         }
     }
     for (int32_t r = s->scroll, ry = g.y + kGridRowHeight; r < rows && ry + kGridRowHeight <= g.y + g.h; ++r, ry += kGridRowHeight) {
         char number[24];
         std::snprintf(number, sizeof number, "%d", r + 1);
-        ui_text(app, g.x + 3, ry + 4, number, 0);
+        ui_text(app, g.x + 3, ry + 4, number, ink);
     }
 }
 
@@ -696,6 +772,7 @@ void draw_radio(Application *app, FormInstance *f, int32_t i, UiRect box)
     if (n <= 0) return;
     int32_t ow = box.w / n;
     int32_t ink = enabled ? 0 : 8;
+    if (form_bool(s->definition, "panel", false)) form_panel(app, f, box);
     for (int32_t k = 0; k < n; ++k) {
         Value option{};
         char label[128] = "";
@@ -734,7 +811,7 @@ void draw_dropdown(Application *app, FormInstance *f)
     int32_t h = rows * 24, y = box.y + box.h;
     if (y + h >= g_ui.window.y + g_ui.window.h - 43) y = box.y - h;
     g_ui.dropdown_rect = UiRect{box.x, y, box.w, h};
-    ui_rect_fill(app, box.x, y, box.w, h, 7);
+    ui_rect_fill(app, box.x, y, box.w, h, form_back_color(app, f));
     ui_rect_outline(app, box.x, y, box.w, h, 4);
     for (int32_t k = 0; k < rows && s->scroll + k < n; ++k) {
         Value option{};
@@ -743,7 +820,7 @@ void draw_dropdown(Application *app, FormInstance *f)
         value_free(&option);
         char shown[160];
         utf8_fit(shown, sizeof shown, label, (box.w - 10) / 8);
-        ui_text(app, box.x + 5, y + k * 24 + 5, shown, 0);
+        ui_text(app, box.x + 5, y + k * 24 + 5, shown, form_text_color(app, f));
     }
 }
 
@@ -773,7 +850,7 @@ int32_t multiline_visible(UiRect box)
 
 // Lines from the field's first visible one, 8 pixels a character and 18 a line; while focused
 // the selection on a fill of colour 5 and the caret.
-void draw_multiline(Application *app, FormFieldSlot *s, UiRect box, const char *text, bool focused)
+void draw_multiline(Application *app, FormFieldSlot *s, UiRect box, const char *text, bool focused, int32_t ink)
 {
     int32_t lines = line_count(text), visible = multiline_visible(box);
     int32_t width = box.w - 8;
@@ -797,13 +874,13 @@ void draw_multiline(Application *app, FormFieldSlot *s, UiRect box, const char *
             size_t next = q + 1;
             while (next < end && (uint8_t(text[next]) & 0xC0) == 0x80) ++next;
             int32_t x = box.x + 4 + 8 * column;
-            if (focused && q == tf->caret) ui_rect_fill(app, x, y, 1, 16, 0);
+            if (focused && q == tf->caret) ui_rect_fill(app, x, y, 1, 16, ink);
             if (q == end || column == chars) break;
             char glyph[8] = "";
             std::memcpy(glyph, text + q, next - q < 7 ? next - q : 7);
             bool selected = focused && q >= lo && q < hi;
             if (selected) ui_rect_fill(app, x, y, 8, 18, 5);
-            ui_text(app, x, y + 2, glyph, selected ? 7 : 0);
+            ui_text(app, x, y + 2, glyph, selected ? 7 : ink);
             q = next;
             ++column;
         }
@@ -837,40 +914,104 @@ void multiline_move(Application *app, FormFieldSlot *s, UiRect box, int32_t line
     if (target > s->scroll + visible - 1) s->scroll = target - visible + 1;
 }
 
+// Places the caret of the edit-focused field at a pixel: from the clicked line's start in a
+// multiline field, else from the text field's scroll, (x - box x) / 8 characters on, never past
+// a line feed; the anchor follows when collapse is set.
+void multiline_click(Application *app, FormInstance *f, int32_t x, int32_t y, bool collapse)
+{
+    int32_t i = g_ui.loaded_field;
+    if (i < 0 || i >= f->field_count) return;
+    const FormFieldSlot *s = &f->slots[i];
+    UiRect box = g_ui.boxes[i];
+    TextFieldRegistry *tf = &app->ui.text_fields;
+    const char *text = g_ui.edit;
+    size_t n = std::strlen(text), p;
+    if (is_type(s, "multiline")) {
+        int32_t line = clamp_to((y - box.y - 3) / 18 + s->scroll, 0, line_count(text) - 1);
+        p = line_offset(text, line);
+    } else {
+        p = size_t(tf->scroll) < n ? size_t(tf->scroll) : n;
+    }
+    if (x >= box.x - 7) {
+        for (int32_t c = (x - box.x) / 8; c > 0 && text[p] && text[p] != '\n'; --c) {
+            ++p;
+            while ((uint8_t(text[p]) & 0xC0) == 0x80) ++p;
+        }
+    }
+    tf->caret = p;
+    if (collapse) tf->anchor = p;
+}
+
 void draw_text_box(Application *app, FormInstance *f, int32_t i, UiRect box)
 {
     FormFieldSlot *s = &f->slots[i];
     bool enabled = form_field_enabled(f, s);
     bool focused = f->focused == i;
-    ui_panel(app, box.x, box.y, box.w, box.h, false);
-    ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
-    if (s->message[0] || focused) ui_rect_outline(app, box.x, box.y, box.w, box.h, s->message[0] ? 1 : 5);
+    if (flat_theme(f)) {
+        ui_rect_fill(app, box.x, box.y, box.w, box.h, form_back_color(app, f));
+        int32_t outline = s->message[0] ? 1 : focused && enabled ? 4 : kFlatOutline;
+        ui_rect_outline(app, box.x, box.y, box.w, box.h, outline);
+    } else {
+        ui_panel(app, box.x, box.y, box.w, box.h, false);
+        ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
+        if (s->message[0] || focused) ui_rect_outline(app, box.x, box.y, box.w, box.h, s->message[0] ? 1 : 5);
+    }
     int32_t strip = 0;
     if (is_type(s, "point") || is_type(s, "entity") || is_type(s, "selection") || is_type(s, "file") ||
         is_type(s, "folder")) {
         char label[64];
         if (!localized(s->definition, "pick_label", s->language, label, sizeof label)) std::strcpy(label, "...");
         strip = strcmp(label, "...") == 0 ? 30 : 70;
-        form_button(app, box.x + box.w - strip, box.y, strip, 26, label);
+        form_button(app, f, box.x + box.w - strip, box.y, strip, 26, label);
     } else if (!form_is_radio_choice(s) && form_list_table_count(f, s) > 0) {
         strip = 30;
-        form_button(app, box.x + box.w - strip, box.y, strip, 26, "v");
+        form_button(app, f, box.x + box.w - strip, box.y, strip, 26, "v");
     }
     if (is_type(s, "multiline")) {
         bool editing = focused && takes_text(f, s) && g_ui.loaded_field == i;
         if (editing && app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
-        draw_multiline(app, s, box, editing ? g_ui.edit : s->display, editing);
+        draw_multiline(app, s, box, editing ? g_ui.edit : s->display, editing, enabled ? form_text_color(app, f) : 8);
     } else if (focused && takes_text(f, s)) {
         bool had = app->ui.text_fields.focused == g_ui.edit;
-        ui_text_field(app, box.x + 5, box.y + 4, box.w - 10 - strip, 20, g_ui.edit, true, 0);
+        ui_text_field(app, box.x + 5, box.y + 4, box.w - 10 - strip, 20, g_ui.edit, true, form_text_color(app, f));
         if (!had) app->ui.text_fields.focused = g_ui.edit;
     } else {
         char shown[kFormTextSize];
         int32_t fit = (box.w - 10 - strip) / 8;
         utf8_fit(shown, sizeof shown, s->display, fit);
-        ui_text(app, box.x + 5, box.y + 5, shown, enabled ? 0 : 8);
+        ui_text(app, box.x + 5, box.y + 5, shown, enabled ? form_text_color(app, f) : 8);
     }
     if (!enabled) ui_rect_fill(app, box.x + 1, box.y + 1, box.w - 2, box.h - 2, 254);
+}
+
+// A tile: the field's picture scaled to the box (or at its own size with fit "native"), centred
+// at the top, and under it the caption, or the alternative text when no picture is loaded.
+void draw_tile(Application *app, FormInstance *f, int32_t i, UiRect box)
+{
+    FormFieldSlot *s = &f->slots[i];
+    form_panel(app, f, box);
+    const ImageBuffer *image = &s->tile_image;
+    char caption[256] = "";
+    if (image->pixels && image->width > 0 && image->height > 0) {
+        char fit[16] = "";
+        localized(s->definition, "fit", "en", fit, sizeof fit);
+        double scale = strcmp(fit, "native") == 0 ? 1.0
+                                                   : std::fmin(double(box.h - 24) / image->height, double(box.w) / image->width);
+        int32_t w = int32_t(image->width * scale), h = int32_t(image->height * scale);
+        if (const uint8_t *pixels = tile_pixels(i, image, w, h)) {
+            CanvasRect clip{box.x, box.y, box.w, box.h}, before{};
+            bool clipped = canvas_clip_get(app, &before);
+            canvas_clip_set(app, &clip);
+            canvas_image(app, pixels, w, h, box.x + (box.w - w) / 2, box.y);
+            canvas_clip_set(app, clipped ? &before : nullptr);
+        }
+        localized(s->definition, "caption", s->language, caption, sizeof caption);
+    } else {
+        localized(s->definition, "alt", s->language, caption, sizeof caption);
+    }
+    char shown[256];
+    utf8_fit(shown, sizeof shown, caption, (box.w - 10) / 8);
+    ui_text(app, box.x + 5, box.y + box.h - 20, shown, form_text_color(app, f));
 }
 
 void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
@@ -880,7 +1021,7 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
     if (is_type(s, "button")) {
         char title[128];
         if (!localized(s->definition, "title", s->language, title, sizeof title)) std::snprintf(title, sizeof title, "%s", s->id);
-        form_button(app, box.x, box.y, box.w, box.h, title);
+        form_button(app, f, box.x, box.y, box.w, box.h, title);
     } else if (is_type(s, "checkbox")) {
         char title[128] = "";
         bool inline_box = false;
@@ -895,14 +1036,17 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
         draw_grid(app, f, i, box);
     } else if (form_is_radio_choice(s)) {
         draw_radio(app, f, i, box);
-    } else if (is_type(s, "list") || is_type(s, "tile")) {
-        // Drawn as their options or cells: one per row of 22 pixels.
-        ui_panel(app, box.x, box.y, box.w, box.h, false);
-        ui_rect_fill(app, box.x + 2, box.y + 2, box.w - 4, box.h - 4, 7);
+    } else if (is_type(s, "tile")) {
+        draw_tile(app, f, i, box);
+    } else if (is_type(s, "list")) {
+        // The options from the field's scroll, one per row of 22 pixels.
+        form_panel(app, f, box);
         int32_t n = form_list_table_count(f, s);
         int32_t visible = box.h < 26 ? 1 : (box.h - 4) / 22;
-        if (is_type(s, "list") && n > visible)
-            ui_scrollbar(app, box.x + box.w - 18, box.y + 2, 16, box.h - 4, &s->scroll, n, visible);
+        bool bar = n > visible;
+        ui_rect_fill(app, box.x + 2, box.y + 2, box.w - (bar ? 20 : 4), box.h - 4, form_back_color(app, f));
+        if (bar) ui_scrollbar(app, box.x + box.w - 18, box.y + 2, 16, box.h - 4, &s->scroll, n, visible);
+        int32_t ink = enabled ? form_text_color(app, f) : 8;
         for (int32_t k = s->scroll; k < n && 2 + (k - s->scroll + 1) * 22 <= box.h; ++k) {
             Value option{};
             char label[128] = "";
@@ -910,10 +1054,10 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
             int32_t ry = box.y + 2 + (k - s->scroll) * 22;
             bool selected = form_option_selected(s, &option);
             value_free(&option);
-            if (selected) ui_rect_fill(app, box.x + 2, ry, box.w - (n > visible ? 22 : 4), 22, 5);
+            if (selected) ui_rect_fill(app, box.x + 2, ry, box.w - (bar ? 20 : 4), 22, 5);
             char shown[160];
             utf8_fit(shown, sizeof shown, label, (box.w - 38) / 8);
-            ui_text(app, box.x + 5, ry + 3, shown, selected ? 7 : 0);
+            ui_text(app, box.x + 5, ry + 3, shown, selected ? 7 : ink);
         }
         if (!enabled) ui_rect_fill(app, box.x + 1, box.y + 1, box.w - 2, box.h - 2, 254);
     } else {
@@ -922,23 +1066,92 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
     if (s->message[0]) ui_text(app, box.x, box.y + box.h - 16 + 18, s->message, 1);
 }
 
+// Whether a line of the text holds the find text (always with an empty one).
+bool line_matches(const char *line, size_t length, const char *find)
+{
+    size_t n = std::strlen(find);
+    if (n == 0) return true;
+    for (size_t p = 0; p + n <= length; ++p)
+        if (std::memcmp(line + p, find, n) == 0) return true;
+    return false;
+}
+
+bool line_chosen(int32_t line)
+{
+    if (g_ui.select_all) return true;
+    if (g_ui.anchor_line < 0 || g_ui.focus_line < 0) return false;
+    int32_t lo = g_ui.anchor_line < g_ui.focus_line ? g_ui.anchor_line : g_ui.focus_line;
+    int32_t hi = g_ui.anchor_line < g_ui.focus_line ? g_ui.focus_line : g_ui.anchor_line;
+    return line >= lo && line <= hi;
+}
+
+// A report or message text: the Find button and field, then the lines (only those holding the
+// find text) from the scroll line, 20 pixels apart, the chosen ones on the selection fill.
 void draw_text_view(Application *app, FormInstance *f, const char *text, uint64_t length)
 {
     UiRect c = g_ui.content;
-    int32_t y = c.y + 4, line = 0;
+    int32_t ink = form_text_color(app, f);
+    const char *find_label = strcmp(f->language, "pt") == 0 || strcmp(f->language, "es") == 0 ? "Buscar" : "Find";
+    form_button(app, f, c.x, c.y, 70, 26, find_label);
+    ui_text_field(app, c.x + 80, c.y + 4, c.w - 80, 20, g_ui.find, g_ui.find_mode != 0, ink);
+    UiRect area{c.x, c.y + 34, c.w, c.h - 34};
+    g_ui.text_area = area;
+    g_ui.drawn_count = 0;
+    int32_t y = area.y, line = 0, shown = 0;
     uint64_t start = 0;
-    for (uint64_t p = 0; p <= length && y + 20 <= c.y + c.h; ++p) {
+    for (uint64_t p = 0; p <= length && y + 20 <= area.y + area.h; ++p) {
         if (p < length && text[p] != '\n') continue;
-        if (line++ >= f->report_scroll) {
-            char shown[512];
-            utf8_cut_chars(shown, sizeof shown, text + start, size_t(p - start), (c.w - 8) / 8);
-            ui_text(app, c.x + 4, y, shown, 0);
+        size_t n = size_t(p - start) < 4095 ? size_t(p - start) : 4095;
+        if (line_matches(text + start, n, g_ui.find) && shown++ >= f->report_scroll) {
+            bool chosen = line_chosen(line);
+            if (chosen) ui_rect_fill(app, area.x, y, area.w, 20, 5);
+            char cut[512];
+            utf8_cut_chars(cut, sizeof cut, text + start, n, (area.w - 8) / 8);
+            ui_text(app, area.x + 4, y + 3, cut, chosen ? 7 : ink);
+            if (g_ui.drawn_count < 64) g_ui.drawn_lines[g_ui.drawn_count++] = line;
             y += 20;
         }
+        ++line;
         start = p + 1;
     }
 }
 
+// The index of the drawn line under y, or -1.
+int32_t drawn_line_at(int32_t y)
+{
+    if (y < g_ui.text_area.y) return -1;
+    int32_t k = (y - g_ui.text_area.y) / 20;
+    return k < g_ui.drawn_count ? g_ui.drawn_lines[k] : -1;
+}
+
+// The text view's copy: the chosen lines, each with its line feed but the last, or the whole
+// text when all are chosen or none is (malloc'd).
+char *text_view_copy(const char *text, uint64_t length)
+{
+    uint64_t from = 0, to = length;
+    if (!g_ui.select_all && g_ui.anchor_line >= 0 && g_ui.focus_line >= 0) {
+        int32_t lo = g_ui.anchor_line < g_ui.focus_line ? g_ui.anchor_line : g_ui.focus_line;
+        int32_t hi = g_ui.anchor_line < g_ui.focus_line ? g_ui.focus_line : g_ui.anchor_line;
+        int32_t line = 0;
+        from = to = length;
+        for (uint64_t p = 0; p <= length; ++p) {
+            if (line == lo && from == length && (p == 0 || text[p - 1] == '\n')) from = p;
+            if (p == length || text[p] == '\n') {
+                if (line == hi) {
+                    to = p;
+                    break;
+                }
+                ++line;
+            }
+        }
+        if (from > to) from = to;
+    }
+    char *out = static_cast<char *>(std::malloc(size_t(to - from) + 1));
+    if (!out) return nullptr;
+    std::memcpy(out, text + from, size_t(to - from));
+    out[to - from] = 0;
+    return out;
+}
 
 // The banner of a pick: the prompt, then the selection being built or the typed coordinates
 // with the field's message; a dragged window is outlined.
@@ -1155,11 +1368,8 @@ void copy_form(FormInstance *f)
     const char *text = nullptr;
     uint64_t length = 0;
     if (form_report_text(f, &text, &length)) {
-        char *copy = static_cast<char *>(std::malloc(length + 1));
-        if (!copy) return;
-        std::memcpy(copy, text, length);
-        copy[length] = 0;
-        SDL_SetClipboardText(copy);
+        char *copy = text_view_copy(text, length);
+        if (copy) SDL_SetClipboardText(copy);
         std::free(copy);
         return;
     }
@@ -1243,7 +1453,16 @@ void form_window_draw(Application *app, FormInstance *f)
     UiRect w = g_ui.window;
     char title[256];
     title_of(f, title, sizeof title);
-    ui_dialog_frame(app, w.x, w.y, w.w, w.h, title);
+    if (flat_theme(f)) {
+        ui_rect_fill(app, w.x, w.y, w.w, w.h, form_panel_color(app, f));
+        ui_rect_outline(app, w.x, w.y, w.w, w.h, kFlatOutline);
+        char cut[256];
+        utf8_fit(cut, sizeof cut, title, (w.w - 62) / 8);
+        ui_text(app, w.x + 14, w.y + 12, cut, form_text_color(app, f));
+        form_button(app, f, w.x + w.w - 34, w.y + 6, 26, 25, "X");
+    } else {
+        ui_dialog_frame(app, w.x, w.y, w.w, w.h, title);
+    }
     int32_t tabs = tab_count(f);
     if (tabs >= 2) {
         int32_t tw = (w.w - 24) / tabs;
@@ -1256,7 +1475,7 @@ void form_window_draw(Application *app, FormInstance *f)
                                 : "";
             if (n) utf8_cut_chars(caption, sizeof caption, s, n, INT32_MAX);
             else std::snprintf(caption, sizeof caption, "%d", t + 1);
-            form_button(app, w.x + 12 + t * tw, w.y + 42, tw, 26, caption);
+            form_button(app, f, w.x + 12 + t * tw, w.y + 42, tw, 26, caption);
             if (t == f->active_tab) ui_rect_outline(app, w.x + 12 + t * tw, w.y + 42, tw, 26, 4);
         }
     }
@@ -1293,7 +1512,9 @@ void form_window_draw(Application *app, FormInstance *f)
                     std::snprintf(name, sizeof name, "%s", s->id);
                 char label[300];
                 std::snprintf(label, sizeof label, "%s%s%s%s", group, group[0] ? " / " : "", name, s->required ? " *" : "");
-                ui_text(app, left + 4, T + 2, label, form_field_enabled(f, s) ? 0 : 8);
+                char cut[300];
+                utf8_fit(cut, sizeof cut, label, (fw - 8) / 8);
+                ui_text(app, left + 4, T + 2, cut, form_field_enabled(f, s) ? form_text_color(app, f) : 8);
             }
             draw_field(app, f, i, box);
         }
@@ -1304,33 +1525,35 @@ void form_window_draw(Application *app, FormInstance *f)
         ui_text(app, w.x + 14, bottom - 65, f->slots[f->focused].message, 1);
     bool narrow = w.w < 720 && g_ui.footer_h >= 78;
     int32_t row_y = bottom - 38 - (narrow ? 32 : 0);
-    form_button(app, w.x + 14, row_y, 100, kButtonHeight, texts(f).copy);
-    int32_t fx = w.x + 124;
+    form_button(app, f, w.x + 14, row_y, 100, kButtonHeight, texts(f).copy);
+    int32_t fx = w.x + 124, footer_count = 0;
+    for (int32_t i = 0; i < f->field_count; ++i) footer_count += is_footer(&f->slots[i]);
     for (int32_t i = 0; i < f->field_count; ++i) {
         FormFieldSlot *s = &f->slots[i];
         if (!is_footer(s)) continue;
         char name[128];
         if (!localized(s->definition, "title", s->language, name, sizeof name)) std::snprintf(name, sizeof name, "%s", s->id);
-        int32_t fw = int32_t(strlen(name)) * 8 + 24 + (is_type(s, "checkbox") ? 16 : 0);
+        int32_t fw = int32_t(utf8_length(name)) * 8 + 24 + (is_type(s, "checkbox") ? 16 : 0);
+        if (narrow && fw > (w.w - 140) / footer_count - 8) fw = (w.w - 140) / footer_count - 8;
         g_ui.boxes[i] = UiRect{fx, row_y, fw, kButtonHeight};
         if (is_type(s, "checkbox")) ui_checkbox(app, fx, row_y, fw, kButtonHeight, name, s->value.kind == VALUE_BOOL && s->value.u.boolean);
-        else form_button(app, fx, row_y, fw, kButtonHeight, name);
+        else form_button(app, f, fx, row_y, fw, kButtonHeight, name);
         fx += fw + 8;
     }
     const Texts &t = texts(f);
     int32_t right = w.x + w.w;
     char accept[64], cancel_label[64];
     if (confirm_yes_no(f)) {
-        form_button(app, right - 324, bottom - 38, 96, kButtonHeight, t.yes);
-        form_button(app, right - 218, bottom - 38, 96, kButtonHeight, t.no);
+        form_button(app, f, right - 324, bottom - 38, 96, kButtonHeight, t.yes);
+        form_button(app, f, right - 218, bottom - 38, 96, kButtonHeight, t.no);
     } else {
         if (!localized(&f->definition, "accept_label", f->language, accept, sizeof accept))
             std::snprintf(accept, sizeof accept, "%s", t.ok);
-        form_button(app, right - 218, bottom - 38, 96, kButtonHeight, accept);
+        form_button(app, f, right - 218, bottom - 38, 96, kButtonHeight, accept);
     }
     if (!localized(&f->definition, "cancel_label", f->language, cancel_label, sizeof cancel_label))
         std::snprintf(cancel_label, sizeof cancel_label, "%s", t.cancel);
-    form_button(app, right - 112, bottom - 38, 96, kButtonHeight, cancel_label);
+    form_button(app, f, right - 112, bottom - 38, 96, kButtonHeight, cancel_label);
     draw_dropdown(app, f);
 }
 
@@ -1345,20 +1568,50 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
         return true;  // an animation takes every key
     }
     reset_for(app, f);
+    if (key == SDLK_F3 || key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9 || key == SDLK_F11) return false;
     if (f->pick_state != 0) return pick_key(app, f, key, mod);
     sync_edit(app, f);
     bool shift = (mod & KMOD_SHIFT) != 0, ctrl = (mod & KMOD_CTRL) != 0;
+    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
     const char *text = nullptr;
     uint64_t length = 0;
+    if (g_ui.find_mode) {
+        if (key == SDLK_ESCAPE || enter) {
+            g_ui.find_mode = 0;
+            if (app->ui.text_fields.focused == g_ui.find) app->ui.text_fields.focused = nullptr;
+            return true;
+        }
+        if (app->ui.text_fields.focused != g_ui.find) field_focus(app, g_ui.find);
+        field_edit_key(app, key, mod);
+        f->report_scroll = 0;
+        return true;
+    }
+    if (ctrl && key == 'f' && strcmp(f->kind, "report") == 0) {
+        if (commit(f)) {
+            focus_field(app, f, -1);
+            g_ui.find_mode = 1;
+            field_focus(app, g_ui.find);
+        }
+        return true;
+    }
     if (form_report_text(f, &text, &length)) {
-        if (key == SDLK_UP && f->report_scroll > 0) --f->report_scroll;
-        if (key == SDLK_DOWN) ++f->report_scroll;
-        if (key == SDLK_PAGEUP) f->report_scroll = f->report_scroll > 10 ? f->report_scroll - 10 : 0;
-        if (key == SDLK_PAGEDOWN) f->report_scroll += 10;
+        bool taken = true;
+        if (ctrl && key == 'a') g_ui.select_all = 1;
+        else if (ctrl && key == 'c') copy_form(f);
+        else if (key == SDLK_UP) f->report_scroll = f->report_scroll > 0 ? f->report_scroll - 1 : 0;
+        else if (key == SDLK_DOWN) ++f->report_scroll;
+        else if (key == SDLK_PAGEUP) f->report_scroll = f->report_scroll > 10 ? f->report_scroll - 10 : 0;
+        else if (key == SDLK_PAGEDOWN) f->report_scroll += 10;
+        else taken = false;
+        if (taken) return true;
     }
     int32_t i = f->focused;
     FormFieldSlot *s = i >= 0 && i < f->field_count ? &f->slots[i] : nullptr;
-    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    // An open drop-down list: Up and Down choose (below), Enter and Esc close it.
+    if (g_ui.dropdown >= 0 && (enter || key == SDLK_ESCAPE)) {
+        g_ui.dropdown = -1;
+        return true;
+    }
     if (s && is_grid(s) && grid_key(app, f, i, key, mod)) return true;
     if (s && form_is_radio_choice(s) && (key == SDLK_LEFT || key == SDLK_RIGHT) && !s->readonly &&
         form_field_enabled(f, s)) {
@@ -1401,7 +1654,7 @@ bool form_window_key(Application *app, FormInstance *f, int32_t key, uint16_t mo
     } else if (s && is_type(s, "checkbox") && key == SDLK_SPACE) {
         toggle(f, i);
     } else if (s && !s->readonly && (key == SDLK_DOWN || key == SDLK_UP) && form_list_table_count(f, s) > 0 &&
-               (is_type(s, "choice") || is_type(s, "list"))) {
+               !is_type(s, "multiline")) {
         int32_t n = form_list_table_count(f, s);
         s->scroll = ((s->scroll + (key == SDLK_DOWN ? 1 : -1)) % n + n) % n;
         Value option{};
@@ -1431,6 +1684,12 @@ bool form_window_text(Application *app, FormInstance *f, const char *typed)
     if (f->pick_state != 0) {
         if (app->ui.text_fields.focused != g_ui.edit) field_focus(app, g_ui.edit);
         field_insert(app, g_ui.edit, sizeof g_ui.edit, typed);
+        return true;
+    }
+    if (g_ui.find_mode) {
+        if (app->ui.text_fields.focused != g_ui.find) field_focus(app, g_ui.find);
+        field_insert(app, g_ui.find, sizeof g_ui.find, typed);
+        f->report_scroll = 0;
         return true;
     }
     sync_edit(app, f);
@@ -1463,6 +1722,8 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
     if (!pressed) {
         g_ui.title_drag = 0;
         g_ui.grid_drag = 0;
+        g_ui.text_drag = 0;
+        g_ui.line_drag = 0;
         g_ui.resize_field = -1;
         if (app->ui.scroll_regions.dragging) {
             app->ui.scroll_regions.dragging = 0;
@@ -1524,6 +1785,21 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
         }
         return true;
     }
+    const char *text = nullptr;
+    uint64_t length = 0;
+    if (form_report_text(f, &text, &length)) {
+        int32_t line = rect_has(g_ui.text_area, x, y) ? drawn_line_at(y) : -1;
+        if (!rect_has(g_ui.text_area, x, y)) {
+            g_ui.find_mode = 1;
+            field_focus(app, g_ui.find);
+        } else if (line >= 0) {
+            g_ui.focus_line = line;
+            if (!(SDL_GetModState() & KMOD_SHIFT) || g_ui.anchor_line < 0) g_ui.anchor_line = line;
+            g_ui.select_all = 0;
+            g_ui.line_drag = 1;
+        }
+        return true;
+    }
     for (int32_t i = 0; i < f->field_count; ++i) {
         FormFieldSlot *s = &f->slots[i];
         UiRect box = g_ui.boxes[i];
@@ -1555,22 +1831,15 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
             start_pick(app, f, i);
         } else if (!s->readonly && x >= box.x + box.w - pick_strip(s) && (is_type(s, "file") || is_type(s, "folder"))) {
             open_file_dialog(app, f, i);
-        } else if (takes_text(f, s) && is_type(s, "multiline")) {
-            // The caret goes to the character under the pointer.
-            field_focus(app, g_ui.edit);
-            TextFieldRegistry *tf = &app->ui.text_fields;
-            int32_t line = clamp_to((y - box.y - 3) / 18 + s->scroll, 0, line_count(g_ui.edit) - 1);
-            size_t p = line_offset(g_ui.edit, line);
-            for (int32_t c = (x - box.x - 4 + 4) / 8; c > 0 && g_ui.edit[p] && g_ui.edit[p] != '\n'; --c) {
-                ++p;
-                while ((uint8_t(g_ui.edit[p]) & 0xC0) == 0x80) ++p;
-            }
-            tf->caret = p;
-            if (!(SDL_GetModState() & KMOD_SHIFT)) tf->anchor = p;
         } else if (takes_text(f, s)) {
+            g_ui.find_mode = 0;
             field_focus(app, g_ui.edit);
-            field_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0);
-            if (app->ui.last_clicks > 1) field_select_all(app);  // a double click selects the whole text
+            if (app->ui.last_clicks > 1) {
+                field_select_all(app);  // a double click selects the whole text
+            } else {
+                multiline_click(app, f, x, y, !(SDL_GetModState() & KMOD_SHIFT));
+                g_ui.text_drag = 1;
+            }
         }
         return true;
     }
@@ -1590,6 +1859,15 @@ void form_window_motion(Application *app, FormInstance *f, int32_t x, int32_t y)
         return;
     }
     if (grid_motion(f, x, y)) return;
+    if (g_ui.text_drag) {
+        multiline_click(app, f, x, y, false);
+        return;
+    }
+    if (g_ui.line_drag) {
+        int32_t line = drawn_line_at(y < g_ui.text_area.y ? g_ui.text_area.y : y);
+        if (line >= 0) g_ui.focus_line = line;
+        return;
+    }
     if (!g_ui.title_drag) return;
     int32_t lx = (app->window_width - 24) / 2, ly = (app->window_height - 40) / 2;
     f->drag_x += x - g_ui.drag_from_x;
@@ -1652,7 +1930,12 @@ void form_text_fit(char *out, size_t size, const char *text, int32_t chars)
 // The form's edit buffer while it holds the keyboard focus: the editing keys go there.
 static char *form_edit_buffer(Application *app, size_t *size)
 {
-    if (app->ui.text_fields.focused != g_ui.edit || !module_form_of_document(&app->active_document)) return nullptr;
+    if (!module_form_of_document(&app->active_document)) return nullptr;
+    if (app->ui.text_fields.focused == g_ui.find) {
+        *size = sizeof g_ui.find;
+        return g_ui.find;
+    }
+    if (app->ui.text_fields.focused != g_ui.edit) return nullptr;
     *size = sizeof g_ui.edit;
     return g_ui.edit;
 }
@@ -1688,4 +1971,16 @@ bool form_window_rect(int32_t index, int32_t out[4])
     out[2] = r.w;
     out[3] = r.h;
     return r.w > 0;
+}
+
+int32_t form_text_color(const Application *app, const FormInstance *f)
+{
+    if (ui_theme(app) != THEME_OLD_SCHOOL) return 0;
+    return strcmp(f->theme, "light") == 0 ? 0x122252A : strcmp(f->theme, "dark") == 0 ? 0x1E9EDF2 : 0;
+}
+
+int32_t form_back_color(const Application *app, const FormInstance *f)
+{
+    if (ui_theme(app) != THEME_OLD_SCHOOL) return 7;
+    return strcmp(f->theme, "light") == 0 ? 0x1FFFFFF : strcmp(f->theme, "dark") == 0 ? 0x1323841 : 7;
 }

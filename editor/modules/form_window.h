@@ -19,6 +19,10 @@ bool form_window_click(Application *app, FormInstance *form, int32_t x, int32_t 
 void form_window_motion(Application *app, FormInstance *form, int32_t x, int32_t y);
 // Wheel notches (up positive) at a window point; false leaves them to the view (picks, animations).
 bool form_window_wheel(Application *app, FormInstance *form, int32_t x, int32_t y, int32_t notches);
+// The text colour and the box and grid interiors of a form: its own theme ("light", "dark")
+// under the old-school interface theme, else the ordinary colours 0 and 7.
+int32_t form_text_color(const Application *app, const FormInstance *f);
+int32_t form_back_color(const Application *app, const FormInstance *f);
 // The window title: the localized title, else by severity and kind in the form's language.
 void form_window_title(const FormInstance *form, char *out, size_t size);
 // The cut of labels, banners and cells: at most chars characters and size - 1 bytes, never

@@ -18,8 +18,10 @@
 #include "modules/form_window.h"
 #include "modules/module_forms.h"
 #include "modules/module_host.h"
+#include "modules/module_shell.h"
 #include "modules/value.h"
 #include "ui/file_dialog.h"
+#include "ui/shell.h"
 #include "dxf_read_support.h"
 #include "modules_support.h"
 #include "ui_support.h"
@@ -599,6 +601,20 @@ TEST_F(FormsFixture, MenusAreLimitedAndReplacedInPlace)
     ASSERT_EQ(reg("m1", 0), KV_OK);
     EXPECT_EQ(reg("deep", 4), KV_E_INVALID_ARGUMENT);  // a fourth submenu level
     ASSERT_EQ(reg("m2", 3), KV_OK);
+    {
+        // Its three submenu levels cascade in the menu bar, four levels deep.
+        UiFixture ui;
+        module_shell_install();
+        menu_open_title(ui.app, menubar_title_count() - 1, false);
+        for (int32_t level = 0; level < 3; ++level) menu_open_sub(ui.app, level, 0);
+        EXPECT_EQ(ui.app->ui.menu.depth, 4);
+        UiRect rects[kMenuLevels];
+        menus_layout(ui.app, rects);
+        EXPECT_GT(rects[3].w, 0);
+        menu_open_sub(ui.app, 3, 0);  // the deepest row runs its command and opens nothing
+        EXPECT_EQ(ui.app->ui.menu.depth, 4);
+        menus_close(ui.app);
+    }
     ASSERT_EQ(reg("m3", 0), KV_OK);
     ASSERT_EQ(reg("m4", 0), KV_OK);
     EXPECT_EQ(reg("m5", 0), KV_E_BUSY);

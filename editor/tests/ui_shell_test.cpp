@@ -143,11 +143,12 @@ TEST(UiShellMenus, AliasesAndCascades)
     EXPECT_EQ(f.app->open_menu, 6);
     EXPECT_TRUE(menus_click(f.app, 650, 580));
     EXPECT_EQ(f.app->open_menu, -1);
-    // A fourth level never opens.
+    // A fifth level never opens.
     menu_open_title(f.app, 6, false);
-    f.app->ui.menu.depth = 3;
-    menu_open_sub(f.app, 2, 0);
-    EXPECT_EQ(f.app->ui.menu.depth, 3);
+    f.app->ui.menu.depth = kMenuLevels;
+    f.app->ui.menu.level_menu[kMenuLevels - 1] = 6;
+    menu_open_sub(f.app, kMenuLevels - 1, 18);
+    EXPECT_EQ(f.app->ui.menu.depth, kMenuLevels);
 }
 
 TEST(UiShellActions, HelpPendingQuestionDropsAndUnsaved)

@@ -389,14 +389,14 @@ void menu_open_sub(Application *app, int32_t level, int32_t row)
     int32_t n = 0;
     const MenuRow *rows = menu_items(app, m->level_menu[level], &n);
     int32_t sub = row >= 0 && row < n ? menu_id_from_name(rows[row].command) : -1;
-    if (sub >= 0 && sub != kMenuRecent && level <= 1) {
+    if (sub >= 0 && sub != kMenuRecent && level <= kMenuLevels - 2) {
         if (m->depth == level + 2 && m->level_menu[level + 1] == sub) return;
         m->depth = level + 2;
         m->level_menu[level + 1] = sub;
         m->level_hot[level + 1] = -1;
         return;
     }
-    if (sub == kMenuRecent && level <= 1) {
+    if (sub == kMenuRecent && level <= kMenuLevels - 2) {
         m->depth = level + 2;
         m->level_menu[level + 1] = kMenuRecent;
         m->level_hot[level + 1] = -1;
