@@ -1793,6 +1793,9 @@ bool form_window_click(Application *app, FormInstance *f, int32_t x, int32_t y, 
             g_ui.find_mode = 1;
             field_focus(app, g_ui.find);
         } else if (line >= 0) {
+            // The keys go to the lines again (Ctrl+C copies them); the find text still filters.
+            g_ui.find_mode = 0;
+            if (app->ui.text_fields.focused == g_ui.find) app->ui.text_fields.focused = nullptr;
             g_ui.focus_line = line;
             if (!(SDL_GetModState() & KMOD_SHIFT) || g_ui.anchor_line < 0) g_ui.anchor_line = line;
             g_ui.select_all = 0;

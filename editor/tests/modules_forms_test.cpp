@@ -2,16 +2,19 @@
 // availability test installed (and without one, as a headless run has none).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/document.h"
+#include "model/image.h"
 #include "model/memory.h"
 #include "model/render_sink.h"
 #include "modules/form_animation.h"
@@ -1436,6 +1439,7 @@ TEST_F(FormsFixture, AnimationDescriptionsAreCheckedAndLeaveTheDrawingAsItWas)
     uint64_t layers = d->drawing.layer_count, entities = d->drawing.entities.count, stamp = d->drawing.change_stamp;
     const EntityChunks items = d->drawing.entities.items;  // the chunk table, compared below
     int32_t view_mode = d->view_mode;
+    int32_t undo_steps = d->undo.undo_count, redo_steps = d->undo.redo_count;
     for (double phase : {0.0, 1.0}) {
         f->animation_factor = phase;
         AnimationFrameSave save;
@@ -1454,8 +1458,34 @@ TEST_F(FormsFixture, AnimationDescriptionsAreCheckedAndLeaveTheDrawingAsItWas)
         EXPECT_EQ(d->drawing.layer_count, layers);
         EXPECT_EQ(d->drawing.change_stamp, stamp);
         EXPECT_EQ(d->view_mode, view_mode);
+        EXPECT_EQ(d->undo.undo_count, undo_steps);
+        EXPECT_EQ(d->undo.redo_count, redo_steps);
         for (uint64_t i = 0; i < d->drawing.layer_count; ++i) EXPECT_STRNE(d->drawing.layers[i].name, "$ANIMATION_VIEW");
     }
+
+    // isolate_results: during the frame only the supports of the analysis view and no module
+    // overlay; both come back afterwards.
+    ApiEntity mark;
+    host().entity->entity_record_init(API_ENTITY_LINE, sizeof mark, &mark);
+    mark.data.line.end[0] = 1;
+    ASSERT_EQ(host().document->document_set_overlay(doc_id(), &mark, 1), KV_OK);
+    int mask = 0, load_case = 0;
+    ASSERT_EQ(host().document->document_set_display_options(doc_id(), 32 | 4 | 1, INT_MIN, &mask, &load_case), KV_OK);
+    MapBuilder isolated;
+    isolated.text("kind", "animation").add("points", bytes_of(points)).add("primitives", bytes_of(segment));
+    isolated.boolean("isolate_results", true);
+    Value isolated_map = isolated.value();
+    ASSERT_EQ(host().ui->form_set_field(f->form_id, "$animation", 10, &isolated_map), KV_OK);
+    AnimationFrameSave save;
+    ASSERT_TRUE(animation_view_build(d, f, &save));
+    int32_t shown_mask = 0;
+    ASSERT_TRUE(document_display_options(&d->drawing, &shown_mask, nullptr));
+    EXPECT_EQ(shown_mask, 32);
+    EXPECT_EQ(document_overlay_current(d), nullptr);
+    animation_frame_restore(d, &save);
+    ASSERT_TRUE(document_display_options(&d->drawing, &shown_mask, nullptr));
+    EXPECT_EQ(shown_mask, 37);
+    EXPECT_NE(document_overlay_current(d), nullptr);
     animation_buffers_release();
     // Esc ends the animation.
     form_window_key(ui.app, f, SDLK_ESCAPE, 0);
@@ -1540,7 +1570,8 @@ TEST_F(FormsFixture, CopyPutsTheFormOnTheClipboard)
 namespace {
 
 // A multiline field of two visible lines: PageUp and Up move the caret by lines in its column and
-// scroll it into view; Enter adds a line feed; a click puts the caret under the pointer.
+// scroll it into view; Enter adds a line feed; a click puts the caret under the pointer and a
+// drag selects.
 TEST_F(FormsFixture, MultilineCaretMovesByLinesAndStaysInView)
 {
     UiFixture ui;
@@ -1579,6 +1610,180 @@ TEST_F(FormsFixture, MultilineCaretMovesByLinesAndStaysInView)
     size_t start = 0;
     for (int32_t line = 0; line < s->scroll; ++line) start = edit.find('\n', start) + 1;
     EXPECT_EQ(tf->caret, start + 2);
+    // A drag from there selects up to the character under the pointer.
+    form_window_click(ui.app, f, box[0] + 4 + 8 * 2, box[1] + 3 + 5, true);
+    form_window_motion(ui.app, f, box[0] + 4 + 8 * 4, box[1] + 3 + 5);
+    form_window_click(ui.app, f, box[0] + 4 + 8 * 4, box[1] + 3 + 5, false);
+    EXPECT_EQ(tf->anchor, start + 2);
+    EXPECT_EQ(tf->caret, start + 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A report's text view: Ctrl+A and Ctrl+C copy it all; clicks choose lines (Shift extends) and
+// Ctrl+C copies those; Ctrl+F finds, showing only the lines that hold the text; Esc leaves find
+// mode before it cancels the form.
+TEST_F(FormsFixture, TextViewFindsSelectsAndCopiesLines)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    form_window_install_hooks();
+    MapBuilder report;
+    report.text("kind", "report").text("text", "alpha\nbeta\ngamma\nalphabet");
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(report.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    int32_t win[4];
+    ASSERT_TRUE(form_window_rect(-1, win));
+    auto line_y = [&](int32_t k) { return win[1] + 42 + 34 + 20 * k + 10; };
+    auto clipboard = [] {
+        char *clip = SDL_GetClipboardText();
+        std::string text = clip ? clip : "";
+        SDL_free(clip);
+        return text;
+    };
+    form_window_key(ui.app, f, 'a', KMOD_LCTRL);
+    form_window_key(ui.app, f, 'c', KMOD_LCTRL);
+    EXPECT_EQ(clipboard(), "alpha\nbeta\ngamma\nalphabet");
+    // The second line, then Shift on the third: both on the selection fill, and copied.
+    form_window_click(ui.app, f, win[0] + 40, line_y(1), true);
+    form_window_click(ui.app, f, win[0] + 40, line_y(1), false);
+    SDL_SetModState(KMOD_LSHIFT);
+    form_window_click(ui.app, f, win[0] + 40, line_y(2), true);
+    form_window_click(ui.app, f, win[0] + 40, line_y(2), false);
+    SDL_SetModState(KMOD_NONE);
+    ui.clear(0);
+    form_window_draw(ui.app, f);
+    EXPECT_EQ(ui.pixel(win[0] + win[2] - 30, line_y(2)), 0x365D85u);  // the selection fill
+    EXPECT_NE(ui.pixel(win[0] + win[2] - 30, line_y(0)), 0x365D85u);
+    form_window_key(ui.app, f, 'c', KMOD_LCTRL);
+    EXPECT_EQ(clipboard(), "beta\ngamma");
+    // Find: "alph" leaves the first and the last line; the second row drawn is "alphabet".
+    form_window_key(ui.app, f, 'f', KMOD_LCTRL);
+    form_window_text(ui.app, f, "alph");
+    form_window_draw(ui.app, f);
+    form_window_click(ui.app, f, win[0] + 40, line_y(1), true);
+    form_window_click(ui.app, f, win[0] + 40, line_y(1), false);
+    form_window_key(ui.app, f, 'c', KMOD_LCTRL);
+    EXPECT_EQ(clipboard(), "alphabet");
+    // Esc leaves find mode, the second Esc cancels.
+    form_window_key(ui.app, f, 'f', KMOD_LCTRL);
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_TRUE(calls.statuses.empty());
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    ASSERT_FALSE(calls.statuses.empty());
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+}
+
+// Forms in theme "light" or "dark" draw flat frames and boxes in their own colours under the
+// old-school interface, and in the interface's colours 9 and 7 under another interface theme.
+TEST_F(FormsFixture, FormThemesColourFlatWindowsAndBoxes)
+{
+    struct Case {
+        int32_t interface_theme;
+        const char *theme;
+        uint32_t panel, box, text;
+    };
+    const Case cases[] = {
+        {THEME_OLD_SCHOOL, "light", 0xF1F3F5, 0xFFFFFF, 0x22252A},
+        {THEME_OLD_SCHOOL, "dark", 0x24282E, 0x323841, 0xE9EDF2},
+        {THEME_DARK, "dark", 0x303030, 0x242424, 0xF2F2F2},
+    };
+    for (const Case &c : cases) {
+        UiFixture ui(900, 600, c.interface_theme);
+        target = &ui.app->active_document;
+        MapBuilder name;
+        name.text("id", "name").text("type", "text").text("value", "WWWW");
+        std::vector<Value> fields = {name.value()};
+        MapBuilder m;
+        m.text("title", "Themed").text("theme", c.theme).add("fields", array_of(fields));
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK);
+        EXPECT_EQ(form_text_color(ui.app, f) & 0xFFFFFF, c.interface_theme == THEME_OLD_SCHOOL ? int32_t(c.text) : 0);
+        form_window_draw(ui.app, f);
+        int32_t win[4], box[4];
+        ASSERT_TRUE(form_window_rect(-1, win));
+        ASSERT_TRUE(form_window_rect(0, box));
+        EXPECT_EQ(ui.pixel(win[0], win[1] + 50), 0x707B8Cu) << c.theme;  // the flat outline
+        EXPECT_EQ(ui.pixel(win[0] + 5, win[1] + 40), c.panel) << c.theme;
+        EXPECT_EQ(ui.pixel(box[0] + box[2] / 2, box[1] + box[3] - 3), c.box) << c.theme;
+        bool ink = false;
+        for (int32_t x = box[0] + 5; x < box[0] + 40 && !ink; ++x)
+            for (int32_t y = box[1] + 5; y < box[1] + 19 && !ink; ++y) ink = ui.pixel(x, y) == c.text;
+        EXPECT_TRUE(ink) << c.theme << ": the value in the text colour";
+        // The close button "X" at the right of the flat title bar cancels.
+        form_window_click(ui.app, f, win[0] + win[2] - 20, win[1] + 18, true);
+        EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
+    }
+}
+
+// A tile shows its picture scaled into the box (or at its own size with fit "native") centred
+// at the top, with its caption; without a picture its alternative text.
+TEST_F(FormsFixture, TilesDrawTheirPictureAndCaption)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    std::vector<unsigned char> red(10 * 10 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = 255, red[i + 1] = 0, red[i + 2] = 0, red[i + 3] = 255;
+    std::string png = dir + "/tile.png";
+    ASSERT_TRUE(save_png(png.c_str(), 10, 10, red.data()));
+    for (const char *fit : {"", "native"}) {
+        MapBuilder tile;
+        tile.text("id", "t").text("type", "tile").text("image", png.c_str()).text("caption", "Section");
+        if (fit[0]) tile.text("fit", fit);
+        std::vector<Value> fields = {tile.value()};
+        MapBuilder m;
+        m.add("fields", array_of(fields));
+        FormInstance *f = nullptr;
+        ASSERT_EQ(show(m.value(), &f), KV_OK) << fit;
+        ui.clear(0);
+        form_window_draw(ui.app, f);
+        int32_t box[4];
+        ASSERT_TRUE(form_window_rect(0, box));
+        int32_t side = fit[0] ? 10 : std::min((box[3] - 24) / 10, box[2] / 10) * 10;
+        int32_t left = box[0] + (box[2] - side) / 2;
+        EXPECT_EQ(ui.pixel(left + 1, box[1] + 1), 0xFF0000u) << fit;
+        EXPECT_EQ(ui.pixel(left + side - 2, box[1] + side - 2), 0xFF0000u) << fit;
+        EXPECT_NE(ui.pixel(left + side + 1, box[1] + side / 2), 0xFF0000u) << fit;
+        EXPECT_TRUE(ui.row_has_ink(box[1] + box[3] - 14, box[0] + 5, box[0] + 60, ui.pixel(box[0] + 70, box[1] + box[3] - 14)));
+        form_cancel(f);
+        module_pump();
+    }
+}
+
+// An open drop-down list: Down chooses the next option, Esc closes the list and keeps the form;
+// only the next Esc cancels it.
+TEST_F(FormsFixture, OpenDropDownTakesKeys)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    Value items[3] = {string_value("red"), string_value("green"), string_value("blue")};
+    Value options{};
+    options.kind = VALUE_ARRAY;
+    options.u.array.items = items;
+    options.u.array.count = 3;
+    MapBuilder drop;
+    drop.text("id", "d").text("type", "choice").add("options", options).text("value", "red");
+    std::vector<Value> fields = {drop.value()};
+    MapBuilder m;
+    m.add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    int32_t d[4];
+    ASSERT_TRUE(form_window_rect(0, d));
+    form_window_click(ui.app, f, d[0] + d[2] - 10, d[1] + 5, true);
+    form_window_draw(ui.app, f);
+    form_window_key(ui.app, f, SDLK_DOWN, 0);
+    ASSERT_EQ(f->slots[0].value.kind, VALUE_STRING);
+    EXPECT_EQ(std::string(f->slots[0].value.u.string.data, f->slots[0].value.u.string.length), "green");
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    EXPECT_TRUE(calls.statuses.empty());
+    form_window_key(ui.app, f, SDLK_ESCAPE, 0);
+    ASSERT_FALSE(calls.statuses.empty());
+    EXPECT_EQ(calls.statuses.back(), KV_CANCELLED);
 }
 
 }  // namespace
