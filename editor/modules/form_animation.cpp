@@ -145,8 +145,6 @@ bool description_valid(const Value *map)
 // The temporary arrays, kept from frame to frame so that an animation does not fault in
 // fresh pages for every frame; given back when the animation ends.
 struct FrameBuffers {
-    EntityRecord *entities;
-    uint64_t entity_capacity;
     Vertex4 *corners;
     uint64_t corner_capacity;
     Vec3 *animated;
@@ -166,10 +164,17 @@ T *reserve(T *&block, uint64_t &capacity, uint64_t count)
 
 void free_save_arrays(AnimationFrameSave *save)
 {
-    // Caches keyed by the entity array (the view's spatial index) forget the animated records.
-    entity_list_view_free(&save->view);
+    // The faces' corners live in the frame's corner array, not in the records.
+    for (uint64_t i = save->drawing_count; i < save->view.count; ++i) {
+        const EntityRecord &e = static_cast<const EntityList &>(save->view).items[i];
+        if (e.vertices) {
+            save->view.items[i].vertices = nullptr;
+            save->view.items[i].vertex_count = 0;
+        }
+    }
+    // Caches keyed by the entity table (the view's spatial index) forget the animated records.
+    entity_list_free(&save->view);
     std::free(save->layers);
-    save->entities = nullptr;
     save->layers = nullptr;
     save->corners = nullptr;
 }
@@ -230,11 +235,10 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
     uint64_t point_count = points->u.string.length / kPointBytes;
     uint64_t primitive_count = primitives->u.string.length / kPrimitiveBytes;
     uint64_t total = d->entities.count + primitive_count;
-    save->entities = reserve(g_buffers.entities, g_buffers.entity_capacity, total);
     save->corners = reserve(g_buffers.corners, g_buffers.corner_capacity, 4 * primitive_count);
     save->layers = static_cast<LayerRecord *>(std::malloc((d->layer_count + 1) * sizeof(LayerRecord)));
     Vec3 *animated = reserve(g_buffers.animated, g_buffers.animated_capacity, point_count);
-    if (!save->entities || !save->corners || !save->layers || !animated) {
+    if (!save->corners || !save->layers || !animated) {
         free_save_arrays(save);
         animation_buffers_release();
         return false;
@@ -302,32 +306,35 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
     extra->on = 1;
     extra->locked = extra->frozen = extra->off = extra->no_plot = 0;
     int32_t layer = int32_t(d->layer_count);
-    const EntityList &shown = d->entities;
-    for (uint64_t i = 0; i < shown.count; ++i) std::memcpy(&save->entities[i], &shown.items[i], sizeof(EntityRecord));
+    // The view shares the drawing's record chunks (nothing copied until a chunk is written) and
+    // holds the animated records after them.
+    save->view = entity_list_share(&d->entities);
+    save->drawing_count = d->entities.count;
+    entity_list_reserve(&save->view, total);
     EntityRecord line = entity_init(ENTITY_LINE, layer), face = entity_init(ENTITY_3DFACE, layer);
     face.closed = 1;
     face.vertex_count = 4;
-    EntityRecord *out = save->entities + d->entities.count;
-    for (uint64_t i = 0; i < primitive_count; ++i, ++out) {
+    for (uint64_t i = 0; i < primitive_count; ++i) {
         PrimitiveRecord r = record_at<PrimitiveRecord>(primitives, i);
+        EntityRecord out;
         if (r.c == kSegment) {
-            *out = line;
-            out->p0 = animated[r.a];
-            out->p1 = animated[r.b];
+            out = line;
+            out.p0 = animated[r.a];
+            out.p1 = animated[r.b];
         } else {
-            *out = face;
+            out = face;
             Vertex4 *corners = &save->corners[4 * i];
             const uint32_t index[4] = {r.a, r.b, r.c, r.d};
             for (int k = 0; k < 4; ++k) corners[k] = Vertex4{animated[index[k]].x, animated[index[k]].y, animated[index[k]].z, 0};
-            out->vertices = corners;
-            out->p0 = animated[r.a];
-            out->p1 = animated[r.b];
-            out->p2 = animated[r.c];
+            out.vertices = corners;
+            out.p0 = animated[r.a];
+            out.p1 = animated[r.b];
+            out.p2 = animated[r.c];
         }
-        out->colour = r.colour;
-        out->handle = 0;
+        out.colour = r.colour;
+        out.handle = 1;  // kept by the append (no handle of the process is used up), cleared below
+        entity_list_append(&save->view, out)->handle = 0;
     }
-    save->view = entity_list_view(save->entities, total);
     d->entities = save->view;
     d->layers = save->layers;
     d->layer_count = d->layer_count + 1;
@@ -344,7 +351,6 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
 
 void animation_buffers_release()
 {
-    std::free(g_buffers.entities);
     std::free(g_buffers.corners);
     std::free(g_buffers.animated);
     g_buffers = FrameBuffers{};

@@ -15,8 +15,8 @@ struct Value;
 // mask and module overlay stamp.
 struct AnimationFrameSave {
     Drawing drawing;
-    EntityRecord *entities;
-    EntityList view;  // the list shown in the frame: copies of entities, owning nothing
+    EntityList view;  // the list shown in the frame: the drawing's chunks shared, then the animated records
+    uint64_t drawing_count;  // records of the drawing at the front of the view
     LayerRecord *layers;
     Vertex4 *corners;
     int32_t view_mode;
