@@ -1787,3 +1787,49 @@ TEST_F(FormsFixture, OpenDropDownTakesKeys)
 }
 
 }  // namespace
+
+namespace {
+
+// Tab steps over fields of other tabs and disabled fields; when the only enabled fields lie on
+// another tab the focus stays where it was.
+TEST_F(FormsFixture, TabSkipsOtherTabsAndDisabledFields)
+{
+    UiFixture ui;
+    target = &ui.app->active_document;
+    MapBuilder a, off, rule, other, d;
+    a.text("id", "a").text("value", "y");
+    rule.text("field", "a").text("equals", "x");
+    off.text("id", "off").add("enabled_when", rule.value());
+    other.text("id", "other").number("tab", 1);
+    d.text("id", "d");
+    std::vector<Value> fields = {a.value(), off.value(), other.value(), d.value()};
+    MapBuilder m;
+    m.add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    std::vector<int32_t> focus;
+    for (int k = 0; k < 3; ++k) {
+        form_window_key(ui.app, f, SDLK_TAB, 0);
+        focus.push_back(f->focused);
+    }
+    EXPECT_EQ(focus, (std::vector<int32_t>{0, 3, 0}));
+    form_window_key(ui.app, f, SDLK_TAB, KMOD_LSHIFT);
+    EXPECT_EQ(f->focused, 3);
+    form_cancel(f);
+    module_pump();
+
+    MapBuilder only, locked;
+    only.text("id", "only").number("tab", 1);
+    locked.text("id", "locked").text("type", "number").boolean("readonly", true);
+    std::vector<Value> elsewhere = {locked.value(), only.value()};
+    MapBuilder n;
+    n.add("fields", array_of(elsewhere));
+    ASSERT_EQ(show(n.value(), &f), KV_OK);
+    form_window_draw(ui.app, f);
+    int32_t before = f->focused;
+    form_window_key(ui.app, f, SDLK_TAB, 0);
+    EXPECT_EQ(f->focused, before);
+}
+
+}  // namespace

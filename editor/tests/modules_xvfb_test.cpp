@@ -191,6 +191,13 @@ TEST(ModulesXvfb, AnimationPlaysAndLeavesTheDrawingAsItWas)
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_TRUE(x.wait_for("example: loaded")) << x.output();
     x.xdo("windowfocus --sync " + x.window);
+    // A line first: one undo step, and something in the view to compare.
+    for (const char *typed : {"LINE", "10,10", "90,60"}) {
+        x.xdo(std::string("type --delay 20 ") + typed);
+        x.xdo("key Return");
+    }
+    x.xdo("key Escape");
+    std::string drawn = x.dump("drawn.xwd");
     x.xdo("type --delay 20 EXAMPLEANIM");
     x.xdo("key Return");
     ASSERT_TRUE(x.wait_for("example: anim 0")) << x.output();
@@ -219,5 +226,26 @@ sys.exit(0 if changed > 100 else 1)
     EXPECT_EQ(state("before"), state("after"));
     EXPECT_NE(out.find("example: anim answered 2"), std::string::npos) << out;
     EXPECT_NE(state("after").find("animation_layer=105"), std::string::npos) << state("after");
+    EXPECT_NE(state("before").find("entities=1 "), std::string::npos) << state("before");
+    // The view shows the drawing as before the animation (same geometry, same view mode), and
+    // the undo history still ends with the line: UNDO takes it away.
+    std::string after = x.dump("after.xwd");
+    x.xdo("type --delay 20 UNDO");
+    x.xdo("key Return");
+    std::string undone = x.dump("undone.xwd");
+    std::string compare = dir / "compare.py";
+    app_test::write_file(compare, std::string(kXwdReader) + R"PY(
+import sys
+a, b, c = (read_xwd(p) for p in sys.argv[1:4])
+pa, pb, pc = a.load(), b.load(), c.load()
+w, h = a.size
+def differ(p, q):
+    return sum(1 for x in range(0, w, 2) for y in range(130, h - 120, 2) if p[x, y] != q[x, y])
+same, undone = differ(pa, pb), differ(pb, pc)
+print('after the animation', same, 'after UNDO', undone)
+sys.exit(0 if same == 0 and undone > 20 else 1)
+)PY");
+    app_test::RunResult v = app_test::run("/usr/bin/python3 '" + compare + "' '" + drawn + "' '" + after + "' '" + undone + "'", false);
+    EXPECT_EQ(v.status, 0) << v.out;
     EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }

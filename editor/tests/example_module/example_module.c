@@ -430,7 +430,7 @@ static int32_t tabs_start(void *user, uint64_t id)
 }
 
 /* EXAMPLEANIM: a form turned into an animation of 1,000 segments in a ring; prints the
- * drawing's revision, entity and layer counts before and after. */
+ * drawing's revision, entity and layer counts and flags before and after. */
 static uint64_t g_anim_document;
 
 static void print_drawing_state(const char *when)
@@ -441,9 +441,9 @@ static void print_drawing_state(const char *when)
     memset(&info, 0, sizeof info);
     g_host->document->document_info(g_anim_document, sizeof info, &info);
     found = g_host->layer->layer_find(g_anim_document, "$ANIMATION_VIEW", 15, sizeof layer, &layer);
-    printf("example: anim %s revision=%llu entities=%llu layers=%llu animation_layer=%d\n", when,
+    printf("example: anim %s revision=%llu entities=%llu layers=%llu flags=%u animation_layer=%d\n", when,
            (unsigned long long)info.revision, (unsigned long long)info.entity_count,
-           (unsigned long long)info.layer_count, (int)found);
+           (unsigned long long)info.layer_count, (unsigned)info.flags, (int)found);
     fflush(stdout);
 }
 
