@@ -145,6 +145,11 @@ bool description_valid(const Value *map)
 // The temporary arrays, kept from frame to frame so that an animation does not fault in
 // fresh pages for every frame; given back when the animation ends.
 struct FrameBuffers {
+    // The last frame's view: the drawing's record chunks shared, then the animated records. It
+    // is kept while the drawing's records stay the same, so a frame rewrites the animated records
+    // in place instead of allocating them again.
+    EntityList view;
+    uint64_t drawing_count;
     Vertex4 *corners;
     uint64_t corner_capacity;
     Vec3 *animated;
@@ -162,18 +167,35 @@ T *reserve(T *&block, uint64_t &capacity, uint64_t count)
     return block;
 }
 
-void free_save_arrays(AnimationFrameSave *save)
+// Frees the kept view; the faces' corners live in the corner array, not in the records.
+void kept_view_free()
 {
-    // The faces' corners live in the frame's corner array, not in the records.
-    for (uint64_t i = save->drawing_count; i < save->view.count; ++i) {
-        const EntityRecord &e = static_cast<const EntityList &>(save->view).items[i];
-        if (e.vertices) {
-            save->view.items[i].vertices = nullptr;
-            save->view.items[i].vertex_count = 0;
+    EntityList &v = g_buffers.view;
+    for (uint64_t i = g_buffers.drawing_count; i < v.count; ++i) {
+        if (static_cast<const EntityList &>(v).items[i].vertices) {
+            v.items[i].vertices = nullptr;
+            v.items[i].vertex_count = 0;
         }
     }
-    // Caches keyed by the entity table (the view's spatial index) forget the animated records.
-    entity_list_free(&save->view);
+    entity_list_free(&v);  // caches keyed by its table (the view's spatial index) forget it
+    g_buffers.drawing_count = 0;
+}
+
+// Whether the kept view still fronts the drawing's records: the same count and every full
+// chunk shared (a write to a shared chunk gives the drawing a copy of its own). The records of
+// a last, partly filled chunk are the view's own copies; they are taken again every frame.
+bool kept_view_fits(const EntityList &drawing, uint64_t total)
+{
+    const EntityList &v = g_buffers.view;
+    if (!v.items || v.count != total || g_buffers.drawing_count != drawing.count) return false;
+    uint64_t full = drawing.count >> kEntityChunkShift;
+    for (uint64_t k = 0; k < full; ++k)
+        if (v.items.chunks[k] != drawing.items.chunks[k]) return false;
+    return true;
+}
+
+void free_save_arrays(AnimationFrameSave *save)
+{
     std::free(save->layers);
     save->layers = nullptr;
     save->corners = nullptr;
@@ -308,9 +330,22 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
     int32_t layer = int32_t(d->layer_count);
     // The view shares the drawing's record chunks (nothing copied until a chunk is written) and
     // holds the animated records after them.
-    save->view = entity_list_share(&d->entities);
-    save->drawing_count = d->entities.count;
-    entity_list_reserve(&save->view, total);
+    EntityList &view = g_buffers.view;
+    const EntityList &records = d->entities;
+    bool reuse = kept_view_fits(records, total);
+    if (reuse) {
+        for (uint64_t i = records.count & ~kEntityChunkMask; i < records.count; ++i) {
+            EntityRecord &copy = view.items[i];
+            entity_destroy(&copy);
+            copy = entity_clone_keeping_handles(&records.items[i]);
+        }
+        entity_list_released(entity_list_key(&view));  // the animated records move
+    } else {
+        kept_view_free();
+        view = entity_list_share(&records);
+        g_buffers.drawing_count = records.count;
+        entity_list_reserve(&view, total);
+    }
     EntityRecord line = entity_init(ENTITY_LINE, layer), face = entity_init(ENTITY_3DFACE, layer);
     face.closed = 1;
     face.vertex_count = 4;
@@ -332,10 +367,16 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
             out.p2 = animated[r.c];
         }
         out.colour = r.colour;
-        out.handle = 1;  // kept by the append (no handle of the process is used up), cleared below
-        entity_list_append(&save->view, out)->handle = 0;
+        if (reuse) {
+            view.items[records.count + i] = out;  // the record it replaces owns nothing
+        } else {
+            out.handle = 1;  // kept by the append (no handle of the process is used up), cleared below
+            entity_list_append(&view, out)->handle = 0;
+        }
     }
-    d->entities = save->view;
+    save->drawing_count = records.count;
+    save->view = view;
+    d->entities = view;
     d->layers = save->layers;
     d->layer_count = d->layer_count + 1;
     d->layer_slots = nullptr;  // lookups scan the temporary layers; the drawing keeps its index
@@ -351,6 +392,7 @@ bool animation_view_build(Document *doc, const FormInstance *form, AnimationFram
 
 void animation_buffers_release()
 {
+    kept_view_free();
     std::free(g_buffers.corners);
     std::free(g_buffers.animated);
     g_buffers = FrameBuffers{};
@@ -359,6 +401,7 @@ void animation_buffers_release()
 void animation_frame_restore(Document *doc, AnimationFrameSave *save)
 {
     if (!save->valid) return;
+    g_buffers.view = doc->drawing.entities;  // kept for the next frame
     doc->drawing = save->drawing;
     doc->view_mode = save->view_mode;
     doc->options.gpu_surfaces = save->gpu_surfaces;

@@ -15,7 +15,7 @@ struct Value;
 // mask and module overlay stamp.
 struct AnimationFrameSave {
     Drawing drawing;
-    EntityList view;  // the list shown in the frame: the drawing's chunks shared, then the animated records
+    EntityList view;  // the list shown in the frame (kept by the frames, not owned here)
     uint64_t drawing_count;  // records of the drawing at the front of the view
     LayerRecord *layers;
     Vertex4 *corners;
@@ -36,7 +36,7 @@ double form_animation_phase(FormInstance *form, uint64_t now_ms);
 // Swaps the animated geometry into the document's drawing for one render; false (nothing
 // changed) when the arrays cannot be had.
 bool animation_view_build(Document *doc, const FormInstance *form, AnimationFrameSave *save);
-// Gives back the arrays the frames keep (when no animation is shown any more).
+// Gives back the arrays and the view the frames keep (when no animation is shown any more).
 void animation_buffers_release();
 // Puts the drawing, view mode and option back and frees the temporary arrays.
 void animation_frame_restore(Document *doc, AnimationFrameSave *save);

@@ -13,6 +13,7 @@
 #include "model/geometry.h"
 #include "model/memory.h"
 #include "model/render_sink.h"
+#include "modules/form_animation.h"
 #include "modules/api_entity.h"
 #include "modules/host_api.h"
 #include "modules/host_internal.h"
@@ -637,6 +638,7 @@ void ui_release_operation(uint64_t id)
 
 void ui_shutdown()
 {
+    animation_buffers_release();
     forms_free_all();
     while (g_progress) {
         ProgressItem *p = g_progress;

@@ -1527,6 +1527,58 @@ TEST(AnimationSections, RingFlipsPastHalfAPhase)
     delete doc;
 }
 
+// The frames keep their view while the drawing stays the same, and see every change made to it
+// between two frames: in a full chunk of records, in the last one, and a record added.
+TEST(AnimationSections, FramesSeeTheDrawingChangeBetweenThem)
+{
+    Document *doc = new Document;
+    document_init(doc);
+    for (int i = 0; i < 300; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p1 = Vec3{double(i), 1, 0};
+        entity_list_append(&doc->drawing.entities, e);
+    }
+    std::string points = point_bytes({{0, 0, 0, 1, 0, 0}, {1, 0, 0, 1, 0, 0}});
+    std::string lines = primitive_bytes(0, 1, 0xFFFFFFFFu, 0, 2);
+    MapBuilder m;
+    m.text("kind", "animation").add("points", bytes_of(points)).add("primitives", bytes_of(lines));
+    FormInstance *f = static_cast<FormInstance *>(std::calloc(1, sizeof(FormInstance)));
+    f->definition = m.value();  // lent: the builder owns it
+    auto frame = [&](double phase, std::function<void(const EntityList &)> check) {
+        f->animation_factor = phase;
+        AnimationFrameSave save;
+        ASSERT_TRUE(animation_view_build(doc, f, &save));
+        check(doc->drawing.entities);
+        animation_frame_restore(doc, &save);
+    };
+    frame(0, [](const EntityList &v) { EXPECT_EQ(v.count, 301u); });
+    doc->drawing.entities.items[290].colour = 6;  // the last chunk: the view is kept
+    frame(0.25, [](const EntityList &v) {
+        EXPECT_EQ(v.items[290].colour, 6);
+        EXPECT_DOUBLE_EQ(v.items[300].p0.x, 0.25);
+    });
+    doc->drawing.entities.items[10].colour = 5;  // a full, shared chunk: made again
+    frame(1, [](const EntityList &v) {
+        ASSERT_EQ(v.count, 301u);
+        EXPECT_EQ(v.items[10].colour, 5);
+        EXPECT_EQ(v.items[290].colour, 6);
+        EXPECT_DOUBLE_EQ(v.items[300].p0.x, 1);
+    });
+    EntityRecord added = entity_init(ENTITY_CIRCLE, 0);
+    entity_list_append(&doc->drawing.entities, added);
+    frame(0.5, [](const EntityList &v) {
+        ASSERT_EQ(v.count, 302u);
+        EXPECT_EQ(v.items[300].type, ENTITY_CIRCLE);
+        EXPECT_DOUBLE_EQ(v.items[301].p0.x, 0.5);
+    });
+    EXPECT_EQ(doc->drawing.entities.count, 301u);
+    EXPECT_EQ(doc->drawing.entities.items[290].colour, 6);
+    animation_buffers_release();
+    std::free(f);
+    document_free(doc);
+    delete doc;
+}
+
 }  // namespace
 
 namespace {
