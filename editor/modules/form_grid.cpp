@@ -128,7 +128,12 @@ void value_format_cell(const Value *cell, int32_t precision, char *out, size_t s
     case VALUE_BOOL: std::snprintf(out, size, "%s", cell->u.boolean ? "true" : "false"); break;
     case VALUE_INT: std::snprintf(out, size, "%" PRId64, cell->u.integer); break;
     case VALUE_REAL: std::snprintf(out, size, "%.*f", precision, cell->u.real); break;
-    case VALUE_STRING: std::snprintf(out, size, "%.*s", int(cell->u.string.length < size ? cell->u.string.length : size - 1), cell->u.string.data); break;
+    case VALUE_STRING: {
+        uint64_t n = cell->u.string.length < size ? cell->u.string.length : size - 1;
+        while (n > 0 && n < cell->u.string.length && (uint8_t(cell->u.string.data[n]) & 0xC0) == 0x80) --n;
+        std::snprintf(out, size, "%.*s", int(n), cell->u.string.data);
+        break;
+    }
     default: break;
     }
 }

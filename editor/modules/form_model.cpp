@@ -781,7 +781,9 @@ bool form_list_option(Value *out, const FormInstance *form, const FormFieldSlot 
     uint64_t length = 0;
     const char *title = o->kind == VALUE_MAP ? form_localized(form_key(o, "title"), slot->language, &length) : "";
     if (!length) title = v->u.string.data, length = v->u.string.length;
-    std::snprintf(label, 128, "%.*s", int(length > 127 ? 127 : length), title);
+    uint64_t cut = length > 127 ? 127 : length;
+    while (cut > 0 && cut < length && (uint8_t(title[cut]) & 0xC0) == 0x80) --cut;  // between characters
+    std::snprintf(label, 128, "%.*s", int(cut), title);
     return value_copy(out, v) == KV_OK;
 }
 

@@ -1461,7 +1461,9 @@ void form_window_draw(Application *app, FormInstance *f)
         ui_text(app, w.x + 14, w.y + 12, cut, form_text_color(app, f));
         form_button(app, f, w.x + w.w - 34, w.y + 6, 26, 25, "X");
     } else {
-        ui_dialog_frame(app, w.x, w.y, w.w, w.h, title);
+        char framed[238];  // the frame puts "MIRELKAN 27-RC2 - " before it in 256 bytes
+        utf8_fit(framed, sizeof framed, title, INT32_MAX);
+        ui_dialog_frame(app, w.x, w.y, w.w, w.h, framed);
     }
     int32_t tabs = tab_count(f);
     if (tabs >= 2) {

@@ -1283,6 +1283,32 @@ TEST(FormTextFit, CutsPortugueseTextBetweenCharacters)
             EXPECT_EQ(n - (lead - 1), need) << c.text;
         }
     }
+    // Grid cells in a short buffer.
+    Value cell = string_value("ação");
+    char out[3];
+    value_format_cell(&cell, 6, out, sizeof out);
+    EXPECT_STREQ(out, "a");
+}
+
+// An option title longer than a label holds is cut before the character that does not fit.
+TEST_F(FormsFixture, OptionLabelsAreCutBetweenCharacters)
+{
+    std::string title = std::string(126, 'a') + "ção";  // byte 127 falls inside "ç"
+    MapBuilder option;
+    option.text("value", "v").text("title", title.c_str());
+    std::vector<Value> options = {option.value()};
+    MapBuilder choice;
+    choice.text("id", "c").text("type", "choice").add("options", array_of(options));
+    std::vector<Value> fields = {choice.value()};
+    MapBuilder m;
+    m.add("fields", array_of(fields));
+    FormInstance *f = nullptr;
+    ASSERT_EQ(show(m.value(), &f), KV_OK);
+    Value v{};
+    char label[128];
+    ASSERT_TRUE(form_list_option(&v, f, &f->slots[0], 0, label));
+    value_free(&v);
+    EXPECT_EQ(std::string(label), std::string(126, 'a'));
 }
 
 }  // namespace
