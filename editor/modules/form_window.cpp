@@ -1166,9 +1166,9 @@ void draw_pick_banner(Application *app, FormInstance *f)
                                                          : "Pick in drawing; Enter confirms; Esc returns";
         std::snprintf(prompt, sizeof prompt, "%s", p);
     }
-    int32_t colour = ui_theme(app) == THEME_OLD_SCHOOL ? 254 : 9;
+    int32_t colour = form_panel_color(app, f), ink = form_text_color(app, f);
     ui_rect_fill(app, 12, 68, app->window_width - 24, 32, colour);
-    ui_text(app, 22, 76, prompt, 0);
+    ui_text(app, 22, 76, prompt, ink);
     char line[512] = "";
     if (s && is_type(s, "selection")) {
         const Value *sel = &f->pick_selection;
@@ -1187,7 +1187,7 @@ void draw_pick_banner(Application *app, FormInstance *f)
     }
     if (line[0]) {
         ui_rect_fill(app, 12, 102, app->window_width - 24, 26, colour);
-        ui_text(app, 22, 107, line, s && s->message[0] ? 1 : 0);
+        ui_text(app, 22, 107, line, s && s->message[0] ? 1 : ink);
     }
     if (g_ui.pick_drag) {
         int32_t x0 = g_ui.pick_from_x < g_ui.pick_to_x ? g_ui.pick_from_x : g_ui.pick_to_x;
