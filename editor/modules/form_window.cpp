@@ -336,7 +336,13 @@ void form_button(Application *app, const FormInstance *f, int32_t x, int32_t y, 
 {
     hot_rect_register(app, x, y, w, h);
     int32_t d = ui_pressed(app, x, y, w, h) ? 1 : 0;
-    ui_panel(app, x, y, w, h, true);
+    if (flat_theme(f)) {
+        // A flat face in the box colour, so the theme's text stays readable on it.
+        ui_rect_fill(app, x, y, w, h, form_back_color(app, f));
+        ui_rect_outline(app, x, y, w, h, d ? 4 : kFlatOutline);
+    } else {
+        ui_panel(app, x, y, w, h, true);
+    }
     int32_t ink = form_text_color(app, f);
     if (std::strlen(label) == 1 && std::strchr("v^><", label[0])) {
         int32_t dir = label[0] == 'v' ? 0 : label[0] == '^' ? 1 : label[0] == '>' ? 2 : 3;
@@ -347,6 +353,16 @@ void form_button(Application *app, const FormInstance *f, int32_t x, int32_t y, 
     utf8_fit(shown, sizeof shown, label, (w - 8) / 8);
     int32_t n = int32_t(utf8_length(shown));
     ui_text(app, x + (w - 8 * n) / 2 + d, y + (h - 14) / 2 + d, shown, ink);
+}
+
+// A checkbox whose label takes the form's text colour.
+void form_checkbox(Application *app, const FormInstance *f, int32_t x, int32_t y, int32_t w, int32_t h, const char *label,
+                   bool checked)
+{
+    ui_checkbox(app, x, y, w, h, "", checked);
+    char shown[256];
+    utf8_fit(shown, sizeof shown, label, (w - 26) / 8);
+    ui_text(app, x + 26, y + (h - 14) / 2, shown, form_text_color(app, f));
 }
 
 int32_t tab_count(const FormInstance *f)
@@ -792,7 +808,7 @@ void draw_radio(Application *app, FormInstance *f, int32_t i, UiRect box)
         if (selected) ui_disc(app, cx, cy, 3, ink == 0 ? 0x1000000 : 0x1808080);
         char shown[160];
         utf8_fit(shown, sizeof shown, label, (ow - 22) / 8);
-        ui_text(app, ox + 21, box.y + 6, shown, ink);
+        ui_text(app, ox + 21, box.y + 6, shown, enabled ? form_text_color(app, f) : 8);
         hot_rect_register(app, ox, box.y, ow, 26);
     }
 }
@@ -1030,8 +1046,8 @@ void draw_field(Application *app, FormInstance *f, int32_t i, UiRect box)
             inline_box = strcmp(presentation, "inline") == 0;
         if (inline_box && !localized(s->definition, "title", s->language, title, sizeof title))
             std::snprintf(title, sizeof title, "%s", s->id);
-        ui_checkbox(app, box.x, box.y, inline_box ? box.w : 26, 26, title,
-                    s->value.kind == VALUE_BOOL && s->value.u.boolean);
+        form_checkbox(app, f, box.x, box.y, inline_box ? box.w : 26, 26, title,
+                      s->value.kind == VALUE_BOOL && s->value.u.boolean);
     } else if (is_type(s, "stringgrid")) {
         draw_grid(app, f, i, box);
     } else if (form_is_radio_choice(s)) {
@@ -1538,7 +1554,7 @@ void form_window_draw(Application *app, FormInstance *f)
         int32_t fw = int32_t(utf8_length(name)) * 8 + 24 + (is_type(s, "checkbox") ? 16 : 0);
         if (narrow && fw > (w.w - 140) / footer_count - 8) fw = (w.w - 140) / footer_count - 8;
         g_ui.boxes[i] = UiRect{fx, row_y, fw, kButtonHeight};
-        if (is_type(s, "checkbox")) ui_checkbox(app, fx, row_y, fw, kButtonHeight, name, s->value.kind == VALUE_BOOL && s->value.u.boolean);
+        if (is_type(s, "checkbox")) form_checkbox(app, f, fx, row_y, fw, kButtonHeight, name, s->value.kind == VALUE_BOOL && s->value.u.boolean);
         else form_button(app, f, fx, row_y, fw, kButtonHeight, name);
         fx += fw + 8;
     }
