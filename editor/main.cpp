@@ -3,6 +3,8 @@
 
 #include "app/startup.h"
 #include "dialogs/dialogs.h"
+#include "dialogs/info_dialogs.h"
+#include "modules/module_forms.h"
 #include "modules/module_shell.h"
 #include "ui/shell.h"
 
@@ -24,6 +26,7 @@ int main(int argc, char **argv)
     desktop_shell_install(&shell);
     module_shell_install();
     dialogs_install_hooks();
+    info_dialogs_set_report_opener(report_open_browser);
     // A file-size limit fails the write that reaches it (EFBIG) instead of ending the program,
     // so a save past the limit is a failed save that leaves the destination as it was.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -90,6 +90,7 @@ struct TextWindowState {
     int32_t first_line;
     int32_t column_offset;
     int32_t select_first, select_last;
+    int32_t anchor;  // the line of the last plain click; a Shift+click selects from it
 };
 
 constexpr int32_t kDialogFieldCount = 43;

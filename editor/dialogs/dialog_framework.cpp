@@ -16,10 +16,13 @@
 #include "dialogs/array_dialog.h"
 #include "dialogs/block_dialog.h"
 #include "dialogs/hatch_dialog.h"
+#include "dialogs/info_dialogs.h"
 #include "dialogs/library_dialog.h"
 #include "dialogs/materials_dialog.h"
 #include "dialogs/page_setup.h"
 #include "dialogs/plot_style_dialog.h"
+#include "dialogs/primitives_dialog.h"
+#include "dialogs/text_edit_dialog.h"
 #include "model/memory.h"
 #include "ui/dialog_hooks.h"
 #include "ui/text_field.h"
@@ -37,6 +40,11 @@ void drop_copies(Application *app)
 }
 
 bool hook_open(Application *app, const char *word) { return dialog_open_named(app, word); }
+
+bool hook_text_edit_open(Application *app, int64_t entity, bool dimension_mode)
+{
+    return textdlg_open(app, entity, dimension_mode);
+}
 
 // The file dialog closed over Page Setup or the Plot Style Manager.
 void hook_reopen(Application *app, int32_t id)
@@ -117,6 +125,7 @@ void dialogs_install_hooks()
     h.field_changed = hook_field_changed;
     h.view_pick = hook_view_pick;
     h.pick_return = hook_pick_return;
+    h.text_edit_open = hook_text_edit_open;
     dialog_hooks_install(&h);
 }
 
@@ -189,6 +198,22 @@ bool dialog_open_named(Application *app, const char *word)
         aliasdlg_open(app);
         return true;
     }
+    if (strcmp(word, "DDEDIT") == 0) {
+        textdlg_command(app);
+        return true;
+    }
+    if (strcasecmp(word, "PRIMITIVES") == 0) {
+        primdlg_open(app);
+        return true;
+    }
+    if (strcasecmp(word, "PROPERTIES") == 0) {
+        drawprops_open(app);
+        return true;
+    }
+    if (strcmp(word, "ABOUT") == 0 || strcmp(word, "CREDITS") == 0 || strcmp(word, "@ABOUT") == 0) {
+        about_open(app);
+        return true;
+    }
     return false;
 }
 
@@ -214,6 +239,12 @@ void dialog_draw(Application *app)
     case kDialogNewLayout: pagesetup_draw(app); break;
     case kDialogPlotStyle:
     case kDialogPlotStylePrompt: plotstyledlg_draw(app); break;
+    case kDialogEditText: textdlg_draw(app); break;
+    case kDialogPrimitives: primdlg_draw(app); break;
+    case kDialogDrawingProperties: drawprops_draw(app); break;
+    case kDialogSectionProperties: sectionprops_draw(app); break;
+    case kDialogAbout: about_draw(app); break;
+    case kDialogTextWindow: textwin_draw(app); break;
     default: break;
     }
 }
@@ -240,6 +271,12 @@ void dialog_key(Application *app, int32_t key, uint16_t modifiers)
     case kDialogNewLayout: pagesetup_key(app, key, modifiers); return;
     case kDialogPlotStyle:
     case kDialogPlotStylePrompt: plotstyledlg_key(app, key, modifiers); return;
+    case kDialogEditText: textdlg_key(app, key, modifiers); return;
+    case kDialogPrimitives: primdlg_key(app, key, modifiers); return;
+    case kDialogDrawingProperties: drawprops_key(app, key, modifiers); return;
+    case kDialogSectionProperties: sectionprops_key(app, key, modifiers); return;
+    case kDialogAbout: about_key(app, key, modifiers); return;
+    case kDialogTextWindow: textwin_key(app, key, modifiers); return;
     case kDialogAci: {
         if (key == SDLK_a && (modifiers & KMOD_CTRL)) ds->typing = 1;
         if (field_edit_key(app, key, modifiers)) {
@@ -294,6 +331,12 @@ void dialog_press(Application *app, int32_t x, int32_t y)
     case kDialogNewLayout: pagesetup_click(app, x, y); break;
     case kDialogPlotStyle:
     case kDialogPlotStylePrompt: plotstyledlg_click(app, x, y, (uint16_t)SDL_GetModState()); break;
+    case kDialogEditText: textdlg_click(app, x, y); break;
+    case kDialogPrimitives:
+    case kDialogDrawingProperties: primdlg_click(app, x, y); break;
+    case kDialogSectionProperties: sectionprops_click(app, x, y); break;
+    case kDialogAbout: about_click(app, x, y); break;
+    case kDialogTextWindow: textwin_click(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0); break;
     default: break;
     }
 }

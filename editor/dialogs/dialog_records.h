@@ -9,6 +9,7 @@
 #include "dialogs/hatch_dialog.h"
 #include "dialogs/library_dialog.h"
 #include "dialogs/settings_records.h"
+#include "dialogs/text_edit_dialog.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
 #include "model/material_record.h"
@@ -150,6 +151,7 @@ struct DialogCopies {
     FontPickerState fonts;
     TrueColorState truecolor;
     LinetypePickerState linetypes;
+    EditTextState text_edit;
     MaterialsDialogState materials;
     LibraryBrowser library;
     OptionsDialogState options;

@@ -31,9 +31,14 @@ struct DialogHooks {
     // Esc, Enter or a right-click while a dialog waits in the drawing: back to that dialog;
     // true when a dialog was waiting (Enter only returns to the hatch dialog).
     bool (*pick_return)(Application *app, bool escape);
+    // Opens Edit Text on an entity (a dimension's text in dimension mode); false when it did not open.
+    bool (*text_edit_open)(Application *app, int64_t entity, bool dimension_mode);
 };
 
 // Installs the hooks (copied); null uninstalls them.
 void dialog_hooks_install(const DialogHooks *hooks);
 // The installed hooks, or null.
 const DialogHooks *dialog_hooks();
+// Offers an entity to Edit Text through the hooks; without them logs that the dialog is not
+// available for a text or dimension and answers false.
+bool shell_text_edit_open(Application *app, int64_t entity, bool dimension_mode);

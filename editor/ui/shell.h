@@ -162,8 +162,6 @@ void orbit_gizmo_motion(Application *app, int32_t x, int32_t y, int32_t dx, int3
 void orbit_gizmo_draw(Application *app);
 // The module host's test whether the document can take interaction now.
 bool view_has_keyboard(const Application *app, const Document *document);
-// Opens Edit Text for a TEXT, MTEXT or dimension; false when it did not open.
-bool textdlg_open(Application *app, int64_t entity);
 
 // The region router of left presses and releases.
 void shell_click(Application *app, int32_t x, int32_t y, bool pressed);

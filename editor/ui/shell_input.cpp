@@ -387,9 +387,9 @@ bool double_click(Application *app, int32_t x, int32_t y)
     double tol = view_pick_tolerance(doc);
     Vec3 p = screen_to_model(app, x, y);
     int64_t dim = dimension_nearest(d, doc->view_code, tol, p);
-    if (dim >= 0 && textdlg_open(app, dim)) return true;
+    if (dim >= 0 && shell_text_edit_open(app, dim, true)) return true;
     int64_t near = drawing_nearest_entity(d, doc->view_code, tol, p);
-    return near >= 0 && near != dim && textdlg_open(app, near);
+    return near >= 0 && near != dim && shell_text_edit_open(app, near, false);
 }
 
 // A press in the drawing view.
@@ -404,7 +404,7 @@ void view_press(Application *app, int32_t x, int32_t y)
     if (app->text_edit_pick) {
         int64_t near = drawing_nearest_entity(&doc->drawing, doc->view_code, view_pick_tolerance(doc),
                                               screen_to_model(app, x, y));
-        if (!textdlg_open(app, near)) log_printf(doc, "Click a visible, unlocked TEXT or MTEXT entity.");
+        if (!shell_text_edit_open(app, near, false)) log_printf(doc, "Click a visible, unlocked TEXT or MTEXT entity.");
         return;
     }
     if (outside_active_viewport(app, x, y)) return;

@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kDialogDimStyles = 3;
 constexpr int32_t kDialogAciPicker = 4;
 constexpr int32_t kDialogArray = 7;
+constexpr int32_t kDialogEditText = 8;
 constexpr int32_t kDialogHatch = 10;
 constexpr int32_t kDialogAliases = 14;
 constexpr int32_t kDialogAliasPrompt = 15;
@@ -236,7 +237,8 @@ char *field_active(Application *app, size_t *size)
             if (f == c) return nullptr;
     }
     if (id == kDialogArray && strcmp(ds->fields[0], "P") == 0 && f == 3) return nullptr;
-    if (f == -1 && ds->long_field && (id == kDialogMaterials || id == kDialogOptions || id == kDialogAliases)) {
+    if (f == -1 && ds->long_field && (id == kDialogMaterials || id == kDialogOptions || id == kDialogAliases ||
+                                           id == kDialogEditText)) {
         *size = ds->long_field_size;
         return ds->long_field;
     }
@@ -514,6 +516,7 @@ void textwin_open(Application *app)
     tw->column_offset = 0;
     tw->select_first = 0;
     tw->select_last = count > 0 ? count - 1 : 0;
+    tw->anchor = 0;
     UiRect r = textwin_rect(app);
     int32_t first = count - (r.h - 138) / 18;
     tw->first_line = first > 0 ? first : 0;

@@ -191,7 +191,7 @@ void dispatch(Application *app, const char *s)
         {"PRIMITIVES", true, "Primitives"},          {"ABOUT", false, "About"},
         {"CREDITS", false, "About"},                 {"@ABOUT", false, "About"},
         {"HATCH", false, "Boundary Hatch"},          {"BHATCH", false, "Boundary Hatch"},
-        {"MATERIALS", true, "Materials"},
+        {"MATERIALS", true, "Materials"},            {"DDEDIT", false, "Edit Text"},
         {"OPTIONS", true, "Options"},                {"@OPTIONS", true, "Options"},
         {"@RECENT", false, "Recent Drawings"},
     };
@@ -228,11 +228,6 @@ void dispatch(Application *app, const char *s)
         } else if (!dialog_hooks() || !dialog_hooks()->open(app, "ARRAY")) {
             not_available(app, "Array");
         }
-        return;
-    }
-    if (strcmp(s, "DDEDIT") == 0) {
-        command_cancel(doc);
-        not_available(app, "Edit Text");
         return;
     }
     if (s[0] == '@') return;
