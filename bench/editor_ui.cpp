@@ -3,7 +3,8 @@
 // font, a dialog's worth of widgets (frame, 40 buttons, 20 fields, a scrollbar), and workspace
 // frames over a 200,000-entity drawing: idle (the cached view copied) and dirty (re-rendered),
 // and the file dialog listing 20,000 files; the library browser's thumbnail of that drawing
-// (read from DXF, rendered, halved and stored in the cache) and a page of 12 cached tiles.
+// (read from DXF, rendered, halved and stored in the cache) and a page of 12 cached tiles; one
+// frame of the Primitives palette (12 meshes generated, measured and drawn isometric).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -20,6 +21,7 @@
 #include "dialogs/dialogs.h"
 #include "dialogs/library_dialog.h"
 #include "dialogs/page_setup.h"
+#include "dialogs/primitives_dialog.h"
 #include "files/dxf_save.h"
 #include "model/memory.h"
 #include "ui/text_field.h"
@@ -272,6 +274,27 @@ void BM_DimStylesFrame(benchmark::State &state)
     screen_free(&s);
 }
 
+// One frame of the Primitives palette: each of the 12 tiles generates its mesh, measures its
+// isometric extents and draws the fitted wireframe.
+void BM_PrimitivesFrame(benchmark::State &state)
+{
+    Screen s = screen_new();
+    Application *app = s.app;
+    window_resized(app);
+    primdlg_open(app);
+    for (auto _ : state) {
+        ui_frame_begin(app);
+        dialog_draw(app);
+        canvas_flush(app);
+        SDL_RenderFlush(app->renderer);
+    }
+    if (app->active_document.drawing.entities.count != 0) state.SkipWithError("a preview stayed in the drawing");
+    state.counters["meshes/s"] = benchmark::Counter(12.0 * (double)state.iterations(), benchmark::Counter::kIsRate);
+    dialogs_release(app);
+    shell_release(app);
+    screen_free(&s);
+}
+
 // A library root holding the 200,000-entity plan and 12 small drawings, its cache in the folder.
 struct LibraryBench {
     char dir[64] = "/tmp/mirelkan-bench-library-XXXXXX";
@@ -376,6 +399,7 @@ BENCHMARK(BM_TextBitmap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(BM_DialogWidgets)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_LayerManagerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_DimStylesFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
+BENCHMARK(BM_PrimitivesFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_PageSetupPreviewRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 BENCHMARK(BM_PageSetupCachedFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3);
 
