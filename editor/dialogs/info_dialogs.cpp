@@ -205,7 +205,8 @@ void sectionprops_draw(Application *app)
     ui_text_view(app, x + 20, y + 52, W - 40, 280, report);
     const int32_t chars = std::max(0, (W - 40) / 8);
     ui_text_clip(app, x + 20, y + 344, "Drag to select; Ctrl+A: all; Ctrl+C: copy; wheel/PgUp/PgDn: scroll.", 0, chars);
-    ui_text_clip(app, x + 20, y + 368, ds->status, 0, chars);
+    const bool fine = strncmp(ds->status, "Centroidal axes added", 21) == 0 || strncmp(ds->status, "Saved report: ", 14) == 0;
+    ui_text_clip(app, x + 20, y + 368, ds->status, fine ? 0 : 1, chars);
     ui_button(app, x + 20, y + 400, 170, "Insert Text...");
     ui_button(app, x + 202, y + 400, 160, "Draw Axes");
     ui_button(app, x + 374, y + 400, 160, "HTML Report");
