@@ -150,6 +150,24 @@ TEST(DialogDrawingProperties, UntitledAndSavedDrawings)
                              "Modified on disk: Unavailable\n", "Created: Unavailable on this filesystem\n",
                              "Objects: 0   Blocks: 0   Definitions: 0\n", "Status: Saved\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    // Its text view: Ctrl+A and Ctrl+C copy it all; a press and a Shift+press select a range.
+    ui_frame_begin(f.app);
+    dialog_draw(f.app);
+    f.key(SDLK_a, KMOD_CTRL);
+    f.key(SDLK_c, KMOD_CTRL);
+    char *clip = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(clip), text);
+    SDL_free(clip);
+    const UiRect view = f.app->ui.text_view.rect;
+    f.click(view.x + 2, view.y + 5);
+    SDL_SetModState(KMOD_LSHIFT);
+    f.click(view.x + 6 * 8 + 2, view.y + 5);
+    SDL_SetModState(KMOD_NONE);
+    f.key(SDLK_c, KMOD_CTRL);
+    clip = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(clip), "Name: ");
+    SDL_free(clip);
+    EXPECT_EQ(f.app->dialog_id, kDialogDrawingProperties);
     f.key(SDLK_RETURN);
     EXPECT_EQ(f.app->dialog_id, 0);
 

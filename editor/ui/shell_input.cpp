@@ -211,6 +211,11 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     } else if (key == SDLK_F3 || key == SDLK_F7 || key == SDLK_F8 || key == SDLK_F9 || key == SDLK_F11) {
         return;
     }
+    // 6. the information dialogs' text view
+    if (text_view_key(app, key, mod)) {
+        mark_dirty(app);
+        return;
+    }
     // 7. layout selector list, 8. property-bar drop-down
     if (app->ui.menu.selector_open) {
         layout_selector_key(app, key);
@@ -547,6 +552,11 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
     }
     DialogState *ds = &app->ui.dialog;
     if (!pressed) {
+        if (app->ui.text_view.selecting) {
+            app->ui.text_view.selecting = 0;
+            SDL_CaptureMouse(SDL_FALSE);
+            return;
+        }
         if (dialog_hooks()) dialog_hooks()->release(app);
         if (ds->drag_active) {
             ds->drag_active = 0;
@@ -579,6 +589,10 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
             SDL_CaptureMouse(SDL_TRUE);
             return;
         }
+    }
+    if (text_view_press(app, x, y, (SDL_GetModState() & KMOD_SHIFT) != 0, clicks)) {
+        mark_dirty(app);
+        return;
     }
     if (app->active_document.options.button_feedback) ui_press_record(app, x, y, SDL_GetTicks());
     if (clicks > 1 && app->dialog_id == 0 && !app->ui.file_dialog_open && double_click(app, x, y)) return;
@@ -660,7 +674,10 @@ void shell_event(Application *app, const SDL_Event *ev)
         app->mouse_y = ev->motion.y;
         app->mouse_inside = 1;
         if (ev->motion.xrel || ev->motion.yrel) app->ui.shell.pointer_seen = 1;
-        if (app->dialog_id != 0 && dialog_hooks() &&
+        if (app->ui.text_view.selecting && (ev->motion.state & SDL_BUTTON_LMASK)) {
+            text_view_drag(app, ev->motion.x, ev->motion.y);
+            mark_dirty(app);
+        } else if (app->dialog_id != 0 && dialog_hooks() &&
             dialog_hooks()->motion(app, ev->motion.x, ev->motion.y, (ev->motion.state & SDL_BUTTON_LMASK) != 0)) {
             mark_dirty(app);
         } else if ((ev->motion.state & SDL_BUTTON_LMASK) && module_form_ui(app) && g_shell_module_hooks.motion) {

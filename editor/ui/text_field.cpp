@@ -4,10 +4,12 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/document.h"
 #include "model/memory.h"
@@ -492,6 +494,80 @@ uint32_t text_view_hit(const Application *app, int32_t x, int32_t y)
             p = next_cp(tv->text, p);
     }
     return (uint32_t)p;
+}
+
+namespace {
+
+bool text_view_owned(const Application *app)
+{
+    const int32_t id = app->dialog_id;
+    return !app->ui.file_dialog_open && (id == kDialogDrawingProps || id == kDialogSectionProps) &&
+           app->ui.text_view.owner == id;
+}
+
+}  // namespace
+
+bool text_view_key(Application *app, int32_t key, uint16_t modifiers)
+{
+    if (!text_view_owned(app)) return false;
+    TextViewState *tv = &app->ui.text_view;
+    const bool ctrl = (modifiers & KMOD_CTRL) != 0;
+    if (ctrl && key == SDLK_a) {
+        tv->select_anchor = 0;
+        tv->select_end = (uint32_t)strlen(tv->text);
+        return true;
+    }
+    if (ctrl && key == SDLK_c) {
+        uint32_t a = std::min(tv->select_anchor, tv->select_end), b = std::max(tv->select_anchor, tv->select_end);
+        b = std::min<uint32_t>(b, (uint32_t)strlen(tv->text));
+        if (b > a) {
+            std::string piece(tv->text + a, b - a);
+            SDL_SetClipboardText(piece.c_str());
+        }
+        return true;
+    }
+    const int32_t page = std::max(1, tv->rect.h / 20);
+    int32_t step;
+    switch (key) {
+    case SDLK_HOME: step = -1024; break;
+    case SDLK_END: step = 1024; break;
+    case SDLK_PAGEUP: step = -page; break;
+    case SDLK_PAGEDOWN: step = page; break;
+    case SDLK_UP: step = -1; break;
+    case SDLK_DOWN: step = 1; break;
+    default: return false;
+    }
+    tv->scroll = std::clamp(tv->scroll + step, 0, std::max(0, tv->line_count - page));
+    return true;
+}
+
+bool text_view_press(Application *app, int32_t x, int32_t y, bool shift, int32_t clicks)
+{
+    if (!text_view_owned(app)) return false;
+    TextViewState *tv = &app->ui.text_view;
+    const UiRect r = tv->rect;
+    if (x < r.x || x >= r.x + r.w || y < r.y || y >= r.y + r.h) return false;
+    const uint32_t at = text_view_hit(app, x, y);
+    if (clicks > 1) {
+        uint32_t a = at, b = at;
+        const uint32_t n = (uint32_t)strlen(tv->text);
+        while (a > 0 && tv->text[a - 1] != ' ' && tv->text[a - 1] != '\n') --a;
+        while (b < n && tv->text[b] != ' ' && tv->text[b] != '\n') ++b;
+        tv->select_anchor = a;
+        tv->select_end = b;
+        return true;
+    }
+    tv->select_end = at;
+    if (!shift) tv->select_anchor = at;
+    tv->selecting = 1;
+    SDL_CaptureMouse(SDL_TRUE);
+    return true;
+}
+
+void text_view_drag(Application *app, int32_t x, int32_t y)
+{
+    TextViewState *tv = &app->ui.text_view;
+    if (tv->selecting && text_view_owned(app)) tv->select_end = text_view_hit(app, x, y);
 }
 
 UiRect textwin_rect(const Application *app)

@@ -40,6 +40,13 @@ bool field_parse_number(const char *text, double *value);
 void ui_text_view(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, const char *text);
 // The text offset under a point of the view drawn last.
 uint32_t text_view_hit(const Application *app, int32_t x, int32_t y);
+// The keys of the open dialog's text view (select all, copy, scrolling); true when taken.
+bool text_view_key(Application *app, int32_t key, uint16_t modifiers);
+// A left press in the open dialog's text view: caret (and anchor unless Shift), a double click
+// selects the word; starts a selection drag. True when the press was in the view.
+bool text_view_press(Application *app, int32_t x, int32_t y, bool shift, int32_t clicks);
+// Pointer motion of a selection drag: the selection's end follows the pointer.
+void text_view_drag(Application *app, int32_t x, int32_t y);
 
 // The Text Window's frame.
 UiRect textwin_rect(const Application *app);
