@@ -17,8 +17,26 @@ TEST(DialogsXvfb, DoubleClickOnATextEditsItsContent)
     std::string why = x.start(dir.path, {"--script", "t.scr"});
     ASSERT_TRUE(why.empty()) << why;
     x.xdo("windowfocus --sync " + x.window);
-    // The view runs from y 56 to 704 of the 1280 x 800 window.
-    x.xdo("mousemove --window " + x.window + " 640 380 click --repeat 2 --delay 80 1");
+    std::string before = x.dump("before.xwd");
+    // The dialog's 760 x 510 frame at (260, 145) covers most of the view when it is open.
+    std::string check = dir / "open.py";
+    app_test::write_file(check, std::string(xvfb_test::kXwdReader) + R"PY(
+import sys
+a = read_xwd(sys.argv[1]).load(); b = read_xwd(sys.argv[2]).load()
+changed = sum(1 for y in range(150, 650, 8) for x in range(265, 1015, 8) if a[x, y] != b[x, y])
+print('changed', changed)
+sys.exit(0 if changed > 2500 else 1)
+)PY");
+    // The view runs from y 56 to 704 of the 1280 x 800 window. A program slowed down between
+    // the two presses sees two single clicks, so the double click is tried again.
+    app_test::RunResult open;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        x.xdo("mousemove --window " + x.window + " 640 380 click --repeat 2 --delay 60 1");
+        open = app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + x.dump("open.xwd") + "'", false);
+        if (open.status == 0) break;
+    }
+    ASSERT_EQ(open.status, 0) << "Edit Text did not open: " << open.out << " (python3-pil is needed: ./scripts/setup)\n"
+                              << x.output();
     x.xdo("key ctrl+a");
     x.xdo("type --delay 20 'Edited by hand'");
     x.xdo("key Return");
