@@ -541,6 +541,9 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
     }
     form_panel(app, f, g);
     ui_rect_fill(app, g.x + 2, g.y + 2, g.w - 4, g.h - 4, form_back_color(app, f));
+    CanvasRect saved{}, inside{g.x, g.y, g.w, g.h};
+    bool clipped = canvas_clip_get(app, &saved);
+    canvas_clip_set(app, &inside);
     int32_t rows = form_grid_rows(s), columns = form_grid_columns(s);
     int32_t visible = (g.h - kGridRowHeight) / kGridRowHeight;
     if (visible < 1) visible = 1;
@@ -593,6 +596,7 @@ void draw_grid(Application *app, FormInstance *f, int32_t i, UiRect box)
         std::snprintf(number, sizeof number, "%d", r + 1);
         ui_text(app, g.x + 3, ry + 4, number, ink);
     }
+    canvas_clip_set(app, clipped ? &saved : nullptr);
 }
 
 // Keys of a focused grid; true when taken.
@@ -1507,6 +1511,10 @@ void form_window_draw(Application *app, FormInstance *f)
         int32_t columns = 1;
         for (int32_t i = 0; i < f->field_count; ++i)
             if (f->slots[i].column + f->slots[i].span > columns) columns = f->slots[i].column + f->slots[i].span;
+        // The field grid is clipped to the content rect: what still does not fit is cut off.
+        CanvasRect saved{}, content{c.x, c.y, c.w, c.h};
+        bool clipped = canvas_clip_get(app, &saved);
+        canvas_clip_set(app, &content);
         int32_t top[128], y = c.y;
         for (int32_t r = 0; r < 128; ++r) {
             top[r] = y;
@@ -1536,6 +1544,7 @@ void form_window_draw(Application *app, FormInstance *f)
             }
             draw_field(app, f, i, box);
         }
+        canvas_clip_set(app, clipped ? &saved : nullptr);
     }
     // Footer: message, copy, footer fields, then the answer buttons.
     int32_t bottom = w.y + w.h;
