@@ -1,0 +1,212 @@
+// A drawing of 100,000 hatches (one boundary of 10 line and arc edges each) and 10,000 clipped
+// images: its objects section written and read back through the object writer and reader
+// (R2000 and R2018), beside the same drawing written and read as binary DXF, in MB/s.
+#include "document/cad_document.h"
+#include "document/raster_objects.h"
+#include "document/tables.h"
+#include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_object_reader.h"
+#include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_stream_reader.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf/writer/dxf_writer.h"
+#include "entities/hatch.h"
+#include "entities/raster_image.h"
+#include "io/encoding.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <deque>
+#include <numbers>
+
+using namespace ostrel;
+using document::ACadVersion;
+using Path = entities::HatchBoundaryPath;
+
+namespace {
+
+constexpr int kHatches = 100000;
+constexpr int kImages = 10000;
+
+std::shared_ptr<entities::Hatch> makeHatch(int i)
+{
+    auto hatch = std::make_shared<entities::Hatch>();
+    hatch->SetIsSolid(true);
+    auto path = std::make_shared<Path>();
+    const double x = (i % 300) * 20.0, y = (i / 300) * 20.0;
+    // Five sides of a decagon as lines, five as arcs, closing the loop.
+    for (int e = 0; e < 10; ++e) {
+        const double a0 = e * std::numbers::pi / 5, a1 = (e + 1) * std::numbers::pi / 5;
+        if (e % 2 == 0) {
+            path->AddEdge(std::make_shared<Path::Line>(math::XY{x + 5 * std::cos(a0), y + 5 * std::sin(a0)},
+                                                       math::XY{x + 5 * std::cos(a1), y + 5 * std::sin(a1)}));
+        } else {
+            auto arc = std::make_shared<Path::Arc>();
+            arc->Center = {x, y};
+            arc->Radius = 5;
+            arc->StartAngle = a0;
+            arc->EndAngle = a1;
+            arc->CounterClockWise = true;
+            path->AddEdge(arc);
+        }
+    }
+    path->SetFlags(entities::BoundaryPathFlags(1));
+    hatch->Paths().push_back(path);
+    hatch->SeedPoints().push_back({x, y});
+    return hatch;
+}
+
+std::shared_ptr<document::CadDocument> makeDocument()
+{
+    auto doc = std::make_shared<document::CadDocument>();
+    auto &model = doc->ModelSpace()->Entities();
+    for (int i = 0; i < kHatches; ++i)
+        model.Add(makeHatch(i));
+    auto definition = std::make_shared<document::ImageDefinition>("photo");
+    definition->SetFileName(std::string("photo.png"));
+    for (int i = 0; i < kImages; ++i) {
+        auto image = std::make_shared<entities::RasterImage>();
+        image->SetInsertPoint({double(i), 0, 0});
+        image->SetUVector({0.01, 0, 0});
+        image->SetVVector({0, 0.01, 0});
+        image->SetSize({640, 480});
+        image->SetClipBoundaryVertices({{10, 10}, {600, 10}, {600, 400}, {10, 400}});
+        image->SetDefinition(definition);
+        image->SetDefinitionReactor(std::make_shared<document::ImageDefinitionReactor>(image));
+        model.Add(image);
+    }
+    doc->UpdateDxfClasses(false);
+    return doc;
+}
+
+const std::shared_ptr<document::CadDocument> &document()
+{
+    static const std::shared_ptr<document::CadDocument> doc = makeDocument();
+    return doc;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+struct Section {
+    std::vector<uint8_t> Bytes;
+    std::map<uint64_t, int64_t> Map;
+};
+
+Section writeSection(ACadVersion version)
+{
+    const auto &doc = document();
+    doc->Header()->SetVersion(version);
+    if (version < ACadVersion::AC1018 && !doc->VEntityControl())
+        doc->SetVEntityControl(document::ViewportEntityControl::Create(*doc));
+    auto stream = std::make_shared<io::MemoryStream>();
+    dwg::DwgObjectWriter writer(stream, *doc, io::TextEncoding::Windows1252());
+    writer.Write();
+    return {stream->ToArray(), writer.Map()};
+}
+
+ACadVersion versionOf(const benchmark::State &state)
+{
+    return state.range(0) ? ACadVersion::AC1032 : ACadVersion::AC1015;
+}
+
+void BM_DwgComplexWrite(benchmark::State &state)
+{
+    const ACadVersion version = versionOf(state);
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = writeSection(version).Bytes.size();
+    state.SetLabel(dwg::VersionName(version));
+    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DwgComplexWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_DwgComplexRead(benchmark::State &state)
+{
+    const ACadVersion version = versionOf(state);
+    const Section s = writeSection(version);
+    const auto &source = document();
+    size_t entities = 0;
+    for (auto _ : state) {
+        auto doc = std::make_shared<document::CadDocument>(false);
+        auto header = std::make_shared<document::CadHeader>(version);
+        header->SetDocument(doc.get());
+        doc->SetHeader(header);
+        for (const auto &c : source->Classes().Items())
+            doc->Classes().AddOrUpdate(std::make_shared<document::DxfClass>(*c));
+        dwg::DwgReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        dwg::DwgDocumentBuilder builder(version, *doc, configuration);
+        builder.HeaderHandles->SetHandle("MODEL_SPACE", source->ModelSpace()->Handle());
+        builder.HeaderHandles->SetHandle("PAPER_SPACE", source->PaperSpace()->Handle());
+        std::deque<uint64_t> start{source->BlockRecords()->Handle(), source->Layers()->Handle(),
+                                   source->LineTypes()->Handle(), source->TextStyles()->Handle(),
+                                   source->AppIds()->Handle(), source->DimensionStyles()->Handle(),
+                                   source->VPorts()->Handle(), source->Views()->Handle(), source->UCSs()->Handle()};
+        if (auto root = source->RootDictionary())
+            start.push_back(root->Handle());
+        auto section = std::make_shared<io::MemoryStream>(s.Bytes);
+        dwg::DwgObjectReader reader(version, builder,
+                                    dwg::DwgStreamReaderBase::GetStreamHandler(version, section,
+                                                                               io::TextEncoding::Windows1252()),
+                                    start, s.Map, doc->Classes());
+        reader.Read();
+        builder.BuildDocument();
+        entities = doc->ModelSpace()->Entities().Count();
+        benchmark::DoNotOptimize(entities);
+    }
+    state.SetLabel(dwg::VersionName(version));
+    state.SetBytesProcessed(int64_t(s.Bytes.size()) * state.iterations());
+    state.counters["entities_built"] = double(entities);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DwgComplexRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+std::vector<uint8_t> writeDxf()
+{
+    const auto &doc = document();
+    doc->Header()->SetVersion(ACadVersion::AC1032);
+    auto stream = std::make_shared<io::MemoryStream>();
+    dxf::DxfWriter::Write(stream, doc, true);
+    return stream->ToArray();
+}
+
+void BM_DxfWriteSameDrawing(benchmark::State &state)
+{
+    size_t bytes = 0;
+    for (auto _ : state)
+        bytes = writeDxf().size();
+    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DxfWriteSameDrawing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_DxfReadSameDrawing(benchmark::State &state)
+{
+    const std::vector<uint8_t> bytes = writeDxf();
+    size_t entities = 0;
+    for (auto _ : state) {
+        dxf::DxfReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        auto doc = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(bytes), &configuration);
+        entities = doc->ModelSpace()->Entities().Count();
+        benchmark::DoNotOptimize(entities);
+    }
+    state.SetBytesProcessed(int64_t(bytes.size()) * state.iterations());
+    state.counters["entities_built"] = double(entities);
+    state.counters["peak_rss_MB"] = peakMegabytes();
+}
+BENCHMARK(BM_DxfReadSameDrawing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
