@@ -105,6 +105,28 @@ TEST(DialogPrimitives, KeysWalkTheGridAndEnterStartsTheCommand)
     EXPECT_STREQ(f.doc()->command_name, "TUBE");
 }
 
+// A wheel notch over an open dialog is one Up (away from the user) or Down; the view keeps its zoom.
+TEST(DialogPrimitives, WheelNotchesArriveAsUpAndDown)
+{
+    InfoFixture f;
+    ui_command(f.app, "primitives");
+    ASSERT_EQ(f.app->dialog_id, kDialogPrimitives);
+    const double scale = f.doc()->view_scale;
+    f.app->mouse_x = 640;  // over the dialog, in the drawing area
+    f.app->mouse_y = 400;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    f.ds()->selection = 1;
+    wheel.wheel.y = 1;
+    shell_event(f.app, &wheel);
+    EXPECT_EQ(f.ds()->selection, 9) << "away from the user: Up";
+    wheel.wheel.y = -2;
+    shell_event(f.app, &wheel);
+    EXPECT_EQ(f.ds()->selection, 5) << "two notches towards the user: Down twice";
+    EXPECT_EQ(f.app->dialog_id, kDialogPrimitives);
+    EXPECT_EQ(f.doc()->view_scale, scale);
+}
+
 TEST(DialogPrimitives, TilesDrawWireframesAndClicksStartTheirCommand)
 {
     InfoFixture f;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 using cmd_test::Doc;
 
 TEST(Purge, LayersOnlyUnusedGoAndRenumber)
@@ -163,7 +165,7 @@ TEST(Purge, KeptRecordsLiveAndDieWithTheirEntry)
 TEST(Purge, LinetypeLoadLogsPlainSuccess)
 {
     Doc t;
-    const std::string path = testing::TempDir() + "purge_test_extra.lin";
+    const std::string path = testing::TempDir() + "purge_test_extra." + std::to_string(getpid()) + ".lin";
     FILE *f = fopen(path.c_str(), "w");
     ASSERT_TRUE(f);
     fputs("*KVTESTDASH,Test dash __ __\nA,.5,-.25\n", f);

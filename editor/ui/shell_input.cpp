@@ -38,6 +38,8 @@ bool module_form_ui(const Application *app)
 
 
 constexpr size_t kDropLineSize = 2064;  // "OPEN " and the dropped path: at most 2,063 bytes
+constexpr int32_t kDialogHatchId = 10;      // Boundary Hatch
+constexpr int32_t kDialogPlotStyleId = 22;  // Plot Style Manager
 
 bool is(const Document *doc, const char *name)
 {
@@ -765,7 +767,18 @@ void shell_event(Application *app, const SDL_Event *ev)
             for (int32_t k = 0; k < std::abs(ev->wheel.y); ++k) propbar_dropdown_key(app, ev->wheel.y > 0 ? SDLK_UP : SDLK_DOWN);
             break;
         }
-        if (app->dialog_id == 0 && shell_in_view(app, app->mouse_x, app->mouse_y) && ev->wheel.y != 0)
+        // An open dialog gets each notch as Up or Down; Boundary Hatch and the Plot Style Manager
+        // scroll their lists through their scroll regions only.
+        if (app->dialog_id != 0) {
+            if (ev->wheel.y != 0 && app->dialog_id != kDialogUnsaved && app->dialog_id != kDialogHatchId &&
+                app->dialog_id != kDialogPlotStyleId && dialog_hooks() && dialog_hooks()->key) {
+                for (int32_t k = 0; k < std::abs(ev->wheel.y) && app->dialog_id != 0; ++k)
+                    dialog_hooks()->key(app, ev->wheel.y > 0 ? SDLK_UP : SDLK_DOWN, 0);
+                mark_dirty(app);
+            }
+            break;
+        }
+        if (shell_in_view(app, app->mouse_x, app->mouse_y) && ev->wheel.y != 0)
             view_zoom_at_cursor(app, app->mouse_x, app->mouse_y, ev->wheel.y);
         break;
     case SDL_DROPFILE:
