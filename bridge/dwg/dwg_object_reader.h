@@ -9,13 +9,18 @@
 #include "dwg/dwg_merged_reader.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_stream_reader.h"
+#include "entities/vertex.h"
 #include "entities/wipeout.h"
 #include "io/stream.h"
 #include "io/templates/cad_block_record_template.h"
+#include "io/templates/cad_dimension_template.h"
 #include "io/templates/cad_entity_template.h"
+#include "io/templates/cad_insert_template.h"
+#include "io/templates/cad_polyline_template.h"
 #include "io/templates/cad_table_template.h"
 #include "io/templates/cad_table_templates.h"
 #include "io/templates/cad_template.h"
+#include "io/templates/cad_text_templates.h"
 #include "io/templates/table_entry_templates.h"
 
 #include <cstdint>
@@ -119,6 +124,64 @@ protected:
     // (dwg_object_reader_entities.cpp).
     std::shared_ptr<io::CadTemplate> readEntityRecord(const std::string &name);
     // ---- own members of the entity family ----
+    // The record routines of the family, in files by kind (dwg_entity_*.cpp).
+    // Simple entities.
+    std::shared_ptr<io::CadTemplate> readLine();
+    std::shared_ptr<io::CadTemplate> readPoint();
+    std::shared_ptr<io::CadTemplate> readCircle();
+    std::shared_ptr<io::CadTemplate> readArc();
+    std::shared_ptr<io::CadTemplate> readEllipse();
+    std::shared_ptr<io::CadTemplate> readRay();
+    std::shared_ptr<io::CadTemplate> readXLine();
+    std::shared_ptr<io::CadTemplate> readSolid();
+    std::shared_ptr<io::CadTemplate> read3dFace();
+    std::shared_ptr<io::CadTemplate> readShape();
+    std::shared_ptr<io::CadTemplate> readTolerance();
+    std::shared_ptr<io::CadTemplate> readSeqend();
+
+    // Texts, attributes and inserts.
+    std::shared_ptr<io::CadTemplate> readText();
+    std::shared_ptr<io::CadTemplate> readAttribute();
+    std::shared_ptr<io::CadTemplate> readAttributeDefinition();
+    void readCommonTextData(io::CadTextEntityTemplate &tmpl);
+    void readCommonAttData(io::CadAttributeTemplate &tmpl);
+    std::shared_ptr<io::CadTemplate> readMText();
+    // The MTEXT fields into the template's text; readCommonData off for the text an attribute embeds.
+    void readMText(io::CadTextEntityTemplate &tmpl, bool readCommonData);
+    std::shared_ptr<io::CadTemplate> readInsert();
+    std::shared_ptr<io::CadTemplate> readMInsert();
+    void readInsertCommonData(io::CadInsertTemplate &tmpl);
+    void readInsertCommonHandles(io::CadInsertTemplate &tmpl);
+
+    // Polylines and vertices.
+    std::shared_ptr<io::CadTemplate> readPolyline2D();
+    std::shared_ptr<io::CadTemplate> readPolyline3D();
+    std::shared_ptr<io::CadTemplate> readPolyfaceMesh();
+    std::shared_ptr<io::CadTemplate> readPolylineMesh();
+    void readPolylineOwnedHandles(io::CadPolyLineTemplate &tmpl);
+    std::shared_ptr<io::CadTemplate> readVertex2D();
+    std::shared_ptr<io::CadTemplate> readVertex3D(std::shared_ptr<entities::Vertex> vertex);
+    std::shared_ptr<io::CadTemplate> readPfaceVertex();
+    std::shared_ptr<io::CadTemplate> readLWPolyline();
+
+    // Splines, meshes, multilines.
+    std::shared_ptr<io::CadTemplate> readSpline();
+    std::shared_ptr<io::CadTemplate> readMesh();
+    std::shared_ptr<io::CadTemplate> readMLine();
+
+    // Dimensions.
+    void readCommonDimensionData(io::CadDimensionTemplate &tmpl);
+    void readCommonDimensionAlignedData(io::CadDimensionTemplate &tmpl);
+    void readCommonDimensionHandles(io::CadDimensionTemplate &tmpl);
+    std::shared_ptr<io::CadTemplate> readDimOrdinate();
+    std::shared_ptr<io::CadTemplate> readDimLinear();
+    std::shared_ptr<io::CadTemplate> readDimAligned();
+    std::shared_ptr<io::CadTemplate> readDimAngular3pt();
+    std::shared_ptr<io::CadTemplate> readDimLine2pt();
+    std::shared_ptr<io::CadTemplate> readDimRadius();
+    std::shared_ptr<io::CadTemplate> readDimDiameter();
+    std::shared_ptr<io::CadTemplate> readDimArc();
+
 
     // Viewports, OLE frames, leaders, images, underlays, hatches, tables and their styles
     // (dwg_object_reader_complex.cpp).

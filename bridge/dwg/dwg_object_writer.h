@@ -17,16 +17,37 @@
 #include "document/vport.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_stream_writer.h"
+#include "entities/arc.h"
+#include "entities/attribute.h"
 #include "entities/block.h"
+#include "entities/circle.h"
+#include "entities/dimension_kinds.h"
+#include "entities/ellipse.h"
 #include "entities/entity.h"
+#include "entities/face3d.h"
 #include "entities/hatch.h"
+#include "entities/insert.h"
 #include "entities/leader.h"
+#include "entities/line.h"
+#include "entities/lw_polyline.h"
+#include "entities/mesh.h"
+#include "entities/mline.h"
+#include "entities/mtext.h"
 #include "entities/ole2_frame.h"
+#include "entities/point.h"
+#include "entities/polyline.h"
+#include "entities/proxy_entity.h"
+#include "entities/ray.h"
+#include "entities/shape.h"
+#include "entities/solid.h"
+#include "entities/spline.h"
+#include "entities/text_entity.h"
+#include "entities/tolerance.h"
 #include "entities/underlay.h"
+#include "entities/vertex.h"
 #include "entities/viewport.h"
 #include "entities/wipeout.h"
-#include "entities/insert.h"
-#include "entities/proxy_entity.h"
+#include "entities/xline.h"
 #include "io/stream.h"
 
 #include <cstdint>
@@ -152,6 +173,56 @@ protected:
     static bool hasEntityRecordWriter(const document::CadObject &object);
     bool writeEntityRecord(entities::Entity &entity);
     // ---- own members of the entity family ----
+    // The fields of an entity of the family after its common data, by class; false for another
+    // class. Inserts and polylines then give their children to writeChildEntities.
+    bool writeEntityFields(entities::Entity &entity);
+    void writeEntityChildren(entities::Entity &entity);
+
+    // The record routines of the family, in files by kind (dwg_entity_*.cpp).
+    void writeLine(entities::Line &line);
+    void writePoint(entities::Point &point);
+    void writeCircle(entities::Circle &circle);
+    void writeArc(entities::Arc &arc);
+    void writeEllipse(entities::Ellipse &ellipse);
+    void writeRay(entities::Ray &ray);
+    void writeXLine(entities::XLine &xline);
+    void writeSolid(entities::Solid &solid);
+    void writeFace3D(entities::Face3D &face);
+    void writeShape(entities::Shape &shape);
+    void writeTolerance(entities::Tolerance &tolerance);
+
+    void writeTextEntity(entities::TextEntity &text);
+    void writeCommonAttData(entities::AttributeBase &attribute);
+    void writeAttribute(entities::AttributeEntity &attribute);
+    void writeAttDefinition(entities::AttributeDefinition &definition);
+    // The MTEXT fields; the text an attribute embeds has no common data of its own.
+    void writeMText(entities::MText &mtext, bool withCommonData = true);
+    void writeCommonInsertData(entities::Insert &insert);
+    void writeInsert(entities::Insert &insert);
+
+    void writePolyline2D(entities::Polyline2D &polyline);
+    void writePolyline3D(entities::Polyline3D &polyline);
+    void writePolyfaceMesh(entities::PolyfaceMesh &mesh);
+    void writePolygonMesh(entities::PolygonMesh &mesh);
+    void writeVertex2D(entities::Vertex2D &vertex);
+    void writeVertex(entities::Vertex &vertex);
+    void writeFaceRecord(entities::VertexFaceRecord &face);
+    void writeLwPolyline(entities::LwPolyline &polyline);
+
+    void writeSpline(entities::Spline &spline);
+    void writeMesh(entities::Mesh &mesh);
+    void writeMLine(entities::MLine &mline);
+
+    void writeCommonDimensionData(entities::Dimension &dimension);
+    void writeDimensionOrdinate(entities::DimensionOrdinate &dimension);
+    void writeDimensionLinear(entities::DimensionLinear &dimension);
+    void writeDimensionAligned(entities::DimensionAligned &dimension);
+    void writeDimensionAngular3Pt(entities::DimensionAngular3Pt &dimension);
+    void writeDimensionAngular2Line(entities::DimensionAngular2Line &dimension);
+    void writeDimensionRadius(entities::DimensionRadius &dimension);
+    void writeDimensionDiameter(entities::DimensionDiameter &dimension);
+    void writeDimensionArc(entities::DimensionArc &dimension);
+
 
     // Viewports, OLE frames, leaders, images, underlays, hatches, tables and their styles
     // (dwg_object_writer_complex.cpp).
