@@ -1,6 +1,7 @@
 // Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
 // to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
-// and the check and rewrite of the written file alone, in both forms. Rates are of wall-clock time.
+// and the check and rewrite of the written file alone, in both forms; and the same drawing from
+// DXF to DWG 2018 and back (read, write). Rates are of wall-clock time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +14,9 @@
 
 #include "document/block_record.h"
 #include "document/cad_document.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_writer.h"
+#include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
 #include "entities/line.h"
 #include "exports/binary_dxf_repair.h"
@@ -73,6 +77,7 @@ void convert(benchmark::State &state, const std::string &in, const std::string &
     }
     state.counters["input_MB"] = megabytes(in);
     state.counters["output_MB"] = megabytes(out);
+    state.counters["MB/s"] = benchmark::Counter(megabytes(in) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["lines/s"] = benchmark::Counter((double)kLines * state.iterations(), benchmark::Counter::kIsRate);
 }
 
@@ -102,11 +107,52 @@ void repair(benchmark::State &state, bool binary)
 void BM_RepairAscii(benchmark::State &state) { repair(state, false); }
 void BM_RepairBinary(benchmark::State &state) { repair(state, true); }
 
+// DXF read, DWG written: the conversion's two halves without the DXF check of the driver.
+void BM_DxfToDwg(benchmark::State &state)
+{
+    const std::string out = files().dir + "/lines.dwg";
+    for (auto _ : state) {
+        std::remove(out.c_str());
+        dxf::DxfReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        auto doc = dxf::DxfReader::Read(files().ascii, &configuration);
+        doc->Header()->SetVersion(document::ACadVersion::AC1032);
+        dwg::DwgWriter::Write(out, doc);
+    }
+    state.counters["input_MB"] = megabytes(files().ascii);
+    state.counters["output_MB"] = megabytes(out);
+    state.counters["MB/s"] = benchmark::Counter(megabytes(files().ascii) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter((double)kLines * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_DwgToDxf(benchmark::State &state)
+{
+    const std::string in = files().dir + "/lines_source.dwg";
+    const std::string out = files().dir + "/lines_from_dwg.dxf";
+    std::remove(in.c_str());
+    dwg::DwgWriter::Write(in, files().doc);
+    for (auto _ : state) {
+        std::remove(out.c_str());
+        auto doc = dwg::CreateDwgFileReader(in, nullptr)->Read();
+        if (doc->ModelSpace()->Entities().Count() != size_t(kLines)) {
+            state.SkipWithError("the DWG did not give every line back");
+            return;
+        }
+        dxf::DxfWriter::Write(out, doc, false);
+    }
+    state.counters["input_MB"] = megabytes(in);
+    state.counters["output_MB"] = megabytes(out);
+    state.counters["MB/s"] = benchmark::Counter(megabytes(in) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter((double)kLines * state.iterations(), benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RepairBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DxfToDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DwgToDxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

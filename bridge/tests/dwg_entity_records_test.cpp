@@ -20,14 +20,18 @@
 #include "io/cad_exception.h"
 #include "io/encoding.h"
 #include "io/stream.h"
+#include "io/templates/cad_entity_kind_templates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -428,5 +432,622 @@ INSTANTIATE_TEST_SUITE_P(Versions, DwgEntityRoundTrip,
                              return "Written" + dwg::VersionName(info.param.written) + "Read" +
                                     dwg::VersionName(info.param.read);
                          });
+
+
+// ---- single records ----
+
+// Writes single entity records of a document: the real record, or the common data followed by
+// fields of the test's own.
+class RecordWriter : public DwgObjectWriter {
+public:
+    RecordWriter(std::shared_ptr<io::MemoryStream> stream, CadDocument &doc, bool writeShapes = false)
+        : DwgObjectWriter(stream, doc, io::TextEncoding::Windows1252(), true, true, writeShapes)
+    {
+    }
+    void Entity(entities::Entity &entity) { writeEntity(entity); }
+    template <class F> void Fields(entities::Entity &entity, F fields)
+    {
+        writeCommonEntityData(entity);
+        fields(*_writer);
+        registerObject(entity);
+    }
+};
+
+// Frames a record of a section and reads its common entity data: the fields follow.
+class RecordReader : public DwgObjectReader {
+public:
+    RecordReader(ACadVersion version, dwg::DwgDocumentBuilder &builder, const std::vector<uint8_t> &bytes,
+                 const std::map<uint64_t, int64_t> &map, const DxfClassCollection &classes,
+                 std::deque<uint64_t> start = {})
+        : DwgObjectReader(version, builder,
+                          dwg::DwgStreamReaderBase::GetStreamHandler(version, std::make_shared<io::MemoryStream>(bytes),
+                                                                     io::TextEncoding::Windows1252()),
+                          std::move(start), map, classes)
+    {
+    }
+    dwg::IDwgStreamReader &Open(uint64_t handle)
+    {
+        type = getEntityType(_map.at(handle));
+        tmpl = std::make_shared<io::CadEntityTemplate>(std::make_shared<entities::Line>());
+        readCommonEntityData(*tmpl);
+        return *_mergedReaders;
+    }
+    // The main data alone, for the raw doubles.
+    dwg::IDwgStreamReader &Main() { return *_objectReader; }
+    uint64_t Handle() { return _handlesReader->HandleReference(0); }
+    ObjectType type = ObjectType::UNLISTED;
+    std::shared_ptr<io::CadEntityTemplate> tmpl;
+};
+
+// A document in one version, the records written of its entities, and readers over them.
+struct Records {
+    explicit Records(ACadVersion v, bool writeShapes = false) : version(v)
+    {
+        doc->Header()->SetVersion(v);
+        writer = std::make_unique<RecordWriter>(stream, *doc, writeShapes);
+    }
+    template <class T> std::shared_ptr<T> Model(std::shared_ptr<T> entity)
+    {
+        doc->ModelSpace()->Entities().Add(entity);
+        return entity;
+    }
+    std::vector<uint8_t> Bytes() const { return stream->ToArray(); }
+    // Opens the record of the handle after its common data.
+    dwg::IDwgStreamReader &Open(uint64_t handle)
+    {
+        target = std::make_shared<CadDocument>(false);
+        builder = std::make_unique<dwg::DwgDocumentBuilder>(version, *target, dwg::DwgReaderConfiguration());
+        reader = std::make_unique<RecordReader>(version, *builder, Bytes(), writer->Map(), doc->Classes());
+        return reader->Open(handle);
+    }
+    // Reads the record of the handle through the reader's dispatch; null when it gave none.
+    std::shared_ptr<io::ICadObjectTemplate> Read(uint64_t handle, bool failsafe = false,
+                                                 std::vector<std::string> *notes = nullptr)
+    {
+        target = std::make_shared<CadDocument>(false);
+        dwg::DwgReaderConfiguration configuration;
+        configuration.Failsafe = failsafe;
+        builder = std::make_unique<dwg::DwgDocumentBuilder>(version, *target, configuration);
+        if (notes) dwg_test::Collect(builder->OnNotification, *notes);
+        reader = std::make_unique<RecordReader>(version, *builder, Bytes(), writer->Map(), doc->Classes(),
+                                                std::deque<uint64_t>{handle});
+        reader->Read();
+        std::shared_ptr<io::ICadObjectTemplate> t;
+        builder->TryGetObjectTemplate(handle, t);
+        return t;
+    }
+    template <class T> std::shared_ptr<T> ReadAs(uint64_t handle)
+    {
+        auto t = Read(handle);
+        return t ? std::dynamic_pointer_cast<T>(t->GetCadObject()) : nullptr;
+    }
+
+    ACadVersion version;
+    std::shared_ptr<CadDocument> doc = std::make_shared<CadDocument>();
+    std::shared_ptr<io::MemoryStream> stream = std::make_shared<io::MemoryStream>();
+    std::unique_ptr<RecordWriter> writer;
+    std::shared_ptr<CadDocument> target;
+    std::unique_ptr<dwg::DwgDocumentBuilder> builder;
+    std::unique_ptr<RecordReader> reader;
+};
+
+TEST(DwgEntityRecords, LineZValuesOnlyWhenNotZero)
+{
+    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1032}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        Records r(v);
+        auto flat = r.Model(std::make_shared<Line>(XYZ(1, 2, 0), XYZ(3, 4, 0)));
+        auto raised = r.Model(std::make_shared<Line>(XYZ(1, 2, 0), XYZ(3, 4, 5)));
+        r.writer->Entity(*flat);
+        r.writer->Entity(*raised);
+        auto &f = r.Open(flat->Handle());
+        EXPECT_EQ(r.reader->type, ObjectType::LINE);
+        EXPECT_TRUE(f.ReadBit());
+        EXPECT_EQ(r.reader->Main().ReadDouble(), 1.0);
+        EXPECT_EQ(f.ReadBitDoubleWithDefault(1.0), 3.0);
+        EXPECT_EQ(r.reader->Main().ReadDouble(), 2.0);
+        EXPECT_EQ(f.ReadBitDoubleWithDefault(2.0), 4.0);
+        EXPECT_EQ(f.ReadBitThickness(), 0.0) << "no z values before the thickness";
+        EXPECT_EQ(f.ReadBitExtrusion(), XYZ::AxisZ);
+        auto &g = r.Open(raised->Handle());
+        EXPECT_FALSE(g.ReadBit());
+        r.reader->Main().ReadDouble();
+        g.ReadBitDoubleWithDefault(1.0);
+        r.reader->Main().ReadDouble();
+        g.ReadBitDoubleWithDefault(2.0);
+        EXPECT_EQ(r.reader->Main().ReadDouble(), 0.0);
+        EXPECT_EQ(g.ReadBitDoubleWithDefault(0.0), 5.0);
+    }
+}
+
+// A test entity that a record writes with the type of a trace.
+class TraceSolid : public Solid {
+public:
+    ObjectType GetObjectType() const override { return ObjectType::TRACE; }
+};
+
+TEST(DwgEntityRecords, RadiiAndRatiosTheModelRefuses)
+{
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1018, ACadVersion::AC1032}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        Records r(v);
+        // Radius 0 for a circle and -1 for an arc: both read as the smallest radius.
+        auto circle = r.Model(std::make_shared<Circle>(XYZ(1, 1, 0), 2.0));
+        auto arc = r.Model(std::make_shared<Arc>(XYZ(1, 1, 0), 2.0, 0, 1));
+        for (auto [entity, radius] : {std::pair<Entity *, double>{circle.get(), 0.0}, {arc.get(), -1.0}}) {
+            r.writer->Fields(*entity, [&, radius = radius, entity = entity](dwg::IDwgStreamWriter &w) {
+                w.Write3BitDouble({1, 1, 0});
+                w.WriteBitDouble(radius);
+                w.WriteBitThickness(0);
+                w.WriteBitExtrusion(XYZ::AxisZ);
+                if (dynamic_cast<Arc *>(entity)) {
+                    w.WriteBitDouble(0.5);
+                    w.WriteBitDouble(1.5);
+                }
+            });
+        }
+        auto ellipse = r.Model(std::make_shared<Ellipse>());
+        r.writer->Fields(*ellipse, [](dwg::IDwgStreamWriter &w) {
+            w.Write3BitDouble({0, 0, 0});
+            w.Write3BitDouble({2, 0, 0});
+            w.Write3BitDouble(XYZ::AxisZ);
+            w.WriteBitDouble(1.5);
+            w.WriteBitDouble(0);
+            w.WriteBitDouble(1);
+        });
+        auto c = r.ReadAs<Circle>(circle->Handle());
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->Radius(), 1e-12);
+        auto a = r.ReadAs<Arc>(arc->Handle());
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->Radius(), 1e-12);
+        EXPECT_EQ(a->EndAngle(), 1.5);
+        // A ratio outside (0, 1] fails the record: the read stops, or with Failsafe the record is
+        // reported and left out.
+        EXPECT_THROW(r.Read(ellipse->Handle()), CadException);
+        std::vector<std::string> notes;
+        EXPECT_FALSE(r.Read(ellipse->Handle(), true, &notes));
+        EXPECT_NE(std::find(notes.begin(), notes.end(),
+                            "Could not read ELLIPSE with handle: " + std::to_string(ellipse->Handle())),
+                  notes.end());
+    }
+}
+
+TEST(DwgEntityRecords, TraceIsReadAsSolidAndWrittenAsSolid)
+{
+    Records r(ACadVersion::AC1018);
+    auto trace = r.Model(std::make_shared<TraceSolid>());
+    trace->SetFirstCorner({0, 0, 3});
+    trace->SetThirdCorner({1, 1, 3});
+    r.writer->Entity(*trace);
+    r.Open(trace->Handle());
+    ASSERT_EQ(r.reader->type, ObjectType::TRACE);
+    auto solid = r.ReadAs<Solid>(trace->Handle());
+    ASSERT_TRUE(solid);
+    EXPECT_EQ(typeid(*solid), typeid(Solid));
+    EXPECT_EQ(solid->ThirdCorner(), XYZ(1, 1, 3)) << "every corner takes the elevation";
+
+    Records back(ACadVersion::AC1018);
+    auto copy = back.Model(std::static_pointer_cast<Solid>(solid->Clone()));
+    back.writer->Entity(*copy);
+    back.Open(copy->Handle());
+    EXPECT_EQ(back.reader->type, ObjectType::SOLID);
+}
+
+TEST(DwgEntityRecords, InsertScaleFlagsAndArrays)
+{
+    const struct {
+        XYZ scale;
+        uint8_t flags;
+        std::vector<double> values;
+    } cases[] = {
+        {{2, 2, 2}, 2, {2}},
+        {{1, 1, 1}, 3, {}},
+        {{1, 3, 1}, 1, {3, 1}},
+        {{2, 3, 4}, 0, {2, 3, 4}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scale.ToString());
+        Records r(ACadVersion::AC1015);
+        auto block = std::make_shared<BlockRecord>("B");
+        r.doc->BlockRecords()->Add(block);
+        auto insert = r.Model(std::make_shared<Insert>(block));
+        insert->SetXScale(c.scale.X);
+        insert->SetYScale(c.scale.Y);
+        insert->SetZScale(c.scale.Z);
+        r.writer->Entity(*insert);
+        auto &f = r.Open(insert->Handle());
+        EXPECT_EQ(r.reader->type, ObjectType::INSERT);
+        f.Read3BitDouble();
+        EXPECT_EQ(f.Read2Bits(), c.flags);
+        auto back = r.ReadAs<Insert>(insert->Handle());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(XYZ(back->XScale(), back->YScale(), back->ZScale()), c.scale);
+    }
+    // A 3 by 1 array is a MINSERT with its four array fields after the attribute bit.
+    Records r(ACadVersion::AC1015);
+    auto block = std::make_shared<BlockRecord>("B");
+    r.doc->BlockRecords()->Add(block);
+    auto array = r.Model(std::make_shared<Insert>(block));
+    array->SetColumnCount(3);
+    array->SetColumnSpacing(2.5);
+    array->SetRowSpacing(4);
+    r.writer->Entity(*array);
+    auto &f = r.Open(array->Handle());
+    EXPECT_EQ(r.reader->type, ObjectType::MINSERT);
+    f.Read3BitDouble();
+    EXPECT_EQ(f.Read2Bits(), 3);
+    f.ReadBitDouble();
+    f.Read3BitDouble();
+    EXPECT_FALSE(f.ReadBit());
+    EXPECT_EQ(f.ReadBitShort(), 3);
+    EXPECT_EQ(f.ReadBitShort(), 1);
+    EXPECT_EQ(f.ReadBitDouble(), 2.5);
+    EXPECT_EQ(f.ReadBitDouble(), 4.0);
+}
+
+TEST(DwgEntityRecords, InsertAttributesOwnedCountAndSeqend)
+{
+    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1032}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        Records r(v);
+        auto block = std::make_shared<BlockRecord>("B");
+        r.doc->BlockRecords()->Add(block);
+        auto insert = r.Model(std::make_shared<Insert>(block));
+        for (const char *tag : {"A", "B"}) {
+            auto a = std::make_shared<AttributeEntity>();
+            a->SetTag(tag);
+            insert->Attributes().Add(a);
+        }
+        auto bare = r.Model(std::make_shared<Insert>(block));
+        r.writer->Entity(*insert);
+        r.writer->Entity(*bare);
+        const auto &attributes = insert->Attributes().Elements();
+        const uint64_t seqend = insert->Attributes().Seqend()->Handle();
+        EXPECT_TRUE(r.writer->Map().count(seqend));
+        EXPECT_TRUE(r.writer->Map().count(attributes[1]->Handle()));
+        EXPECT_EQ(r.writer->Map().size(), 5u) << "two inserts, two attributes, one SEQEND";
+
+        auto &f = r.Open(insert->Handle());
+        f.Read3BitDouble();
+        f.Read2Bits();
+        f.ReadBitDouble();
+        f.Read3BitDouble();
+        EXPECT_TRUE(f.ReadBit());
+        if (v >= ACadVersion::AC1018) {
+            EXPECT_EQ(f.ReadBitLong(), 2);
+        }
+        EXPECT_EQ(r.reader->Handle(), block->Handle());
+        EXPECT_EQ(r.reader->Handle(), attributes[0]->Handle());
+        EXPECT_EQ(r.reader->Handle(), attributes[1]->Handle()) << "the last, or the second owned";
+        EXPECT_EQ(r.reader->Handle(), seqend);
+
+        auto &g = r.Open(bare->Handle());
+        g.Read3BitDouble();
+        g.Read2Bits();
+        g.ReadBitDouble();
+        g.Read3BitDouble();
+        EXPECT_FALSE(g.ReadBit());
+    }
+}
+
+
+TEST(DwgEntityRecords, PolyfaceOwnsVerticesThenFaces)
+{
+    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        Records r(v);
+        auto mesh = r.Model(std::make_shared<PolyfaceMesh>());
+        for (XYZ at : {XYZ(0, 0, 0), XYZ(1, 0, 0), XYZ(1, 1, 0), XYZ(0, 1, 0)})
+            mesh->Vertices().Add(std::make_shared<VertexFaceMesh>(at));
+        for (int k = 0; k < 2; ++k) mesh->Faces().Add(std::make_shared<VertexFaceRecord>());
+        r.writer->Entity(*mesh);
+        auto &f = r.Open(mesh->Handle());
+        EXPECT_EQ(r.reader->type, ObjectType::POLYLINE_PFACE);
+        EXPECT_EQ(f.ReadBitShort(), 4);
+        EXPECT_EQ(f.ReadBitShort(), 2);
+        const auto &vertices = mesh->Vertices().Elements();
+        const auto &faces = mesh->Faces().Elements();
+        if (v >= ACadVersion::AC1018) {
+            EXPECT_EQ(f.ReadBitLong(), 6);
+            for (const auto &o : vertices) EXPECT_EQ(r.reader->Handle(), o->Handle());
+            for (const auto &o : faces) EXPECT_EQ(r.reader->Handle(), o->Handle());
+        } else {
+            EXPECT_EQ(r.reader->Handle(), vertices.front()->Handle());
+            EXPECT_EQ(r.reader->Handle(), faces.back()->Handle());
+        }
+        EXPECT_EQ(r.reader->Handle(), mesh->Vertices().Seqend()->Handle());
+        // The records follow in the order vertices, faces, SEQEND.
+        std::vector<int64_t> offsets;
+        for (const auto &o : vertices) offsets.push_back(r.writer->Map().at(o->Handle()));
+        for (const auto &o : faces) offsets.push_back(r.writer->Map().at(o->Handle()));
+        offsets.push_back(r.writer->Map().at(mesh->Vertices().Seqend()->Handle()));
+        EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+        EXPECT_LT(r.writer->Map().at(mesh->Handle()), offsets.front());
+    }
+}
+
+TEST(DwgEntityRecords, Vertex2DWidths)
+{
+    const struct {
+        double start, end;
+        std::vector<double> written;
+        double readStart, readEnd;
+    } cases[] = {
+        {0.5, 0.5, {-0.5}, 0.5, 0.5},
+        {0.5, 1.0, {0.5, 1.0}, 0.5, 1.0},
+        {0, 0, {0, 0}, 0, 0},
+        // A negative start width is written as the width it reads back as.
+        {-0.5, 1.0, {0.5, 1.0}, 0.5, 1.0},
+        {-0.5, -0.5, {-0.5}, 0.5, 0.5},
+    };
+    for (ACadVersion v : {ACadVersion::AC1021, ACadVersion::AC1024}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(dwg::VersionName(v) + " " + std::to_string(c.start) + "/" + std::to_string(c.end));
+            Records r(v);
+            auto polyline = r.Model(std::make_shared<Polyline2D>());
+            auto vertex = std::make_shared<Vertex2D>(XYZ(1, 2, 3));
+            vertex->SetStartWidth(c.start);
+            vertex->SetEndWidth(c.end);
+            vertex->SetBulge(0.25);
+            vertex->SetId(7);
+            vertex->SetCurveTangent(0.5);
+            polyline->Vertices().Add(vertex);
+            r.writer->Entity(*polyline);
+            auto &f = r.Open(vertex->Handle());
+            EXPECT_EQ(r.reader->type, ObjectType::VERTEX_2D);
+            f.ReadByte();
+            EXPECT_EQ(f.Read3BitDouble(), XYZ(1, 2, 0)) << "the z is not kept";
+            for (double w : c.written) EXPECT_EQ(f.ReadBitDouble(), w);
+            EXPECT_EQ(f.ReadBitDouble(), 0.25);
+            if (v >= ACadVersion::AC1024) {
+                EXPECT_EQ(f.ReadBitLong(), 7);
+            }
+            EXPECT_EQ(f.ReadBitDouble(), 0.5);
+            auto back = r.ReadAs<Vertex2D>(vertex->Handle());
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->StartWidth(), c.readStart);
+            EXPECT_EQ(back->EndWidth(), c.readEnd);
+            EXPECT_EQ(back->CurveTangent(), 0.5);
+        }
+    }
+}
+
+TEST(DwgEntityRecords, LwPolylineFlagWordAndPoints)
+{
+    for (bool closed : {false, true}) {
+        Records r(ACadVersion::AC1015);
+        auto lw = r.Model(std::make_shared<LwPolyline>());
+        lw->SetIsClosed(closed);
+        for (XY at : {XY(1, 2), XY(3, 2), XY(3, 5)}) lw->Vertices().emplace_back(at);
+        auto bulged = r.Model(std::make_shared<LwPolyline>());
+        for (int i = 0; i < 5; ++i) bulged->Vertices().emplace_back(XY(i, 0));
+        bulged->Vertices()[3].SetBulge(0.5);
+        auto empty = r.Model(std::make_shared<LwPolyline>());
+        r.writer->Entity(*lw);
+        r.writer->Entity(*bulged);
+        r.writer->Entity(*empty);
+        auto &f = r.Open(lw->Handle());
+        EXPECT_EQ(f.ReadBitShort(), closed ? 0x200 : 0);
+        EXPECT_EQ(f.ReadBitLong(), 3);
+        EXPECT_EQ(r.reader->Main().Read2RawDouble(), XY(1, 2));
+        EXPECT_EQ(f.Read2BitDoubleWithDefault(XY(1, 2)), XY(3, 2));
+        EXPECT_EQ(f.Read2BitDoubleWithDefault(XY(3, 2)), XY(3, 5));
+        auto &g = r.Open(bulged->Handle());
+        EXPECT_EQ(g.ReadBitShort(), 0x10);
+        EXPECT_EQ(g.ReadBitLong(), 5);
+        EXPECT_EQ(g.ReadBitLong(), 5) << "a bulge for every vertex";
+        auto &h = r.Open(empty->Handle());
+        EXPECT_EQ(h.ReadBitShort(), 0);
+        EXPECT_EQ(h.ReadBitLong(), 0);
+        auto back = r.ReadAs<LwPolyline>(bulged->Handle());
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->Vertices().size(), 5u);
+        EXPECT_EQ(back->Vertices()[3].Bulge(), 0.5);
+        EXPECT_EQ(back->Vertices()[4].Location(), XY(4, 0));
+    }
+}
+
+TEST(DwgEntityRecords, SplineScenarios)
+{
+    auto fitSpline = [](KnotParametrization parametrization) {
+        auto spline = std::make_shared<Spline>();
+        spline->SetKnotParametrization(parametrization);
+        for (int i = 0; i < 5; ++i) spline->FitPoints().push_back(XYZ(i, i % 2, 0));
+        spline->ControlPoints() = {XYZ(0, 0, 0), XYZ(1, 1, 0), XYZ(2, 0, 0), XYZ(3, 1, 0)};
+        spline->Knots() = {0, 0, 0, 0, 1, 1, 1, 1};
+        return spline;
+    };
+    const struct {
+        ACadVersion version;
+        KnotParametrization parametrization;
+        int32_t scenario;
+    } cases[] = {
+        {ACadVersion::AC1015, KnotParametrization::Chord, 2},
+        {ACadVersion::AC1015, KnotParametrization::Uniform, 1},
+        {ACadVersion::AC1027, KnotParametrization::Chord, 2},
+        {ACadVersion::AC1027, KnotParametrization::Custom, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(dwg::VersionName(c.version) + " " + std::to_string(int(c.parametrization)));
+        Records r(c.version);
+        auto spline = r.Model(fitSpline(c.parametrization));
+        r.writer->Entity(*spline);
+        auto &f = r.Open(spline->Handle());
+        EXPECT_EQ(f.ReadBitLong(), c.scenario);
+        if (c.version >= ACadVersion::AC1027) {
+            const int32_t flags1 = f.ReadBitLong();
+            EXPECT_EQ(flags1 & 8, c.scenario == 2 ? 8 : 0);
+            if (c.scenario == 2) {
+                EXPECT_EQ(flags1 & 1, 1);
+            }
+            EXPECT_EQ(f.ReadBitLong(), int32_t(c.parametrization));
+        }
+        EXPECT_EQ(f.ReadBitLong(), 3);
+        auto back = r.ReadAs<Spline>(spline->Handle());
+        ASSERT_TRUE(back);
+        // The scenario keeps the fit points or the control points and knots, not both.
+        EXPECT_EQ(back->FitPoints().size(), c.scenario == 2 ? 5u : 0u);
+        EXPECT_EQ(back->ControlPoints().size(), c.scenario == 1 ? 4u : 0u);
+        EXPECT_EQ(back->Knots().size(), c.scenario == 1 ? 8u : 0u);
+        if (c.version < ACadVersion::AC1027) {
+            EXPECT_EQ(back->GetKnotParametrization(),
+                      c.scenario == 1 ? KnotParametrization::Custom : KnotParametrization::Chord);
+        }
+    }
+}
+
+TEST(DwgEntityRecords, MeshFaceListAndCreases)
+{
+    Records r(ACadVersion::AC1032);
+    r.doc->UpdateDxfClasses(false);
+    r.writer = std::make_unique<RecordWriter>(r.stream, *r.doc);
+    auto mesh = r.Model(std::make_shared<Mesh>());
+    mesh->Vertices() = {XYZ(0, 0, 0), XYZ(1, 0, 0), XYZ(1, 1, 0), XYZ(0, 1, 0), XYZ(2, 0, 0)};
+    mesh->Faces() = {{0, 1, 2}, {0, 2, 3}, {1, 4, 2, 0}};
+    mesh->Edges() = {Mesh::Edge(0, 1), Mesh::Edge(1, 2), Mesh::Edge(2, 0)};
+    mesh->Edges()[1].Crease = 0.75;
+    r.doc->UpdateDxfClasses(false);
+    r.writer->Entity(*mesh);
+    auto &f = r.Open(mesh->Handle());
+    f.ReadBitShort();
+    f.ReadBit();
+    f.ReadBitLong();
+    ASSERT_EQ(f.ReadBitLong(), 5);
+    for (int i = 0; i < 5; ++i) f.Read3BitDouble();
+    EXPECT_EQ(f.ReadBitLong(), 13);
+    for (int i = 0; i < 13; ++i) f.ReadBitLong();
+    EXPECT_EQ(f.ReadBitLong(), 3);
+    for (int i = 0; i < 6; ++i) f.ReadBitLong();
+    EXPECT_EQ(f.ReadBitLong(), 3);
+    EXPECT_EQ(f.ReadBitDouble(), 0.0);
+    EXPECT_EQ(f.ReadBitDouble(), 0.75);
+    EXPECT_EQ(f.ReadBitDouble(), 0.0);
+    EXPECT_EQ(f.ReadBitLong(), 0);
+}
+
+TEST(DwgEntityRecords, MultilineVerticesCarryTheFirstVertexSegments)
+{
+    Records r(ACadVersion::AC1018);
+    auto mline = r.Model(std::make_shared<MLine>());
+    mline->SetFlags(MLineFlags::Closed);
+    for (size_t segments : {2u, 1u}) {
+        MLine::Vertex v;
+        for (size_t j = 0; j < segments; ++j) {
+            MLine::Vertex::Segment s;
+            s.Parameters() = {double(j), 0.5};
+            s.AreaFillParameters() = {1};
+            v.Segments().push_back(s);
+        }
+        mline->Vertices().push_back(v);
+    }
+    auto open = r.Model(std::make_shared<MLine>());
+    r.writer->Entity(*mline);
+    r.writer->Entity(*open);
+    auto &f = r.Open(mline->Handle());
+    f.ReadBitDouble();
+    f.ReadByte();
+    f.Read3BitDouble();
+    f.Read3BitDouble();
+    EXPECT_EQ(f.ReadBitShort(), 3);
+    EXPECT_EQ(f.ReadByte(), 2);
+    EXPECT_EQ(f.ReadBitShort(), 2);
+    // The second vertex has one segment of its own and one empty segment.
+    auto back = r.ReadAs<MLine>(mline->Handle());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Vertices().size(), 2u);
+    ASSERT_EQ(back->Vertices()[1].Segments().size(), 2u);
+    EXPECT_EQ(back->Vertices()[1].Segments()[0].Parameters(), (std::vector<double>{0, 0.5}));
+    EXPECT_TRUE(back->Vertices()[1].Segments()[1].Parameters().empty());
+    EXPECT_TRUE(back->Vertices()[1].Segments()[1].AreaFillParameters().empty());
+    auto &g = r.Open(open->Handle());
+    g.ReadBitDouble();
+    g.ReadByte();
+    g.Read3BitDouble();
+    g.Read3BitDouble();
+    EXPECT_EQ(g.ReadBitShort(), 1);
+    EXPECT_EQ(g.ReadByte(), 0);
+    EXPECT_EQ(g.ReadBitShort(), 0);
+    auto none = r.ReadAs<MLine>(open->Handle());
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->Flags(), MLineFlags::HasVertices);
+}
+
+TEST(DwgEntityRecords, DimensionCommonDataAndPointOrder)
+{
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1018, ACadVersion::AC1024}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        Records r(v);
+        auto radius = r.Model(std::make_shared<DimensionRadius>());
+        auto diameter = r.Model(std::make_shared<DimensionDiameter>());
+        for (Dimension *d : {static_cast<Dimension *>(radius.get()), static_cast<Dimension *>(diameter.get())}) {
+            d->SetDefinitionPoint({1, 2, 0});
+            d->SetIsTextUserDefinedLocation(true);
+            d->SetVersion(3);
+        }
+        radius->SetAngleVertex({5, 6, 0});
+        diameter->SetAngleVertex({5, 6, 0});
+        r.writer->Entity(*radius);
+        r.writer->Entity(*diameter);
+        std::vector<XYZ> points[2];
+        int i = 0;
+        for (auto *d : {static_cast<Dimension *>(radius.get()), static_cast<Dimension *>(diameter.get())}) {
+            auto &f = r.Open(d->Handle());
+            if (v >= ACadVersion::AC1024) {
+                EXPECT_EQ(f.ReadByte(), 3) << "the class version comes first";
+            }
+            f.Read3BitDouble();
+            r.reader->Main().Read2RawDouble();
+            f.ReadBitDouble();
+            EXPECT_EQ(f.ReadByte(), 0) << "a user text location";
+            f.ReadVariableText();
+            f.ReadBitDouble();
+            f.ReadBitDouble();
+            EXPECT_EQ(f.ReadBitDouble(), 1.0);
+            EXPECT_EQ(f.ReadBitDouble(), 1.0);
+            EXPECT_EQ(f.ReadBitDouble(), 1.0);
+            EXPECT_EQ(f.ReadBitDouble(), 0.0);
+            if (v >= ACadVersion::AC1015) {
+                f.ReadBitShort();
+                f.ReadBitShort();
+                f.ReadBitDouble();
+                f.ReadBitDouble();
+            }
+            if (v >= ACadVersion::AC1021) {
+                f.ReadBit();
+                f.ReadBit();
+                f.ReadBit();
+            }
+            r.reader->Main().Read2RawDouble();
+            points[i].push_back(f.Read3BitDouble());
+            points[i++].push_back(f.Read3BitDouble());
+        }
+        EXPECT_EQ(points[0], (std::vector<XYZ>{XYZ(1, 2, 0), XYZ(5, 6, 0)}));
+        EXPECT_EQ(points[1], (std::vector<XYZ>{XYZ(5, 6, 0), XYZ(1, 2, 0)})) << "the diameter's order is reversed";
+        auto back = r.ReadAs<DimensionDiameter>(diameter->Handle());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->DefinitionPoint(), XYZ(1, 2, 0));
+        EXPECT_EQ(back->AngleVertex(), XYZ(5, 6, 0));
+        EXPECT_TRUE(back->IsTextUserDefinedLocation());
+    }
+}
+
+TEST(DwgEntityRecords, ShapeFileHandleIsWrittenNull)
+{
+    Records r(ACadVersion::AC1018, true);
+    auto style = std::make_shared<TextStyle>("Shapes");
+    style->SetFlags(StyleFlags::IsShape);
+    r.doc->TextStyles()->Add(style);
+    auto shape = r.Model(std::make_shared<Shape>(style));
+    shape->SetShapeIndex(12);
+    shape->SetSize(2);
+    r.writer->Entity(*shape);
+    auto back = r.Read(shape->Handle());
+    auto tmpl = std::dynamic_pointer_cast<io::CadShapeTemplate>(back);
+    ASSERT_TRUE(tmpl);
+    EXPECT_FALSE(tmpl->ShapeFileHandle);
+    EXPECT_EQ(tmpl->ShapeIndex, 12);
+    EXPECT_EQ(std::static_pointer_cast<Shape>(tmpl->CadObject)->Size(), 2.0);
+}
 
 } // namespace
