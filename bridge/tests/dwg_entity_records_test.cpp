@@ -15,6 +15,7 @@
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
 #include "dwg_object_support.h"
+#include "dwg/dwg_writer.h"
 #include "dxf/writer/dxf_writer.h"
 #include "entities/seqend.h"
 #include "io/cad_exception.h"
@@ -24,6 +25,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <map>
 #include <memory>
@@ -32,6 +36,7 @@
 #include <string>
 #include <tuple>
 #include <typeinfo>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -1048,6 +1053,129 @@ TEST(DwgEntityRecords, ShapeFileHandleIsWrittenNull)
     EXPECT_FALSE(tmpl->ShapeFileHandle);
     EXPECT_EQ(tmpl->ShapeIndex, 12);
     EXPECT_EQ(std::static_pointer_cast<Shape>(tmpl->CadObject)->Size(), 2.0);
+}
+
+
+// ---- outside check ----
+
+std::string RunCommand(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Our DXF of the drawing as ezdxf reads it: "TYPE HANDLE LAYER" per model-space entity.
+const char *kEzdxfEntities = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    kind = e.dxftype()
+    if kind == 'POLYLINE' and e.get_mode() == 'AcDbPolygonMesh':
+        kind = 'POLYMESH'
+    print(kind, e.dxf.handle.upper(), e.dxf.layer)
+)PY";
+
+// Prints the model-space entities of our DXF (first file) whose geometry the outside reader's
+// DXF export (second file) does not hold, then "COMPARED n". Handles differ between the two, so
+// each kind's geometries are compared as sets. Rays, construction lines and 3D faces are not in
+// the export; heavy polylines and splines come without their points (see the report).
+const char *kEzdxfGeometry = R"PY(
+import sys, ezdxf
+def r(v):
+    return round(float(v), 6) + 0.0
+def p(v):
+    return tuple(r(c) for c in v)
+def key(e):
+    t, d = e.dxftype(), e.dxf
+    if t == 'LINE': return (p(d.start), p(d.end))
+    if t == 'CIRCLE': return (p(d.center), r(d.radius))
+    if t == 'ARC': return (p(d.center), r(d.radius), r(d.start_angle), r(d.end_angle))
+    if t == 'POINT': return (p(d.location),)
+    if t == 'ELLIPSE': return (p(d.center), p(d.major_axis), r(d.ratio))
+    if t in ('TEXT', 'MTEXT'): return (p(d.insert), r(d.char_height if t == 'MTEXT' else d.height), e.dxf.text if t == 'TEXT' else e.text)
+    if t == 'INSERT': return (d.name, p(d.insert), r(d.xscale), r(d.yscale), r(d.rotation))
+    if t == 'LWPOLYLINE': return (tuple(p(v) for v in e.get_points('xyb')), e.closed)
+    if t == 'SOLID': return tuple(p(e[i]) for i in range(4))
+    return None
+def table(doc):
+    out = {}
+    for e in doc.modelspace():
+        k = key(e)
+        if k is not None: out.setdefault(e.dxftype(), []).append(k)
+    return out
+ours, outside = (table(ezdxf.readfile(f)) for f in sys.argv[1:3])
+count = 0
+for t, keys in ours.items():
+    for k in keys:
+        count += 1
+        if k not in outside.get(t, []): print(t, k)
+print('COMPARED', count)
+)PY";
+
+// The kinds the outside reader does not read from DWG.
+const std::set<std::string> kNotReadOutside = {"ARC_DIMENSION", "MESH", "MLINE", "TOLERANCE", "POLYMESH"};
+
+// The outside reader's names of the kinds.
+std::string OutsideName(const std::string &ezdxfType)
+{
+    static const std::map<std::string, std::string> names = {{"3DFACE", "E3DFACE"}};
+    const auto found = names.find(ezdxfType);
+    return found == names.end() ? ezdxfType : found->second;
+}
+
+TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
+{
+    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string dir = testing::TempDir() + "dwg_entity_outside_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string py = dir + "/entities.py";
+    std::ofstream(py) << kEzdxfEntities;
+    const std::string geometry = dir + "/geometry.py";
+    std::ofstream(geometry) << kEzdxfGeometry;
+    // The versions whose whole files the outside reader takes today.
+    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        auto doc = EveryEntity();
+        doc->Header()->SetVersion(v);
+        const std::string dwgPath = dir + "/every_" + dwg::VersionName(v) + ".dwg";
+        const std::string dxfPath = dir + "/every_" + dwg::VersionName(v) + ".dxf";
+        dwg::DwgWriter::Write(dwgPath, doc);
+        dxf::DxfWriter::Write(dxfPath, doc, false);
+        const std::string exported = dir + "/outside_" + dwg::VersionName(v) + ".dxf";
+        const std::string outside = RunCommand("LIBDXFRW_WEB_DIR='" + package + "' node '" + OSTREL_SOURCE_DIR +
+                                               "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwgPath + "' '" +
+                                               exported + "'");
+        ASSERT_EQ(outside.rfind("OK ", 0), 0u) << "@mlightcad/libdxfrw-web (node): " << outside;
+        const std::string ours = RunCommand("/usr/bin/python3 '" + py + "' '" + dxfPath + "'");
+        std::multiset<std::string> a, b;
+        std::istringstream outsideLines(outside.substr(outside.find('\n') + 1));
+        for (std::string line; std::getline(outsideLines, line);)
+            if (!line.empty()) b.insert(line);
+        std::istringstream ourLines(ours);
+        for (std::string line; std::getline(ourLines, line);) {
+            std::istringstream words(line);
+            std::string type, handle, layer;
+            ASSERT_TRUE(words >> type >> handle >> layer) << "python3-ezdxf: " << ours;
+            if (kNotReadOutside.count(type)) continue;
+            a.insert(OutsideName(type) + " " + handle + " " + layer);
+        }
+        EXPECT_GT(a.size(), 25u);
+        EXPECT_EQ(a, b);
+        // The outside reader's DXF of our DWG holds the same geometry.
+        const std::string differences = RunCommand("/usr/bin/python3 '" + geometry + "' '" + dxfPath + "' '" + exported + "'");
+        const size_t last = differences.rfind("COMPARED ");
+        ASSERT_NE(last, std::string::npos) << "python3-ezdxf: " << differences;
+        EXPECT_GE(std::stoi(differences.substr(last + 9)), 14) << differences;
+        EXPECT_EQ(differences.substr(0, last), "");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
