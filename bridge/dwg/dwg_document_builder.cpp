@@ -17,6 +17,10 @@ DwgDocumentBuilder::DwgDocumentBuilder(document::ACadVersion version, document::
 void DwgDocumentBuilder::BuildDocument()
 {
     createMissingHandles();
+    // The objects the build adds (missing dictionaries, layouts) take handles above every handle
+    // read, so no record of the file is given a new one when the header's seed is low.
+    if (auto header = DocumentToBuild().Header(); header && header->HandleSeed() <= InitialHandSeed)
+        header->SetHandleSeed(InitialHandSeed + 1);
 
     std::unordered_map<std::string, std::optional<uint64_t>> spaces{
         {"MODEL_SPACE", HeaderHandles ? HeaderHandles->GetHandle("MODEL_SPACE") : std::nullopt},
