@@ -12,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 
 using namespace ostrel;
 namespace fs = std::filesystem;
@@ -85,7 +87,7 @@ print('COMPARED', count)
 
 std::string RunScript(const std::string &script, const std::string &args)
 {
-    const fs::path file = fs::path(testing::TempDir()) / "dwg_table_records_ezdxf.py";
+    const fs::path file = fs::path(testing::TempDir()) / ("dwg_table_records_ezdxf_" + std::to_string(getpid()) + ".py");
     std::ofstream(file) << script;
     std::string out;
     if (FILE *p = popen(("/usr/bin/python3 " + file.string() + " " + args + " 2>&1").c_str(), "r")) {
@@ -101,7 +103,7 @@ std::string RunScript(const std::string &script, const std::string &args)
 
 TEST(DwgTableRecordsEzdxf, TablesGoThroughDwgAndBack)
 {
-    const fs::path dir = fs::path(testing::TempDir()) / "dwg_table_records_ezdxf";
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_table_records_ezdxf_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     const struct {
