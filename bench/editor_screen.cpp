@@ -17,6 +17,7 @@
 #include "view/view_render.h"
 #include "view/view_commands.h"
 #include "view/spatial_index.h"
+#include "ui/shell.h"
 
 namespace {
 
@@ -119,6 +120,86 @@ void BM_Screen2DFramePanned(benchmark::State &state)
     spatial_index_min_entities = 2048;
 }
 BENCHMARK(BM_Screen2DFramePanned)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The workspace shell over the 200,000-entity drawing at full extents, its view 1280 x 800.
+struct ShellScreen {
+    Application *app;
+    SDL_Surface *surface;
+};
+
+ShellScreen shell_screen_new()
+{
+    ShellScreen s{};
+    s.app = (Application *)calloc(1, sizeof(Application));
+    document_init(&s.app->active_document);
+    s.app->open_menu = -1;
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight + kShellRows, 32, SDL_PIXELFORMAT_ARGB8888);
+    s.app->renderer = SDL_CreateSoftwareRenderer(s.surface);
+    window_resized(s.app);
+    Document *doc = &s.app->active_document;
+    doc->grid_on = 0;
+    build_2d(&doc->drawing);
+    view_zoom_extents(doc);
+    s.app->mouse_inside = 1;
+    s.app->ui.shell.pointer_seen = 1;
+    s.app->mouse_x = 600;
+    s.app->mouse_y = 400;
+    s.app->view_dirty = 1;
+    shell_frame(s.app);
+    return s;
+}
+
+void shell_screen_free(ShellScreen *s)
+{
+    shell_release(s->app);
+    SDL_DestroyRenderer(s->app->renderer);
+    SDL_FreeSurface(s->surface);
+    screen_view_free(s->app);
+    material_image_cache_free();
+    document_free(&s->app->active_document);
+    free(s->app);
+}
+
+// A shell frame where only the crosshair moved: the view comes from its kept texture.
+void BM_ShellFrameCrosshair(benchmark::State &state)
+{
+    ShellScreen s = shell_screen_new();
+    int32_t step = 7;
+    for (auto _ : state) {
+        s.app->mouse_x += step;
+        step = -step;
+        shell_frame(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["entities"] = (double)kEntities;
+    shell_screen_free(&s);
+}
+BENCHMARK(BM_ShellFrameCrosshair)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A shell frame after a middle-button drag moved the view by (23, 11) pixels, there and back.
+// Arg 0 redraws the whole view (as every view change did before); arg 1 moves the kept view
+// and draws only the uncovered strips.
+void BM_ShellFrameAfterPan(benchmark::State &state)
+{
+    ShellScreen s = shell_screen_new();
+    Document *doc = &s.app->active_document;
+    state.SetLabel(state.range(0) ? "kept view moved" : "whole view redrawn");
+    int32_t step = 1;
+    uint64_t moves = s.app->ui.shell.view_moves;
+    for (auto _ : state) {
+        doc->pan_x += 23 * step;
+        doc->pan_y -= 11 * step;
+        step = -step;
+        if (state.range(0)) s.app->ui.shell.view_panned = 1;
+        else s.app->view_dirty = 1;
+        shell_frame(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["moved"] = (double)(s.app->ui.shell.view_moves - moves);
+    state.counters["entities"] = (double)kEntities;
+    shell_screen_free(&s);
+}
+BENCHMARK(BM_ShellFrameAfterPan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void build_mesh(Drawing *d)
 {

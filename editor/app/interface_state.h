@@ -199,6 +199,17 @@ struct OrbitGizmoState {
 // The window part of the workspace: the cached view texture and the title last set.
 struct ShellState {
     void *view_texture;  // SDL texture of the window's size; null when it could not be made
+    void *view_back;     // its twin, which a pan copies the moved view into
+    uint8_t view_panned;     // the view moved by whole pixels since the texture was drawn
+    // What the texture holds: a whole-pixel frame that a pan may move (view_movable), drawn
+    // with these anchors, their fractions and line reach, and whether with fast drawing.
+    uint8_t view_movable;
+    uint8_t view_fast;
+    uint8_t view_icon_later;  // the texture leaves the UCS icon out: it is drawn over it
+    uint64_t view_moves;      // pans served by moving the kept view
+    int64_t view_anchor_x, view_anchor_y;
+    double view_frac_x, view_frac_y, view_reach_x, view_reach_y, view_scale;
+    int32_t view_w, view_h;
     uint8_t fullscreen;
     uint8_t cursor_hidden;
     char last_title[kWindowTitleSize];

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -55,14 +56,111 @@ size_t selected_count(const Document *doc)
     return n;
 }
 
-void render_view(Application *app)
+void render_view(Application *app, bool clear = true)
 {
-    int32_t rgb = screen_background_rgb(app);
-    SDL_SetRenderDrawColor(app->renderer, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb, 255);
-    SDL_RenderClear(app->renderer);
+    if (clear) {
+        int32_t rgb = screen_background_rgb(app);
+        SDL_SetRenderDrawColor(app->renderer, (Uint8)(rgb >> 16), (Uint8)(rgb >> 8), (Uint8)rgb, 255);
+        SDL_RenderClear(app->renderer);
+        canvas_set_colour(app, (uint8_t)(rgb >> 16), (uint8_t)(rgb >> 8), (uint8_t)rgb, 255);
+    }
     if (g_shell_module_hooks.view_build) g_shell_module_hooks.view_build(app);
     view_render(app);
     if (g_shell_module_hooks.view_restore) g_shell_module_hooks.view_restore(app);
+}
+
+// Notes what the kept view now holds: whether a whole-pixel pan may move it, and from where.
+void note_kept_view(Application *app, bool movable)
+{
+    ShellState *sh = &app->ui.shell;
+    const Document *doc = &app->active_document;
+    const ScreenViewState *st = &app->screen;
+    sh->view_movable = movable && doc->view_mode == 0 && doc->view_code == 0 ? 1 : 0;
+    sh->view_fast = (app->pan_active || app->orbit_active) ? 1 : 0;
+    sh->view_anchor_x = st->anchor_x;
+    sh->view_anchor_y = st->anchor_y;
+    sh->view_frac_x = st->frac_x;
+    sh->view_frac_y = st->frac_y;
+    sh->view_reach_x = st->reach_x;
+    sh->view_reach_y = st->reach_y;
+    sh->view_scale = doc->view_scale;
+    sh->view_w = doc->view_width;
+    sh->view_h = doc->view_height;
+}
+
+// The whole view drawn into the kept texture with whole-pixel lines.
+void render_kept_view(Application *app, SDL_Texture *tex)
+{
+    ScreenViewState *st = &app->screen;
+    SDL_SetRenderTarget(app->renderer, tex);
+    st->exact_raster = 1;
+    st->raster_inexact = 0;
+    render_view(app);
+    bool exact = st->exact_raster != 0;
+    st->exact_raster = 0;
+    SDL_SetRenderTarget(app->renderer, nullptr);
+    app->ui.shell.view_icon_later = exact ? 1 : 0;
+    note_kept_view(app, exact && !st->raster_inexact);
+}
+
+// After a pan by whole pixels: the kept view copied over by the pan into its twin, and only
+// the uncovered strips drawn. False when the kept view cannot be moved (it is then redrawn).
+bool move_kept_view(Application *app)
+{
+    ShellState *sh = &app->ui.shell;
+    Document *doc = &app->active_document;
+    ScreenViewState *st = &app->screen;
+    SDL_Texture *front = (SDL_Texture *)sh->view_texture, *back = (SDL_Texture *)sh->view_back;
+    bool fast = app->pan_active || app->orbit_active;
+    if (!sh->view_movable || !front || !back || doc->view_mode != 0 || doc->view_code != 0 ||
+        doc->view_scale != sh->view_scale || doc->view_width != sh->view_w || doc->view_height != sh->view_h ||
+        (sh->view_fast && !fast))
+        return false;
+    bool same_plane = view_anchor_keep(app, sh->view_frac_x, sh->view_frac_y) && st->reach_x == sh->view_reach_x &&
+                      st->reach_y == sh->view_reach_y;
+    int64_t dx = st->anchor_x - sh->view_anchor_x, dy = st->anchor_y - sh->view_anchor_y;
+    int32_t W = doc->view_width, H = doc->view_height;
+    if (!same_plane || 2 * std::llabs(dx) >= W || 2 * std::llabs(dy) >= H) return false;
+    st->exact_raster = 1;
+    st->anchor_kept = 1;
+    SDL_SetRenderTarget(app->renderer, back);
+    canvas_clip_set(app, nullptr);
+    SDL_RenderCopy(app->renderer, front, nullptr, nullptr);
+    CanvasRect view{0, kViewTopRows, W, H};
+    canvas_clip_set(app, &view);
+    SDL_Rect src{0, kViewTopRows, W, H}, dst{(int)dx, kViewTopRows + (int)dy, W, H};
+    SDL_RenderCopy(app->renderer, front, &src, &dst);
+    canvas_clip_set(app, nullptr);
+    // The strips are drawn as the kept view was: without fast drawing when it had none.
+    uint8_t pan = app->pan_active, orbit = app->orbit_active;
+    if (!sh->view_fast) app->pan_active = app->orbit_active = 0;
+    st->raster_inexact = 0;
+    CanvasRect strips[2];
+    int n = 0;
+    if (dx > 0) strips[n++] = CanvasRect{0, kViewTopRows, (int32_t)dx, H};
+    else if (dx < 0) strips[n++] = CanvasRect{W + (int32_t)dx, kViewTopRows, (int32_t)-dx, H};
+    if (dy > 0) strips[n++] = CanvasRect{0, kViewTopRows, W, (int32_t)dy};
+    else if (dy < 0) strips[n++] = CanvasRect{0, kViewTopRows + H + (int32_t)dy, W, (int32_t)-dy};
+    for (int i = 0; i < n && st->exact_raster; ++i) {
+        st->strip = strips[i];
+        st->strip_on = 1;
+        render_view(app, false);
+        st->strip_on = 0;
+    }
+    app->pan_active = pan;
+    app->orbit_active = orbit;
+    bool ok = st->exact_raster && !st->raster_inexact;
+    st->exact_raster = 0;
+    st->anchor_kept = 0;
+    SDL_SetRenderTarget(app->renderer, nullptr);
+    sh->view_texture = back;
+    sh->view_back = front;
+    if (!ok) return false;
+    bool was_fast = sh->view_fast;
+    ++sh->view_moves;
+    note_kept_view(app, true);
+    sh->view_fast = was_fast;
+    return true;
 }
 
 // TEXT and MTEXT at their content step show the typed line in place.
@@ -350,9 +448,21 @@ void window_resized(Application *app)
     doc->view_height = h > kShellRows ? h - kShellRows : 0;
     ShellState *s = &app->ui.shell;
     if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
-    s->view_texture = nullptr;
-    if (app->renderer && w > 0 && h > 0)
-        s->view_texture = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (s->view_back) SDL_DestroyTexture((SDL_Texture *)s->view_back);
+    s->view_texture = s->view_back = nullptr;
+    s->view_movable = 0;
+    if (app->renderer && w > 0 && h > 0) {
+        // Opaque copies: the view is painted whole, so the frame copies it without blending.
+        for (void **t : {&s->view_texture, &s->view_back}) {
+            *t = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (*t) SDL_SetTextureBlendMode((SDL_Texture *)*t, SDL_BLENDMODE_NONE);
+        }
+        if (!s->view_texture || !s->view_back) {
+            if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
+            if (s->view_back) SDL_DestroyTexture((SDL_Texture *)s->view_back);
+            s->view_texture = s->view_back = nullptr;
+        }
+    }
     if (dialog_hooks() && dialog_hooks()->resized) dialog_hooks()->resized(app);
     app->view_dirty = 1;
 }
@@ -374,7 +484,9 @@ void shell_release(Application *app)
 {
     ShellState *s = &app->ui.shell;
     if (s->view_texture) SDL_DestroyTexture((SDL_Texture *)s->view_texture);
-    s->view_texture = nullptr;
+    if (s->view_back) SDL_DestroyTexture((SDL_Texture *)s->view_back);
+    s->view_texture = s->view_back = nullptr;
+    s->view_movable = 0;
     toolbar_release(app);
     filedlg_release(app);
     ui_text_release(app);
@@ -392,18 +504,19 @@ void shell_frame(Application *app)
         app->ui.dialog.status[0] = 0;
     }
     apply_cursor_visibility(app);
-    SDL_Texture *tex = (SDL_Texture *)app->ui.shell.view_texture;
-    if (tex) {
+    ShellState *sh = &app->ui.shell;
+    if (sh->view_texture) {
+        if (!app->view_dirty && sh->view_panned && !move_kept_view(app)) app->view_dirty = 1;
+        sh->view_panned = 0;
+        SDL_Texture *tex = (SDL_Texture *)sh->view_texture;
         if (app->view_dirty) {
-            SDL_SetRenderTarget(app->renderer, tex);
-            render_view(app);
-            SDL_SetRenderTarget(app->renderer, nullptr);
+            render_kept_view(app, tex);
             app->view_dirty = 0;
         }
-        SDL_SetRenderDrawColor(app->renderer, 0, 0, 0, 255);
-        SDL_RenderClear(app->renderer);
         SDL_RenderCopy(app->renderer, tex, nullptr, nullptr);
+        if (sh->view_icon_later) view_render_ucs_icon(app);
     } else {
+        sh->view_panned = 0;
         render_view(app);
         app->view_dirty = 0;
     }

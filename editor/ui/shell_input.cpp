@@ -717,7 +717,8 @@ void shell_event(Application *app, const SDL_Event *ev)
         } else if (app->pan_active) {
             doc->pan_x += ev->motion.xrel;
             doc->pan_y -= ev->motion.yrel;
-            mark_dirty(app);
+            // The kept view moves with it; only the uncovered strips are drawn.
+            app->ui.shell.view_panned = 1;
         } else if (app->orbit_active) {
             view_orbit(doc, 0.35 * ev->motion.xrel, -0.35 * ev->motion.yrel, app->orbit_pivot);
             mark_dirty(app);
@@ -750,7 +751,9 @@ void shell_event(Application *app, const SDL_Event *ev)
         if (ev->button.button == SDL_BUTTON_LEFT) {
             shell_mouse_button(app, ev->button.x, ev->button.y, false, ev->button.clicks);
         } else if (ev->button.button == SDL_BUTTON_MIDDLE) {
-            if (app->pan_active || app->orbit_active) mark_dirty(app);
+            // A pan drawn in fast mode is drawn again in full; a moved whole view needs nothing.
+            ShellState *sh = &app->ui.shell;
+            if (app->orbit_active || (app->pan_active && !(sh->view_movable && !sh->view_fast))) mark_dirty(app);
             app->pan_active = app->orbit_active = 0;
             SDL_CaptureMouse(SDL_FALSE);
         }

@@ -272,12 +272,16 @@ void toolbar_draw(Application *app)
         SDL_RenderCopy(app->renderer, (SDL_Texture *)app->ui.toolbar_icons, &src, &dst);
     }
     Document *doc = &app->active_document;
+    // One pass for the selection's size; with nothing selected the boxes show the current styles.
+    bool any_selected = entity_list_count_selected(&doc->drawing.entities) > 0;
+    const int32_t current[3] = {doc->drawing.current_layer, doc->drawing.current_text_style,
+                                doc->drawing.current_dim_style};
     for (int32_t n = 0; n < 3; ++n) {
         UiRect r = propbar_dropdown_rect(app, n);
         hot_rect_register(app, r.x, r.y, r.w, r.h);
         ui_panel(app, r.x, r.y, r.w, r.h, false);
         ui_rect_fill(app, r.x + 2, r.y + 2, r.w - 24, 20, 7);
-        int32_t v = selection_common_style(doc, n);
+        int32_t v = any_selected ? selection_common_style(doc, n) : current[n];
         char text[512];
         snprintf(text, sizeof text, "%s", v == -2 ? "*VARIES*" : v < 0 ? "\xE2\x80\x94" : row_name(app, n + 1, v));
         ui_text_clip(app, r.x + 6, r.y + 6, text, 0, (r.w - 32) / 8);

@@ -35,6 +35,18 @@ void apply_colour(Application *app)
     }
 }
 
+void canvas_pixel_batch(Application *app, float x, float y)
+{
+    ScreenViewState *s = &app->screen;
+    if (s->point_count == kCanvasPointBatch)
+        canvas_flush(app);
+    if (s->point_count == 0)
+        apply_colour(app);
+    s->point_batch[2 * s->point_count] = x;
+    s->point_batch[2 * s->point_count + 1] = y;
+    ++s->point_count;
+}
+
 }  // namespace
 
 void canvas_recorder_free(CanvasRecorder *rec)
@@ -93,6 +105,7 @@ void canvas_set_blend(Application *app, bool on)
 
 void canvas_line(Application *app, float x0, float y0, float x1, float y1)
 {
+    app->screen.raster_inexact |= app->screen.exact_raster;
     canvas_flush(app);
     apply_colour(app);
     if (app->renderer) SDL_RenderDrawLineF(app->renderer, x0, y0, x1, y1);
@@ -101,18 +114,19 @@ void canvas_line(Application *app, float x0, float y0, float x1, float y1)
 
 void canvas_point(Application *app, float x, float y)
 {
-    ScreenViewState *s = &app->screen;
-    if (s->point_count == kCanvasPointBatch)
-        canvas_flush(app);
-    if (s->point_count == 0)
-        apply_colour(app);
-    s->point_batch[2 * s->point_count] = x;
-    s->point_batch[2 * s->point_count + 1] = y;
-    ++s->point_count;
+    app->screen.raster_inexact |= app->screen.exact_raster;
+    canvas_pixel_batch(app, x, y);
 }
+
+void canvas_pixel(Application *app, int32_t x, int32_t y)
+{
+    canvas_pixel_batch(app, (float)x, (float)y);
+}
+
 
 void canvas_triangle(Application *app, const float xy[6], const uint8_t rgba[4])
 {
+    app->screen.raster_inexact |= app->screen.exact_raster;
     canvas_flush(app);
     if (app->renderer) {
         SDL_Vertex v[3];
@@ -152,6 +166,7 @@ void canvas_rect_outline(Application *app, int32_t x, int32_t y, int32_t w, int3
 
 bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y)
 {
+    app->screen.raster_inexact |= app->screen.exact_raster;
     canvas_flush(app);
     if (w <= 0 || h <= 0)
         return false;
@@ -199,6 +214,7 @@ void canvas_mask_free(void *mask)
 void canvas_mask_draw(Application *app, void *mask, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t x,
                       int32_t y)
 {
+    app->screen.raster_inexact |= app->screen.exact_raster;
     canvas_flush(app);
     if (app->renderer && mask) {
         SDL_Rect src{sx, sy, w, h}, dst{x, y, w, h};

@@ -46,6 +46,8 @@ void canvas_set_blend(Application *app, bool on);
 void canvas_line(Application *app, float x0, float y0, float x1, float y1);
 // One point, batched until the colour changes, another call draws or canvas_flush.
 void canvas_point(Application *app, float x, float y);
+// One whole pixel of the anchored 2D drawing, batched as canvas_point.
+void canvas_pixel(Application *app, int32_t x, int32_t y);
 // Draws the batched points.
 void canvas_flush(Application *app);
 // Draws the batched points and hands the renderer's queued commands on (SDL_RenderFlush).

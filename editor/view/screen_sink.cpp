@@ -2,9 +2,11 @@
 // line with lineweight width, viewport clipping, lineweights, crosshair and selection box.
 #include "view/screen_sink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "app/document.h"
 #include "model/layout_record.h"
@@ -182,6 +184,143 @@ void screen_view_free(Application *app)
     s->z_buffer_live = 0;
 }
 
+namespace {
+void anchor_reach(Application *app);
+}  // namespace
+
+void view_anchor_frame(Application *app)
+{
+    const Document *doc = &app->active_document;
+    ScreenViewState *s = &app->screen;
+    double top = (double)(doc->view_height + kViewTopRows) - doc->pan_y;
+    if (!(std::fabs(doc->pan_x) < 1e12 && std::fabs(top) < 1e12 && doc->view_scale > 0)) {
+        s->exact_raster = 0;
+        s->raster_inexact = 1;
+        return;
+    }
+    double nx = std::floor(doc->pan_x), ny = std::floor(top);
+    s->anchor_x = (int64_t)nx;
+    s->anchor_y = (int64_t)ny;
+    s->frac_x = doc->pan_x - nx;
+    s->frac_y = top - ny;
+    anchor_reach(app);
+}
+
+bool view_anchor_keep(Application *app, double frac_x, double frac_y)
+{
+    const Document *doc = &app->active_document;
+    ScreenViewState *s = &app->screen;
+    double top = (double)(doc->view_height + kViewTopRows) - doc->pan_y;
+    double nx = std::round(doc->pan_x - frac_x), ny = std::round(top - frac_y);
+    // A pan by whole pixels, give or take the rounding of adding them to the pan.
+    if (!(std::fabs(nx) < 1e12 && std::fabs(ny) < 1e12 && std::fabs(doc->pan_x - frac_x - nx) < 1e-6 &&
+          std::fabs(top - frac_y - ny) < 1e-6))
+        return false;
+    s->anchor_x = (int64_t)nx;
+    s->anchor_y = (int64_t)ny;
+    s->frac_x = frac_x;
+    s->frac_y = frac_y;
+    anchor_reach(app);
+    return true;
+}
+
+namespace {
+
+void anchor_reach(Application *app)
+{
+    const Document *doc = &app->active_document;
+    ScreenViewState *s = &app->screen;
+    double nx = (double)s->anchor_x, ny = (double)s->anchor_y;
+    // Lines are clipped to a square of the anchored plane that only moves in steps of 2^22
+    // pixels, so a pan within it leaves every line's ends (and so its pixels) as they were.
+    constexpr double kCell = 4194304.0;
+    s->reach_x = std::floor((doc->view_width / 2.0 - nx) / kCell) * kCell;
+    s->reach_y = std::floor((kViewTopRows + doc->view_height / 2.0 - ny) / kCell) * kCell;
+}
+
+}  // namespace
+
+void view_anchored_point(const Application *app, Vec3 p, double *x, double *y)
+{
+    const Document *doc = &app->active_document;
+    Vec3 q = view_project(doc->view_code, p);
+    *x = q.x * doc->view_scale + app->screen.frac_x;
+    *y = app->screen.frac_y - q.y * doc->view_scale;
+}
+
+int64_t view_anchored_pixel(double v)
+{
+    // The pixel whose centre is nearest, as the window's renderers place line ends.
+    return (int64_t)std::floor(v + 0.5);
+}
+
+namespace {
+
+int64_t floor_div(int64_t n, int64_t d)
+{
+    int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+void view_anchored_line(Application *app, double ax, double ay, double bx, double by)
+{
+    ScreenViewState *s = &app->screen;
+    const Document *doc = &app->active_document;
+    constexpr double kReach = 16777216.0;
+    double dx = bx - ax, dy = by - ay, t0 = 0, t1 = 1;
+    if (!std::isfinite(dx) || !std::isfinite(dy) ||
+        !clip_segment(ax, ay, dx, dy, s->reach_x - kReach, s->reach_x + kReach, s->reach_y - kReach,
+                      s->reach_y + kReach, &t0, &t1))
+        return;
+    double x0 = t0 > 0 ? ax + dx * t0 : ax, y0 = t0 > 0 ? ay + dy * t0 : ay;
+    double x1 = t1 < 1 ? ax + dx * t1 : bx, y1 = t1 < 1 ? ay + dy * t1 : by;
+    int64_t X0 = view_anchored_pixel(x0), Y0 = view_anchored_pixel(y0);
+    int64_t X1 = view_anchored_pixel(x1), Y1 = view_anchored_pixel(y1);
+    // The pixels that may change: the view, narrowed by the clip; on the anchored plane.
+    int64_t vx0 = 0, vy0 = kViewTopRows, vx1 = doc->view_width, vy1 = kViewTopRows + doc->view_height;
+    if (s->clip_on) {
+        vx0 = std::max<int64_t>(vx0, s->clip.x);
+        vy0 = std::max<int64_t>(vy0, s->clip.y);
+        vx1 = std::min<int64_t>(vx1, (int64_t)s->clip.x + s->clip.w);
+        vy1 = std::min<int64_t>(vy1, (int64_t)s->clip.y + s->clip.h);
+    }
+    int64_t ox = s->anchor_x, oy = s->anchor_y;
+    vx0 -= ox;
+    vx1 -= ox;
+    vy0 -= oy;
+    vy1 -= oy;
+    if (vx0 >= vx1 || vy0 >= vy1) return;
+    int64_t ddx = X1 - X0, ddy = Y1 - Y0;
+    if (ddx == 0 && ddy == 0) {
+        if (X0 >= vx0 && X0 < vx1 && Y0 >= vy0 && Y0 < vy1) canvas_pixel(app, (int32_t)(X0 + ox), (int32_t)(Y0 + oy));
+        return;
+    }
+    // Each step along the major axis takes the minor coordinate nearest the ideal line (halves
+    // up), counted from the line's first end: the same pixels whichever part is visible.
+    bool x_major = std::llabs(ddx) >= std::llabs(ddy);
+    if (x_major ? ddx < 0 : ddy < 0) {
+        std::swap(X0, X1);
+        std::swap(Y0, Y1);
+        ddx = -ddx;
+        ddy = -ddy;
+    }
+    if (x_major) {
+        int64_t from = std::max(X0, vx0), to = std::min(X1, vx1 - 1);
+        for (int64_t x = from; x <= to; ++x) {
+            int64_t y = Y0 + floor_div(2 * (x - X0) * ddy + ddx, 2 * ddx);
+            if (y >= vy0 && y < vy1) canvas_pixel(app, (int32_t)(x + ox), (int32_t)(y + oy));
+        }
+    } else {
+        int64_t from = std::max(Y0, vy0), to = std::min(Y1, vy1 - 1);
+        for (int64_t y = from; y <= to; ++y) {
+            int64_t x = X0 + floor_div(2 * (y - Y0) * ddx + ddy, 2 * ddy);
+            if (x >= vx0 && x < vx1) canvas_pixel(app, (int32_t)(x + ox), (int32_t)(y + oy));
+        }
+    }
+}
+
 void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b)
 {
     ScreenViewState *s = &app->screen;
@@ -190,6 +329,24 @@ void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b)
     if (doc->view_mode != 0 && s->z_buffer && s->z_buffer_live && s->buffer_width == doc->view_width &&
         s->buffer_height == doc->view_height) {
         draw_segment_3d(app, colour, a, b);
+        return;
+    }
+    if (s->exact_raster) {
+        double ax, ay, bx, by;
+        view_anchored_point(app, a, &ax, &ay);
+        view_anchored_point(app, b, &bx, &by);
+        canvas_set_colour_value(app, colour);
+        int32_t k = s->view_render_active && s->lineweight_pixels > 1.01 ? (int32_t)std::ceil(s->lineweight_pixels) : 1;
+        double len = std::hypot(bx - ax, by - ay), nx = 1, ny = 0;
+        if (len > 1e-9) {
+            nx = -(by - ay) / len;
+            ny = (bx - ax) / len;
+        }
+        for (int32_t j = 0; j < k; ++j) {
+            double o = j - (k - 1) / 2.0;
+            if (k == 1) view_anchored_line(app, ax, ay, bx, by);
+            else view_anchored_line(app, ax + nx * o, ay + ny * o, bx + nx * o, by + ny * o);
+        }
         return;
     }
     int32_t W = doc->view_width, H = doc->view_height;
@@ -328,6 +485,7 @@ void screen_sink_viewport_clip(const EntityRecord *vp, void *user, Xform x)
     Application *app = (Application *)user;
     const Document *doc = &app->active_document;
     ScreenViewState *s = &app->screen;
+    s->raster_inexact |= s->exact_raster;
     s->saved_clip_enabled = canvas_clip_get(app, &s->saved_clip) ? 1 : 0;
     double hw = vp->vp_width / 2, hh = vp->vp_height / 2;
     const double corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};

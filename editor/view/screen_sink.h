@@ -31,6 +31,19 @@ void screen_view_free(Application *app);
 
 // Primitives.
 void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b);
+// Sets the anchors of a whole-pixel 2D frame (ScreenViewState::exact_raster) from the active
+// view; a pan too far out for them turns whole-pixel drawing off and marks the frame inexact.
+void view_anchor_frame(Application *app);
+// Anchors the active view on the plane of an earlier whole-pixel frame with these fractions
+// (ScreenViewState::anchor_kept); false unless the view moved from it by whole pixels.
+bool view_anchor_keep(Application *app, double frac_x, double frac_y);
+// A world point on the anchored plane of a whole-pixel frame (window pixel = value + anchor).
+void view_anchored_point(const Application *app, Vec3 p, double *x, double *y);
+// The whole pixel of an anchored-plane coordinate.
+int64_t view_anchored_pixel(double v);
+// Steps the line between two anchored-plane points (ends taken to the pixels they fall in) into the
+// pixels of the view and clip it reaches, whatever the view's position.
+void view_anchored_line(Application *app, double ax, double ay, double bx, double by);
 void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b);
 void view_draw_crosshair(Application *app, bool gap, float cx, float cy);
 void view_draw_selection_box(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, bool crossing);

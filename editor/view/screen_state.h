@@ -54,4 +54,16 @@ struct ScreenViewState {
     CanvasRecorder *recorder;
     float point_batch[kCanvasPointBatch * 2];
     size_t point_count;
+
+    // Whole-pixel drawing of the shell's kept 2D view: line ends are rounded in pixels anchored
+    // to the drawing (the pan's whole part added afterwards) and lines are stepped here, so a pan
+    // by whole pixels moves every pixel unchanged and a repainted strip matches a full frame.
+    uint8_t exact_raster;         // on while the shell renders its kept view
+    uint8_t raster_inexact;       // something was drawn that such a pan does not move exactly
+    uint8_t anchor_kept;          // the frame keeps the anchors set before it (view_anchor_keep)
+    int64_t anchor_x, anchor_y;   // whole pixels from the anchored plane to the window
+    double frac_x, frac_y;        // fractional parts of the pan and of the view's top offset
+    double reach_x, reach_y;      // centre of the anchored square that lines are clipped to
+    CanvasRect strip;             // with strip_on, only this part of the view is painted
+    uint8_t strip_on;
 };

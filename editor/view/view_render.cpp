@@ -1,6 +1,7 @@
 // The screen view renderer: background, sheet, grid, overlay, 2D or 3D passes, grips, UCS icon.
 #include "view/view_render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -89,6 +90,20 @@ void draw_grid(Application *app)
     GridPlan g;
     if (!view_grid_plan(app, &g)) return;
     canvas_set_colour_value(app, 8);
+    if (app->screen.exact_raster) {
+        // Grid points by their whole multiples of the spacing, anchored like the lines.
+        int64_t kx = (int64_t)std::llround(g.x0 / g.spacing_x), ky = (int64_t)std::llround(g.y0 / g.spacing_y);
+        for (int64_t j = 0; j < g.ny; ++j) {
+            for (int64_t i = 0; i < g.nx; ++i) {
+                double x, y;
+                view_anchored_point(app, Vec3{(double)(kx + i) * g.spacing_x, (double)(ky + j) * g.spacing_y, 0}, &x, &y);
+                canvas_pixel(app, (int32_t)(view_anchored_pixel(x) + app->screen.anchor_x),
+                             (int32_t)(view_anchored_pixel(y) + app->screen.anchor_y));
+            }
+        }
+        canvas_flush(app);
+        return;
+    }
     for (int64_t j = 0; j < g.ny; ++j) {
         for (int64_t i = 0; i < g.nx; ++i) {
             ScreenPoint p = model_to_screen(app, Vec3{g.x0 + (double)i * g.spacing_x, g.y0 + (double)j * g.spacing_y, 0});
@@ -184,9 +199,19 @@ void draw_3d(Application *app, RenderSink *sink, const LayoutRecord *layout)
     render_drawing(&doc->drawing, sink);
 }
 
-void grip_square(Application *app, ScreenPoint p, int32_t g, bool outline)
+void grip_square(Application *app, Vec3 w, int32_t g, bool outline)
 {
-    int32_t x = (int32_t)p.x, y = (int32_t)p.y;
+    int32_t x, y;
+    if (app->screen.exact_raster) {
+        double ax, ay;
+        view_anchored_point(app, w, &ax, &ay);
+        x = (int32_t)(view_anchored_pixel(ax) + app->screen.anchor_x);
+        y = (int32_t)(view_anchored_pixel(ay) + app->screen.anchor_y);
+    } else {
+        ScreenPoint p = model_to_screen(app, w);
+        x = (int32_t)p.x;
+        y = (int32_t)p.y;
+    }
     ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
     if (outline) ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
 }
@@ -204,7 +229,7 @@ void draw_grips(Application *app)
             continue;
         uint64_t n = entity_grip_points(d, e, pts, kGripLimit);
         for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k)
-            grip_square(app, model_to_screen(app, pts[k]), doc->options.grip_size, true);
+            grip_square(app, pts[k], doc->options.grip_size, true);
     }
 }
 
@@ -249,6 +274,19 @@ void draw_ucs_icon(Application *app)
 
 }  // namespace
 
+void view_render_ucs_icon(Application *app)
+{
+    const Document *doc = &app->active_document;
+    if (!doc->axes_on) return;
+    CanvasRect view{0, kViewTopRows, doc->view_width, doc->view_height};
+    canvas_clip_set(app, &view);
+    app->screen.view_render_active = 1;
+    draw_ucs_icon(app);
+    canvas_flush(app);
+    app->screen.view_render_active = 0;
+    canvas_clip_set(app, nullptr);
+}
+
 bool view_grid_plan(const Application *app, GridPlan *plan)
 {
     const Document *doc = &app->active_document;
@@ -290,14 +328,34 @@ void view_render(Application *app)
     if (layout && doc->drawing.model_space_in_layout) (void)layout_active_viewport(doc);
 
     int32_t W = doc->view_width, H = doc->view_height;
+    if (st->exact_raster && !st->anchor_kept) view_anchor_frame(app);
+    CanvasRect view{0, kViewTopRows, W, H};
+    if (st->strip_on) {
+        int32_t x0 = std::max(view.x, st->strip.x), y0 = std::max(view.y, st->strip.y);
+        int32_t x1 = std::min(view.x + view.w, st->strip.x + st->strip.w);
+        int32_t y1 = std::min(view.y + view.h, st->strip.y + st->strip.h);
+        view = CanvasRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    canvas_clip_set(app, &view);
     int32_t bg = layout ? kLayoutBackgroundRgb : doc->options.model_background;
     canvas_set_colour(app, (uint8_t)(bg >> 16), (uint8_t)(bg >> 8), (uint8_t)bg, 255);
-    canvas_fill_rect(app, 0, kViewTopRows, W, H);
-    CanvasRect view{0, kViewTopRows, W, H};
-    canvas_clip_set(app, &view);
+    canvas_fill_rect(app, view.x, view.y, view.w, view.h);
     if (layout) draw_sheet(app, layout);
     draw_grid(app);
     RenderSink sink = screen_sink(app, layout);
+    if (st->strip_on && doc->view_scale > 0) {
+        // Only what reaches the strip (with room for line widths), within what the whole view
+        // would draw: the same records, in the same order, as the full frame has there.
+        double m = 32;
+        double s = doc->view_scale;
+        double sx0 = (view.x - m - doc->pan_x) / s, sx1 = (view.x + view.w + m - doc->pan_x) / s;
+        double bottom = (double)(H + kViewTopRows);
+        double sy0 = (bottom - (view.y + view.h) - m - doc->pan_y) / s, sy1 = (bottom - view.y + m - doc->pan_y) / s;
+        sink.view_box[0] = std::fmax(sink.view_box[0], sx0);
+        sink.view_box[1] = std::fmax(sink.view_box[1], sy0);
+        sink.view_box[2] = std::fmin(sink.view_box[2], sx1);
+        sink.view_box[3] = std::fmin(sink.view_box[3], sy1);
+    }
     draw_overlay(app, &sink, false);
     if (doc->view_mode == 0) draw_2d(app, &sink);
     else draw_3d(app, &sink, layout);
@@ -305,7 +363,8 @@ void view_render(Application *app)
     st->z_buffer_live = 0;
     draw_overlay(app, &sink, true);
     if (doc->options.grips) draw_grips(app);
-    if (doc->axes_on) draw_ucs_icon(app);
+    // A kept whole-pixel view leaves the icon out: it stays put when the drawing pans.
+    if (doc->axes_on && !st->exact_raster) draw_ucs_icon(app);
     canvas_flush(app);
     canvas_clip_set(app, nullptr);
     st->view_render_active = 0;

@@ -1,0 +1,153 @@
+// A pan by whole pixels moves the shell's kept view and draws only the uncovered strips: the
+// window must then hold exactly the pixels of a full redraw of the panned view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "app/document.h"
+#include "model/cxf_font.h"
+#include "model/drawing.h"
+#include "ui/shell.h"
+#include "ui_support.h"
+#include "view/spatial_index.h"
+#include "view/view_coords.h"
+
+namespace {
+
+std::vector<uint32_t> window_pixels(UiFixture &f)
+{
+    canvas_flush(f.app);
+    SDL_RenderFlush(f.app->renderer);
+    std::vector<uint32_t> px((size_t)f.surface->w * (size_t)f.surface->h);
+    for (int32_t y = 0; y < f.surface->h; ++y)
+        memcpy(&px[(size_t)y * (size_t)f.surface->w], (const uint8_t *)f.surface->pixels + (size_t)y * f.surface->pitch,
+               (size_t)f.surface->w * 4);
+    return px;
+}
+
+// Lines, circles, arcs, bulged polylines, texts and rays over more than the view, so that the
+// spatial index serves the frames and many records cross the view's edges.
+void build_mixed(Drawing *d, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> x(-100, 700), y(-100, 450), r(0.5, 40), a(0, 6.283);
+    int32_t layers[4];
+    for (int k = 0; k < 4; ++k) {
+        char name[8];
+        snprintf(name, sizeof name, "P%d", k);
+        layers[k] = layer_ensure(d, name, k + 1);
+    }
+    for (int i = 0; i < 4000; ++i) {
+        int32_t layer = layers[i % 4];
+        EntityRecord e;
+        switch (i % 6) {
+        case 0:
+            e = entity_init(ENTITY_LINE, layer);
+            e.p0 = Vec3{x(rng), y(rng), 0};
+            e.p1 = Vec3{x(rng), y(rng), 0};
+            break;
+        case 1:
+            e = entity_init(ENTITY_CIRCLE, layer);
+            e.p0 = Vec3{x(rng), y(rng), 0};
+            e.radius = r(rng);
+            break;
+        case 2:
+            e = entity_init(ENTITY_ARC, layer);
+            e.p0 = Vec3{x(rng), y(rng), 0};
+            e.radius = r(rng);
+            e.start_angle = a(rng);
+            e.sweep = a(rng);
+            break;
+        case 3: {
+            e = entity_init(ENTITY_POLYLINE, layer);
+            entity_set_vertex_count(&e, 4);
+            double x0 = x(rng), y0 = y(rng);
+            for (int k = 0; k < 4; ++k) e.vertices[k] = Vertex4{x0 + 7 * k, y0 + (k % 2) * 5, 0, k == 1 ? 0.6 : 0};
+            break;
+        }
+        case 4:
+            e = entity_init(ENTITY_TEXT, layer);
+            e.p0 = Vec3{x(rng), y(rng), 0};
+            e.text_height = 2 + r(rng) / 8;
+            e.rotation = a(rng);
+            entity_set_text(&e, "Pan 42");
+            break;
+        default:
+            e = entity_init(i % 600 == 5 ? ENTITY_RAY : ENTITY_LINE, layer);
+            e.p0 = Vec3{x(rng), y(rng), 0};
+            e.p1 = e.type == ENTITY_RAY ? Vec3{std::cos(a(rng)), std::sin(a(rng)), 0} : Vec3{x(rng), y(rng), 0};
+            break;
+        }
+        entity_list_append(&d->entities, e);
+    }
+}
+
+}  // namespace
+
+TEST(ViewPan, MovedViewMatchesAFullRedraw)
+{
+    font_dir_set(MIRELKAN_BUILD_DIR "/");
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Application *app = f.app;
+    Document *doc = &app->active_document;
+    build_mixed(&doc->drawing, 7);
+    doc->grid_on = 1;
+    doc->view_scale = 1.7;
+    doc->pan_x = 30.37;
+    doc->pan_y = 12.81;
+    app->view_dirty = 1;
+    shell_frame(app);
+    ASSERT_EQ(app->ui.shell.view_movable, 1) << "a plain 2D frame is kept as a movable view";
+
+    // Small drag steps, both ways on both axes, and one step past half the view.
+    const int32_t steps[][2] = {{3, 0}, {0, -5}, {-17, 9}, {40, 31}, {-1, -1}, {120, -60}, {-300, 0}, {2, 200}};
+    uint64_t moves = app->ui.shell.view_moves;
+    for (const auto &s : steps) {
+        app->pan_active = 1;
+        doc->pan_x += s[0];
+        doc->pan_y -= s[1];
+        app->ui.shell.view_panned = 1;
+        shell_frame(app);
+        std::vector<uint32_t> moved = window_pixels(f);
+        bool was_moved = app->ui.shell.view_moves > moves;
+        moves = app->ui.shell.view_moves;
+        // The reference: the same view drawn whole (with fast drawing when the drag redrew it whole).
+        app->pan_active = was_moved ? 0 : 1;
+        app->view_dirty = 1;
+        shell_frame(app);
+        std::vector<uint32_t> full = window_pixels(f);
+        app->pan_active = 0;
+        app->view_dirty = 1;
+        shell_frame(app);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            if (moved[i] != full[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "step " << s[0] << "," << s[1] << ": first difference at x " << first % 900 << " y "
+                              << first / 900;
+        bool small = 2 * std::abs(s[0]) < doc->view_width && 2 * std::abs(s[1]) < doc->view_height;
+        EXPECT_EQ(was_moved, small) << "step " << s[0] << "," << s[1];
+        moves = app->ui.shell.view_moves;
+    }
+    EXPECT_GT(spatial_index_stats().builds, 0u) << "the frames ask the spatial index";
+
+    // A filled triangle is not moved by whole pixels exactly: such a view is redrawn in full.
+    EntityRecord solid = entity_init(ENTITY_3DFACE, 0);
+    entity_set_name(&solid, "SOLID");
+    Vec3 c = screen_to_model(app, doc->view_width / 2, kViewTopRows + doc->view_height / 2);
+    entity_set_vertex_count(&solid, 4);
+    const double v[4][2] = {{0, 0}, {60, 0}, {60, 40}, {0, 40}};
+    for (int i = 0; i < 4; ++i) solid.vertices[i] = Vertex4{c.x + v[i][0], c.y + v[i][1], 0, 1};
+    entity_list_append(&doc->drawing.entities, solid);
+    doc->drawing.change_stamp++;
+    app->view_dirty = 1;
+    shell_frame(app);
+    EXPECT_EQ(app->ui.shell.view_movable, 0);
+    shell_release(app);
+    font_dir_set("");
+}
