@@ -200,16 +200,20 @@ void BM_RenderWalkCulled(benchmark::State &state)
 BENCHMARK(BM_RenderWalkCulled)->Unit(benchmark::kMillisecond);
 
 // Arg 0: the plain walk over every record (the spatial index off); arg 1: through the index.
-void index_mode(benchmark::State &state)
+// The index is built before the timed loop (BM_IndexBuild times that).
+void index_mode(benchmark::State &state, const Drawing *d)
 {
     spatial_index_min_entities = state.range(0) ? 2048 : UINT64_MAX;
     state.SetLabel(state.range(0) ? "index" : "plain walk");
+    SpatialCandidates c{};
+    spatial_index_query(d, 0, 0, 1, 1, 0, &c);
+    spatial_candidates_free(&c);
 }
 
 void BM_RenderWalkCulledOnePercent(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
-    index_mode(state);
+    index_mode(state, d);
     Counts counts{};
     for (auto _ : state) {
         counts = Counts{};
@@ -236,7 +240,7 @@ BENCHMARK(BM_RenderWalkCulledOnePercent)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 void BM_Pick(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
-    index_mode(state);
+    index_mode(state, d);
     int64_t hit = -1;
     for (auto _ : state) {
         hit = drawing_nearest_entity_plan(d, 0.05, Vec3{1, 0.5, 0});
@@ -250,7 +254,7 @@ BENCHMARK(BM_Pick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_PickAttribute(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
-    index_mode(state);
+    index_mode(state, d);
     int64_t hit = -1;
     for (auto _ : state) {
         hit = drawing_nearest_entity_plan(d, 0.3, Vec3{1518.2, 902.3, 0});
@@ -263,7 +267,7 @@ BENCHMARK(BM_PickAttribute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 void BM_WindowSelection(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
-    index_mode(state);
+    index_mode(state, d);
     for (auto _ : state) {
         selection_window_plan(d, true, false, Vec3{0, 0, 0}, Vec3{300, 300, 0});
         benchmark::DoNotOptimize(d->entities.items[0].selected);
@@ -276,7 +280,7 @@ BENCHMARK(BM_WindowSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Us
 void BM_CrossingTwoPercent(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
-    index_mode(state);
+    index_mode(state, d);
     for (auto _ : state) {
         selection_window_plan(d, true, false, Vec3{900, 700, 0}, Vec3{1500, 850, 0});
         benchmark::DoNotOptimize(d->entities.items[0].selected);
@@ -290,7 +294,7 @@ BENCHMARK(BM_CrossingTwoPercent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)-
 void BM_SnapAllModes(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
-    index_mode(state);
+    index_mode(state, d);
     Vec3 reference{1400, 800, 0};
     OsnapResult r{};
     for (auto _ : state) {

@@ -421,9 +421,22 @@ bool analysis_member(const EntityRecord *e)
 
 // Word-wise multiply-xor: each step is a bijection of the state for a given word, so records
 // that differ in one word always differ in their digest.
+// Four lanes take the words in turn, so the multiplications of a record overlap; the lanes are
+// folded by the same step, which keeps a change of one word a change of the digest.
 struct Hash {
-    uint64_t h = 0xcbf29ce484222325ull;
-    void add(uint64_t v) { h = (h ^ v) * 0x100000001b3ull; }
+    uint64_t lane[4] = {0xcbf29ce484222325ull, 0x84222325cbf29ce4ull, 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full};
+    unsigned next = 0;
+    void add(uint64_t v)
+    {
+        uint64_t &h = lane[next++ & 3];
+        h = (h ^ v) * 0x100000001b3ull;
+    }
+    uint64_t value() const
+    {
+        uint64_t h = lane[0];
+        for (int k = 1; k < 4; ++k) h = (h ^ lane[k]) * 0x100000001b3ull;
+        return (h ^ next) * 0x100000001b3ull;
+    }
     void add(double v)
     {
         uint64_t u;
@@ -509,7 +522,7 @@ uint64_t entity_digest(const EntityRecord *e, int depth)
         hs.add(e->preserved->groups.count);
         hs.add(depth < 4 ? list_digest(&e->preserved->owned_entities, depth + 1) : e->preserved->owned_entities.count);
     }
-    return hs.h;
+    return hs.value();
 }
 
 uint64_t list_digest(const EntityList *list, int depth)
@@ -518,7 +531,7 @@ uint64_t list_digest(const EntityList *list, int depth)
     hs.add(list->count);
     for (uint64_t i = 0; i < list->count; i++)
         hs.add(entity_digest(&list->items[i], depth));
-    return hs.h;
+    return hs.value();
 }
 
 // What boxes depend on besides their own record: styles and blocks.
@@ -540,7 +553,7 @@ uint64_t context_digest(const Drawing *d)
         hs.add(d->blocks[b].base_point);
         hs.add(list_digest(&d->blocks[b].entities, 1));
     }
-    return hs.h;
+    return hs.value();
 }
 
 // ---------------------------------------------------------------------------------------------
