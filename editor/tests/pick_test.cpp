@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/pline_fit.h"
+#include "model/undo.h"
 #include "render_recorder.h"
 #include "view/pick.h"
 #include "view/select_window.h"
@@ -194,3 +195,34 @@ TEST(Picking, TextWithoutStrokesUsesTheEstimatedBox)
 }
 
 }  // namespace
+
+// Flags are written only where they change: chunks an undo snapshot shares stay shared unless
+// one of their records changes its flag (a crossing on several threads copies no other chunk).
+TEST(WindowSelection, SharedChunksStayUnlessTheirFlagsChange)
+{
+    Drawing d{};
+    drawing_init(&d);
+    for (int i = 0; i < 70000; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{(double)i, 0, 0};
+        e.p1 = Vec3{(double)i + 0.5, 1, 0};
+        entity_list_append(&d.entities, e);
+    }
+    UndoHistory history{};
+    undo_record(&history, &d);
+    const EntityList &live = d.entities;
+    auto shared = [&]() {
+        uint64_t n = 0;
+        for (uint64_t k = 0; k < live.items.chunk_count; ++k) n += live.items.chunks[k]->refs > 1;
+        return n;
+    };
+    uint64_t before = shared();
+    EXPECT_EQ(before, live.items.chunk_count);
+    // Records 1000 to 1099 lie in chunk 3 and 4 (256 records a chunk).
+    selection_window_plan(&d, true, false, Vec3{1000, -1, 0}, Vec3{1099.9, 2, 0});
+    EXPECT_EQ(entity_list_count_selected(&d.entities), 100u);
+    EXPECT_EQ(shared(), before - 2);
+    EXPECT_TRUE(live.items[1000].selected && live.items[1099].selected && !live.items[999].selected);
+    undo_history_clear(&history);
+    drawing_free(&d);
+}

@@ -49,10 +49,12 @@ void window_sink_text(const EntityRecord *e, int32_t colour, uint8_t selected, u
 
 namespace {
 
-// The selection flags from the query's per-record answers, over one part of the list.
+// The selection flags from the query's per-record answers, over one part of the list: read
+// only (a shared chunk is never copied for a flag that stays), each change noted in the query's
+// touched byte (2 = set the flag, 3 = clear it) for the caller to write on its own thread.
 struct WindowApply {
-    Drawing *d;
-    const WindowQuery *q;
+    const Drawing *d;
+    WindowQuery *q;
     bool crossing, keep_others;
     unsigned parts;
 };
@@ -60,31 +62,33 @@ struct WindowApply {
 void window_apply_part(void *ctx, unsigned part)
 {
     const WindowApply *job = (const WindowApply *)ctx;
-    Drawing *d = job->d;
-    const WindowQuery *q = job->q;
+    const Drawing *d = job->d;
+    WindowQuery *q = job->q;
+    const EntityList &list = d->entities;
     uint64_t n = q->count;
     uint64_t from = n * part / job->parts, to = n * (part + 1) / job->parts;
     for (uint64_t i = from; i < to; i++) {
-        EntityRecord *e = &d->entities.items[i];
+        const EntityRecord *e = &list.items[i];
         if (i + 8 < to)
-            __builtin_prefetch(&d->entities.items[i + 8].selected, 1);
+            __builtin_prefetch(&list.items[i + 8].selected);
+        uint8_t want;
         if (!q->touched[i]) {
-            if (!job->keep_others && e->selected)
-                e->selected = 0;
-            continue;
+            want = job->keep_others ? e->selected : 0;
+        } else {
+            bool eligible = true;
+            if (d->layer_count > 0) {
+                int32_t layer = e->layer;
+                if (layer < 0 || (uint64_t)layer >= d->layer_count)
+                    layer = 0;
+                const LayerRecord *l = &d->layers[layer];
+                eligible = l->on && !l->locked;
+            }
+            if (eligible && (job->crossing || q->all_inside[i]))
+                want = 1;
+            else
+                want = job->keep_others ? e->selected : 0;
         }
-        bool eligible = true;
-        if (d->layer_count > 0) {
-            int32_t layer = e->layer;
-            if (layer < 0 || (uint64_t)layer >= d->layer_count)
-                layer = 0;
-            const LayerRecord *l = &d->layers[layer];
-            eligible = l->on && !l->locked;
-        }
-        if (eligible && (job->crossing || q->all_inside[i]))
-            e->selected = 1;
-        else if (!job->keep_others)
-            e->selected = 0;
+        q->touched[i] = (want != 0) == (e->selected != 0) ? 0 : (want ? 2 : 3);
     }
 }
 
@@ -120,6 +124,9 @@ void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_
         parallel_run(job.parts, window_apply_part, &job);
     else
         window_apply_part(&job, 0);
+    for (uint64_t i = 0; i < n; i++)
+        if (q.touched[i])
+            d->entities.items[i].selected = q.touched[i] == 2 ? 1 : 0;
     std::free(q.touched);
     std::free(q.all_inside);
 }
