@@ -218,6 +218,24 @@ TEST(DxfStreamReader, FindRewindsAndStopsAtEof)
     EXPECT_NE(dxfError([&] { noEof->Find("HEADER"); }), "");
 }
 
+TEST(DxfStreamReader, LineEndsFoundAtEveryOffset)
+{
+    // Control bytes, bytes above 127 and every line end, at each place in an eight-byte word.
+    const std::string fillers[] = {"", "\x01", "\t", "\x0B\x0C", "\xC3\x84", "\x0E\x7F\xE2\x82\xAC"};
+    const char *ends[] = {"\n", "\r", "\r\n"};
+    for (size_t lead = 0; lead < 18; ++lead)
+        for (const std::string &filler : fillers)
+            for (const char *end : ends) {
+                const std::string value = std::string(lead, 'v') + filler + "w";
+                auto r = textReader(std::string("  1") + end + value + end + "  0" + end + "EOF" + end);
+                r->ReadNext();
+                EXPECT_EQ(r->ValueAsString(), value) << lead << " " << int(filler.empty() ? 0 : filler[0]);
+                r->ReadNext();
+                EXPECT_EQ(r->Code(), 0);
+                EXPECT_EQ(r->ValueAsString(), "EOF");
+            }
+}
+
 TEST(DxfStreamReader, LineEndsAndEncodings)
 {
     auto mixed = textReader("  0\r\nA\r  2\rB\n  0\nEOF");

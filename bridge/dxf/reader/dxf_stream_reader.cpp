@@ -379,6 +379,34 @@ bool DxfTextReader::fill()
     }
 }
 
+namespace {
+
+// The first '\n' or '\r' in [q, e), or e. Eight bytes are tested at once for a byte below 14;
+// the lowest such byte is exact (no borrow reaches it), and only it is then looked at.
+const uint8_t *findLineEnd(const uint8_t *q, const uint8_t *e)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    while (q != e) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (e - q >= 8) {
+                uint64_t x;
+                std::memcpy(&x, q, 8);
+                const uint64_t low = (x - kOnes * 14) & ~x & kHigh;
+                if (!low) {
+                    q += 8;
+                    continue;
+                }
+                q += std::countr_zero(low) >> 3;
+            }
+        }
+        if (*q == '\n' || *q == '\r') return q;
+        ++q;
+    }
+    return e;
+}
+
+} // namespace
+
 bool DxfTextReader::nextLine()
 {
     line_.clear();
@@ -396,8 +424,7 @@ bool DxfTextReader::nextLine()
             }
         }
         const uint8_t *p = buffer_.data() + begin_, *e = buffer_.data() + end_;
-        const uint8_t *q = p;
-        while (q != e && (*q > '\r' || (*q != '\n' && *q != '\r'))) ++q;
+        const uint8_t *q = findLineEnd(p, e);
         if (q == e) {
             // The line goes on in the next buffer: keep its start.
             line_.append(reinterpret_cast<const char *>(p), size_t(q - p));
