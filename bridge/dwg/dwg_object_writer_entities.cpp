@@ -4,6 +4,7 @@
 #include "dwg/dwg_object_writer.h"
 
 #include "entities/seqend.h"
+#include "entities/table_entity.h"
 #include "io/cad_exception.h"
 
 #include <typeinfo>
@@ -24,6 +25,8 @@ bool DwgObjectWriter::writeEntityRecord(entities::Entity &entity)
 bool DwgObjectWriter::hasEntityRecordWriter(const document::CadObject &object)
 {
     using namespace entities;
+    // A table is an insert with content of its own: not written here, so it is never saved as a plain insert.
+    if (dynamic_cast<const TableEntity *>(&object)) return false;
     if (dynamic_cast<const Dimension *>(&object))
         return dynamic_cast<const DimensionAligned *>(&object) || dynamic_cast<const DimensionRadius *>(&object) ||
                dynamic_cast<const DimensionAngular2Line *>(&object) ||

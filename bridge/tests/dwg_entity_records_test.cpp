@@ -18,6 +18,7 @@
 #include "dwg/dwg_writer.h"
 #include "dxf/writer/dxf_writer.h"
 #include "entities/seqend.h"
+#include "entities/table_entity.h"
 #include "io/cad_exception.h"
 #include "io/encoding.h"
 #include "io/stream.h"
@@ -687,6 +688,24 @@ TEST(DwgEntityRecords, InsertScaleFlagsAndArrays)
     EXPECT_EQ(f.ReadBitShort(), 1);
     EXPECT_EQ(f.ReadBitDouble(), 2.5);
     EXPECT_EQ(f.ReadBitDouble(), 4.0);
+}
+
+// A table derives from the insert but holds content an insert record cannot carry: until the
+// table has a record of its own it is reported and left out, never saved as a plain INSERT.
+TEST(DwgEntityRecords, TableIsNotWrittenAsAPlainInsert)
+{
+    auto doc = std::make_shared<CadDocument>();
+    auto block = std::make_shared<BlockRecord>("*T1");
+    doc->BlockRecords()->Add(block);
+    auto table = std::make_shared<entities::TableEntity>(block);
+    doc->ModelSpace()->Entities().Add(table);
+    doc->UpdateDxfClasses(false);
+    dwg_test::ObjectsSection section = dwg_test::WriteObjectsSection(*doc, ACadVersion::AC1032);
+    EXPECT_EQ(section.Map.count(table->Handle()), 0u);
+    bool told = false;
+    for (const std::string &n : section.Notes)
+        told = told || n.find("handle " + std::to_string(table->Handle()) + " is left out") != std::string::npos;
+    EXPECT_TRUE(told) << "a table left out is reported";
 }
 
 TEST(DwgEntityRecords, InsertAttributesOwnedCountAndSeqend)
