@@ -49,13 +49,13 @@ Drawing *build_drawing()
             e.text_height = 1;
             entity_list_append(&d.entities, e);
             e = entity_init(ENTITY_DIMENSION, 0);
-            e.dim_kind = 0;
+            e.side.edit()->dim_kind = 0;
             e.p0 = Vec3{x + 12, y + 14, 0};
             e.p1 = Vec3{x + 18, y + 14, 0};
             e.p2 = Vec3{x + 12, y + 16, 0};
-            e.def_point1 = e.p0;
-            e.def_point2 = e.p1;
-            e.dim_direction = Vec3{1, 0, 0};
+            e.side.edit()->def_point1 = e.p0;
+            e.side.edit()->def_point2 = e.p1;
+            e.side.edit()->dim_direction = Vec3{1, 0, 0};
             e.normal = Vec3{0, 0, 1};
             entity_list_append(&d.entities, e);
             made += 6;

@@ -115,13 +115,13 @@ void build_sheet(Drawing *d)
     for (int k = 0; k < 4; k++) {
         EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
         v.p0 = Vec3{212.0 + 415.0 * (k % 2), 151.0 + 290.0 * (k / 2), 0};
-        v.vp_width = 405;
-        v.vp_height = 280;
-        v.view_direction = Vec3{0, 0, 1};
-        v.vp_id = 2 + k;
-        v.vp_status = 1;
-        v.view_centre = Vec3{1500, 300, 0};
-        v.view_height = k < 2 ? 700 : 175;
+        v.side.edit()->vp_width = 405;
+        v.side.edit()->vp_height = 280;
+        v.side.edit()->view_direction = Vec3{0, 0, 1};
+        v.side.edit()->vp_id = 2 + k;
+        v.side.edit()->vp_status = 1;
+        v.side.edit()->view_centre = Vec3{1500, 300, 0};
+        v.side.edit()->view_height = k < 2 ? 700 : 175;
         entity_list_append(&d->entities, v);
     }
     const std::string png = temp_folder() + "/logo.png";

@@ -396,14 +396,14 @@ void BM_LayoutFourViewports(benchmark::State &state)
         for (int k = 0; k < 4; k++) {
             EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
             v.p0 = Vec3{78.0 + 141.0 * (k % 2), 55.0 + 100.0 * (k / 2), 0};
-            v.vp_width = 136;
-            v.vp_height = 95;
-            v.view_direction = Vec3{0, 0, 1};
-            v.vp_id = 2 + k;
-            v.vp_status = 1;
+            v.side.edit()->vp_width = 136;
+            v.side.edit()->vp_height = 95;
+            v.side.edit()->view_direction = Vec3{0, 0, 1};
+            v.side.edit()->vp_id = 2 + k;
+            v.side.edit()->vp_status = 1;
             // Two views of the whole model, two of a quarter of it.
-            v.view_centre = Vec3{1500, 300, 0};
-            v.view_height = k < 2 ? 700 : 175;
+            v.side.edit()->view_centre = Vec3{1500, 300, 0};
+            v.side.edit()->view_height = k < 2 ? 700 : 175;
             entity_list_append(&d.entities, v);
         }
         built = true;

@@ -110,14 +110,14 @@ void linear_step(Document *doc, Vec3 p)
     }
     if (doc->command_step != 2) return;
     EntityRecord e = entity_init(ENTITY_DIMENSION, doc->drawing.current_layer);
-    e.dim_kind = 0;
+    e.side.edit()->dim_kind = 0;
     e.p0 = P[0];
     e.p1 = P[1];
     e.p2 = p;
-    e.dim_direction = linear_direction(doc, P[0], P[1], p);
+    e.side.edit()->dim_direction = linear_direction(doc, P[0], P[1], p);
     entity_set_text(&e, doc->scratch_entity.text);
     e.rotation = doc->scratch_entity.rotation;
-    Vec3 m = vec3_length(e.dim_direction) > 0 ? e.dim_direction : vec3_sub(P[1], P[0]);
+    Vec3 m = vec3_length(e.side->dim_direction) > 0 ? e.side->dim_direction : vec3_sub(P[1], P[0]);
     if (std::fabs(vec3_dot(vec3_sub(P[1], P[0]), m)) < 1e-10) {
         entity_destroy(&e);
         doc->command_step = 1;

@@ -262,8 +262,8 @@ bool imageattach_input(Document *doc, const char *text, bool *taken)
     double pw = doc->step_points[1].x, ph = doc->step_points[1].y;
     EntityRecord e = entity_init(ENTITY_IMAGE, doc->drawing.current_layer);
     e.p0 = doc->step_points[0];
-    e.image_width = (int32_t)pw;
-    e.image_height = (int32_t)ph;
+    e.side.edit()->image_width = (int32_t)pw;
+    e.side.edit()->image_height = (int32_t)ph;
     size_t n = strlen(doc->command_text) + 1;
     e.image_path = (char *)mem_alloc_checked(n);
     memcpy(e.image_path, doc->command_text, n);

@@ -110,7 +110,7 @@ void demo_drawing_build(Document *doc)
     };
     for (const DimRow &row : dimensions) {
         EntityRecord dim = entity_init(ENTITY_DIMENSION, dims);
-        dim.dim_kind = 0;
+        dim.side.edit()->dim_kind = 0;
         dim.p0 = row.p0;
         dim.p1 = row.p1;
         dim.p2 = row.p2;

@@ -303,7 +303,7 @@ void mspace_command(Document *doc)
     uint64_t count = 0;
     for (uint64_t i = 0; i < d->entities.count; ++i) {
         const EntityRecord &e = d->entities.items[i];
-        if (e.type != ENTITY_VIEWPORT || e.vp_id == 1 || e.vp_status == 0) continue;
+        if (e.type != ENTITY_VIEWPORT || e.side->vp_id == 1 || e.side->vp_status == 0) continue;
         ++count;
         only = (int64_t)i;
         if (e.selected) last_selected = (int64_t)i;

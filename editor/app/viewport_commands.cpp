@@ -77,7 +77,7 @@ bool option_target(const Drawing *d, int64_t index)
 {
     if (index < 0 || (uint64_t)index >= d->entities.count) return false;
     const EntityRecord &e = d->entities.items[index];
-    return e.type == ENTITY_VIEWPORT && e.vp_id != 1 && !layer_index_locked(d, e.layer);
+    return e.type == ENTITY_VIEWPORT && e.side->vp_id != 1 && !layer_index_locked(d, e.layer);
 }
 
 // Entering an option step: one selected viewport is changed at once, else one is picked.
@@ -111,17 +111,17 @@ const EntityRecord *layout_active_viewport(const Document *doc)
 void viewport_view_apply(Document *doc)
 {
     const EntityRecord *v = active_viewport(doc);
-    if (!v || !(v->view_height > 0)) return;
+    if (!v || !(v->side->view_height > 0)) return;
     Vec3 X, Y;
-    ocs_axes_from_normal(v->view_direction, &X, &Y);
-    const double t = v->view_twist * kPi / 180.0, c = std::cos(t), s = std::sin(t);
+    ocs_axes_from_normal(v->side->view_direction, &X, &Y);
+    const double t = v->side->view_twist * kPi / 180.0, c = std::cos(t), s = std::sin(t);
     const Vec3 right = vec3_add(vec3_scale(c, X), vec3_scale(s, Y));
     const Vec3 up = vec3_sub(vec3_scale(c, Y), vec3_scale(s, X));
     doc->view_code = code_of_axes(right, up);
-    const Vec3 C = vec3_add(v->view_target, vec3_add(vec3_scale(v->view_centre.x, X), vec3_scale(v->view_centre.y, Y)));
+    const Vec3 C = vec3_add(v->side->view_target, vec3_add(vec3_scale(v->side->view_centre.x, X), vec3_scale(v->side->view_centre.y, Y)));
     const Vec3 uv = view_project(doc->view_code, C);
     const double S = doc->paper_view_scale;
-    const double live = v->vp_height * S / v->view_height;
+    const double live = v->side->vp_height * S / v->side->view_height;
     if (!std::isfinite(live) || live <= 0) return;
     doc->view_scale = live;
     doc->pan_x = v->p0.x * S + doc->paper_pan_x - uv.x * live;
@@ -133,15 +133,15 @@ void viewport_view_store(Document *doc)
     EntityRecord *v = active_viewport(doc);
     const double S = doc->paper_view_scale, live = doc->view_scale;
     if (!v || !(live > 0) || !(S > 0)) return;
-    if (v->vp_flags & kLockedBit) {
+    if (v->side->vp_flags & kLockedBit) {
         viewport_view_apply(doc);
         return;
     }
-    const double height = v->vp_height * S / live;
+    const double height = v->side->vp_height * S / live;
     const Vec3 uv{(v->p0.x * S + doc->paper_pan_x - doc->pan_x) / live,
                   (v->p0.y * S + doc->paper_pan_y - doc->pan_y) / live, 0};
     const Vec3 W = view_unproject(doc->view_code, uv);
-    const Vec3 dvec = vec3_sub(W, v->view_target);
+    const Vec3 dvec = vec3_sub(W, v->side->view_target);
     Vec3 right, up, dir;
     view_basis(doc->view_code, &right, &up, &dir);
     Vec3 X, Y;
@@ -151,22 +151,22 @@ void viewport_view_store(Document *doc)
     if (!std::isfinite(height) || !(height > 0) || !std::isfinite(centre.x) || !std::isfinite(centre.y) ||
         !std::isfinite(twist))
         return;
-    if (std::fabs(height - v->view_height) <= std::fmax(height, 1) * 1e-9 &&
-        vec3_distance(centre, v->view_centre) <= vec3_length(centre) * 1e-14 + 1e-8 &&
-        vec3_distance(dir, v->view_direction) <= 1e-9 && std::fabs(twist - v->view_twist) <= 1e-9)
+    if (std::fabs(height - v->side->view_height) <= std::fmax(height, 1) * 1e-9 &&
+        vec3_distance(centre, v->side->view_centre) <= vec3_length(centre) * 1e-14 + 1e-8 &&
+        vec3_distance(dir, v->side->view_direction) <= 1e-9 && std::fabs(twist - v->side->view_twist) <= 1e-9)
         return;
     // One pan or zoom gesture stores every frame: consecutive stores into one viewport with no
     // other change between them share one undo step.
     Drawing *d = &doc->drawing;
-    const int32_t id = v->vp_id;
+    const int32_t id = v->side->vp_id;
     if (!(doc->viewport_store_stamp == d->change_stamp && doc->viewport_store_id == id && doc->undo.undo_count > 0)) {
         undo_record(&doc->undo, d);
         v = active_viewport(doc);
     }
-    v->view_centre = centre;
-    v->view_height = height;
-    v->view_direction = dir;
-    v->view_twist = twist;
+    v->side.edit()->view_centre = centre;
+    v->side.edit()->view_height = height;
+    v->side.edit()->view_direction = dir;
+    v->side.edit()->view_twist = twist;
     edit_commit(doc);
     doc->viewport_store_stamp = d->change_stamp;
     doc->viewport_store_id = id;
@@ -181,8 +181,8 @@ bool mspace_enter(Document *doc, int64_t index)
         return false;
     }
     const EntityRecord &v = d->entities.items[index];
-    if (v.type != ENTITY_VIEWPORT || v.vp_id == 1 || v.vp_status == 0 || !(v.view_height > 0) ||
-        (v.vp_flags & (kPerspectiveBit | kNonRectangularBit))) {
+    if (v.type != ENTITY_VIEWPORT || v.side->vp_id == 1 || v.side->vp_status == 0 || !(v.side->view_height > 0) ||
+        (v.side->vp_flags & (kPerspectiveBit | kNonRectangularBit))) {
         log_printf(doc, "Choose an enabled rectangular orthographic viewport.");
         return false;
     }
@@ -231,13 +231,13 @@ bool vpscale_set(Document *doc, double factor)
         log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Invalid paper/model scale.");
         return false;
     }
-    if (v->vp_flags & kLockedBit) {
+    if (v->side->vp_flags & kLockedBit) {
         log_printf(doc, "Viewport is locked; use PSPACE, then MVIEW Lock Off.");
         return false;
     }
     undo_record(&doc->undo, &doc->drawing);
     v = active_viewport(doc);
-    v->view_height = v->vp_height / factor;
+    v->side.edit()->view_height = v->side->vp_height / factor;
     edit_commit(doc);
     viewport_view_apply(doc);
     return true;
@@ -281,15 +281,15 @@ bool viewport_create(Document *doc, Vec3 a, Vec3 b)
     Drawing *d = &doc->drawing;
     EntityRecord v = entity_init(ENTITY_VIEWPORT, d->current_layer);
     v.p0 = Vec3{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-    v.vp_width = std::fabs(dx);
-    v.vp_height = std::fabs(dy);
-    v.vp_status = 1;
-    v.view_direction = Vec3{0, 0, 1};
+    v.side.edit()->vp_width = std::fabs(dx);
+    v.side.edit()->vp_height = std::fabs(dy);
+    v.side.edit()->vp_status = 1;
+    v.side.edit()->view_direction = Vec3{0, 0, 1};
     int32_t id = 1;
     for (uint64_t i = 0; i < d->entities.count; ++i)
-        if (d->entities.items[i].type == ENTITY_VIEWPORT && d->entities.items[i].vp_id > id)
-            id = d->entities.items[i].vp_id;
-    v.vp_id = id + 1 < 2 ? 2 : id + 1;
+        if (d->entities.items[i].type == ENTITY_VIEWPORT && d->entities.items[i].side->vp_id > id)
+            id = d->entities.items[i].side->vp_id;
+    v.side.edit()->vp_id = id + 1 < 2 ? 2 : id + 1;
     // Fit model space: its plan extents on a drawing record whose working list is model space.
     Drawing *model = static_cast<Drawing *>(mem_alloc_checked(sizeof(Drawing)));
     std::memcpy(model, d, sizeof *model);
@@ -298,11 +298,11 @@ bool viewport_create(Document *doc, Vec3 a, Vec3 b)
     model->model_space_in_layout = 0;
     const Box2 box = drawing_extents_view(model, false, 0);
     std::free(model);
-    v.view_height = v.vp_height;
+    v.side.edit()->view_height = v.side->vp_height;
     if (box.has_point) {
-        v.view_centre = Vec3{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2, 0};
-        const double h = std::fmax(v.vp_height * (box.xmax - box.xmin) / v.vp_width, box.ymax - box.ymin) * 1.05;
-        if (std::isfinite(h) && h >= 1e-8) v.view_height = h;
+        v.side.edit()->view_centre = Vec3{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2, 0};
+        const double h = std::fmax(v.side->vp_height * (box.xmax - box.xmin) / v.side->vp_width, box.ymax - box.ymin) * 1.05;
+        if (std::isfinite(h) && h >= 1e-8) v.side.edit()->view_height = h;
     }
     command_add_entity(doc, true, v);
     command_end(doc);
@@ -315,20 +315,20 @@ bool viewport_apply_option(Document *doc, int64_t index)
     if (!option_target(d, index)) return false;
     const int32_t step = doc->command_step;
     const EntityRecord &cur = d->entities.items[index];
-    if ((cur.vp_flags & kLockedBit) && (step == 14 || step == 15 || step == 16)) {
+    if ((cur.side->vp_flags & kLockedBit) && (step == 14 || step == 15 || step == 16)) {
         log_printf(doc, "Viewport is locked; use MVIEW Lock Off first.");
         return false;
     }
     undo_record(&doc->undo, d);
     EntityRecord &v = d->entities.items[index];
     switch (step) {
-    case 10: v.vp_status = 1; break;
-    case 11: v.vp_status = 0; break;
-    case 12: v.vp_flags |= kLockedBit; break;
-    case 13: v.vp_flags &= ~kLockedBit; break;
-    case 14: v.view_height = v.vp_height / doc->command_value; break;
-    case 15: v.view_centre = Vec3{doc->step_points[0].x, doc->step_points[0].y, 0}; break;
-    case 16: v.view_twist = doc->command_value; break;
+    case 10: v.side.edit()->vp_status = 1; break;
+    case 11: v.side.edit()->vp_status = 0; break;
+    case 12: v.side.edit()->vp_flags |= kLockedBit; break;
+    case 13: v.side.edit()->vp_flags &= ~kLockedBit; break;
+    case 14: v.side.edit()->view_height = v.side->vp_height / doc->command_value; break;
+    case 15: v.side.edit()->view_centre = Vec3{doc->step_points[0].x, doc->step_points[0].y, 0}; break;
+    case 16: v.side.edit()->view_twist = doc->command_value; break;
     case 17: {
         StoredEntityHandles kept = stored_entity_handles(doc);
         entity_list_erase(&d->entities, (uint64_t)index, 1);
@@ -410,14 +410,14 @@ bool undo_redo_keep_viewport(Document *doc, int redo)
     if ((viewport_undo_hooks.transaction_open && viewport_undo_hooks.transaction_open(doc)) || doc->command_name[0])
         return false;
     const EntityRecord *v = active_viewport(doc);
-    const int32_t id = v ? v->vp_id : 0;
+    const int32_t id = v ? v->side->vp_id : 0;
     const int done = redo ? redo_step(&doc->undo, &doc->drawing) : undo_step(&doc->undo, &doc->drawing);
     if (!done) return false;
     if (doc->drawing.model_space_in_layout) {
         EntityList *paper = parked_paper_space(&doc->drawing);
         if (id > 0 && paper)
             for (uint64_t i = 0; i < paper->count; ++i)
-                if (paper->items[i].type == ENTITY_VIEWPORT && paper->items[i].vp_id == id) {
+                if (paper->items[i].type == ENTITY_VIEWPORT && paper->items[i].side->vp_id == id) {
                     doc->active_viewport = (int64_t)i;
                     break;
                 }

@@ -830,7 +830,7 @@ void sample_entity(Drawing *d, const StyleRecord *style, int32_t kind)
     e.handle = 1;  // the sample takes no handle from the drawing's counter
     entity_set_style(&e, style->name);
     if (kind == 0) {
-        e.dim_kind = 0;
+        e.side.edit()->dim_kind = 0;
         e.p0 = Vec3{0, 0, 0};
         e.p1 = Vec3{24 * s, 0, 0};
         e.p2 = Vec3{0, 5.6 * s, 0};
@@ -838,17 +838,17 @@ void sample_entity(Drawing *d, const StyleRecord *style, int32_t kind)
         e.p0 = Vec3{0, 0, 0};
         e.p1 = Vec3{35 * k, 0, 0};
         e.p2 = Vec3{0, 35 * k, 0};
-        e.def_point1 = e.def_point2 = Vec3{34 * k, 34 * k, 0};
+        e.side.edit()->def_point1 = e.side.edit()->def_point2 = Vec3{34 * k, 34 * k, 0};
         e.text_moved = 1;
         switch (kind) {
-        case 1: e.dim_kind = 5; break;
+        case 1: e.side.edit()->dim_kind = 5; break;
         case 2:
         case 3:
-            e.dim_kind = kind == 2 ? 4 : 3;
-            e.def_point2 = Vec3{45 * k, 10 * k, 0};
+            e.side.edit()->dim_kind = kind == 2 ? 4 : 3;
+            e.side.edit()->def_point2 = Vec3{45 * k, 10 * k, 0};
             break;
         case 4:
-            e.dim_kind = 8;
+            e.side.edit()->dim_kind = 8;
             e.radius = 35 * k;
             e.sweep = M_PI / 2;
             break;
@@ -860,12 +860,12 @@ void sample_entity(Drawing *d, const StyleRecord *style, int32_t kind)
             e.text_height = s;
             break;
         case 6:
-            e.dim_kind = 6;
-            e.ordinate_x = 1;
+            e.side.edit()->dim_kind = 6;
+            e.side.edit()->ordinate_x = 1;
             e.p0 = Vec3{-20 * k, 0, 0};
             e.p1 = Vec3{0, 0, 0};
-            e.p2 = e.def_point2 = Vec3{15 * k, 25 * k, 0};
-            e.dim_direction = Vec3{1, 0, 0};
+            e.p2 = e.side.edit()->def_point2 = Vec3{15 * k, 25 * k, 0};
+            e.side.edit()->dim_direction = Vec3{1, 0, 0};
             break;
         default: break;
         }

@@ -39,7 +39,7 @@ bool check_entity(const Drawing *d, const EntityRecord &e, int version, char *ms
     for (const Need &n : needs)
         if (e.type == n.type && version < n.min)
             return refuse(msg, size, version, n.feature, dxf_version_name(n.min));
-    if (e.type == ENTITY_DIMENSION && e.dim_kind == 8 && version < 1018)
+    if (e.type == ENTITY_DIMENSION && e.side->dim_kind == 8 && version < 1018)
         return refuse(msg, size, version, "arc-length dimension", "2004");
     if (e.type == ENTITY_PROXY) {
         int src = d->source_version ? d->source_version : 1032;

@@ -329,51 +329,51 @@ void read_dimension(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
     switch (kind) {
     case 0:
     case 1:
-        e->dim_kind = 0;
+        e->side.edit()->dim_kind = 0;
         e->p0 = p13;
         e->p1 = p14;
         e->p2 = D;
         if (kind == 0) {
             double r = real(t, a, b, 50, 0) * kDeg;
-            e->dim_direction = vec3_add(vec3_scale(std::cos(r), X), vec3_scale(std::sin(r), Y));
+            e->side.edit()->dim_direction = vec3_add(vec3_scale(std::cos(r), X), vec3_scale(std::sin(r), Y));
         }
         break;
     case 3:
-        e->dim_kind = 3;
+        e->side.edit()->dim_kind = 3;
         e->p0 = vec3_scale(0.5, vec3_add(D, p15));
         e->p1 = p15;
         e->p2 = mid;
         break;
     case 4:
-        e->dim_kind = 4;
+        e->side.edit()->dim_kind = 4;
         e->p0 = D;
         e->p1 = p15;
         e->p2 = mid;
         break;
     case 5:
-        e->dim_kind = 5;
+        e->side.edit()->dim_kind = 5;
         e->p0 = p15;
         e->p1 = p13;
         e->p2 = p14;
-        e->def_point1 = D;
+        e->side.edit()->def_point1 = D;
         break;
     case 6: {
-        e->dim_kind = 6;
+        e->side.edit()->dim_kind = 6;
         e->p0 = D;
         e->p1 = p13;
         e->p2 = p14;
-        e->ordinate_x = (flags & 64) ? 1 : 0;
+        e->side.edit()->ordinate_x = (flags & 64) ? 1 : 0;
         double r = -real(t, a, b, 51, 0) * kDeg;
         Vec3 R = vec3_add(vec3_scale(std::cos(r), X), vec3_scale(std::sin(r), Y));
-        e->dim_direction = e->ordinate_x ? R : vec3_cross(e->normal, R);
+        e->side.edit()->dim_direction = e->side->ordinate_x ? R : vec3_cross(e->normal, R);
         break;
     }
     case 8: {
-        e->dim_kind = 8;
+        e->side.edit()->dim_kind = 8;
         e->p0 = p15;
         e->p1 = p13;
         e->p2 = p14;
-        e->def_point1 = D;
+        e->side.edit()->def_point1 = D;
         e->radius = vec3_distance(p15, p13);
         uint64_t s = a;
         for (uint64_t i = a; i < b; ++i)
@@ -403,10 +403,10 @@ void read_dimension(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d, 
     if (*tx && std::strcmp(tx, "<>") != 0)
         entity_set_text(e, tx);
     if ((kind != 0 || (flags & 128)) && dxf_group_find(t, a, b, 11) < b) {
-        e->def_point2 = mid;
+        e->side.edit()->def_point2 = mid;
         DimensionGeometry g;
         if (dim_geometry(d, e, &g))
-            e->def_point2 = vec3_sub(mid, vec3_scale(0.5 * g.text_height, g.y_axis));
+            e->side.edit()->def_point2 = vec3_sub(mid, vec3_scale(0.5 * g.text_height, g.y_axis));
         e->text_moved = 1;
     }
     preserved_from_groups(e, t, a, b, false);
@@ -809,25 +809,25 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
         verbatim = true;
     } else if (dxf_text_is(type, "VIEWPORT")) {
         e.type = ENTITY_VIEWPORT;
-        e.vp_width = real(t, a, b, 40, 1);
-        e.vp_height = real(t, a, b, 41, 1);
-        e.view_height = real(t, a, b, 45, 1);
-        e.view_centre = dxf_group_point(t, a, b, 12);
-        e.view_target = dxf_group_point(t, a, b, 17);
-        e.view_direction = dxf_group_point(t, a, b, 16);
-        if (vec3_length(e.view_direction) < 1e-12)
-            e.view_direction = Vec3{0, 0, 1};
-        e.vp_id = (int32_t)real(t, a, b, 69, 2);
-        e.vp_status = (int32_t)real(t, a, b, 68, 1);
-        e.vp_flags = (int32_t)real(t, a, b, 90, 0);
-        e.view_twist = real(t, a, b, 51, 0);
+        e.side.edit()->vp_width = real(t, a, b, 40, 1);
+        e.side.edit()->vp_height = real(t, a, b, 41, 1);
+        e.side.edit()->view_height = real(t, a, b, 45, 1);
+        e.side.edit()->view_centre = dxf_group_point(t, a, b, 12);
+        e.side.edit()->view_target = dxf_group_point(t, a, b, 17);
+        e.side.edit()->view_direction = dxf_group_point(t, a, b, 16);
+        if (vec3_length(e.side->view_direction) < 1e-12)
+            e.side.edit()->view_direction = Vec3{0, 0, 1};
+        e.side.edit()->vp_id = (int32_t)real(t, a, b, 69, 2);
+        e.side.edit()->vp_status = (int32_t)real(t, a, b, 68, 1);
+        e.side.edit()->vp_flags = (int32_t)real(t, a, b, 90, 0);
+        e.side.edit()->view_twist = real(t, a, b, 51, 0);
     } else if (dxf_text_is(type, "IMAGE")) {
         e.type = ENTITY_IMAGE;
         double w = real(t, a, b, 13, 1), h = real(t, a, b, 23, 1);
-        e.image_width = std::isfinite(w) && w >= 1 && w <= 10000000 ? (int32_t)w : 1;
-        e.image_height = std::isfinite(h) && h >= 1 && h <= 10000000 ? (int32_t)h : 1;
-        e.p1 = vec3_scale(e.image_width, e.p1);
-        e.p2 = vec3_scale(e.image_height, e.p2);
+        e.side.edit()->image_width = std::isfinite(w) && w >= 1 && w <= 10000000 ? (int32_t)w : 1;
+        e.side.edit()->image_height = std::isfinite(h) && h >= 1 && h <= 10000000 ? (int32_t)h : 1;
+        e.p1 = vec3_scale(e.side->image_width, e.p1);
+        e.p2 = vec3_scale(e.side->image_height, e.p2);
     } else if (dxf_text_is(type, "WIPEOUT")) {
         e.type = ENTITY_WIPEOUT;
         if (!read_wipeout(t, a, b, &e)) {

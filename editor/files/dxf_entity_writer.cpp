@@ -312,10 +312,10 @@ void write_dimension(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t 
     char block[kDxfDimBlockNameSize];
     dxf_dimension_block_name(d, index, block);
     dxf_put_text(f, 2, block);
-    int kind = e->dim_kind;
-    bool rotated = kind == 0 && long_enough(e->dim_direction);
+    int kind = e->side->dim_kind;
+    bool rotated = kind == 0 && long_enough(e->side->dim_direction);
     int type = kind == 0 ? (rotated ? 0 : 1) : kind;
-    int flags = type + 32 + (e->text_moved ? 128 : 0) + (kind == 6 && e->ordinate_x ? 64 : 0);
+    int flags = type + 32 + (e->text_moved ? 128 : 0) + (kind == 6 && e->side->ordinate_x ? 64 : 0);
     dxf_put_int(f, 70, flags);
     Vec3 def = e->p2;
     if (kind == 3)
@@ -323,7 +323,7 @@ void write_dimension(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t 
     else if (kind == 4 || kind == 6)
         def = e->p0;
     else if (kind == 5 || kind == 8)
-        def = e->def_point1;
+        def = e->side->def_point1;
     dxf_write_point(f, 10, def);
     DimensionGeometry g;
     Vec3 mid = e->p2;
@@ -371,16 +371,16 @@ void write_dimension(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t 
     case 6: {
         dxf_write_point(f, 13, e->p1);
         dxf_write_point(f, 14, e->p2);
-        Vec3 dd = e->ordinate_x ? e->dim_direction : vec3_cross(e->dim_direction, e->normal);
+        Vec3 dd = e->side->ordinate_x ? e->side->dim_direction : vec3_cross(e->side->dim_direction, e->normal);
         dxf_put_real(f, 51, -std::atan2(vec3_dot(dd, ay), vec3_dot(dd, ax)) * kRadToDeg);
         break;
     }
     default:
         dxf_write_point(f, 13, e->p0);
         dxf_write_point(f, 14, e->p1);
-        if (long_enough(e->dim_direction))
+        if (long_enough(e->side->dim_direction))
             dxf_put_real(f, 50,
-                         std::atan2(vec3_dot(e->dim_direction, ay), vec3_dot(e->dim_direction, ax)) * kRadToDeg);
+                         std::atan2(vec3_dot(e->side->dim_direction, ay), vec3_dot(e->side->dim_direction, ax)) * kRadToDeg);
         break;
     }
     dxf_put_real(f, 140, e->text_height);
@@ -521,16 +521,16 @@ void write_viewport(FILE *f, const EntityRecord *e)
 {
     dxf_put_text(f, 100, "AcDbViewport");
     dxf_write_point(f, 10, e->p0);
-    dxf_put_real(f, 40, e->vp_width);
-    dxf_put_real(f, 41, e->vp_height);
-    dxf_put_int(f, 68, e->vp_status);
-    dxf_put_int(f, 69, e->vp_id);
-    dxf_write_point(f, 12, e->view_centre);
-    dxf_write_point(f, 16, e->view_direction);
-    dxf_write_point(f, 17, e->view_target);
-    dxf_put_real(f, 45, e->view_height);
-    dxf_put_real(f, 51, e->view_twist);
-    dxf_put_int(f, 90, e->vp_flags);
+    dxf_put_real(f, 40, e->side->vp_width);
+    dxf_put_real(f, 41, e->side->vp_height);
+    dxf_put_int(f, 68, e->side->vp_status);
+    dxf_put_int(f, 69, e->side->vp_id);
+    dxf_write_point(f, 12, e->side->view_centre);
+    dxf_write_point(f, 16, e->side->view_direction);
+    dxf_write_point(f, 17, e->side->view_target);
+    dxf_put_real(f, 45, e->side->view_height);
+    dxf_put_real(f, 51, e->side->view_twist);
+    dxf_put_int(f, 90, e->side->vp_flags);
     if (!has_kept(e))
         return;
     const DxfGroupList &g = e->preserved->groups;
@@ -549,7 +549,7 @@ void write_viewport(FILE *f, const EntityRecord *e)
 
 void write_image(FILE *f, const EntityRecord *e)
 {
-    double w = e->image_width > 0 ? e->image_width : 1, h = e->image_height > 0 ? e->image_height : 1;
+    double w = e->side->image_width > 0 ? e->side->image_width : 1, h = e->side->image_height > 0 ? e->side->image_height : 1;
     dxf_put_text(f, 100, "AcDbRasterImage");
     dxf_put_int(f, 90, 0);
     dxf_write_point(f, 10, e->p0);
@@ -845,7 +845,7 @@ void dxf_write_entity(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
         name = std::strcmp(e->name, "SOLID") == 0 ? "SOLID" : "3DFACE";
         break;
     case ENTITY_DIMENSION:
-        name = e->dim_kind == 8 ? "ARC_DIMENSION" : "DIMENSION";
+        name = e->side->dim_kind == 8 ? "ARC_DIMENSION" : "DIMENSION";
         break;
     case ENTITY_MESH:
         name = e->vertex_count > kDxfMeshPolyfaceLimit ? nullptr : "POLYLINE";

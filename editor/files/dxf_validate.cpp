@@ -52,7 +52,7 @@ bool check_alone(const EntityRecord &e, char *msg, size_t msg_size)
     case ENTITY_IMAGE: {
         Vec3 c = vec3_cross(e.p1, e.p2);
         double l1 = vec3_length(e.p1), l2 = vec3_length(e.p2), lc = vec3_length(c);
-        if (!e.image_path || e.image_width <= 0 || e.image_height <= 0 || !std::isfinite(l1) || !std::isfinite(l2) ||
+        if (!e.image_path || e.side->image_width <= 0 || e.side->image_height <= 0 || !std::isfinite(l1) || !std::isfinite(l2) ||
             !std::isfinite(lc) || lc < 1e-15) {
             set_msg(msg, msg_size, "Invalid raster image reference or dimensions.");
             return false;
@@ -60,9 +60,9 @@ bool check_alone(const EntityRecord &e, char *msg, size_t msg_size)
         break;
     }
     case ENTITY_VIEWPORT:
-        if (!std::isfinite(e.vp_width) || !std::isfinite(e.vp_height) || !std::isfinite(e.view_height) ||
-            !std::isfinite(e.view_twist) || e.vp_width < 0 || e.vp_height < 0 || e.view_height < 0 ||
-            e.vp_width > 1e12 || e.vp_height > 1e12) {
+        if (!std::isfinite(e.side->vp_width) || !std::isfinite(e.side->vp_height) || !std::isfinite(e.side->view_height) ||
+            !std::isfinite(e.side->view_twist) || e.side->vp_width < 0 || e.side->vp_height < 0 || e.side->view_height < 0 ||
+            e.side->vp_width > 1e12 || e.side->vp_height > 1e12) {
             set_msg(msg, msg_size, "Invalid viewport dimensions.");
             return false;
         }

@@ -96,12 +96,12 @@ void dim_draw_arrow(RenderSink *sink, int32_t colour, uint8_t selected, uint64_t
 void dim_draw_text(const Drawing *, const EntityRecord *e, const StyleRecord *s, double measurement, char *out,
                    size_t size) {
     char text[kDimTextSize];
-    if (e->dim_kind == 5) {
+    if (e->side->dim_kind == 5) {
         dim_format_angle(s, text, sizeof text, measurement);
     } else {
         char value[400];
         dim_format_measurement(s, value, sizeof value, measurement);
-        const char *prefix = e->dim_kind == 4 ? "R" : (e->dim_kind == 3 ? "\u00D8" : "");
+        const char *prefix = e->side->dim_kind == 4 ? "R" : (e->side->dim_kind == 3 ? "\u00D8" : "");
         snprintf(text, sizeof text, "%s%s", prefix, value);
     }
     dim_text_override(e, text, sizeof text);
@@ -111,19 +111,19 @@ void dim_draw_text(const Drawing *, const EntityRecord *e, const StyleRecord *s,
 void dim_draw(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t colour, uint8_t selected,
               uint64_t index, const Xform *xform) {
     DimensionGeometry g;
-    if (e->dim_kind == 0 || !dim_geometry_other(d, e, &g)) return;
+    if (e->side->dim_kind == 0 || !dim_geometry_other(d, e, &g)) return;
     const StyleRecord *s = dim_style_for(d, e);
     const int32_t line_colour = pick_colour(s->dimline_colour, colour);
     const int32_t ext_colour = pick_colour(s->extline_colour, colour);
     const int32_t text_colour = pick_colour(s->text_colour, colour);
     const int32_t arrow_kind = s->arrow_kind;
 
-    if (e->dim_kind == 5 || e->dim_kind == 8) {
+    if (e->side->dim_kind == 5 || e->side->dim_kind == 8) {
         double start = 0, sweep = e->sweep;
-        if (e->dim_kind == 5) dim_angular_angles(e, &start, &sweep);
+        if (e->side->dim_kind == 5) dim_angular_angles(e, &start, &sweep);
         Vec3 u = unit_or_zero(vec3_sub(e->p1, e->p0));
         Vec3 v = unit_or_zero(vec3_cross(e->normal, u));
-        double R = vec3_distance(e->def_point1, e->p0);
+        double R = vec3_distance(e->side->def_point1, e->p0);
         int n = (int)ceil(fabs(sweep) * 32 / M_PI);
         if (n < 4) n = 4;
         Vec3 prev = g.line_start;
@@ -149,7 +149,7 @@ void dim_draw(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t
                        e->normal);
         dim_draw_arrow(sink, line_colour, selected, index, arrow_kind, g.arrow_size, xform, g.line_end, to2,
                        e->normal);
-    } else if (e->dim_kind == 6) {
+    } else if (e->side->dim_kind == 6) {
         Vec3 knee = vec3_add(g.line_start, vec3_scale(0.7, vec3_sub(g.line_end, g.line_start)));
         dim_emit_segment(sink, line_colour, selected, index, xform, g.line_start, knee);
         dim_emit_segment(sink, line_colour, selected, index, xform, knee, g.text_position);
@@ -166,7 +166,7 @@ void dim_draw(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t
             dim_emit_segment(sink, line_colour, selected, index, xform, lin2(e->p0, 0, ox, -h, oy),
                              lin2(e->p0, 0, ox, h, oy));
         }
-        if (e->dim_kind == 4) {
+        if (e->side->dim_kind == 4) {
             dim_draw_arrow(sink, line_colour, selected, index, arrow_kind, g.arrow_size, xform, g.line_end,
                            g.line_start, e->normal);
         } else if (vec3_distance(g.line_end, g.line_start) < 2 * g.arrow_size && closed_type(arrow_kind)) {
@@ -198,7 +198,7 @@ void dim_draw(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t
     dim_draw_text(d, e, s, g.measurement, label, sizeof label);
     entity_set_text(&t, label);
     const double half = cxf_text_half_width(s->font_file, t.text, h);
-    if (e->dim_kind == 8 && (s->arc_symbol == 0 || s->arc_symbol == 1)) {
+    if (e->side->dim_kind == 8 && (s->arc_symbol == 0 || s->arc_symbol == 1)) {
         Vec3 c = s->arc_symbol == 1 ? vec3_add(g.text_position, vec3_scale(1.2 * h, Y))
                                     : lin2(g.text_position, -(half + 0.7 * h), X, 0.6 * h, Y);
         Vec3 prev = lin2(c, 0.35 * h, X, 0, Y);

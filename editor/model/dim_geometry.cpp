@@ -35,13 +35,13 @@ const StyleRecord *dim_style_for(const Drawing *d, const EntityRecord *e) {
 }
 
 bool dim_geometry(const Drawing *d, const EntityRecord *e, DimensionGeometry *g) {
-    if (e->dim_kind == 0) return dim_geometry_linear(d, e, g);
+    if (e->side->dim_kind == 0) return dim_geometry_linear(d, e, g);
     return dim_geometry_other(d, e, g);
 }
 
 bool dim_geometry_linear(const Drawing *d, const EntityRecord *e, DimensionGeometry *g) {
-    bool use_direction = vec3_length(e->dim_direction) > 1e-10;
-    Vec3 dir = use_direction ? e->dim_direction : vec3_sub(e->p1, e->p0);
+    bool use_direction = vec3_length(e->side->dim_direction) > 1e-10;
+    Vec3 dir = use_direction ? e->side->dim_direction : vec3_sub(e->p1, e->p0);
     double len = vec3_length(dir);
     if (len < 1e-10) return false;
     dir = vec3_scale(1.0 / len, dir);
@@ -68,7 +68,7 @@ bool dim_geometry_linear(const Drawing *d, const EntityRecord *e, DimensionGeome
     g->line_end = vec3_add(g->line_start, vec3_scale(value, dir));
     set_sizes(s, g);
     if (e->text_moved) {
-        g->text_position = e->def_point2;
+        g->text_position = e->side->def_point2;
         return true;
     }
     double lift = s->text_above ? s->text_gap * s->overall_scale : -g->text_height / 2;
@@ -89,7 +89,7 @@ bool dim_geometry_linear(const Drawing *d, const EntityRecord *e, DimensionGeome
 void dim_angular_angles(const EntityRecord *e, double *start, double *sweep) {
     Vec3 u = unit_or_zero(vec3_sub(e->p1, e->p0), 1e-12);
     Vec3 v = unit_or_zero(vec3_cross(e->normal, u), 1e-12);
-    Vec3 d2 = vec3_sub(e->p2, e->p0), dp = vec3_sub(e->def_point1, e->p0);
+    Vec3 d2 = vec3_sub(e->p2, e->p0), dp = vec3_sub(e->side->def_point1, e->p0);
     double a2 = atan2(vec3_dot(d2, v), vec3_dot(d2, u));
     double ap = atan2(vec3_dot(dp, v), vec3_dot(dp, u));
     if (a2 < 0) a2 += kTwoPi;
@@ -108,12 +108,12 @@ bool dim_geometry_other(const Drawing *d, const EntityRecord *e, DimensionGeomet
     const StyleRecord *s = dim_style_for(d, e);
     ocs_axes_from_normal(e->normal, &g->x_axis, &g->y_axis);
     set_sizes(s, g);
-    switch (e->dim_kind) {
+    switch (e->side->dim_kind) {
     case 3:
     case 4: {
         double r = vec3_distance(e->p1, e->p0);
         if (r < 1e-10) return false;
-        if (e->dim_kind == 3) {
+        if (e->side->dim_kind == 3) {
             g->line_start = vec3_sub(vec3_scale(2, e->p0), e->p1);
             g->measurement = 2 * r;
         } else {
@@ -121,18 +121,18 @@ bool dim_geometry_other(const Drawing *d, const EntityRecord *e, DimensionGeomet
             g->measurement = r;
         }
         g->line_end = e->p1;
-        g->text_position = e->text_moved ? e->def_point2 : e->p2;
+        g->text_position = e->text_moved ? e->side->def_point2 : e->p2;
         break;
     }
     case 8: {
-        double R = vec3_distance(e->def_point1, e->p0);
+        double R = vec3_distance(e->side->def_point1, e->p0);
         double r = vec3_distance(e->p1, e->p0);
         if (R < 1e-10 || r < 1e-10 || fabs(e->sweep) < 1e-10) return false;
         Vec3 u = unit_or_zero(vec3_sub(e->p1, e->p0), 1e-12);
         Vec3 v = unit_or_zero(vec3_cross(e->normal, u), 1e-12);
         g->line_start = vec3_add(e->p0, vec3_scale(R, u));
         g->line_end = vec3_add(e->p0, vec3_scale(R, vec3_add(vec3_scale(cos(e->sweep), u), vec3_scale(sin(e->sweep), v))));
-        g->text_position = e->text_moved ? e->def_point2 : e->def_point1;
+        g->text_position = e->text_moved ? e->side->def_point2 : e->side->def_point1;
         g->measurement = fabs(e->sweep) * r;
         break;
     }
@@ -141,24 +141,24 @@ bool dim_geometry_other(const Drawing *d, const EntityRecord *e, DimensionGeomet
         double start, sweep;
         dim_angular_angles(e, &start, &sweep);
         if (sweep < 1e-10) return false;
-        double R = vec3_distance(e->def_point1, e->p0);
+        double R = vec3_distance(e->side->def_point1, e->p0);
         if (R < 1e-10) return false;
         Vec3 u = unit_or_zero(vec3_sub(e->p1, e->p0), 1e-12);
         Vec3 v = unit_or_zero(vec3_cross(e->normal, u), 1e-12);
         g->line_start = vec3_add(e->p0, vec3_scale(R, vec3_add(vec3_scale(cos(start), u), vec3_scale(sin(start), v))));
         g->line_end = vec3_add(
             e->p0, vec3_scale(R, vec3_add(vec3_scale(cos(start + sweep), u), vec3_scale(sin(start + sweep), v))));
-        g->text_position = e->text_moved ? e->def_point2 : e->def_point1;
+        g->text_position = e->text_moved ? e->side->def_point2 : e->side->def_point1;
         g->measurement = sweep * 180 / M_PI;
         break;
     }
     case 6: {
-        Vec3 axis = unit_or_zero(e->dim_direction, 1e-12);
-        if (vec3_length(axis) < 0.5) axis = e->ordinate_x ? g->x_axis : g->y_axis;
+        Vec3 axis = unit_or_zero(e->side->dim_direction, 1e-12);
+        if (vec3_length(axis) < 0.5) axis = e->side->ordinate_x ? g->x_axis : g->y_axis;
         g->measurement = vec3_dot(vec3_sub(e->p1, e->p0), axis);
         g->line_start = e->p1;
         g->line_end = e->p2;
-        g->text_position = e->text_moved ? e->def_point2 : e->p2;
+        g->text_position = e->text_moved ? e->side->def_point2 : e->p2;
         break;
     }
     default:

@@ -145,6 +145,8 @@ uint64_t entity_owned_bytes(const EntityRecord &e)
     uint64_t n = e.vertex_count * sizeof(Vertex4);
     if (e.image_path)
         n += strlen(e.image_path) + 1;
+    if (e.side.record)
+        n += sizeof(EntitySide);
     if (e.fit)
         n += sizeof(PlineFitData) + e.fit->record_count * sizeof(PlineVertexData) +
              e.fit->control_count * sizeof(Vertex4);

@@ -26,6 +26,22 @@ const char *entity_type_name(int32_t type)
     return kEntityTypeNames[type];
 }
 
+namespace {
+const EntitySide kNoSide{};
+}
+
+const EntitySide *EntitySideSlot::operator->() const
+{
+    return record ? record : &kNoSide;
+}
+
+EntitySide *EntitySideSlot::edit()
+{
+    if (!record)
+        record = static_cast<EntitySide *>(mem_calloc_checked(1, sizeof(EntitySide)));
+    return record;
+}
+
 EntityRecord entity_init(EntityType type, int32_t layer)
 {
     EntityRecord e;
@@ -239,6 +255,8 @@ void entity_destroy(EntityRecord *e)
     free(e->vertices);
     e->vertices = nullptr;
     e->vertex_count = 0;
+    free(e->side.record);
+    e->side.record = nullptr;
 }
 
 namespace {
@@ -248,6 +266,10 @@ EntityRecord clone_record(const EntityRecord *e, bool keep_sub_handles)
     EntityRecord c;
     memcpy(&c, e, sizeof c);
     c.image_path = mem_strdup_checked(e->image_path);
+    if (e->side.record) {
+        c.side.record = static_cast<EntitySide *>(mem_alloc_checked(sizeof(EntitySide)));
+        memcpy(c.side.record, e->side.record, sizeof(EntitySide));
+    }
     c.vertices = nullptr;
     if (e->vertex_count > 0 && e->vertices) {
         size_t bytes = e->vertex_count * sizeof(Vertex4);

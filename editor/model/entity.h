@@ -59,17 +59,39 @@ struct PooledText {
     operator const char *() const { return chars ? chars : ""; }
 };
 
-// One entity of any kind, stored by value; owns image_path, vertices, fit, hatch and preserved.
+// What only viewports, dimensions and images use, kept beside their record (all zero when the
+// record has none).
+struct EntitySide {
+    Vec3 view_centre, view_target, view_direction;  // VIEWPORT: the view it shows
+    double vp_width, vp_height;
+    double view_height;
+    double view_twist;           // degrees
+    int32_t vp_id, vp_status, vp_flags;
+    int32_t image_width, image_height;  // IMAGE: pixels
+    int32_t dim_kind;            // 0 linear, 3 diameter, 4 radius, 5 angular, 6 ordinate, 8 arc length
+    uint8_t ordinate_x;
+    Vec3 def_point1, def_point2;
+    Vec3 dim_direction;
+};
+
+// The side record of an entity, owned: reading through a record that has none gives the zero
+// record; edit() gives one to change, making it first.
+struct EntitySideSlot {
+    EntitySide *record;
+    const EntitySide *operator->() const;
+    EntitySide *edit();
+};
+
+// One entity of any kind, stored by value; owns image_path, vertices, fit, hatch, preserved and
+// its side record.
 struct EntityRecord {
     EntityType type;
-    uint64_t handle;             // 0 = none given yet
-    char *image_path;            // IMAGE: owned path
-    int32_t image_width, image_height;
     int32_t layer;               // index into the Drawing's layer table
+    uint64_t handle;             // 0 = none given yet
     int32_t colour;              // colour value
+    int32_t lineweight;          // hundredths of a millimetre; -1 ByLayer
     PooledText linetype;         // linetype name, "BYLAYER" or "BYBLOCK"
     double linetype_scale;
-    int32_t lineweight;          // hundredths of a millimetre; -1 ByLayer
     uint8_t selected;
     uint8_t closed;
     uint8_t text_moved;
@@ -83,21 +105,14 @@ struct EntityRecord {
     PooledText text;
     PooledText name;             // block name, attribute tag or role marker
     PooledText style;            // text style, or dimension style for DIMENSION and LEADER
-    Vec3 def_point1, def_point2;
-    int32_t dim_kind;            // 0 linear, 3 diameter, 4 radius, 5 angular, 6 ordinate, 8 arc length
-    uint8_t ordinate_x;
     Vec3 normal;
-    Vec3 dim_direction;
-    Vec3 view_centre, view_target, view_direction;
-    double vp_width, vp_height;
-    double view_height;
-    double view_twist;           // degrees
-    int32_t vp_id, vp_status, vp_flags;
+    char *image_path;            // IMAGE: owned path
     Vertex4 *vertices;           // owned, exactly vertex_count long
     uint64_t vertex_count;
     PlineFitData *fit;           // owned polyline widths, tangents and fit state
     HatchData *hatch;            // owned hatch pattern, loops and display entities
     PreservedRecord *preserved;  // owned kept DXF groups and sub-entities
+    EntitySideSlot side;         // owned viewport, dimension and image fields
 };
 
 // Entity lists keep their records in chunks of kEntityChunkSize records (the first chunk of a

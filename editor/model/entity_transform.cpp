@@ -66,9 +66,9 @@ void transform_planar(EntityRecord *c, const EntityRecord *src, const Xform *t)
     switch (c->type) {
     case ENTITY_VIEWPORT:
         c->p0 = xform_apply(t, c->p0);
-        c->vp_width *= sx;
-        c->vp_height *= sy;
-        c->view_height *= sy;
+        c->side.edit()->vp_width *= sx;
+        c->side.edit()->vp_height *= sy;
+        c->side.edit()->view_height *= sy;
         return;
     case ENTITY_IMAGE:
         c->p0 = xform_apply(t, c->p0);
@@ -131,15 +131,15 @@ void transform_planar(EntityRecord *c, const EntityRecord *src, const Xform *t)
         }
     } else if (kind == ENTITY_DIMENSION) {
         if (c->text_moved)
-            c->def_point2 = xform_apply(t, c->def_point2);
-        if (c->dim_kind == 5 || c->dim_kind == 8)
-            c->def_point1 = xform_apply(t, c->def_point1);
+            c->side.edit()->def_point2 = xform_apply(t, c->side->def_point2);
+        if (c->side->dim_kind == 5 || c->side->dim_kind == 8)
+            c->side.edit()->def_point1 = xform_apply(t, c->side->def_point1);
         c->text_height *= sx;
-        bool own_direction = vec3_length(src->dim_direction) > 1e-10;
-        Vec3 d = own_direction ? src->dim_direction : vec3_sub(src->p1, src->p0);
+        bool own_direction = vec3_length(src->side->dim_direction) > 1e-10;
+        Vec3 d = own_direction ? src->side->dim_direction : vec3_sub(src->p1, src->p0);
         Vec3 e = vec3_cross(src->normal, d);
         if (own_direction)
-            c->dim_direction = xform_apply_vector(t, d);
+            c->side.edit()->dim_direction = xform_apply_vector(t, d);
         Vec3 n = vec3_cross(xform_apply_vector(t, d), xform_apply_vector(t, e));
         double len = vec3_length(n);
         if (len > 1e-10)
@@ -188,9 +188,9 @@ void transform_tilting(EntityRecord *c, const EntityRecord *src, const Xform *t)
         c->p2 = ny;
         c->rotation = std::atan2(vec3_dot(dir, ny), vec3_dot(dir, nx)) * kRadToDeg;
     } else if (kind == ENTITY_DIMENSION) {
-        c->def_point1 = xform_apply(t, c->def_point1);
-        c->def_point2 = xform_apply(t, c->def_point2);
-        c->dim_direction = xform_apply_vector(t, c->dim_direction);
+        c->side.edit()->def_point1 = xform_apply(t, c->side->def_point1);
+        c->side.edit()->def_point2 = xform_apply(t, c->side->def_point2);
+        c->side.edit()->dim_direction = xform_apply_vector(t, c->side->dim_direction);
     } else if (kind == ENTITY_HATCH) {
         regenerate_hatch(c, t);
     }

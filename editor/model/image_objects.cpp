@@ -134,9 +134,9 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
     }
     DxfGroupList *g = kept_object_find(d, def, "IMAGEDEF");
     kept_groups_set(g, 1, e.image_path);
-    std::snprintf(buf, sizeof buf, "%d", e.image_width);
+    std::snprintf(buf, sizeof buf, "%d", e.side->image_width);
     kept_groups_set(g, 10, buf);
-    std::snprintf(buf, sizeof buf, "%d", e.image_height);
+    std::snprintf(buf, sizeof buf, "%d", e.side->image_height);
     kept_groups_set(g, 20, buf);
     uint64_t reactor = dxf_handle_parse(dxf_groups_find(&p->groups, 360, "0"));
     DxfGroupList *rg = reactor ? kept_object_find(d, reactor, "IMAGEDEF_REACTOR") : nullptr;

@@ -85,14 +85,14 @@ bool fixed_fields_equal(const EntityRecord *a, const EntityRecord *b)
 {
 #define SAME(f) (a->f == b->f)
 #define SAME_VEC(f) vec_equal(a->f, b->f)
-    return SAME(type) && SAME(image_width) && SAME(image_height) && SAME(layer) && SAME(colour) &&
+    return SAME(type) && SAME(side->image_width) && SAME(side->image_height) && SAME(layer) && SAME(colour) &&
            SAME(linetype_scale) && SAME(lineweight) && SAME(selected) && SAME(closed) && SAME(text_moved) &&
            SAME_VEC(p0) && SAME_VEC(p1) && SAME_VEC(p2) && SAME(radius) && SAME(start_angle) && SAME(sweep) &&
            SAME(text_height) && SAME(rotation) && SAME(scale_x) && SAME(scale_y) && SAME(scale_z) &&
-           SAME_VEC(def_point1) && SAME_VEC(def_point2) && SAME(dim_kind) && SAME(ordinate_x) && SAME_VEC(normal) &&
-           SAME_VEC(dim_direction) && SAME_VEC(view_centre) && SAME_VEC(view_target) && SAME_VEC(view_direction) &&
-           SAME(vp_width) && SAME(vp_height) && SAME(view_height) && SAME(view_twist) && SAME(vp_id) &&
-           SAME(vp_status) && SAME(vp_flags) && SAME(vertex_count);
+           SAME_VEC(side->def_point1) && SAME_VEC(side->def_point2) && SAME(side->dim_kind) && SAME(side->ordinate_x) && SAME_VEC(normal) &&
+           SAME_VEC(side->dim_direction) && SAME_VEC(side->view_centre) && SAME_VEC(side->view_target) && SAME_VEC(side->view_direction) &&
+           SAME(side->vp_width) && SAME(side->vp_height) && SAME(side->view_height) && SAME(side->view_twist) && SAME(side->vp_id) &&
+           SAME(side->vp_status) && SAME(side->vp_flags) && SAME(vertex_count);
 #undef SAME
 #undef SAME_VEC
 }

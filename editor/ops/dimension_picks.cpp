@@ -245,7 +245,7 @@ void dimension_place(Document *doc, Vec3 q)
     EntityRecord e = entity_clone(&doc->scratch_entity);
     e.text_height = dimension_current_style(doc)->text_height;
     e.text_moved = 1;
-    e.def_point2 = q;
+    e.side.edit()->def_point2 = q;
     if (is(doc, "DIMRADIUS") || is(doc, "DIMDIAMETER")) {
         Vec3 n = unit_or_zero(e.normal);
         Vec3 v = vec3_sub(q, e.p0);
@@ -258,23 +258,23 @@ void dimension_place(Document *doc, Vec3 q)
         }
         e.p1 = vec3_add(e.p0, vec3_scale(e.radius / len, v));
         e.p2 = q;
-        e.dim_kind = is(doc, "DIMRADIUS") ? 4 : 3;
+        e.side.edit()->dim_kind = is(doc, "DIMRADIUS") ? 4 : 3;
     } else if (is(doc, "DIMARC")) {
-        e.def_point1 = q;
-        e.dim_kind = 8;
+        e.side.edit()->def_point1 = q;
+        e.side.edit()->dim_kind = 8;
     } else if (is(doc, "DIMANGULAR")) {
-        e.def_point1 = q;
-        e.dim_kind = 5;
+        e.side.edit()->def_point1 = q;
+        e.side.edit()->dim_kind = 5;
     } else if (is(doc, "DIMORDINATE")) {
         e.p2 = q;
-        e.dim_kind = 6;
+        e.side.edit()->dim_kind = 6;
         Vec3 v = vec3_sub(q, e.p1);
         bool x_datum = doc->command_mode == 1   ? true
                        : doc->command_mode == 2 ? false
                                                 : std::fabs(vec3_dot(v, doc->ucs_y_axis)) >=
                                                       std::fabs(vec3_dot(v, doc->ucs_x_axis));
-        e.ordinate_x = x_datum ? 1 : 0;
-        e.dim_direction = x_datum ? doc->ucs_x_axis : doc->ucs_y_axis;
+        e.side.edit()->ordinate_x = x_datum ? 1 : 0;
+        e.side.edit()->dim_direction = x_datum ? doc->ucs_x_axis : doc->ucs_y_axis;
     } else {
         entity_destroy(&e);
         return;
@@ -408,11 +408,11 @@ bool dimension_chain_base(Document *doc, bool automatic)
     t->selected = 0;
     t->text_moved = 0;
     t->layer = d->current_layer;
-    if (base->dim_kind != 0) {
+    if (base->side->dim_kind != 0) {
         log_printf(doc, "Baseline and continued dimensions require a linear dimension.");
         return false;
     }
-    t->dim_direction = g.x_axis;
+    t->side.edit()->dim_direction = g.x_axis;
     if (is(doc, "DIMCONTINUE")) {
         t->p0 = base->p1;
     } else {

@@ -65,7 +65,7 @@ void entity_ucs_to_wcs(const Document *doc, EntityRecord *e)
     case ENTITY_DIMENSION:
         e->p1 = ucs_to_wcs(doc, e->p1);
         e->p2 = ucs_to_wcs(doc, e->p2);
-        if (e->type == ENTITY_DIMENSION && vec3_length(e->dim_direction) > 0) e->dim_direction = ucs_direction(doc, e->dim_direction);
+        if (e->type == ENTITY_DIMENSION && vec3_length(e->side->dim_direction) > 0) e->side.edit()->dim_direction = ucs_direction(doc, e->side->dim_direction);
         break;
     case ENTITY_TEXT:
         e->p1 = x;

@@ -26,14 +26,14 @@ Vec3 on_circle(Vec3 c, double r, double a)
 Vec3 dimension_text_position(const Drawing *d, const EntityRecord *e)
 {
     DimensionGeometry g;
-    bool ok = e->dim_kind == 0 ? dim_geometry_linear(d, e, &g) : dim_geometry_other(d, e, &g);
+    bool ok = e->side->dim_kind == 0 ? dim_geometry_linear(d, e, &g) : dim_geometry_other(d, e, &g);
     return ok ? g.text_position : e->p2;
 }
 
 void viewport_corner(const EntityRecord *e, int corner, Vec3 *out)
 {
     static const double sx[4] = {-0.5, 0.5, 0.5, -0.5}, sy[4] = {-0.5, -0.5, 0.5, 0.5};
-    *out = Vec3{e->p0.x + sx[corner] * e->vp_width, e->p0.y + sy[corner] * e->vp_height, e->p0.z};
+    *out = Vec3{e->p0.x + sx[corner] * e->side->vp_width, e->p0.y + sy[corner] * e->side->vp_height, e->p0.z};
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ uint64_t entity_grip_points(const Drawing *d, const EntityRecord *e, Vec3 *out, 
 {
     Vec3 g[5];
     uint64_t n = 0;
-    if (e->type == ENTITY_PROXY || (e->type == ENTITY_VIEWPORT && e->vp_id == 1)) return 0;
+    if (e->type == ENTITY_PROXY || (e->type == ENTITY_VIEWPORT && e->side->vp_id == 1)) return 0;
     if (e->vertex_count) {
         for (uint64_t i = 0; out && i < e->vertex_count && i < capacity; ++i)
             out[i] = Vec3{e->vertices[i].x, e->vertices[i].y, e->vertices[i].z};
@@ -133,9 +133,9 @@ bool entity_grip_move(Drawing *d, EntityRecord *e, uint64_t n, Vec3 target)
         viewport_corner(e, (int)((n - 1 + 2) % 4), &o);
         if (std::fabs(target.x - o.x) <= 1e-8 || std::fabs(target.y - o.y) <= 1e-8) return false;
         const double h = std::fabs(target.y - o.y);
-        if (e->vp_height > 0) e->view_height *= h / e->vp_height;
-        e->vp_width = std::fabs(target.x - o.x);
-        e->vp_height = h;
+        if (e->side->vp_height > 0) e->side.edit()->view_height *= h / e->side->vp_height;
+        e->side.edit()->vp_width = std::fabs(target.x - o.x);
+        e->side.edit()->vp_height = h;
         e->p0 = Vec3{(target.x + o.x) / 2, (target.y + o.y) / 2, e->p0.z};
         return true;
     }
@@ -166,7 +166,7 @@ bool entity_grip_move(Drawing *d, EntityRecord *e, uint64_t n, Vec3 target)
                     const Vec3 nn = vec3_scale(1 / len, e->normal);
                     p = vec3_sub(p, vec3_scale(vec3_dot(vec3_sub(p, e->p0), nn), nn));
                 }
-                e->def_point2 = p;
+                e->side.edit()->def_point2 = p;
             } else if (n == 1) {
                 e->p1 = target;
             } else if (n == 2) {
@@ -175,8 +175,8 @@ bool entity_grip_move(Drawing *d, EntityRecord *e, uint64_t n, Vec3 target)
                 e->p0 = target;
                 e->p1 = vec3_add(e->p1, delta);
                 e->p2 = vec3_add(e->p2, delta);
-                if (e->text_moved) e->def_point2 = vec3_add(e->def_point2, delta);
-                if (e->dim_kind == 5 || e->dim_kind == 8) e->def_point1 = vec3_add(e->def_point1, delta);
+                if (e->text_moved) e->side.edit()->def_point2 = vec3_add(e->side->def_point2, delta);
+                if (e->side->dim_kind == 5 || e->side->dim_kind == 8) e->side.edit()->def_point1 = vec3_add(e->side->def_point1, delta);
             }
         } else if (e->vertex_count) {
             Vertex4 &v = e->vertices[n];
@@ -264,8 +264,8 @@ int64_t viewport_at_point(Document *doc, double x, double y)
     const double tol = view_pick_tolerance(doc);
     for (uint64_t k = d->entities.count; k-- > 0;) {
         const EntityRecord *e = &d->entities.items[k];
-        if (e->type != ENTITY_VIEWPORT || e->vp_id == 1 || !layer_index_editable(d, e->layer)) continue;
-        if (std::fabs(x - e->p0.x) <= e->vp_width / 2 + tol && std::fabs(y - e->p0.y) <= e->vp_height / 2 + tol)
+        if (e->type != ENTITY_VIEWPORT || e->side->vp_id == 1 || !layer_index_editable(d, e->layer)) continue;
+        if (std::fabs(x - e->p0.x) <= e->side->vp_width / 2 + tol && std::fabs(y - e->p0.y) <= e->side->vp_height / 2 + tol)
             return (int64_t)k;
     }
     return -1;

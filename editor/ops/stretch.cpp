@@ -74,8 +74,8 @@ uint64_t selection_stretch(Drawing *d, const double *window, int32_t view_code, 
             bool a = move_if_inside(window, view_code, &e->p0, disp);
             bool b = move_if_inside(window, view_code, &e->p1, disp);
             bool c = move_if_inside(window, view_code, &e->p2, disp);
-            bool t = e->text_moved && move_if_inside(window, view_code, &e->def_point2, disp);
-            bool r = (e->dim_kind == 5 || e->dim_kind == 8) && move_if_inside(window, view_code, &e->def_point1, disp);
+            bool t = e->text_moved && move_if_inside(window, view_code, &e->side.edit()->def_point2, disp);
+            bool r = (e->side->dim_kind == 5 || e->side->dim_kind == 8) && move_if_inside(window, view_code, &e->side.edit()->def_point1, disp);
             moved = a || b || c || t || r;
         } else {
             moved = move_if_inside(window, view_code, &e->p0, disp);

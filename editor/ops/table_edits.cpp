@@ -283,7 +283,7 @@ bool drawing_purge(Document *doc, uint32_t flags, PurgeResult *result)
             if (b >= 0)
                 for (uint64_t i = 0; i < d->blocks[b].entities.count && !root; ++i) {
                     const EntityRecord *e = &d->blocks[b].entities.items[i];
-                    root = !(e->type == ENTITY_VIEWPORT && e->vp_id == 1);
+                    root = !(e->type == ENTITY_VIEWPORT && e->side->vp_id == 1);
                 }
         }
         if (root) p.put(K_LAYOUT, y);

@@ -290,7 +290,7 @@ void pdf_polygon(const EntityRecord *e, int32_t colour, uint8_t, uint64_t, void 
 void pdf_viewport_begin(const EntityRecord *vp, void *user, Xform xform)
 {
     PdfPage *p = static_cast<PdfPage *>(user);
-    const double hw = vp->vp_width / 2, hh = vp->vp_height / 2;
+    const double hw = vp->side->vp_width / 2, hh = vp->side->vp_height / 2;
     const Vec3 c = vp->p0;
     const Vec3 corners[4] = {{c.x - hw, c.y - hh, c.z}, {c.x + hw, c.y - hh, c.z}, {c.x + hw, c.y + hh, c.z},
                              {c.x - hw, c.y + hh, c.z}};
@@ -555,7 +555,7 @@ bool pdf_check_layout(const Drawing *clone, const LayoutRecord *L, PlotTransform
     }
     for (uint64_t i = 0; i < clone->entities.count; ++i) {
         const EntityRecord &e = clone->entities.items[i];
-        if (e.type == ENTITY_VIEWPORT && e.vp_status != 0 && (e.vp_flags & (1 | 0x10000))) {
+        if (e.type == ENTITY_VIEWPORT && e.side->vp_status != 0 && (e.side->vp_flags & (1 | 0x10000))) {
             set_msg(msg, msg_size, "PDF cannot export perspective or nonrectangular viewport clipping yet.");
             return false;
         }

@@ -219,8 +219,8 @@ void viewport_clip_lineweight(int32_t colour, void *user, double mm)
 void viewport_draw(const Drawing *d, const EntityRecord *vp, RenderSink *sink, int32_t colour, uint8_t selected,
                    uint64_t index, Xform x)
 {
-    if (vp->vp_id == 1) return;
-    const double hw = vp->vp_width / 2, hh = vp->vp_height / 2;
+    if (vp->side->vp_id == 1) return;
+    const double hw = vp->side->vp_width / 2, hh = vp->side->vp_height / 2;
     if (sink->on_segment) {
         bool plottable = vp->layer < 0 || (uint64_t)vp->layer >= d->layer_count || !d->layers[vp->layer].no_plot;
         if (!sink->plotting || (sink->plot_viewport_borders && plottable)) {
@@ -232,8 +232,8 @@ void viewport_draw(const Drawing *d, const EntityRecord *vp, RenderSink *sink, i
             for (int i = 0; i < 4; ++i) sink->on_segment(colour, selected, index, sink->user, t[i], t[(i + 1) % 4]);
         }
     }
-    if (d->active_layout <= 0 || vp->vp_status == 0 || !(vp->view_height > 0) || !(vp->vp_width > 0) ||
-        !(vp->vp_height > 0) || (vp->vp_flags & 1))
+    if (d->active_layout <= 0 || vp->side->vp_status == 0 || !(vp->side->view_height > 0) || !(vp->side->vp_width > 0) ||
+        !(vp->side->vp_height > 0) || (vp->side->vp_flags & 1))
         return;
     if (sink->on_viewport_begin) sink->on_viewport_begin(vp, sink->user, x);
 
@@ -242,10 +242,10 @@ void viewport_draw(const Drawing *d, const EntityRecord *vp, RenderSink *sink, i
     clip.outer = sink;
     clip.outer_xform = x;
     clip.viewport = vp;
-    Vec3 dir = vp->view_direction;
+    Vec3 dir = vp->side->view_direction;
     ocs_axes_from_normal(dir, &clip.axis_x, &clip.axis_y);
-    clip.scale = vp->vp_height / vp->view_height;
-    const double t = -vp->view_twist * kPi / 180.0;
+    clip.scale = vp->side->vp_height / vp->side->view_height;
+    const double t = -vp->side->view_twist * kPi / 180.0;
     clip.cos_t = std::cos(t);
     clip.sin_t = std::sin(t);
     clip.selected = selected;
@@ -253,10 +253,10 @@ void viewport_draw(const Drawing *d, const EntityRecord *vp, RenderSink *sink, i
     {
         // paper = scale R(t) (d . X - vc.x, d . Y - vc.y) + centre with d = P - target.
         const double s = clip.scale, c = clip.cos_t, n = clip.sin_t;
-        const Vec3 X = clip.axis_x, Y = clip.axis_y, T = vp->view_target;
+        const Vec3 X = clip.axis_x, Y = clip.axis_y, T = vp->side->view_target;
         const double rx[3] = {s * (c * X.x - n * Y.x), s * (c * X.y - n * Y.y), s * (c * X.z - n * Y.z)};
         const double ry[3] = {s * (n * X.x + c * Y.x), s * (n * X.y + c * Y.y), s * (n * X.z + c * Y.z)};
-        const double gx = vp->view_centre.x, gy = vp->view_centre.y;
+        const double gx = vp->side->view_centre.x, gy = vp->side->view_centre.y;
         clip.map[0] = rx[0];
         clip.map[1] = rx[1];
         clip.map[2] = rx[2];

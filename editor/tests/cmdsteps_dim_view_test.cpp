@@ -36,8 +36,8 @@ TEST(CmdStepsDimension, LinearOrientationRule)
         ASSERT_EQ(f.doc->drawing.entities.count, 1u) << c.x1 << " " << c.lx << " " << (c.option ? c.option : "");
         const EntityRecord &d = last(f);
         EXPECT_EQ(d.type, ENTITY_DIMENSION);
-        EXPECT_EQ(d.dim_direction.x, c.dx) << c.x1 << " " << c.lx;
-        EXPECT_EQ(d.dim_direction.y, c.dy) << c.x1 << " " << c.lx;
+        EXPECT_EQ(d.side->dim_direction.x, c.dx) << c.x1 << " " << c.lx;
+        EXPECT_EQ(d.side->dim_direction.y, c.dy) << c.x1 << " " << c.lx;
         EXPECT_NEAR(d.p2.x, c.lx, 1e-12);
     }
 }
@@ -64,7 +64,7 @@ TEST(CmdStepsDimension, ZeroMeasurementsRefused)
     EXPECT_EQ(h.doc->command_step, 2);
     h.point(5, 3);
     ASSERT_EQ(h.doc->drawing.entities.count, 1u);
-    EXPECT_EQ(last(h).dim_direction.x, 0);
+    EXPECT_EQ(last(h).side->dim_direction.x, 0);
 }
 
 TEST(CmdStepsDimension, PickedLineGivesOrigins)

@@ -73,11 +73,11 @@ TEST(DimPicks, RadiusAndDiameterFromACircle)
         f.point(10, 0);
         ASSERT_EQ(f.doc->drawing.entities.count, 2u) << f.last_log();
         const EntityRecord &d = last(f);
-        EXPECT_EQ(d.dim_kind, c.kind);
+        EXPECT_EQ(d.side->dim_kind, c.kind);
         expect_point(d.p0, 0, 0, c.command);
         expect_point(d.p1, 5, 0, c.command);
         expect_point(d.p2, 10, 0, c.command);
-        expect_point(d.def_point2, 10, 0, c.command);
+        expect_point(d.side->def_point2, 10, 0, c.command);
         EXPECT_EQ(d.text_moved, 1);
         EXPECT_EQ(f.doc->command_name[0], 0);
         EXPECT_EQ(f.doc->undo.undo_count, 1);
@@ -117,11 +117,11 @@ TEST(DimPicks, ArcLengthAndPolylineArcSegment)
     ASSERT_EQ(f.doc->command_step, 1) << f.last_log();
     f.point(4, 4);
     const EntityRecord &d = last(f);
-    EXPECT_EQ(d.dim_kind, 8);
+    EXPECT_EQ(d.side->dim_kind, 8);
     expect_point(d.p0, 1, 1, "centre");
     expect_point(d.p1, 3, 1, "start");
     expect_point(d.p2, 1, 3, "end");
-    expect_point(d.def_point1, 4, 4, "arc line");
+    expect_point(d.side->def_point1, 4, 4, "arc line");
     EXPECT_NEAR(d.radius, 2, 1e-12);
 
     // A bulged polyline segment is measured as its arc: (0,0)-(10,0) with bulge 1 is a half
@@ -138,7 +138,7 @@ TEST(DimPicks, ArcLengthAndPolylineArcSegment)
     ASSERT_EQ(g.doc->command_step, 1) << g.last_log();
     g.point(5, -9);
     const EntityRecord &r = last(g);
-    EXPECT_EQ(r.dim_kind, 4);
+    EXPECT_EQ(r.side->dim_kind, 4);
     expect_point(r.p0, 5, 0, "bulge centre");
     expect_point(r.p1, 5, -5, "bulge point");
 }
@@ -159,8 +159,8 @@ TEST(DimPicks, AngularFromTwoLines)
     expect_point(t.p2, 0, -8, "second ray on the picked side");
     f.point(3, -3);
     ASSERT_EQ(f.doc->drawing.entities.count, 3u) << f.last_log();
-    EXPECT_EQ(last(f).dim_kind, 5);
-    expect_point(last(f).def_point1, 3, -3, "arc line point");
+    EXPECT_EQ(last(f).side->dim_kind, 5);
+    expect_point(last(f).side->def_point1, 3, -3, "arc line point");
 
     // An arc gives its centre and end points at once.
     Doc arc;
@@ -170,7 +170,7 @@ TEST(DimPicks, AngularFromTwoLines)
     ASSERT_EQ(arc.doc->command_step, 2) << arc.last_log();
     arc.point(4, 4);
     ASSERT_EQ(arc.doc->drawing.entities.count, 2u) << arc.last_log();
-    EXPECT_EQ(last(arc).dim_kind, 5);
+    EXPECT_EQ(last(arc).side->dim_kind, 5);
     expect_point(last(arc).p1, 5, 0, "arc start");
     expect_point(last(arc).p2, 0, 5, "arc end");
 
@@ -221,7 +221,7 @@ TEST(DimPicks, AngularRefusals)
     g.point(3, 3);
     ASSERT_EQ(g.doc->drawing.entities.count, 1u) << g.last_log();
     const EntityRecord &d = last(g);
-    EXPECT_EQ(d.dim_kind, 5);
+    EXPECT_EQ(d.side->dim_kind, 5);
     expect_point(d.p0, 1, 1, "vertex");
     expect_point(d.p2, 1, 5, "second ray");
 }
@@ -242,9 +242,9 @@ TEST(DimPicks, OrdinateDatum)
         f.point(c.lx, c.ly);
         ASSERT_EQ(f.doc->drawing.entities.count, 1u) << f.last_log();
         const EntityRecord &d = last(f);
-        EXPECT_EQ(d.dim_kind, 6);
-        EXPECT_EQ(d.ordinate_x, c.x_flag) << (c.option ? c.option : "auto") << " " << c.lx;
-        EXPECT_EQ(d.dim_direction.x, c.x_flag ? 1 : 0);
+        EXPECT_EQ(d.side->dim_kind, 6);
+        EXPECT_EQ(d.side->ordinate_x, c.x_flag) << (c.option ? c.option : "auto") << " " << c.lx;
+        EXPECT_EQ(d.side->dim_direction.x, c.x_flag ? 1 : 0);
         expect_point(d.p1, 3, 4, "feature");
         expect_point(d.p2, c.lx, c.ly, "leader end");
     }

@@ -128,7 +128,7 @@ TEST(DxfWriteFinalise, GeneratedBlockNamesAndView)
         d.p0 = Vec3{0, 0, 0};
         d.p1 = Vec3{10, 0, 0};
         d.p2 = Vec3{5, 3, 0};
-        d.dim_direction = Vec3{1, 0, 0};
+        d.side.edit()->dim_direction = Vec3{1, 0, 0};
         d.normal = tilted ? Vec3{0, -1, 0} : Vec3{0, 0, 1};
         if (tilted) {
             d.p2 = Vec3{5, 0, 3};

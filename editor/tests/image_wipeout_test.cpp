@@ -123,7 +123,7 @@ TEST(ImageWipeout, SupportObjectsWrittenOnceAndReadBack)
     drawing_init(&d);
     EntityRecord img = entity_init(ENTITY_IMAGE, 0);
     img.image_path = mem_strdup_checked((dir + "/pic.png").c_str());
-    img.image_width = img.image_height = 2;
+    img.side.edit()->image_width = img.side.edit()->image_height = 2;
     img.p1 = Vec3{2, 0, 0};
     img.p2 = Vec3{0, 2, 0};
     entity_list_append(&d.entities, img);

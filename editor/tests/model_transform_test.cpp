@@ -107,13 +107,13 @@ TEST(EntityTransform, TextInsertViewportProxy)
     EXPECT_NEAR(m.rotation, 90, 1e-12);
 
     EntityRecord vp = entity_init(ENTITY_VIEWPORT, 0);
-    vp.vp_width = 10;
-    vp.vp_height = 5;
-    vp.view_height = 50;
+    vp.side.edit()->vp_width = 10;
+    vp.side.edit()->vp_height = 5;
+    vp.side.edit()->view_height = 50;
     m = entity_clone_transformed(&vp, scale(2, 2));
-    EXPECT_DOUBLE_EQ(m.vp_width, 20);
-    EXPECT_DOUBLE_EQ(m.vp_height, 10);
-    EXPECT_DOUBLE_EQ(m.view_height / m.vp_height, vp.view_height / vp.vp_height);
+    EXPECT_DOUBLE_EQ(m.side->vp_width, 20);
+    EXPECT_DOUBLE_EQ(m.side->vp_height, 10);
+    EXPECT_DOUBLE_EQ(m.side->view_height / m.side->vp_height, vp.side->view_height / vp.side->vp_height);
 
     Xform move;
     xform_identity(&move);
@@ -142,12 +142,12 @@ TEST(EntityTransform, DimensionMirrorFlipsNormal)
     dim.p1 = Vec3{10, 0, 0};
     dim.p2 = Vec3{5, 5, 0};
     dim.text_moved = 1;
-    dim.def_point2 = Vec3{1, 1, 0};
+    dim.side.edit()->def_point2 = Vec3{1, 1, 0};
     EntityRecord m = entity_clone_transformed(&dim, scale(1, -1));
     EXPECT_DOUBLE_EQ(m.p2.y, -5);
-    EXPECT_DOUBLE_EQ(m.def_point2.y, -1);
+    EXPECT_DOUBLE_EQ(m.side->def_point2.y, -1);
     EXPECT_NEAR(m.normal.z, -1, 1e-12);
-    EXPECT_DOUBLE_EQ(vec3_length(m.dim_direction), 0);  // a default direction stays default
+    EXPECT_DOUBLE_EQ(vec3_length(m.side->dim_direction), 0);  // a default direction stays default
 }
 
 TEST(EntityTransform, TiltingRotationOfText)

@@ -109,7 +109,7 @@ TEST(CommandAddEntity, DimensionStyleChainBaseAndOneSnapshotForTwo)
     ASSERT_EQ(f.space()->count, 2u);
     EXPECT_EQ(f.at(1).text_height, 3.5);
     EXPECT_STREQ(f.at(1).style, f.d()->dim_styles[0].name);
-    expect_vec(f.at(1).dim_direction, Vec3{0, 0, 0}, "zero direction stays");
+    expect_vec(f.at(1).side->dim_direction, Vec3{0, 0, 0}, "zero direction stays");
     EXPECT_EQ(f.doc->last_dimension, 1);
     EXPECT_EQ(f.doc->undo.undo_count, 1);
     ASSERT_EQ(undo_step(&f.doc->undo, f.d()), 1);

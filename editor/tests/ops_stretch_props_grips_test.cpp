@@ -275,18 +275,18 @@ TEST(Grips, PointsAndMoves)
 
     EntityRecord vp = entity_init(ENTITY_VIEWPORT, 0);
     vp.p0 = Vec3{50, 25, 0};
-    vp.vp_width = 100;
-    vp.vp_height = 50;
-    vp.view_height = 10;
-    vp.vp_id = 2;
+    vp.side.edit()->vp_width = 100;
+    vp.side.edit()->vp_height = 50;
+    vp.side.edit()->view_height = 10;
+    vp.side.edit()->vp_id = 2;
     ASSERT_EQ(entity_grip_points(d, &vp, g, 8), 5u);
     ASSERT_TRUE(entity_grip_move(d, &vp, 3, Vec3{120, 70, 0}));
-    EXPECT_EQ(vp.vp_width, 120);
-    EXPECT_EQ(vp.vp_height, 70);
+    EXPECT_EQ(vp.side->vp_width, 120);
+    EXPECT_EQ(vp.side->vp_height, 70);
     EXPECT_EQ(vp.p0.x, 60);
     EXPECT_EQ(vp.p0.y, 35);
-    EXPECT_NEAR(vp.view_height, 14, 1e-12);
-    vp.vp_id = 1;
+    EXPECT_NEAR(vp.side->view_height, 14, 1e-12);
+    vp.side.edit()->vp_id = 1;
     EXPECT_EQ(entity_grip_points(d, &vp, g, 8), 0u);
 
     EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
@@ -326,9 +326,9 @@ TEST(Grips, GripEditAndViewportAtPoint)
     for (int i = 0; i < 2; ++i) {
         EntityRecord vp = entity_init(ENTITY_VIEWPORT, 0);
         vp.p0 = Vec3{50.0 + i * 10, 25, 0};
-        vp.vp_width = 100;
-        vp.vp_height = 50;
-        vp.vp_id = 2 + i;
+        vp.side.edit()->vp_width = 100;
+        vp.side.edit()->vp_height = 50;
+        vp.side.edit()->vp_id = 2 + i;
         entity_list_append(f.space(), vp);
     }
     f.doc->view_scale = 1;
@@ -345,9 +345,9 @@ TEST(Stretch, DimensionsAndPointLikeEntities)
     dim.p0 = Vec3{0, 0, 0};
     dim.p1 = Vec3{10, 0, 0};
     dim.p2 = Vec3{10, 5, 0};
-    dim.def_point2 = Vec3{10, 6, 0};
+    dim.side.edit()->def_point2 = Vec3{10, 6, 0};
     dim.text_moved = 1;
-    dim.def_point1 = Vec3{10, 7, 0};
+    dim.side.edit()->def_point1 = Vec3{10, 7, 0};
     dim.selected = 1;
     entity_list_append(&d.entities, dim);
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
@@ -365,8 +365,8 @@ TEST(Stretch, DimensionsAndPointLikeEntities)
     EXPECT_EQ(s.p0.x, 0);
     EXPECT_EQ(s.p1.x, 11);
     EXPECT_EQ(s.p2.x, 11);
-    EXPECT_EQ(s.def_point2.x, 11) << "moved text point follows";
-    EXPECT_EQ(s.def_point1.x, 10) << "arc point only for angular and arc-length kinds";
+    EXPECT_EQ(s.side->def_point2.x, 11) << "moved text point follows";
+    EXPECT_EQ(s.side->def_point1.x, 10) << "arc point only for angular and arc-length kinds";
     EXPECT_EQ(d.entities.items[1].p0.x, 12);
     EXPECT_EQ(d.entities.items[2].p0.x, 0);
     // Front view: the window is in (x, z).

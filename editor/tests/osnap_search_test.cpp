@@ -355,11 +355,11 @@ TEST(OsnapCandidates, LinearDimensionPoints)
 {
     TestDrawing t;
     EntityRecord e = entity_init(ENTITY_DIMENSION, 0);
-    e.dim_kind = 0;
-    e.p0 = e.def_point1 = Vec3{0, 0, 0};
-    e.p1 = e.def_point2 = Vec3{10, 0, 0};
+    e.side.edit()->dim_kind = 0;
+    e.p0 = e.side.edit()->def_point1 = Vec3{0, 0, 0};
+    e.p1 = e.side.edit()->def_point2 = Vec3{10, 0, 0};
     e.p2 = Vec3{0, 5, 0};
-    e.dim_direction = Vec3{1, 0, 0};
+    e.side.edit()->dim_direction = Vec3{1, 0, 0};
     e.normal = Vec3{0, 0, 1};
     t.add(e);
     DimensionGeometry g;

@@ -50,12 +50,12 @@ struct Sheet {
     {
         EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
         v.p0 = Vec3{150, 100, 0};
-        v.vp_width = 100;
-        v.vp_height = 50;
-        v.view_height = 50;
-        v.view_direction = Vec3{0, 0, 1};
-        v.vp_id = 2;
-        v.vp_status = 1;
+        v.side.edit()->vp_width = 100;
+        v.side.edit()->vp_height = 50;
+        v.side.edit()->view_height = 50;
+        v.side.edit()->view_direction = Vec3{0, 0, 1};
+        v.side.edit()->vp_id = 2;
+        v.side.edit()->vp_status = 1;
         return entity_list_append(&d.entities, v);
     }
     void draw(RecordingSink &r)
@@ -93,10 +93,10 @@ TEST(PaperViewports, FramesClipAndMapping)
         void (*check)(const RecordingSink &);
     } cases[] = {
         {"id 1 draws nothing",
-         [](Sheet &, EntityRecord *v, RecordingSink &) { v->vp_id = 1; },
+         [](Sheet &, EntityRecord *v, RecordingSink &) { v->side.edit()->vp_id = 1; },
          [](const RecordingSink &r) { EXPECT_TRUE(r.segments.empty()); }},
         {"an off viewport draws only its frame",
-         [](Sheet &, EntityRecord *v, RecordingSink &) { v->vp_status = 0; },
+         [](Sheet &, EntityRecord *v, RecordingSink &) { v->side.edit()->vp_status = 0; },
          [](const RecordingSink &r) {
              EXPECT_EQ(r.segments.size(), 4u);
              EXPECT_TRUE(has_segment(r, Vec3{100, 75, 0}, Vec3{200, 75, 0}));
@@ -121,7 +121,7 @@ TEST(PaperViewports, FramesClipAndMapping)
          }},
         {"twist 90 draws +X along -Y",
          [](Sheet &s, EntityRecord *v, RecordingSink &) {
-             v->view_twist = 90;
+             v->side.edit()->view_twist = 90;
              s.model().count = 0;
              s.model_line(Vec3{0, 0, 0}, Vec3{10, 0, 0});
          },
@@ -238,11 +238,11 @@ TEST(LayoutCommands, OptionsAndRefusals)
     ASSERT_EQ(d->active_layout, 1);
     f.run("MVIEW FIT");
     ASSERT_EQ(d->entities.count, 1u);
-    EXPECT_EQ(d->entities.items[0].vp_id, 2);
-    EXPECT_DOUBLE_EQ(d->entities.items[0].vp_width, 287);
+    EXPECT_EQ(d->entities.items[0].side->vp_id, 2);
+    EXPECT_DOUBLE_EQ(d->entities.items[0].side->vp_width, 287);
     f.run("MVIEW 10,10 60,60");
     ASSERT_EQ(d->entities.count, 2u);
-    EXPECT_EQ(d->entities.items[1].vp_id, 3);
+    EXPECT_EQ(d->entities.items[1].side->vp_id, 3);
 
     // Refusals leave the drawing and the undo history as they were.
     struct Refusal {
@@ -275,7 +275,7 @@ TEST(LayoutCommands, OptionsAndRefusals)
     EXPECT_EQ(f.last_log(), "Invalid paper/model scale.");
     EXPECT_EQ(f.doc->undo.undo_count, undo);
     f.run("ZOOM 1/2XP");
-    EXPECT_DOUBLE_EQ(layout_active_viewport(f.doc)->view_height, 100);
+    EXPECT_DOUBLE_EQ(layout_active_viewport(f.doc)->side->view_height, 100);
     f.run("PSPACE");
     EXPECT_FALSE(d->model_space_in_layout);
 
@@ -289,7 +289,7 @@ TEST(LayoutCommands, OptionsAndRefusals)
     const EntityList &copy = d->blocks[block_lookup(d, "*Paper_Space1")].entities;
     ASSERT_EQ(copy.count, 2u);
     EXPECT_NE(copy.items[0].handle, d->entities.items[0].handle);
-    EXPECT_EQ(copy.items[1].vp_id, 3);
+    EXPECT_EQ(copy.items[1].side->vp_id, 3);
 
     f.run("LAYOUT SET model");
     EXPECT_EQ(d->active_layout, 0);
@@ -308,7 +308,7 @@ TEST(ViewportCommands, UndoKeepsTheViewportAndPanningSharesOneStep)
     d->entities.items[1].selected = 1;
     f.run("MSPACE");
     ASSERT_TRUE(d->model_space_in_layout);
-    EXPECT_EQ(layout_active_viewport(f.doc)->vp_id, 3);
+    EXPECT_EQ(layout_active_viewport(f.doc)->side->vp_id, 3);
 
     // A pan that stores every frame makes one undo step.
     const int32_t before = f.doc->undo.undo_count;
@@ -317,15 +317,15 @@ TEST(ViewportCommands, UndoKeepsTheViewportAndPanningSharesOneStep)
         viewport_view_store(f.doc);
     }
     EXPECT_EQ(f.doc->undo.undo_count, before + 1);
-    const double moved = layout_active_viewport(f.doc)->view_centre.x;
+    const double moved = layout_active_viewport(f.doc)->side->view_centre.x;
 
     f.run("ZOOM 1/10XP");
-    EXPECT_DOUBLE_EQ(layout_active_viewport(f.doc)->view_height, 1000);
+    EXPECT_DOUBLE_EQ(layout_active_viewport(f.doc)->side->view_height, 1000);
     f.run("UNDO");
     ASSERT_TRUE(d->model_space_in_layout);
-    EXPECT_EQ(layout_active_viewport(f.doc)->vp_id, 3);
-    EXPECT_DOUBLE_EQ(layout_active_viewport(f.doc)->view_centre.x, moved);
-    EXPECT_NE(layout_active_viewport(f.doc)->view_height, 1000);
+    EXPECT_EQ(layout_active_viewport(f.doc)->side->vp_id, 3);
+    EXPECT_DOUBLE_EQ(layout_active_viewport(f.doc)->side->view_centre.x, moved);
+    EXPECT_NE(layout_active_viewport(f.doc)->side->view_height, 1000);
 }
 
 TEST(LayoutFaults, ActivateChecksBothBlocksFirst)

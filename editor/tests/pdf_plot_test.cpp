@@ -130,10 +130,10 @@ TEST(PdfProgram, DemoLayoutPrintsTheWallsThroughItsViewport)
     ASSERT_EQ(f.doc->drawing.entities.count, 1u);
     const EntityRecord vp = f.doc->drawing.entities.items[0];
     ASSERT_EQ(vp.type, ENTITY_VIEWPORT);
-    const double s = vp.vp_height / vp.view_height;
+    const double s = vp.side->vp_height / vp.side->view_height;
     auto to_pixel = [&](double mx, double my, double *px, double *py) {
-        const double paper_x = vp.p0.x + s * (mx - vp.view_target.x - vp.view_centre.x);
-        const double paper_y = vp.p0.y + s * (my - vp.view_target.y - vp.view_centre.y);
+        const double paper_x = vp.p0.x + s * (mx - vp.side->view_target.x - vp.side->view_centre.x);
+        const double paper_y = vp.p0.y + s * (my - vp.side->view_target.y - vp.side->view_centre.y);
         *px = paper_x / 25.4 * 144;
         *py = (210 - paper_y) / 25.4 * 144;
     };
@@ -218,7 +218,7 @@ TEST(PdfImages, OneImageUsedTwiceIsWrittenOnce)
         e.p1 = Vec3{80, 0, 0};
         e.p2 = Vec3{0, 60, 0};
         e.image_path = mem_strdup_checked(png.c_str());
-        e.image_width = e.image_height = 4;
+        e.side.edit()->image_width = e.side.edit()->image_height = 4;
         entity_list_append(&f.doc->drawing.entities, e);
     }
     const std::string path = dir / "i.pdf";
@@ -299,12 +299,12 @@ TEST(PdfBytes, ViewportBordersAndClip)
     for (int k = 0; k < 2; ++k) {
         EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
         v.p0 = Vec3{100, 100, 0};
-        v.vp_width = 100;
-        v.vp_height = v.view_height = 50;
-        v.view_direction = Vec3{0, 0, 1};
-        v.vp_id = 2 + k;
-        v.vp_status = k == 0 ? 1 : 0;
-        v.vp_flags = k == 0 ? 0 : 1;
+        v.side.edit()->vp_width = 100;
+        v.side.edit()->vp_height = v.side.edit()->view_height = 50;
+        v.side.edit()->view_direction = Vec3{0, 0, 1};
+        v.side.edit()->vp_id = 2 + k;
+        v.side.edit()->vp_status = k == 0 ? 1 : 0;
+        v.side.edit()->vp_flags = k == 0 ? 0 : 1;
         entity_list_append(&f.doc->drawing.entities, v);
     }
     const std::string path = dir / "v.pdf";
@@ -374,11 +374,11 @@ TEST(PdfRefusals, NothingIsLeftAndTheDestinationStays)
         if (c.extra == PERSPECTIVE) {
             EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
             v.p0 = Vec3{100, 100, 0};
-            v.vp_width = v.vp_height = v.view_height = 50;
-            v.view_direction = Vec3{0, 0, 1};
-            v.vp_id = 2;
-            v.vp_status = 1;
-            v.vp_flags = 1;
+            v.side.edit()->vp_width = v.side.edit()->vp_height = v.side.edit()->view_height = 50;
+            v.side.edit()->view_direction = Vec3{0, 0, 1};
+            v.side.edit()->vp_id = 2;
+            v.side.edit()->vp_status = 1;
+            v.side.edit()->vp_flags = 1;
             entity_list_append(&paper, v);
         } else if (c.extra == FAR_LINE) {
             f.paper_line(Vec3{far, 0, 0}, Vec3{0, 0, 0});

@@ -196,8 +196,8 @@ TEST(PreviewDimension, LinearDirectionAndMeasurement)
         f.doc()->command_mode = c.mode;
         EntityRecord e;
         ASSERT_TRUE(preview_dimension_build(f.doc(), c.cursor, &e));
-        EXPECT_EQ(e.dim_direction.x, c.dx) << c.cursor.x;
-        EXPECT_EQ(e.dim_direction.y, c.dy) << c.cursor.x;
+        EXPECT_EQ(e.side->dim_direction.x, c.dx) << c.cursor.x;
+        EXPECT_EQ(e.side->dim_direction.y, c.dy) << c.cursor.x;
         EXPECT_EQ(e.colour, kHighlightColour);
         DimensionGeometry g;
         ASSERT_TRUE(dim_geometry(f.drawing(), &e, &g));

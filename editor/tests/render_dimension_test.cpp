@@ -25,7 +25,7 @@ struct LinearDim {
         style->text_colour = 256;
         style->size = 10.0 / 7.0;  // text height 10/7: four blank characters measure c = 2
         EntityRecord e = entity_init(ENTITY_DIMENSION, 0);
-        e.dim_kind = 0;
+        e.side.edit()->dim_kind = 0;
         e.p0 = Vec3{0, 0, 0};
         e.p1 = Vec3{length, 0, 0};
         e.p2 = Vec3{0, 5, 0};
@@ -114,7 +114,7 @@ TEST(LinearDimension, TextOutsideWithoutForcedLine)
     LinearDim d;
     d.style->force_line_inside = 0;
     d.dim->text_moved = 1;
-    d.dim->def_point2 = Vec3{15, 7, 0};
+    d.dim->side.edit()->def_point2 = Vec3{15, 7, 0};
     d.draw();
     EXPECT_TRUE(d.line_pieces().empty());
     EXPECT_EQ(d.count_colour(4), 2u);

@@ -261,9 +261,9 @@ TEST(ScreenSinks, ViewportClipAndRestore)
     EntityRecord vp = entity_init(ENTITY_VIEWPORT, 0);
     // The frame sits around the viewport's paper-space centre, whatever model point it views.
     vp.p0 = Vec3{100, 100, 0};
-    vp.view_centre = Vec3{-3000, 4000, 0};
-    vp.vp_width = 100;
-    vp.vp_height = 50;
+    vp.side.edit()->view_centre = Vec3{-3000, 4000, 0};
+    vp.side.edit()->vp_width = 100;
+    vp.side.edit()->vp_height = 50;
     Xform id;
     xform_identity(&id);
     screen_sink_viewport_clip(&vp, f.app, id);
@@ -287,7 +287,7 @@ TEST(ScreenSinks, ViewportClipAndRestore)
     EXPECT_EQ(r.w, 80);
     // A viewport off the view clips everything away.
     vp.p0 = Vec3{-500, 100, 0};
-    vp.view_centre = Vec3{100, 100, 0};
+    vp.side.edit()->view_centre = Vec3{100, 100, 0};
     screen_sink_viewport_clip(&vp, f.app, id);
     ASSERT_TRUE(canvas_clip_get(f.app, &r));
     EXPECT_EQ(r.w, 0);

@@ -181,13 +181,13 @@ EntityRecord random_record(Random &r, Drawing *d, uint64_t *handle, std::vector<
     }
     case 10:
         e = entity_init(ENTITY_DIMENSION, layer);
-        e.dim_kind = 0;
+        e.side.edit()->dim_kind = 0;
         e.p0 = Vec3{x, y, 0};
         e.p1 = Vec3{x + r.real(2, 10), y, 0};
         e.p2 = Vec3{x, y + r.real(-4, 4), 0};
-        e.def_point1 = e.p0;
-        e.def_point2 = e.p1;
-        e.dim_direction = Vec3{1, 0, 0};
+        e.side.edit()->def_point1 = e.p0;
+        e.side.edit()->def_point2 = e.p1;
+        e.side.edit()->dim_direction = Vec3{1, 0, 0};
         e.normal = Vec3{0, 0, 1};
         break;
     case 11:

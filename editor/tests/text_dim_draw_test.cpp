@@ -13,7 +13,7 @@ namespace {
 
 EntityRecord dimension(int32_t kind, Vec3 p0, Vec3 p1, Vec3 p2) {
     EntityRecord e = entity_init(ENTITY_DIMENSION, 0);
-    e.dim_kind = kind;
+    e.side.edit()->dim_kind = kind;
     e.p0 = p0;
     e.p1 = p1;
     e.p2 = p2;
@@ -149,8 +149,8 @@ TEST(DimDraw, AngularArcLengthAndOrdinate) {
     Drawing d;
     drawing_init(&d);
     EntityRecord e = dimension(5, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
-    e.def_point1 = {0, 10, 0};
-    e.def_point1 = {10 * cos(M_PI / 4), 10 * sin(M_PI / 4), 0};
+    e.side.edit()->def_point1 = {0, 10, 0};
+    e.side.edit()->def_point1 = {10 * cos(M_PI / 4), 10 * sin(M_PI / 4), 0};
     RecordingSink rec;
     dim_draw(&d, &e, &rec.sink, 7, 0, 0, &x);
     // 16 chords for a quarter turn, two extension lines, two ticks.
@@ -163,7 +163,7 @@ TEST(DimDraw, AngularArcLengthAndOrdinate) {
 
     // Arc length: the symbol before the text adds 16 chords.
     e = dimension(8, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
-    e.def_point1 = {3, 0, 0};
+    e.side.edit()->def_point1 = {3, 0, 0};
     e.sweep = M_PI / 2;
     RecordingSink arc;
     dim_draw(&d, &e, &arc.sink, 7, 0, 0, &x);
@@ -176,7 +176,7 @@ TEST(DimDraw, AngularArcLengthAndOrdinate) {
     EXPECT_EQ(plain.segments.size(), 20u);
 
     e = dimension(6, {0, 0, 0}, {4, 7, 0}, {4, 17, 0});
-    e.ordinate_x = 1;
+    e.side.edit()->ordinate_x = 1;
     RecordingSink ord;
     dim_draw(&d, &e, &ord.sink, 7, 0, 0, &x);
     ASSERT_EQ(ord.segments.size(), 2u);

@@ -70,23 +70,23 @@ TEST(DimGeometryReference, MeasurementsMatchEzdxf) {
         if (t == 0 || t == 1) {
             ASSERT_EQ(sscanf(line, "%d %lf %lf %lf %lf %lf %lf %lf %lf", &t, &a, &b, &c, &d, &g, &h, &k, &want), 9)
                 << line;
-            e.dim_kind = 0;
+            e.side.edit()->dim_kind = 0;
             e.p0 = {a, b, 0};
             e.p1 = {c, d, 0};
             e.p2 = {g, h, 0};
-            if (t == 0) e.dim_direction = {cos(k * M_PI / 180), sin(k * M_PI / 180), 0};
+            if (t == 0) e.side.edit()->dim_direction = {cos(k * M_PI / 180), sin(k * M_PI / 180), 0};
         } else if (t == 5) {
             ASSERT_EQ(sscanf(line, "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf", &t, &a, &b, &c, &d, &g, &h, &k, &m,
                              &want), 10)
                 << line;
-            e.dim_kind = 5;
+            e.side.edit()->dim_kind = 5;
             e.p0 = {a, b, 0};
             e.p1 = {c, d, 0};
             e.p2 = {g, h, 0};
-            e.def_point1 = {k, m, 0};
+            e.side.edit()->def_point1 = {k, m, 0};
         } else {
             ASSERT_EQ(sscanf(line, "%d %lf %lf %lf %lf %lf", &t, &a, &b, &c, &d, &want), 6) << line;
-            e.dim_kind = 4;
+            e.side.edit()->dim_kind = 4;
             e.p0 = {a, b, 0};
             e.p1 = {c, d, 0};
             e.p2 = e.p1;

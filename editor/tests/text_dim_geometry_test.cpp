@@ -13,7 +13,7 @@ namespace {
 
 EntityRecord dimension(int32_t kind, Vec3 p0, Vec3 p1, Vec3 p2) {
     EntityRecord e = entity_init(ENTITY_DIMENSION, 0);
-    e.dim_kind = kind;
+    e.side.edit()->dim_kind = kind;
     e.p0 = p0;
     e.p1 = p1;
     e.p2 = p2;
@@ -47,7 +47,7 @@ TEST(DimGeometry, LinearDirectionsAndMeasurements) {
     EXPECT_DOUBLE_EQ(g.signed_measurement, -10);
 
     e = dimension(0, {0, 0, 0}, {3, 4, 0}, {0, 0, 0});
-    e.dim_direction = {0, 1, 0};
+    e.side.edit()->dim_direction = {0, 1, 0};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_DOUBLE_EQ(g.measurement, 4);
 
@@ -58,9 +58,9 @@ TEST(DimGeometry, LinearDirectionsAndMeasurements) {
     e = dimension(0, {1, 1, 0}, {1, 1, 0}, {0, 0, 0});
     EXPECT_FALSE(dim_geometry(nullptr, &e, &g));
     e = dimension(0, {0, 0, 0}, {3, 4, 0}, {0, 0, 0});
-    e.dim_direction = {0, 0, 1};  // along the normal: no dimension line
+    e.side.edit()->dim_direction = {0, 0, 1};  // along the normal: no dimension line
     EXPECT_FALSE(dim_geometry(nullptr, &e, &g));
-    e.dim_direction = {-4, 3, 0};  // perpendicular to the points: nothing measured
+    e.side.edit()->dim_direction = {-4, 3, 0};  // perpendicular to the points: nothing measured
     EXPECT_FALSE(dim_geometry(nullptr, &e, &g));
 }
 
@@ -78,7 +78,7 @@ TEST(DimGeometry, ShortLinearTextMovesOutside) {
     expect_vec(g.text_position, {-(half + 1 + 5), 6, 0}, "past line_end towards -X");
 
     e.text_moved = 1;
-    e.def_point2 = {7, 8, 9};
+    e.side.edit()->def_point2 = {7, 8, 9};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     expect_vec(g.text_position, {7, 8, 9}, "text placed by the user");
 }
@@ -91,19 +91,19 @@ TEST(DimGeometry, OtherKinds) {
     expect_vec(g.line_start, {-5, 0, 0}, "opposite point");
     expect_vec(g.text_position, {8, 1, 0}, "default text position");
 
-    e.dim_kind = 4;
+    e.side.edit()->dim_kind = 4;
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_DOUBLE_EQ(g.measurement, 5);
     expect_vec(g.line_start, {0, 0, 0}, "radius starts at the centre");
 
     // Angular: arms +X and +Y.
     e = dimension(5, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
-    e.def_point1 = {2 * cos(M_PI / 4), 2 * sin(M_PI / 4), 0};
+    e.side.edit()->def_point1 = {2 * cos(M_PI / 4), 2 * sin(M_PI / 4), 0};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_NEAR(g.measurement, 90, 1e-9);
     expect_vec(g.line_start, {2, 0, 0}, "first arm");
     expect_vec(g.line_end, {0, 2, 0}, "second arm");
-    e.def_point1 = {-3, 0, 0};
+    e.side.edit()->def_point1 = {-3, 0, 0};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_NEAR(g.measurement, 270, 1e-9);
     expect_vec(g.line_start, {0, 3, 0}, "reflex angle starts at the second arm");
@@ -111,19 +111,19 @@ TEST(DimGeometry, OtherKinds) {
 
     // Ordinate: X by default axis, or along a given direction.
     e = dimension(6, {1, 1, 0}, {4, 7, 0}, {4, 12, 0});
-    e.ordinate_x = 1;
+    e.side.edit()->ordinate_x = 1;
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_DOUBLE_EQ(g.measurement, 3);
-    e.ordinate_x = 0;
+    e.side.edit()->ordinate_x = 0;
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_DOUBLE_EQ(g.measurement, 6);
-    e.dim_direction = {2, 0, 0};
+    e.side.edit()->dim_direction = {2, 0, 0};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_DOUBLE_EQ(g.measurement, 3);
 
     // Arc length: radius 2, quarter turn.
     e = dimension(8, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
-    e.def_point1 = {3, 0, 0};
+    e.side.edit()->def_point1 = {3, 0, 0};
     e.sweep = M_PI / 2;
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_NEAR(g.measurement, M_PI, 1e-12);
@@ -144,7 +144,7 @@ TEST(DimGeometry, OtherKinds) {
     };
     for (const Bad &b : bad) {
         e = dimension(b.kind, b.p0, b.p1, b.p2);
-        e.def_point1 = b.d1;
+        e.side.edit()->def_point1 = b.d1;
         EXPECT_FALSE(dim_geometry(nullptr, &e, &g)) << b.name;
     }
 }

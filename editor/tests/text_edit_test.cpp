@@ -23,7 +23,7 @@ struct EditFixture {
         drawing.layers[2].on = 0;
         drawing.change_stamp = revision;
         EntityRecord dim = entity_init(ENTITY_DIMENSION, 0);
-        dim.dim_kind = 4;
+        dim.side.edit()->dim_kind = 4;
         entity_list_append(&drawing.entities, dim);
         EntityRecord text = entity_init(ENTITY_TEXT, 0);
         entity_set_text(&text, "Hello");
@@ -166,7 +166,7 @@ TEST(TextEdit, DocumentForms) {
     Document *doc = (Document *)mem_calloc_checked(1, sizeof(Document));
     document_init(doc);
     EntityRecord dim = entity_init(ENTITY_DIMENSION, 0);
-    dim.dim_kind = 4;
+    dim.side.edit()->dim_kind = 4;
     entity_list_append(&doc->drawing.entities, dim);
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
     entity_list_append(&doc->drawing.entities, text);

@@ -101,7 +101,7 @@ bool orbit_gizmo_mouse(Application *app, int32_t x, int32_t y, bool pressed)
         return false;
     if (in_model_of_viewport(app)) {
         const EntityRecord *vp = layout_active_viewport(doc);
-        if (vp && (vp->vp_flags & kViewportDisplayLocked)) {
+        if (vp && (vp->side->vp_flags & kViewportDisplayLocked)) {
             log_printf(doc, "Unlock the viewport before changing its view.");
             return true;
         }

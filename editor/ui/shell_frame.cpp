@@ -409,7 +409,7 @@ bool shell_overlay_clip(const Application *app, CanvasRect *clip)
     double S = doc->paper_view_scale;
     double cx = vp->p0.x * S + doc->paper_pan_x;
     double cy = (double)(doc->view_height + kShellViewTop) - (vp->p0.y * S + doc->paper_pan_y);
-    double hw = vp->vp_width * S / 2, hh = vp->vp_height * S / 2;
+    double hw = vp->side->vp_width * S / 2, hh = vp->side->vp_height * S / 2;
     double x0 = std::fmax(clip->x, cx - hw), x1 = std::fmin(clip->x + clip->w, cx + hw);
     double y0 = std::fmax(clip->y, cy - hh), y1 = std::fmin(clip->y + clip->h, cy + hh);
     if (!(x1 > x0 && y1 > y0)) return false;

@@ -341,7 +341,7 @@ UiRect viewport_screen_rect(const Application *app, const EntityRecord *vp, doub
     const Document *doc = &app->active_document;
     double cx = vp->p0.x * scale + pan_x;
     double cy = (double)(doc->view_height + kShellViewTop) - (vp->p0.y * scale + pan_y);
-    double hw = vp->vp_width * scale / 2, hh = vp->vp_height * scale / 2;
+    double hw = vp->side->vp_width * scale / 2, hh = vp->side->vp_height * scale / 2;
     return UiRect{(int32_t)floor(cx - hw), (int32_t)floor(cy - hh), (int32_t)ceil(2 * hw), (int32_t)ceil(2 * hh)};
 }
 
@@ -382,7 +382,7 @@ bool double_click(Application *app, int32_t x, int32_t y)
         } else {
             for (uint64_t i = d->entities.count; i-- > 0;) {
                 const EntityRecord *e = &d->entities.items[i];
-                if (e->type != ENTITY_VIEWPORT || e->vp_id == 1) continue;
+                if (e->type != ENTITY_VIEWPORT || e->side->vp_id == 1) continue;
                 if (!rect_has(viewport_screen_rect(app, e, doc->view_scale, doc->pan_x, doc->pan_y), x, y)) continue;
                 mspace_enter(doc, (int64_t)i);
                 mark_dirty(app);

@@ -73,13 +73,13 @@ bool preview_dimension_build(const Document *doc, Vec3 cursor, EntityRecord *out
         e.p2 = cursor;
         e.normal = ucs_normal(doc);
         if (is(doc, "DIMLINEAR"))
-            e.dim_direction = linear_direction(doc, e.p0, e.p1, cursor);
+            e.side.edit()->dim_direction = linear_direction(doc, e.p0, e.p1, cursor);
         else if (is(doc, "DIMHORIZONTAL"))
-            e.dim_direction = doc->ucs_x_axis;
+            e.side.edit()->dim_direction = doc->ucs_x_axis;
         else if (is(doc, "DIMVERTICAL"))
-            e.dim_direction = doc->ucs_y_axis;
+            e.side.edit()->dim_direction = doc->ucs_y_axis;
         else
-            e.dim_direction = Vec3{0, 0, 0};
+            e.side.edit()->dim_direction = Vec3{0, 0, 0};
         entity_set_style(&e, current_style(doc)->name);
     }
     e.colour = kHighlightColour;
@@ -140,7 +140,7 @@ bool dimension_branch(Application *app, Vec3 cursor)
     if (step != place_step) return true;
     EntityRecord e = entity_clone(t);
     e.text_moved = 1;
-    e.def_point2 = cursor;
+    e.side.edit()->def_point2 = cursor;
     bool draw = true;
     if (radial) {
         double nl = vec3_length(e.normal);
@@ -153,21 +153,21 @@ bool dimension_branch(Application *app, Vec3 cursor)
         } else {
             e.p1 = vec3_add(e.p0, vec3_scale(e.radius / len, w));
             e.p2 = cursor;
-            e.dim_kind = is(doc, "DIMRADIUS") ? 4 : 3;
+            e.side.edit()->dim_kind = is(doc, "DIMRADIUS") ? 4 : 3;
         }
     } else if (is(doc, "DIMORDINATE")) {
-        e.dim_kind = 6;
+        e.side.edit()->dim_kind = 6;
         e.p2 = cursor;
         const Vec3 v = vec3_sub(cursor, e.p1);
         const bool x_datum = doc->command_mode == 1   ? true
                              : doc->command_mode == 2 ? false
                                                       : std::fabs(vec3_dot(v, doc->ucs_y_axis)) >=
                                                             std::fabs(vec3_dot(v, doc->ucs_x_axis));
-        e.ordinate_x = x_datum ? 1 : 0;
-        e.dim_direction = x_datum ? doc->ucs_x_axis : doc->ucs_y_axis;
+        e.side.edit()->ordinate_x = x_datum ? 1 : 0;
+        e.side.edit()->dim_direction = x_datum ? doc->ucs_x_axis : doc->ucs_y_axis;
     } else {
-        e.dim_kind = is(doc, "DIMARC") ? 8 : 5;
-        e.def_point1 = cursor;
+        e.side.edit()->dim_kind = is(doc, "DIMARC") ? 8 : 5;
+        e.side.edit()->def_point1 = cursor;
     }
     if (draw) draw_scratch(app, &e);
     entity_destroy(&e);

@@ -176,7 +176,7 @@ static bool entity_out_of_reach(const OsnapSearch *s, const EntityRecord *e, con
     case ENTITY_DIMENSION: {
         // Linear kinds with their text in place draw within reach of the dimension line's
         // location: its ends are feet of the definition points on it.
-        if ((e->dim_kind != 0 && e->dim_kind != 1) || e->text_moved) return false;
+        if ((e->side->dim_kind != 0 && e->side->dim_kind != 1) || e->text_moved) return false;
         const StyleRecord *st = dim_style_for(s->drawing, e);
         if (!st) return false;
         double text = std::fabs(st->size * st->text_ratio);
@@ -184,7 +184,7 @@ static bool entity_out_of_reach(const OsnapSearch *s, const EntityRecord *e, con
                         (3 * std::fabs(st->size) + (20 + (double)std::strlen(e->text)) * text + std::fabs(st->ext_beyond) +
                          std::fabs(st->dimline_extension) + std::fabs(st->text_gap));
         double reach = std::fmax(std::fmax(vec3_distance(e->p0, e->p2), vec3_distance(e->p1, e->p2)),
-                                 std::fmax(vec3_distance(e->def_point1, e->p2), vec3_distance(e->def_point2, e->p2)));
+                                 std::fmax(vec3_distance(e->side->def_point1, e->p2), vec3_distance(e->side->def_point2, e->p2)));
         return reach_misses(s, e->p2, reach + margin, x);
     }
     case ENTITY_POLYLINE: {
@@ -331,8 +331,8 @@ void osnap_entity_candidate(OsnapSearch *s, const EntityRecord *e, int32_t depth
         dimension_candidates(s, e, x);
         break;
     case ENTITY_VIEWPORT: {
-        if (e->vp_id == 1) break;
-        double w = 0.5 * e->vp_width, h = 0.5 * e->vp_height;
+        if (e->side->vp_id == 1) break;
+        double w = 0.5 * e->side->vp_width, h = 0.5 * e->side->vp_height;
         Vec3 c = e->p0;
         Vec3 corners[4] = {{c.x - w, c.y - h, c.z}, {c.x + w, c.y - h, c.z}, {c.x + w, c.y + h, c.z},
                            {c.x - w, c.y + h, c.z}};

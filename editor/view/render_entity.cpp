@@ -342,7 +342,7 @@ void render_entity_by_type(RenderWalk *walk, const EntityRecord *e, int32_t colo
         break;
     }
     case ENTITY_DIMENSION:
-        if (e->dim_kind == 0)
+        if (e->side->dim_kind == 0)
             render_linear_dimension(d, e, sink, colour, selected, index, x);
         else
             dim_draw(d, e, sink, colour, selected, index, &x);

@@ -487,7 +487,7 @@ void screen_sink_viewport_clip(const EntityRecord *vp, void *user, Xform x)
     ScreenViewState *s = &app->screen;
     s->raster_inexact |= s->exact_raster;
     s->saved_clip_enabled = canvas_clip_get(app, &s->saved_clip) ? 1 : 0;
-    double hw = vp->vp_width / 2, hh = vp->vp_height / 2;
+    double hw = vp->side->vp_width / 2, hh = vp->side->vp_height / 2;
     const double corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
     double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
     for (const auto &c : corner) {

@@ -373,8 +373,8 @@ bool record_box(BoxBuild *bb, const EntityRecord *e, const Xform &x, int32_t dep
     if (e->type == ENTITY_DIMENSION) {
         add_point(box, x, e->p1);
         add_point(box, x, e->p2);
-        add_point(box, x, e->def_point1);
-        add_point(box, x, e->def_point2);
+        add_point(box, x, e->side->def_point1);
+        add_point(box, x, e->side->def_point2);
         DimensionGeometry g;
         if (dim_geometry(d, e, &g)) {
             add_point(box, x, g.line_start);
@@ -494,15 +494,15 @@ uint64_t entity_digest(const EntityRecord *e, int depth)
     hs.add((const void *)e->text.chars);
     hs.add((const void *)e->name.chars);
     hs.add((const void *)e->style.chars);
-    hs.add(e->def_point1);
-    hs.add(e->def_point2);
-    hs.add((uint64_t)e->dim_kind | (uint64_t)e->ordinate_x << 32 | (uint64_t)e->closed << 40 |
+    hs.add(e->side->def_point1);
+    hs.add(e->side->def_point2);
+    hs.add((uint64_t)e->side->dim_kind | (uint64_t)e->side->ordinate_x << 32 | (uint64_t)e->closed << 40 |
            (uint64_t)e->text_moved << 48);
     hs.add(e->normal);
-    hs.add(e->dim_direction);
+    hs.add(e->side->dim_direction);
     if (e->type == ENTITY_VIEWPORT) {
-        hs.add(e->vp_width);
-        hs.add(e->vp_height);
+        hs.add(e->side->vp_width);
+        hs.add(e->side->vp_height);
     }
     hash_vertices(&hs, e->vertices, e->vertex_count);
     // Owned records by content only: undo and copies give them new addresses.
