@@ -460,13 +460,33 @@ DxfGroupList dxf_groups_from_table(const DxfGroupTable *t, uint64_t first, uint6
     return l;
 }
 
+namespace {
+
+// Whether every group of a LINE is one its record and the writer give back (type, handle, owner,
+// subclass markers, common properties, end points, extrusion): such a LINE keeps no groups.
+bool line_groups_all_decoded(const DxfGroupTable *t, uint64_t first, uint64_t end)
+{
+    for (uint64_t i = first; i < end; ++i)
+        switch (t->items[i].code) {
+        case 0: case 5: case 330: case 100: case 8: case 6: case 62: case 48: case 370:
+        case 10: case 20: case 30: case 11: case 21: case 31: case 210: case 220: case 230:
+            break;
+        default:
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 void preserved_from_groups(EntityRecord *e, const DxfGroupTable *t, uint64_t first, uint64_t end, bool verbatim)
 {
     PreservedRecord *p = preserved_new(first < end ? t->items[first].value : "");
     uint64_t h = dxf_group_find(t, first, end, 5);
     p->dxf_handle = h < end ? dxf_parse_handle(t->items[h].value) : 0;
     p->verbatim = verbatim ? 1 : 0;
-    p->groups = dxf_groups_from_table(t, first, end);
+    if (verbatim || e->type != ENTITY_LINE || !line_groups_all_decoded(t, first, end))
+        p->groups = dxf_groups_from_table(t, first, end);
     if (e->preserved)
         preserved_free(e->preserved);
     e->preserved = p;

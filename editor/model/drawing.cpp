@@ -142,6 +142,8 @@ uint64_t list_bytes(const EntityList &l)
 
 uint64_t entity_owned_bytes(const EntityRecord &e)
 {
+    if (entity_owns_nothing(&e))
+        return 0;
     uint64_t n = e.vertex_count * sizeof(Vertex4);
     if (e.image_path)
         n += strlen(e.image_path) + 1;

@@ -203,7 +203,7 @@ EntityRecord *entity_chunks_detach(EntityChunks *items, uint64_t k)
     const EntityRecord *from = old->records;
     EntityRecord *to = c->records;
     for (uint64_t i = 0; i < fill; ++i)
-        to[i] = entity_clone_keeping_handles(&from[i]);
+        to[i] = entity_owns_nothing(&from[i]) ? from[i] : entity_clone_keeping_handles(&from[i]);
     old->refs--;
     items->chunks[k] = c;
     return to;
@@ -244,6 +244,8 @@ void entity_list_free(EntityList *list)
 
 void entity_destroy(EntityRecord *e)
 {
+    if (entity_owns_nothing(e))
+        return;
     pline_fit_free(e->fit);
     e->fit = nullptr;
     free(e->image_path);
@@ -265,6 +267,8 @@ EntityRecord clone_record(const EntityRecord *e, bool keep_sub_handles)
 {
     EntityRecord c;
     memcpy(&c, e, sizeof c);
+    if (entity_owns_nothing(e))
+        return c;
     c.image_path = mem_strdup_checked(e->image_path);
     if (e->side.record) {
         c.side.record = static_cast<EntitySide *>(mem_alloc_checked(sizeof(EntitySide)));

@@ -115,6 +115,13 @@ struct EntityRecord {
     EntitySideSlot side;         // owned viewport, dimension and image fields
 };
 
+// Whether the record owns no heap memory (a bitwise copy of it is then a full copy).
+inline bool entity_owns_nothing(const EntityRecord *e)
+{
+    return !e->image_path && !e->vertices && e->vertex_count == 0 && !e->fit && !e->hatch && !e->preserved &&
+           !e->side.record;
+}
+
 // Entity lists keep their records in chunks of kEntityChunkSize records (the first chunk of a
 // list grows 4, 8, .., 256, so the many one-record sub-entity lists stay small). A chunk is
 // shared by every list that holds it (an undo snapshot and the live drawing after a copy):

@@ -5,6 +5,7 @@
 #include "model/image.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
+#include "model/string_pool.h"
 #include "model/wipeout.h"
 
 #include <cstdio>
@@ -109,7 +110,7 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
     if (!e.preserved)
         e.preserved = preserved_new("IMAGE");
     PreservedRecord *p = e.preserved;
-    str_copy_bounded(p->dxf_type, sizeof p->dxf_type, "IMAGE");
+    p->dxf_type.chars = str_intern("IMAGE", kNameSize - 1);
     p->verbatim = 0;
     if (p->dxf_handle == 0)
         p->dxf_handle = (*next)++;

@@ -11,6 +11,7 @@
 
 #include "model/drawing.h"
 #include "model/memory.h"
+#include "model/string_pool.h"
 
 struct DxfTextChunk {
     DxfTextChunk *next;  // older chunk
@@ -337,7 +338,7 @@ void kept_record_free(KeptRecord *record)
 PreservedRecord *preserved_new(const char *dxf_type)
 {
     PreservedRecord *p = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
-    str_copy_bounded(p->dxf_type, sizeof p->dxf_type, dxf_type);
+    p->dxf_type.chars = str_intern(dxf_type ? dxf_type : "", kNameSize - 1);
     return p;
 }
 
@@ -347,7 +348,7 @@ namespace {
 PreservedRecord *preserved_copy_head(const PreservedRecord *record)
 {
     PreservedRecord *c = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
-    memcpy(c->dxf_type, record->dxf_type, sizeof c->dxf_type);
+    c->dxf_type = record->dxf_type;
     c->dxf_handle = record->dxf_handle;
     c->verbatim = record->verbatim;
     c->groups = dxf_groups_clone(&record->groups);
