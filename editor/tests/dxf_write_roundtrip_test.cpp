@@ -2,7 +2,9 @@
 // hatches come back with the same counts, names and texts, and the output passes an audit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "dxf_write_support.h"
 #include "files/dxf_versions.h"
@@ -121,4 +123,59 @@ print('done')
         }
     }
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A LINE whose every group its record gives back keeps only its handle; one with anything more
+// (thickness, extended data) keeps its groups. Both come back whole, the saved file passes an audit.
+TEST(DxfWriteRoundTrip, PlainLinesKeepTheirHandleOnly)
+{
+    std::string dir = dxftest::temp_dir("dxfplain");
+    int status = 0;
+    std::string out = dxftest::run_python(dir, R"PY(
+import ezdxf
+doc = ezdxf.new('R2018')
+doc.layers.add('WALLS', color=3)
+doc.appids.new('APP')
+m = doc.modelspace()
+a = m.add_line((0, 0), (3, 4), dxfattribs={'layer': 'WALLS', 'color': 5, 'lineweight': 35})
+b = m.add_line((1, 1), (2, 2), dxfattribs={'thickness': 2.5})
+b.set_xdata('APP', [(1000, 'kept')])
+doc.saveas('plain.dxf')
+print(a.dxf.handle, b.dxf.handle)
+)PY",
+                                          "", &status);
+    ASSERT_EQ(status, 0) << out;
+    unsigned long long ha = 0, hb = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%llx %llx", &ha, &hb), 2) << out;
+    TestDrawing t;
+    char msg[512] = "";
+    ASSERT_TRUE(dxf_read_file((dir + "/plain.dxf").c_str(), &t.d, 0, msg, sizeof msg)) << msg;
+    ASSERT_EQ(t.d.entities.count, 2u);
+    const EntityRecord &a = std::as_const(t.d.entities.items)[0], &b = std::as_const(t.d.entities.items)[1];
+    ASSERT_TRUE(a.preserved && b.preserved);
+    EXPECT_EQ(a.preserved->dxf_handle, ha);
+    EXPECT_EQ(a.preserved->groups.count, 0u);
+    EXPECT_GT(b.preserved->groups.count, 0u);
+    bool ok = false;
+    const std::string path = dir + "/saved.dxf";
+    EXPECT_EQ(save(&t.d, path, 0, &ok), "") << path;
+    ASSERT_TRUE(ok);
+    auto lines = records_of(read_all(path), "LINE");  // written blocks hold LINEs too: ours come last
+    ASSERT_GE(lines.size(), 2u);
+    lines.erase(lines.begin(), lines.end() - 2);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%llX", ha);
+    EXPECT_EQ(value_of(lines[0], 5), hex);
+    EXPECT_EQ(value_of(lines[0], 8), "WALLS");
+    EXPECT_EQ(value_of(lines[0], 62), "5");
+    EXPECT_EQ(value_of(lines[0], 370), "35");
+    EXPECT_EQ(std::atof(value_of(lines[0], 11).c_str()), 3.0);
+    EXPECT_EQ(std::atof(value_of(lines[0], 21).c_str()), 4.0);
+    std::snprintf(hex, sizeof hex, "%llX", hb);
+    EXPECT_EQ(value_of(lines[1], 5), hex);
+    EXPECT_EQ(std::atof(value_of(lines[1], 39).c_str()), 2.5);
+    EXPECT_EQ(value_of(lines[1], 1001), "APP");
+    EXPECT_EQ(value_of(lines[1], 1000), "kept");
+    EXPECT_EQ(ezdxf_audit(path), "OK\n");
+    dxftest::remove_dir(dir);
 }

@@ -5,12 +5,14 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "model/drawing.h"
 #include "model/hatch_data.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/pline_fit.h"
+#include "model/undo.h"
 
 namespace {
 
@@ -143,6 +145,42 @@ TEST(EntityRecord, CloneIsDeepAndKeepsHandle)
     EntityRecord ec = entity_clone(&empty);
     EXPECT_EQ(ec.vertices, nullptr);
     entity_destroy(&ec);
+}
+
+// Viewport, dimension and image fields live in a side record: a record without one reads zeros and
+// owns nothing; a copy has its own, which a shared chunk's copy and an undo step keep apart.
+TEST(EntityRecord, SideRecordsAreOwnedAndCopied)
+{
+    EntityRecord line = entity_init(ENTITY_LINE, 0);
+    EXPECT_EQ(line.side->vp_width, 0.0);
+    EXPECT_EQ(line.side->dim_kind, 0);
+    EXPECT_TRUE(entity_owns_nothing(&line));
+
+    Drawing d;
+    drawing_init(&d);
+    EntityRecord vp = entity_init(ENTITY_VIEWPORT, 0);
+    vp.side.edit()->vp_width = 40;
+    vp.side.edit()->view_direction = Vec3{0, 0, 1};
+    EXPECT_FALSE(entity_owns_nothing(&vp));
+    EntityRecord c = entity_clone(&vp);
+    ASSERT_NE(c.side.record, vp.side.record);
+    c.side.edit()->vp_width = 80;
+    EXPECT_EQ(vp.side->vp_width, 40.0);
+    entity_destroy(&c);
+    EXPECT_EQ(c.side.record, nullptr);
+    entity_list_append(&d.entities, vp);
+    entity_list_append(&d.entities, line);
+
+    UndoHistory h{};
+    undo_record(&h, &d);
+    d.entities.items[0].side.edit()->vp_width = 120;
+    d.change_stamp++;
+    ASSERT_TRUE(undo_step(&h, &d));
+    EXPECT_EQ(std::as_const(d.entities.items)[0].side->vp_width, 40.0);
+    EXPECT_EQ(std::as_const(d.entities.items)[0].side->view_direction.z, 1.0);
+    EXPECT_EQ(std::as_const(d.entities.items)[1].side.record, nullptr);
+    undo_history_clear(&h);
+    drawing_free(&d);
 }
 
 // Texts and names are cut to their capacities, outlive the buffer they came from and survive
