@@ -145,6 +145,7 @@ TEST(DxfWriteFinalise, GeneratedBlockNamesAndView)
         auto texts = records_of(s, "TEXT");
         ASSERT_FALSE(texts.empty());
         EXPECT_EQ(value_of(texts[0], 7), std::string("KV_DIM_") + t.d.dim_styles[0].name);
+        entity_destroy(&d);
     }
     // The saved view goes into the first *ACTIVE entry only.
     for (int i = 0; i < 2; ++i) {

@@ -114,6 +114,8 @@ TEST(EntityTransform, TextInsertViewportProxy)
     EXPECT_DOUBLE_EQ(m.side->vp_width, 20);
     EXPECT_DOUBLE_EQ(m.side->vp_height, 10);
     EXPECT_DOUBLE_EQ(m.side->view_height / m.side->vp_height, vp.side->view_height / vp.side->vp_height);
+    entity_destroy(&m);
+    entity_destroy(&vp);
 
     Xform move;
     xform_identity(&move);
@@ -148,6 +150,8 @@ TEST(EntityTransform, DimensionMirrorFlipsNormal)
     EXPECT_DOUBLE_EQ(m.side->def_point2.y, -1);
     EXPECT_NEAR(m.normal.z, -1, 1e-12);
     EXPECT_DOUBLE_EQ(vec3_length(m.side->dim_direction), 0);  // a default direction stays default
+    entity_destroy(&m);
+    entity_destroy(&dim);
 }
 
 TEST(EntityTransform, TiltingRotationOfText)

@@ -288,6 +288,7 @@ TEST(Grips, PointsAndMoves)
     EXPECT_NEAR(vp.side->view_height, 14, 1e-12);
     vp.side.edit()->vp_id = 1;
     EXPECT_EQ(entity_grip_points(d, &vp, g, 8), 0u);
+    entity_destroy(&vp);
 
     EntityRecord c = entity_init(ENTITY_CIRCLE, 0);
     c.radius = 2;

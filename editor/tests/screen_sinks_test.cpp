@@ -291,6 +291,7 @@ TEST(ScreenSinks, ViewportClipAndRestore)
     screen_sink_viewport_clip(&vp, f.app, id);
     ASSERT_TRUE(canvas_clip_get(f.app, &r));
     EXPECT_EQ(r.w, 0);
+    entity_destroy(&vp);
 }
 
 TEST(ScreenSinks, DepthTestedLinesIn3D)

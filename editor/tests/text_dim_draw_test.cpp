@@ -91,6 +91,7 @@ TEST(DimDraw, DiameterArrowsFlipOutsideWhenShort) {
     ASSERT_EQ(tick.segments.size(), 3u);  // line + two ticks
     EXPECT_TRUE(tick.triangles.empty());
     drawing_free(&d);
+    entity_destroy(&e);
 }
 
 TEST(DimDraw, RadiusTextColoursAndTransform) {
@@ -142,6 +143,7 @@ TEST(DimDraw, RadiusTextColoursAndTransform) {
     RenderSink empty{};
     dim_draw(&d, &e, &empty, 7, 0, 0, &x);  // no callbacks at all: nothing to do, no fault
     drawing_free(&d);
+    entity_destroy(&e);
 }
 
 TEST(DimDraw, AngularArcLengthAndOrdinate) {
@@ -162,6 +164,7 @@ TEST(DimDraw, AngularArcLengthAndOrdinate) {
     EXPECT_EQ(rec.texts[0].text, "90.00\u00B0");
 
     // Arc length: the symbol before the text adds 16 chords.
+    entity_destroy(&e);
     e = dimension(8, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
     e.side.edit()->def_point1 = {3, 0, 0};
     e.sweep = M_PI / 2;
@@ -175,6 +178,8 @@ TEST(DimDraw, AngularArcLengthAndOrdinate) {
     dim_draw(&d, &e, &plain.sink, 7, 0, 0, &x);
     EXPECT_EQ(plain.segments.size(), 20u);
 
+    entity_destroy(&e);
+
     e = dimension(6, {0, 0, 0}, {4, 7, 0}, {4, 17, 0});
     e.side.edit()->ordinate_x = 1;
     RecordingSink ord;
@@ -185,15 +190,18 @@ TEST(DimDraw, AngularArcLengthAndOrdinate) {
     EXPECT_EQ(ord.texts[0].text, "4.00");
 
     // Linear dimensions and degenerate ones draw nothing here.
+    entity_destroy(&e);
     e = dimension(0, {0, 0, 0}, {10, 0, 0}, {0, 5, 0});
     RecordingSink linear;
     dim_draw(&d, &e, &linear.sink, 7, 0, 0, &x);
     EXPECT_TRUE(linear.segments.empty());
+    entity_destroy(&e);
     e = dimension(4, {0, 0, 0}, {0, 0, 0}, {0, 5, 0});
     dim_draw(&d, &e, &linear.sink, 7, 0, 0, &x);
     EXPECT_TRUE(linear.segments.empty());
     EXPECT_TRUE(linear.texts.empty());
     drawing_free(&d);
+    entity_destroy(&e);
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST(DimGeometryReference, MeasurementsMatchEzdxf) {
         DimensionGeometry geo;
         ASSERT_TRUE(dim_geometry(nullptr, &e, &geo)) << line;
         EXPECT_NEAR(geo.measurement, fabs(want), 1e-6 * fmax(1, fabs(want))) << line;
+        entity_destroy(&e);
         checked++;
     }
     int rc = pclose(p);

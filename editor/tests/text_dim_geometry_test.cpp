@@ -40,28 +40,38 @@ TEST(DimGeometry, LinearDirectionsAndMeasurements) {
     EXPECT_DOUBLE_EQ(g.text_height, 2.5);
     EXPECT_DOUBLE_EQ(g.arrow_size, 2.5);
 
+    entity_destroy(&e);
+
     e = dimension(0, {10, 0, 0}, {0, 0, 0}, {5, 5, 0});
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     expect_vec(g.x_axis, {1, 0, 0}, "reversed points still measure along +X");
     EXPECT_DOUBLE_EQ(g.measurement, 10);
     EXPECT_DOUBLE_EQ(g.signed_measurement, -10);
 
+    entity_destroy(&e);
+
     e = dimension(0, {0, 0, 0}, {3, 4, 0}, {0, 0, 0});
     e.side.edit()->dim_direction = {0, 1, 0};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     EXPECT_DOUBLE_EQ(g.measurement, 4);
 
+    entity_destroy(&e);
+
     e = dimension(0, {0, 0, 0}, {0, 5, 0}, {-3, 0, 0});
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     expect_vec(g.x_axis, {0, 1, 0}, "vertical points measure along +Y");
 
+    entity_destroy(&e);
+
     e = dimension(0, {1, 1, 0}, {1, 1, 0}, {0, 0, 0});
     EXPECT_FALSE(dim_geometry(nullptr, &e, &g));
+    entity_destroy(&e);
     e = dimension(0, {0, 0, 0}, {3, 4, 0}, {0, 0, 0});
     e.side.edit()->dim_direction = {0, 0, 1};  // along the normal: no dimension line
     EXPECT_FALSE(dim_geometry(nullptr, &e, &g));
     e.side.edit()->dim_direction = {-4, 3, 0};  // perpendicular to the points: nothing measured
     EXPECT_FALSE(dim_geometry(nullptr, &e, &g));
+    entity_destroy(&e);
 }
 
 TEST(DimGeometry, ShortLinearTextMovesOutside) {
@@ -72,6 +82,8 @@ TEST(DimGeometry, ShortLinearTextMovesOutside) {
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     expect_vec(g.text_position, {4 + half + 1 + 5, 6, 0}, "beyond the second arrow");
 
+    entity_destroy(&e);
+
     e = dimension(0, {4, 0, 0}, {0, 0, 0}, {2, 5, 0});
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     expect_vec(g.line_end, {0, 5, 0}, "line end of the reversed dimension");
@@ -81,6 +93,7 @@ TEST(DimGeometry, ShortLinearTextMovesOutside) {
     e.side.edit()->def_point2 = {7, 8, 9};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
     expect_vec(g.text_position, {7, 8, 9}, "text placed by the user");
+    entity_destroy(&e);
 }
 
 TEST(DimGeometry, OtherKinds) {
@@ -97,6 +110,7 @@ TEST(DimGeometry, OtherKinds) {
     expect_vec(g.line_start, {0, 0, 0}, "radius starts at the centre");
 
     // Angular: arms +X and +Y.
+    entity_destroy(&e);
     e = dimension(5, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
     e.side.edit()->def_point1 = {2 * cos(M_PI / 4), 2 * sin(M_PI / 4), 0};
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
@@ -110,6 +124,7 @@ TEST(DimGeometry, OtherKinds) {
     expect_vec(g.line_end, {3, 0, 0}, "and ends at the first");
 
     // Ordinate: X by default axis, or along a given direction.
+    entity_destroy(&e);
     e = dimension(6, {1, 1, 0}, {4, 7, 0}, {4, 12, 0});
     e.side.edit()->ordinate_x = 1;
     ASSERT_TRUE(dim_geometry(nullptr, &e, &g));
@@ -122,6 +137,7 @@ TEST(DimGeometry, OtherKinds) {
     EXPECT_DOUBLE_EQ(g.measurement, 3);
 
     // Arc length: radius 2, quarter turn.
+    entity_destroy(&e);
     e = dimension(8, {0, 0, 0}, {2, 0, 0}, {0, 2, 0});
     e.side.edit()->def_point1 = {3, 0, 0};
     e.sweep = M_PI / 2;
@@ -143,10 +159,12 @@ TEST(DimGeometry, OtherKinds) {
         {"kind 7 has no geometry", 7, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
     };
     for (const Bad &b : bad) {
+        entity_destroy(&e);
         e = dimension(b.kind, b.p0, b.p1, b.p2);
         e.side.edit()->def_point1 = b.d1;
         EXPECT_FALSE(dim_geometry(nullptr, &e, &g)) << b.name;
     }
+    entity_destroy(&e);
 }
 
 TEST(DimGeometry, StyleChoiceAndPresets) {
@@ -197,6 +215,7 @@ TEST(DimGeometry, StyleChoiceAndPresets) {
     dimstyle_scale_from_base(&s, -1);
     dimstyle_scale_from_base(&s, NAN);
     EXPECT_DOUBLE_EQ(s.size, 2.5);
+    entity_destroy(&e);
 }
 
 TEST(TextStyle, ValidateAndLookup) {
