@@ -485,7 +485,8 @@ uint64_t entity_list_shared_bytes(const EntityList *list, uint64_t (*owned)(cons
             const uint64_t fill = chunk_fill(list->count, k);
             uint64_t bytes = 0;
             for (uint64_t i = 0; i < fill; ++i)
-                bytes += owned(&c->records[i]);
+                if (!entity_owns_nothing(&c->records[i]))
+                    bytes += owned(&c->records[i]);
             c->owned_bytes = bytes;
         }
         n += (sizeof(EntityChunk) + c->capacity * sizeof(EntityRecord) + c->owned_bytes) / (mark == UINT64_MAX ? 1 : c->refs);

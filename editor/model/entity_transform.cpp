@@ -1,6 +1,7 @@
 // Transformed deep copies: per kind, which fields are points, directions, lengths and angles.
 #include "model/entity_transform.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "model/hatch_data.h"
@@ -202,6 +203,16 @@ void transform_tilting(EntityRecord *c, const EntityRecord *src, const Xform *t)
 }
 
 } // namespace
+
+void entity_transform_in_place(EntityRecord *e, Xform t)
+{
+    assert(entity_owns_nothing(e));
+    const EntityRecord src = *e;  // a full copy, as the record owns nothing
+    if (t.tilts_plane)
+        transform_tilting(e, &src, &t);
+    else
+        transform_planar(e, &src, &t);
+}
 
 EntityRecord entity_clone_transformed(const EntityRecord *e, Xform t)
 {
