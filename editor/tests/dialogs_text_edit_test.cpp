@@ -32,7 +32,7 @@ struct TextFixture : UiFixture {
         add_text(ENTITY_TEXT, "Alpha", Vec3{0, 0, 0}, 0);   // 0
         add_text(ENTITY_TEXT, "Beta", Vec3{0, 50, 0}, 0);   // 1
         EntityRecord dim = entity_init(ENTITY_DIMENSION, 0);  // 2
-        dim.dim_kind = 4;
+        dim.side.edit()->dim_kind = 4;
         entity_list_append(&d->entities, dim);
         add_text(ENTITY_TEXT, "Locked", Vec3{0, 100, 0}, 1);  // 3
     }
