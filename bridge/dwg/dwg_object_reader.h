@@ -12,8 +12,15 @@
 #include "entities/vertex.h"
 #include "entities/wipeout.h"
 #include "io/stream.h"
+#include "document/material.h"
+#include "document/plot_settings.h"
+#include "document/side_records.h"
+#include "entities/modeler_geometry.h"
 #include "io/templates/cad_block_record_template.h"
 #include "io/templates/cad_dimension_template.h"
+#include "io/templates/cad_dictionary_template.h"
+#include "io/templates/cad_mleader_template.h"
+#include "io/templates/cad_value_template.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_insert_template.h"
 #include "io/templates/cad_polyline_template.h"
@@ -119,6 +126,49 @@ protected:
     // (dwg_object_reader_objects.cpp and the files beside it).
     std::shared_ptr<io::CadTemplate> readObjectRecord(const std::string &name);
     // ---- own members of the object family ----
+    struct MaterialMap {
+        double BlendFactor = 1.0;
+        document::ProjectionMethod Projection = document::ProjectionMethod::Planar;
+        document::TilingMethod Tiling = document::TilingMethod::Tile;
+        document::AutoTransformMethodFlags AutoTransform{};
+        math::Matrix4 Matrix = math::Matrix4::Identity;
+        document::MapSource Source = document::MapSource::UseImageFile;
+        std::string FileName;
+    };
+    void readCommonDictionary(io::CadDictionaryTemplate &tmpl);
+    std::shared_ptr<io::CadTemplate> readDictionary();
+    std::shared_ptr<io::CadTemplate> readDictionaryWithDefault();
+    std::shared_ptr<io::CadTemplate> readDictionaryVar();
+    std::shared_ptr<io::CadTemplate> readXRecord();
+    std::shared_ptr<io::CadTemplate> readGroup();
+    std::shared_ptr<io::CadTemplate> readScale();
+    std::shared_ptr<io::CadTemplate> readSortentsTable();
+    std::shared_ptr<io::CadTemplate> readDbColor();
+    std::shared_ptr<io::CadTemplate> readRasterVariables();
+    std::shared_ptr<io::CadTemplate> readWipeoutVariables();
+    std::shared_ptr<io::CadTemplate> readSpatialFilter();
+    std::shared_ptr<io::CadTemplate> readDimensionAssociation();
+    std::shared_ptr<io::CadDimensionAssociationTemplate::OsnapPointRefTemplate> readOsnapPointRef();
+    std::shared_ptr<io::CadTemplate> readPlotSettings();
+    void readPlotSettings(document::PlotSettings &settings);
+    std::shared_ptr<io::CadTemplate> readLayout();
+    std::shared_ptr<io::CadTemplate> readMaterial();
+    document::Color readMaterialColor(document::ColorMethod &method, double &factor);
+    MaterialMap readMaterialMap();
+    std::shared_ptr<io::CadTemplate> readMLineStyle();
+    std::shared_ptr<io::CadTemplate> readVisualStyle();
+    std::shared_ptr<io::CadTemplate> readImageDefinition();
+    std::shared_ptr<io::CadTemplate> readImageDefinitionReactor();
+    std::shared_ptr<io::CadTemplate> readPdfDefinition();
+    std::shared_ptr<io::CadTemplate> readGeoData();
+    // Twelve BD (M00 to M23; the last row stays 0, 0, 0, 1) and sixteen BD (M00 to M33).
+    math::Matrix4 read4x3Matrix();
+    math::Matrix4 readMatrix4();
+    // The typed value of cells and fields, and the GUID (dwg_cad_value.cpp).
+    std::shared_ptr<io::CadValueTemplate> readCadValue(std::shared_ptr<document::CadValue> value);
+    std::string readStringCadValue();
+    bool readDateCadValue(document::CadDateTime &date);
+    entities::Guid readGuid();
 
     // Simple entities, texts, inserts, polylines, splines, meshes, multilines, dimensions
     // (dwg_object_reader_entities.cpp).

@@ -1,7 +1,9 @@
 #include "dwg/dwg_object_writer.h"
 
+#include "document/annotation_context.h"
 #include "document/cad_dictionary.h"
 #include "document/cad_utils.h"
+#include "document/evaluation_graph.h"
 #include "dwg/crc.h"
 #include "entities/aec_wall.h"
 #include "entities/mechanical_entities.h"
@@ -98,7 +100,19 @@ bool DwgObjectWriter::canFrame(const document::CadObject &object) const
 
 bool DwgObjectWriter::isWritten(const document::CadObject &object) const
 {
-    return !_leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object);
+    return !_leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object) &&
+           !skipsSilently(object);
+}
+
+bool DwgObjectWriter::skipsSilently(const document::CadObject &object) const
+{
+    if (dynamic_cast<const document::XRecord *>(&object))
+        return !WriteXRecords;
+    if (dynamic_cast<const document::EvaluationGraph *>(&object) ||
+        dynamic_cast<const document::BlockRepresentationData *>(&object) ||
+        dynamic_cast<const document::DynamicBlockPurgePreventer *>(&object))
+        return !WriteDynamicParameters;
+    return false;
 }
 
 void DwgObjectWriter::computeLeftOut()
@@ -393,6 +407,8 @@ void DwgObjectWriter::writeObject(document::CadObject &object)
     if (!ValidFor(object, _version))
         notify("Invalid object " + object.QualifiedName() + " with handle " + std::to_string(object.Handle()),
                NotificationType::Warning);
+    if (skipsSilently(object))
+        return;
     if (!hasRecordWriter(object) || dynamic_cast<const document::ProxyObject *>(&object) ||
         dynamic_cast<const document::UnknownNonGraphicalObject *>(&object)) {
         notify("Object type not implemented " + object.QualifiedName(), NotificationType::NotImplemented);

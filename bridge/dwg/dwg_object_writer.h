@@ -2,7 +2,17 @@
 // reachable from the root dictionary, each framed with its size and check value.
 #pragma once
 
+#include "document/annotation_objects.h"
 #include "document/app_id.h"
+#include "document/book_color.h"
+#include "document/cad_dictionary.h"
+#include "document/layout.h"
+#include "document/material.h"
+#include "document/mline_style.h"
+#include "document/plot_settings.h"
+#include "document/raster_objects.h"
+#include "document/side_records.h"
+#include "entities/modeler_geometry.h"
 #include "document/block_record.h"
 #include "document/cad_document.h"
 #include "document/dimension_style.h"
@@ -167,6 +177,44 @@ protected:
     static bool hasObjectRecordWriter(const document::CadObject &object);
     bool writeObjectRecord(document::CadObject &object);
     // ---- own members of the object family ----
+    // Each writes the record's own fields after the common data.
+    void writeDictionary(document::CadDictionary &dictionary);
+    void writeCadDictionaryWithDefault(document::CadDictionaryWithDefault &dictionary);
+    void writeDictionaryVariable(document::DictionaryVariable &variable);
+    void writeXRecord(document::XRecord &record);
+    // One item text of an xrecord's item stream.
+    void writeStringInStream(io::Bytes &buffer, const std::string &text);
+    void writeGroup(document::Group &group);
+    void writeScale(document::Scale &scale);
+    void writeSortEntitiesTable(document::SortEntitiesTable &table);
+    void writeBookColor(document::BookColor &color);
+    void writeRasterVariables(document::RasterVariables &variables);
+    void writeWipeoutVariables(document::WipeoutVariables &variables);
+    void writeSpatialFilter(document::SpatialFilter &filter);
+    void writePlotSettings(document::PlotSettings &settings);
+    void writeLayout(document::Layout &layout);
+    void writeMaterial(document::Material &material);
+    void writeMaterialColor(document::ColorMethod method, const document::Color &color, double factor);
+    void writeMaterialMap(double blendFactor, document::ProjectionMethod projection, document::TilingMethod tiling,
+                          document::AutoTransformMethodFlags autoTransform, const math::Matrix4 &matrix,
+                          document::MapSource source, const std::optional<std::string> &fileName);
+    void writeMLineStyle(document::MLineStyle &style);
+    // 32767 ByLayer, 32766 ByBlock, else the position among the line types the control lists.
+    int16_t lineTypeIndex(const document::LineType *lineType);
+    void writeImageDefinition(document::ImageDefinition &definition);
+    void writeImageDefinitionReactor(document::ImageDefinitionReactor &reactor);
+    void writePdfDefinition(document::PdfUnderlayDefinition &definition);
+    void writeGeoData(document::GeoData &geo);
+    void write4x3Matrix(const math::Matrix4 &matrix);
+    void writeMatrix4(const math::Matrix4 &matrix);
+    // The typed value of cells and fields, and the GUID (dwg_cad_value.cpp).
+    void writeCadValue(const document::CadValue &value);
+    void writeStringCadValue(const std::string &text);
+    void writeDateCadValue(const document::CadDateTime *date);
+    void writeGuid(const entities::Guid &guid);
+    // Objects the writer leaves out without a word: xrecords with WriteXRecords off, the
+    // dynamic-block objects with WriteDynamicParameters off.
+    bool skipsSilently(const document::CadObject &object) const;
 
     // Simple entities, texts, inserts, polylines, splines, meshes, multilines, dimensions
     // (dwg_object_writer_entities.cpp).

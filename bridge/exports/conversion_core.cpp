@@ -193,11 +193,14 @@ void Convert(const char *input, const char *output, int version, bool binary, in
     if (ext == ".dwg") {
         stage.name = "writing DWG";
         if (t == 0) doc->Header()->SetVersion(ACadVersion::AC1032);
-        // A record this build cannot write yet would be left out of the file: the write fails.
+        // An entity this build cannot write yet would be left out of the file: the write fails.
+        // Objects that DWG files do not carry (or this build does not write yet) are left out
+        // with their notice, which reaches the caller.
         std::string missing;
         const auto report = notices.Callback();
         dwg::DwgWriter::Write(tmp, doc, nullptr, [&](const void *sender, const io::NotificationEventArgs &args) {
-            if (args.GetNotificationType() == io::NotificationType::NotImplemented && missing.empty())
+            if (args.GetNotificationType() == io::NotificationType::NotImplemented && missing.empty() &&
+                args.Message().rfind("Object type not implemented ", 0) != 0)
                 missing = args.Message();
             report(sender, args);
         });

@@ -432,7 +432,8 @@ TEST(DwgObjectWriting, ObjectsWithoutTypeOrWriterAreLeftOutAndReferencedAsNull)
         auto t = back->Template(0x92);
         ASSERT_TRUE(t);
         EXPECT_EQ(t->ReactorsHandles.Count(), 0u);
-        EXPECT_FALSE(t->XDictHandle);
+        // A dictionary has a writer: the extension dictionary stays referenced.
+        EXPECT_EQ(t->XDictHandle.value_or(0), 0x91u);
     }
 }
 

@@ -2,7 +2,9 @@
 // test: sections in their order, the summary, auxiliary header and small sections, refusals.
 #include "dwg_ac21_test_container.h"
 
+#include "document/cad_dictionary.h"
 #include "document/extended_data.h"
+#include "document/layer.h"
 #include "document/tables.h"
 #include "dwg/dwg_classes_section.h"
 #include "dwg/dwg_header_section.h"
@@ -206,10 +208,11 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
     EXPECT_EQ(FailureOf([&] { r2007.Read(); }), "The object map points outside the objects section.");
 }
 
-TEST(DwgPipeline, OutsideReaderTakesTheSectionsDownToTheObjects)
+TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
 {
-    // libdxfrw reads the file header, header variables, classes and object map of our files and
-    // stops at the tables, whose objects this build does not write yet; a cut file stops sooner.
+    // libdxfrw reads our R14-R2004 files through their tables and blocks, and a drawing without
+    // layouts to its end; it does not take our LAYOUT records (it reads past their data), nor
+    // R2010 and later tables. A cut file stops at its classes.
     const fs::path dir = fs::path(testing::TempDir()) / ("dwg_pipeline_outside_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -230,13 +233,32 @@ TEST(DwgPipeline, OutsideReaderTakesTheSectionsDownToTheObjects)
         }
         return out;
     };
-    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1024, ACadVersion::AC1032}) {
+    auto write = [](const std::shared_ptr<document::CadDocument> &doc) {
+        auto out = std::make_shared<io::MemoryStream>();
+        DwgWriter writer(out, doc);
+        writer.Configuration().CloseStream = false;
+        writer.Write();
+        return out->ToArray();
+    };
+    for (ACadVersion v : kWritable) {
         SCOPED_TRACE(VersionName(v));
-        auto doc = DocumentOf(v);
+        auto doc = std::make_shared<document::CadDocument>(v);
         doc->Header()->SetMenuFileName("kv");
-        const Bytes file = WriteFile(doc);
-        ASSERT_EQ(read(file), "{\"ok\":false,\"version\":\"" + VersionName(v) + "\",\"error\":\"BAD_READ_TABLES\"}\n")
+        doc->Layers()->Add(std::make_shared<document::Layer>("Walls"));
+        const Bytes file = write(doc);
+        const bool r2010 = v >= ACadVersion::AC1024;
+        EXPECT_EQ(read(file), "{\"ok\":false,\"version\":\"" + VersionName(v) + "\",\"error\":\"" +
+                                  (r2010 ? "BAD_READ_TABLES" : "BAD_READ_OBJECTS") + "\"}\n")
             << "node with @mlightcad/libdxfrw-web (scripts/setup installs it)";
+        if (!r2010) {
+            auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
+            auto layouts = root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadLayout);
+            for (const auto &name : layouts->EntryNames())
+                layouts->Remove(name);
+            EXPECT_EQ(read(write(doc)), "{\"ok\":true,\"version\":\"" + VersionName(v) +
+                                            "\",\"error\":\"BAD_NONE\",\"layers\":[\"Walls\",\"0\"],"
+                                            "\"blocks\":[\"*Paper_Space\",\"*Model_Space\"],\"counts\":{}}\n");
+        }
         if (v == ACadVersion::AC1015) {
             const Bytes cut(file.begin(), file.begin() + 600);
             EXPECT_NE(read(cut).find("BAD_READ_CLASSES"), std::string::npos);

@@ -421,8 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{ACadVersion::AC1024, ACadVersion::AC1024},
                       VersionCase{ACadVersion::AC1027, ACadVersion::AC1027},
                       VersionCase{ACadVersion::AC1032, ACadVersion::AC1032},
-                      // R13 records are those of R14; R2007 ones are written by the record writer alone.
-                      VersionCase{ACadVersion::AC1014, ACadVersion::AC1012},
+                      // R13 and R2007 records are written by the record writer alone.
+                      VersionCase{ACadVersion::AC1012, ACadVersion::AC1012},
                       VersionCase{ACadVersion::AC1021, ACadVersion::AC1021}),
     [](const auto &info) { return dwg::VersionName(info.param.written) + "_" + dwg::VersionName(info.param.read); });
 

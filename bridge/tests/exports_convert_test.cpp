@@ -97,6 +97,12 @@ ref.add_attrib('T', 'v', (0, 0))
 ref.set_xdata('KV', [(1000, 'ins')])
 ref.set_xdata('KW', [(1040, 2.5)])
 doc.saveas(out + '/composite.dxf')
+for ver, name in [('R2000', 'empty2000'), ('R2018', 'empty2018')]:
+    doc = ezdxf.new(ver)
+    doc.layers.add('WALLS', color=3)
+    doc.layers.add('DOORS')
+    doc.layouts.new('Sheet 2')
+    doc.saveas(out + '/' + name + '.dxf')
 print('made')
 )PY";
 
@@ -212,6 +218,50 @@ TEST_F(ExportsConvert, DwgOutputMissingRecordsAndADamagedDwgAreRefused)
     char reply[256] = "";
     EXPECT_EQ(inspect(dwgInput.c_str(), reply, sizeof reply), -1);
     EXPECT_STREQ(reply, "FormatException: The DWG file is damaged: a part lies outside the file.");
+}
+
+TEST_F(ExportsConvert, DrawingsWithoutEntitiesGoThroughDwg)
+{
+    std::string script = dxfw_test::EzdxfAuditScript(
+        "    layers = ','.join(sorted(l.dxf.name for l in doc.layers))\n"
+        "    layouts = ','.join(sorted(doc.layouts.names()))\n",
+        "doc.dxfversion, len(a.fixes), layers, layouts.replace(' ', '_')");
+    struct Case {
+        const char *input;
+        int version;
+        const char *name;
+    } cases[] = {{"empty2000", 1015, "AC1015"}, {"empty2018", 1032, "AC1032"}, {"empty2018", 1018, "AC1018"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " " + c.name);
+        const std::string dwg = dir_ + "/" + c.input + c.name + ".dwg";
+        const std::string dxf = dir_ + "/" + c.input + c.name + ".dxf";
+        char reply[1024] = "";
+        ASSERT_EQ(convert_(Fixture(c.input).c_str(), dwg.c_str(), c.version, 0, 0, reply, sizeof reply), 0) << reply;
+        EXPECT_EQ(Slurp(dwg).substr(0, 6), c.name);
+        ASSERT_EQ(convert_(dwg.c_str(), dxf.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+        script += "check('" + dxf + "')\n";
+    }
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    ASSERT_EQ(audit.rows.size(), std::size(cases));
+    for (const auto &c : cases) {
+        const auto row = audit.rows.find(dir_ + "/" + c.input + c.name + ".dxf");
+        ASSERT_NE(row, audit.rows.end());
+        EXPECT_EQ(row->second, (std::vector<std::string>{c.name, "0", "0,DOORS,Defpoints,WALLS", "Layout1,Model,Sheet_2"}))
+            << c.input << " " << c.name;
+    }
+
+    // A DWG cut short inside its objects is refused and the destination keeps its bytes.
+    const std::string whole = dir_ + "/empty2018AC1032.dwg";
+    const std::string bytes = Slurp(whole);
+    const std::string cut = dir_ + "/cut.dwg";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3);
+    const std::string out = dir_ + "/keep.dxf";
+    std::ofstream(out, std::ios::binary) << "original bytes\n";
+    char reply[1024] = "";
+    EXPECT_EQ(convert_(cut.c_str(), out.c_str(), 0, 0, 0, reply, sizeof reply), -1);
+    EXPECT_EQ(FirstLine(reply).rfind("Ostrel.", 0), 0u) << reply;
+    EXPECT_EQ(Slurp(out), "original bytes\n");
+    EXPECT_EQ(Leftovers(dir_), 0);
 }
 
 TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)

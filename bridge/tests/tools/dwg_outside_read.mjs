@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Reads a DWG file with the outside reader @mlightcad/libdxfrw-web 0.1.0 (run by tests as a
 // separate process, never linked) and prints one JSON line:
-//   {"ok":bool,"version":"AC1015","error":"BAD_NONE","layers":[...],"counts":{"LINE":2}}
+//   {"ok":bool,"version":"AC1015","error":"BAD_NONE","layers":[...],"blocks":[...],"counts":{"LINE":2}}
 // The package folder comes from $LIBDXFRW_WEB_DIR, else node_modules under the current folder.
 // Exit status: 0 read, 1 refused by the reader, 2 no package or no input.
 import { createRequire } from 'node:module';
@@ -32,6 +32,7 @@ try {
   if (out.ok) {
     const each = (list, f) => Array.from({ length: list.size() }, (_, i) => f(list.get(i)));
     out.layers = each(database.layers, (l) => l.name);
+    out.blocks = each(database.blocks, (b) => b.name);
     out.counts = {};
     if (database.mBlock)
       each(database.mBlock.entities, (e) => byValue(lib.DRW_ETYPE)[e.eType.value] ?? String(e.eType.value))

@@ -1,0 +1,292 @@
+// Whole DWG files of drawings without entities: written in every writable version and read
+// back, checked against an outside DWG reader and through the conversions.
+#include "dxf_writer_support.h"
+#include "ezdxf_support.h"
+
+#include "document/annotation_objects.h"
+#include "document/book_color.h"
+#include "document/cad_dictionary.h"
+#include "document/cad_document.h"
+#include "document/layout.h"
+#include "document/material.h"
+#include "document/mline_style.h"
+#include "document/raster_objects.h"
+#include "document/tables.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_writer.h"
+#include "io/cad_exception.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+using namespace ostrel;
+using document::ACadVersion;
+namespace fs = std::filesystem;
+
+namespace {
+
+const ACadVersion kWritable[] = {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018,
+                                 ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
+
+io::Bytes WriteDwg(const std::shared_ptr<document::CadDocument> &doc, std::vector<std::string> *notes = nullptr)
+{
+    auto out = std::make_shared<io::MemoryStream>();
+    dwg::DwgWriter writer(out, doc);
+    writer.Configuration().CloseStream = false;
+    writer.OnNotification.Add([notes](const void *, const io::NotificationEventArgs &n) {
+        if (notes) notes->push_back(n.Message());
+    });
+    writer.Write();
+    return out->ToArray();
+}
+
+std::shared_ptr<document::CadDocument> ReadDwg(const io::Bytes &bytes, std::vector<std::string> *notes = nullptr)
+{
+    dwg::DwgReader reader(std::make_shared<io::MemoryStream>(bytes),
+                          [notes](const void *, const io::NotificationEventArgs &n) {
+                              if (notes) notes->push_back(n.Message());
+                          });
+    reader.Configuration().Failsafe = false;
+    return reader.Read();
+}
+
+// Entry names of a dictionary and of the dictionaries below it, as paths.
+void DictionaryPaths(const document::CadDictionary &dictionary, const std::string &prefix, std::set<std::string> &out)
+{
+    const auto names = dictionary.EntryNames();
+    const auto entries = dictionary.Entries();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string path = prefix + "/" + names[i] + ":" + (entries[i] ? entries[i]->ObjectName() : "-");
+        out.insert(path);
+        if (auto *sub = dynamic_cast<const document::CadDictionary *>(entries[i].get()))
+            DictionaryPaths(*sub, path, out);
+    }
+}
+
+std::set<std::string> DictionaryPaths(const document::CadDocument &doc)
+{
+    std::set<std::string> out;
+    if (auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc.RootDictionary()))
+        DictionaryPaths(*root, "", out);
+    return out;
+}
+
+template <class Table>
+std::vector<std::string> NamesOf(const Table &table)
+{
+    std::vector<std::string> names;
+    for (const auto &e : table->Entries())
+        names.push_back(e->Name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+namespace {
+
+// A drawing without entities that uses every object kind of the whole-file writer.
+std::shared_ptr<document::CadDocument> RichDocument(ACadVersion v)
+{
+    using namespace document;
+    auto doc = std::make_shared<CadDocument>(v);
+    doc->Layers()->Add(std::make_shared<Layer>("Walls"));
+    doc->Layers()->Add(std::make_shared<Layer>("Doors"));
+    auto dashed = std::make_shared<LineType>("Dashed");
+    doc->LineTypes()->Add(std::make_shared<LineType>("Center"));
+    doc->LineTypes()->Add(dashed);
+    doc->BlockRecords()->Add(std::make_shared<BlockRecord>("Door"));
+
+    auto second = std::make_shared<Layout>("Sheet A", "*Paper_Space0");
+    second->SetTabOrder(2);
+    second->SetMinLimits({-5, -6});
+    second->SetMaxLimits({420, 297});
+    doc->Layouts()->Add(second);
+    auto third = std::make_shared<Layout>("Sheet B", "*Paper_Space1");
+    third->SetTabOrder(3);
+    doc->Layouts()->Add(third);
+
+    auto group = std::make_shared<Group>("Fixtures");
+    group->SetDescription("kitchen");
+    group->SetSelectable(false);
+    doc->Groups()->Add(group);
+    doc->Scales()->Add(std::make_shared<Scale>("1:25 kv", 1, 25, false));
+
+    auto style = std::make_shared<MLineStyle>("Wall2");
+    style->SetFlags(static_cast<MLineStyleFlags>(static_cast<int32_t>(MLineStyleFlags::FillOn) |
+                                                 static_cast<int32_t>(MLineStyleFlags::StartRoundCap)));
+    auto element = std::make_shared<MLineStyle::Element>();
+    element->SetOffset(0.25);
+    style->AddElement(element);
+    element->SetLineType(dashed);
+    doc->MLineStyles()->Add(style);
+
+    auto steel = std::make_shared<Material>("Steel");
+    steel->SetDiffuseColorMethod(ColorMethod::Override);
+    steel->SetDiffuseColor(Color(uint8_t(90), uint8_t(100), uint8_t(110)));
+    steel->SetDiffuseMapFileName("steel.png");
+    doc->Materials()->Add(steel);
+
+    auto image = std::make_shared<ImageDefinition>("site");
+    image->SetFileName("site.png");
+    image->SetSize({640, 480});
+    doc->ImageDefinitions()->Add(image);
+    auto pdf = std::make_shared<PdfUnderlayDefinition>();
+    pdf->SetName("survey");
+    pdf->SetFile("survey.pdf");
+    pdf->SetPage("2");
+    doc->PdfDefinitions()->Add(pdf);
+    auto color = std::make_shared<BookColor>("RAL 3020");
+    color->SetColor(Color(uint8_t(204), uint8_t(6), uint8_t(5)));
+    doc->Colors()->Add(color);
+
+    auto root = std::dynamic_pointer_cast<CadDictionary>(doc->RootDictionary());
+    auto kv = std::make_shared<CadDictionary>("KV_DATA");
+    root->Add(kv);
+    auto record = std::make_shared<XRecord>("settings");
+    record->CreateEntry(1, std::string("north"));
+    record->CreateEntry(40, 2.5);
+    record->CreateEntry(90, int32_t(77));
+    kv->Add(record);
+    auto filter = std::make_shared<SpatialFilter>("SPATIAL");
+    filter->BoundaryPoints() = {{0, 0}, {10, 0}, {10, 5}};
+    kv->Add(filter);
+    auto geo = std::make_shared<GeoData>();
+    geo->SetName("ACAD_GEOGRAPHICDATA");
+    geo->SetHostBlock(doc->ModelSpace());
+    geo->SetCoordinateSystemDefinition("WGS84");
+    root->Add("ACAD_GEOGRAPHICDATA", geo);
+    auto sort = std::make_shared<SortEntitiesTable>(doc->ModelSpace());
+    kv->Add(sort);
+    return doc;
+}
+
+// Notices of what this build leaves out on purpose or has no writer for yet.
+bool Expected(const std::string &note)
+{
+    return note.find("Ostrel.Entities.Viewport") != std::string::npos ||
+           note == "Object type not implemented Ostrel.Objects.MultiLeaderStyle" ||
+           note == "Object type not implemented Ostrel.Objects.TableStyle";
+}
+
+} // namespace
+
+// Dictionary paths without the kinds this build does not write yet.
+std::set<std::string> WrittenPaths(const document::CadDocument &doc)
+{
+    auto paths = DictionaryPaths(doc);
+    std::erase_if(paths, [](const std::string &p) {
+        return p.find(":MLEADERSTYLE") != std::string::npos || p.find(":TABLESTYLE") != std::string::npos;
+    });
+    return paths;
+}
+
+TEST(DwgWholeFile, DefaultDocumentComesBackInEveryVersion)
+{
+    for (ACadVersion v : kWritable) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        auto doc = std::make_shared<document::CadDocument>(v);
+        std::vector<std::string> notes;
+        const io::Bytes file = WriteDwg(doc, &notes);
+        for (const auto &n : notes)
+            if (!Expected(n)) ADD_FAILURE() << n;
+        std::vector<std::string> readNotes;
+        auto back = ReadDwg(file, &readNotes);
+        for (const auto &n : readNotes)
+            ADD_FAILURE() << n;
+        EXPECT_EQ(back->Header()->Version(), v);
+        EXPECT_EQ(NamesOf(back->Layers()), NamesOf(doc->Layers()));
+        EXPECT_EQ(NamesOf(back->BlockRecords()), NamesOf(doc->BlockRecords()));
+        EXPECT_EQ(DictionaryPaths(*back), WrittenPaths(*doc));
+        ASSERT_TRUE(back->Layouts()->GetEntry("Layout1"));
+        EXPECT_EQ(back->Layouts()->GetEntry("Layout1")->AssociatedBlock(), back->PaperSpace());
+        EXPECT_EQ(back->Layouts()->GetEntry("Model")->AssociatedBlock(), back->ModelSpace());
+    }
+}
+
+TEST(DwgWholeFile, DrawingWithEveryObjectKindComesBackInEveryVersion)
+{
+    using namespace document;
+    for (ACadVersion v : kWritable) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        auto doc = RichDocument(v);
+        doc->SummaryInfo()->Title = "Kitchen";
+        std::vector<std::string> notes;
+        const io::Bytes file = WriteDwg(doc, &notes);
+        for (const auto &n : notes)
+            if (!Expected(n)) ADD_FAILURE() << n;
+        std::vector<std::string> readNotes;
+        auto back = ReadDwg(file, &readNotes);
+        for (const auto &n : readNotes)
+            ADD_FAILURE() << n;
+        EXPECT_EQ(NamesOf(back->Layers()), NamesOf(doc->Layers()));
+        EXPECT_EQ(NamesOf(back->LineTypes()), NamesOf(doc->LineTypes()));
+        EXPECT_EQ(NamesOf(back->BlockRecords()), NamesOf(doc->BlockRecords()));
+        EXPECT_EQ(DictionaryPaths(*back), WrittenPaths(*doc));
+
+        // Layouts keep their blocks, tabs and limits; the second paper space keeps its name.
+        auto sheet = back->Layouts()->GetEntry("Sheet A");
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->TabOrder(), 2);
+        EXPECT_EQ(sheet->MinLimits(), math::XY(-5, -6));
+        EXPECT_EQ(sheet->MaxLimits(), math::XY(420, 297));
+        ASSERT_TRUE(sheet->AssociatedBlock());
+        EXPECT_EQ(sheet->AssociatedBlock()->Name(), "*Paper_Space0");
+        ASSERT_TRUE(back->Layouts()->GetEntry("Sheet B"));
+        EXPECT_EQ(back->Layouts()->GetEntry("Sheet B")->AssociatedBlock()->Name(), "*Paper_Space1");
+
+        auto group = back->Groups()->GetEntry("Fixtures");
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->Description(), "kitchen");
+        EXPECT_FALSE(group->Selectable());
+        auto scale = back->Scales()->GetEntry("1:25 kv");
+        ASSERT_TRUE(scale);
+        EXPECT_EQ(scale->DrawingUnits(), 25);
+        // The multiline style's element keeps its own line type before R2018 as from it on.
+        auto style = back->MLineStyles()->GetEntry("Wall2");
+        ASSERT_TRUE(style);
+        EXPECT_EQ(static_cast<int32_t>(style->Flags()),
+                  static_cast<int32_t>(MLineStyleFlags::FillOn) | static_cast<int32_t>(MLineStyleFlags::StartRoundCap));
+        ASSERT_EQ(style->Elements().size(), 1u);
+        ASSERT_TRUE(style->Elements()[0]->GetLineType());
+        EXPECT_EQ(style->Elements()[0]->GetLineType()->Name(), "Dashed");
+        auto steel = back->Materials()->GetEntry("Steel");
+        ASSERT_TRUE(steel);
+        EXPECT_EQ(steel->DiffuseColor().GetRgb(), (std::array<uint8_t, 3>{90, 100, 110}));
+        EXPECT_EQ(steel->DiffuseMapFileName().value_or(""), "steel.png");
+        auto image = back->ImageDefinitions()->GetEntry("site");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->FileName().value_or(""), "site.png");
+        EXPECT_EQ(image->GetSize(), math::XY(640, 480));
+        auto pdf = back->PdfDefinitions()->GetEntry("survey");
+        ASSERT_TRUE(pdf);
+        EXPECT_EQ(pdf->Page().value_or(""), "2");
+        auto color = back->Colors()->GetEntry("$RAL 3020");
+        if (v >= ACadVersion::AC1018) {
+            ASSERT_TRUE(color);
+            EXPECT_EQ(color->GetColor().GetRgb(), (std::array<uint8_t, 3>{204, 6, 5}));
+        }
+        auto root = std::dynamic_pointer_cast<CadDictionary>(back->RootDictionary());
+        auto kv = root->GetEntry<CadDictionary>("KV_DATA");
+        ASSERT_TRUE(kv);
+        auto record = kv->GetEntry<XRecord>("settings");
+        ASSERT_TRUE(record);
+        ASSERT_EQ(record->Entries().size(), 3u);
+        EXPECT_EQ(record->Entries()[0]->Value().ToString(), "north");
+        EXPECT_EQ(record->Entries()[2]->Value().TryGet<int64_t>() ? *record->Entries()[2]->Value().TryGet<int64_t>() : -1, 77);
+        auto geo = root->GetEntry<GeoData>("ACAD_GEOGRAPHICDATA");
+        ASSERT_TRUE(geo);
+        EXPECT_EQ(geo->CoordinateSystemDefinition(), "WGS84");
+        ASSERT_TRUE(geo->HostBlock());
+        EXPECT_EQ(geo->HostBlock()->Name(), "*Model_Space");
+        auto filter = kv->GetEntry<SpatialFilter>("SPATIAL");
+        ASSERT_TRUE(filter);
+        EXPECT_EQ(filter->BoundaryPoints().size(), 3u);
+        EXPECT_EQ(back->SummaryInfo()->Title, v >= ACadVersion::AC1018 ? "Kitchen" : "");
+    }
+}
