@@ -133,7 +133,9 @@ TEST(DwgDictionaryRecords, ReservedByteOnlyInR14)
         Probe p(doc, v);
         auto &r = p.reader.Open(*d);
         EXPECT_EQ(r.ReadBitLong(), 1);
-        if (v == ACadVersion::AC1014) EXPECT_EQ(r.ReadByte(), 0);
+        if (v == ACadVersion::AC1014) {
+            EXPECT_EQ(r.ReadByte(), 0);
+        }
         if (v >= ACadVersion::AC1015) {
             EXPECT_EQ(r.ReadBitShort(), 0);
             EXPECT_EQ(r.ReadByte(), 1);
