@@ -257,7 +257,7 @@ TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
                 layouts->Remove(name);
             EXPECT_EQ(read(write(doc)), "{\"ok\":true,\"version\":\"" + VersionName(v) +
                                             "\",\"error\":\"BAD_NONE\",\"layers\":[\"Walls\",\"0\"],"
-                                            "\"blocks\":[\"*Paper_Space\",\"*Model_Space\"],\"counts\":{}}\n");
+                                            "\"blocks\":[\"*Paper_Space\",\"*Model_Space\"],\"counts\":{\"VIEWPORT\":1}}\n");
         }
         if (v == ACadVersion::AC1015) {
             const Bytes cut(file.begin(), file.begin() + 600);

@@ -181,7 +181,7 @@ std::set<std::string> WrittenPaths(const document::CadDocument &doc)
 {
     auto paths = DictionaryPaths(doc);
     std::erase_if(paths, [](const std::string &p) {
-        return p.find(":MLEADERSTYLE") != std::string::npos || p.find(":TABLESTYLE") != std::string::npos;
+        return p.find(":MLEADERSTYLE") != std::string::npos;
     });
     return paths;
 }
