@@ -458,6 +458,8 @@ void DwgObjectWriter::writeLayout(document::Layout &layout)
     _writer->WriteBitShort(static_cast<int16_t>(layout.UcsOrthographicType()));
     _writer->Write3BitDouble(layout.MinExtents());
     _writer->Write3BitDouble(layout.MaxExtents());
+    // Readers of other programs take eight bits more after the extents: a zero byte.
+    _writer->WriteByte(0);
 
     // A layout without a block record has no viewports and a null block.
     const auto block = layout.AssociatedBlock();
@@ -466,8 +468,9 @@ void DwgObjectWriter::writeLayout(document::Layout &layout)
         for (const auto &v : layout.Viewports())
             if (v && isWritten(*v))
                 viewports.push_back(v.get());
+    // Readers of other programs take the count as a raw long.
     if (R2004Plus)
-        _writer->WriteBitLong(static_cast<int32_t>(viewports.size()));
+        _writer->WriteRawLong(static_cast<int32_t>(viewports.size()));
     handle(DwgReferenceType::SoftPointer, block.get());
     const auto active = layout.LastActiveViewport();
     handle(DwgReferenceType::SoftPointer, active.get());

@@ -425,7 +425,7 @@ TEST_P(DwgEntityRoundTrip, EveryEntityComesBackWithTheSameDxfForm)
 
 INSTANTIATE_TEST_SUITE_P(Versions, DwgEntityRoundTrip,
                          ::testing::Values(VersionCase{ACadVersion::AC1014, ACadVersion::AC1014},
-                                           VersionCase{ACadVersion::AC1014, ACadVersion::AC1012},
+                                           VersionCase{ACadVersion::AC1012, ACadVersion::AC1012},
                                            VersionCase{ACadVersion::AC1015, ACadVersion::AC1015},
                                            VersionCase{ACadVersion::AC1018, ACadVersion::AC1018},
                                            VersionCase{ACadVersion::AC1021, ACadVersion::AC1021},

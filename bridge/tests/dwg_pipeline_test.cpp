@@ -210,9 +210,8 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
 
 TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
 {
-    // libdxfrw reads our R14-R2004 files through their tables and blocks, and a drawing without
-    // layouts to its end; it does not take our LAYOUT records (it reads past their data), nor
-    // R2010 and later tables. A cut file stops at its classes.
+    // libdxfrw reads our whole R14-R2004 files, with and without layouts; it does not take our
+    // R2010 and later tables yet. A cut file stops at its classes.
     const fs::path dir = fs::path(testing::TempDir()) / ("dwg_pipeline_outside_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -247,8 +246,10 @@ TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
         doc->Layers()->Add(std::make_shared<document::Layer>("Walls"));
         const Bytes file = write(doc);
         const bool r2010 = v >= ACadVersion::AC1024;
-        EXPECT_EQ(read(file), "{\"ok\":false,\"version\":\"" + VersionName(v) + "\",\"error\":\"" +
-                                  (r2010 ? "BAD_READ_TABLES" : "BAD_READ_OBJECTS") + "\"}\n")
+        const std::string whole = "{\"ok\":true,\"version\":\"" + VersionName(v) +
+                                  "\",\"error\":\"BAD_NONE\",\"layers\":[\"Walls\",\"0\"],"
+                                  "\"blocks\":[\"*Paper_Space\",\"*Model_Space\"],\"counts\":{\"VIEWPORT\":1}}\n";
+        EXPECT_EQ(read(file), r2010 ? "{\"ok\":false,\"version\":\"" + VersionName(v) + "\",\"error\":\"BAD_READ_TABLES\"}\n" : whole)
             << "node with @mlightcad/libdxfrw-web (scripts/setup installs it)";
         if (!r2010) {
             auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());

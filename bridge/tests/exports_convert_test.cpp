@@ -190,16 +190,13 @@ TEST_F(ExportsConvert, DwgOutputMissingRecordsAndADamagedDwgAreRefused)
     const std::string original = "original bytes\n";
     const std::string dwgInput = dir_ + "/drawing.DWG";
     std::ofstream(dwgInput, std::ios::binary) << "AC1032 not read";
-    // A drawing holding records the DWG writer cannot write yet is refused, not written without
-    // them: the destination keeps its bytes and nothing is left beside it.
+    // A drawing whose records all have writers converts to DWG, objects without one (the
+    // multileader style) left out with a notice.
     for (const auto &[output, version] : {std::pair{dir_ + "/out.dwg", 0}, std::pair{dir_ + "/OUT.Dwg", 1018}}) {
         SCOPED_TRACE(output);
-        std::ofstream(output, std::ios::binary) << original;
         char reply[1024] = "";
-        EXPECT_EQ(convert_(Fixture("plan").c_str(), output.c_str(), version, 0, 0, reply, sizeof reply), -1);
-        EXPECT_EQ(FirstLine(reply).rfind("Ostrel.NotImplementedException: The DWG object writer is not available", 0), 0u)
-            << reply;
-        EXPECT_EQ(Slurp(output), original);
+        EXPECT_EQ(convert_(Fixture("plan").c_str(), output.c_str(), version, 0, 0, reply, sizeof reply), 0) << reply;
+        EXPECT_EQ(Slurp(output).substr(0, 6), version ? "AC1018" : "AC1032");
         EXPECT_EQ(Leftovers(dir_), 0);
         fs::remove(output);
     }
