@@ -14,7 +14,8 @@
 #include "io/encoding.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+
+#include "ostrel_dwg_section_support.h"
 
 #include <deque>
 
@@ -45,29 +46,11 @@ const std::shared_ptr<document::CadDocument> &document()
     return doc;
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using ostrel_bench::peakMegabytes;
 
-struct Section {
-    std::vector<uint8_t> Bytes;
-    std::map<uint64_t, int64_t> Map;
-};
+using ostrel_bench::Section;
 
-Section writeSection(ACadVersion version)
-{
-    const auto &doc = document();
-    doc->Header()->SetVersion(version);
-    if (version < ACadVersion::AC1018 && !doc->VEntityControl())
-        doc->SetVEntityControl(document::ViewportEntityControl::Create(*doc));
-    auto stream = std::make_shared<io::MemoryStream>();
-    dwg::DwgObjectWriter writer(stream, *doc, io::TextEncoding::Windows1252());
-    writer.Write();
-    return {stream->ToArray(), writer.Map()};
-}
+Section writeSection(ACadVersion version) { return ostrel_bench::writeSection(*document(), version); }
 
 void BM_DwgObjectsWrite(benchmark::State &state)
 {
@@ -92,26 +75,7 @@ void BM_DwgObjectsRead(benchmark::State &state)
     const auto &source = document();
     size_t records = 0;
     for (auto _ : state) {
-        auto doc = std::make_shared<document::CadDocument>(false);
-        auto header = std::make_shared<document::CadHeader>(version);
-        header->SetDocument(doc.get());
-        doc->SetHeader(header);
-        dwg::DwgReaderConfiguration configuration;
-        configuration.Failsafe = false;
-        dwg::DwgDocumentBuilder builder(version, *doc, configuration);
-        builder.HeaderHandles->SetHandle("MODEL_SPACE", source->ModelSpace()->Handle());
-        builder.HeaderHandles->SetHandle("PAPER_SPACE", source->PaperSpace()->Handle());
-        std::deque<uint64_t> start{source->BlockRecords()->Handle(), source->Layers()->Handle(),
-                                   source->LineTypes()->Handle(), source->TextStyles()->Handle(),
-                                   source->AppIds()->Handle(), source->DimensionStyles()->Handle(),
-                                   source->VPorts()->Handle(), source->Views()->Handle(), source->UCSs()->Handle()};
-        auto section = std::make_shared<io::MemoryStream>(s.Bytes);
-        dwg::DwgObjectReader reader(version, builder,
-                                    dwg::DwgStreamReaderBase::GetStreamHandler(version, section,
-                                                                               io::TextEncoding::Windows1252()),
-                                    start, s.Map, doc->Classes());
-        reader.Read();
-        builder.BuildDocument();
+        auto doc = ostrel_bench::readSection(s, *source, version, false);
         records = doc->BlockRecords()->Count() + doc->Layers()->Count();
         benchmark::DoNotOptimize(records);
     }

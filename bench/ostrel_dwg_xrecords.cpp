@@ -9,7 +9,7 @@
 #include "io/stream.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include "ostrel_peak_memory.h"
 
 using namespace ostrel;
 using document::ACadVersion;
@@ -46,12 +46,7 @@ const std::shared_ptr<document::CadDocument> &document()
     return doc;
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using ostrel_bench::peakMegabytes;
 
 ACadVersion versionOf(const benchmark::State &state)
 {

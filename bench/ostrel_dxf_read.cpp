@@ -5,7 +5,7 @@
 // The files are made in /tmp on first use and removed at exit. Rates are of wall-clock time.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "ostrel_peak_memory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,12 +111,7 @@ const ostrel_bench::DxfFilePair &files()
     return f;
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using ostrel_bench::peakMegabytes;
 
 void read(benchmark::State &state, const std::string &path)
 {
