@@ -255,6 +255,13 @@ protected:
     // An R2007- row style into a new cell style template of the style.
     void readRowCellStyle(io::CadTableStyleTemplate &tmpl);
     void readBorderStyle(document::TableStyle::CellBorder &border);
+    // ACAD_TABLE (dwg_entity_table.cpp).
+    std::shared_ptr<io::CadTemplate> readTableEntity();
+    void readTableContent(io::CadTableEntityTemplate &tmpl);
+    void readTableCell(io::CadTableCellTemplate &tmpl);
+    void readTableCellContent(io::CadTableCellContentTemplate &tmpl);
+    void readCustomTableData(std::vector<document::CustomDataEntry> &entries);
+    document::TableStyle::CellStyle readTableCellStyle();
 
 
     DwgDocumentBuilder &_builder;

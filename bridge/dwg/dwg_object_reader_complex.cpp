@@ -16,6 +16,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readComplexRecord(const std::s
     if (name == "WIPEOUT") return readCadImage(std::make_shared<entities::Wipeout>());
     if (name == "PDFUNDERLAY") return readPdfUnderlay();
     if (name == "TABLESTYLE") return readTableStyle();
+    if (name == "ACAD_TABLE") return readTableEntity();
     return nullptr;
 }
 

@@ -54,6 +54,7 @@
 #include "entities/text_entity.h"
 #include "entities/tolerance.h"
 #include "entities/underlay.h"
+#include "entities/table_entity.h"
 #include "entities/vertex.h"
 #include "entities/viewport.h"
 #include "entities/wipeout.h"
@@ -294,6 +295,12 @@ protected:
     void writeBorderStyle(const document::TableStyle::CellBorder &border);
     // The document's text style of the format's text style name, as a hard pointer.
     void writeTextStyleOf(const document::TableStyle::ContentFormat &format);
+    // ACAD_TABLE after the common entity data, R2010+ only (dwg_entity_table.cpp).
+    void writeTableEntity(entities::TableEntity &table);
+    void writeTableContent(const entities::TableEntity &table);
+    void writeTableCell(const document::TableCell &cell);
+    void writeTableCellContent(const document::CellContent &content);
+    void writeCustomTableData(const std::vector<document::CustomDataEntry> &entries);
 
 
     std::shared_ptr<io::Stream> _stream;

@@ -10,7 +10,8 @@ bool DwgObjectWriter::hasComplexRecordWriter(const document::CadObject &object)
            dynamic_cast<const entities::Ole2Frame *>(&object) || dynamic_cast<const entities::Hatch *>(&object) ||
            dynamic_cast<const entities::CadWipeoutBase *>(&object) ||
            dynamic_cast<const entities::PdfUnderlay *>(&object) ||
-           dynamic_cast<const document::TableStyle *>(&object);
+           dynamic_cast<const document::TableStyle *>(&object) ||
+           dynamic_cast<const entities::TableEntity *>(&object);
 }
 
 bool DwgObjectWriter::writeComplexRecord(document::CadObject &object)
@@ -29,7 +30,8 @@ bool DwgObjectWriter::writeComplexRecord(document::CadObject &object)
         return false;
     if (!writeCommonEntityData(*entity))
         return true;
-    if (auto *x = dynamic_cast<const entities::Viewport *>(entity)) writeViewport(*x);
+    if (auto *x = dynamic_cast<entities::TableEntity *>(entity)) writeTableEntity(*x);
+    else if (auto *x = dynamic_cast<const entities::Viewport *>(entity)) writeViewport(*x);
     else if (auto *x = dynamic_cast<const entities::Leader *>(entity)) writeLeader(*x);
     else if (auto *x = dynamic_cast<const entities::Ole2Frame *>(entity)) writeOle2Frame(*x);
     else if (auto *x = dynamic_cast<const entities::Hatch *>(entity)) writeHatch(*x);

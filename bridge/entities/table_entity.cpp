@@ -6,6 +6,17 @@ namespace ostrel::entities {
 
 TableEntity::TableEntity() : content_(std::make_shared<document::TableContent>()) {}
 
+bool TableEntity::IsValid(document::CadFileFormat format, document::ACadVersion version,
+                          std::vector<std::string> &messages) const
+{
+    bool valid = Insert::IsValid(format, version, messages);
+    if (format == document::CadFileFormat::DWG && version < document::ACadVersion::AC1024) {
+        messages.push_back("Tables are written to DWG only from AC1024 on.");
+        valid = false;
+    }
+    return valid;
+}
+
 TableEntity::TableEntity(std::shared_ptr<document::BlockRecord> block) : TableEntity()
 {
     if (!block) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "block");

@@ -141,6 +141,10 @@ public:
     }
     // Always the null box.
     math::BoundingBox GetBoundingBox() const override { return math::BoundingBox::Null; }
+    // DWG holds tables in the form this library writes only from AC1024 on.
+    using Insert::IsValid;
+    bool IsValid(document::CadFileFormat format, document::ACadVersion version,
+                 std::vector<std::string> &messages) const override;
 
     static const document::ClassDescriptor &DxfDescriptor();
 

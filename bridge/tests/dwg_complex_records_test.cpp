@@ -24,12 +24,16 @@
 #include "entities/lw_polyline.h"
 #include "entities/ole2_frame.h"
 #include "entities/raster_image.h"
+#include "entities/table_entity.h"
+#include "document/block_record.h"
+#include "document/table_content.h"
 #include "entities/underlay.h"
 #include "entities/viewport.h"
 #include "entities/wipeout.h"
 #include "io/encoding.h"
 #include "io/stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -1053,5 +1057,128 @@ TEST(DwgComplexRecords, TableStyleR2007FormRowStyles)
         // Value formats only in R2007.
         EXPECT_EQ(data.ValueFormatString.value_or(""), version == ACadVersion::AC1021 ? "%lu2" : "");
         EXPECT_EQ(data.ValueDataType, version == ACadVersion::AC1021 ? 2 : 0);
+    }
+}
+
+// ---- tables ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TableDrawing {
+    std::shared_ptr<CadDocument> doc = std::make_shared<CadDocument>();
+    std::shared_ptr<entities::TableEntity> table;
+};
+
+TableDrawing MakeTable()
+{
+    TableDrawing d;
+    auto block = std::make_shared<BlockRecord>("*T1");
+    d.doc->BlockRecords()->Add(block);
+    d.table = std::make_shared<entities::TableEntity>(block);
+    auto &t = *d.table;
+    t.SetInsertPoint({10, 20, 0});
+    t.SetHorizontalDirection({1, 0, 0});
+    t.Content()->SetName("Doors");
+    for (int c = 0; c < 2; ++c) {
+        entities::TableEntity::Column column;
+        column.Name = "C";
+        column.Name += std::to_string(c);
+        column.Width = 30 + c;
+        t.Columns().push_back(column);
+    }
+    for (int r = 0; r < 2; ++r) {
+        entities::TableEntity::Row row;
+        row.Height = 8 + r;
+        for (int c = 0; c < 2; ++c) {
+            TableCell cell;
+            cell.ToolTip = "tip " + std::to_string(r) + std::to_string(c);
+            CellContent content;
+            content.ContentType = TableCellContentType::Value;
+            content.CadValue.SetValue(std::string("D") + std::to_string(r * 2 + c), CadValueType::String);
+            cell.Contents.push_back(content);
+            row.Cells.push_back(cell);
+        }
+        t.Rows().push_back(row);
+    }
+    t.Rows()[1].Cells[1].HasLinkedData = true;
+    t.MergedCellRanges().push_back({0, 0, 0, 1});
+    t.SetHasBreadData(true);
+    t.BreakData().BreakSpacing = 2.5;
+    t.BreakData().Heights.push_back({40, {1, 2, 3}});
+    t.BreakRowRanges().push_back({{4, 5, 6}, 0, 1});
+    d.doc->ModelSpace()->Entities().Add(d.table);
+    return d;
+}
+
+} // namespace
+
+class DwgComplexTableRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
+
+TEST_P(DwgComplexTableRoundTrip, TableContentComesBack)
+{
+    const ACadVersion version = GetParam();
+    TableDrawing d = MakeTable();
+    Section section = WriteSection(*d.doc, version);
+    // A data link is not written; the cell keeps its contents.
+    EXPECT_NE(std::find_if(section.notes.begin(), section.notes.end(),
+                           [](const std::string &n) { return n.find("data link") != std::string::npos; }),
+              section.notes.end());
+    std::vector<std::string> notes;
+    auto back = ReadSection(section, *d.doc, version, &notes);
+    auto table = Find<entities::TableEntity>(*back);
+    ASSERT_TRUE(table) << ::testing::PrintToString(section.notes) << ::testing::PrintToString(notes);
+    ExpectXYZ(table->InsertPoint(), {10, 20, 0});
+    EXPECT_EQ(table->Content()->Name(), "Doors");
+    ASSERT_EQ(table->Columns().size(), 2u);
+    EXPECT_EQ(table->Columns()[1].Name, "C1");
+    EXPECT_EQ(table->Columns()[1].Width, 31);
+    ASSERT_EQ(table->Rows().size(), 2u);
+    EXPECT_EQ(table->Rows()[1].Height, 9);
+    ASSERT_EQ(table->Rows()[1].Cells.size(), 2u);
+    const auto &cell = table->Rows()[1].Cells[0];
+    EXPECT_EQ(cell.ToolTip.value_or(""), "tip 10");
+    ASSERT_EQ(cell.Contents.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(cell.Contents[0].CadValue.Value()), "D2");
+    EXPECT_FALSE(table->Rows()[1].Cells[1].HasLinkedData);
+    EXPECT_EQ(table->Rows()[1].Cells[1].Contents.size(), 1u);
+    ASSERT_EQ(table->MergedCellRanges().size(), 1u);
+    EXPECT_EQ(table->MergedCellRanges()[0].RightColumnIndex, 1);
+    EXPECT_TRUE(table->HasBreadData());
+    EXPECT_EQ(table->BreakData().BreakSpacing, 2.5);
+    ASSERT_EQ(table->BreakData().Heights.size(), 1u);
+    EXPECT_EQ(table->BreakData().Heights[0].Height, 40);
+    ASSERT_EQ(table->BreakRowRanges().size(), 1u);
+    EXPECT_EQ(table->BreakRowRanges()[0].EndRowIndex, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, DwgComplexTableRoundTrip,
+                         ::testing::Values(ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032),
+                         [](const auto &info) { return std::string(VersionName(info.param)); });
+
+TEST(DwgComplexRecords, TablesOnlyFromR2010AndTheirReservedFields)
+{
+    {
+        TableDrawing d = MakeTable();
+        Section section = WriteSection(*d.doc, ACadVersion::AC1018);
+        EXPECT_FALSE(section.map.count(d.table->Handle()));
+    }
+    for (ACadVersion version : {ACadVersion::AC1024, ACadVersion::AC1027}) {
+        SCOPED_TRACE(VersionName(version));
+        TableDrawing d = MakeTable();
+        Probe p(*d.doc, version);
+        auto &r = p.reader.Open(*d.table);
+        ExpectXYZ(r.Read3BitDouble(), {10, 20, 0});
+        EXPECT_EQ(r.Read2Bits(), 3); // scale 1, 1, 1
+        r.ReadBitDouble();
+        r.Read3BitDouble();
+        EXPECT_FALSE(r.ReadBit()); // no attributes
+        EXPECT_EQ(r.ReadByte(), 0);
+        EXPECT_EQ(r.ReadBitLong(), 0);
+        if (version == ACadVersion::AC1024) {
+            EXPECT_TRUE(r.ReadBit());
+        } else {
+            EXPECT_EQ(r.ReadBitLong(), 0);
+        }
+        EXPECT_EQ(r.ReadVariableText(), "Doors");
     }
 }

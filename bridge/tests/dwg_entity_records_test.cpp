@@ -690,22 +690,29 @@ TEST(DwgEntityRecords, InsertScaleFlagsAndArrays)
     EXPECT_EQ(f.ReadBitDouble(), 4.0);
 }
 
-// A table derives from the insert but holds content an insert record cannot carry: until the
-// table has a record of its own it is reported and left out, never saved as a plain INSERT.
+// A table derives from the insert but holds content an insert record cannot carry: it is written
+// by its own record from R2010 on, and before that reported and left out, never saved as an INSERT.
 TEST(DwgEntityRecords, TableIsNotWrittenAsAPlainInsert)
 {
-    auto doc = std::make_shared<CadDocument>();
-    auto block = std::make_shared<BlockRecord>("*T1");
-    doc->BlockRecords()->Add(block);
-    auto table = std::make_shared<entities::TableEntity>(block);
-    doc->ModelSpace()->Entities().Add(table);
-    doc->UpdateDxfClasses(false);
-    dwg_test::ObjectsSection section = dwg_test::WriteObjectsSection(*doc, ACadVersion::AC1032);
-    EXPECT_EQ(section.Map.count(table->Handle()), 0u);
-    bool told = false;
-    for (const std::string &n : section.Notes)
-        told = told || n.find("handle " + std::to_string(table->Handle()) + " is left out") != std::string::npos;
-    EXPECT_TRUE(told) << "a table left out is reported";
+    for (ACadVersion version : {ACadVersion::AC1018, ACadVersion::AC1032}) {
+        SCOPED_TRACE(dwg::VersionName(version));
+        auto doc = std::make_shared<CadDocument>();
+        auto block = std::make_shared<BlockRecord>("*T1");
+        doc->BlockRecords()->Add(block);
+        auto table = std::make_shared<entities::TableEntity>(block);
+        doc->ModelSpace()->Entities().Add(table);
+        doc->UpdateDxfClasses(false);
+        dwg_test::ObjectsSection section = dwg_test::WriteObjectsSection(*doc, version);
+        if (version >= ACadVersion::AC1024) {
+            EXPECT_EQ(section.Map.count(table->Handle()), 1u);
+            continue;
+        }
+        EXPECT_EQ(section.Map.count(table->Handle()), 0u);
+        bool told = false;
+        for (const std::string &n : section.Notes)
+            told = told || n.find("handle " + std::to_string(table->Handle())) != std::string::npos;
+        EXPECT_TRUE(told) << "a table left out is reported";
+    }
 }
 
 TEST(DwgEntityRecords, InsertAttributesOwnedCountAndSeqend)
