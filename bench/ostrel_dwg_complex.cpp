@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ostrel_binary_dxf.h"
+
 #include "ostrel_dwg_section_support.h"
 
 #include <cmath>
@@ -130,14 +132,7 @@ void BM_DwgComplexRead(benchmark::State &state)
 }
 BENCHMARK(BM_DwgComplexRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-std::vector<uint8_t> writeDxf()
-{
-    const auto &doc = document();
-    doc->Header()->SetVersion(ACadVersion::AC1032);
-    auto stream = std::make_shared<io::MemoryStream>();
-    dxf::DxfWriter::Write(stream, doc, true);
-    return stream->ToArray();
-}
+std::vector<uint8_t> writeDxf() { return ostrel_bench::writeBinaryDxf(document(), ACadVersion::AC1032); }
 
 void BM_DxfWriteSameDrawing(benchmark::State &state)
 {
@@ -155,9 +150,7 @@ void BM_DxfReadSameDrawing(benchmark::State &state)
     const std::vector<uint8_t> bytes = writeDxf();
     size_t entities = 0;
     for (auto _ : state) {
-        dxf::DxfReaderConfiguration configuration;
-        configuration.Failsafe = false;
-        auto doc = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(bytes), &configuration);
+        auto doc = ostrel_bench::readDxf(bytes);
         entities = doc->ModelSpace()->Entities().Count();
         benchmark::DoNotOptimize(entities);
     }

@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ostrel_binary_dxf.h"
+
 #include "ostrel_dwg_section_support.h"
 
 #include <deque>
@@ -86,14 +88,7 @@ void BM_DwgObjectsRead(benchmark::State &state)
 }
 BENCHMARK(BM_DwgObjectsRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-std::vector<uint8_t> writeDxf()
-{
-    const auto &doc = document();
-    doc->Header()->SetVersion(ACadVersion::AC1032);
-    auto stream = std::make_shared<io::MemoryStream>();
-    dxf::DxfWriter::Write(stream, doc, true);
-    return stream->ToArray();
-}
+std::vector<uint8_t> writeDxf() { return ostrel_bench::writeBinaryDxf(document(), ACadVersion::AC1032); }
 
 void BM_DxfWriteSameTables(benchmark::State &state)
 {
@@ -111,9 +106,7 @@ void BM_DxfReadSameTables(benchmark::State &state)
     const std::vector<uint8_t> bytes = writeDxf();
     size_t records = 0;
     for (auto _ : state) {
-        dxf::DxfReaderConfiguration configuration;
-        configuration.Failsafe = false;
-        auto doc = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(bytes), &configuration);
+        auto doc = ostrel_bench::readDxf(bytes);
         records = doc->BlockRecords()->Count() + doc->Layers()->Count();
         benchmark::DoNotOptimize(records);
     }

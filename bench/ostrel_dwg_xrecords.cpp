@@ -9,6 +9,8 @@
 #include "io/stream.h"
 
 #include <benchmark/benchmark.h>
+
+#include "ostrel_binary_dxf.h"
 #include "ostrel_peak_memory.h"
 
 using namespace ostrel;
@@ -64,14 +66,7 @@ std::vector<uint8_t> writeDwg(ACadVersion version)
     return out->ToArray();
 }
 
-std::vector<uint8_t> writeDxf(ACadVersion version)
-{
-    const auto &doc = document();
-    doc->Header()->SetVersion(version);
-    auto stream = std::make_shared<io::MemoryStream>();
-    dxf::DxfWriter::Write(stream, doc, true);
-    return stream->ToArray();
-}
+std::vector<uint8_t> writeDxf(ACadVersion version) { return ostrel_bench::writeBinaryDxf(document(), version); }
 
 void BM_XRecordsDwgWrite(benchmark::State &state)
 {
@@ -120,9 +115,7 @@ void BM_XRecordsDxfRead(benchmark::State &state)
     const std::vector<uint8_t> bytes = writeDxf(versionOf(state));
     size_t dictionaries = 0;
     for (auto _ : state) {
-        dxf::DxfReaderConfiguration configuration;
-        configuration.Failsafe = false;
-        auto doc = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(bytes), &configuration);
+        auto doc = ostrel_bench::readDxf(bytes);
         auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
         dictionaries = root->GetEntry<document::CadDictionary>("KV_DATA")->Count();
         benchmark::DoNotOptimize(dictionaries);
