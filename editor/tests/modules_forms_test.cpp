@@ -617,6 +617,8 @@ TEST_F(FormsFixture, MenusAreLimitedAndReplacedInPlace)
         menu_open_sub(ui.app, 3, 0);  // the deepest row runs its command and opens nothing
         EXPECT_EQ(ui.app->ui.menu.depth, 4);
         menus_close(ui.app);
+        g_shell_module_hooks = ShellModuleHooks{};  // later tests in this process get a plain shell
+        module_shell_attach(nullptr);
     }
     ASSERT_EQ(reg("m3", 0), KV_OK);
     ASSERT_EQ(reg("m4", 0), KV_OK);

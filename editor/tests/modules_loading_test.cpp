@@ -30,6 +30,8 @@ Loaded load_with(const std::string &path, const char *mode, const char *name = "
     Loaded r{0, 0, ""};
     r.status = host().module->module_load(path.c_str(), path.size(), &r.id);
     r.out = testing::internal::GetCapturedStdout();
+    ::unsetenv("EXAMPLE_MODULE_MODE");  // read at start-up only; later loads in this process get a plain module
+    ::setenv("EXAMPLE_MODULE_NAME", "example", 1);
     return r;
 }
 

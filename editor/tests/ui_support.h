@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "app/document.h"
+#include "ui/dialog_hooks.h"
 #include "ui/file_dialog.h"
 #include "ui/text_field.h"
 #include "ui/ui_text.h"
@@ -46,6 +47,7 @@ struct UiFixture {
         free(app->documents);
         document_free(&app->active_document);
         free(app);
+        dialog_hooks_install(nullptr);  // a dialog fixture's hooks must not reach later tests
     }
     void clear(uint32_t rgb)
     {
