@@ -91,6 +91,7 @@ struct TextWindowState {
     int32_t column_offset;
     int32_t select_first, select_last;
     int32_t anchor;  // the line of the last plain click; a Shift+click selects from it
+    int32_t dragging;  // a press on a line drags the selection until the release (mouse captured)
 };
 
 constexpr int32_t kDialogFieldCount = 43;

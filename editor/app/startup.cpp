@@ -399,6 +399,14 @@ void app_window_event(Application *app, const SDL_Event *ev, void (*resized)(App
 {
     switch (ev->window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // No release will come: the dialog's frame drag and the text selection drags end here.
+        if (app->ui.dialog.drag_active || app->ui.text_window.dragging || app->ui.text_view.selecting)
+            SDL_CaptureMouse(SDL_FALSE);
+        app->ui.dialog.drag_active = 0;
+        app->ui.text_window.dragging = 0;
+        app->ui.text_view.selecting = 0;
+        app->mouse_inside = 0;
+        break;
     case SDL_WINDOWEVENT_LEAVE:
         app->mouse_inside = 0;
         break;

@@ -344,6 +344,14 @@ void dialog_press(Application *app, int32_t x, int32_t y)
 bool dialog_drag_motion(Application *app, int32_t x, int32_t y, bool left_held)
 {
     DialogState *ds = &app->ui.dialog;
+    if (!ds->drag_active && app->ui.text_window.dragging) {
+        if (!left_held || app->dialog_id != kDialogTextWindow) {
+            textwin_drag_end(app);
+            return false;
+        }
+        textwin_drag(app, y);
+        return true;
+    }
     if (!ds->drag_active) {
         if (app->dialog_id != kDialogTrueColor || !app->dialog_copies || !app->dialog_copies->truecolor.drag)
             return false;
@@ -373,6 +381,7 @@ bool dialog_drag_motion(Application *app, int32_t x, int32_t y, bool left_held)
 void dialog_drag_release(Application *app)
 {
     DialogState *ds = &app->ui.dialog;
+    textwin_drag_end(app);
     if (app->dialog_copies && app->dialog_copies->truecolor.drag) {
         app->dialog_copies->truecolor.drag = 0;
         SDL_CaptureMouse(SDL_FALSE);

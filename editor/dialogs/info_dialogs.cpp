@@ -359,7 +359,33 @@ void textwin_click(Application *app, int32_t x, int32_t y, bool shift)
         if (!shift) tw->anchor = row;
         tw->select_first = std::min(tw->anchor, row);
         tw->select_last = std::max(tw->anchor, row);
+        tw->dragging = 1;
+        SDL_CaptureMouse(SDL_TRUE);
     }
+}
+
+void textwin_drag(Application *app, int32_t y)
+{
+    TextWindowState *tw = &app->ui.text_window;
+    const int32_t count = app->active_document.log_count;
+    if (!tw->dragging || count <= 0) return;
+    const UiRect f = textwin_rect(app);
+    const int32_t ry = y - f.y, R = textwin_rows(app);
+    // Above or below the list the view scrolls one line per motion and the selection follows.
+    if (ry < 68) tw->first_line -= 1;
+    else if (ry >= 68 + 18 * R) tw->first_line += 1;
+    textwin_clamp(app);
+    const int32_t visible = std::clamp((ry - 68) / 18, 0, std::max(0, R - 1));
+    const int32_t row = std::clamp(ry < 68 ? tw->first_line : tw->first_line + visible, 0, count - 1);
+    tw->select_first = std::min(tw->anchor, row);
+    tw->select_last = std::max(tw->anchor, row);
+}
+
+void textwin_drag_end(Application *app)
+{
+    if (!app->ui.text_window.dragging) return;
+    app->ui.text_window.dragging = 0;
+    SDL_CaptureMouse(SDL_FALSE);
 }
 
 void textwin_key(Application *app, int32_t key, uint16_t modifiers)

@@ -33,4 +33,7 @@ void about_key(Application *app, int32_t key, uint16_t modifiers);
 
 void textwin_draw(Application *app);
 void textwin_click(Application *app, int32_t x, int32_t y, bool shift);
+// A held press that began on a line: the selection runs from the anchor to the line under y.
+void textwin_drag(Application *app, int32_t y);
+void textwin_drag_end(Application *app);
 void textwin_key(Application *app, int32_t key, uint16_t modifiers);

@@ -323,3 +323,52 @@ TEST(DialogTextWindow, SelectsTheKeptLinesAndShiftClicksARange)
     f.key(SDLK_F2);
     EXPECT_EQ(f.app->dialog_id, 0);
 }
+
+TEST(DialogTextWindow, DragSelectsLinesAndScrollsPastTheList)
+{
+    InfoFixture f;
+    for (int i = 0; i < 100; ++i) log_printf(f.doc(), "line %d", i);
+    f.key(SDLK_F2);
+    ASSERT_EQ(f.app->dialog_id, kDialogTextWindow);
+    ui_frame_begin(f.app);
+    dialog_draw(f.app);
+    f.key(SDLK_HOME);
+    TextWindowState *tw = &f.app->ui.text_window;
+    const UiRect r = textwin_rect(f.app);
+    const int32_t rows = (r.h - 138) / 18;
+    auto motion = [&](int32_t y, bool held) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = r.x + 100;
+        ev.motion.y = y;
+        ev.motion.yrel = 1;
+        ev.motion.state = held ? SDL_BUTTON_LMASK : 0;
+        shell_event(f.app, &ev);
+    };
+    const int32_t line3 = r.y + 68 + 18 * 3 + 5;
+    shell_mouse_button(f.app, r.x + 100, line3, true, 1);
+    motion(line3 + 18 * 4, true);
+    EXPECT_EQ(tw->select_first, 3);
+    EXPECT_EQ(tw->select_last, 7);
+    motion(line3 - 18 * 2, true);  // back above the anchor
+    EXPECT_EQ(tw->select_first, 1);
+    EXPECT_EQ(tw->select_last, 3);
+    // Below the list the view scrolls a line per motion and the selection follows.
+    motion(r.y + 68 + 18 * rows + 10, true);
+    motion(r.y + 68 + 18 * rows + 10, true);
+    EXPECT_EQ(tw->first_line, 2);
+    EXPECT_EQ(tw->select_first, 3);
+    EXPECT_EQ(tw->select_last, 2 + rows - 1);
+    shell_mouse_button(f.app, r.x + 100, r.y + 68 + 18 * rows + 10, false, 1);
+    EXPECT_EQ(tw->dragging, 0);
+    motion(line3, true);  // after the release a motion selects nothing
+    EXPECT_EQ(tw->select_last, 2 + rows - 1);
+    // Losing the focus ends a drag that never saw its release.
+    shell_mouse_button(f.app, r.x + 100, line3, true, 1);
+    EXPECT_EQ(tw->dragging, 1);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    shell_event(f.app, &lost);
+    EXPECT_EQ(tw->dragging, 0);
+}
