@@ -14,8 +14,12 @@
 #include <cstring>
 #include <atomic>
 #include <cerrno>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 
 namespace {
@@ -754,8 +758,62 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     return tokenize(table, msg, msg_size);
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uintptr_t kReleaseStep = 4096;  // page by page, so small test files exercise it
+#else
+constexpr uintptr_t kReleaseStep = uintptr_t(2) << 20;  // whole huge pages
+#endif
+
+// Releases the whole steps of block[done, upto) (never a byte outside the block).
+void release_range(char *block, size_t upto, size_t *done)
+{
+    uintptr_t lo = ((uintptr_t)block + *done + kReleaseStep - 1) & ~(kReleaseStep - 1);
+    uintptr_t hi = ((uintptr_t)block + upto) & ~(kReleaseStep - 1);
+    if (hi <= lo)
+        return;
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region((void *)lo, hi - lo);
+#endif
+    madvise((void *)lo, hi - lo, MADV_DONTNEED);
+    *done = hi - (uintptr_t)block;
+}
+
+// Makes the released parts of the table addressable again before its blocks are used or freed.
+void unpoison_table(DxfGroupTable *table)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (table->items)
+        __asan_unpoison_memory_region(table->items, table->capacity * sizeof(DxfTableGroup));
+    if (table->image)
+        __asan_unpoison_memory_region(table->image, table->image_capacity);
+#else
+    (void)table;
+#endif
+}
+
+} // namespace
+
+void dxf_group_table_release_before(DxfGroupTable *table, uint64_t keep, DxfTableRelease *done)
+{
+    if (keep > table->count)
+        keep = table->count;
+    release_range((char *)table->items, keep * sizeof(DxfTableGroup), &done->items_bytes);
+    // Values in the image follow the file order: the first one at or after keep bounds them all.
+    const char *image = table->image, *image_end = table->image + table->image_size;
+    for (uint64_t i = keep; i < table->count && i < keep + 64; ++i) {
+        const char *v = table->items[i].value;
+        if (v >= image && v <= image_end) {
+            release_range(table->image, (size_t)(v - image), &done->image_bytes);
+            return;
+        }
+    }
+}
+
 void dxf_group_table_reset(DxfGroupTable *table)
 {
+    unpoison_table(table);
     DxfTextBlock *b = table->blocks;
     while (b) {
         DxfTextBlock *next = b->next;
@@ -772,6 +830,7 @@ void dxf_group_table_free(DxfGroupTable *table)
 {
     if (!table)
         return;
+    unpoison_table(table);
     std::free(table->items);
     std::free(table->image);
     DxfTextBlock *b = table->blocks;

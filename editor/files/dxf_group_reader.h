@@ -63,6 +63,16 @@ bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *t
 void dxf_group_table_free(DxfGroupTable *table);
 // Empties the table but keeps its item array and file buffer for the next read into it.
 void dxf_group_table_reset(DxfGroupTable *table);
+// How far a reader that walks the table once in order has given its memory back.
+struct DxfTableRelease {
+    size_t items_bytes;  // of the item array
+    size_t image_bytes;  // of the file image
+};
+// Gives the memory of the groups before `keep`, and of the image bytes before the value of the
+// first of the others, back to the system (whole steps of it; they read as zeros afterwards, and
+// the sanitizer reports any read of them). For one pass that never looks back: the table is freed
+// or reset after it.
+void dxf_group_table_release_before(DxfGroupTable *table, uint64_t keep, DxfTableRelease *done);
 // Replaces the text of group i by a copy of text (kept in the table's storage).
 void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len);
 

@@ -892,10 +892,16 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
     DxfGroupTable *t = s.t;
     Drawing *d = s.d;
     const RecordIndex &idx = *s.index;
+    // The pass never looks back past a pending polyline's header: what lies before it goes back
+    // to the system as the records are made, so the table and the drawing do not peak together.
+    DxfTableRelease released{0, 0};
     for (uint64_t r = 0; r < idx.count; ++r) {
-        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(msg, msg_size))
-            return false;
         uint64_t a = idx.starts[r], end = idx.end(t, r);
+        if (r % kRecordsPerGuardCheck == 0) {
+            if (!file_op_check(msg, msg_size))
+                return false;
+            dxf_group_table_release_before(t, s.pending ? s.pend_first : a, &released);
+        }
         const char *type = t->items[a].value;
         // Structure records all start with E or S; entity types are tested only past them.
         if (type[0] == 'S' && dxf_text_is(type, "SECTION")) {
