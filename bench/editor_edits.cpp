@@ -35,7 +35,7 @@ Drawing *make_drawing(int64_t n)
         e.selected = 1;
         const uint64_t line = h++, dict = h++, xrec = h++;
         e.preserved = preserved_new("LINE");
-        e.preserved->dxf_handle = line;
+        e.dxf_handle = line;
         DxfGroupList *g = &e.preserved->groups;
         dxf_groups_push(g, 0, "LINE");
         push_handle(g, 5, line);

@@ -103,7 +103,7 @@ void build(Drawing *d, uint64_t count)
             entity_set_name(&ins, "MARK");
             ins.p0 = Vec3{x, y, 0};
             ins.preserved = preserved_new("INSERT");
-            ins.preserved->dxf_handle = handle;
+            ins.dxf_handle = handle;
             entity_list_append(&d->entities, ins);
             i++;
             char owner[24];

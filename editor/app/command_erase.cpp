@@ -31,7 +31,7 @@ bool command_erase(Document *doc)
         const EntityRecord *ins = &space->items[i];
         if (!ins->selected || ins->type != ENTITY_INSERT || !ins->preserved || layer_locked(&doc->drawing, ins->layer))
             continue;
-        uint64_t owner = ins->preserved->dxf_handle;
+        uint64_t owner = ins->dxf_handle;
         for (uint64_t k = 0; k < space->count; ++k) {
             EntityRecord *o = &space->items[k];
             if (o->preserved && entity_owned_by(o->type, o->preserved, owner)) o->selected = 1;

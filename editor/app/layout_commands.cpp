@@ -153,7 +153,7 @@ void layout_copy(Document *doc, const char *arg)
         const uint64_t n = d->blocks[src].entities.count;
         for (uint64_t k = 0; k < n; ++k) {
             EntityRecord e = entity_clone(&d->blocks[src].entities.items[k]);
-            if (e.preserved) e.preserved->dxf_handle = 0;
+            e.dxf_handle = 0;
             e.selected = 0;
             entity_list_append_new(&d->blocks[dst].entities, e);
         }

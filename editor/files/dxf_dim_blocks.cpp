@@ -93,6 +93,7 @@ void emit_text(const EntityRecord *text, int32_t colour, uint8_t, uint64_t, void
     e.fit = nullptr;
     e.hatch = nullptr;
     e.preserved = nullptr;
+    e.dxf_handle = 0;
     e.image_path = nullptr;
     e.layer = c->layer;
     e.colour = colour;

@@ -481,14 +481,17 @@ bool line_groups_all_decoded(const DxfGroupTable *t, uint64_t first, uint64_t en
 
 void preserved_from_groups(EntityRecord *e, const DxfGroupTable *t, uint64_t first, uint64_t end, bool verbatim)
 {
-    PreservedRecord *p = preserved_new(first < end ? t->items[first].value : "");
     uint64_t h = dxf_group_find(t, first, end, 5);
-    p->dxf_handle = h < end ? dxf_parse_handle(t->items[h].value) : 0;
-    p->verbatim = verbatim ? 1 : 0;
-    if (verbatim || e->type != ENTITY_LINE || !line_groups_all_decoded(t, first, end))
-        p->groups = dxf_groups_from_table(t, first, end);
+    e->dxf_handle = h < end ? dxf_parse_handle(t->items[h].value) : 0;
     if (e->preserved)
         preserved_free(e->preserved);
+    e->preserved = nullptr;
+    // A LINE whose every group its record gives back keeps only its handle, in the record.
+    if (!verbatim && e->type == ENTITY_LINE && line_groups_all_decoded(t, first, end))
+        return;
+    PreservedRecord *p = preserved_new(first < end ? t->items[first].value : "");
+    p->verbatim = verbatim ? 1 : 0;
+    p->groups = dxf_groups_from_table(t, first, end);
     e->preserved = p;
 }
 

@@ -460,6 +460,8 @@ void write_mesh(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t index
             face.hatch = nullptr;
             face.image_path = nullptr;
             face.preserved = nullptr;
+            if (k != 0)
+                face.dxf_handle = 0;
             Vertex4 v[4] = {e->vertices[k], e->vertices[k + 1], e->vertices[k + 2], e->vertices[k + 2]};
             v[3].w = 0;
             face.vertices = v;
@@ -477,6 +479,7 @@ void write_mesh(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t index
     }
     EntityRecord plain = *e;
     plain.preserved = nullptr;
+    plain.dxf_handle = 0;
     dxf_put_int(f, 66, 1);
     dxf_put_int(f, 70, 64);
     dxf_put_int(f, 71, (long long)n);
@@ -641,8 +644,10 @@ void write_text_lines(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
         EntityRecord line = *e;
         line.text.chars = str_intern_n(s, len < kEntityTextSize - 1 ? len : kEntityTextSize - 1);
         line.p0 = entity_local_to_wcs(e, 0, -j * e->text_height * 1.667);
-        if (j > 0)
+        if (j > 0) {
             line.preserved = nullptr;
+            line.dxf_handle = 0;
+        }
         line.vertices = nullptr;
         line.vertex_count = 0;
         line.fit = nullptr;
@@ -772,10 +777,10 @@ void dxf_write_common_groups_plain(FILE *f, const Drawing *d, const EntityRecord
 void dxf_write_common_groups(FILE *f, const Drawing *d, const EntityRecord *e)
 {
     dxf_write_common_groups_plain(f, d, e);
+    if (e->dxf_handle)
+        dxf_put_handle(f, e->dxf_handle);
     if (!e->preserved)
         return;
-    if (e->preserved->dxf_handle)
-        dxf_put_handle(f, e->preserved->dxf_handle);
     const DxfGroupList &g = e->preserved->groups;
     bool brace = false;
     bool true_colour = e->colour > 0xFFFFFF;

@@ -846,9 +846,9 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
                         g.items[w++] = x;
                 }
                 g.count = w;
-                if (!first)
-                    copy.preserved->dxf_handle = 0;
             }
+            if (row != 0 || col != 0)
+                copy.dxf_handle = 0;
             entity_list_append_new(target, copy);
         }
     entity_destroy(ins);

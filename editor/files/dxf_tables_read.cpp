@@ -223,13 +223,13 @@ void read_dimstyle(const DxfGroupTable *t, uint64_t a, uint64_t b, int version, 
     int n = (int)real(t, a, b, 271, 2);
     s.decimals = n >= 0 && n <= 8 ? n : 2;
     s.text_ratio = s.text_height / s.size;
-    s.arrow_kind = dxf_arrowhead_kind(t, a, b, 342);
+    s.arrow_kind = dxf_arrowhead_kind(t, a, b, 342, d);
     s.angle_unit = (int)real(t, a, b, 275, 0);
     s.angle_decimals = (int)real(t, a, b, 179, -1);
     s.arc_symbol = (int)real(t, a, b, 90, 0);
     s.centre_mark = real(t, a, b, 141, 0);
     uint64_t l = dxf_group_find(t, a, b, 341);
-    s.leader_arrow_kind = l < b && t->items[l].length ? dxf_arrowhead_kind(t, a, b, 341) : -1;
+    s.leader_arrow_kind = l < b && t->items[l].length ? dxf_arrowhead_kind(t, a, b, 341, d) : -1;
     v = real(t, a, b, 42, 1);
     s.ext_offset = v > 0 ? v : 0;
     v = real(t, a, b, 44, 1.5);
@@ -323,7 +323,7 @@ void dxf_resolve_font(const char *name, char out[kDxfFontNameSize])
     str_copy_bounded(out, kDxfFontNameSize, "Standard.cxf");
 }
 
-int dxf_arrowhead_kind(const DxfGroupTable *t, uint64_t first, uint64_t end, int code)
+int dxf_arrowhead_kind(const DxfGroupTable *t, uint64_t first, uint64_t end, int code, const Drawing *d)
 {
     if (code == 342 && real(t, first, end, 142, 0) > 0)
         return DIM_ARROW_TICK;
@@ -346,13 +346,14 @@ int dxf_arrowhead_kind(const DxfGroupTable *t, uint64_t first, uint64_t end, int
         return DIM_ARROW_DOT;
     if (std::strstr(r, "OPEN"))
         return DIM_ARROW_OPEN;
-    for (uint64_t i = 0; i < t->count; ++i) {
-        if (t->items[i].code != 0 || std::strcmp(t->items[i].value, "BLOCK_RECORD") != 0)
+    // A handle names the block record of the arrowhead's block (kept before the tables are read).
+    for (uint64_t i = 0; i < d->kept_count; ++i) {
+        const DxfGroupList &g = d->kept_records[i].groups;
+        if (!g.count || g.items[0].code != 0 || std::strcmp(g.items[0].value, "BLOCK_RECORD") != 0)
             continue;
-        uint64_t e = dxf_record_end(t, i);
-        if (str_compare_nocase(dxf_group_text(t, i, e, 5, "!"), r) != 0)
+        if (str_compare_nocase(dxf_groups_find(&g, 5, "!"), r) != 0)
             continue;
-        const char *n = dxf_group_text(t, i, e, 2, "");
+        const char *n = dxf_groups_find(&g, 2, "");
         if (std::strstr(n, "TICK"))
             return DIM_ARROW_TICK;
         if (!str_compare_nocase(n, "_DOT") || std::strstr(n, "DOTFILLED"))

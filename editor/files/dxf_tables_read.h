@@ -16,5 +16,6 @@ void dxf_read_table_entry(const DxfGroupTable *t, uint64_t first, uint64_t end, 
                           int version, Drawing *d);
 // Stroke font to use for a font named in a DXF file.
 void dxf_resolve_font(const char *name, char out[kDxfFontNameSize]);
-// Arrowhead kind (DimArrowKind) of a DIMSTYLE entry for code 342 or 341.
-int dxf_arrowhead_kind(const DxfGroupTable *t, uint64_t first, uint64_t end, int code);
+// Arrowhead kind (DimArrowKind) of a DIMSTYLE entry for code 342 or 341; a handle is looked up
+// among the drawing's kept block records.
+int dxf_arrowhead_kind(const DxfGroupTable *t, uint64_t first, uint64_t end, int code, const Drawing *d);

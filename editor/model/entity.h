@@ -88,6 +88,7 @@ struct EntityRecord {
     EntityType type;
     int32_t layer;               // index into the Drawing's layer table
     uint64_t handle;             // 0 = none given yet
+    uint64_t dxf_handle;         // DXF handle (group 5) read or given for saving; 0 = none
     int32_t colour;              // colour value
     int32_t lineweight;          // hundredths of a millimetre; -1 ByLayer
     PooledText linetype;         // linetype name, "BYLAYER" or "BYBLOCK"

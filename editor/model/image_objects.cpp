@@ -54,8 +54,7 @@ uint64_t next_handle(const Drawing *d)
     }
     auto scan = [&](const EntityList &l) {
         for (uint64_t i = 0; i < l.count; ++i)
-            if (l.items[i].preserved)
-                see(l.items[i].preserved->dxf_handle);
+            see(l.items[i].dxf_handle);
     };
     scan(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)
@@ -112,8 +111,8 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
     PreservedRecord *p = e.preserved;
     p->dxf_type.chars = str_intern("IMAGE", kNameSize - 1);
     p->verbatim = 0;
-    if (p->dxf_handle == 0)
-        p->dxf_handle = (*next)++;
+    if (e.dxf_handle == 0)
+        e.dxf_handle = (*next)++;
     char buf[64];
     uint64_t def = dxf_handle_parse(dxf_groups_find(&p->groups, 340, "0"));
     if (!def || !kept_object_find(d, def, "IMAGEDEF")) {
@@ -141,13 +140,13 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
     kept_groups_set(g, 20, buf);
     uint64_t reactor = dxf_handle_parse(dxf_groups_find(&p->groups, 360, "0"));
     DxfGroupList *rg = reactor ? kept_object_find(d, reactor, "IMAGEDEF_REACTOR") : nullptr;
-    if (rg && dxf_handle_parse(dxf_groups_find(rg, 330, "0")) == p->dxf_handle)
+    if (rg && dxf_handle_parse(dxf_groups_find(rg, 330, "0")) == e.dxf_handle)
         return;
-    reactor = kept_object_add(d, "IMAGEDEF_REACTOR", p->dxf_handle, next);
+    reactor = kept_object_add(d, "IMAGEDEF_REACTOR", e.dxf_handle, next);
     rg = kept_object_find(d, reactor, "IMAGEDEF_REACTOR");
     dxf_groups_push(rg, 100, "AcDbRasterImageDefReactor");
     dxf_groups_push(rg, 90, "2");
-    hex(buf, sizeof buf, p->dxf_handle);
+    hex(buf, sizeof buf, e.dxf_handle);
     dxf_groups_push(rg, 330, buf);
     hex(buf, sizeof buf, reactor);
     kept_groups_set(&p->groups, 360, buf);

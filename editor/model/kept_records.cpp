@@ -344,12 +344,11 @@ PreservedRecord *preserved_new(const char *dxf_type)
 
 namespace {
 
-// A new record with the type, handle, verbatim flag and groups of another; no owned entities.
+// A new record with the type, verbatim flag and groups of another; no owned entities.
 PreservedRecord *preserved_copy_head(const PreservedRecord *record)
 {
     PreservedRecord *c = static_cast<PreservedRecord *>(mem_calloc_checked(1, sizeof(PreservedRecord)));
     c->dxf_type = record->dxf_type;
-    c->dxf_handle = record->dxf_handle;
     c->verbatim = record->verbatim;
     c->groups = dxf_groups_clone(&record->groups);
     return c;
@@ -512,8 +511,7 @@ void raise_floor(uint64_t h, uint64_t *floor)
 void raise_floor_list(const EntityList *list, uint64_t *floor)
 {
     for (uint64_t i = 0; i < list->count; ++i)
-        if (list->items[i].preserved)
-            raise_floor(list->items[i].preserved->dxf_handle, floor);
+        raise_floor(list->items[i].dxf_handle, floor);
 }
 
 void rewrite_handles(DxfGroupList *groups, uint64_t old_entity, uint64_t new_entity,
@@ -584,7 +582,7 @@ void xdictionary_clone_batch_end(XdictionaryCloneBatch *batch)
 
 void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e)
 {
-    if (!e->preserved)
+    if (!e->preserved && !e->dxf_handle)
         return;
     XdictionaryCloneBatch batch;
     xdictionary_clone_batch_begin(&batch, dst, src);
@@ -595,7 +593,7 @@ void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e)
 void xdictionary_clone_batch(XdictionaryCloneBatch *batch, EntityRecord *e)
 {
     PreservedRecord *p = e->preserved;
-    if (!p)
+    if (!p && !e->dxf_handle)
         return;
     Drawing *dst = batch->dst;
     const Drawing *src = batch->src;
@@ -610,7 +608,12 @@ void xdictionary_clone_batch(XdictionaryCloneBatch *batch, EntityRecord *e)
     }
     uint64_t &next = batch->next;
     uint64_t entity_handle = next++;
-    uint64_t old_entity = p->dxf_handle;
+    uint64_t old_entity = e->dxf_handle;
+    if (!p) {
+        // A plain record keeps only its handle: the copy takes a new one.
+        e->dxf_handle = entity_handle;
+        return;
+    }
 
     std::vector<uint64_t> queue;
     std::unordered_map<uint64_t, uint64_t> map;
@@ -657,7 +660,7 @@ void xdictionary_clone_batch(XdictionaryCloneBatch *batch, EntityRecord *e)
     for (KeptRecord &c : copies)
         rewrite_handles(&c.groups, old_entity, entity_handle, map);
     rewrite_handles(&p->groups, old_entity, entity_handle, map);
-    p->dxf_handle = entity_handle;
+    e->dxf_handle = entity_handle;
     for (KeptRecord &c : copies)
         drawing_append_kept(dst, c);
 }

@@ -30,7 +30,6 @@ struct DxfGroupList {
 // The raw DXF form kept with an entity (owned through EntityRecord::preserved).
 struct PreservedRecord {
     PooledText dxf_type;        // DXF type name as read ("LWPOLYLINE", "SPLINE", ...), pooled
-    uint64_t dxf_handle;        // group 5, 0 when none
     uint8_t verbatim;           // 1 = written from groups, 0 = from the record's fields
     DxfGroupList groups;        // all groups, type group first
     EntityList owned_entities;  // sub-entities drawn in its place or with it

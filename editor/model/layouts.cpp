@@ -131,8 +131,8 @@ void handles_from_gaps(const Drawing *d, HandleSource *s)
     }
     auto scan = [&](const EntityList &l) {
         for (uint64_t i = 0; i < l.count; ++i)
-            if (l.items[i].preserved && l.items[i].preserved->dxf_handle)
-                s->used.push_back(l.items[i].preserved->dxf_handle);
+            if (l.items[i].dxf_handle)
+                s->used.push_back(l.items[i].dxf_handle);
     };
     scan(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)
@@ -549,9 +549,8 @@ void layouts_write_objects(Drawing *d)
     }
     auto scan = [&](const EntityList &l) {
         for (uint64_t i = 0; i < l.count; ++i)
-            if (l.items[i].preserved && l.items[i].preserved->dxf_handle >= next &&
-                l.items[i].preserved->dxf_handle <= ceiling)
-                next = l.items[i].preserved->dxf_handle + 1024;
+            if (l.items[i].dxf_handle >= next && l.items[i].dxf_handle <= ceiling)
+                next = l.items[i].dxf_handle + 1024;
     };
     scan(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)

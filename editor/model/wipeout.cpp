@@ -41,7 +41,7 @@ struct SortPair {
 
 uint64_t entity_dxf_handle(const EntityRecord &e)
 {
-    return e.preserved ? e.preserved->dxf_handle : 0;
+    return e.dxf_handle;
 }
 
 } // namespace

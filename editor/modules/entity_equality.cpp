@@ -76,7 +76,7 @@ bool hatch_equal(const HatchData *a, const HatchData *b)
 bool preserved_equal(const PreservedRecord *a, const PreservedRecord *b)
 {
     if (!a || !b) return a == b;
-    return text_equal(a->dxf_type, b->dxf_type) && a->dxf_handle == b->dxf_handle && a->verbatim == b->verbatim &&
+    return text_equal(a->dxf_type, b->dxf_type) && a->verbatim == b->verbatim &&
            groups_equal(a->groups, b->groups) && entity_lists_equal(&a->owned_entities, &b->owned_entities, false);
 }
 
@@ -85,7 +85,7 @@ bool fixed_fields_equal(const EntityRecord *a, const EntityRecord *b)
 {
 #define SAME(f) (a->f == b->f)
 #define SAME_VEC(f) vec_equal(a->f, b->f)
-    return SAME(type) && SAME(side->image_width) && SAME(side->image_height) && SAME(layer) && SAME(colour) &&
+    return SAME(type) && SAME(dxf_handle) && SAME(side->image_width) && SAME(side->image_height) && SAME(layer) && SAME(colour) &&
            SAME(linetype_scale) && SAME(lineweight) && SAME(selected) && SAME(closed) && SAME(text_moved) &&
            SAME_VEC(p0) && SAME_VEC(p1) && SAME_VEC(p2) && SAME(radius) && SAME(start_angle) && SAME(sweep) &&
            SAME(text_height) && SAME(rotation) && SAME(scale_x) && SAME(scale_y) && SAME(scale_z) &&

@@ -612,7 +612,7 @@ void raise_handle(uint64_t h, uint64_t *top)
 void raise_handle_list(const EntityList &list, uint64_t *top)
 {
     for (uint64_t i = 0; i < list.count; ++i)
-        if (list.items[i].preserved) raise_handle(list.items[i].preserved->dxf_handle, top);
+        raise_handle(list.items[i].dxf_handle, top);
 }
 
 uint64_t next_handle(const Drawing *d)

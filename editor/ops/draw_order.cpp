@@ -22,7 +22,7 @@ void set_msg(char *msg, size_t size, const char *text)
 
 uint64_t entity_dxf_handle(const EntityRecord &e)
 {
-    return e.preserved ? e.preserved->dxf_handle : 0;
+    return e.dxf_handle;
 }
 
 } // namespace
@@ -79,12 +79,10 @@ bool doc_layer_draw_order(Document *doc, int32_t layer, bool to_front, char *msg
         dxf_groups_erase(&k.groups, keep, k.groups.count - keep);
         for (uint64_t j = 0; j < list->count; ++j) {
             EntityRecord &e = list->items[j];
-            if (!e.preserved)
-                e.preserved = preserved_new(entity_type_name(e.type));
-            if (e.preserved->dxf_handle == 0)
-                e.preserved->dxf_handle = next++;
+            if (e.dxf_handle == 0)
+                e.dxf_handle = next++;
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)e.preserved->dxf_handle);
+            std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)e.dxf_handle);
             dxf_groups_push(&k.groups, 331, buf);
             std::snprintf(buf, sizeof buf, "%llX", (unsigned long long)(j + 1));
             dxf_groups_push(&k.groups, 5, buf);

@@ -95,9 +95,9 @@ void drawing_merge(Drawing *target, const Drawing *source, Vec3 point)
         std::unordered_map<uint64_t, uint64_t> owners;
         for (uint64_t i = 0; i < list->count; ++i) {
             EntityRecord c = entity_clone(&list->items[i]);
-            const uint64_t old = c.type == ENTITY_INSERT && c.preserved ? c.preserved->dxf_handle : 0;
+            const uint64_t old = c.type == ENTITY_INSERT && c.preserved ? c.dxf_handle : 0;
             xdictionary_clone_batch(&batch, &c);
-            if (old) owners[old] = c.preserved->dxf_handle;
+            if (old) owners[old] = c.dxf_handle;
             c.selected = 0;
             adopt_copy(&c, source, layer_map, block_names);
             entity_list_append_new(dst, c);
@@ -110,9 +110,9 @@ void drawing_merge(Drawing *target, const Drawing *source, Vec3 point)
     std::unordered_map<uint64_t, uint64_t> owners;
     for (uint64_t i = 0; i < source->entities.count; ++i) {
         EntityRecord c = entity_clone_transformed(&source->entities.items[i], move);
-        const uint64_t old = c.type == ENTITY_INSERT && c.preserved ? c.preserved->dxf_handle : 0;
+        const uint64_t old = c.type == ENTITY_INSERT && c.preserved ? c.dxf_handle : 0;
         xdictionary_clone_batch(&batch, &c);
-        if (old) owners[old] = c.preserved->dxf_handle;
+        if (old) owners[old] = c.dxf_handle;
         adopt_copy(&c, source, layer_map, block_names);
         c.selected = 1;
         entity_list_append_new(&target->entities, c);

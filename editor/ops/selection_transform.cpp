@@ -51,7 +51,7 @@ namespace {
 // Owner handle of an entity that owns attributes: an INSERT's kept DXF handle, else 0.
 uint64_t owner_handle_of(const EntityRecord *e)
 {
-    return e->type == ENTITY_INSERT && e->preserved ? e->preserved->dxf_handle : 0;
+    return e->type == ENTITY_INSERT && e->preserved ? e->dxf_handle : 0;
 }
 
 // The owner an owned entity names in group 330, else 0.
@@ -99,12 +99,12 @@ uint64_t selection_transform(Drawing *d, bool copy, Xform t)
             space->items[i].selected = 0;
             EntityRecord *added = entity_list_append_new(space, c);
             ++changed;
-            return added->preserved ? added->preserved->dxf_handle : 0;
+            return added->preserved ? added->dxf_handle : 0;
         }
         entity_destroy(&space->items[i]);
         space->items[i] = c;
         ++changed;
-        return c.preserved ? c.preserved->dxf_handle : 0;
+        return c.preserved ? c.dxf_handle : 0;
     };
     for (uint64_t i = 0; i < n; ++i) {
         const EntityRecord *e = &read->items[i];

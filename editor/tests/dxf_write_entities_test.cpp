@@ -141,7 +141,7 @@ TEST(DxfWriteEntities, MultiLineTextAndKeptJustification)
     text.p2 = Vec3{0, 1, 0};
     entity_set_text(&text, "first\nsecond");
     text.preserved = preserved_new("TEXT");
-    text.preserved->dxf_handle = 0x2A;
+    text.dxf_handle = 0x2A;
     DxfGroupList &g = text.preserved->groups;
     dxf_groups_push(&g, 0, "TEXT");
     dxf_groups_push(&g, 72, "1");

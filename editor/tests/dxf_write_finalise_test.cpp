@@ -33,7 +33,7 @@ EntityRecord kept_line(uint64_t handle, const char *second_marker)
     EntityRecord e = entity_init(ENTITY_PROXY, 0);
     e.preserved = preserved_new("LINE");
     e.preserved->verbatim = 1;
-    e.preserved->dxf_handle = handle;
+    e.dxf_handle = handle;
     DxfGroupList &g = e.preserved->groups;
     char h[32];
     std::snprintf(h, sizeof h, "%llX", (unsigned long long)handle);

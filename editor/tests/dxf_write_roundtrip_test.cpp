@@ -8,6 +8,7 @@
 
 #include "dxf_write_support.h"
 #include "files/dxf_versions.h"
+#include "ops/selection_transform.h"
 
 using namespace dxfwrite;
 
@@ -152,24 +153,42 @@ print(a.dxf.handle, b.dxf.handle)
     ASSERT_TRUE(dxf_read_file((dir + "/plain.dxf").c_str(), &t.d, 0, msg, sizeof msg)) << msg;
     ASSERT_EQ(t.d.entities.count, 2u);
     const EntityRecord &a = std::as_const(t.d.entities.items)[0], &b = std::as_const(t.d.entities.items)[1];
-    ASSERT_TRUE(a.preserved && b.preserved);
-    EXPECT_EQ(a.preserved->dxf_handle, ha);
-    EXPECT_EQ(a.preserved->groups.count, 0u);
+    // The plain LINE keeps its handle in the record and no kept record at all.
+    EXPECT_EQ(a.preserved, nullptr);
+    EXPECT_TRUE(entity_owns_nothing(&a));
+    EXPECT_EQ(a.dxf_handle, ha);
+    EXPECT_EQ(b.dxf_handle, hb);
+    ASSERT_NE(b.preserved, nullptr);
     EXPECT_GT(b.preserved->groups.count, 0u);
+    // A moved plain LINE keeps its handle; a copy of it takes a new one.
+    t.d.entities.items[0].selected = 1;
+    ASSERT_EQ(selection_transform(&t.d, false, xform_translation(Vec3{1, 0, 0})), 1u);
+    EXPECT_EQ(std::as_const(t.d.entities.items)[0].dxf_handle, ha);
+    ASSERT_EQ(selection_transform(&t.d, true, xform_translation(Vec3{0, 1, 0})), 1u);
+    ASSERT_EQ(t.d.entities.count, 3u);
+    const uint64_t hc = std::as_const(t.d.entities.items)[2].dxf_handle;
+    EXPECT_NE(hc, 0u);
+    EXPECT_NE(hc, ha);
+    EXPECT_NE(hc, hb);
+    t.d.entities.items[0].selected = t.d.entities.items[2].selected = 0;
     bool ok = false;
     const std::string path = dir + "/saved.dxf";
     EXPECT_EQ(save(&t.d, path, 0, &ok), "") << path;
     ASSERT_TRUE(ok);
     auto lines = records_of(read_all(path), "LINE");  // written blocks hold LINEs too: ours come last
-    ASSERT_GE(lines.size(), 2u);
-    lines.erase(lines.begin(), lines.end() - 2);
+    ASSERT_GE(lines.size(), 3u);
+    lines.erase(lines.begin(), lines.end() - 3);
     char hex[32];
     std::snprintf(hex, sizeof hex, "%llX", ha);
     EXPECT_EQ(value_of(lines[0], 5), hex);
+    EXPECT_EQ(std::atof(value_of(lines[0], 10).c_str()), 1.0);
+    std::snprintf(hex, sizeof hex, "%llX", (unsigned long long)hc);
+    EXPECT_EQ(value_of(lines[2], 5), hex);
+    EXPECT_EQ(std::atof(value_of(lines[2], 20).c_str()), 1.0);
     EXPECT_EQ(value_of(lines[0], 8), "WALLS");
     EXPECT_EQ(value_of(lines[0], 62), "5");
     EXPECT_EQ(value_of(lines[0], 370), "35");
-    EXPECT_EQ(std::atof(value_of(lines[0], 11).c_str()), 3.0);
+    EXPECT_EQ(std::atof(value_of(lines[0], 11).c_str()), 4.0);
     EXPECT_EQ(std::atof(value_of(lines[0], 21).c_str()), 4.0);
     std::snprintf(hex, sizeof hex, "%llX", hb);
     EXPECT_EQ(value_of(lines[1], 5), hex);

@@ -144,7 +144,7 @@ TEST(ImageWipeout, SupportObjectsWrittenOnceAndReadBack)
     EXPECT_EQ(count_type(d, "CLASS"), 6);
     const PreservedRecord *p = d.entities.items[0].preserved;
     ASSERT_NE(p, nullptr);
-    EXPECT_GE(p->dxf_handle, 0x100u);
+    EXPECT_GE(d.entities.items[0].dxf_handle, 0x100u);
     uint64_t def = dxf_handle_parse(dxf_groups_find(&p->groups, 340, "0"));
     DxfGroupList *g = kept_object_find(&d, def, "IMAGEDEF");
     ASSERT_NE(g, nullptr);

@@ -170,7 +170,7 @@ TEST(KeptRecords, XdictionaryCloneCopiesOwnedObjects)
         drawing_append_kept(&d, kept("TABLES", "LAYER", {{0, "LAYER"}, {5, k.largest}, {2, "L"}}));
         EntityRecord e = entity_init(ENTITY_LINE, 0);
         e.preserved = preserved_new("LINE");
-        e.preserved->dxf_handle = 0x40;
+        e.dxf_handle = 0x40;
         const std::pair<int, const char *> groups[] = {
             {0, "LINE"}, {5, "40"}, {102, "{ACAD_XDICTIONARY"}, {360, "50"}, {102, "}"}, {8, "0"}};
         for (auto &g : groups)
@@ -180,7 +180,7 @@ TEST(KeptRecords, XdictionaryCloneCopiesOwnedObjects)
         EntityRecord *placed = entity_list_append(&d.entities, copy);
         xdictionary_clone(&d, &d, placed);
         uint64_t a = k.expected;
-        ASSERT_EQ(placed->preserved->dxf_handle, a) << k.largest;
+        ASSERT_EQ(placed->dxf_handle, a) << k.largest;
         ASSERT_EQ(d.kept_count, 5u);
         char h[32];
         snprintf(h, sizeof h, "%llX", (unsigned long long)a);
@@ -230,7 +230,7 @@ TEST(KeptRecords, XdictionaryFollowsOnlyOwnedSoftReferences)
     drawing_append_kept(&d, kept("OBJECTS", "", {{0, "XRECORD"}, {5, "62"}, {330, "99"}}));
     EntityRecord e = entity_init(ENTITY_LINE, 0);
     e.preserved = preserved_new("LINE");
-    e.preserved->dxf_handle = 0x10;
+    e.dxf_handle = 0x10;
     dxf_groups_push(&e.preserved->groups, 102, "{ACAD_XDICTIONARY");
     dxf_groups_push(&e.preserved->groups, 360, "60");
     dxf_groups_push(&e.preserved->groups, 102, "}");
@@ -238,7 +238,7 @@ TEST(KeptRecords, XdictionaryFollowsOnlyOwnedSoftReferences)
     EntityRecord *placed = entity_list_append(&d.entities, e);
     xdictionary_clone(&d, &d, placed);
     ASSERT_EQ(d.kept_count, 5u);  // dictionary and the owned XRECORD
-    EXPECT_EQ(placed->preserved->dxf_handle, 0x100u);
+    EXPECT_EQ(placed->dxf_handle, 0x100u);
     EXPECT_EQ(value_of(&d.kept_records[3].groups, 350, 0), "102");
     EXPECT_EQ(value_of(&d.kept_records[3].groups, 350, 1), "62");
     EXPECT_EQ(value_of(&d.kept_records[4].groups, 5), "102");

@@ -149,14 +149,14 @@ TEST(SelectionTransform, AttributesFollowTheirInsert)
     EXPECT_EQ(copy.type, ENTITY_INSERT);
     EXPECT_EQ(copy.selected, 1);
     EXPECT_EQ(f.at(0).selected, 0);
-    const uint64_t h = copy.preserved->dxf_handle;
+    const uint64_t h = copy.dxf_handle;
     EXPECT_NE(h, 0x2Au);
-    EXPECT_EQ(f.at(0).preserved->dxf_handle, 0x2Au);
+    EXPECT_EQ(f.at(0).dxf_handle, 0x2Au);
     EXPECT_EQ(owner_of(f.at(5)), h);
     EXPECT_EQ(owner_of(f.at(6)), h);
     EXPECT_EQ(owner_of(f.at(1)), 0x2Au);
     EXPECT_EQ(f.at(5).p0.y, 21);
-    EXPECT_NE(f.at(5).preserved->dxf_handle, 0x30u);
+    EXPECT_NE(f.at(5).dxf_handle, 0x30u);
 
     // A locked INSERT: nothing moves, and no undo step is spent.
     undo_step(&f.doc->undo, f.d());
@@ -256,11 +256,11 @@ TEST(SelectionTransform, CopyCarriesExtensionDictionaries)
     ASSERT_EQ(f.d()->kept_count, 2u);
     const EntityRecord &copy = f.at(1);
     const uint64_t dict_copy = dxf_handle_parse(dxf_groups_find(&copy.preserved->groups, 360, "0"));
-    EXPECT_GT(copy.preserved->dxf_handle, 0x201u);
+    EXPECT_GT(copy.dxf_handle, 0x201u);
     EXPECT_NE(dict_copy, 0x201u);
     const KeptRecord &k = f.d()->kept_records[1];
     EXPECT_EQ(kept_record_handle(&k), dict_copy);
-    EXPECT_EQ(dxf_handle_parse(dxf_groups_find(&k.groups, 330, "0")), copy.preserved->dxf_handle);
+    EXPECT_EQ(dxf_handle_parse(dxf_groups_find(&k.groups, 330, "0")), copy.dxf_handle);
 }
 
 TEST(SelectionTransform, GhostDrawsSelectionAndOwnedAttributesMoved)

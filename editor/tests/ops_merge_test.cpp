@@ -234,10 +234,10 @@ TEST(Merge, PastedAttributesNameTheirPastedInsert)
     for (int k = 0; k < 2; ++k) {
         const EntityRecord &pi = target.entities.items[2 * k], &pa = target.entities.items[2 * k + 1];
         EXPECT_STREQ(pi.name, k == 0 ? "TAGGED" : "TAGGED_P1");
-        EXPECT_EQ(owner_of(pa), pi.preserved->dxf_handle);
+        EXPECT_EQ(owner_of(pa), pi.dxf_handle);
         EXPECT_EQ(pa.p0.x, 5);
     }
-    EXPECT_NE(target.entities.items[0].preserved->dxf_handle, target.entities.items[2].preserved->dxf_handle);
+    EXPECT_NE(target.entities.items[0].dxf_handle, target.entities.items[2].dxf_handle);
     drawing_free(&target);
     drawing_free(&clip);
 }

@@ -45,7 +45,7 @@ inline EntityRecord polyline(std::initializer_list<Vertex4> vs, bool closed, int
 inline void keep(EntityRecord *e, const char *type, uint64_t handle, uint64_t owner = 0)
 {
     e->preserved = preserved_new(type);
-    e->preserved->dxf_handle = handle;
+    e->dxf_handle = handle;
     char text[32];
     snprintf(text, sizeof text, "%llX", (unsigned long long)handle);
     dxf_groups_push(&e->preserved->groups, 0, type);

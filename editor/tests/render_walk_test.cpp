@@ -216,7 +216,7 @@ TEST(RenderWalk, AttributesFollowTheirInsert)
     t.add_to(b, constant_def);
     EntityRecord ins = make_insert("B", {0, 0, 0});
     ins.preserved = preserved_new("INSERT");
-    ins.preserved->dxf_handle = 0x2A;
+    ins.dxf_handle = 0x2A;
     ins.selected = 1;
     t.add(ins);
     t.line({0, 0, 0}, {1, 0, 0});

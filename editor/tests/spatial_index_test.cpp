@@ -147,7 +147,7 @@ EntityRecord random_record(Random &r, Drawing *d, uint64_t *handle, std::vector<
         e.scale_x = r.real(0.3, 3) * (r.whole(0, 3) ? 1 : -1);
         e.scale_y = r.real(0.3, 3);
         e.preserved = preserved_new("INSERT");
-        e.preserved->dxf_handle = ++*handle;
+        e.dxf_handle = ++*handle;
         char owner[24];
         std::snprintf(owner, sizeof owner, "%llX", (unsigned long long)*handle);
         for (int a = 0; a < 2; a++) {

@@ -56,8 +56,7 @@ void owner_table_build(OwnerTable *t, const EntityList *list)
     t->built = true;
     uint64_t inserts = 0;
     for (uint64_t i = 0; i < list->count; i++)
-        if (list->items[i].type == ENTITY_INSERT && list->items[i].preserved &&
-            list->items[i].preserved->dxf_handle != 0)
+        if (list->items[i].type == ENTITY_INSERT && list->items[i].preserved && list->items[i].dxf_handle != 0)
             inserts++;
     if (inserts == 0)
         return;
@@ -66,9 +65,9 @@ void owner_table_build(OwnerTable *t, const EntityList *list)
     t->slots = (uint64_t *)mem_calloc_checked(t->size, sizeof(uint64_t));
     for (uint64_t i = 0; i < list->count; i++) {
         const EntityRecord &e = list->items[i];
-        if (e.type != ENTITY_INSERT || !e.preserved || e.preserved->dxf_handle == 0)
+        if (e.type != ENTITY_INSERT || !e.preserved || e.dxf_handle == 0)
             continue;
-        uint64_t h = e.preserved->dxf_handle;
+        uint64_t h = e.dxf_handle;
         uint64_t k = hash_handle(h) & (t->size - 1);
         while (t->slots[k] && t->keys[k] != h)
             k = (k + 1) & (t->size - 1);

@@ -517,8 +517,8 @@ uint64_t entity_digest(const EntityRecord *e, int depth)
         hs.add((uint64_t)1);
         hs.add(depth < 4 ? list_digest(&e->hatch->display, depth + 1) : e->hatch->display.count);
     }
+    hs.add(e->dxf_handle);
     if (e->preserved) {
-        hs.add(e->preserved->dxf_handle);
         hs.add(e->preserved->groups.count);
         hs.add(depth < 4 ? list_digest(&e->preserved->owned_entities, depth + 1) : e->preserved->owned_entities.count);
     }
@@ -649,7 +649,7 @@ void owner_table_build(Index *ix, const EntityList *list)
     ix->owner_size = 0;
     uint64_t inserts = 0;
     for (uint64_t i = 0; i < list->count; i++)
-        if (list->items[i].type == ENTITY_INSERT && list->items[i].preserved && list->items[i].preserved->dxf_handle)
+        if (list->items[i].type == ENTITY_INSERT && list->items[i].preserved && list->items[i].dxf_handle)
             inserts++;
     if (!inserts)
         return;
@@ -661,9 +661,9 @@ void owner_table_build(Index *ix, const EntityList *list)
     ix->owner_slots = (uint64_t *)mem_calloc_checked(size, sizeof(uint64_t));
     for (uint64_t i = 0; i < list->count; i++) {
         const EntityRecord &e = list->items[i];
-        if (e.type != ENTITY_INSERT || !e.preserved || !e.preserved->dxf_handle)
+        if (e.type != ENTITY_INSERT || !e.preserved || !e.dxf_handle)
             continue;
-        uint64_t h = e.preserved->dxf_handle;
+        uint64_t h = e.dxf_handle;
         uint64_t k = hash_handle(h) & (size - 1);
         while (ix->owner_slots[k] && ix->owner_keys[k] != h)
             k = (k + 1) & (size - 1);
