@@ -1,14 +1,22 @@
-// Drawing model costs on mixed drawings: whole-drawing copy, one undo-recorded edit, bytes per entity.
+// Drawing model costs on mixed drawings: whole-drawing copy, one undo-recorded edit, bytes per
+// entity; and opening the 500,000-LINE 2018 DXF file: peak memory, bytes per LINE, MOVE ALL steps.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include "editor_dxf_fixture.h"
+#include "files/dxf_reader.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/undo.h"
+#include "ops/selection_transform.h"
 
 namespace {
 
@@ -153,6 +161,90 @@ void BM_UndoMoveOneLine(benchmark::State &state)
     drawing_free(&live);
 }
 
+// What a child process that opened the 500,000-LINE file measured.
+struct OpenFigures {
+    double seconds;        // reading the file
+    double peak_MB;        // the child's peak resident memory while reading
+    double heap_per_line;  // heap bytes the drawing holds per LINE after reading
+    double move_seconds;   // 32 MOVE ALL steps recorded for undo
+    double steps_kept;     // undo steps the budget kept of the 32
+    double step_MB;        // history bytes per kept step
+    double ok;
+};
+
+void open_in_child(const std::string &path, uint64_t budget_MB, OpenFigures *out)
+{
+    Drawing d;
+    drawing_init(&d);
+    char msg[512] = "";
+    size_t before = heap_in_use();
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = dxf_read_file(path.c_str(), &d, 0, msg, sizeof msg);
+    out->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    out->peak_MB = double(ru.ru_maxrss) / 1024.0;
+    out->ok = ok && d.entities.count == 500000;
+    if (!out->ok)
+        return;
+    out->heap_per_line = double(heap_in_use() - before) / double(d.entities.count);
+    for (uint64_t i = 0; i < d.entities.count; ++i)
+        d.entities.items[i].selected = 1;
+    UndoHistory history{};
+    history.budget_bytes = budget_MB << 20;
+    t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 32; ++k) {
+        undo_record(&history, &d);
+        selection_transform(&d, false, xform_translation(Vec3{1, 0, 0}));
+    }
+    out->move_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    out->steps_kept = history.undo_count;
+    out->step_MB = double(undo_history_bytes(&history)) / 1048576.0 / (history.undo_count ? history.undo_count : 1);
+}
+
+// Opening the file in a child process of its own, so that its peak memory is the reader's alone;
+// then 32 MOVE ALL steps under a history budget.
+void BM_OpenLines500k(benchmark::State &state)
+{
+    const std::string path = dxfbench::lines_500k_path();
+    if (path.empty()) {
+        state.SkipWithError("cannot generate the DXF file (python3-ezdxf)");
+        return;
+    }
+    OpenFigures f{};
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            OpenFigures mine{};
+            open_in_child(path, uint64_t(state.range(0)), &mine);
+            ssize_t n = write(fds[1], &mine, sizeof mine);
+            _exit(n == ssize_t(sizeof mine) ? 0 : 1);
+        }
+        close(fds[1]);
+        ssize_t n = pid > 0 ? read(fds[0], &f, sizeof f) : -1;
+        close(fds[0]);
+        int status = 0;
+        if (pid > 0)
+            waitpid(pid, &status, 0);
+        if (n != ssize_t(sizeof f) || !f.ok) {
+            state.SkipWithError("the child could not open the file");
+            return;
+        }
+        state.SetIterationTime(f.seconds);
+    }
+    state.counters["peak_RSS_MB"] = f.peak_MB;
+    state.counters["heap_B_per_line"] = f.heap_per_line;
+    state.counters["move32_s"] = f.move_seconds;
+    state.counters["steps_kept"] = f.steps_kept;
+    state.counters["MB_per_step"] = f.step_MB;
+}
+
 } // namespace
 
 // Second argument: 1 = one entity in eight is a kept SPLINE with a sampled sub-entity list.
@@ -167,5 +259,8 @@ BENCHMARK(BM_UndoRecordedEdit)
     ->Iterations(40);
 
 BENCHMARK(BM_UndoMoveOneLine)->Arg(500000)->ArgName("lines")->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// Argument: the history budget in MB (a quarter of a 16 GB machine, and 1 GB).
+BENCHMARK(BM_OpenLines500k)->Arg(4096)->Arg(1024)->ArgName("budget_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
