@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "editor_dxf_fixture.h"
@@ -202,6 +203,23 @@ void open_in_child(const std::string &path, uint64_t budget_MB, OpenFigures *out
     out->step_MB = double(undo_history_bytes(&history)) / 1048576.0 / (history.undo_count ? history.undo_count : 1);
 }
 
+// The environment variable that makes this program the child of BM_OpenLines500k:
+// "fd:budget_MB:path", the figures written to fd.
+constexpr char kOpenChildJob[] = "MIRELKAN_BENCH_OPEN_CHILD";
+
+int run_open_child(const char *job)
+{
+    int fd = -1;
+    unsigned long long budget = 0;
+    int used = 0;
+    if (std::sscanf(job, "%d:%llu:%n", &fd, &budget, &used) != 2 || used == 0)
+        return 2;
+    OpenFigures mine{};
+    open_in_child(job + used, budget, &mine);
+    ssize_t n = write(fd, &mine, sizeof mine);
+    return n == ssize_t(sizeof mine) ? 0 : 1;
+}
+
 // Opening the file in a child process of its own, so that its peak memory is the reader's alone;
 // then 32 MOVE ALL steps under a history budget.
 void BM_OpenLines500k(benchmark::State &state)
@@ -220,11 +238,13 @@ void BM_OpenLines500k(benchmark::State &state)
         }
         pid_t pid = fork();
         if (pid == 0) {
+            // A fresh image of this program, so that nothing of this process counts in its peak.
             close(fds[0]);
-            OpenFigures mine{};
-            open_in_child(path, uint64_t(state.range(0)), &mine);
-            ssize_t n = write(fds[1], &mine, sizeof mine);
-            _exit(n == ssize_t(sizeof mine) ? 0 : 1);
+            char job[4200];
+            std::snprintf(job, sizeof job, "%d:%llu:%s", fds[1], (unsigned long long)state.range(0), path.c_str());
+            setenv(kOpenChildJob, job, 1);
+            execl("/proc/self/exe", "bench_editor_model", static_cast<char *>(nullptr));
+            _exit(127);
         }
         close(fds[1]);
         ssize_t n = pid > 0 ? read(fds[0], &f, sizeof f) : -1;
@@ -263,4 +283,14 @@ BENCHMARK(BM_UndoMoveOneLine)->Arg(500000)->ArgName("lines")->Unit(benchmark::kM
 // Argument: the history budget in MB (a quarter of a 16 GB machine, and 1 GB).
 BENCHMARK(BM_OpenLines500k)->Arg(4096)->Arg(1024)->ArgName("budget_MB")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (const char *job = std::getenv(kOpenChildJob))
+        return run_open_child(job);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
