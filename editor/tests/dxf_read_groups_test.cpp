@@ -242,3 +242,36 @@ TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
         EXPECT_EQ(r.msg, c.message) << c.name;
     }
 }
+
+// A pass that gives back what lies behind it leaves every later group as it was, and the memory
+// it gave back grows with the pass.
+TEST(DxfGroupReader, ReleasedPartsLeaveTheRestIntact)
+{
+    std::string text;
+    for (int i = 0; i < 200000; ++i)
+        text += "  0\nLINE\n  8\nL" + std::to_string(i % 7) + "\n 10\n" + std::to_string(i) + ".5\n";
+    DxfGroupTable t{}, copy{};
+    ASSERT_TRUE(read_text(text, &t).ok);
+    ASSERT_TRUE(read_text(text, &copy).ok);
+    ASSERT_EQ(t.count, 600000u);
+    DxfTableRelease done{0, 0};
+    uint64_t last_items = 0, from = 0;
+    for (uint64_t keep : {uint64_t(0), uint64_t(1000), uint64_t(250000), uint64_t(249999), uint64_t(500001),
+                          t.count, t.count + 5}) {
+        dxf_group_table_release_before(&t, keep, &done);
+        EXPECT_GE(done.items_bytes, last_items);  // a smaller keep gives back nothing more
+        from = keep > from ? keep : from;
+        EXPECT_LE(done.items_bytes, (from < t.count ? from : t.count) * sizeof(DxfTableGroup)) << keep;
+        last_items = done.items_bytes;
+        uint64_t differ = 0;
+        for (uint64_t i = from; i < t.count; ++i)
+            differ += t.items[i].code != copy.items[i].code || t.items[i].length != copy.items[i].length ||
+                      std::strcmp(t.items[i].value, copy.items[i].value) != 0;
+        EXPECT_EQ(differ, 0u) << keep;
+    }
+    // 9.6 MB of groups and 5 MB of image: most of both went back.
+    EXPECT_GT(done.items_bytes, t.count * sizeof(DxfTableGroup) / 2);
+    EXPECT_GT(done.image_bytes, 0u);
+    dxf_group_table_free(&t);
+    dxf_group_table_free(&copy);
+}
