@@ -1108,7 +1108,8 @@ for e in doc.modelspace():
 // Prints the model-space entities of our DXF (first file) whose geometry the outside reader's
 // DXF export (second file) does not hold, then "COMPARED n". Handles differ between the two, so
 // each kind's geometries are compared as sets. Rays, construction lines and 3D faces are not in
-// the export; heavy polylines and splines come without their points (see the report).
+// the export, nor fit points or spline weights read from DWG. The outside reader gives
+// model-space heavy polylines no vertices, so their vertices are compared in the HEAVY_ blocks.
 const char *kEzdxfGeometry = R"PY(
 import sys, ezdxf
 def r(v):
@@ -1126,12 +1127,20 @@ def key(e):
     if t == 'INSERT': return (d.name, p(d.insert), r(d.xscale), r(d.yscale), r(d.rotation))
     if t == 'LWPOLYLINE': return (tuple(p(v) for v in e.get_points('xyb')), e.closed)
     if t == 'SOLID': return tuple(p(e[i]) for i in range(4))
+    if t == 'SPLINE' and len(e.control_points):
+        return (tuple(p(c) for c in e.control_points), tuple(r(k) for k in e.knots), d.degree)
     return None
+def vertices(e):
+    return tuple(p(v.dxf.location) + (r(v.dxf.get('bulge', 0)), r(v.dxf.get('start_width', 0)),
+                 r(v.dxf.get('end_width', 0))) for v in e.vertices)
 def table(doc):
     out = {}
     for e in doc.modelspace():
         k = key(e)
         if k is not None: out.setdefault(e.dxftype(), []).append(k)
+    for b in doc.blocks:
+        if b.name.upper().startswith('HEAVY_'):
+            for e in b.query('POLYLINE'): out.setdefault(b.name.upper(), []).append(vertices(e))
     return out
 ours, outside = (table(ezdxf.readfile(f)) for f in sys.argv[1:3])
 count = 0
@@ -1153,6 +1162,41 @@ std::string OutsideName(const std::string &ezdxfType)
     return found == names.end() ? ezdxfType : found->second;
 }
 
+// Blocks holding one heavy polyline each, inserted in model space. In a block the outside
+// reader follows the vertex chain; it ends the block's entity chain after the vertices, so each
+// polyline is its block's only entity.
+void AddHeavyPolylineBlocks(CadDocument &doc)
+{
+    auto block = [&](const std::string &name) -> BlockRecord & {
+        auto record = std::make_shared<BlockRecord>(name);
+        doc.BlockRecords()->Add(record);
+        Add<Insert>(*doc.ModelSpace(), record)->SetInsertPoint({10, 20, 0});
+        return *record;
+    };
+    auto p2 = Add<Polyline2D>(block("HEAVY_2D"));
+    p2->SetIsClosed(true);
+    for (XY at : {XY(0, 0), XY(4, 0), XY(4, 3)}) {
+        auto v = std::make_shared<Vertex2D>(at);
+        v->SetBulge(at.X == 4 ? 0.5 : 0);
+        v->SetStartWidth(at.Y == 3 ? 0.5 : 0.25);
+        v->SetEndWidth(0.5);
+        p2->Vertices().Add(v);
+    }
+    auto p3 = Add<Polyline3D>(block("HEAVY_3D"));
+    for (XYZ at : {XYZ(0, 0, 0), XYZ(1, 2, 3), XYZ(3, 2, 1), XYZ(-1, 0, 2)})
+        p3->Vertices().Add(std::make_shared<Vertex3D>(at));
+    auto pface = Add<PolyfaceMesh>(block("HEAVY_PFACE"));
+    for (XYZ at : {XYZ(0, 0, 0), XYZ(1, 0, 0), XYZ(1, 1, 0), XYZ(0, 1, 1)})
+        pface->Vertices().Add(std::make_shared<VertexFaceMesh>(at));
+    for (int16_t k : {1, 2}) {
+        auto f = std::make_shared<VertexFaceRecord>();
+        f->SetIndex1(k);
+        f->SetIndex2(int16_t(k + 1));
+        f->SetIndex3(int16_t(k + 2));
+        pface->Faces().Add(f);
+    }
+}
+
 TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
 {
     const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
@@ -1167,6 +1211,7 @@ TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
     for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018}) {
         SCOPED_TRACE(dwg::VersionName(v));
         auto doc = EveryEntity();
+        AddHeavyPolylineBlocks(*doc);
         doc->Header()->SetVersion(v);
         const std::string dwgPath = dir + "/every_" + dwg::VersionName(v) + ".dwg";
         const std::string dxfPath = dir + "/every_" + dwg::VersionName(v) + ".dxf";
@@ -1197,7 +1242,7 @@ TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
         const std::string differences = RunCommand("/usr/bin/python3 '" + geometry + "' '" + dxfPath + "' '" + exported + "'");
         const size_t last = differences.rfind("COMPARED ");
         ASSERT_NE(last, std::string::npos) << "python3-ezdxf: " << differences;
-        EXPECT_GE(std::stoi(differences.substr(last + 9)), 14) << differences;
+        EXPECT_GE(std::stoi(differences.substr(last + 9)), 21) << differences;
         EXPECT_EQ(differences.substr(0, last), "");
     }
     std::filesystem::remove_all(dir);
