@@ -1208,7 +1208,7 @@ TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
     const std::string geometry = dir + "/geometry.py";
     std::ofstream(geometry) << kEzdxfGeometry;
     // The versions whose whole files the outside reader takes today.
-    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1018}) {
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018}) {
         SCOPED_TRACE(dwg::VersionName(v));
         auto doc = EveryEntity();
         AddHeavyPolylineBlocks(*doc);
