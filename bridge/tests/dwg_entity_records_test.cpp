@@ -15,6 +15,7 @@
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
 #include "dwg_object_support.h"
+#include "exports_support.h"
 #include "dwg/dwg_writer.h"
 #include "dxf/writer/dxf_writer.h"
 #include "entities/seqend.h"
@@ -1244,6 +1245,40 @@ TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
         ASSERT_NE(last, std::string::npos) << "python3-ezdxf: " << differences;
         EXPECT_GE(std::stoi(differences.substr(last + 9)), 21) << differences;
         EXPECT_EQ(differences.substr(0, last), "");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The library's inspection report gives a DXF holding every entity kind and its R2000 and
+// R2018 DWG the same counts.
+TEST(DwgEntityRecordsOutside, InspectionReportsOfTheDwgEqualTheDxfSource)
+{
+    exports_test::Library lib;
+    auto convert = lib.Get<exports_test::ConvertOptionsFn>("kv_ostrel_convert_options");
+    auto inspect = lib.Get<exports_test::InspectFn>("kv_ostrel_inspect");
+    ASSERT_TRUE(convert && inspect) << dlerror();
+    const std::string dir = testing::TempDir() + "dwg_entity_inspect_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string source = dir + "/every.dxf";
+    auto doc = EveryEntity();
+    doc->Header()->SetVersion(ACadVersion::AC1032);
+    dxf::DxfWriter::Write(source, doc, false);
+    auto counts = [&](const std::string &path) {
+        char reply[1024] = "";
+        EXPECT_EQ(inspect(path.c_str(), reply, sizeof reply), 0) << path << ": " << reply;
+        const std::string report = reply;
+        return report.substr(report.find(';'));
+    };
+    const std::string expected = counts(source);
+    EXPECT_NE(expected.find("POLYLINE=4"), std::string::npos) << expected;
+    EXPECT_NE(expected.find("DIMENSION=7"), std::string::npos) << expected;
+    for (int version : {1015, 1032}) {
+        SCOPED_TRACE(version);
+        const std::string dwg = dir + "/every_" + std::to_string(version) + ".dwg";
+        char reply[2048] = "";
+        ASSERT_EQ(convert(source.c_str(), dwg.c_str(), version, 0, 0, reply, sizeof reply), 0) << reply;
+        EXPECT_EQ(counts(dwg), expected);
     }
     std::filesystem::remove_all(dir);
 }
