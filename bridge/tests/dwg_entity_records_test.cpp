@@ -399,14 +399,13 @@ TEST_P(DwgEntityRoundTrip, EveryEntityComesBackWithTheSameDxfForm)
             ADD_FAILURE() << "missing";
             continue;
         }
-        // Left aside: the R13-R14 MTEXT line spacing, which those records do not hold; the
-        // multiline style, an object this section does not carry yet, and the
+        // Left aside: the R13-R14 MTEXT line spacing, which those records do not hold, and the
         // paper-space flag, which the DXF writer takes from the layouts.
         auto kept = [&](const std::vector<std::pair<int, std::string>> &list) {
             std::vector<std::pair<int, std::string>> out;
             const bool r14 = read <= ACadVersion::AC1014;
             for (const auto &p : list)
-                if (p.first != 67 && !(key.rfind("MLINE ", 0) == 0 && (p.first == 2 || p.first == 340)) &&
+                if (p.first != 67 &&
                     !(r14 && key.rfind("MTEXT ", 0) == 0 && p.first == 44))
                     out.push_back(p);
             return out;
