@@ -1207,11 +1207,19 @@ TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
     std::ofstream(py) << kEzdxfEntities;
     const std::string geometry = dir + "/geometry.py";
     std::ofstream(geometry) << kEzdxfGeometry;
-    // The versions whose whole files the outside reader takes today.
-    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018}) {
+    // Every writable version.
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1024,
+                          ACadVersion::AC1027, ACadVersion::AC1032}) {
         SCOPED_TRACE(dwg::VersionName(v));
         auto doc = EveryEntity();
         AddHeavyPolylineBlocks(*doc);
+        // From R2007 on the outside reader reads a text style with the older table-entry bits, so
+        // its fields run past an empty style's record: the styles get a font and a last height,
+        // as other programs write them.
+        for (const auto &style : doc->TextStyles()->Entries()) {
+            if (style->Filename().empty()) style->SetFilename("txt");
+            style->SetLastHeight(2.5);
+        }
         doc->Header()->SetVersion(v);
         const std::string dwgPath = dir + "/every_" + dwg::VersionName(v) + ".dwg";
         const std::string dxfPath = dir + "/every_" + dwg::VersionName(v) + ".dxf";
