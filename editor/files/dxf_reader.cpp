@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 
@@ -1050,12 +1051,13 @@ void settle_part(void *ctx, unsigned k)
 {
     LinetypePart &p = static_cast<LinetypePart *>(ctx)[k];
     for (uint64_t i = p.from; i < p.to; ++i)
-        if (!linetype_known(p.d, *p.kept, p.list->items[i].linetype))
+        if (!linetype_known(p.d, *p.kept, std::as_const(*p.list).items[i].linetype))
             entity_set_linetype(&p.list->items[i], "BYLAYER");
 }
 
 // Entities keep a linetype the table holds; any other becomes BYLAYER (long lists in parts on
-// worker threads: each entity is settled by itself).
+// worker threads: each entity is settled by itself, and each part holds whole chunks, since
+// changing a record marks its chunk).
 void settle_linetypes(Drawing *d)
 {
     const KeptLinetypes kept = kept_linetypes(d);
@@ -1067,8 +1069,9 @@ void settle_linetypes(Drawing *d)
     unsigned parts = d->entities.count < 16384 ? 1 : parallel_threads(kScanMaxThreads);
     LinetypePart lp[kScanMaxThreads];
     for (unsigned k = 0; k < parts; ++k)
-        lp[k] = LinetypePart{d, &kept, &d->entities, d->entities.count * k / parts,
-                             d->entities.count * (k + 1) / parts};
+        lp[k] = LinetypePart{d, &kept, &d->entities, k ? (d->entities.count * k / parts) & ~kEntityChunkMask : 0,
+                             k + 1 < parts ? (d->entities.count * (k + 1) / parts) & ~kEntityChunkMask
+                                           : d->entities.count};
     parallel_run(parts, settle_part, lp);
     for (uint64_t b = 0; b < d->block_count; ++b)
         fix(d->blocks[b].entities);

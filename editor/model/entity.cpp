@@ -2,6 +2,7 @@
 #include "model/entity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,8 @@ EntityChunk *chunk_new(uint64_t capacity)
     c->capacity = capacity;
     c->owned_bytes = UINT64_MAX;
     c->mark = 0;
+    c->version = entity_chunk_version_new();
+    c->written = 1;
     return c;
 }
 
@@ -145,6 +148,8 @@ void first_chunk_grow(EntityList *list, uint64_t cap, const EntityRecord **src)
     entity_list_released(t.chunks);
     c = static_cast<EntityChunk *>(mem_realloc_checked(c, sizeof(EntityChunk) + cap * sizeof(EntityRecord)));
     c->records = reinterpret_cast<EntityRecord *>(c + 1);
+    c->version = entity_chunk_version_new();
+    c->written = 1;
     list->capacity += cap - c->capacity;
     c->capacity = cap;
     t.chunks[0] = c;
@@ -173,6 +178,7 @@ EntityRecord *append_slot(EntityList *list, const EntityRecord **src)
     EntityChunk *c = t.chunks[k];
     if (c->refs > 1)
         return &entity_chunks_detach(&t, k)[at];
+    c->written = 1;
     return &c->records[at];
 }
 
@@ -309,11 +315,16 @@ EntityList entity_list_share(const EntityList *src)
     l.items.chunks = static_cast<EntityChunk **>(mem_alloc_checked(s.chunk_count * sizeof(EntityChunk *)));
     l.items.chunk_count = l.items.table_room = s.chunk_count;
     for (uint64_t k = 0; k < s.chunk_count; ++k) {
-        // A chunk held alone until now may have changed since it was last measured.
-        if (s.chunks[k]->refs == 1)
-            s.chunks[k]->owned_bytes = UINT64_MAX;
-        l.items.chunks[k] = s.chunks[k];
-        s.chunks[k]->refs++;
+        // A written chunk may have changed since it was last measured or seen; shared, it no
+        // longer changes.
+        EntityChunk *c = s.chunks[k];
+        if (c->written) {
+            c->owned_bytes = UINT64_MAX;
+            c->version = entity_chunk_version_new();
+            c->written = 0;
+        }
+        l.items.chunks[k] = c;
+        c->refs++;
     }
     l.count = src->count;
     l.capacity = src->capacity;
@@ -427,12 +438,14 @@ void entity_list_forget_tail(EntityList *list, uint64_t n)
     }
     if (keep < t.chunk_count)
         t.chunk_count = keep;
+    if (n & kEntityChunkMask)
+        t.chunks[n >> kEntityChunkShift]->written = 1;  // holds fewer records now
     list->count = n;
 }
 
 const EntityList *entity_list_of_one(EntityListOfOne *one, const EntityRecord *e)
 {
-    one->chunk = EntityChunk{const_cast<EntityRecord *>(e), 1, 1, UINT64_MAX, 0};
+    one->chunk = EntityChunk{const_cast<EntityRecord *>(e), 1, 1, UINT64_MAX, 0, 0, 1};
     one->table[0] = &one->chunk;
     one->list = EntityList{EntityChunks{one->table, 1, 1}, 1, 1};
     return &one->list;
@@ -462,6 +475,12 @@ void entity_list_view_free(EntityList *view)
     entity_list_free(view);
 }
 
+uint64_t entity_chunk_version_new()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 uint64_t entity_list_mark_new()
 {
     static uint64_t last = 0;
@@ -481,15 +500,17 @@ uint64_t entity_list_shared_bytes(const EntityList *list, uint64_t (*owned)(cons
         EntityChunk *c = list->items.chunks[k];
         if (mark && mark != UINT64_MAX && c->mark == mark)
             continue;
-        if (c->owned_bytes == UINT64_MAX) {
+        uint64_t bytes = c->owned_bytes;
+        if (bytes == UINT64_MAX || c->written) {
             const uint64_t fill = chunk_fill(list->count, k);
-            uint64_t bytes = 0;
+            bytes = 0;
             for (uint64_t i = 0; i < fill; ++i)
                 if (!entity_owns_nothing(&c->records[i]))
                     bytes += owned(&c->records[i]);
-            c->owned_bytes = bytes;
+            // Kept only while the chunk is not written (it may still change otherwise).
+            c->owned_bytes = c->written ? UINT64_MAX : bytes;
         }
-        n += (sizeof(EntityChunk) + c->capacity * sizeof(EntityRecord) + c->owned_bytes) / (mark == UINT64_MAX ? 1 : c->refs);
+        n += (sizeof(EntityChunk) + c->capacity * sizeof(EntityRecord) + bytes) / (mark == UINT64_MAX ? 1 : c->refs);
     }
     return n;
 }

@@ -133,13 +133,29 @@ constexpr uint64_t kEntityChunkSize = uint64_t(1) << kEntityChunkShift;
 constexpr uint64_t kEntityChunkMask = kEntityChunkSize - 1;
 
 // One chunk: its records (they follow the header), its holders' count and its room.
+// Every changeable access sets `written`; sharing a written chunk clears it and gives the chunk
+// a new `version`. A chunk whose version is as a cache saw it while it was not written holds
+// the same records as then, so caches (the view's spatial index, the undo byte count) need only
+// look again at chunks written or replaced since.
 struct EntityChunk {
     EntityRecord *records;
     uint64_t refs;
     uint64_t capacity;
-    uint64_t owned_bytes;  // heap bytes its records own, as last measured; UINT64_MAX = not known
+    uint64_t owned_bytes;  // heap bytes its records own, as measured while not written; UINT64_MAX = not known
     uint64_t mark;         // the last entity_list_mark naming it
+    uint64_t version;      // a number no other chunk has had (0 for a list of one)
+    uint64_t written;      // 1 from a changeable access until the chunk is next shared
 };
+
+// A new version number (never 0; safe from any thread).
+uint64_t entity_chunk_version_new();
+// What a cache keeps of a chunk it read: its version, or 0 (never the same) while it is written.
+inline uint64_t entity_chunk_seen(const EntityChunk *c) { return c->written ? 0 : c->version; }
+// Whether the chunk holds the records it held when entity_chunk_seen answered seen.
+inline bool entity_chunk_unchanged(const EntityChunk *c, uint64_t seen)
+{
+    return seen != 0 && !c->written && c->version == seen;
+}
 
 struct EntityChunks;
 // Gives the list a chunk of its own in place of a shared one (records deep-copied) and answers
@@ -160,6 +176,7 @@ struct EntityChunks {
         EntityChunk *c = chunks[i >> kEntityChunkShift];
         if (c->refs > 1)
             return entity_chunks_detach(this, i >> kEntityChunkShift)[i & kEntityChunkMask];
+        c->written = 1;
         return c->records[i & kEntityChunkMask];
     }
     explicit operator bool() const { return chunk_count != 0; }
@@ -243,7 +260,7 @@ uint64_t entity_list_mark_new();
 void entity_list_mark(const EntityList *list, uint64_t mark);
 // Heap bytes the list holds besides chunks bearing the mark (0 = none): each chunk's bytes, with
 // what its records own, divided among the lists that share it (UINT64_MAX: each chunk wholly); what records own is cached in
-// chunks that are shared (and so no longer change).
+// chunks not written since they were last shared.
 uint64_t entity_list_shared_bytes(const EntityList *list, uint64_t (*owned)(const EntityRecord *), uint64_t mark);
 // Number of records whose selected flag is set.
 uint64_t entity_list_count_selected(const EntityList *list);

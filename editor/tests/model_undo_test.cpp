@@ -252,3 +252,32 @@ TEST(UndoBudget, DefaultFollowsTheAddressSpaceLimit)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// What a step holds is measured again for chunks written since they were last shared, and only
+// for those: a polyline grown in place after an undo step was dropped counts at its new size.
+TEST_F(UndoHistoryTest, StepBytesFollowRecordsGrownInPlace)
+{
+    auto polylines = [](Drawing *d) {
+        for (int i = 0; i < 1000; ++i) {
+            EntityRecord e = entity_init(ENTITY_POLYLINE, 0);
+            entity_set_vertex_count(&e, 4);
+            entity_list_append(&d->entities, e);
+        }
+    };
+    polylines(&live);
+    undo_record(&history, &live);  // measures every chunk
+    undo_history_clear(&history);
+    entity_set_vertex_count(&live.entities.items[500], 4000);
+    undo_record(&history, &live);
+
+    Drawing same{};
+    drawing_init(&same);
+    polylines(&same);
+    entity_set_vertex_count(&same.entities.items[500], 4000);
+    UndoHistory fresh{};
+    undo_record(&fresh, &same);
+    EXPECT_EQ(history.undo_bytes[0], fresh.undo_bytes[0]);
+    EXPECT_GT(history.undo_bytes[0], 4000 * sizeof(Vertex4));
+    undo_history_clear(&fresh);
+    drawing_free(&same);
+}

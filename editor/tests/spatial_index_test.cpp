@@ -479,6 +479,120 @@ TEST(SpatialIndex, FollowsEditsUndoAndSwitches)
     drawing_free(&d);
 }
 
+// Shares every chunk once and lets go again, as an undo step that is later dropped does: the
+// chunks are no longer marked written.
+void freeze(Drawing *d)
+{
+    UndoHistory h{};
+    undo_record(&h, d);
+    undo_history_clear(&h);
+}
+
+// Only chunks written or replaced since the last query are digested again, through every way
+// of writing records: in place, through a reference taken before a query, moves, kept
+// sub-entities, copies made by undo, and the undone copy.
+TEST(SpatialIndex, DigestsOnlyChunksWrittenSinceTheLastQuery)
+{
+    IndexOn on;
+    Random r(7);
+    Drawing d;
+    random_drawing(&d, r, 3000);
+    Random probe(5);
+    auto agree = [&](const char *step, Vec3 spot, int64_t want_at_spot) {
+        EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, spot), want_at_spot) << step;
+        for (int q = 0; q < 40; q++) {
+            Vec3 p{probe.real(-5, kSide + 5), probe.real(-5, kSide + 5), 0};
+            double tol = probe.real(0.05, 2);
+            Vec3 ref{probe.real(0, kSide), probe.real(0, kSide), 0};
+            OsnapResult got{}, want{};
+            osnap_find(&d, 0, &ref, 511, &got, tol, p);
+            int64_t pick = drawing_nearest_entity_plan(&d, tol, p);
+            exhaustive([&] {
+                osnap_find(&d, 0, &ref, 511, &want, tol, p);
+                return 0;
+            });
+            EXPECT_EQ(pick, exhaustive([&] { return drawing_nearest_entity_plan(&d, tol, p); })) << step << " " << q;
+            EXPECT_EQ(got.found, want.found) << step << " " << q;
+            EXPECT_EQ(std::memcmp(&got.point, &want.point, sizeof(Vec3)), 0) << step << " " << q;
+        }
+    };
+    auto line_from = [&](uint64_t i) {
+        while (d.entities.items[i].type != ENTITY_LINE)
+            i++;
+        return i;
+    };
+    freeze(&d);
+    agree("first build", Vec3{-50, -50, 0}, -1);
+    EXPECT_EQ(spatial_index_stats().digests, d.entities.count);
+
+    // In place, in a chunk the index has seen unwritten.
+    const uint64_t a = line_from(700);
+    d.entities.items[a].layer = 0;
+    d.entities.items[a].p0 = Vec3{-40, -40, 0};
+    d.entities.items[a].p1 = Vec3{-39, -40, 0};
+    d.change_stamp++;
+    agree("moved in place", Vec3{-39.5, -40, 0}, (int64_t)a);
+    EXPECT_EQ(spatial_index_stats().digests, kEntityChunkSize);
+
+    // A reference taken before a query and written after it: the chunk stays written.
+    const uint64_t b = line_from(2100);
+    EntityRecord &held = d.entities.items[b];
+    d.change_stamp++;
+    agree("reference taken", Vec3{-30, -30, 0}, -1);
+    held.layer = 0;
+    held.p0 = Vec3{-30, -30.5, 0};
+    held.p1 = Vec3{-30, -29.5, 0};
+    d.change_stamp++;
+    agree("written through the reference", Vec3{-30, -30, 0}, (int64_t)b);
+
+    // A record taken from one chunk and put into another.
+    freeze(&d);
+    d.change_stamp++;
+    agree("frozen", Vec3{-30, -30, 0}, (int64_t)b);
+    EXPECT_EQ(spatial_index_stats().digests, 2 * kEntityChunkSize);  // the two written chunks, shared since
+    EntityRecord moved = entity_list_take(&d.entities, b);
+    entity_list_insert(&d.entities, 300, moved);
+    d.change_stamp++;
+    agree("moved between chunks", Vec3{-30, -30, 0}, 300);
+
+    // A kept sub-entity of a hatch, changed through its record.
+    freeze(&d);
+    d.change_stamp++;
+    agree("frozen again", Vec3{-30, -30, 0}, 300);
+    uint64_t h = 1500;
+    while (d.entities.items[h].type != ENTITY_HATCH)
+        h++;
+    EntityRecord &hatch = d.entities.items[h];
+    hatch.layer = 0;
+    hatch.hatch->display.items[1].p0 = Vec3{-20, -20, 0};
+    hatch.hatch->display.items[1].p1 = Vec3{-19, -20, 0};
+    d.change_stamp++;
+    agree("hatch line moved", Vec3{-19.5, -20, 0}, (int64_t)h);
+    EXPECT_EQ(spatial_index_stats().digests, kEntityChunkSize);
+
+    // An undo step: the copy made for the edit, then the undone drawing.
+    UndoHistory history{};
+    undo_record(&history, &d);
+    const uint64_t c = line_from(1200);
+    Vec3 c0 = d.entities.items[c].p0;
+    d.entities.items[c].layer = 0;
+    d.entities.items[c].p0 = Vec3{-10, -10, 0};
+    d.entities.items[c].p1 = Vec3{-9, -10, 0};
+    d.change_stamp++;
+    agree("moved after undo_record", Vec3{-9.5, -10, 0}, (int64_t)c);
+    EXPECT_LE(spatial_index_stats().digests, 2 * kEntityChunkSize);
+    ASSERT_EQ(undo_step(&history, &d), 1);
+    d.change_stamp++;
+    agree("undone", Vec3{-9.5, -10, 0}, -1);
+    EXPECT_LE(spatial_index_stats().digests, 2 * kEntityChunkSize);
+    EXPECT_EQ(std::memcmp(&d.entities.items[c].p0, &c0, sizeof c0), 0);
+    ASSERT_EQ(redo_step(&history, &d), 1);
+    d.change_stamp++;
+    agree("redone", Vec3{-9.5, -10, 0}, (int64_t)c);
+    undo_history_clear(&history);
+    drawing_free(&d);
+}
+
 }  // namespace
 
 #include "screen_support.h"

@@ -593,6 +593,13 @@ struct Index {
     uint64_t *owner_keys;
     uint64_t *owner_slots;  // index + 1
     uint64_t owner_size;
+
+    uint64_t *chunk_seen;   // entity_chunk_seen of each chunk of the list at the last refresh
+    uint64_t chunk_seen_count, chunk_seen_capacity;
+    uint64_t *scratch;      // the refresh's digests
+    uint64_t scratch_capacity;
+    uint32_t *dirty;        // chunks whose digests the refresh computed
+    uint64_t dirty_count, dirty_capacity;
 };
 
 Index *g_cache[kCacheSlots];
@@ -623,6 +630,9 @@ void index_free(Index *ix)
     std::free(ix->mark);
     std::free(ix->owner_keys);
     std::free(ix->owner_slots);
+    std::free(ix->chunk_seen);
+    std::free(ix->scratch);
+    std::free(ix->dirty);
     std::free(ix);
 }
 
@@ -832,6 +842,8 @@ void extra_push(Index *ix, uint64_t i)
 struct DigestJob {
     const EntityList *list;
     uint64_t *out;
+    const uint32_t *chunks;
+    uint64_t chunk_count;
     unsigned parts;
 };
 
@@ -839,23 +851,68 @@ void digest_part(void *ctx, unsigned part)
 {
     DigestJob *job = (DigestJob *)ctx;
     uint64_t n = job->list->count;
-    uint64_t from = n * part / job->parts, to = n * (part + 1) / job->parts;
-    for (uint64_t i = from; i < to; i++)
-        job->out[i] = entity_digest(&job->list->items[i], 0);
+    uint64_t from = job->chunk_count * part / job->parts, to = job->chunk_count * (part + 1) / job->parts;
+    for (uint64_t c = from; c < to; c++) {
+        uint64_t i0 = (uint64_t)job->chunks[c] << kEntityChunkShift;
+        uint64_t i1 = i0 + kEntityChunkSize < n ? i0 + kEntityChunkSize : n;
+        for (uint64_t i = i0; i < i1; i++)
+            job->out[i] = entity_digest(&job->list->items[i], 0);
+    }
 }
 
-// Digests of every record of the list, on a few threads for long lists.
-uint64_t *list_digests(const EntityList *list)
+template <typename T> void grow_to(T **items, uint64_t *capacity, uint64_t n)
 {
-    uint64_t *out = (uint64_t *)mem_alloc_checked((list->count ? list->count : 1) * sizeof(uint64_t));
-    DigestJob job{list, out, 1};
-    if (list->count >= 65536)
+    if (n <= *capacity)
+        return;
+    uint64_t cap = *capacity ? *capacity : 64;
+    while (cap < n)
+        cap *= 2;
+    *items = (T *)mem_realloc_checked(*items, cap * sizeof(T));
+    *capacity = cap;
+}
+
+// Digests of every record of the list into ix->scratch, on a few threads for many records.
+// Chunks unchanged since the last refresh keep the digests the index holds (copied only when
+// every digest is wanted); the others are listed in ix->dirty.
+uint64_t *list_digests(Index *ix, const EntityList *list, bool every)
+{
+    uint64_t n = list->count;
+    uint64_t chunks = (n + kEntityChunkMask) >> kEntityChunkShift;
+    grow_to(&ix->scratch, &ix->scratch_capacity, n ? n : 1);
+    grow_to(&ix->dirty, &ix->dirty_capacity, chunks ? chunks : 1);
+    ix->dirty_count = 0;
+    uint64_t work = 0;
+    for (uint64_t k = 0; k < chunks; k++) {
+        uint64_t i0 = k << kEntityChunkShift;
+        uint64_t i1 = i0 + kEntityChunkSize < n ? i0 + kEntityChunkSize : n;
+        if (ix->valid && k < ix->chunk_seen_count && i1 <= ix->count &&
+            entity_chunk_unchanged(list->items.chunks[k], ix->chunk_seen[k])) {
+            if (every)
+                std::memcpy(&ix->scratch[i0], &ix->digest[i0], (i1 - i0) * sizeof(uint64_t));
+            continue;
+        }
+        ix->dirty[ix->dirty_count++] = (uint32_t)k;
+        work += i1 - i0;
+    }
+    g_stats.digests = work;
+    DigestJob job{list, ix->scratch, ix->dirty, ix->dirty_count, 1};
+    if (work >= 65536)
         job.parts = parallel_threads(4);
     if (job.parts > 1)
         parallel_run(job.parts, digest_part, &job);
     else
         digest_part(&job, 0);
-    return out;
+    return ix->scratch;
+}
+
+// Notes what every chunk of the list is now, for the next refresh.
+void chunks_seen(Index *ix, const EntityList *list)
+{
+    uint64_t chunks = (list->count + kEntityChunkMask) >> kEntityChunkShift;
+    grow_to(&ix->chunk_seen, &ix->chunk_seen_capacity, chunks ? chunks : 1);
+    for (uint64_t k = 0; k < chunks; k++)
+        ix->chunk_seen[k] = entity_chunk_seen(list->items.chunks[k]);
+    ix->chunk_seen_count = chunks;
 }
 
 bool owner_slot_names(const Index *ix, uint64_t i)
@@ -882,26 +939,32 @@ void index_refresh(Index *ix, const Drawing *d)
     uint64_t old_n = ix->valid ? ix->count : 0;
     bool regrid = full;
     bool owners_dirty = full || n != old_n;
-    uint64_t *digests = list_digests(list);
-    if (!full && n == old_n) {
-        // Same length: compare in place; changed records go to the extra list.
+    const bool same_length = !full && n == old_n;
+    uint64_t *digests = list_digests(ix, list, !same_length);
+    if (same_length) {
+        // Same length: compare the chunks that may have changed in place; changed records go to
+        // the extra list.
         uint64_t limit = 256 + n / 32;
-        for (uint64_t i = 0; i < n; i++) {
-            const EntityRecord *e = &list->items[i];
-            uint64_t dg = digests[i];
-            if (dg == ix->digest[i])
-                continue;
-            if (e->type == ENTITY_INSERT || owner_slot_names(ix, i))
-                owners_dirty = true;
-            ix->digest[i] = dg;
-            ix->handle[i] = e->handle;
-            uint8_t old_kind = ix->kind[i];
-            double old_box[4];
-            std::memcpy(old_box, &ix->box[4 * i], sizeof old_box);
-            compute_box(ix, &bb, e, i);
-            updates++;
-            if (ix->kind[i] != old_kind || std::memcmp(old_box, &ix->box[4 * i], sizeof old_box) != 0)
-                extra_push(ix, i);
+        for (uint64_t c = 0; c < ix->dirty_count; c++) {
+            uint64_t i0 = (uint64_t)ix->dirty[c] << kEntityChunkShift;
+            uint64_t i1 = i0 + kEntityChunkSize < n ? i0 + kEntityChunkSize : n;
+            for (uint64_t i = i0; i < i1; i++) {
+                const EntityRecord *e = &list->items[i];
+                uint64_t dg = digests[i];
+                if (dg == ix->digest[i])
+                    continue;
+                if (e->type == ENTITY_INSERT || owner_slot_names(ix, i))
+                    owners_dirty = true;
+                ix->digest[i] = dg;
+                ix->handle[i] = e->handle;
+                uint8_t old_kind = ix->kind[i];
+                double old_box[4];
+                std::memcpy(old_box, &ix->box[4 * i], sizeof old_box);
+                compute_box(ix, &bb, e, i);
+                updates++;
+                if (ix->kind[i] != old_kind || std::memcmp(old_box, &ix->box[4 * i], sizeof old_box) != 0)
+                    extra_push(ix, i);
+            }
         }
         if (ix->extra_count > limit)
             regrid = true;
@@ -984,7 +1047,7 @@ void index_refresh(Index *ix, const Drawing *d)
     }
     std::free(bb.block_boxes);
     std::free(bb.block_state);
-    std::free(digests);
+    chunks_seen(ix, list);
     ix->count = n;
     ix->context = context;
     ix->analysis_members = 0;

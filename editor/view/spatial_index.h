@@ -24,8 +24,9 @@ void spatial_candidates_free(SpatialCandidates *c);
 // margin, always including records without a bounded box (rays, lines, viewports, analysis
 // blocks). False (nothing written) when the list is below the size limit or the index cannot be
 // had; the caller then walks the whole list. The index follows the list: it is rebuilt lazily,
-// and after an edit (change stamp, record array or count moved) only records whose geometry,
-// style or block changed get new boxes.
+// and after an edit (change stamp, record array or count moved) only records of chunks written
+// or replaced since are digested again, and only those whose geometry, style or block changed
+// get new boxes.
 bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax, double ymax, double margin,
                          SpatialCandidates *out);
 // First INSERT of the edited list with that DXF handle (the owner of a top-level ATTRIB), -1 none,
@@ -46,5 +47,6 @@ struct SpatialIndexStats {
     uint64_t builds;          // whole rebuilds of the boxes
     uint64_t box_updates;     // boxes recomputed by the last refresh
     uint64_t grid_rebuilds;   // grids rebuilt from kept boxes
+    uint64_t digests;         // records digested by the last refresh (those of chunks written or replaced since the one before)
 };
 SpatialIndexStats spatial_index_stats();
