@@ -452,12 +452,9 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLayout()
     layout.SetUcsOrthographicType(static_cast<document::OrthographicType>(r.ReadBitShort()));
     layout.SetMinExtents(r.Read3BitDouble());
     layout.SetMaxExtents(r.Read3BitDouble());
-    // The byte after the extents, and from R2004 the count as a raw long, as other programs
-    // write them.
-    r.ReadByte();
     int32_t viewports = 0;
     if (R2004Plus) {
-        viewports = static_cast<int32_t>(r.ReadRawLong());
+        viewports = r.ReadBitLong();
         checkCount(viewports, 0, "viewport");
     }
     tmpl->PaperSpaceBlockHandle = handleReference();

@@ -458,8 +458,6 @@ void DwgObjectWriter::writeLayout(document::Layout &layout)
     _writer->WriteBitShort(static_cast<int16_t>(layout.UcsOrthographicType()));
     _writer->Write3BitDouble(layout.MinExtents());
     _writer->Write3BitDouble(layout.MaxExtents());
-    // Readers of other programs take eight bits more after the extents: a zero byte.
-    _writer->WriteByte(0);
 
     // A layout without a block record has no viewports and a null block.
     const auto block = layout.AssociatedBlock();
@@ -468,9 +466,17 @@ void DwgObjectWriter::writeLayout(document::Layout &layout)
         for (const auto &v : layout.Viewports())
             if (v && isWritten(*v))
                 viewports.push_back(v.get());
-    // Readers of other programs take the count as a raw long.
+    const int64_t countAt = _writer->Main().PositionInBits();
     if (R2004Plus)
-        _writer->WriteRawLong(static_cast<int32_t>(viewports.size()));
+        _writer->WriteBitLong(static_cast<int32_t>(viewports.size()));
+    // Zero padding up to the data size stored in the record: readers framing by that size skip
+    // it; libdxfrw reads these versions' layout handles from the end of the data, taking the
+    // count as a raw long and one handle more, so it needs a null handle's byte there.
+    if (!R2007Plus) {
+        const int64_t padTo = countAt + (R2004Plus ? 40 : 8);
+        while (_writer->Main().PositionInBits() < padTo)
+            _writer->WriteBit(false);
+    }
     handle(DwgReferenceType::SoftPointer, block.get());
     const auto active = layout.LastActiveViewport();
     handle(DwgReferenceType::SoftPointer, active.get());

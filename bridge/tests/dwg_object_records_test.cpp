@@ -70,6 +70,7 @@ public:
         return *_mergedReaders;
     }
     uint64_t Handle() { return handleReference(); }
+    void PlotSettings(document::PlotSettings &settings) { readPlotSettings(settings); }
     dwg::IDwgStreamReader &Main() { return *_objectReader; }
     int64_t RecordEnd() const { return _recordEndBits; }
     std::shared_ptr<io::CadTemplate> tmpl;
@@ -334,6 +335,59 @@ TEST(DwgStyleRecords, ProceduralMaterialMapIsWrittenReadably)
         EXPECT_EQ(got->SpecularColor().GetRgb(), (std::array<uint8_t, 3>{0, 255, 0}));
         EXPECT_NE(std::find(notes.begin(), notes.end(), "A procedural material map is written as the current scene's map."),
                   notes.end());
+    }
+}
+
+// The bit where the handle data of a record without extended data start, from its stored data
+// size (R13 to R2004; R13 and R14 store it after the handle and the empty extended data).
+int64_t HandleDataStart(const Section &s, ACadVersion v, uint64_t handle)
+{
+    auto r = dwg::DwgStreamReaderBase::GetStreamHandler(v, std::make_shared<io::MemoryStream>(s.bytes),
+                                                         io::TextEncoding::Windows1252());
+    r->SetPositionInBits(s.map.at(handle) * 8);
+    r->ReadModularShort();
+    const int64_t start = r->PositionInBits();
+    r->ReadBitShort();
+    if (v < ACadVersion::AC1015) {
+        r->HandleReference();
+        EXPECT_EQ(r->ReadBitShort(), 0);
+    }
+    return start + r->ReadRawLong();
+}
+
+TEST(DwgLayoutRecords, ViewportCountIsABitLongAndTheDataEndsInZeroPadding)
+{
+    // The layout part ends with the extents and, from R2004, the viewport count as BL. Up to
+    // R2004 zero bits follow it up to the stored data size (8 after the extents, 40 from the
+    // count), which readers framing by that size skip and the outside reader needs.
+    auto doc = std::make_shared<CadDocument>();
+    auto layout = doc->Layouts()->GetEntry("Layout1");
+    ASSERT_TRUE(layout);
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1024}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        Probe p(*doc, v);
+        auto &r = p.reader.Open(*layout);
+        Layout got;
+        p.reader.PlotSettings(got);
+        EXPECT_EQ(r.ReadVariableText(), "Layout1");
+        EXPECT_EQ(r.ReadBitLong(), layout->TabOrder());
+        r.ReadBitShort();
+        r.Read3BitDouble();
+        r.Read2RawDouble();
+        r.Read2RawDouble();
+        for (int i = 0; i < 3; ++i) r.Read3BitDouble();
+        r.ReadBitDouble();
+        r.ReadBitShort();
+        r.Read3BitDouble();
+        EXPECT_EQ(r.Read3BitDouble(), layout->MaxExtents());
+        const int64_t countAt = r.PositionInBits();
+        if (v >= ACadVersion::AC1018) {
+            EXPECT_EQ(r.ReadBitLong(), 1);
+        }
+        if (v >= ACadVersion::AC1024) continue;
+        const int64_t end = HandleDataStart(p.section, v, layout->Handle());
+        EXPECT_EQ(end, countAt + (v >= ACadVersion::AC1018 ? 40 : 8));
+        while (r.PositionInBits() < end) EXPECT_FALSE(r.ReadBit());
     }
 }
 

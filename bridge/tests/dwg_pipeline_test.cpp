@@ -6,6 +6,7 @@
 #include "document/extended_data.h"
 #include "document/layer.h"
 #include "document/tables.h"
+#include "document/text_style.h"
 #include "dwg/dwg_classes_section.h"
 #include "dwg/dwg_header_section.h"
 #include "dwg/dwg_handle_section.h"
@@ -210,8 +211,10 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
 
 TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
 {
-    // libdxfrw reads our whole R14-R2004 files, with and without layouts; it does not take our
-    // R2010 and later tables yet. A cut file stops at its classes.
+    // libdxfrw reads our whole files of every version, with and without layouts. A cut file stops
+    // at its classes. The Standard style gets a font and a last height: from R2007 on libdxfrw
+    // reads a style record with the older table-entry fields, and with an empty font and zero
+    // heights it then runs past the record (BAD_READ_TABLES).
     const fs::path dir = fs::path(testing::TempDir()) / ("dwg_pipeline_outside_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -244,22 +247,19 @@ TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
         auto doc = std::make_shared<document::CadDocument>(v);
         doc->Header()->SetMenuFileName("kv");
         doc->Layers()->Add(std::make_shared<document::Layer>("Walls"));
+        auto standard = (*doc->TextStyles())["Standard"];
+        standard->SetFilename("txt");
+        standard->SetLastHeight(2.5);
         const Bytes file = write(doc);
-        const bool r2010 = v >= ACadVersion::AC1024;
         const std::string whole = "{\"ok\":true,\"version\":\"" + VersionName(v) +
                                   "\",\"error\":\"BAD_NONE\",\"layers\":[\"Walls\",\"0\"],"
                                   "\"blocks\":[\"*Paper_Space\",\"*Model_Space\"],\"counts\":{\"VIEWPORT\":1}}\n";
-        EXPECT_EQ(read(file), r2010 ? "{\"ok\":false,\"version\":\"" + VersionName(v) + "\",\"error\":\"BAD_READ_TABLES\"}\n" : whole)
-            << "node with @mlightcad/libdxfrw-web (scripts/setup installs it)";
-        if (!r2010) {
-            auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
-            auto layouts = root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadLayout);
-            for (const auto &name : layouts->EntryNames())
-                layouts->Remove(name);
-            EXPECT_EQ(read(write(doc)), "{\"ok\":true,\"version\":\"" + VersionName(v) +
-                                            "\",\"error\":\"BAD_NONE\",\"layers\":[\"Walls\",\"0\"],"
-                                            "\"blocks\":[\"*Paper_Space\",\"*Model_Space\"],\"counts\":{\"VIEWPORT\":1}}\n");
-        }
+        EXPECT_EQ(read(file), whole) << "node with @mlightcad/libdxfrw-web (scripts/setup installs it)";
+        auto root = std::dynamic_pointer_cast<document::CadDictionary>(doc->RootDictionary());
+        auto layouts = root->GetEntry<document::CadDictionary>(document::CadDictionary::AcadLayout);
+        for (const auto &name : layouts->EntryNames())
+            layouts->Remove(name);
+        EXPECT_EQ(read(write(doc)), whole);
         if (v == ACadVersion::AC1015) {
             const Bytes cut(file.begin(), file.begin() + 600);
             EXPECT_NE(read(cut).find("BAD_READ_CLASSES"), std::string::npos);

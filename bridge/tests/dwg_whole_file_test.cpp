@@ -12,8 +12,10 @@
 #include "document/mline_style.h"
 #include "document/raster_objects.h"
 #include "document/tables.h"
+#include "document/text_style.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/dwg_writer.h"
+#include "dxf/writer/dxf_writer.h"
 #include "io/cad_exception.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 using namespace ostrel;
 using document::ACadVersion;
@@ -91,7 +95,7 @@ std::vector<std::string> NamesOf(const Table &table)
 namespace {
 
 // A drawing without entities that uses every object kind of the whole-file writer.
-std::shared_ptr<document::CadDocument> RichDocument(ACadVersion v)
+std::shared_ptr<document::CadDocument> RichDocument(ACadVersion v, bool imageDefinition = true)
 {
     using namespace document;
     auto doc = std::make_shared<CadDocument>(v);
@@ -135,7 +139,7 @@ std::shared_ptr<document::CadDocument> RichDocument(ACadVersion v)
     auto image = std::make_shared<ImageDefinition>("site");
     image->SetFileName("site.png");
     image->SetSize({640, 480});
-    doc->ImageDefinitions()->Add(image);
+    if (imageDefinition) doc->ImageDefinitions()->Add(image);
     auto pdf = std::make_shared<PdfUnderlayDefinition>();
     pdf->SetName("survey");
     pdf->SetFile("survey.pdf");
@@ -289,4 +293,103 @@ TEST(DwgWholeFile, DrawingWithEveryObjectKindComesBackInEveryVersion)
         EXPECT_EQ(filter->BoundaryPoints().size(), 3u);
         EXPECT_EQ(back->SummaryInfo()->Title, v >= ACadVersion::AC1018 ? "Kitchen" : "");
     }
+}
+
+namespace {
+
+// What the command prints, with its error output when `errors` is set.
+std::string RunCommand(const std::string &command, bool errors = true)
+{
+    std::string out;
+    if (FILE *p = popen((command + (errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The strings of the JSON array named `key` in one line of the outside reader's output.
+std::multiset<std::string> JsonStrings(const std::string &json, const std::string &key)
+{
+    std::multiset<std::string> out;
+    size_t at = json.find("\"" + key + "\":[");
+    if (at == std::string::npos) return out;
+    at += key.size() + 4;
+    while (at < json.size() && json[at] == '"') {
+        const size_t end = json.find('"', at + 1);
+        if (end == std::string::npos) break;
+        out.insert(json.substr(at + 1, end - at - 1));
+        at = end + 1;
+        if (at < json.size() && json[at] == ',') ++at;
+    }
+    return out;
+}
+
+// The layer names, then the block names, ezdxf reads in a DXF file: "L name" and "B name" lines.
+// Entries ezdxf makes itself on loading (Defpoints, arrow blocks) take handles from $HANDSEED on.
+const char *kEzdxfNames = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+seed = int(doc.header['$HANDSEED'], 16)
+for layer in doc.layers:
+    if int(layer.dxf.handle, 16) < seed:
+        print('L', layer.dxf.name)
+for block in doc.blocks:
+    if int(block.block_record.dxf.handle, 16) < seed:
+        print('B', block.name)
+)PY";
+
+} // namespace
+
+TEST(DwgWholeFile, OutsideReaderNamesTheLayersAndBlocksEzdxfReadsInOurDxf)
+{
+    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_whole_outside_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path py = dir / "names.py";
+    std::ofstream(py) << kEzdxfNames;
+    for (ACadVersion v : kWritable) {
+        for (bool rich : {false, true}) {
+            SCOPED_TRACE(dwg::VersionName(v) + (rich ? " rich" : " default"));
+            // Before R2007 the outside reader reads an image definition with one handle more than
+            // the record has (an external reference block, as for table entries) and refuses it.
+            auto doc = rich ? RichDocument(v, v >= ACadVersion::AC1021) : std::make_shared<document::CadDocument>(v);
+            if (!rich) doc->Layers()->Add(std::make_shared<document::Layer>("Walls"));
+            // The Standard style as AutoCAD and ezdxf write it. From R2007 on the outside reader
+            // reads a style record with the older table-entry fields, 18 bits ahead of the file,
+            // and with a style of empty font and zero heights it then runs past the record.
+            auto standard = (*doc->TextStyles())["Standard"];
+            standard->SetFilename("txt");
+            standard->SetLastHeight(2.5);
+            const fs::path dwgPath = dir / "drawing.dwg";
+            const fs::path dxfPath = dir / "drawing.dxf";
+            const io::Bytes bytes = WriteDwg(doc);
+            std::ofstream(dwgPath, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            dxf::DxfWriter::Write(dxfPath.string(), doc, false);
+
+            const std::string outside = RunCommand("LIBDXFRW_WEB_DIR='" + package + "' node '" + OSTREL_SOURCE_DIR +
+                                                   "/bridge/tests/tools/dwg_outside_read.mjs' '" + dwgPath.string() + "'");
+            ASSERT_EQ(outside.rfind("{\"ok\":true,\"version\":\"" + dwg::VersionName(v) + "\",\"error\":\"BAD_NONE\"", 0), 0u)
+                << "node with @mlightcad/libdxfrw-web (scripts/setup installs it): " << outside;
+
+            // ezdxf warns on stderr about the GeoData version of R2000 files.
+            const std::string names =
+                RunCommand("/usr/bin/python3 '" + py.string() + "' '" + dxfPath.string() + "'", false);
+            std::multiset<std::string> layers, blocks;
+            std::istringstream lines(names);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("L ", 0) == 0) layers.insert(line.substr(2));
+                else if (line.rfind("B ", 0) == 0) blocks.insert(line.substr(2));
+                else ADD_FAILURE() << "python3-ezdxf: " << names;
+            }
+            EXPECT_GE(layers.size(), rich ? 3u : 2u) << "python3-ezdxf: " << names;
+            EXPECT_EQ(JsonStrings(outside, "layers"), layers);
+            EXPECT_EQ(JsonStrings(outside, "blocks"), blocks);
+        }
+    }
+    fs::remove_all(dir);
 }
