@@ -13,7 +13,7 @@ using document::CadValueType;
 
 namespace {
 
-// Days since 1970-01-01 of a civil date, and back.
+// Days since 1970-01-01 of a civil date.
 int64_t DaysFromCivil(int64_t y, int m, int d)
 {
     y -= m <= 2;
@@ -22,30 +22,6 @@ int64_t DaysFromCivil(int64_t y, int m, int d)
     const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
-}
-
-document::CadDateTime CivilFromSeconds(int64_t seconds)
-{
-    int64_t days = seconds / 86400;
-    int64_t rest = seconds % 86400;
-    if (rest < 0) {
-        rest += 86400;
-        --days;
-    }
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    document::CadDateTime t;
-    t.Day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    t.Month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    t.Year = static_cast<int>(yoe + era * 400 + (t.Month <= 2));
-    t.Hour = static_cast<int>(rest / 3600);
-    t.Minute = static_cast<int>(rest / 60 % 60);
-    t.Second = static_cast<int>(rest % 60);
-    return t;
 }
 
 bool ValidDate(const document::CadDateTime &t)
@@ -182,7 +158,19 @@ bool DwgObjectReader::readDateCadValue(document::CadDateTime &date)
     uint64_t seconds = 0;
     for (uint8_t b : bytes)
         seconds = seconds << 8 | b;
-    date = CivilFromSeconds(static_cast<int64_t>(seconds));
+    // The instant as local time, as the writer takes a date: a date read and written again keeps
+    // its value in every time zone.
+    const auto t = static_cast<std::time_t>(static_cast<int64_t>(seconds));
+    std::tm local{};
+    if (static_cast<int64_t>(t) != static_cast<int64_t>(seconds) || !localtime_r(&t, &local))
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The date value is out of range.");
+    date = document::CadDateTime{};
+    date.Year = local.tm_year + 1900;
+    date.Month = local.tm_mon + 1;
+    date.Day = local.tm_mday;
+    date.Hour = local.tm_hour;
+    date.Minute = local.tm_min;
+    date.Second = local.tm_sec;
     if (!ValidDate(date))
         throw CadException(ErrorKind::ArgumentOutOfRange, "The date value is out of range.");
     return true;

@@ -530,6 +530,12 @@ TEST(DwgCadValue, DatesBeforeR2007AreSecondsSince1970)
     r->ReadBitLong();
     r->ReadBitLong();
     EXPECT_EQ(r->ReadBytes(8), (io::Bytes{0, 0, 0, 0, 0x3B, 0x9A, 0xBB, 0xF0}));
+    // It is read back as local time, so it keeps its value through any number of round trips
+    // (read as UTC it lost an hour each time).
+    auto back = ReadBack(ACadVersion::AC1018, date);
+    EXPECT_EQ(std::get<CadDateTime>(back->Value()), (CadDateTime{2001, 9, 9, 1, 46, 40, 0}));
+    EXPECT_EQ(std::get<CadDateTime>(ReadBack(ACadVersion::AC1018, *back)->Value()),
+              (CadDateTime{2001, 9, 9, 1, 46, 40, 0}));
     if (old) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
     tzset();
