@@ -30,11 +30,13 @@ void DwgObjectReader::readCustomTableData(std::vector<document::CustomDataEntry>
     }
 }
 
-// A cell style read into a style of its own, then copied into place.
-document::TableStyle::CellStyle DwgObjectReader::readTableCellStyle()
+// A cell style read into a style of its own, then copied into place; the caller's template
+// resolves its text style when the document is built.
+document::TableStyle::CellStyle DwgObjectReader::readTableCellStyle(std::optional<uint64_t> &textStyle)
 {
     io::CadCellStyleTemplate cell;
     readCellStyle(cell);
+    textStyle = cell.TextStyleHandle.value_or(0) != 0 ? cell.TextStyleHandle : std::nullopt;
     return cell.GetCellStyle();
 }
 
@@ -71,6 +73,8 @@ void DwgObjectReader::readTableCellContent(io::CadTableCellContentTemplate &tmpl
         readCellContentFormat(formatTemplate, format);
         format.HasData = true;
         tmpl.Content().Format = format;
+        if (formatTemplate.TextStyleHandle.value_or(0) != 0)
+            tmpl.FormatTextStyleHandle = formatTemplate.TextStyleHandle;
     }
 }
 
@@ -93,7 +97,7 @@ void DwgObjectReader::readTableCell(io::CadTableCellTemplate &tmpl)
     checkCount(contents, 8, "cell content");
     for (int32_t i = 0; i < contents; ++i)
         readTableCellContent(tmpl.AddContent());
-    tmpl.Cell().StyleOverride = readTableCellStyle();
+    tmpl.Cell().StyleOverride = readTableCellStyle(tmpl.TextStyleOverrideHandle);
     tmpl.StyleId = r.ReadBitLong();
     if (r.ReadBitLong() != 0) {
         r.ReadBitLong();
@@ -134,7 +138,8 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
         column.Name = r.ReadVariableText();
         column.CustomData = r.ReadBitLong();
         readCustomTableData(column.CustomDataCollection);
-        column.CellStyleOverride = readTableCellStyle();
+        component.CellStyleTemplate = std::make_shared<io::CadCellStyleTemplate>();
+        column.CellStyleOverride = readTableCellStyle(component.CellStyleTemplate->TextStyleHandle);
         component.StyleId = r.ReadBitLong();
         column.Width = r.ReadBitDouble();
         tmpl.CadTableComponentTemplates.push_back(std::move(component));
@@ -158,7 +163,8 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
         auto &current = table.Rows()[rowIndex];
         current.CustomData = r.ReadBitLong();
         readCustomTableData(current.CustomDataCollection);
-        current.CellStyleOverride = readTableCellStyle();
+        component.CellStyleTemplate = std::make_shared<io::CadCellStyleTemplate>();
+        current.CellStyleOverride = readTableCellStyle(component.CellStyleTemplate->TextStyleHandle);
         component.StyleId = r.ReadBitLong();
         current.Height = r.ReadBitDouble();
         tmpl.CadTableComponentTemplates.push_back(std::move(component));

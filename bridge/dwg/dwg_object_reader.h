@@ -261,7 +261,8 @@ protected:
     void readTableCell(io::CadTableCellTemplate &tmpl);
     void readTableCellContent(io::CadTableCellContentTemplate &tmpl);
     void readCustomTableData(std::vector<document::CustomDataEntry> &entries);
-    document::TableStyle::CellStyle readTableCellStyle();
+    // A cell style of the table, a row, a column or a cell; its text style's handle apart.
+    document::TableStyle::CellStyle readTableCellStyle(std::optional<uint64_t> &textStyle);
 
 
     DwgDocumentBuilder &_builder;

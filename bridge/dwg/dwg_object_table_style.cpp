@@ -40,6 +40,13 @@ CellBorder *BorderOfEdge(CellStyle &style, int32_t edge)
     }
 }
 
+// An empty description is none, as the writer writes none.
+std::optional<std::string> Described(std::string text)
+{
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
 bool SameName(const CellStyle &a, const CellStyle &b)
 {
     return a.Name && b.Name && io::EqualsIgnoreCase(*a.Name, *b.Name);
@@ -147,6 +154,7 @@ void DwgObjectReader::readBorderStyle(CellBorder &border)
     border.LineWeight = static_cast<document::LineWeightType>(r.ReadBitShort());
     border.IsInvisible = !r.ReadBit();
     border.Color = r.ReadCmColor(R2004Pre);
+    border.ApplyBorder = true;
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableStyle()
@@ -158,7 +166,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableStyle()
 
     if (R2010Plus) {
         r.ReadByte();
-        style->SetDescription(r.ReadVariableText());
+        style->SetDescription(Described(r.ReadVariableText()));
         r.ReadBitLong();
         r.ReadBitLong();
         handleReference();
@@ -173,16 +181,25 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableStyle()
         return tmpl;
     }
 
-    style->SetDescription(r.ReadVariableText());
+    style->SetDescription(Described(r.ReadVariableText()));
     style->SetFlowDirection(static_cast<document::TableFlowDirectionType>(r.ReadBitShort()));
     style->SetFlags(r.ReadBitShort());
     style->SetHorizontalCellMargin(r.ReadBitDouble());
     style->SetVerticalCellMargin(r.ReadBitDouble());
     style->SetSuppressTitle(r.ReadBit());
     style->SetSuppressHeaderRow(r.ReadBit());
-    // Data, title, header.
-    for (int i = 0; i < 3; ++i)
+    // Data, title, header: each takes the name, id and class of its role, and carries all
+    // its properties and borders.
+    const CellStyle roles[3] = {TableStyle::DefaultDataCellStyle(), TableStyle::DefaultTitleCellStyle(),
+                                TableStyle::DefaultHeaderCellStyle()};
+    for (const CellStyle &role : roles) {
         readRowCellStyle(*tmpl);
+        CellStyle &cell = tmpl->CurrentCellStyleTemplate->GetCellStyle();
+        cell.Name = role.Name;
+        cell.Id = role.Id;
+        cell.StyleClass = role.StyleClass;
+        cell.HasData = true;
+    }
     return tmpl;
 }
 
@@ -319,10 +336,29 @@ void DwgObjectWriter::writeTableStyle(const TableStyle &style)
                 others.push_back(&cell);
         }
         w.WriteBitLong(static_cast<int32_t>(3 + others.size()));
+        // A base style without its data, id or name (as a DXF style of the older form leaves
+        // it) is written with them, and without data with all six borders (the older form
+        // holds them all): else its properties would be lost and rows could not name it.
+        static const char *const kBaseNames[3] = {CellStyle::TitleCellStyleName, CellStyle::HeaderCellStyleName,
+                                                  CellStyle::DataCellStyleName};
         int32_t index = 1;
-        for (const CellStyle *b : base) {
-            w.WriteBitLong(index++);
-            writeCellStyleWithId(*b);
+        for (int i = 0; i < 3; ++i) {
+            w.WriteBitLong(index);
+            if (base[i]->HasData && base[i]->Id != 0 && base[i]->Name && !base[i]->Name->empty()) {
+                writeCellStyleWithId(*base[i]);
+            } else {
+                CellStyle complete = *base[i];
+                if (!complete.HasData)
+                    for (CellBorder *border : {&complete.TopBorder, &complete.RightBorder, &complete.BottomBorder,
+                                               &complete.LeftBorder, &complete.VerticalInsideBorder,
+                                               &complete.HorizontalInsideBorder})
+                        border->ApplyBorder = true;
+                complete.HasData = true;
+                if (complete.Id == 0) complete.Id = index;
+                if (!complete.Name || complete.Name->empty()) complete.Name = kBaseNames[i];
+                writeCellStyleWithId(complete);
+            }
+            ++index;
         }
         index = 101;
         for (const CellStyle *cell : others) {

@@ -9,6 +9,11 @@
 #include "document/raster_objects.h"
 #include "document/table_style.h"
 #include "document/tables.h"
+#include "document/text_style.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_writer.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf/writer/dxf_writer.h"
 #include "io/templates/cad_table_templates.h"
 #include "dwg/dwg_document_builder.h"
 #include "dwg/dwg_object_reader.h"
@@ -34,6 +39,10 @@
 #include "io/stream.h"
 
 #include <algorithm>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -214,6 +223,19 @@ std::shared_ptr<entities::Hatch> PatternHatch(const std::shared_ptr<entities::En
     hatch->Paths().push_back(bulged);
     hatch->SetPixelSize(0.125);
     hatch->SeedPoints() = {{1, 1}, {25, 5}};
+    return hatch;
+}
+
+// A solid hatch filled with a two-colour gradient.
+std::shared_ptr<entities::Hatch> GradientHatch()
+{
+    auto hatch = std::make_shared<entities::Hatch>();
+    hatch->SetIsSolid(true);
+    auto path = std::make_shared<Path>();
+    path->AddEdge(std::make_shared<Path::Polyline>(
+        std::vector<math::XYZ>{{40, 0, 0}, {50, 0, 0}, {50, 10, 0}}, true));
+    path->SetFlags(static_cast<entities::BoundaryPathFlags>(1 | 2));
+    hatch->Paths().push_back(path);
     auto gradient = std::make_shared<entities::HatchGradientPattern>("CYLINDER");
     gradient->SetEnabled(true);
     gradient->SetAngle(0.5);
@@ -228,7 +250,7 @@ std::shared_ptr<entities::Hatch> PatternHatch(const std::shared_ptr<entities::En
 struct Drawing {
     std::shared_ptr<CadDocument> doc = std::make_shared<CadDocument>();
     std::shared_ptr<Layer> frozenA, frozenB;
-    std::shared_ptr<entities::Hatch> hatch;
+    std::shared_ptr<entities::Hatch> hatch, gradient;
     std::shared_ptr<entities::Viewport> viewport;
     std::shared_ptr<entities::LwPolyline> clip;
     std::shared_ptr<entities::Leader> leader;
@@ -260,6 +282,8 @@ Drawing MakeDrawing()
     d.leader->SetArrowHeadEnabled(true);
     doc.ModelSpace()->Entities().Add(d.leader);
     // Any written entity serves as the bulged path's boundary object.
+    d.gradient = GradientHatch();
+    doc.ModelSpace()->Entities().Add(d.gradient);
     d.hatch = PatternHatch(d.leader);
     doc.ModelSpace()->Entities().Add(d.hatch);
 
@@ -300,9 +324,20 @@ Drawing MakeDrawing()
 
 
     d.ole = std::make_shared<entities::Ole2Frame>();
+    // 1,000 bytes laid out as an OLE payload: corners at 2 and 50, the data length at 144.
     std::vector<uint8_t> bytes(1000);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>(i * 7);
+    auto put = [&bytes](size_t at, uint64_t v) {
+        for (int k = 0; k < 8; ++k) bytes[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    auto putPoint = [&put](size_t at, double x, double y) {
+        const double c[3] = {x, y, 0};
+        for (int k = 0; k < 3; ++k) put(at + 8 * k, std::bit_cast<uint64_t>(c[k]));
+    };
+    putPoint(2, 1, 9);
+    putPoint(50, 7, 2);
+    put(144, bytes.size() - 152);
     d.ole->SetBinaryData(bytes);
     doc.ModelSpace()->Entities().Add(d.ole);
 
@@ -340,6 +375,12 @@ Drawing MakeDrawing()
     d.underlay->SetContrast(70);
     d.underlay->SetFade(20);
     d.underlay->SetClipBoundaryVertices({{0, 0}, {1, 0}, {1, 1}});
+    auto survey = std::make_shared<PdfUnderlayDefinition>();
+    survey->SetName("survey");
+    survey->SetFile("survey.pdf");
+    survey->SetPage("2");
+    doc.PdfDefinitions()->Add(survey);
+    d.underlay->SetDefinition(survey);
     doc.ModelSpace()->Entities().Add(d.underlay);
     return d;
 }
@@ -370,18 +411,15 @@ void ExpectXYZ(const math::XYZ &a, const math::XYZ &b)
 
 class DwgComplexRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
 
-TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
+// The drawing's records as read back: equal but for each version's losses.
+void ExpectEveryRecord(const Drawing &d, const CadDocument &back, ACadVersion version, bool clipWritten,
+                       const std::vector<std::string> &notes)
 {
-    const ACadVersion version = GetParam();
-    Drawing d = MakeDrawing();
-    Section section = WriteSection(*d.doc, version);
-    std::vector<std::string> notes;
-    auto back = ReadSection(section, *d.doc, version, &notes);
     const bool r2000 = version >= ACadVersion::AC1015, r2004 = version >= ACadVersion::AC1018,
                r2007 = version >= ACadVersion::AC1021, r2010 = version >= ACadVersion::AC1024;
 
     // Hatch.
-    auto hatch = Find<entities::Hatch>(*back, d.hatch->Handle());
+    auto hatch = Find<entities::Hatch>(back, d.hatch->Handle());
     ASSERT_TRUE(hatch) << ::testing::PrintToString(notes);
     EXPECT_EQ(hatch->Elevation(), 1.5);
     EXPECT_EQ(hatch->Pattern()->Name(), "ANSI31");
@@ -434,8 +472,14 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
     ASSERT_EQ(polyline->Vertices.size(), 4u);
     ExpectXYZ(polyline->Vertices[3], {20, 10, -0.25});
     ASSERT_EQ(bulged.Entities().size(), 1u);
-    EXPECT_EQ(bulged.Entities()[0], Find<entities::Leader>(*back));
-    auto gradient = hatch->GetGradientColor();
+    EXPECT_EQ(bulged.Entities()[0], Find<entities::Leader>(back));
+    std::shared_ptr<entities::Hatch> solid;
+    for (const auto &e : back.ModelSpace()->Entities().Elements())
+        if (auto h = std::dynamic_pointer_cast<entities::Hatch>(e); h && h->IsSolid()) solid = h;
+    ASSERT_TRUE(solid);
+    ASSERT_EQ(solid->Paths().size(), 1u);
+    EXPECT_EQ(solid->Paths()[0]->Edges().size(), 1u);
+    auto gradient = solid->GetGradientColor();
     ASSERT_TRUE(gradient);
     EXPECT_EQ(gradient->Enabled(), r2004);
     if (r2004) {
@@ -448,7 +492,7 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
     }
 
     // Viewport.
-    auto viewport = Find<entities::Viewport>(*back, d.viewport->Handle());
+    auto viewport = Find<entities::Viewport>(back, d.viewport->Handle());
     ASSERT_TRUE(viewport);
     EXPECT_EQ(viewport->Owner()->Handle(), d.doc->PaperSpace()->Handle());
     ExpectXYZ(viewport->Center(), {4, 3, 0});
@@ -469,7 +513,7 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
         ASSERT_EQ(viewport->FrozenLayers().size(), 2u);
         EXPECT_EQ(viewport->FrozenLayers()[0]->Name(), "FrozenA");
         EXPECT_EQ(viewport->FrozenLayers()[1]->Name(), "FrozenB");
-        if (Written(section, *d.clip)) {
+        if (clipWritten) {
             ASSERT_TRUE(viewport->Boundary());
             EXPECT_EQ(viewport->Boundary()->Handle(), d.clip->Handle());
         }
@@ -485,7 +529,7 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
     }
 
     // Leader.
-    auto leader = Find<entities::Leader>(*back, d.leader->Handle());
+    auto leader = Find<entities::Leader>(back, d.leader->Handle());
     ASSERT_TRUE(leader);
     ASSERT_EQ(leader->Vertices().size(), 3u);
     ExpectXYZ(leader->Vertices()[1], {5, 5, 0});
@@ -502,13 +546,16 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
     EXPECT_EQ(leader->Style()->Handle(), d.leader->Style()->Handle());
 
     // OLE frame.
-    auto ole = Find<entities::Ole2Frame>(*back, d.ole->Handle());
+    auto ole = Find<entities::Ole2Frame>(back, d.ole->Handle());
     ASSERT_TRUE(ole);
     ASSERT_TRUE(ole->BinaryData());
     EXPECT_EQ(*ole->BinaryData(), *d.ole->BinaryData());
+    ExpectXYZ(ole->LowerRightCorner(), {7, 2, 0});
+    ASSERT_TRUE(ole->OleData());
+    EXPECT_EQ(ole->OleData()->size(), 848u);
 
     // Image, wipeout, underlay.
-    auto image = Find<entities::RasterImage>(*back, d.image->Handle());
+    auto image = Find<entities::RasterImage>(back, d.image->Handle());
     ASSERT_TRUE(image);
     ExpectXYZ(image->InsertPoint(), {1, 2, 0});
     ExpectXYZ(image->UVector(), {0.01, 0, 0});
@@ -519,12 +566,12 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
     EXPECT_EQ(image->Fade(), 10);
     EXPECT_EQ(image->GetClipMode(), r2010 ? entities::ClipMode::Inside : entities::ClipMode::Outside);
     EXPECT_EQ(image->ClipBoundaryVertices().size(), 4u);
-    auto wipeout = Find<entities::Wipeout>(*back, d.wipeout->Handle());
+    auto wipeout = Find<entities::Wipeout>(back, d.wipeout->Handle());
     ASSERT_TRUE(wipeout);
     EXPECT_EQ(static_cast<int>(wipeout->Flags()), 7);
     ASSERT_EQ(wipeout->ClipBoundaryVertices().size(), 2u);
     ExpectXY(wipeout->ClipBoundaryVertices()[1], {0.5, 0.5});
-    auto underlay = Find<entities::PdfUnderlay>(*back, d.underlay->Handle());
+    auto underlay = Find<entities::PdfUnderlay>(back, d.underlay->Handle());
     ASSERT_TRUE(underlay);
     ExpectXYZ(underlay->InsertPoint(), {3, 4, 0});
     EXPECT_EQ(underlay->Rotation(), 0.25);
@@ -532,6 +579,19 @@ TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
     EXPECT_EQ(underlay->Contrast(), 70);
     EXPECT_EQ(underlay->Fade(), 20);
     EXPECT_EQ(underlay->ClipBoundaryVertices().size(), 3u);
+    ASSERT_TRUE(underlay->Definition());
+    EXPECT_EQ(underlay->Definition()->Page().value_or(""), "2");
+    EXPECT_EQ(underlay->Definition()->File().value_or(""), "survey.pdf");
+}
+
+TEST_P(DwgComplexRoundTrip, EveryRecordComesBackEqual)
+{
+    const ACadVersion version = GetParam();
+    Drawing d = MakeDrawing();
+    Section section = WriteSection(*d.doc, version);
+    std::vector<std::string> notes;
+    auto back = ReadSection(section, *d.doc, version, &notes);
+    ExpectEveryRecord(d, *back, version, Written(section, *d.clip) != 0, notes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DwgComplexRoundTrip,
@@ -999,8 +1059,9 @@ TEST(DwgComplexRecords, TableStyleR2010FormOrderAndBorders)
         EXPECT_EQ(pairs[0].first, TableStyle::CellEdgeFlags::Top);
         EXPECT_EQ(pairs[1].first, TableStyle::CellEdgeFlags::Left);
         EXPECT_EQ(pairs[0].second, 0u);
-        // A cell style without data is two fields.
-        EXPECT_FALSE(tmpl->CellStyleTemplates[1]->GetCellStyle().HasData);
+        // A base style without data (as DXF leaves it) is written with its data, id and name.
+        EXPECT_TRUE(tmpl->CellStyleTemplates[1]->GetCellStyle().HasData);
+        EXPECT_EQ(tmpl->CellStyleTemplates[1]->GetCellStyle().Id, 2);
         EXPECT_EQ(tmpl->CellStyleTemplates[3]->GetCellStyle().Id, 7);
         EXPECT_EQ(tmpl->CellStyleTemplates[3]->GetCellStyle().TextHeight, 0.5);
     }
@@ -1069,13 +1130,26 @@ struct TableDrawing {
     std::shared_ptr<entities::TableEntity> table;
 };
 
-TableDrawing MakeTable()
+// A 2 x 2 table of texts in model space, its first row in the title style of a style of its own
+// whose cell styles, like one cell's override, use the text style "Notes".
+std::shared_ptr<entities::TableEntity> AddTable(CadDocument &doc)
 {
-    TableDrawing d;
     auto block = std::make_shared<BlockRecord>("*T1");
-    d.doc->BlockRecords()->Add(block);
-    d.table = std::make_shared<entities::TableEntity>(block);
-    auto &t = *d.table;
+    doc.BlockRecords()->Add(block);
+    auto notes = std::make_shared<TextStyle>("Notes");
+    doc.TextStyles()->Add(notes);
+    auto style = std::make_shared<TableStyle>("Schedule");
+    style->SetDescription(std::string("door schedule"));
+    style->TitleCellStyle().TextHeight = 5;
+    style->TitleCellStyle().TextStyle = notes;
+    style->TitleCellStyle().HasData = true;
+    style->DataCellStyle().HasData = true;
+    style->DataCellStyle().TopBorder.ApplyBorder = true;
+    style->DataCellStyle().TopBorder.LineWeight = LineWeightType::W50;
+    doc.TableStyles()->Add(style);
+    auto table = std::make_shared<entities::TableEntity>(block);
+    table->SetStyle(style);
+    auto &t = *table;
     t.SetInsertPoint({10, 20, 0});
     t.SetHorizontalDirection({1, 0, 0});
     t.Content()->SetName("Doors");
@@ -1106,27 +1180,32 @@ TableDrawing MakeTable()
     t.BreakData().BreakSpacing = 2.5;
     t.BreakData().Heights.push_back({40, {1, 2, 3}});
     t.BreakRowRanges().push_back({{4, 5, 6}, 0, 1});
-    d.doc->ModelSpace()->Entities().Add(d.table);
+    t.Rows()[0].CellStyle = style->TitleCellStyle();
+    TableCell &styled = t.Rows()[0].Cells[1];
+    styled.StyleOverride.HasData = true;
+    styled.StyleOverride.TextHeight = 3.5;
+    styled.StyleOverride.TextStyle = notes;
+    styled.Contents[0].Format.HasData = true;
+    styled.Contents[0].Format.TextStyle = notes;
+    doc.ModelSpace()->Entities().Add(table);
+    return table;
+}
+
+TableDrawing MakeTable()
+{
+    TableDrawing d;
+    d.table = AddTable(*d.doc);
     return d;
 }
 
 } // namespace
 
-class DwgComplexTableRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
-
-TEST_P(DwgComplexTableRoundTrip, TableContentComesBack)
+// The table of AddTable as read back, with its style, row style and cell text styles.
+void ExpectTable(const CadDocument &back, const std::vector<std::string> &written,
+                 const std::vector<std::string> &read)
 {
-    const ACadVersion version = GetParam();
-    TableDrawing d = MakeTable();
-    Section section = WriteSection(*d.doc, version);
-    // A data link is not written; the cell keeps its contents.
-    EXPECT_NE(std::find_if(section.notes.begin(), section.notes.end(),
-                           [](const std::string &n) { return n.find("data link") != std::string::npos; }),
-              section.notes.end());
-    std::vector<std::string> notes;
-    auto back = ReadSection(section, *d.doc, version, &notes);
-    auto table = Find<entities::TableEntity>(*back);
-    ASSERT_TRUE(table) << ::testing::PrintToString(section.notes) << ::testing::PrintToString(notes);
+    auto table = Find<entities::TableEntity>(back);
+    ASSERT_TRUE(table) << ::testing::PrintToString(written) << ::testing::PrintToString(read);
     ExpectXYZ(table->InsertPoint(), {10, 20, 0});
     EXPECT_EQ(table->Content()->Name(), "Doors");
     ASSERT_EQ(table->Columns().size(), 2u);
@@ -1149,6 +1228,48 @@ TEST_P(DwgComplexTableRoundTrip, TableContentComesBack)
     EXPECT_EQ(table->BreakData().Heights[0].Height, 40);
     ASSERT_EQ(table->BreakRowRanges().size(), 1u);
     EXPECT_EQ(table->BreakRowRanges()[0].EndRowIndex, 1);
+
+    // The style, and the title style the first row takes by its id.
+    auto style = table->Style();
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->Name(), "Schedule");
+    EXPECT_EQ(style->Description().value_or(""), "door schedule");
+    EXPECT_EQ(style->TitleCellStyle().TextHeight, 5);
+    ASSERT_TRUE(style->TitleCellStyle().TextStyle);
+    EXPECT_EQ(style->TitleCellStyle().TextStyle->Name(), "Notes");
+    EXPECT_TRUE(style->DataCellStyle().TopBorder.ApplyBorder);
+    EXPECT_EQ(style->DataCellStyle().TopBorder.LineWeight, LineWeightType::W50);
+    ASSERT_TRUE(table->Rows()[0].CellStyle);
+    EXPECT_EQ(table->Rows()[0].CellStyle->Id, 1);
+    EXPECT_EQ(table->Rows()[0].CellStyle->TextHeight, 5);
+    EXPECT_FALSE(table->Rows()[1].CellStyle);
+    // A cell's override and its content's format keep their text style.
+    const auto &styled = table->Rows()[0].Cells[1];
+    EXPECT_TRUE(styled.StyleOverride.HasData);
+    EXPECT_EQ(styled.StyleOverride.TextHeight, 3.5);
+    ASSERT_TRUE(styled.StyleOverride.TextStyle);
+    EXPECT_EQ(styled.StyleOverride.TextStyle->Name(), "Notes");
+    ASSERT_EQ(styled.Contents.size(), 1u);
+    ASSERT_TRUE(styled.Contents[0].Format.TextStyle);
+    EXPECT_EQ(styled.Contents[0].Format.TextStyle->Name(), "Notes");
+    ASSERT_TRUE(table->Rows()[1].Cells[0].StyleOverride.TextStyle);
+    EXPECT_EQ(table->Rows()[1].Cells[0].StyleOverride.TextStyle->Name(), "Standard");
+}
+
+class DwgComplexTableRoundTrip : public ::testing::TestWithParam<ACadVersion> {};
+
+TEST_P(DwgComplexTableRoundTrip, TableContentComesBack)
+{
+    const ACadVersion version = GetParam();
+    TableDrawing d = MakeTable();
+    Section section = WriteSection(*d.doc, version);
+    // A data link is not written; the cell keeps its contents.
+    EXPECT_NE(std::find_if(section.notes.begin(), section.notes.end(),
+                           [](const std::string &n) { return n.find("data link") != std::string::npos; }),
+              section.notes.end());
+    std::vector<std::string> notes;
+    auto back = ReadSection(section, *d.doc, version, &notes);
+    ExpectTable(*back, section.notes, notes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DwgComplexTableRoundTrip,
@@ -1180,5 +1301,166 @@ TEST(DwgComplexRecords, TablesOnlyFromR2010AndTheirReservedFields)
             EXPECT_EQ(r.ReadBitLong(), 0);
         }
         EXPECT_EQ(r.ReadVariableText(), "Doors");
+    }
+}
+
+// ---- whole files ----------------------------------------------------------------------------
+
+namespace {
+
+const ACadVersion kWritable[] = {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018,
+                                 ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
+
+io::Bytes WriteDwg(const std::shared_ptr<CadDocument> &doc, std::vector<std::string> &notes)
+{
+    auto out = std::make_shared<io::MemoryStream>();
+    dwg::DwgWriter writer(out, doc);
+    writer.Configuration().CloseStream = false;
+    writer.OnNotification.Add([&notes](const void *, const io::NotificationEventArgs &n) { notes.push_back(n.Message()); });
+    writer.Write();
+    return out->ToArray();
+}
+
+std::shared_ptr<CadDocument> ReadDwg(const io::Bytes &bytes, std::vector<std::string> &notes)
+{
+    dwg::DwgReader reader(std::make_shared<io::MemoryStream>(bytes),
+                          [&notes](const void *, const io::NotificationEventArgs &n) { notes.push_back(n.Message()); });
+    reader.Configuration().Failsafe = false;
+    return reader.Read();
+}
+
+std::string DxfText(const std::shared_ptr<CadDocument> &doc, ACadVersion version)
+{
+    doc->Header()->SetVersion(version);
+    auto stream = std::make_shared<io::MemoryStream>();
+    dxf::DxfWriter::Write(stream, doc, false);
+    const io::Bytes bytes = stream->ToArray();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+using Groups = std::vector<std::pair<int, std::string>>;
+
+// The records of the kinds in DXF text, by "TYPE HANDLE", each with its groups after the handle
+// up to the next record.
+std::map<std::string, Groups> DxfRecords(const std::string &text, const std::set<std::string> &kinds)
+{
+    std::istringstream in(text);
+    std::map<std::string, Groups> out;
+    std::string code, value, type;
+    Groups *current = nullptr;
+    bool kept = false;
+    int reactors = 0;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        if (!value.empty() && value.back() == '\r') value.pop_back();
+        const int c = std::stoi(code);
+        if (c == 0) {
+            type = value;
+            kept = kinds.count(value) != 0;
+            current = nullptr;
+            continue;
+        }
+        if (!kept) continue;
+        if (c == 5 && !current) {
+            // Image reactors are made anew on each write: they are told apart by their order.
+            current = &out[type == "IMAGEDEF_REACTOR" ? type + " #" + std::to_string(reactors++) : type + " " + value];
+            continue;
+        }
+        if (current) current->emplace_back(c, value);
+    }
+    return out;
+}
+
+std::string Text(const Groups &groups)
+{
+    std::string out;
+    for (const auto &[c, v] : groups) out += std::to_string(c) + "=" + v + " ";
+    return out;
+}
+
+// The groups without what DWG of the version does not keep (the image reactors' handles,
+// which each write makes anew, aside).
+std::string Kept(const std::string &key, const Groups &groups, ACadVersion version)
+{
+    const std::string kind = key.substr(0, key.find(' '));
+    Groups kept;
+    bool reactors = false;
+    for (const auto &[c, v] : groups) {
+        // An R14 viewport record holds only its centre and size.
+        if (kind == "VIEWPORT" && version < ACadVersion::AC1015 && !kept.empty() && kept.back().first == 69) break;
+        // From R2010 a leader has no box.
+        if (kind == "LEADER" && version >= ACadVersion::AC1024 && (c == 40 || c == 41)) continue;
+        if (c == 102) reactors = v == "{ACAD_REACTORS";
+        if ((kind == "IMAGE" && c == 360) || (reactors && c == 330)) {
+            kept.emplace_back(c, "reactor");
+            continue;
+        }
+        kept.emplace_back(c, v);
+    }
+    std::string text = Text(kept);
+    // Spline edges carry fit data only from R2010.
+    if (kind == "HATCH" && version < ACadVersion::AC1024)
+        text = std::regex_replace(text, std::regex("97=[1-9][0-9]* (1[123]=\\S+ 2[123]=\\S+ )+"), "97=0 ");
+    return text;
+}
+
+
+} // namespace
+
+TEST(DwgComplexWholeFile, EveryRecordComesBackFromAWholeFileInEveryWritableVersion)
+{
+    for (ACadVersion version : kWritable) {
+        SCOPED_TRACE(VersionName(version));
+        Drawing d = MakeDrawing();
+        if (version >= ACadVersion::AC1024)
+            AddTable(*d.doc);
+        d.doc->Header()->SetVersion(version);
+        std::vector<std::string> notes;
+        const io::Bytes file = WriteDwg(d.doc, notes);
+        auto back = ReadDwg(file, notes);
+        ExpectEveryRecord(d, *back, version, true, notes);
+        if (version >= ACadVersion::AC1024)
+            ExpectTable(*back, notes, {});
+        // The cell's data link is reported as not written; nothing else is.
+        const std::string link = "The data link of a table cell is not written; the cell keeps its contents.";
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), link), version >= ACadVersion::AC1024 ? 1 : 0);
+        for (const auto &n : notes)
+            if (n != "Object type not implemented Ostrel.Objects.MultiLeaderStyle" && n != link) ADD_FAILURE() << n;
+    }
+}
+
+// DXF read, written as DWG, read back and written as DXF again: the records of this family and
+// what they point at give the same DXF groups, except what DWG does not keep.
+TEST(DwgComplexWholeFile, DrawingConvertsFromDxfThroughDwgToTheSameDxf)
+{
+    const std::set<std::string> kinds = {"HATCH", "VIEWPORT", "LEADER", "OLE2FRAME", "IMAGE", "WIPEOUT",
+                                         "PDFUNDERLAY", "ACAD_TABLE", "TABLESTYLE", "IMAGEDEF", "IMAGEDEF_REACTOR",
+                                         "PDFDEFINITION", "LWPOLYLINE", "LAYER"};
+    for (ACadVersion version : kWritable) {
+        SCOPED_TRACE(VersionName(version));
+        Drawing d = MakeDrawing();
+        if (version >= ACadVersion::AC1024)
+            AddTable(*d.doc);
+        const std::string first = DxfText(d.doc, version);
+        auto source = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(io::Bytes(first.begin(), first.end())), nullptr);
+        const std::string dxf = DxfText(source, version);
+        std::vector<std::string> notes;
+        auto back = ReadDwg(WriteDwg(source, notes), notes);
+        for (const auto &n : notes)
+            if (n != "Object type not implemented Ostrel.Objects.MultiLeaderStyle" && n.find("data link") == std::string::npos)
+                ADD_FAILURE() << n;
+        const auto want = DxfRecords(dxf, kinds);
+        const auto got = DxfRecords(DxfText(back, version), kinds);
+        EXPECT_GE(want.size(), version >= ACadVersion::AC1024 ? 14u : 12u);
+        for (const auto &[key, groups] : want) {
+            SCOPED_TRACE(key);
+            const auto found = got.find(key);
+            if (found == got.end()) {
+                ADD_FAILURE() << "missing";
+                continue;
+            }
+            EXPECT_EQ(Kept(key, found->second, version), Kept(key, groups, version));
+        }
+        for (const auto &[key, groups] : got)
+            EXPECT_TRUE(want.count(key)) << key << " is new";
     }
 }

@@ -79,26 +79,41 @@ void CadTableCellContentTemplate::Build(CadDocumentBuilder &builder)
         CadValueTemplate->Build(builder);
         if (CadValueTemplate->Value) Content().CadValue = *CadValueTemplate->Value;
     }
+    if (FormatTextStyleHandle) {
+        CellContentFormatTemplate format(Content().Format);
+        format.TextStyleHandle = FormatTextStyleHandle;
+        format.Build(builder);
+    }
     for (auto &attribute : AttTemplates) attribute.Build(builder);
 }
 
 void CadTableCellTemplate::Build(CadDocumentBuilder &builder)
 {
     for (auto &content : ContentTemplates) content.Build(builder);
+    if (TextStyleOverrideHandle) {
+        CadCellStyleTemplate override(Cell().StyleOverride);
+        override.TextStyleHandle = TextStyleOverrideHandle;
+        override.Build(builder);
+    }
 }
 
 void CadTableComponentTemplate::Build(CadDocumentBuilder &builder, TableStyle *style)
 {
-    const auto &cellStyle = Component().CellStyle;
-    if (style && cellStyle) {
+    auto &cellStyle = Component().CellStyle;
+    if (style) {
         switch (StyleId) {
-        case 1: style->TitleCellStyle() = *cellStyle; break;
-        case 2: style->HeaderCellStyle() = *cellStyle; break;
-        case 3: style->DataCellStyle() = *cellStyle; break;
+        case 1: cellStyle = style->TitleCellStyle(); break;
+        case 2: cellStyle = style->HeaderCellStyle(); break;
+        case 3: cellStyle = style->DataCellStyle(); break;
         default: break;
         }
     }
-    if (CellStyleTemplate) CellStyleTemplate->Build(builder);
+    if (CellStyleTemplate && (CellStyleTemplate->TextStyleHandle || !CellStyleTemplate->TextStyleName.empty())) {
+        CadCellStyleTemplate override(Component().CellStyleOverride);
+        override.TextStyleHandle = CellStyleTemplate->TextStyleHandle;
+        override.TextStyleName = CellStyleTemplate->TextStyleName;
+        override.Build(builder);
+    }
 }
 
 CadTableCellTemplate *CadTableEntityTemplate::CreateCell(document::CellType type)

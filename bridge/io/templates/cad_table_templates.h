@@ -124,8 +124,11 @@ public:
     std::vector<CadTableAttributeTemplate> AttTemplates;
     std::optional<uint64_t> BlockRecordHandle;
     std::optional<uint64_t> FieldHandle;
+    // The text style of the content's format.
+    std::optional<uint64_t> FormatTextStyleHandle;
 
-    // Resolves the value's object into the content's value, then the attributes.
+    // Resolves the value's object into the content's value, the format's text style, then the
+    // attributes.
     void Build(CadDocumentBuilder &builder);
 
 private:
@@ -149,6 +152,7 @@ public:
     std::vector<std::pair<uint64_t, std::string>> AttributeHandles;
     int32_t StyleId = 0;
     std::optional<double> FormatTextHeight;
+    // The text style of the cell's style override.
     std::optional<uint64_t> TextStyleOverrideHandle;
     std::optional<uint64_t> UnknownHandle;
     std::optional<uint64_t> ValueHandle;
@@ -175,9 +179,11 @@ public:
 
     // 1 title, 2 header, 3 data.
     int32_t StyleId = 0;
+    // Holds the text style of the component's style override (its own style is not used).
     std::shared_ptr<CadCellStyleTemplate> CellStyleTemplate;
 
-    // The component's cell style becomes the style's title, header or data cell style.
+    // The component takes the style's title, header or data cell style by its id; its
+    // override takes the text style of CellStyleTemplate.
     void Build(CadDocumentBuilder &builder, document::TableStyle *style);
 
 private:
