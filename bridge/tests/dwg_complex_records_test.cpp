@@ -39,6 +39,10 @@
 #include "io/stream.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -405,6 +409,13 @@ void ExpectXYZ(const math::XYZ &a, const math::XYZ &b)
 {
     EXPECT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z)
         << a.X << "," << a.Y << "," << a.Z << " vs " << b.X << "," << b.Y << "," << b.Z;
+}
+
+std::string HandleHex(uint64_t handle)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+    return text;
 }
 
 // ---- round trip -----------------------------------------------------------------------------
@@ -1463,4 +1474,124 @@ TEST(DwgComplexWholeFile, DrawingConvertsFromDxfThroughDwgToTheSameDxf)
         for (const auto &[key, groups] : got)
             EXPECT_TRUE(want.count(key)) << key << " is new";
     }
+}
+
+// ---- outside check --------------------------------------------------------------------------
+
+namespace {
+
+std::string RunCommand(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Our DXF as ezdxf reads it: "TYPE HANDLE LAYER" for each hatch, image, viewport and leader of
+// every layout.
+const char *kEzdxfComplex = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for layout in doc.layouts:
+    for e in layout:
+        if e.dxftype() in ('HATCH', 'IMAGE', 'VIEWPORT', 'LEADER'):
+            print(e.dxftype(), e.dxf.handle.upper(), e.dxf.layer)
+)PY";
+
+// The hatch boundaries of our DXF (first file) that the outside reader's DXF export (second
+// file) does not hold, then "COMPARED n". Hatches are matched by pattern name (the export gives
+// new handles); each path is compared by its flags, and an edge path by its line, arc and
+// ellipse edges: the export writes neither spline edges nor the vertices of polyline paths.
+const char *kEzdxfBoundaries = R"PY(
+import sys, ezdxf
+def r(v):
+    return round(float(v), 6) + 0.0
+def p(v):
+    return tuple(r(c) for c in v)
+def edge(e):
+    if e.type == 1: return ('line', p(e.start), p(e.end))
+    if e.type == 2: return ('arc', p(e.center), r(e.radius), r(e.start_angle), r(e.end_angle), bool(e.ccw))
+    if e.type == 3: return ('ellipse', p(e.center), p(e.major_axis), r(e.ratio), r(e.start_angle), r(e.end_angle), bool(e.ccw))
+    return None
+def hatches(name):
+    out = {}
+    for layout in ezdxf.readfile(name).layouts:
+        for h in layout.query('HATCH'):
+            paths = []
+            for path in h.paths:
+                edges = tuple(x for x in (edge(e) for e in getattr(path, 'edges', [])) if x is not None)
+                paths.append((int(path.path_type_flags), edges))
+            out.setdefault(h.dxf.pattern_name, []).append(paths)
+    return out
+ours, outside = hatches(sys.argv[1]), hatches(sys.argv[2])
+count = 0
+for name, items in ours.items():
+    for paths in items:
+        count += sum(1 + len(edges) for _, edges in paths)
+        if paths not in outside.get(name, []): print(name, paths, 'outside:', outside.get(name))
+print('COMPARED', count)
+)PY";
+
+} // namespace
+
+TEST(DwgComplexOutside, OutsideReaderListsTheRecordsAndHatchBoundariesOfOurDxf)
+{
+    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string dir = testing::TempDir() + "dwg_complex_outside_" + std::to_string(getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string listing = dir + "/list.py", boundaries = dir + "/boundaries.py";
+    std::ofstream(listing) << kEzdxfComplex;
+    std::ofstream(boundaries) << kEzdxfBoundaries;
+    const std::set<std::string> kinds = {"HATCH", "IMAGE", "VIEWPORT", "LEADER"};
+    // The versions whose whole files the outside reader takes today.
+    for (ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018}) {
+        SCOPED_TRACE(VersionName(version));
+        Drawing d = MakeDrawing();
+        auto layer = [&](const std::string &name) {
+            auto l = std::make_shared<Layer>(name);
+            d.doc->Layers()->Add(l);
+            return l;
+        };
+        d.hatch->SetLayer(layer("Hatching"));
+        d.gradient->SetLayer(layer("Fills"));
+        d.image->SetLayer(layer("Photos"));
+        d.leader->SetLayer(layer("Notes"));
+        d.viewport->SetLayer(layer("Sheets"));
+        d.doc->Header()->SetVersion(version);
+        const std::string base = dir + "/complex_" + VersionName(version);
+        dwg::DwgWriter::Write(base + ".dwg", d.doc);
+        dxf::DxfWriter::Write(base + ".dxf", d.doc, false);
+        const std::string outside = RunCommand("LIBDXFRW_WEB_DIR='" + package + "' node '" + OSTREL_SOURCE_DIR +
+                                               "/bridge/tests/tools/dwg_outside_entities.mjs' '" + base + ".dwg' '" +
+                                               base + ".outside.dxf'");
+        ASSERT_EQ(outside.rfind("OK ", 0), 0u) << "@mlightcad/libdxfrw-web (node): " << outside;
+        std::multiset<std::string> theirs, ours;
+        std::istringstream outsideLines(outside.substr(outside.find('\n') + 1));
+        for (std::string line; std::getline(outsideLines, line);)
+            if (kinds.count(line.substr(0, line.find(' ')))) theirs.insert(line);
+        const std::string ezdxf = RunCommand("/usr/bin/python3 '" + listing + "' '" + base + ".dxf'");
+        std::istringstream ourLines(ezdxf);
+        for (std::string line; std::getline(ourLines, line);) {
+            ASSERT_TRUE(kinds.count(line.substr(0, line.find(' ')))) << "python3-ezdxf: " << ezdxf;
+            ours.insert(line);
+        }
+        // Two hatches, the image, the leader, the sheet's viewport and the layout's own.
+        EXPECT_EQ(ours.size(), 6u) << ezdxf;
+        EXPECT_EQ(theirs, ours);
+        EXPECT_EQ(theirs.count("HATCH " + HandleHex(d.hatch->Handle()) + " Hatching"), 1u);
+
+        const std::string differences =
+            RunCommand("/usr/bin/python3 '" + boundaries + "' '" + base + ".dxf' '" + base + ".outside.dxf'");
+        const size_t last = differences.rfind("COMPARED ");
+        ASSERT_NE(last, std::string::npos) << "python3-ezdxf: " << differences;
+        EXPECT_EQ(std::stoi(differences.substr(last + 9)), 6) << differences; // three paths, three edges
+        EXPECT_EQ(differences.substr(0, last), "");
+    }
+    std::filesystem::remove_all(dir);
 }
