@@ -1,5 +1,5 @@
-// ACAD_TABLE records in their R2010+ form: the insert data, the table content with its
-// columns, rows, cells and cell contents, and the break data.
+// ACAD_TABLE records: the R2010+ form both ways (the insert data, the table content with its
+// columns, rows, cells and cell contents, and the break data), the R2007- form read.
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
 
@@ -199,9 +199,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableEntity()
     readInsertCommonData(*tmpl);
     readInsertCommonHandles(*tmpl);
     if (!R2010Plus) {
-        _builder.Notify("The cells of the table with handle " + std::to_string(table.Handle()) +
-                            " are in the older table form, which is not read; the table keeps its placement only.",
-                        NotificationType::Warning);
+        readTableEntityR2007Form(*tmpl);
         return tmpl;
     }
     IDwgStreamReader &r = *_mergedReaders;
@@ -243,6 +241,135 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableEntity()
         table.BreakRowRanges().push_back(range);
     }
     return tmpl;
+}
+
+// One cell of the R2007- form: its data, value and overrides.
+void DwgObjectReader::readTableCellData(io::CadTableCellTemplate &tmpl)
+{
+    IDwgStreamReader &r = *_mergedReaders;
+    document::TableCell &cell = tmpl.Cell();
+    const int16_t type = r.ReadBitShort();
+    cell.Type = static_cast<document::CellType>(type);
+    cell.EdgeFlags = r.ReadByte();
+    cell.MergedValue = r.ReadBit() ? 1 : 0;
+    cell.AutoFit = r.ReadBit();
+    cell.BorderWidth = r.ReadBitLong();
+    cell.BorderHeight = r.ReadBitLong();
+    cell.Rotation = r.ReadBitDouble();
+    tmpl.ValueHandle = handleReference();
+    if (type == 1 && !R2007Plus && tmpl.ValueHandle.value_or(0) == 0) {
+        document::CellContent content;
+        content.ContentType = document::TableCellContentType::Value;
+        content.CadValue.SetValue(r.ReadVariableText(), document::CadValueType::String);
+        cell.Contents.push_back(std::move(content));
+    } else if (type == 2) {
+        cell.BlockScale = r.ReadBitDouble();
+        if (r.ReadBit()) {
+            const int16_t n = r.ReadBitShort();
+            checkCount(n, 8, "cell attribute");
+            for (int16_t i = 0; i < n; ++i) {
+                const uint64_t definition = handleReference();
+                r.ReadBitShort();
+                tmpl.AttributeHandles.emplace_back(definition, r.ReadVariableText());
+            }
+        }
+    }
+    if (r.ReadBit()) {
+        document::TableStyle::CellStyle &style = cell.StyleOverride;
+        const int32_t flags = r.ReadBitLong();
+        cell.VirtualEdgeFlag = r.ReadByte();
+        style.HasData = true;
+        if (flags & 0x1) style.CellAlignment = static_cast<document::TableStyle::CellAlignmentType>(r.ReadBitShort());
+        if (flags & 0x2) style.IsFillColorOn = r.ReadBit();
+        if (flags & 0x4) style.BackgroundColor = r.ReadCmColor(R2004Pre);
+        if (flags & 0x8) style.ContentColor = r.ReadCmColor(R2004Pre);
+        if (flags & 0x10) {
+            const uint64_t textStyle = handleReference();
+            if (textStyle != 0) tmpl.TextStyleOverrideHandle = textStyle;
+        }
+        if (flags & 0x20) style.TextHeight = r.ReadBitDouble();
+        document::TableStyle::CellBorder *borders[4] = {&style.TopBorder, &style.RightBorder, &style.BottomBorder,
+                                                         &style.LeftBorder};
+        for (int i = 0; i < 4; ++i) {
+            if (flags & (0x40 << i)) borders[i]->Color = r.ReadCmColor(R2004Pre);
+            if (flags & (0x400 << i)) {
+                borders[i]->LineWeight = static_cast<document::LineWeightType>(r.ReadBitShort());
+                borders[i]->IsInvisible = r.ReadBitShort() == 0;
+            }
+        }
+    }
+    if (_version == document::ACadVersion::AC1021) {
+        r.ReadBitLong();
+        auto value = std::make_shared<document::CadValue>();
+        readCadValue(value);
+        document::CellContent content;
+        content.ContentType = document::TableCellContentType::Value;
+        cell.Contents.push_back(std::move(content));
+        cell.Contents.front().CadValue = *value;
+    }
+}
+
+void DwgObjectReader::readTableEntityR2007Form(io::CadTableEntityTemplate &tmpl)
+{
+    IDwgStreamReader &r = *_mergedReaders;
+    entities::TableEntity &table = *tmpl.TableEntity();
+    table.SetValueFlag(r.ReadBitShort());
+    table.SetHorizontalDirection(r.Read3BitDouble());
+    const int32_t columns = r.ReadBitLong();
+    const int32_t rows = r.ReadBitLong();
+    checkCount(columns, 64, "column");
+    checkCount(rows, 64, "row");
+    for (int32_t c = 0; c < columns; ++c) {
+        entities::TableEntity::Column column;
+        column.Width = r.ReadBitDouble();
+        table.Columns().push_back(std::move(column));
+    }
+    for (int32_t i = 0; i < rows; ++i) {
+        entities::TableEntity::Row row;
+        row.Height = r.ReadBitDouble();
+        table.Rows().push_back(std::move(row));
+    }
+    tmpl.StyleHandle = handleReference();
+    // Each cell takes at least its type, edge flags and value handle.
+    checkCount(int64_t(rows) * columns, 16, "cell");
+    for (int64_t i = 0; i < int64_t(rows) * columns; ++i)
+        if (io::CadTableCellTemplate *cell = tmpl.CreateCell(static_cast<document::CellType>(0)))
+            readTableCellData(*cell);
+
+    table.SetOverrideFlag(r.ReadBit());
+    if (table.OverrideFlag()) {
+        auto override = std::make_shared<document::TableStyle>();
+        table.Content()->SetStyleOverride(override);
+        const int32_t flags = r.ReadBitLong();
+        if (flags & 0x1) override->SetSuppressTitle(r.ReadBit());
+        if (flags & 0x2) override->SetSuppressHeaderRow(r.ReadBit());
+        if (flags & 0x4) r.ReadBitShort();
+        if (flags & 0x8) r.ReadBitDouble();
+        if (flags & 0x10) r.ReadBitDouble();
+        for (int32_t bit = 0x20; bit <= 0x80; bit <<= 1)
+            if (flags & bit) r.ReadCmColor(R2004Pre);
+        for (int32_t bit = 0x100; bit <= 0x400; bit <<= 1)
+            if (flags & bit) r.ReadBit();
+        for (int32_t bit = 0x800; bit <= 0x2000; bit <<= 1)
+            if (flags & bit) r.ReadCmColor(R2004Pre);
+        for (int32_t bit = 0x4000; bit <= 0x10000; bit <<= 1)
+            if (flags & bit) r.ReadBitShort();
+        for (int32_t bit = 0x20000; bit <= 0x80000; bit <<= 1)
+            if (flags & bit) handleReference();
+        for (int32_t bit = 0x100000; bit <= 0x400000; bit <<= 1)
+            if (flags & bit) r.ReadBitDouble();
+    }
+    // The border overrides of the 18 borders: colours, line weights, visibility (dropped).
+    auto borderOverrides = [&](auto readOne) {
+        if (!r.ReadBit()) return false;
+        const int32_t flags = r.ReadBitLong();
+        for (int32_t bit = 1; bit <= 0x20000; bit <<= 1)
+            if (flags & bit) readOne();
+        return true;
+    };
+    table.SetOverrideBorderColor(borderOverrides([&] { r.ReadCmColor(R2004Pre); }));
+    table.SetOverrideBorderLineWeight(borderOverrides([&] { r.ReadBitShort(); }));
+    table.SetOverrideBorderVisibility(borderOverrides([&] { r.ReadBitShort(); }));
 }
 
 // ---- writing --------------------------------------------------------------------------------

@@ -261,6 +261,9 @@ protected:
     void readTableCell(io::CadTableCellTemplate &tmpl);
     void readTableCellContent(io::CadTableCellContentTemplate &tmpl);
     void readCustomTableData(std::vector<document::CustomDataEntry> &entries);
+    // The R2007- form after the insert data: the grid, its cells and the table's overrides.
+    void readTableEntityR2007Form(io::CadTableEntityTemplate &tmpl);
+    void readTableCellData(io::CadTableCellTemplate &tmpl);
     // A cell style of the table, a row, a column or a cell; its text style's handle apart.
     document::TableStyle::CellStyle readTableCellStyle(std::optional<uint64_t> &textStyle);
 

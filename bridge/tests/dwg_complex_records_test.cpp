@@ -1315,6 +1315,174 @@ TEST(DwgComplexRecords, TablesOnlyFromR2010AndTheirReservedFields)
     }
 }
 
+// ---- tables of the older form ----------------------------------------------------------------
+
+namespace {
+
+// Writes a table record of the older form: the common and insert data, then the test's fields.
+class OldTableWriter : public DwgObjectWriter {
+public:
+    using DwgObjectWriter::DwgObjectWriter;
+    template <class F> void Write(entities::TableEntity &table, F fields)
+    {
+        writeSectionStart();
+        writeCommonEntityData(table);
+        writeCommonInsertData(table);
+        fields(*_writer, R2004Pre);
+        registerObject(table);
+    }
+    void Value(const CadValue &value) { writeCadValue(value); }
+};
+
+void writeCadValueOf(OldTableWriter &writer, const CadValue &value) { writer.Value(value); }
+
+class TableProbe : public DwgObjectReader {
+public:
+    using DwgObjectReader::DwgObjectReader;
+    std::shared_ptr<io::CadTableEntityTemplate> Read(uint64_t handle)
+    {
+        getEntityType(_map.at(handle));
+        return std::dynamic_pointer_cast<io::CadTableEntityTemplate>(readTableEntity());
+    }
+};
+
+} // namespace
+
+TEST(DwgComplexRecords, OlderTableFormIsReadWithItsCellsAndOverrides)
+{
+    using document::DwgReferenceType;
+    for (ACadVersion version : {ACadVersion::AC1018, ACadVersion::AC1021}) {
+        SCOPED_TRACE(VersionName(version));
+        const bool r2007 = version == ACadVersion::AC1021;
+        CadDocument doc;
+        auto block = std::make_shared<BlockRecord>("*T2");
+        doc.BlockRecords()->Add(block);
+        auto table = std::make_shared<entities::TableEntity>(block);
+        doc.ModelSpace()->Entities().Add(table);
+        doc.UpdateDxfClasses(false);
+        doc.Header()->SetVersion(version);
+        const uint64_t style = doc.TableStyles()->GetEntry("Standard")->Handle();
+        auto stream = std::make_shared<io::MemoryStream>();
+        OldTableWriter writer(stream, doc, io::TextEncoding::Windows1252());
+        writer.Write(*table, [&](dwg::IDwgStreamWriter &w, bool textColor) {
+            w.WriteBitShort(3);
+            w.Write3BitDouble({1, 0, 0});
+            w.WriteBitLong(2); // columns
+            w.WriteBitLong(1); // rows
+            w.WriteBitDouble(30);
+            w.WriteBitDouble(40);
+            w.WriteBitDouble(8);
+            w.HandleReference(DwgReferenceType::HardPointer, style);
+            // A text cell: inline text before R2007, with alignment, height and top border overrides.
+            w.WriteBitShort(1);
+            w.WriteByte(5);
+            w.WriteBit(false);
+            w.WriteBit(true);
+            w.WriteBitLong(0);
+            w.WriteBitLong(0);
+            w.WriteBitDouble(0);
+            w.HandleReference(DwgReferenceType::SoftPointer, uint64_t(0));
+            if (!r2007) w.WriteVariableText("Door");
+            w.WriteBit(true);
+            w.WriteBitLong(0x1 | 0x20 | 0x40 | 0x400);
+            w.WriteByte(2);
+            w.WriteBitShort(5);
+            w.WriteBitDouble(2.5);
+            w.WriteCmColor(Color(int16_t(3)), textColor);
+            w.WriteBitShort(50);
+            w.WriteBitShort(0); // not visible
+            if (r2007) {
+                w.WriteBitLong(0);
+                CadValue value;
+                value.SetValue(std::string("Door"), CadValueType::String);
+                writeCadValueOf(writer, value);
+            }
+            // A block cell with one attribute and no overrides.
+            w.WriteBitShort(2);
+            w.WriteByte(0);
+            w.WriteBit(true);
+            w.WriteBit(false);
+            w.WriteBitLong(3);
+            w.WriteBitLong(4);
+            w.WriteBitDouble(0.5);
+            w.HandleReference(DwgReferenceType::SoftPointer, uint64_t(0));
+            w.WriteBitDouble(2);
+            w.WriteBit(true);
+            w.WriteBitShort(1);
+            w.HandleReference(DwgReferenceType::SoftPointer, uint64_t(0x99));
+            w.WriteBitShort(0);
+            w.WriteVariableText("A1");
+            w.WriteBit(false);
+            if (r2007) {
+                w.WriteBitLong(0);
+                writeCadValueOf(writer, CadValue());
+            }
+            // Table overrides: the header suppressed (read before the flow direction), the title colour.
+            w.WriteBit(true);
+            w.WriteBitLong(0x2 | 0x4 | 0x20);
+            w.WriteBit(true);
+            w.WriteBitShort(1);
+            w.WriteCmColor(Color(int16_t(1)), textColor);
+            // Border colours of two borders, no line weights, the visibility of one.
+            w.WriteBit(true);
+            w.WriteBitLong(0x1 | 0x4);
+            w.WriteCmColor(Color(int16_t(2)), textColor);
+            w.WriteCmColor(Color(int16_t(4)), textColor);
+            w.WriteBit(false);
+            w.WriteBit(true);
+            w.WriteBitLong(0x20000);
+            w.WriteBitShort(1);
+        });
+        CadDocument target(false);
+        target.SetHeader(std::make_shared<CadHeader>(target));
+        dwg::DwgDocumentBuilder builder(version, target, {});
+        TableProbe reader(version, builder,
+                          dwg::DwgStreamReaderBase::GetStreamHandler(version, std::make_shared<io::MemoryStream>(stream->ToArray()),
+                                                                     io::TextEncoding::Windows1252()),
+                          {}, writer.Map(), doc.Classes());
+        auto tmpl = reader.Read(table->Handle());
+        ASSERT_TRUE(tmpl);
+        const auto &back = *tmpl->TableEntity();
+        EXPECT_EQ(back.ValueFlag(), 3);
+        EXPECT_EQ(tmpl->StyleHandle.value_or(0), style);
+        ASSERT_EQ(back.Columns().size(), 2u);
+        EXPECT_EQ(back.Columns()[1].Width, 40);
+        ASSERT_EQ(back.Rows().size(), 1u);
+        EXPECT_EQ(back.Rows()[0].Height, 8);
+        ASSERT_EQ(back.Rows()[0].Cells.size(), 2u);
+        const auto &text = back.Rows()[0].Cells[0];
+        EXPECT_EQ(text.Type, CellType::Text);
+        EXPECT_EQ(text.EdgeFlags, 5);
+        EXPECT_TRUE(text.AutoFit);
+        ASSERT_EQ(text.Contents.size(), 1u);
+        EXPECT_EQ(std::get<std::string>(text.Contents[0].CadValue.Value()), "Door");
+        EXPECT_EQ(text.VirtualEdgeFlag, 2);
+        EXPECT_EQ(static_cast<int>(text.StyleOverride.CellAlignment), 5);
+        EXPECT_EQ(text.StyleOverride.TextHeight, 2.5);
+        EXPECT_EQ(text.StyleOverride.TopBorder.Color, Color(int16_t(3)));
+        EXPECT_EQ(text.StyleOverride.TopBorder.LineWeight, LineWeightType::W50);
+        EXPECT_TRUE(text.StyleOverride.TopBorder.IsInvisible);
+        const auto &blockCell = back.Rows()[0].Cells[1];
+        EXPECT_EQ(blockCell.Type, CellType::Block);
+        EXPECT_EQ(blockCell.MergedValue, 1);
+        EXPECT_EQ(blockCell.BorderWidth, 3);
+        EXPECT_EQ(blockCell.BorderHeight, 4);
+        EXPECT_EQ(blockCell.Rotation, 0.5);
+        EXPECT_EQ(blockCell.BlockScale, 2);
+        EXPECT_EQ(blockCell.Contents.size(), r2007 ? 1u : 0u);
+        ASSERT_EQ(tmpl->CadTableCellTemplates.size(), 2u);
+        EXPECT_EQ(tmpl->CadTableCellTemplates[1]->AttributeHandles,
+                  (std::vector<std::pair<uint64_t, std::string>>{{0x99, "A1"}}));
+        EXPECT_TRUE(back.OverrideFlag());
+        ASSERT_TRUE(back.Content()->StyleOverride());
+        EXPECT_TRUE(back.Content()->StyleOverride()->SuppressHeaderRow());
+        EXPECT_FALSE(back.Content()->StyleOverride()->SuppressTitle());
+        EXPECT_TRUE(back.OverrideBorderColor());
+        EXPECT_FALSE(back.OverrideBorderLineWeight());
+        EXPECT_TRUE(back.OverrideBorderVisibility());
+    }
+}
+
 // ---- whole files ----------------------------------------------------------------------------
 
 namespace {
