@@ -10,7 +10,11 @@
 #include "document/table_style.h"
 #include "document/tables.h"
 #include "document/text_style.h"
+#include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_handle_section.h"
+#include "dwg/dwg_header_section.h"
 #include "dwg/dwg_reader.h"
+#include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_writer.h"
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
@@ -19,6 +23,7 @@
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
+#include "dwg_ac21_test_container.h"
 #include "dwg_object_support.h"
 #include "entities/block.h"
 #include "entities/circle.h"
@@ -41,6 +46,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <unistd.h>
 #include <regex>
@@ -78,7 +84,7 @@ Section WriteSection(CadDocument &doc, ACadVersion version)
     auto stream = std::make_shared<io::MemoryStream>();
     DwgObjectWriter writer(stream, doc, io::TextEncoding::Windows1252());
     Section s;
-    dwg_test::Collect(writer.OnNotification, s.notes);
+    ostrel::dwg_test::Collect(writer.OnNotification, s.notes);
     writer.Write();
     s.map = writer.Map();
     s.bytes = stream->ToArray();
@@ -98,13 +104,13 @@ std::shared_ptr<CadDocument> ReadSection(const Section &section, const CadDocume
     configuration.Failsafe = false;
     dwg::DwgDocumentBuilder builder(version, *doc, configuration);
     std::vector<std::string> ignored;
-    dwg_test::Collect(builder.OnNotification, notes ? *notes : ignored);
+    ostrel::dwg_test::Collect(builder.OnNotification, notes ? *notes : ignored);
     builder.HeaderHandles->SetHandle("MODEL_SPACE", source.ModelSpace()->Handle());
     builder.HeaderHandles->SetHandle("PAPER_SPACE", source.PaperSpace()->Handle());
     std::shared_ptr<dwg::IDwgStreamReader> reader = dwg::DwgStreamReaderBase::GetStreamHandler(
         version, std::make_shared<io::MemoryStream>(section.bytes), io::TextEncoding::Windows1252());
-    DwgObjectReader objects(version, builder, reader, dwg_test::StartHandles(source), section.map, doc->Classes());
-    dwg_test::Collect(objects.OnNotification, notes ? *notes : ignored);
+    DwgObjectReader objects(version, builder, reader, ostrel::dwg_test::StartHandles(source), section.map, doc->Classes());
+    ostrel::dwg_test::Collect(objects.OnNotification, notes ? *notes : ignored);
     objects.Read();
     builder.BuildDocument();
     return doc;
@@ -970,7 +976,7 @@ struct StyleSection {
         doc.Header()->SetVersion(version);
         auto stream = std::make_shared<io::MemoryStream>();
         ObjectProbeWriter writer(stream, doc, io::TextEncoding::Windows1252());
-        dwg_test::Collect(writer.OnNotification, notes);
+        ostrel::dwg_test::Collect(writer.OnNotification, notes);
         writer.WriteOnly(style);
         map = writer.Map();
         EXPECT_TRUE(map.count(style.Handle())) << ::testing::PrintToString(notes);
@@ -1604,6 +1610,84 @@ TEST(DwgComplexWholeFile, EveryRecordComesBackFromAWholeFileInEveryWritableVersi
         EXPECT_EQ(std::count(notes.begin(), notes.end(), link), version >= ACadVersion::AC1024 ? 1 : 0);
         for (const auto &n : notes)
             if (n != "Object type not implemented Ostrel.Objects.MultiLeaderStyle" && n != link) ADD_FAILURE() << n;
+    }
+}
+
+namespace {
+
+// An R14 file whose objects are R13 records: tagged AC1012, it is a whole R13 file (the two
+// versions share the container and, but for four trailing words, the header variables).
+class R13Writer : public dwg::DwgWriter {
+public:
+    using DwgWriter::DwgWriter;
+
+protected:
+    void writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map) override
+    {
+        document_->Header()->SetVersion(ACadVersion::AC1012);
+        dwg::DwgObjectWriter writer(std::move(stream), *document_, io::TextEncoding::Windows1252());
+        writer.Write();
+        map = writer.Map();
+        document_->Header()->SetVersion(ACadVersion::AC1014);
+    }
+};
+
+io::Bytes WriteR13(const std::shared_ptr<document::CadDocument> &doc)
+{
+    doc->Header()->SetVersion(ACadVersion::AC1014);
+    auto out = std::make_shared<io::MemoryStream>();
+    R13Writer writer(out, doc);
+    writer.Configuration().CloseStream = false;
+    writer.Write();
+    io::Bytes bytes = out->ToArray();
+    bytes[5] = '2';
+    doc->Header()->SetVersion(ACadVersion::AC1012);
+    return bytes;
+}
+
+// An R2007 file of our section writers in the test container (the library writes no R2007).
+io::Bytes WriteR2007(const std::shared_ptr<document::CadDocument> &doc)
+{
+    using D = dwg::DwgSectionDefinition;
+    doc->Header()->SetVersion(ACadVersion::AC1021);
+    doc->UpdateDxfClasses(false);
+    const auto enc = io::TextEncoding::Windows1252();
+    auto bytesOf = [](const std::function<void(std::shared_ptr<io::MemoryStream>)> &write) {
+        auto s = std::make_shared<io::MemoryStream>();
+        write(s);
+        return s->ToArray();
+    };
+    std::map<uint64_t, int64_t> map;
+    const io::Bytes objects = bytesOf([&](auto s) {
+        dwg::DwgObjectWriter writer(s, *doc, enc);
+        writer.Write();
+        map = writer.Map();
+    });
+    std::vector<::dwg_test::AC21Section> sections = {
+        {D::Header, bytesOf([&](auto s) { dwg::DwgHeaderWriter(s, doc, enc).Write(); })},
+        {D::Classes, bytesOf([&](auto s) { dwg::DwgClassesWriter(s, doc, enc).Write(); })},
+        {D::SummaryInfo,
+         bytesOf([&](auto s) { dwg::DwgSummaryInfoWriter(ACadVersion::AC1021, s).Write(*doc->SummaryInfo()); }), false},
+        {D::Handles, bytesOf([&](auto s) { dwg::DwgHandleWriter(ACadVersion::AC1021, s, map).Write(0); })},
+        {D::AcDbObjects, objects},
+    };
+    return ::dwg_test::MakeAC21Container(sections);
+}
+
+} // namespace
+
+// The two versions the library reads but does not write: whole files of the same records.
+TEST(DwgComplexWholeFile, EveryRecordComesBackFromWholeR13AndR2007Files)
+{
+    for (ACadVersion version : {ACadVersion::AC1012, ACadVersion::AC1021}) {
+        SCOPED_TRACE(VersionName(version));
+        Drawing d = MakeDrawing();
+        std::vector<std::string> notes;
+        auto back = ReadDwg(version == ACadVersion::AC1012 ? WriteR13(d.doc) : WriteR2007(d.doc), notes);
+        EXPECT_EQ(back->Header()->Version(), version);
+        ExpectEveryRecord(d, *back, version, true, notes);
+        for (const auto &n : notes)
+            if (n != "Object type not implemented Ostrel.Objects.MultiLeaderStyle") ADD_FAILURE() << n;
     }
 }
 
