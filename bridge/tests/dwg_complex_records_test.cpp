@@ -1801,10 +1801,15 @@ TEST(DwgComplexOutside, OutsideReaderListsTheRecordsAndHatchBoundariesOfOurDxf)
     std::ofstream(listing) << kEzdxfComplex;
     std::ofstream(boundaries) << kEzdxfBoundaries;
     const std::set<std::string> kinds = {"HATCH", "IMAGE", "VIEWPORT", "LEADER"};
-    // The versions whose whole files the outside reader takes today.
-    for (ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018}) {
+    for (ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1024, ACadVersion::AC1027,
+                                ACadVersion::AC1032}) {
         SCOPED_TRACE(VersionName(version));
         Drawing d = MakeDrawing();
+        // From R2007 the outside reader reads text styles as other programs write them: with a
+        // font file and a last height.
+        auto standard = (*d.doc->TextStyles())["Standard"];
+        standard->SetFilename("txt");
+        standard->SetLastHeight(2.5);
         auto layer = [&](const std::string &name) {
             auto l = std::make_shared<Layer>(name);
             d.doc->Layers()->Add(l);
