@@ -276,11 +276,19 @@ void BM_WindowSelection(benchmark::State &state)
 }
 BENCHMARK(BM_WindowSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A crossing window over 2 % of the drawing (600 x 150 of 3,000 x 1,500).
+// A crossing window over 2 % of the drawing (600 x 150 of 3,000 x 1,500). Argument 2: the same
+// after an edit's undo step was taken and dropped, as the drawing is once edited (its chunks no
+// longer marked written, so those known to hold no selected record are not read).
 void BM_CrossingTwoPercent(benchmark::State &state)
 {
     Drawing *d = shared_drawing();
     index_mode(state, d);
+    if (state.range(0) == 2) {
+        state.SetLabel("index, after an edit");
+        UndoHistory history{};
+        undo_record(&history, d);
+        undo_history_clear(&history);
+    }
     for (auto _ : state) {
         selection_window_plan(d, true, false, Vec3{900, 700, 0}, Vec3{1500, 850, 0});
         benchmark::DoNotOptimize(d->entities.items[0].selected);
@@ -288,7 +296,7 @@ void BM_CrossingTwoPercent(benchmark::State &state)
     state.counters["selected"] = (double)entity_list_count_selected(&d->entities);
     selection_window_plan(d, true, false, Vec3{-10, -10, 0}, Vec3{-9, -9, 0});
 }
-BENCHMARK(BM_CrossingTwoPercent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossingTwoPercent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Every snap mode with a base point and a 1-unit aperture.
 void BM_SnapAllModes(benchmark::State &state)

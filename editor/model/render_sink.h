@@ -12,6 +12,7 @@ struct EntityRecord;
 struct MaterialRecord;
 struct LinetypeRecord;
 struct BlockDefinition;
+struct QoraNodalLoads;
 
 // Capacity of the analysis load-case table kept in the sink.
 constexpr size_t kRenderSinkLoadCases = 128;
@@ -85,4 +86,5 @@ struct RenderSink {
   SinkLineweightFn on_lineweight;       // lineweight change
   uint8_t query_only;                   // skip the analysis preparation
   uint8_t plot_viewport_borders;        // when plotting, draw viewport frames
+  const QoraNodalLoads *qora_nodal_loads; // walk: the analysis nodal loads read once; null = read at each LINE
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/kept_records.h"
@@ -23,6 +24,7 @@ struct FakeHost {
     int32_t mask = 32;
     int32_t load_case = 0;
     std::map<std::string, std::function<Value()>> store;
+    int nodal_reads = 0;  // reads of "nodal_loads"
 };
 FakeHost host;
 
@@ -36,6 +38,7 @@ bool fake_display(const Drawing *, int32_t *mask, int32_t *load_case)
 
 int32_t fake_read(const Drawing *, const char *ns, const char *key, Value *out)
 {
+    if (std::strcmp(key, "nodal_loads") == 0) ++host.nodal_reads;
     auto it = host.store.find(key);
     if (std::strcmp(ns, "org.mirelkan.qora") != 0 || it == host.store.end()) return 105;
     *out = it->second();
@@ -356,6 +359,49 @@ TEST_F(Overlay, NodalLoadsOfTheCurrentCaseAtTheFirstLine)
     render_drawing(&t.d, &other.sink);
     EXPECT_TRUE(other.texts.empty());
     EXPECT_EQ(other.segments.size(), 2u);
+}
+
+// A frame reads the store's nodal loads once, not once per LINE, and still draws each load at
+// the first LINE of its node: the same strokes as each LINE reading the store itself.
+TEST_F(Overlay, NodalLoadsAreReadOncePerWalk)
+{
+    TestDrawing t;
+    for (int i = 0; i < 60; ++i) {  // a chain of 60 lines listed out of order: most nodes have two
+        double x = (i * 7) % 60;
+        t.line({x, 0, 0}, {x + 1, 0, 0});
+    }
+    host.store["nodal_loads"] = [] {
+        std::vector<Value> loads;
+        for (int k = 0; k <= 60; k += 3)
+            loads.push_back(varr({vint(k % 2 ? 2 : 3), vint(k % 6), vreal(k + 0.5), vreal(k), vreal(0), vreal(0)}));
+        loads.push_back(varr({vint(2), vint(0), vint(1), vreal(100), vreal(0), vreal(0)}));  // no line there
+        loads.push_back(vstr("junk"));
+        return varr(loads);
+    };
+    host.load_case = 2;
+    WalkRecorder whole;
+    render_drawing(&t.d, &whole.sink);
+    EXPECT_LE(host.nodal_reads, 2);
+    EXPECT_EQ(whole.texts.size(), 10u);  // the case-2 loads at k = 3, 9, .., 57
+
+    host.nodal_reads = 0;
+    WalkRecorder alone;
+    Xform id;
+    xform_identity(&id);
+    for (uint64_t i = 0; i < t.d.entities.count; ++i)
+        qora_draw_nodal_loads(&t.d, &std::as_const(t.d.entities).items[i], &alone.sink, 2, 0, 0, id);
+    EXPECT_EQ(host.nodal_reads, 60);
+    ASSERT_EQ(alone.texts.size(), whole.texts.size());
+    for (size_t k = 0; k < whole.texts.size(); ++k) {
+        EXPECT_EQ(alone.texts[k].text, whole.texts[k].text) << k;
+        EXPECT_TRUE(near(alone.texts[k].p0, whole.texts[k].p0)) << k;
+    }
+    std::vector<WalkSegment> loads;
+    for (const WalkSegment &s : whole.segments)
+        if (s.colour == qora_load_case_colour(2)) loads.push_back(s);
+    ASSERT_EQ(alone.segments.size(), loads.size());
+    for (size_t k = 0; k < loads.size(); ++k)
+        EXPECT_TRUE(near(alone.segments[k].a, loads[k].a) && near(alone.segments[k].b, loads[k].b)) << k;
 }
 
 TEST_F(Overlay, LoadCaseColoursStayInTheColourTable)

@@ -593,6 +593,36 @@ TEST(SpatialIndex, DigestsOnlyChunksWrittenSinceTheLastQuery)
     drawing_free(&d);
 }
 
+// Window selection leaves unread only what cannot change: records the window did not touch in
+// chunks known to hold no selected record, and every untouched record when the others keep their
+// flags. A drawing whose chunks stay marked written (read through every time) answers the same
+// through windows, crossings, added windows, flags set elsewhere and undo steps dropped.
+TEST(SpatialIndex, WindowSelectionReadsWhatCanChange)
+{
+    IndexOn on;
+    Random r(11), r2(11);
+    Drawing d, reference;
+    random_drawing(&d, r, 3000);
+    random_drawing(&reference, r2, 3000);
+    Random probe(17);
+    for (int step = 0; step < 60; step++) {
+        if (step % 5 == 0)
+            freeze(&d);
+        if (step % 7 == 3) {
+            uint64_t j = (uint64_t)probe.whole(0, (int)d.entities.count - 1);
+            d.entities.items[j].selected = 1;
+            reference.entities.items[j].selected = 1;
+        }
+        double x = probe.real(-5, kSide), y = probe.real(-5, kSide), w = probe.real(0, 40), h = probe.real(0, 40);
+        bool crossing = probe.whole(0, 1), keep = probe.whole(0, 3) == 0;
+        selection_window_plan(&d, crossing, keep, Vec3{x, y, 0}, Vec3{x + w, y + h, 0});
+        selection_window_plan(&reference, crossing, keep, Vec3{x, y, 0}, Vec3{x + w, y + h, 0});
+        ASSERT_TRUE(selection_of(&d) == selection_of(&reference)) << "step " << step;
+    }
+    drawing_free(&d);
+    drawing_free(&reference);
+}
+
 }  // namespace
 
 #include "screen_support.h"

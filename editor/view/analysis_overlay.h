@@ -41,6 +41,22 @@ void qora_load_table_read(const Drawing *d, RenderSink *sink);
 void qora_draw_member_load(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t load_case,
                            int32_t global, int32_t axis, double q1, double q2, Xform x, int32_t colour,
                            uint8_t selected, uint64_t index);
+// One nodal load of the analysis store: its case, component (0..5), value and node, and the
+// first LINE of the edited list with an end at the node (-1 none, kQoraFirstLineUnknown not
+// looked for).
+constexpr int64_t kQoraFirstLineUnknown = -2;
+struct QoraNodalLoad {
+    int32_t load_case;
+    int32_t component;
+    double value;
+    Vec3 node;
+    int64_t first_line;
+};
+// The store's "nodal_loads" read once for a render pass: its well-formed entries in order.
+struct QoraNodalLoads {
+    QoraNodalLoad *items;
+    uint64_t count;
+};
 // Nodal loads of the current case at the LINE's ends (each drawn by the first LINE at its node).
 void qora_draw_nodal_loads(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t load_case,
                            uint8_t selected, uint64_t index, Xform x);

@@ -1,5 +1,6 @@
 // Analysis overlay: nodal load arrows and moment arcs, distributed load diagrams along members,
 // the load-case scale table and the load labels.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,30 @@ bool earlier_line_at(const Drawing *d, const EntityRecord *e, Vec3 n)
         if (vec3_distance(o->p0, n) <= kNodeTolerance || vec3_distance(o->p1, n) <= kNodeTolerance) return true;
     }
     return false;
+}
+
+// The well-formed entries of the store value "nodal_loads", in order, none looked up yet.
+QoraNodalLoads *nodal_loads_parse(const Drawing *d)
+{
+    QoraNodalLoads *t = (QoraNodalLoads *)mem_calloc_checked(1, sizeof(QoraNodalLoads));
+    Value v{};
+    if (analysis_host()->read_drawing(d, "org.mirelkan.qora", "nodal_loads", &v) == 0 && v.kind == VALUE_ARRAY &&
+        v.u.array.count > 0) {
+        t->items = (QoraNodalLoad *)mem_alloc_checked(v.u.array.count * sizeof(QoraNodalLoad));
+        for (uint64_t i = 0; i < v.u.array.count; ++i) {
+            const Value &entry = v.u.array.items[i];
+            if (entry.kind != VALUE_ARRAY || entry.u.array.count != 6) continue;
+            double n[6];
+            bool ok = true;
+            for (int k = 0; k < 6 && ok; ++k) ok = number_of(entry.u.array.items[k], &n[k]);
+            int32_t component = -1, c = 0;
+            if (!ok || !int_part(n[1], &component) || component < 0 || component > 5 || !int_part(n[0], &c))
+                continue;
+            t->items[t->count++] = QoraNodalLoad{c, component, n[2], Vec3{n[3], n[4], n[5]}, kQoraFirstLineUnknown};
+        }
+    }
+    value_free(&v);
+    return t;
 }
 
 void draw_nodal_load(const EntityRecord *e, RenderSink *sink, int32_t colour, uint8_t selected, uint64_t index,
@@ -235,6 +260,47 @@ void qora_draw_member_load(const Drawing *d, const EntityRecord *e, RenderSink *
     sink->on_text(&t, colour, selected, index, sink->user, x);
 }
 
+QoraNodalLoads *qora_nodal_loads_read(const Drawing *d)
+{
+    QoraNodalLoads *t = nodal_loads_parse(d);
+    if (t->count == 0) return t;
+    for (uint64_t k = 0; k < t->count; ++k) t->items[k].first_line = -1;
+    // Loads in order of node x: each LINE end looks only at the loads whose x is near its own.
+    uint64_t *order = (uint64_t *)mem_alloc_checked(t->count * sizeof(uint64_t));
+    for (uint64_t k = 0; k < t->count; ++k) order[k] = k;
+    std::sort(order, order + t->count, [t](uint64_t a, uint64_t b) { return t->items[a].node.x < t->items[b].node.x; });
+    const EntityList *list = &d->entities;
+    uint64_t open = t->count;
+    for (uint64_t i = 0; i < list->count && open > 0; ++i) {
+        const EntityRecord *o = &list->items[i];
+        if (o->type != ENTITY_LINE) continue;
+        for (Vec3 p : {o->p0, o->p1}) {
+            if (!std::isfinite(p.x)) continue;  // never within the tolerance of a node
+            // Wider than the tolerance by the rounding of the bounds.
+            double reach = 2 * kNodeTolerance + std::fabs(p.x) * 1e-15;
+            double lo = p.x - reach, hi = p.x + reach;
+            uint64_t *j = std::lower_bound(order, order + t->count, lo,
+                                           [t](uint64_t a, double v) { return t->items[a].node.x < v; });
+            for (; j < order + t->count && t->items[*j].node.x <= hi; ++j) {
+                QoraNodalLoad &L = t->items[*j];
+                if (L.first_line < 0 && vec3_distance(p, L.node) <= kNodeTolerance) {
+                    L.first_line = (int64_t)i;
+                    --open;
+                }
+            }
+        }
+    }
+    std::free(order);
+    return t;
+}
+
+void qora_nodal_loads_free(QoraNodalLoads *loads)
+{
+    if (!loads) return;
+    std::free(loads->items);
+    std::free(loads);
+}
+
 bool qora_nodal_loads_present(const Drawing *d)
 {
     Value v{};
@@ -247,28 +313,27 @@ bool qora_nodal_loads_present(const Drawing *d)
 void qora_draw_nodal_loads(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t load_case,
                            uint8_t selected, uint64_t index, Xform x)
 {
-    Value v{};
-    if (analysis_host()->read_drawing(d, "org.mirelkan.qora", "nodal_loads", &v) != 0 || v.kind != VALUE_ARRAY) {
-        value_free(&v);
-        return;
-    }
+    // The pass's table when the walk keeps one, else this LINE's own reading.
+    QoraNodalLoads *own = nullptr;
+    const QoraNodalLoads *t = sink->qora_nodal_loads;
+    if (!t) t = own = nodal_loads_parse(d);
     int32_t colour = qora_load_case_colour(load_case);
-    for (uint64_t i = 0; i < v.u.array.count; ++i) {
-        const Value &entry = v.u.array.items[i];
-        if (entry.kind != VALUE_ARRAY || entry.u.array.count != 6) continue;
-        double n[6];
-        bool ok = true;
-        for (int k = 0; k < 6 && ok; ++k) ok = number_of(entry.u.array.items[k], &n[k]);
-        int32_t component = -1, c = 0;
-        if (!ok || !int_part(n[1], &component) || component < 0 || component > 5 || !int_part(n[0], &c) ||
-            c != load_case)
-            continue;
-        Vec3 N{n[3], n[4], n[5]};
-        if (vec3_distance(e->p0, N) > kNodeTolerance && vec3_distance(e->p1, N) > kNodeTolerance) continue;
-        if (earlier_line_at(d, e, N)) continue;
-        draw_nodal_load(e, sink, colour, selected, index, x, qora_text_height(sink), component, n[2], N);
+    int64_t at = -2;  // e's index in the edited list (-1 not in it), looked up when first needed
+    for (uint64_t i = 0; i < t->count; ++i) {
+        const QoraNodalLoad &L = t->items[i];
+        if (L.load_case != load_case) continue;
+        if (vec3_distance(e->p0, L.node) > kNodeTolerance && vec3_distance(e->p1, L.node) > kNodeTolerance) continue;
+        bool earlier;
+        if (L.first_line == kQoraFirstLineUnknown) {
+            earlier = earlier_line_at(d, e, L.node);
+        } else {
+            if (at == -2) at = entity_list_index_of(&d->entities, e);
+            earlier = L.first_line >= 0 && (at < 0 || L.first_line < at);
+        }
+        if (earlier) continue;
+        draw_nodal_load(e, sink, colour, selected, index, x, qora_text_height(sink), L.component, L.value, L.node);
     }
-    value_free(&v);
+    qora_nodal_loads_free(own);
 }
 
 void qora_draw_member_loads(const Drawing *d, const EntityRecord *e, RenderSink *sink, int32_t load_case,

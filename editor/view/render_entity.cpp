@@ -305,8 +305,12 @@ void draw_line(RenderWalk *walk, const EntityRecord *e, int32_t colour, uint8_t 
     } else {
         stroke(sink, colour, selected, index, x, e->p0, e->p1);
     }
-    if (depth == 0 && !sink->query_only)
+    if (depth == 0 && !sink->query_only) {
+        // The nodal loads are read once for the walk, not once per LINE.
+        if (!sink->qora_nodal_loads && !walk->nodal_loads)
+            sink->qora_nodal_loads = walk->nodal_loads = qora_nodal_loads_read(walk->drawing);
         qora_draw_member(walk->drawing, e, sink, colour, selected, index, x);
+    }
 }
 
 }  // namespace

@@ -236,6 +236,12 @@ void render_walk_end(RenderWalk *walk)
         std::free(walk->block_boxes);
     }
     std::free(walk->placed);
+    if (walk->nodal_loads) {
+        if (walk->sink->qora_nodal_loads == walk->nodal_loads)
+            walk->sink->qora_nodal_loads = nullptr;
+        qora_nodal_loads_free(walk->nodal_loads);
+        walk->nodal_loads = nullptr;
+    }
     walk->layer_lineweights = nullptr;
     walk->block_slots = nullptr;
     walk->block_slot_count = 0;

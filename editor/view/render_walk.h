@@ -37,6 +37,7 @@ struct RenderWalk {
     struct PlacedBlock *placed;  // culling walks: large blocks already drawn with the same state
     uint64_t placed_size;        // power of two, 0 = none
     uint64_t placed_count;
+    struct QoraNodalLoads *nodal_loads;  // the analysis nodal loads, read on the first LINE; in the sink while the walk lasts
 };
 
 // Starts a walk of the drawing into the sink.

@@ -57,8 +57,16 @@ struct WindowApply {
     WindowQuery *q;
     bool crossing, keep_others;
     unsigned parts;
+    uint64_t *unselected;  // per whole chunk: entity_chunk_seen when it held no selected record
 };
 
+// Chunk k of the list last selected from: entity_chunk_seen of it when none of its records was
+// selected (versions are never reused, so a slot speaks only for the chunk it was written for).
+uint64_t *g_unselected;
+uint64_t g_unselected_room;
+
+// Parts are whole chunks. Records the query did not touch keep their flags when keep_others is
+// set, and stay unselected in a chunk known to hold no selected record: those are not read.
 void window_apply_part(void *ctx, unsigned part)
 {
     const WindowApply *job = (const WindowApply *)ctx;
@@ -66,29 +74,44 @@ void window_apply_part(void *ctx, unsigned part)
     WindowQuery *q = job->q;
     const EntityList &list = d->entities;
     uint64_t n = q->count;
-    uint64_t from = n * part / job->parts, to = n * (part + 1) / job->parts;
-    for (uint64_t i = from; i < to; i++) {
-        const EntityRecord *e = &list.items[i];
-        if (i + 8 < to)
-            __builtin_prefetch(&list.items[i + 8].selected);
-        uint8_t want;
-        if (!q->touched[i]) {
-            want = job->keep_others ? e->selected : 0;
-        } else {
-            bool eligible = true;
-            if (d->layer_count > 0) {
-                int32_t layer = e->layer;
-                if (layer < 0 || (uint64_t)layer >= d->layer_count)
-                    layer = 0;
-                const LayerRecord *l = &d->layers[layer];
-                eligible = l->on && !l->locked;
-            }
-            if (eligible && (job->crossing || q->all_inside[i]))
-                want = 1;
-            else
+    uint64_t chunks = (n + kEntityChunkMask) >> kEntityChunkShift;
+    uint64_t k0 = chunks * part / job->parts, k1 = chunks * (part + 1) / job->parts;
+    for (uint64_t k = k0; k < k1; k++) {
+        const EntityChunk *c = list.items.chunks[k];
+        uint64_t from = k << kEntityChunkShift, to = from + kEntityChunkSize < n ? from + kEntityChunkSize : n;
+        bool whole = to - from == kEntityChunkSize;
+        bool untouched_stay = job->keep_others || (whole && entity_chunk_unchanged(c, job->unselected[k]));
+        bool any_selected = false, any_change = false;
+        for (uint64_t i = from; i < to; i++) {
+            if (untouched_stay && !q->touched[i])
+                continue;
+            const EntityRecord *e = &c->records[i - from];
+            if (!untouched_stay && i + 8 < to)
+                __builtin_prefetch(&c->records[i + 8 - from].selected);
+            any_selected |= e->selected != 0;
+            uint8_t want;
+            if (!q->touched[i]) {
                 want = job->keep_others ? e->selected : 0;
+            } else {
+                bool eligible = true;
+                if (d->layer_count > 0) {
+                    int32_t layer = e->layer;
+                    if (layer < 0 || (uint64_t)layer >= d->layer_count)
+                        layer = 0;
+                    const LayerRecord *l = &d->layers[layer];
+                    eligible = l->on && !l->locked;
+                }
+                if (eligible && (job->crossing || q->all_inside[i]))
+                    want = 1;
+                else
+                    want = job->keep_others ? e->selected : 0;
+            }
+            q->touched[i] = (want != 0) == (e->selected != 0) ? 0 : (want ? 2 : 3);
+            any_change |= q->touched[i] != 0;
         }
-        q->touched[i] = (want != 0) == (e->selected != 0) ? 0 : (want ? 2 : 3);
+        // Read through, holding no selected record, and left as it is.
+        if (whole && !untouched_stay && !any_selected && !any_change)
+            job->unselected[k] = entity_chunk_seen(c);
     }
 }
 
@@ -117,7 +140,13 @@ void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_
     double reach = 0.05 + 1e-9 * (1 + std::fabs(q.xmin) + std::fabs(q.xmax) + std::fabs(q.ymin) + std::fabs(q.ymax));
     if (view_code != 0 || !render_drawing_within(d, &sink, q.xmin, q.ymin, q.xmax, q.ymax, reach))
         render_drawing(d, &sink);
-    WindowApply job{d, &q, crossing, keep_others, 1};
+    uint64_t chunks = (n + kEntityChunkMask) >> kEntityChunkShift;
+    if (chunks > g_unselected_room) {
+        g_unselected = (uint64_t *)mem_realloc_checked(g_unselected, chunks * sizeof(uint64_t));
+        std::memset(g_unselected + g_unselected_room, 0, (chunks - g_unselected_room) * sizeof(uint64_t));
+        g_unselected_room = chunks;
+    }
+    WindowApply job{d, &q, crossing, keep_others, 1, g_unselected};
     if (n >= 65536)
         job.parts = parallel_threads(4);
     if (job.parts > 1)
