@@ -32,7 +32,9 @@ sys.exit(0 if changed > 2500 else 1)
     app_test::RunResult open;
     for (int attempt = 0; attempt < 4; ++attempt) {
         x.xdo("mousemove --window " + x.window + " 640 380 click --repeat 2 --delay 60 1");
-        open = app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + x.dump("open.xwd") + "'", false);
+        open = x.check_screen(
+            "open.xwd", [&](const std::string &shot) { return "/usr/bin/python3 '" + check + "' '" + before + "' '" + shot + "'"; },
+            3);
         if (open.status == 0) break;
     }
     ASSERT_EQ(open.status, 0) << "Edit Text did not open: " << open.out << " (python3-pil is needed: ./scripts/setup)\n"

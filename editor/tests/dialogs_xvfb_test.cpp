@@ -22,7 +22,6 @@ TEST(DialogsXvfb, LayerManagerAppliesOneUndoStepAndSaves)
     std::string before = x.dump("before.xwd");
     x.xdo("type --delay 20 LA");
     x.xdo("key Return");
-    std::string open = x.dump("open.xwd");
     // The frame of a 1280 x 800 window: 1100 x 700 at (90, 50), its title bar black (dark theme).
     std::string check = dir / "frame.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
@@ -34,7 +33,9 @@ border = b[92, 400] != a[92, 400]
 print('changed', changed, 'title', title, 'border', border)
 sys.exit(0 if changed > 3000 and title and border else 1)
 )PY");
-    app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + open + "'", false);
+    app_test::RunResult s = x.check_screen("open.xwd", [&](const std::string &open) {
+        return "/usr/bin/python3 '" + check + "' '" + before + "' '" + open + "'";
+    });
     EXPECT_EQ(s.status, 0) << s.out << " (python3-pil is needed: ./scripts/setup)";
 
     x.click(175, 665);  // New: "Layer 1", its name selected for typing
@@ -93,7 +94,6 @@ TEST(DialogsXvfb, PageSetupPreviewAndGeneratePdf)
     x.xdo("windowfocus --sync " + x.window);
     x.xdo("type --delay 20 PAGESETUP");
     x.xdo("key Return");
-    std::string open = x.dump("pagesetup.xwd");
 
     // The 1100 x 700 frame at (90, 50) holds the preview panel at (716, 112), 454 x 452: a
     // white A4 sheet lying across it with the demonstration's dark walls on it.
@@ -115,7 +115,8 @@ print('sheet', w, 'x', h, 'dark', dark, 'outside', outside)
 ok = 380 < w < pw and 1.3 < w / max(h, 1) < 1.55 and dark > 200 and not white(outside)
 sys.exit(0 if ok else 1)
 )PY");
-    app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + open + "'", false);
+    auto preview = [&](const std::string &shot) { return "/usr/bin/python3 '" + check + "' '" + shot + "'"; };
+    app_test::RunResult s = x.check_screen("pagesetup.xwd", preview);
     EXPECT_EQ(s.status, 0) << s.out << " (python3-pil is needed: ./scripts/setup)";
 
     // Generate PDF at (910, 706), 150 x 30: the file dialog offers "A.pdf"; a full path is typed.
@@ -127,14 +128,14 @@ sys.exit(0 if ok else 1)
     x.xdo("key Return");
     for (int i = 0; i < 100 && !app_test::exists(pdf); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_TRUE(app_test::exists(pdf)) << "Generate PDF wrote nothing\n" << x.output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    app_test::RunResult q = app_test::run("qpdf --check '" + pdf + "'");
+    // The file may still be being written.
+    app_test::RunResult q = xvfb_test::run_until("qpdf --check '" + pdf + "' 2>&1", 10);
     EXPECT_EQ(q.status, 0) << q.out;
     app_test::RunResult info = app_test::run("pdfinfo '" + pdf + "'");
     EXPECT_EQ(info.status, 0) << info.out;
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     // Page Setup is back with its preview.
-    s = app_test::run("/usr/bin/python3 '" + check + "' '" + x.dump("back.xwd") + "'", false);
+    s = x.check_screen("back.xwd", preview);
     EXPECT_EQ(s.status, 0) << s.out;
 }
 
@@ -152,7 +153,6 @@ TEST(DialogsXvfb, OptionsThemeIsSavedAndRepaintsAtOnce)
     x.click(640, 502);   // the theme: Dark cycles to Old School
     x.click(1058, 691);  // Apply
     x.click(925, 691);   // Cancel closes; the applied options stay
-    std::string shot = x.dump("theme.xwd");
     std::string check = dir / "theme.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
 import sys, glob, re
@@ -164,7 +164,9 @@ theme = re.search(r'^interface_theme\s*=\s*(\d+)', text, re.M)
 print('bar', bar, 'files', confs, 'theme', theme.group(1) if theme else None)
 sys.exit(0 if bar == (0xC0, 0xC0, 0xC0) and theme and theme.group(1) == '0' else 1)
 )PY");
-    app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + shot + "' '" + dir.path + "'", false);
+    app_test::RunResult s = x.check_screen("theme.xwd", [&](const std::string &shot) {
+        return "/usr/bin/python3 '" + check + "' '" + shot + "' '" + dir.path + "'";
+    });
     EXPECT_EQ(s.status, 0) << s.out;
     EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }

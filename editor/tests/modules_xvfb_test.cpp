@@ -29,7 +29,6 @@ TEST(ModulesXvfb, MenuStartsTheCommandWhoseProgressBoxCancels)
     const int titles = 4 + 4 + 4 + 6 + 6 + 5 + 4 + 9 + 6 + 6 + 4, count = 11;
     const int example_x = 6 + 8 * titles + 24 * count, example_w = 8 * 7 + 24;
     x.xdo("mousemove --window " + x.window + " " + std::to_string(example_x + example_w / 2) + " 12 click 1");
-    std::string menu = x.dump("menu.xwd");
     std::string check_menu = dir / "menu.py";
     app_test::write_file(check_menu, std::string(kXwdReader) + R"PY(
 import sys
@@ -41,15 +40,15 @@ before = sum(1 for x in range(x0 - 40, x0 - 2) for y in range(3, 21) if px[x, y]
 print('hot', hot, 'before', before)
 sys.exit(0 if hot > 200 and before == 0 else 1)
 )PY");
-    app_test::RunResult m = app_test::run("/usr/bin/python3 '" + check_menu + "' '" + menu + "' " +
-                                              std::to_string(example_x) + " " + std::to_string(example_w),
-                                          false);
+    app_test::RunResult m = x.check_screen("menu.xwd", [&](const std::string &menu) {
+        return "/usr/bin/python3 '" + check_menu + "' '" + menu + "' " + std::to_string(example_x) + " " +
+               std::to_string(example_w);
+    });
     EXPECT_EQ(m.status, 0) << m.out << " (python3-pil is needed: ./scripts/setup)";
 
     // The menu's only row runs the command.
     x.xdo("mousemove --window " + x.window + " " + std::to_string(example_x + 30) + " 40 click 1");
     ASSERT_TRUE(x.wait_for("example: progress shown")) << x.output();
-    std::string box = x.dump("progress.xwd");
     int bx = (W - 480) / 2, by = (H - 148) / 2;
     std::string check_box = dir / "box.py";
     app_test::write_file(check_box, std::string(kXwdReader) + R"PY(
@@ -64,9 +63,10 @@ print('filled', filled)
 sys.exit(0 if 170 <= filled <= 185 else 1)
 )PY");
     std::string png = dir / "progress.png";
-    app_test::RunResult b = app_test::run("/usr/bin/python3 '" + check_box + "' '" + box + "' " + std::to_string(bx) +
-                                              " " + std::to_string(by) + " '" + png + "'",
-                                          false);
+    app_test::RunResult b = x.check_screen("progress.xwd", [&](const std::string &box) {
+        return "/usr/bin/python3 '" + check_box + "' '" + box + "' " + std::to_string(bx) + " " + std::to_string(by) +
+               " '" + png + "'";
+    });
     EXPECT_EQ(b.status, 0) << b.out;
     if (const char *keep = std::getenv("MIRELKAN_KEEP_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
 
@@ -96,7 +96,6 @@ TEST(ModulesXvfb, FormTakesTypedTextAndAnswers)
     ASSERT_TRUE(x.wait_for("example: form 0")) << x.output();
     x.xdo("key Tab");
     x.xdo("type --delay 20 hello");
-    std::string shown = x.dump("form.xwd");
     std::string check = dir / "form.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
 import sys
@@ -108,8 +107,9 @@ print('changed', changed)
 sys.exit(0 if changed > 2000 else 1)
 )PY");
     std::string png = dir / "form.png";
-    app_test::RunResult c =
-        app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' '" + png + "'", false);
+    app_test::RunResult c = x.check_screen("form.xwd", [&](const std::string &shown) {
+        return "/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' '" + png + "'";
+    });
     EXPECT_EQ(c.status, 0) << c.out << " (python3-pil is needed: ./scripts/setup)";
     if (const char *keep = std::getenv("MIRELKAN_KEEP_FORM_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
     x.xdo("key Return");
@@ -117,7 +117,7 @@ sys.exit(0 if changed > 2000 else 1)
 
     x.xdo("type --delay 20 EXAMPLEFORM");
     x.xdo("key Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(x.wait_for("example: form 0", 2)) << x.output();
     x.xdo("key Escape");
     EXPECT_TRUE(x.wait_for("example: form answered 2")) << x.output();
     EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
@@ -153,7 +153,6 @@ TEST(ModulesXvfb, TabbedFormChoosesAndAnswersWithItsValues)
     click(bx + 300 + 9, fy + 94 + 13);       // the radio's second option, "column"
     click(bx + 40, fy + 150 + 2 + 22 + 11);  // the list's second row, "S355"
     click(bx + 10, fy + 248 + 10);           // the checkbox
-    std::string shown = x.dump("tabs.xwd");
     std::string check = dir / "tabs.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
 import sys
@@ -167,10 +166,10 @@ print('changed', changed, 'dot', dot, 'grid colours', len(grid))
 sys.exit(0 if changed > 8000 and sum(dot) < 90 and len(grid) >= 4 else 1)
 )PY");
     std::string png = dir / "tabs.png";
-    app_test::RunResult c = app_test::run("/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' " +
-                                              std::to_string(fx) + " " + std::to_string(fy) + " " + std::to_string(bx) +
-                                              " '" + png + "'",
-                                          false);
+    app_test::RunResult c = x.check_screen("tabs.xwd", [&](const std::string &shown) {
+        return "/usr/bin/python3 '" + check + "' '" + before + "' '" + shown + "' " + std::to_string(fx) + " " +
+               std::to_string(fy) + " " + std::to_string(bx) + " '" + png + "'";
+    });
     EXPECT_EQ(c.status, 0) << c.out << " (python3-pil is needed: ./scripts/setup)";
     if (const char *keep = std::getenv("MIRELKAN_KEEP_TABS_SCREENSHOT")) app_test::run("cp '" + png + "' '" + keep + "'");
     click(fx + 640 - 170, fy + 560 - 24);  // OK
@@ -191,13 +190,32 @@ TEST(ModulesXvfb, AnimationPlaysAndLeavesTheDrawingAsItWas)
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_TRUE(x.wait_for("example: loaded")) << x.output();
     x.xdo("windowfocus --sync " + x.window);
+    std::string blank = x.dump("blank.xwd");
+    // The view's pixels of two dumps: the same, or more than 20 of them apart.
+    std::string compare = dir / "compare.py";
+    app_test::write_file(compare, std::string(kXwdReader) + R"PY(
+import sys
+a, b = read_xwd(sys.argv[2]), read_xwd(sys.argv[3])
+pa, pb = a.load(), b.load()
+w, h = a.size
+differ = sum(1 for x in range(0, w, 2) for y in range(130, h - 120, 2) if pa[x, y] != pb[x, y])
+print(sys.argv[1], differ)
+sys.exit(0 if (differ == 0 if sys.argv[1] == 'same' else differ > 20) else 1)
+)PY");
+    auto compared = [&](const char *how, const std::string &first) {
+        return [=](const std::string &second) {
+            return "/usr/bin/python3 '" + compare + "' " + how + " '" + first + "' '" + second + "'";
+        };
+    };
     // A line first: one undo step, and something in the view to compare.
     for (const char *typed : {"LINE", "10,10", "90,60"}) {
         x.xdo(std::string("type --delay 20 ") + typed);
         x.xdo("key Return");
     }
     x.xdo("key Escape");
-    std::string drawn = x.dump("drawn.xwd");
+    std::string drawn = dir / "drawn.xwd";
+    app_test::RunResult d = x.check_screen("drawn.xwd", compared("differ", blank));
+    ASSERT_EQ(d.status, 0) << "the line is drawn: " << d.out;
     x.xdo("type --delay 20 EXAMPLEANIM");
     x.xdo("key Return");
     ASSERT_TRUE(x.wait_for("example: anim 0")) << x.output();
@@ -229,23 +247,12 @@ sys.exit(0 if changed > 100 else 1)
     EXPECT_NE(state("before").find("entities=1 "), std::string::npos) << state("before");
     // The view shows the drawing as before the animation (same geometry, same view mode), and
     // the undo history still ends with the line: UNDO takes it away.
-    std::string after = x.dump("after.xwd");
+    std::string after = dir / "after.xwd";
+    app_test::RunResult v = x.check_screen("after.xwd", compared("same", drawn));
+    EXPECT_EQ(v.status, 0) << "after the animation: " << v.out;
     x.xdo("type --delay 20 UNDO");
     x.xdo("key Return");
-    std::string undone = x.dump("undone.xwd");
-    std::string compare = dir / "compare.py";
-    app_test::write_file(compare, std::string(kXwdReader) + R"PY(
-import sys
-a, b, c = (read_xwd(p) for p in sys.argv[1:4])
-pa, pb, pc = a.load(), b.load(), c.load()
-w, h = a.size
-def differ(p, q):
-    return sum(1 for x in range(0, w, 2) for y in range(130, h - 120, 2) if p[x, y] != q[x, y])
-same, undone = differ(pa, pb), differ(pb, pc)
-print('after the animation', same, 'after UNDO', undone)
-sys.exit(0 if same == 0 and undone > 20 else 1)
-)PY");
-    app_test::RunResult v = app_test::run("/usr/bin/python3 '" + compare + "' '" + drawn + "' '" + after + "' '" + undone + "'", false);
-    EXPECT_EQ(v.status, 0) << v.out;
+    v = x.check_screen("undone.xwd", compared("differ", after));
+    EXPECT_EQ(v.status, 0) << "after UNDO: " << v.out;
     EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";
 }

@@ -48,7 +48,6 @@ doc.saveas(sys.argv[1])
     x.xdo("key Return");
 
     // The line's ends on screen, then a second LINE clicked 2 px off them with END snapping.
-    std::string shot = x.dump("one.xwd");
     std::string ends = dir / "ends.py";
     app_test::write_file(ends, std::string(kXwdReader) + R"PY(
 import sys
@@ -60,8 +59,11 @@ for x, y in pts: rows[y] = rows.get(y, 0) + 1; cols[x] = cols.get(x, 0) + 1
 line = [(x, y) for x, y in pts if rows[y] < 50 and cols[x] < 50]
 a = min(line); b = max(line)
 print(a[0], a[1], b[0], b[1])
+# Zoomed to extents the line spans the view; the half-size zoom is awaited.
+sys.exit(0 if 400 < b[0] - a[0] < w * 3 // 4 else 1)
 )PY");
-    app_test::RunResult e = app_test::run("/usr/bin/python3 '" + ends + "' '" + shot + "'", false);
+    app_test::RunResult e = x.check_screen(
+        "one.xwd", [&](const std::string &shot) { return "/usr/bin/python3 '" + ends + "' '" + shot + "'"; });
     ASSERT_EQ(e.status, 0) << e.out << " (python3-pil is needed: ./scripts/setup)";
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_EQ(sscanf(e.out.c_str(), "%d %d %d %d", &x0, &y0, &x1, &y1), 4) << e.out;
@@ -74,8 +76,6 @@ print(a[0], a[1], b[0], b[1])
 
     // The File menu opens over the view; Esc closes it.
     x.xdo("mousemove --window " + x.window + " 30 12 click 1");
-    std::string menu = x.dump("menu.xwd");
-    x.xdo("key Escape");
     std::string check = dir / "screen.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
 import sys
@@ -87,8 +87,10 @@ white = sum(1 for y in range(60, h - 100) for x in range(w) if px[x, y] == (255,
 print('bar', bar, 'command area', area, 'panel', panel, 'line pixels', white)
 sys.exit(0 if bar and area and panel > 150 and white > 300 else 1)
 )PY");
-    app_test::RunResult s = app_test::run("/usr/bin/python3 '" + check + "' '" + menu + "'", false);
+    app_test::RunResult s = x.check_screen(
+        "menu.xwd", [&](const std::string &menu) { return "/usr/bin/python3 '" + check + "' '" + menu + "'"; });
     EXPECT_EQ(s.status, 0) << s.out;
+    x.xdo("key Escape");
 
     // Save As through the file dialog: type "DXF ASCII - native", version 2000, a typed path.
     // The dialog of a 1280 x 800 window is 940 x 640 at (170, 80); its type and version buttons
@@ -109,7 +111,6 @@ sys.exit(0 if bar and area and panel > 150 and white > 300 else 1)
     x.xdo("key ctrl+o");
     x.xdo("key ctrl+a");
     x.xdo("type --delay 10 '" + (dir / "ez.dxf") + "'");
-    std::string opened = x.dump("open.xwd");
     std::string pane = dir / "pane.py";
     app_test::write_file(pane, std::string(kXwdReader) + R"PY(
 import sys
@@ -118,7 +119,8 @@ lit = sum(1 for y in range(185, 565, 2) for x in range(752, 1085, 2) if px[x, y]
 print('lit', lit)
 sys.exit(0 if lit > 40 else 1)
 )PY");
-    app_test::RunResult p = app_test::run("/usr/bin/python3 '" + pane + "' '" + opened + "'", false);
+    app_test::RunResult p = x.check_screen(
+        "open.xwd", [&](const std::string &opened) { return "/usr/bin/python3 '" + pane + "' '" + opened + "'"; });
     EXPECT_EQ(p.status, 0) << "the preview pane is not black: " << p.out;
     x.xdo("key Return");
     EXPECT_EQ(x.wait_title("MIRELKAN 27-RC2 : ez.dxf [2/2]\n"), "MIRELKAN 27-RC2 : ez.dxf [2/2]\n");
@@ -129,10 +131,11 @@ sys.exit(0 if lit > 40 else 1)
     x.xdo("key ctrl+a");
     x.xdo("type --delay 10 '" + (dir / "render.png") + "'");
     x.xdo("key Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    app_test::RunResult png = app_test::run("/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                                            "print(Image.open(sys.argv[1]).size)\" '" + (dir / "render.png") + "'",
-                                            false);
+    // The image is written between frames: read once it is whole.
+    app_test::RunResult png = xvfb_test::run_until(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); im.load(); "
+        "print(im.size)\" '" + (dir / "render.png") + "'",
+        15);
     EXPECT_EQ(png.out, "(1280, 648)\n") << png.out;
 
     EXPECT_EQ(x.quit(), 0) << "QUIT ends the program";

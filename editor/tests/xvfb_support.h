@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -70,12 +71,13 @@ struct Server {
                 dup2(null, 2);
             }
             std::string fd = std::to_string(fds[1]);
+            // No key repeat: a key whose release comes late on a busy machine would type twice.
             if (fbdir.empty())
                 execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten",
-                      "tcp", "-noreset", (char *)nullptr);
+                      "tcp", "-noreset", "-ardelay", "30000", (char *)nullptr);
             else
                 execl(binary.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-fbdir",
-                      fbdir.c_str(), "-nolisten", "tcp", "-noreset", (char *)nullptr);
+                      fbdir.c_str(), "-nolisten", "tcp", "-noreset", "-ardelay", "30000", (char *)nullptr);
             _exit(127);
         }
         close(fds[1]);
@@ -121,6 +123,17 @@ def read_xwd(path):
     raw = data[off:off + bpl * h]
     return Image.frombuffer('RGB', (w, h), raw, 'raw', 'BGRX' if order == 0 else 'XRGB', bpl, 1)
 )PY";
+
+// Runs the command until it succeeds or the seconds have passed; gives the last run.
+inline app_test::RunResult run_until(const std::string &command, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        app_test::RunResult r = app_test::run(command, false);
+        if (r.status == 0 || std::chrono::steady_clock::now() >= until) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
 
 // The program under test, started by the test with fork; killed when the record goes.
 struct Program {
@@ -260,16 +273,32 @@ struct Session {
         std::ofstream(copy, std::ios::binary) << last;
         return copy;
     }
+    // Dumps the screen into dir/name and runs the check that command(path) gives on it, again on
+    // a new dump until it passes or the seconds have passed: a stable screen may still be one the
+    // busy program has not drawn the last input on. Gives the last run.
+    app_test::RunResult check_screen(const std::string &name,
+                                     const std::function<std::string(const std::string &)> &command, int seconds = 10)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            app_test::RunResult r = app_test::run(command(dump(name)), false);
+            if (r.status == 0 || std::chrono::steady_clock::now() >= until) return r;
+        }
+    }
     std::string read_screen() const
     {
         std::ifstream f(fb + "/Xvfb_screen0", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
-    // Waits up to 10 s for a line in the program's standard output.
-    bool wait_for(const std::string &line)
+    // Waits up to 10 s for a line (the count-th time) in the program's standard output.
+    bool wait_for(const std::string &line, int count = 1)
     {
         for (int i = 0; i < 100; ++i) {
-            if (output().find(line) != std::string::npos) return true;
+            std::string text = output();
+            int seen = 0;
+            for (size_t at = text.find(line); at != std::string::npos && seen < count; at = text.find(line, at + 1))
+                ++seen;
+            if (seen >= count) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
