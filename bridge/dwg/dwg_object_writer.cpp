@@ -17,7 +17,9 @@
 #include "io/strings.h"
 
 #include <cstring>
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace ostrel::dwg {
 
@@ -72,18 +74,28 @@ DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::C
 
 bool DwgObjectWriter::hasRecordWriter(const document::CadObject &object)
 {
-    if (dynamic_cast<const document::TableEntry *>(&object))
-        return true;
-    if (auto *table = dynamic_cast<const document::IObservableCadCollection *>(&object);
-        table && table->TableKind() != document::DocumentTable::None)
-        return true;
-    if (dynamic_cast<const document::ViewportEntityControl *>(&object))
-        return true;
-    if (dynamic_cast<const entities::Block *>(&object) || dynamic_cast<const entities::BlockEnd *>(&object) ||
-        dynamic_cast<const entities::ProxyEntity *>(&object) || dynamic_cast<const entities::Seqend *>(&object) ||
-        dynamic_cast<const document::AcdbPlaceHolder *>(&object))
-        return true;
-    return hasObjectRecordWriter(object) || hasEntityRecordWriter(object) || hasComplexRecordWriter(object);
+    // The answer depends on the class alone, and the casts cost far more than a lookup (they are
+    // asked several times for every entity written).
+    thread_local std::unordered_map<std::type_index, bool> byClass;
+    if (const auto found = byClass.find(typeid(object)); found != byClass.end())
+        return found->second;
+    const auto of = [](const document::CadObject &o) {
+        if (dynamic_cast<const document::TableEntry *>(&o))
+            return true;
+        if (auto *table = dynamic_cast<const document::IObservableCadCollection *>(&o);
+            table && table->TableKind() != document::DocumentTable::None)
+            return true;
+        if (dynamic_cast<const document::ViewportEntityControl *>(&o))
+            return true;
+        if (dynamic_cast<const entities::Block *>(&o) || dynamic_cast<const entities::BlockEnd *>(&o) ||
+            dynamic_cast<const entities::ProxyEntity *>(&o) || dynamic_cast<const entities::Seqend *>(&o) ||
+            dynamic_cast<const document::AcdbPlaceHolder *>(&o))
+            return true;
+        return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o);
+    };
+    const bool has = of(object);
+    byClass.emplace(typeid(object), has);
+    return has;
 }
 
 // ---- what is written ------------------------------------------------------------------------

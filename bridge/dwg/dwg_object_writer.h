@@ -222,6 +222,7 @@ protected:
     static bool hasEntityRecordWriter(const document::CadObject &object);
     bool writeEntityRecord(entities::Entity &entity);
     // ---- own members of the entity family ----
+    static bool entityClassHasRecordWriter(const document::CadObject &object);
     // The fields of an entity of the family after its common data, by class; false for another
     // class. Inserts and polylines then give their children to writeChildEntities.
     bool writeEntityFields(entities::Entity &entity);

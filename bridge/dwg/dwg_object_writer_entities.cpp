@@ -7,7 +7,9 @@
 #include "entities/table_entity.h"
 #include "io/cad_exception.h"
 
+#include <typeindex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace ostrel::dwg {
 
@@ -23,6 +25,16 @@ bool DwgObjectWriter::writeEntityRecord(entities::Entity &entity)
 }
 
 bool DwgObjectWriter::hasEntityRecordWriter(const document::CadObject &object)
+{
+    // One answer per class: the casts are asked for every entity written.
+    thread_local std::unordered_map<std::type_index, bool> byClass;
+    if (const auto found = byClass.find(typeid(object)); found != byClass.end()) return found->second;
+    const bool has = entityClassHasRecordWriter(object);
+    byClass.emplace(typeid(object), has);
+    return has;
+}
+
+bool DwgObjectWriter::entityClassHasRecordWriter(const document::CadObject &object)
 {
     using namespace entities;
     // A table is an insert with content of its own: not written here, so it is never saved as a plain insert.
