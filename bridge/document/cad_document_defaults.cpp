@@ -2,6 +2,7 @@
 // of the root dictionary, the current entries and the upkeep the writers ask for.
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "document/block_record.h"
 #include "document/cad_dictionary.h"
@@ -260,21 +261,24 @@ void CadDocument::UpdateImageReactors()
     // The reactors of an earlier call leave the registry and their definitions' lists, so
     // only the ones made now are written; they keep their handle but no longer point at the
     // document (which may go before them).
-    std::vector<const CadObject *> stale;
+    std::unordered_set<const CadObject *> stale;
     for (const auto &object : objects)
         if (dynamic_cast<const ImageDefinitionReactor *>(object.get())) {
             registry_.Erase(object->Handle());
             object->ForgetDocument();
-            stale.push_back(object.get());
+            stale.insert(object.get());
         }
+    // A definition shared by many images is cleaned once, at its first image: later images
+    // only add reactors made here.
+    std::unordered_set<const CadObject *> cleaned;
     for (const auto &object : objects) {
         auto image = std::dynamic_pointer_cast<entities::RasterImage>(object);
         if (!image || image->Document() != this) continue;
         auto definition = image->Definition();
         if (!definition) continue;
-        for (const auto &reactor : definition->Reactors())
-            if (reactor && std::find(stale.begin(), stale.end(), reactor.get()) != stale.end())
-                definition->RemoveReactor(reactor);
+        if (!stale.empty() && cleaned.insert(definition.get()).second)
+            definition->RemoveReactorsIf(
+                [&](const CadObject *reactor) { return reactor && stale.count(reactor); });
         auto reactor = std::make_shared<ImageDefinitionReactor>(image);
         reactor->SetClassVersion(2);
         image->SetDefinitionReactor(reactor);

@@ -116,6 +116,13 @@ public:
     std::vector<std::shared_ptr<CadObject>> Reactors() const;
     void AddReactor(const std::shared_ptr<CadObject> &reactor);
     bool RemoveReactor(const std::shared_ptr<CadObject> &reactor);
+    // Removes every reactor the test holds for (it sees null for an expired one), keeping the
+    // order of the others.
+    template <class Test>
+    void RemoveReactorsIf(Test test)
+    {
+        std::erase_if(reactors_, [&](const std::weak_ptr<CadObject> &w) { return test(w.lock().get()); });
+    }
     // Drops every reactor that is not in this object's document.
     void CleanReactors();
 

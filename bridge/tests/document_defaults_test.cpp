@@ -210,3 +210,28 @@ TEST(DocumentDefaults, ImageReactorsAreMadeAfreshForEachWrite)
     EXPECT_EQ(held->Reactors()[0], second);
     EXPECT_EQ(doc.GetInstanceCount("IMAGEDEF_REACTOR"), 1);
 }
+
+TEST(DocumentDefaults, ImageReactorsOfASharedDefinitionKeepTheirOrderAndTheOtherReactors)
+{
+    CadDocument doc;
+    auto definition = std::make_shared<ImageDefinition>("site");
+    std::vector<std::shared_ptr<entities::RasterImage>> images;
+    for (int i = 0; i < 3; ++i) {
+        images.push_back(std::make_shared<entities::RasterImage>(definition));
+        doc.ModelSpace()->Entities().Add(images.back());
+    }
+    auto held = images[0]->Definition();
+    ASSERT_TRUE(held);
+    // A reactor of another kind stays through every write.
+    auto other = std::make_shared<XRecord>();
+    held->AddReactor(other);
+
+    for (int write = 0; write < 3; ++write) {
+        doc.UpdateImageReactors();
+        const auto reactors = held->Reactors();
+        ASSERT_EQ(reactors.size(), 4u) << "write " << write;
+        EXPECT_EQ(reactors[0], other);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(reactors[1 + i], images[i]->DefinitionReactor()) << i;
+        EXPECT_EQ(doc.GetInstanceCount("IMAGEDEF_REACTOR"), 3);
+    }
+}
