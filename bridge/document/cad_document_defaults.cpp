@@ -262,18 +262,23 @@ void CadDocument::UpdateImageReactors()
     // only the ones made now are written; they keep their handle but no longer point at the
     // document (which may go before them).
     std::unordered_set<const CadObject *> stale;
-    for (const auto &object : objects)
+    std::vector<std::shared_ptr<entities::RasterImage>> images;
+    // Images and their reactors are class-defined; one cast passes over every other object.
+    for (const auto &object : objects) {
+        if (!dynamic_cast<const IDxfClassDefined *>(object.get())) continue;
         if (dynamic_cast<const ImageDefinitionReactor *>(object.get())) {
             registry_.Erase(object->Handle());
             object->ForgetDocument();
             stale.insert(object.get());
+        } else if (auto image = std::dynamic_pointer_cast<entities::RasterImage>(object)) {
+            images.push_back(std::move(image));
         }
+    }
     // A definition shared by many images is cleaned once, at its first image: later images
     // only add reactors made here.
     std::unordered_set<const CadObject *> cleaned;
-    for (const auto &object : objects) {
-        auto image = std::dynamic_pointer_cast<entities::RasterImage>(object);
-        if (!image || image->Document() != this) continue;
+    for (const auto &image : images) {
+        if (image->Document() != this) continue;
         auto definition = image->Definition();
         if (!definition) continue;
         if (!stale.empty() && cleaned.insert(definition.get()).second)

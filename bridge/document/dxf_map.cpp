@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -300,11 +301,27 @@ const DxfClassMap *DxfMap::FindSubClass(std::string_view marker) const
 {
     if (!subClasses_) return nullptr;
     // Markers share their first letters ("AcDb"): the length and the last letter tell most apart.
+    // Markers of 8 to 16 letters are compared as two overlapping words, without a call.
+    const size_t n = marker.size();
+    if (n >= 8 && n <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, marker.data(), 8);
+        std::memcpy(&tail, marker.data() + n - 8, 8);
+        for (const SubClass &s : *subClasses_) {
+            const std::string &key = s.first;
+            if (key.size() != n) continue;
+            uint64_t keyTail, keyHead;
+            std::memcpy(&keyTail, key.data() + n - 8, 8);
+            if (keyTail != tail) continue;
+            std::memcpy(&keyHead, key.data(), 8);
+            if (keyHead == head) return s.second.get();
+        }
+        return nullptr;
+    }
     for (const SubClass &s : *subClasses_) {
         const std::string &key = s.first;
-        if (key.size() != marker.size()) continue;
-        if (!marker.empty() && (key.back() != marker.back() || std::memcmp(key.data(), marker.data(), key.size()) != 0))
-            continue;
+        if (key.size() != n) continue;
+        if (n && (key.back() != marker.back() || std::memcmp(key.data(), marker.data(), n) != 0)) continue;
         return s.second.get();
     }
     return nullptr;
