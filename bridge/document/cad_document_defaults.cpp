@@ -14,6 +14,7 @@
 #include "document/side_records.h"
 #include "document/table_style.h"
 #include "document/tables.h"
+#include "document/type_test.h"
 #include "entities/modeler_geometry.h"
 #include "entities/raster_image.h"
 #include "io/file_data_storage.h"
@@ -245,9 +246,10 @@ void CadDocument::UpdateDxfClasses(bool reset)
         classes_->Clear();
     else
         for (const auto &c : classes_->Items()) c->InstanceCount = 0;
+    TypeTest<IDxfClassDefined> classDefined;
     for (const auto &object : Objects())
-        if (const auto *defined = dynamic_cast<const IDxfClassDefined *>(object.get()))
-            classes_->IncreaseInstanceCount(defined->GetDxfClass());
+        if (classDefined(*object))
+            classes_->IncreaseInstanceCount(dynamic_cast<const IDxfClassDefined &>(*object).GetDxfClass());
     classes_->ResetClassNumbers();
 }
 
@@ -263,15 +265,15 @@ void CadDocument::UpdateImageReactors()
     // document (which may go before them).
     std::unordered_set<const CadObject *> stale;
     std::vector<std::shared_ptr<entities::RasterImage>> images;
-    // Images and their reactors are class-defined; one cast passes over every other object.
+    TypeTest<ImageDefinitionReactor> isReactor;
+    TypeTest<entities::RasterImage> isImage;
     for (const auto &object : objects) {
-        if (!dynamic_cast<const IDxfClassDefined *>(object.get())) continue;
-        if (dynamic_cast<const ImageDefinitionReactor *>(object.get())) {
+        if (isReactor(*object)) {
             registry_.Erase(object->Handle());
             object->ForgetDocument();
             stale.insert(object.get());
-        } else if (auto image = std::dynamic_pointer_cast<entities::RasterImage>(object)) {
-            images.push_back(std::move(image));
+        } else if (isImage(*object)) {
+            images.push_back(std::dynamic_pointer_cast<entities::RasterImage>(object));
         }
     }
     // A definition shared by many images is cleaned once, at its first image: later images
@@ -299,7 +301,9 @@ namespace ostrel::document {
 std::shared_ptr<io::CadFileDataStorage> CadDocument::CreateDataStorage() const
 {
     std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
+    TypeTest<entities::ModelerGeometry> isGeometry;
     for (const auto &object : Objects()) {
+        if (!isGeometry(*object)) continue;
         auto geometry = std::dynamic_pointer_cast<entities::ModelerGeometry>(object);
         if (geometry && geometry->AcisData() && !geometry->AcisData()->empty())
             geometries.push_back(std::move(geometry));

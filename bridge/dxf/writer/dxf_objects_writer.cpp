@@ -8,6 +8,7 @@
 #include "document/evaluation_graph.h"
 #include "document/multileader_style.h"
 #include "document/table_style.h"
+#include "document/type_test.h"
 #include "document/book_color.h"
 #include "document/cad_dictionary.h"
 #include "document/group_code.h"
@@ -90,11 +91,11 @@ void DxfObjectsSectionWriter::writeSection()
     }
     // An object that no dictionary or owner lists is never reached above; it is left out, but
     // not silently.
+    document::TypeTest<document::NonGraphicalObject> isObject;
+    document::TypeTest<document::CadDictionary> isDictionary;
     for (const auto &object : document_.Objects()) {
         // Empty dictionaries are left out on purpose.
-        if (!dynamic_cast<const document::NonGraphicalObject *>(object.get()) ||
-            dynamic_cast<const document::CadDictionary *>(object.get()))
-            continue;
+        if (!isObject(*object) || isDictionary(*object)) continue;
         if (writtenHandles_.count(object->Handle())) continue;
         // An object without a writer is named with its kind below.
         if (const auto kind = leftOut_.find(object->ObjectName());

@@ -12,6 +12,7 @@
 #include "document/layout.h"
 #include "document/line_type.h"
 #include "document/side_records.h"
+#include "document/type_test.h"
 #include "entities/aec_wall.h"
 #include "entities/arc.h"
 #include "entities/circle.h"
@@ -359,7 +360,10 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
                NotificationType::NotSupported);
         return false;
     }
-    if (isExactly<UnknownEntity>(entity) || dynamic_cast<const MechanicalEntity *>(&entity) ||
+    // Type tests of this thread, kept across writes.
+    thread_local document::TypeTest<MechanicalEntity> isMechanical;
+    thread_local document::TypeTest<Surface> isSurface;
+    if (isExactly<UnknownEntity>(entity) || isMechanical(entity) ||
         isExactly<Wall>(entity)) {
         notify("Entity " + entity.ObjectName() + " (" + entity.QualifiedName() + ") with handle " +
                    std::to_string(entity.Handle()) + " cannot be written to DXF and is left out.",
@@ -381,7 +385,7 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
                NotificationType::NotSupported);
         return false;
     }
-    if (dynamic_cast<const Surface *>(&entity) || isExactly<TableEntity>(entity)) {
+    if (isSurface(entity) || isExactly<TableEntity>(entity)) {
         notify("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
         return false;
     }
