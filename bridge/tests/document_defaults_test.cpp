@@ -14,6 +14,7 @@
 #include "document/annotation_objects.h"
 #include "document/raster_objects.h"
 #include "document/tables.h"
+#include "document/type_test.h"
 #include "document_fixtures.h"
 #include "entities/modeler_geometry.h"
 #include "io/file_data_storage.h"
@@ -234,4 +235,26 @@ TEST(DocumentDefaults, ImageReactorsOfASharedDefinitionKeepTheirOrderAndTheOther
         for (int i = 0; i < 3; ++i) EXPECT_EQ(reactors[1 + i], images[i]->DefinitionReactor()) << i;
         EXPECT_EQ(doc.GetInstanceCount("IMAGEDEF_REACTOR"), 3);
     }
+}
+
+TEST(DocumentDefaults, TypeTestsAnswerAsTheCastForEveryType)
+{
+    // More kinds than the cache has slots, interleaved, so answers are evicted and asked again.
+    std::vector<std::shared_ptr<CadObject>> objects = {
+        std::make_shared<entities::RasterImage>(),  std::make_shared<XRecord>(),
+        std::make_shared<entities::Solid3D>(),      std::make_shared<ImageDefinition>("a"),
+        std::make_shared<ImageDefinitionReactor>(), std::make_shared<entities::Viewport>(),
+        std::make_shared<Layout>(),                 std::make_shared<CadDictionary>(),
+        std::make_shared<Group>(),                  std::make_shared<Layer>("L"),
+    };
+    TypeTest<IDxfClassDefined> classDefined;
+    TypeTest<NonGraphicalObject> nonGraphical;
+    TypeTest<entities::Entity> entity;
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const CadObject &o = *objects[(i * 7 + round) % objects.size()];
+            EXPECT_EQ(classDefined(o), dynamic_cast<const IDxfClassDefined *>(&o) != nullptr) << o.QualifiedName();
+            EXPECT_EQ(nonGraphical(o), dynamic_cast<const NonGraphicalObject *>(&o) != nullptr) << o.QualifiedName();
+            EXPECT_EQ(entity(o), dynamic_cast<const entities::Entity *>(&o) != nullptr) << o.QualifiedName();
+        }
 }
