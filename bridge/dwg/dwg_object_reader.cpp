@@ -381,7 +381,9 @@ std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readLaterKind(const std
         return tmpl;
     if (auto tmpl = readEntityRecord(name))
         return tmpl;
-    return readComplexRecord(name);
+    if (auto tmpl = readComplexRecord(name))
+        return tmpl;
+    return readAnnotationRecord(name);
 }
 
 std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readUnlistedType(int16_t classNumber)

@@ -267,6 +267,29 @@ protected:
     // A cell style of the table, a row, a column or a cell; its text style's handle apart.
     document::TableStyle::CellStyle readTableCellStyle(std::optional<uint64_t> &textStyle);
 
+    // Multileaders and their styles, fields, object context data, evaluation graphs and the
+    // dynamic-block records (dwg_object_reader_annotation.cpp).
+    std::shared_ptr<io::CadTemplate> readAnnotationRecord(const std::string &name);
+    // ---- own members of the annotation family ----
+    // MULTILEADER, its context and MLEADERSTYLE (dwg_annotation_multileader.cpp).
+    std::shared_ptr<io::CadTemplate> readMultiLeader();
+    std::shared_ptr<io::CadTemplate> readMultiLeaderAnnotContext();
+    void readMultiLeaderAnnotContext(document::MultiLeaderObjectContextData &context,
+                                     io::CadMLeaderAnnotContextTemplate &tmpl);
+    std::shared_ptr<document::MultiLeaderObjectContextData::LeaderRoot> readLeaderRoot(
+        io::CadMLeaderAnnotContextTemplate &tmpl);
+    std::shared_ptr<document::MultiLeaderObjectContextData::LeaderLine> readLeaderLine(
+        io::CadMLeaderAnnotContextTemplate &tmpl);
+    document::MultiLeaderObjectContextData::BreakInfo readBreakInfo();
+    std::shared_ptr<io::CadTemplate> readMultiLeaderStyle();
+    // Fields, field lists and the context records (dwg_annotation_fields.cpp).
+    std::shared_ptr<io::CadTemplate> readField();
+    std::shared_ptr<io::CadTemplate> readFieldList();
+    void readObjectContextData(io::CadTemplate &tmpl);
+    void readAnnotScaleObjectContextData(io::CadAnnotScaleObjectContextDataTemplate &tmpl);
+    std::shared_ptr<io::CadTemplate> readBlkRefObjectContextData();
+    std::shared_ptr<io::CadTemplate> readMTextAttributeObjectContextData();
+
 
     DwgDocumentBuilder &_builder;
     std::shared_ptr<IDwgStreamReader> _reader;

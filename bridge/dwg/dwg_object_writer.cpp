@@ -91,7 +91,8 @@ bool DwgObjectWriter::hasRecordWriter(const document::CadObject &object)
             dynamic_cast<const entities::ProxyEntity *>(&o) || dynamic_cast<const entities::Seqend *>(&o) ||
             dynamic_cast<const document::AcdbPlaceHolder *>(&o))
             return true;
-        return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o);
+        return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o) ||
+               hasAnnotationRecordWriter(o);
     };
     const bool has = of(object);
     byClass.emplace(typeid(object), has);
@@ -343,7 +344,7 @@ void DwgObjectWriter::writeBlockEntities()
 
 void DwgObjectWriter::writeEntity(entities::Entity &entity)
 {
-    if (writeEntityRecord(entity) || writeComplexRecord(entity))
+    if (writeEntityRecord(entity) || writeComplexRecord(entity) || writeAnnotationRecord(entity))
         return;
     if (!writeCommonEntityData(entity))
         return;
@@ -426,7 +427,7 @@ void DwgObjectWriter::writeObject(document::CadObject &object)
         notify("Object type not implemented " + object.QualifiedName(), NotificationType::NotImplemented);
         return;
     }
-    if (writeObjectRecord(object) || writeComplexRecord(object))
+    if (writeObjectRecord(object) || writeComplexRecord(object) || writeAnnotationRecord(object))
         return;
     if (!writeCommonNonEntityData(object))
         return;

@@ -43,6 +43,10 @@
 #include "entities/mesh.h"
 #include "entities/mline.h"
 #include "entities/mtext.h"
+#include "entities/multileader.h"
+#include "document/multileader_context.h"
+#include "document/multileader_style.h"
+#include "document/evaluation_graph.h"
 #include "entities/ole2_frame.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
@@ -302,6 +306,26 @@ protected:
     void writeTableCell(const document::TableCell &cell);
     void writeTableCellContent(const document::CellContent &content);
     void writeCustomTableData(const std::vector<document::CustomDataEntry> &entries);
+
+    // Multileaders and their styles, fields, object context data, evaluation graphs and the
+    // dynamic-block records (dwg_object_writer_annotation.cpp).
+    static bool hasAnnotationRecordWriter(const document::CadObject &object);
+    bool writeAnnotationRecord(document::CadObject &object);
+    // ---- own members of the annotation family ----
+    // MULTILEADER after the common entity data, its context and MLEADERSTYLE after the common
+    // object data (dwg_annotation_multileader.cpp).
+    void writeMultiLeader(entities::MultiLeader &leader);
+    void writeMultiLeaderAnnotContextSubObject(const document::MultiLeaderObjectContextData &context);
+    void writeLeaderRoot(const document::MultiLeaderObjectContextData::LeaderRoot &root);
+    void writeLeaderLine(const document::MultiLeaderObjectContextData::LeaderLine &line);
+    void writeMultiLeaderAnnotContext(const document::MultiLeaderObjectContextData &context);
+    void writeMultiLeaderStyle(const document::MultiLeaderStyle &style);
+    // Fields, field lists and the context records (dwg_annotation_fields.cpp).
+    void writeField(const document::Field &field);
+    void writeFieldList(const document::FieldList &list);
+    void writeObjectContextData(const document::ObjectContextData &context);
+    void writeAnnotScaleObjectContextData(const document::AnnotScaleObjectContextData &context);
+    void writeBlockReferenceObjectContextData(const document::BlockReferenceObjectContextData &context);
 
 
     std::shared_ptr<io::Stream> _stream;

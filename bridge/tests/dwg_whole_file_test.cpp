@@ -182,21 +182,13 @@ std::shared_ptr<document::CadDocument> RichDocument(ACadVersion v, bool imageDef
 bool Expected(const std::string &note)
 {
     return note.find("Ostrel.Entities.Viewport") != std::string::npos ||
-           note == "Object type not implemented Ostrel.Objects.MultiLeaderStyle" ||
            note == "Object type not implemented Ostrel.Objects.TableStyle";
 }
 
 } // namespace
 
-// Dictionary paths without the kinds this build does not write yet.
-std::set<std::string> WrittenPaths(const document::CadDocument &doc)
-{
-    auto paths = DictionaryPaths(doc);
-    std::erase_if(paths, [](const std::string &p) {
-        return p.find(":MLEADERSTYLE") != std::string::npos;
-    });
-    return paths;
-}
+// Dictionary paths of what the file holds: every kind is written.
+std::set<std::string> WrittenPaths(const document::CadDocument &doc) { return DictionaryPaths(doc); }
 
 TEST(DwgWholeFile, DefaultDocumentComesBackInEveryVersion)
 {
