@@ -20,6 +20,7 @@
 #include "io/templates/cad_dimension_template.h"
 #include "io/templates/cad_dictionary_template.h"
 #include "io/templates/cad_mleader_template.h"
+#include "io/templates/dynamic_block_templates.h"
 #include "io/templates/cad_value_template.h"
 #include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_insert_template.h"
@@ -289,6 +290,25 @@ protected:
     void readAnnotScaleObjectContextData(io::CadAnnotScaleObjectContextDataTemplate &tmpl);
     std::shared_ptr<io::CadTemplate> readBlkRefObjectContextData();
     std::shared_ptr<io::CadTemplate> readMTextAttributeObjectContextData();
+    // The evaluation graph and the dynamic-block records (dwg_annotation_dynamic_blocks.cpp).
+    std::shared_ptr<io::CadTemplate> readEvaluationGraph();
+    std::shared_ptr<io::CadTemplate> readDynamicBlockRecord(const std::string &name);
+    void readEvaluationExpression(io::CadEvaluationExpressionTemplate &tmpl);
+    void readBlockElement(io::CadBlockElementTemplate &tmpl);
+    void readBlockParameter(io::CadBlockParameterTemplate &tmpl);
+    void readBlock1PtParameter(io::CadBlock1PtParameterTemplate &tmpl);
+    void readBlock2PtParameter(io::CadBlock2PtParameterTemplate &tmpl);
+    void readBlockAction(io::CadBlockActionTemplate &tmpl);
+    void readBlockActionBasePt(io::CadBlockActionBasePtTemplate &tmpl);
+    void readBlockGrip(io::CadBlockGripTemplate &tmpl);
+    document::EvalConnection readEvalConnection();
+    document::EvalParameterProperty readEvalParameterProperty();
+    document::ParameterValueSet readParameterValueSet();
+    io::CadBlockVisibilityParameterTemplate::StateTemplate readState();
+    document::BlockLookupAction::ColumnData readLookupActionColumn();
+    void readStretchBindings(io::CadStretchActionBaseTemplate &tmpl);
+    std::vector<document::StretchNode> readStretchNodes();
+    std::vector<math::XY> readBoundary();
 
 
     DwgDocumentBuilder &_builder;

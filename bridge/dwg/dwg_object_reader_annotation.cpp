@@ -13,7 +13,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAnnotationRecord(const std
     if (name == "FIELDLIST") return readFieldList();
     if (name == "ACDB_BLKREFOBJECTCONTEXTDATA_CLASS") return readBlkRefObjectContextData();
     if (name == "ACDB_MTEXTATTRIBUTEOBJECTCONTEXTDATA_CLASS") return readMTextAttributeObjectContextData();
-    return nullptr;
+    if (name == "ACAD_EVALUATION_GRAPH") return readEvaluationGraph();
+    return readDynamicBlockRecord(name);
 }
 
 } // namespace ostrel::dwg

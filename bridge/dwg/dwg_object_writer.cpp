@@ -122,6 +122,7 @@ bool DwgObjectWriter::skipsSilently(const document::CadObject &object) const
     if (dynamic_cast<const document::XRecord *>(&object))
         return !WriteXRecords;
     if (dynamic_cast<const document::EvaluationGraph *>(&object) ||
+        dynamic_cast<const document::EvaluationExpression *>(&object) ||
         dynamic_cast<const document::BlockRepresentationData *>(&object) ||
         dynamic_cast<const document::DynamicBlockPurgePreventer *>(&object))
         return !WriteDynamicParameters;

@@ -326,6 +326,26 @@ protected:
     void writeObjectContextData(const document::ObjectContextData &context);
     void writeAnnotScaleObjectContextData(const document::AnnotScaleObjectContextData &context);
     void writeBlockReferenceObjectContextData(const document::BlockReferenceObjectContextData &context);
+    // The evaluation graph and the dynamic-block records (dwg_annotation_dynamic_blocks.cpp).
+    void writeEvaluationGraph(const document::EvaluationGraph &graph);
+    // The record's fields after the common object data, by class; false for another class.
+    bool writeDynamicBlockRecord(const document::CadObject &object);
+    void writeEvaluationExpression(const document::EvaluationExpression &expression);
+    void writeBlockElement(const document::BlockElement &element);
+    void writeBlockParameter(const document::BlockParameter &parameter);
+    void writeBlock1PtParameter(const document::Block1PtParameter &parameter);
+    void writeBlock2PtParameter(const document::Block2PtParameter &parameter);
+    void writeBlockAction(const document::BlockAction &action);
+    void writeBlockActionBasePt(const document::BlockActionBasePt &action);
+    void writeBlockGrip(const document::BlockGrip &grip);
+    void writeEvalConnection(const std::optional<document::EvalConnection> &connection);
+    void writeEvalParameterProperty(const document::EvalParameterProperty &property);
+    void writeParameterValueSet(const std::optional<document::ParameterValueSet> &set);
+    void writeState(const document::BlockVisibilityParameter::State &state);
+    void writeLookupActionColumn(const document::BlockLookupAction::ColumnData &column);
+    void writeStretchBindings(const std::vector<document::StretchEntityBind> &bindings);
+    void writeStretchNodes(const std::vector<document::StretchNode> &nodes);
+    void writeBoundary(const std::vector<math::XY> &boundary);
 
 
     std::shared_ptr<io::Stream> _stream;

@@ -47,6 +47,9 @@ void setEntities(CadDocumentBuilder &builder, std::vector<std::shared_ptr<T>> &t
 
 void CadEvaluationGraphTemplate::GraphNodeTemplate::Build(CadDocumentBuilder &builder)
 {
+    // A node without an expression (a null handle) is kept as it is.
+    if (!ExpressionHandle || *ExpressionHandle == 0)
+        return;
     std::shared_ptr<document::EvaluationExpression> expression;
     if (builder.TryGetCadObject(ExpressionHandle, expression))
         Node->SetExpression(expression);
@@ -177,6 +180,13 @@ void CadBlockVisibilityParameterTemplate::build(CadDocumentBuilder &builder)
 }
 
 void CadBlockRepresentationDataTemplate::build(CadDocumentBuilder &builder)
+{
+    CadTemplate::build(builder);
+    std::shared_ptr<document::BlockRecord> block;
+    if (getTableReference(builder, BlockHandle, std::string(), block)) Typed()->SetBlock(block);
+}
+
+void DynamicBlockPurgePreventerTemplate::build(CadDocumentBuilder &builder)
 {
     CadTemplate::build(builder);
     std::shared_ptr<document::BlockRecord> block;

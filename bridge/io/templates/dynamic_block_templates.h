@@ -261,4 +261,21 @@ protected:
     void build(CadDocumentBuilder &builder) override;
 };
 
+class DynamicBlockPurgePreventerTemplate : public CadTemplateT<document::DynamicBlockPurgePreventer> {
+public:
+    DynamicBlockPurgePreventerTemplate()
+        : DynamicBlockPurgePreventerTemplate(std::make_shared<document::DynamicBlockPurgePreventer>())
+    {
+    }
+    explicit DynamicBlockPurgePreventerTemplate(std::shared_ptr<document::DynamicBlockPurgePreventer> preventer)
+        : CadTemplateT(std::move(preventer))
+    {
+    }
+
+    std::optional<uint64_t> BlockHandle;
+
+protected:
+    void build(CadDocumentBuilder &builder) override;
+};
+
 } // namespace ostrel::io
