@@ -275,6 +275,7 @@ public:
     explicit AecWallStyle(const std::string &name) { initName(name); }
     OSTREL_PLAIN_PROPERTY(int32_t, Version, 0)
     OSTREL_PLAIN_PROPERTY(std::string, Description, {})
+    OSTREL_PLAIN_PROPERTY(std::optional<std::vector<uint8_t>>, RawData, std::nullopt)
 };
 
 class AecBinRecord : public NonGraphicalObject {

@@ -381,6 +381,8 @@ std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readLaterKind(const std
         return tmpl;
     if (auto tmpl = readEntityRecord(name))
         return tmpl;
+    if (auto tmpl = readModelerRecord(name))
+        return tmpl;
     if (auto tmpl = readComplexRecord(name))
         return tmpl;
     return readAnnotationRecord(name);

@@ -23,6 +23,7 @@
 #include "io/templates/dynamic_block_templates.h"
 #include "io/templates/cad_value_template.h"
 #include "io/templates/cad_entity_template.h"
+#include "io/templates/cad_entity_kind_templates.h"
 #include "io/templates/cad_insert_template.h"
 #include "io/templates/cad_polyline_template.h"
 #include "io/templates/cad_table_template.h"
@@ -35,6 +36,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -309,6 +311,29 @@ protected:
     void readStretchBindings(io::CadStretchActionBaseTemplate &tmpl);
     std::vector<document::StretchNode> readStretchNodes();
     std::vector<math::XY> readBoundary();
+
+    // Regions, 3D solids, bodies and surfaces, and the mechanical and architectural add-on
+    // records (dwg_object_reader_modeler.cpp).
+    std::shared_ptr<io::CadTemplate> readModelerRecord(const std::string &name);
+    // ---- own members of the modeler family ----
+    // (dwg_entity_modeler.cpp, dwg_entity_addons.cpp); each reads the common data itself.
+    std::shared_ptr<io::CadTemplate> readModelerGeometry(std::shared_ptr<io::CadModelerGeometryTemplate> tmpl);
+    std::shared_ptr<io::CadTemplate> readSolid3D();
+    // The ACIS data block: SAT text blocks or SAB bytes up to the record's end.
+    void readModelerGeometryData(io::CadModelerGeometryTemplate &tmpl);
+    entities::ModelerGeometry::Wire readWire();
+    entities::ModelerGeometry::Silhouette readSilhouette();
+    void readMechanicalEntity(entities::MechanicalEntity &entity, std::optional<uint64_t> &standardDin,
+                              std::optional<uint64_t> &bomStandardDin);
+    std::shared_ptr<io::CadTemplate> readAcmBalloon();
+    std::shared_ptr<io::CadTemplate> readAcmPartList();
+    std::shared_ptr<io::CadTemplate> readAcmPartRef();
+    std::shared_ptr<io::CadTemplate> readAecWall();
+    std::shared_ptr<io::CadTemplate> readAecWallStyle();
+    std::shared_ptr<io::CadTemplate> readAecCleanupGroup();
+    std::shared_ptr<io::CadTemplate> readBinRecord();
+    // The whole bytes from the main data's position to the record's end.
+    io::Bytes readBytesToRecordEnd();
 
 
     DwgDocumentBuilder &_builder;

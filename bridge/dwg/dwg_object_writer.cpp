@@ -92,7 +92,7 @@ bool DwgObjectWriter::hasRecordWriter(const document::CadObject &object)
             dynamic_cast<const document::AcdbPlaceHolder *>(&o))
             return true;
         return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o) ||
-               hasAnnotationRecordWriter(o);
+               hasAnnotationRecordWriter(o) || hasModelerRecordWriter(o);
     };
     const bool has = of(object);
     byClass.emplace(typeid(object), has);
@@ -345,7 +345,8 @@ void DwgObjectWriter::writeBlockEntities()
 
 void DwgObjectWriter::writeEntity(entities::Entity &entity)
 {
-    if (writeEntityRecord(entity) || writeComplexRecord(entity) || writeAnnotationRecord(entity))
+    if (writeEntityRecord(entity) || writeComplexRecord(entity) || writeAnnotationRecord(entity) ||
+        writeModelerRecord(entity))
         return;
     if (!writeCommonEntityData(entity))
         return;
@@ -594,7 +595,7 @@ void DwgObjectWriter::writeReactorsAndDictionaryHandle(const document::CadObject
     if (!R2004Plus || has)
         handle(DwgReferenceType::HardOwnership, has ? dictionary.get() : nullptr);
     if (R2013Plus)
-        _writer->WriteBit(false);
+        _writer->WriteBit(hasDataStorageRecord(object));
     if (has)
         enqueueValidObject(dictionary);
 }

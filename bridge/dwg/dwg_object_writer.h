@@ -347,6 +347,20 @@ protected:
     void writeStretchNodes(const std::vector<document::StretchNode> &nodes);
     void writeBoundary(const std::vector<math::XY> &boundary);
 
+    // Regions, 3D solids and bodies (dwg_object_writer_modeler.cpp). Surfaces, walls and the
+    // mechanical entities are read only.
+    static bool hasModelerRecordWriter(const document::CadObject &object);
+    bool writeModelerRecord(document::CadObject &object);
+    // Whether the object's record says it has data in the data-storage section: R2013+ modeler
+    // geometry with ACIS data.
+    bool hasDataStorageRecord(const document::CadObject &object) const;
+    // ---- own members of the modeler family ----
+    // (dwg_entity_modeler.cpp) after the common entity data.
+    void writeModelerGeometry(const entities::ModelerGeometry &geometry);
+    void writeModelerGeometryData(const entities::ModelerGeometry &geometry);
+    void writeWire(const entities::ModelerGeometry::Wire &wire);
+    void writeSolid3D(const entities::Solid3D &solid);
+
 
     std::shared_ptr<io::Stream> _stream;
     document::CadDocument &_document;
