@@ -4,6 +4,7 @@
 #include "dwg/crc.h"
 #include "dwg/dwg_lz77.h"
 #include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_data_storage.h"
 #include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_header_section.h"
 #include "dwg/dwg_document_builder.h"
@@ -85,6 +86,7 @@ std::shared_ptr<document::CadDocument> DwgReader::Read()
     document_->SetHeader(header);
     readTemplate();
     readClasses();
+    readDataStorage();
     readObjects();
     readAuxHeader();
     builder_->BuildDocument();
@@ -155,6 +157,23 @@ void DwgReader::readClasses()
     DwgClassesReader reader(file.AcadVersion, section, file, document_->Classes());
     reader.OnNotification.Add(forwardNotifications());
     reader.Read();
+}
+
+void DwgReader::readDataStorage()
+{
+    DwgFileHeader &file = FileHeader();
+    if (file.AcadVersion < document::ACadVersion::AC1018)
+        return;
+    auto buffer = GetSectionBuffer(DwgSectionDefinition::AcDsPrototype);
+    if (!buffer)
+        return;
+    std::vector<uint8_t> bytes = buffer->ToArray();
+    DwgPrototype1bReader reader(file.AcadVersion, *builder_, bytes);
+    reader.OnNotification.Add(forwardNotifications());
+    reader.Read();
+    DwgPrototype1bReaderObsolete legacy(file.AcadVersion, *builder_, std::move(bytes));
+    legacy.OnNotification.Add(forwardNotifications());
+    legacyDataStorage_ = legacy.Read();
 }
 
 std::map<uint64_t, int64_t> DwgReader::readHandles()

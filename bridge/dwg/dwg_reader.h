@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include "io/cad_reader_base.h"
+#include "io/file_data_storage_segments.h"
 
 namespace ostrel::dwg {
 
@@ -49,6 +50,9 @@ public:
     DwgFileHeader &FileHeader();
     // The text encoding of the file's code page (after the file header).
     const std::shared_ptr<const io::Encoding> &FileEncoding() const { return encoding_; }
+    // The data-storage section as the last read found it, segment by segment; none when the
+    // file has none.
+    const std::shared_ptr<io::DataStorage> &DataStorage() const { return legacyDataStorage_; }
     // A bit reader of the file's version over the section, or none when the file has none.
     std::unique_ptr<DwgStreamReaderBase> GetSectionStream(const std::string &name);
     // The bytes of a section (R13-R2000: its locator record's range), or none.
@@ -62,6 +66,9 @@ public:
 protected:
     void readTemplate();
     void readClasses();
+    // The data-storage section, when the file has one: the builder's storage records and the
+    // document's older picture of them.
+    void readDataStorage();
     // The object map, handle to position.
     std::map<uint64_t, int64_t> readHandles();
     void readObjects();
@@ -87,6 +94,7 @@ private:
 
     std::unique_ptr<DwgFileHeader> fileHeader_;
     std::shared_ptr<DwgHeaderHandlesCollection> headerHandles_;
+    std::shared_ptr<io::DataStorage> legacyDataStorage_;
     std::shared_ptr<DwgDocumentBuilder> builder_;
 };
 

@@ -1,8 +1,10 @@
 #include "dwg/dwg_writer.h"
 
 #include "document/tables.h"
+#include "entities/modeler_geometry.h"
 #include "dwg/dwg_app_info_writer.h"
 #include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_data_storage.h"
 #include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_header_section.h"
 #include "dwg/dwg_object_writer.h"
@@ -107,6 +109,22 @@ void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<
     map = writer.Map();
 }
 
+void DwgWriter::writeDataStorage()
+{
+    // The ACIS data of the written modeler geometry; surfaces have no record in DWG files.
+    std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
+    for (const auto &object : document_->Objects()) {
+        auto geometry = std::dynamic_pointer_cast<entities::ModelerGeometry>(object);
+        if (geometry && !std::dynamic_pointer_cast<entities::Surface>(geometry) && geometry->AcisData() &&
+            !geometry->AcisData()->empty())
+            geometries.push_back(std::move(geometry));
+    }
+    if (geometries.empty())
+        return;
+    auto stream = std::make_shared<io::MemoryStream>(DwgPrototype1bWriter::Write(io::CadFileDataStorage(geometries)));
+    add(D::AcDsPrototype, stream, true);
+}
+
 void DwgWriter::Write()
 {
     CadWriterBase::Write();
@@ -169,6 +187,9 @@ void DwgWriter::Write()
     _handlesMap.clear();
     writeObjects(objects, _handlesMap);
     add(D::AcDbObjects, objects, true);
+
+    if (_version >= ACadVersion::AC1027)
+        writeDataStorage();
 
     auto freeSpace = section();
     WriteObjFreeSpace(*freeSpace, header, static_cast<uint32_t>(_handlesMap.size()));

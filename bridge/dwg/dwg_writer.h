@@ -57,6 +57,8 @@ protected:
     std::vector<std::string> _sectionNames;
 
 private:
+    // R2013+: the data-storage section of the modeler geometry that carries ACIS data.
+    void writeDataStorage();
     void add(const char *name, std::shared_ptr<io::MemoryStream> stream, bool compressed, int32_t pageSize = 0x7400);
 };
 
