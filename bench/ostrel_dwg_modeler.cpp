@@ -89,7 +89,7 @@ void BM_DwgSolidsRead(benchmark::State &state)
         reader.Configuration().Failsafe = false;
         auto doc = reader.Read();
         withData = 0;
-        for (const auto &e : doc->ModelSpace()->Entities())
+        for (const auto &e : doc->ModelSpace()->Entities().Items())
             if (auto *g = dynamic_cast<const entities::ModelerGeometry *>(e.get()); g && g->AcisData()) ++withData;
         benchmark::DoNotOptimize(withData);
     }

@@ -350,7 +350,8 @@ void DwgPrototype1bReader::read(io::CadFileDataStorage &storage)
                 column.Handle = entry.Header.Handle;
             else if (member.Name == io::CadFileDataStorage::AsmData)
                 column.Data = std::make_shared<io::MemoryStream>(entry.GetData().value_or(std::vector<uint8_t>{}));
-            record.Columns.Add(column.Name, std::move(column));
+            const std::string name = column.Name;
+            record.Columns.Add(name, std::move(column));
         }
         storage.Records.push_back(std::move(record));
     };
