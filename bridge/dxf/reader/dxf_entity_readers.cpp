@@ -7,7 +7,9 @@
 #include "entities/circle.h"
 #include "entities/insert.h"
 #include "entities/leader.h"
+#include "entities/line.h"
 #include "entities/lw_polyline.h"
+#include "entities/point.h"
 #include "entities/seqend.h"
 #include "entities/shape.h"
 #include "entities/spline.h"
@@ -55,6 +57,18 @@ bool readPoint(std::vector<math::XYZ> &points, int code, double value, int xCode
     return false;
 }
 
+// The coordinate a group of a point whose X code is xCode gives (X, Y or Z as the code is xCode,
+// xCode + 10 or xCode + 20) set in `p`, as the class map sets the point's vector property;
+// false for other codes.
+bool setCoordinate(math::XYZ &p, int code, int xCode, double value)
+{
+    if (code == xCode) p.X = value;
+    else if (code == xCode + 10) p.Y = value;
+    else if (code == xCode + 20) p.Z = value;
+    else return false;
+    return true;
+}
+
 bool assignOwn(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, const DxfMap &map)
 {
     return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker()));
@@ -81,14 +95,58 @@ const document::DxfClassMap &RequireSubClass(const DxfMap &map, std::string_view
     return *found;
 }
 
+// The points of lines, points and circles are set here directly, as their class maps would.
+bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view subclass)
+{
+    auto &reader = base.Reader();
+    auto &line = static_cast<entities::Line &>(*tmpl.CadObject);
+    const int code = reader.Code();
+    if (code >= 10 && code <= 31) {
+        math::XYZ p = line.StartPoint();
+        if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
+            line.SetStartPoint(p);
+            return true;
+        }
+        p = line.EndPoint();
+        if (setCoordinate(p, code, 11, reader.ValueAsDouble())) {
+            line.SetEndPoint(p);
+            return true;
+        }
+    }
+    return base.readEntitySubclassMap(tmpl, map, subclass);
+}
+
+bool ReadPoint(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view subclass)
+{
+    auto &reader = base.Reader();
+    auto &point = static_cast<entities::Point &>(*tmpl.CadObject);
+    const int code = reader.Code();
+    if (code >= 10 && code <= 30) {
+        math::XYZ p = point.Location();
+        if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
+            point.SetLocation(p);
+            return true;
+        }
+    }
+    return base.readEntitySubclassMap(tmpl, map, subclass);
+}
+
 bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view)
 {
     auto &reader = base.Reader();
     auto &circle = static_cast<entities::Circle &>(*tmpl.CadObject);
-    if (reader.Code() == 40) {
+    const int code = reader.Code();
+    if (code == 40) {
         double radius = reader.ValueAsDouble();
         circle.SetRadius(radius > 0 ? radius : kSmallestRadius);
         return true;
+    }
+    if (code >= 10 && code <= 30) {
+        math::XYZ p = circle.Center();
+        if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
+            circle.SetCenter(p);
+            return true;
+        }
     }
     return base.tryAssignCurrentValue(circle, RequireSubClass(map, "AcDbCircle"));
 }

@@ -30,6 +30,8 @@ std::shared_ptr<io::CadEntityTemplate> NewPolylineTemplate();
 std::shared_ptr<io::CadEntityTemplate> NewVertexTemplate();
 
 // dxf_entity_readers.cpp
+bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+bool ReadPoint(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadArc(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadShape(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);

@@ -511,9 +511,47 @@ template <class T, class F> T DxfTextReader::numberLine(F parse, T fallback)
     return fallback;
 }
 
+namespace {
+
+// A plain decimal ("-123.456": digits with at most one point between digits, no blanks, sign
+// or exponent but a leading minus) of at most 15 significant digits and 22 decimals, as most
+// coordinates are written. Its digits and its power of ten are exact doubles, so one division
+// rounds it correctly, as the full parser does. False, with nothing set, for any other text.
+bool parsePlainDecimal(std::string_view t, double &value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char *p = t.data(), *e = p + t.size();
+    const bool negative = p != e && *p == '-';
+    if (negative) ++p;
+    uint64_t digits = 0;
+    int significant = 0, decimals = 0;
+    const char *point = nullptr, *first = p;
+    for (; p != e; ++p) {
+        const unsigned d = unsigned(*p - '0');
+        if (d < 10) {
+            digits = digits * 10 + d;
+            if (digits != 0 && ++significant > 15) return false;
+            if (point) ++decimals;
+        } else if (*p == '.' && !point && p != first) {
+            point = p;
+        } else {
+            return false;
+        }
+    }
+    if (p == first || (point && point + 1 == e) || decimals > 22) return false;
+    const double magnitude = double(digits) / kPowers[decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double DxfTextReader::lineAsDouble()
 {
-    return numberLine<double>([](std::string_view t, double &v) { return ParseDoubleText(t, v); }, 0.0);
+    return numberLine<double>(
+        [](std::string_view t, double &v) { return parsePlainDecimal(t, v) || ParseDoubleText(t, v); }, 0.0);
 }
 
 int16_t DxfTextReader::lineAsShort()
