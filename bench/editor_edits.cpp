@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "model/chunk_pool.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
@@ -62,10 +63,11 @@ Drawing *make_drawing(int64_t n)
     return d;
 }
 
+// The heap's bytes in use and what the entity chunk pool maps beside it.
 size_t heap_in_use()
 {
     struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
+    return mi.uordblks + mi.hblkhd + chunk_pool_bytes();
 }
 
 // MOVE ALL of a LINE drawing forty times, each step recorded for undo, then the 32 undos:

@@ -14,6 +14,7 @@
 
 #include "editor_dxf_fixture.h"
 #include "files/dxf_reader.h"
+#include "model/chunk_pool.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/undo.h"
@@ -84,10 +85,11 @@ void fill_mixed(Drawing *d, int64_t n, bool kept_splines)
     }
 }
 
+// The heap's bytes in use and what the entity chunk pool maps beside it.
 size_t heap_in_use()
 {
     struct mallinfo2 mi = mallinfo2();
-    return mi.uordblks + mi.hblkhd;
+    return mi.uordblks + mi.hblkhd + chunk_pool_bytes();
 }
 
 void BM_DrawingClone(benchmark::State &state)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "model/chunk_pool.h"
 #include "model/hatch_data.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
@@ -84,9 +85,12 @@ void entity_set_linetype(EntityRecord *e, const char *linetype)
 
 namespace {
 
+// Full-size chunks live in the chunk pool, smaller first chunks on the heap.
 EntityChunk *chunk_new(uint64_t capacity)
 {
-    auto *c = static_cast<EntityChunk *>(mem_alloc_checked(sizeof(EntityChunk) + capacity * sizeof(EntityRecord)));
+    auto *c = static_cast<EntityChunk *>(capacity == kEntityChunkSize
+                                             ? chunk_pool_take()
+                                             : mem_alloc_checked(sizeof(EntityChunk) + capacity * sizeof(EntityRecord)));
     c->records = reinterpret_cast<EntityRecord *>(c + 1);
     c->refs = 1;
     c->capacity = capacity;
@@ -95,6 +99,14 @@ EntityChunk *chunk_new(uint64_t capacity)
     c->version = entity_chunk_version_new();
     c->written = 1;
     return c;
+}
+
+void chunk_free(EntityChunk *c)
+{
+    if (c->capacity == kEntityChunkSize)
+        chunk_pool_give(c);
+    else
+        free(c);
 }
 
 // The list that holds this storage (items is always an EntityList's first member).
@@ -117,8 +129,9 @@ void chunk_release(EntityChunk *c, uint64_t fill)
         return;
     EntityRecord *r = c->records;
     for (uint64_t i = 0; i < fill; ++i)
-        entity_destroy(&r[i]);
-    free(c);
+        if (!entity_owns_nothing(&r[i]))
+            entity_destroy(&r[i]);
+    chunk_free(c);
 }
 
 void table_room_for(EntityList *list, uint64_t chunks)
@@ -146,7 +159,14 @@ void first_chunk_grow(EntityList *list, uint64_t cap, const EntityRecord **src)
     const bool inside = src && *src >= old && *src < old + list->count;
     const uint64_t offset = inside ? uint64_t(*src - old) : 0;
     entity_list_released(t.chunks);
-    c = static_cast<EntityChunk *>(mem_realloc_checked(c, sizeof(EntityChunk) + cap * sizeof(EntityRecord)));
+    if (cap == kEntityChunkSize) {
+        auto *full = static_cast<EntityChunk *>(chunk_pool_take());
+        memcpy(static_cast<void *>(full), c, sizeof(EntityChunk) + c->capacity * sizeof(EntityRecord));
+        free(c);
+        c = full;
+    } else {
+        c = static_cast<EntityChunk *>(mem_realloc_checked(c, sizeof(EntityChunk) + cap * sizeof(EntityRecord)));
+    }
     c->records = reinterpret_cast<EntityRecord *>(c + 1);
     c->version = entity_chunk_version_new();
     c->written = 1;
@@ -208,8 +228,11 @@ EntityRecord *entity_chunks_detach(EntityChunks *items, uint64_t k)
     EntityChunk *c = chunk_new(old->capacity);
     const EntityRecord *from = old->records;
     EntityRecord *to = c->records;
+    // Records that own nothing copy bitwise; the others are copied again over their slots.
+    memcpy(static_cast<void *>(to), from, fill * sizeof(EntityRecord));
     for (uint64_t i = 0; i < fill; ++i)
-        to[i] = entity_owns_nothing(&from[i]) ? from[i] : entity_clone_keeping_handles(&from[i]);
+        if (!entity_owns_nothing(&from[i]))
+            to[i] = entity_clone_keeping_handles(&from[i]);
     old->refs--;
     items->chunks[k] = c;
     return to;
@@ -433,7 +456,7 @@ void entity_list_forget_tail(EntityList *list, uint64_t n)
     for (uint64_t k = keep; k < t.chunk_count; ++k) {
         list->capacity -= t.chunks[k]->capacity;
         if (--t.chunks[k]->refs == 0)
-            free(t.chunks[k]);
+            chunk_free(t.chunks[k]);
         t.chunks[k] = nullptr;
     }
     if (keep < t.chunk_count)

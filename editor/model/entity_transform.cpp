@@ -56,13 +56,32 @@ double angle_in_ocs(Vec3 dir, Vec3 normal)
     return std::atan2(vec3_dot(dir, y), vec3_dot(dir, x));
 }
 
+// Scales, turn and mirroring of a planar transform, for the kinds that use them.
+struct PlanarScales {
+    double sx, sy, turn_deg;
+    bool mirror;
+};
+
+PlanarScales planar_scales(const double *m)
+{
+    return PlanarScales{std::hypot(m[0], m[1]), std::hypot(m[2], m[3]), std::atan2(m[1], m[0]) * kRadToDeg,
+                        m[0] * m[3] - m[1] * m[2] < 0};
+}
+
+bool uses_planar_scales(EntityType kind)
+{
+    return kind == ENTITY_VIEWPORT || kind == ENTITY_POLYLINE || kind == ENTITY_CIRCLE || kind == ENTITY_ARC ||
+           is_text_kind(kind) || kind == ENTITY_INSERT || kind == ENTITY_DIMENSION;
+}
+
+// src holds the record's fields as they were before the transform; for the kinds that read
+// nothing of it once changed (all but RAY, XLINE and DIMENSION) it may be c itself.
 void transform_planar(EntityRecord *c, const EntityRecord *src, const Xform *t)
 {
     const double *m = t->m;
-    double sx = std::hypot(m[0], m[1]);
-    double sy = std::hypot(m[2], m[3]);
-    bool mirror = m[0] * m[3] - m[1] * m[2] < 0;
-    double turn_deg = std::atan2(m[1], m[0]) * kRadToDeg;
+    const PlanarScales s = uses_planar_scales(c->type) ? planar_scales(m) : PlanarScales{};
+    const double sx = s.sx, sy = s.sy, turn_deg = s.turn_deg;
+    const bool mirror = s.mirror;
 
     switch (c->type) {
     case ENTITY_VIEWPORT:
@@ -204,9 +223,20 @@ void transform_tilting(EntityRecord *c, const EntityRecord *src, const Xform *t)
 
 } // namespace
 
-void entity_transform_in_place(EntityRecord *e, Xform t)
+void entity_transform_in_place(EntityRecord *e, const Xform &t)
 {
     assert(entity_owns_nothing(e));
+    if (!t.tilts_plane && e->type == ENTITY_LINE) {
+        // What transform_planar does to a LINE that keeps no groups.
+        e->p0 = xform_apply(&t, e->p0);
+        e->p1 = xform_apply(&t, e->p1);
+        e->p2 = xform_apply(&t, e->p2);
+        return;
+    }
+    if (!t.tilts_plane && e->type != ENTITY_RAY && e->type != ENTITY_XLINE && e->type != ENTITY_DIMENSION) {
+        transform_planar(e, e, &t);
+        return;
+    }
     const EntityRecord src = *e;  // a full copy, as the record owns nothing
     if (t.tilts_plane)
         transform_tilting(e, &src, &t);
@@ -214,7 +244,7 @@ void entity_transform_in_place(EntityRecord *e, Xform t)
         transform_planar(e, &src, &t);
 }
 
-EntityRecord entity_clone_transformed(const EntityRecord *e, Xform t)
+EntityRecord entity_clone_transformed(const EntityRecord *e, const Xform &t)
 {
     EntityRecord c = entity_clone(e);
     if (t.tilts_plane)

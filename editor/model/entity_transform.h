@@ -4,6 +4,6 @@
 #include "model/entity.h"
 
 // A deep copy with its geometry put through t; keeps the source's handle.
-EntityRecord entity_clone_transformed(const EntityRecord *e, Xform t);
+EntityRecord entity_clone_transformed(const EntityRecord *e, const Xform &t);
 // The same done in place on a record that owns nothing (entity_owns_nothing).
-void entity_transform_in_place(EntityRecord *e, Xform t);
+void entity_transform_in_place(EntityRecord *e, const Xform &t);
