@@ -1,6 +1,7 @@
 // Outside checks of the multileader records: multileaders and a style that python3-ezdxf makes
 // in an R2018 DXF go through whole DWG files and back to DXF, ezdxf audits the result and reads
 // the same multileaders, and the outside DWG reader (@mlightcad/libdxfrw-web) reads our files.
+#include "document/layout.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/dwg_writer.h"
 #include "dxf/reader/dxf_reader.h"
@@ -133,13 +134,21 @@ TEST(DwgAnnotationOutside, EzdxfMultileadersGoThroughDwgAndBack)
     for (std::string line; std::getline(texts, line);)
         EXPECT_NE(reference.find(line), std::string::npos) << line;
     const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
-    for (document::ACadVersion version : {document::ACadVersion::AC1018, document::ACadVersion::AC1032}) {
+    for (document::ACadVersion version : {document::ACadVersion::AC1018, document::ACadVersion::AC1024,
+                                          document::ACadVersion::AC1027, document::ACadVersion::AC1032}) {
         const std::string name = dwg::VersionName(version);
         SCOPED_TRACE(name);
         dxf::DxfReaderConfiguration config;
         config.Failsafe = false;
         auto doc = dxf::DxfReader::Read(source, &config);
         doc->Header()->SetVersion(version);
+        // From R2007 the outside reader takes a layout's tab order from the text stream, so it
+        // reads every later layout field one place late and its handles from where those reads
+        // end; in ezdxf's layouts (no page setup name, empty extents) that runs past the record's
+        // end. A page setup name gives the record the room.
+        if (version > document::ACadVersion::AC1018)
+            for (const auto &layout : doc->Layouts()->Items())
+                layout->SetPageName("Outside check");
         const std::string dwgPath = (dir / (name + ".dwg")).string();
         std::vector<std::string> notes;
         dwg::DwgWriter::Write(dwgPath, doc, nullptr,
@@ -182,10 +191,7 @@ TEST(DwgAnnotationOutside, EzdxfMultileadersGoThroughDwgAndBack)
         EXPECT_EQ(Lines(ours, "COUNT"), Lines(original, "COUNT"));
 
         // The outside reader takes the file; its entity counts are ezdxf's less the kinds it
-        // does not read. It takes whole files up to AC1018 today (R2010+ wait for the framing
-        // of the sections it checks).
-        if (version > document::ACadVersion::AC1018)
-            continue;
+        // does not read.
         const std::string outside = RunCommand("LIBDXFRW_WEB_DIR='" + package + "' node '" + OSTREL_SOURCE_DIR +
                                         "/bridge/tests/tools/dwg_outside_read.mjs' '" + dwgPath + "'");
         EXPECT_NE(outside.find("\"ok\":true"), std::string::npos) << "@mlightcad/libdxfrw-web (node): " << outside;

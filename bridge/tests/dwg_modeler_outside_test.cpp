@@ -1,7 +1,8 @@
 // Outside checks of the modeler records: solids, regions and bodies that python3-ezdxf makes in
 // R2000 (SAT) and R2018 (SAB in the data storage) go DXF -> DWG -> DXF and ezdxf finds the same
-// ACIS data; the outside DWG reader (@mlightcad/libdxfrw-web, run by node) reads our AC1015 and
-// AC1018 files of solids and lines, and its lines are those ezdxf reads from our DXF.
+// ACIS data; the outside DWG reader (@mlightcad/libdxfrw-web, run by node) reads our files of
+// solids and lines from AC1015 to AC1032, and its lines are those ezdxf reads from our DXF.
+#include "document/layout.h"
 #include "document/text_style.h"
 #include "document/tables.h"
 #include "dwg/dwg_reader.h"
@@ -33,7 +34,7 @@ doc = ezdxf.new(version)
 msp = doc.modelspace()
 for i, make in enumerate((msp.add_3dsolid, msp.add_region, msp.add_body, msp.add_3dsolid)):
     e = make()
-    if version == 'R2018':
+    if version >= 'R2013':
         e.sab = b'ACIS BinaryFile' + bytes(range(256)) * (i + 1) + b'End-of-ASM-data'
     else:
         e.sat = ['700 0 1 0', '@6 ezdxf @12 ACIS 700 NT @24 Mon Dec 28 10:00:00 2026',
@@ -139,9 +140,10 @@ TEST(DwgModelerOutside, OutsideReaderReadsOurFilesOfSolidsAndLines)
     const std::string lines = scratch.Script("lines.py", kLines);
     const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
     const std::string tools = std::string(OSTREL_SOURCE_DIR) + "/bridge/tests/tools/";
-    // From R2010 the outside reader stops at BAD_READ_OBJECTS on our files even of lines only,
-    // solids or none: R2004 is the newest version checked here.
-    for (const auto &[name, version] : {std::pair{"R2000", ACadVersion::AC1015}, std::pair{"R2004", ACadVersion::AC1018}}) {
+    const std::pair<const char *, ACadVersion> versions[] = {{"R2000", ACadVersion::AC1015}, {"R2004", ACadVersion::AC1018},
+                                                             {"R2010", ACadVersion::AC1024}, {"R2013", ACadVersion::AC1027},
+                                                             {"R2018", ACadVersion::AC1032}};
+    for (const auto &[name, version] : versions) {
         SCOPED_TRACE(name);
         const std::string source = scratch / (std::string(name) + ".dxf");
         const std::string dwg = scratch / (std::string(name) + ".dwg");
@@ -155,6 +157,13 @@ TEST(DwgModelerOutside, OutsideReaderReadsOurFilesOfSolidsAndLines)
             standard->SetFilename("txt");
             standard->SetLastHeight(2.5);
         }
+        // From R2007 the outside reader takes a layout's tab order from the text stream, so it
+        // reads every later layout field one place late and its handles from where those reads
+        // end; in ezdxf's layouts (no page setup name, empty extents) that runs past the record's
+        // end. A page setup name gives the record the room.
+        if (version > ACadVersion::AC1018)
+            for (const auto &layout : doc->Layouts()->Items())
+                layout->SetPageName("Outside check");
         dwg::DwgWriter::Write(dwg, doc);
         dxf::DxfWriter::Write(ours, doc, false);
 
