@@ -3,6 +3,8 @@
 // separate process, never linked) and prints one JSON line:
 //   {"ok":bool,"version":"AC1015","error":"BAD_NONE","layers":[...],"blocks":[...],"counts":{"LINE":2}}
 // The package folder comes from $LIBDXFRW_WEB_DIR, else node_modules under the current folder.
+// With $OUTSIDE_TRACE set the reader runs in its debug mode and its trace (record sizes, text
+// stream positions in bytes and bits, the values it reads) goes to stderr.
 // Exit status: 0 read, 1 refused by the reader, 2 no package or no input.
 import { createRequire } from 'node:module';
 import { existsSync, readFileSync } from 'node:fs';
@@ -26,6 +28,7 @@ handler.database = database;
 let reader;
 try {
   reader = new lib.DRW_DwgR(new Uint8Array(readFileSync(input)));
+  if (process.env.OUTSIDE_TRACE) reader.setDebug(lib.DRW_DebugLevel.Debug);
   out.ok = !!reader.read(handler, false);
   out.version = byValue(lib.DRW_Version)[reader.getVersion().value];
   out.error = byValue(lib.DWR_Error)[reader.getError().value];
@@ -44,5 +47,6 @@ try {
 if (reader) reader.delete();
 handler.delete();
 database.delete();
+if (process.env.OUTSIDE_TRACE) console.error(messages.join('\n'));
 console.log(JSON.stringify(out));
 process.exit(out.ok ? 0 : 1);
