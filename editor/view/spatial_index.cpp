@@ -2,6 +2,7 @@
 // refresh that keeps both in step with the list through edits, undo and list switches.
 #include "view/spatial_index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +24,10 @@ namespace {
 
 // Pixels per unit of the walk that boxes records without a closed form.
 constexpr double kBoxPixelsPerUnit = 1000.0;
-// Records whose box spans more cells than this are kept in one list tested on every query.
-constexpr uint64_t kLargeCellSpan = 64;
+// The grid has levels of cells four times wider each, up to one cell over everything: a record
+// sits in the finest level where its box spans at most this many cells.
+constexpr uint64_t kLevelCellSpan = 16;
+constexpr int kMaxLevels = 12;
 constexpr int kCacheSlots = 4;
 
 enum : uint8_t { kBoxEmpty = 0, kBoxBounded = 1, kBoxAlways = 2 };
@@ -575,13 +578,15 @@ struct Index {
     uint64_t *handle;
     uint64_t capacity;
 
-    double gx0, gy0, cell;
-    uint64_t nx, ny;
-    uint32_t *cell_start;  // nx * ny + 1
-    uint32_t *cell_items;
+    double gx0, gy0;
+    struct Level {
+        double cell;
+        uint64_t nx, ny;
+        uint32_t *cell_start;  // nx * ny + 1
+        uint32_t *cell_items;
+    } level[kMaxLevels];
+    int level_count;
     uint64_t grid_count;   // records the grid was built over
-    uint32_t *large;
-    uint64_t large_count;
     uint32_t *always;
     uint64_t always_count;
     uint32_t *extra;       // records whose boxes changed since the grid was built
@@ -608,12 +613,15 @@ SpatialIndexStats g_stats;
 
 void index_free_grid(Index *ix)
 {
-    std::free(ix->cell_start);
-    std::free(ix->cell_items);
-    std::free(ix->large);
+    for (int l = 0; l < ix->level_count; l++) {
+        std::free(ix->level[l].cell_start);
+        std::free(ix->level[l].cell_items);
+    }
+    std::memset(ix->level, 0, sizeof ix->level);
+    ix->level_count = 0;
     std::free(ix->always);
-    ix->cell_start = ix->cell_items = ix->large = ix->always = nullptr;
-    ix->large_count = ix->always_count = ix->nx = ix->ny = 0;
+    ix->always = nullptr;
+    ix->always_count = 0;
     ix->extra_count = 0;
 }
 
@@ -764,69 +772,78 @@ void grid_build(Index *ix)
     for (uint64_t i = 0; i < n; i++)
         if ((ix->kind[i] & 3) == kBoxAlways)
             ix->always[ix->always_count++] = (uint32_t)i;
-    if (!bounded) {
-        ix->nx = ix->ny = 0;
-        ix->large = (uint32_t *)mem_alloc_checked(sizeof(uint32_t));
+    if (!bounded)
         return;
-    }
     double w = std::fmax(xmax - xmin, 1e-9), h = std::fmax(ymax - ymin, 1e-9);
-    // About two records per cell, the cells as square as the extents allow.
+    // About two records per cell at the finest level, the cells as square as the extents allow.
     double target = std::fmax(1.0, (double)bounded / 2.0);
     double cell = std::sqrt(w * h / target);
     if (!(cell > 0) || !std::isfinite(cell))
         cell = std::fmax(w, h);
     cell = std::fmax(cell, std::fmax(w, h) / 4096.0);
-    uint64_t nx = (uint64_t)std::fmin(std::ceil(w / cell), 4096.0);
-    uint64_t ny = (uint64_t)std::fmin(std::ceil(h / cell), 4096.0);
-    if (nx < 1)
-        nx = 1;
-    if (ny < 1)
-        ny = 1;
     ix->gx0 = xmin;
     ix->gy0 = ymin;
-    ix->cell = cell;
-    ix->nx = nx;
-    ix->ny = ny;
-    uint64_t cells = nx * ny;
-    ix->cell_start = (uint32_t *)mem_calloc_checked(cells + 1, sizeof(uint32_t));
-    uint64_t large = 0, entries = 0;
+    for (int l = 0; l < kMaxLevels; l++) {
+        Index::Level &lv = ix->level[l];
+        lv.cell = cell;
+        lv.nx = (uint64_t)std::fmax(1.0, std::fmin(std::ceil(w / cell), 4096.0));
+        lv.ny = (uint64_t)std::fmax(1.0, std::fmin(std::ceil(h / cell), 4096.0));
+        ix->level_count = l + 1;
+        if (lv.nx == 1 && lv.ny == 1)
+            break;
+        cell *= 4;
+    }
+    ix->level[ix->level_count - 1].nx = ix->level[ix->level_count - 1].ny = 1;
+    ix->level[ix->level_count - 1].cell = std::fmax(w, h) * 2;
+    uint8_t *at = (uint8_t *)mem_alloc_checked(n ? n : 1);
+    for (int l = 0; l < ix->level_count; l++)
+        ix->level[l].cell_start = (uint32_t *)mem_calloc_checked(ix->level[l].nx * ix->level[l].ny + 1, sizeof(uint32_t));
+    uint64_t entries[kMaxLevels] = {};
+    auto span_of = [&](const double *b, const Index::Level &lv, uint64_t r[4]) {
+        r[0] = cell_of(b[0], xmin, lv.cell, lv.nx);
+        r[1] = cell_of(b[1], ymin, lv.cell, lv.ny);
+        r[2] = cell_of(b[2], xmin, lv.cell, lv.nx);
+        r[3] = cell_of(b[3], ymin, lv.cell, lv.ny);
+        return (r[2] - r[0] + 1) * (r[3] - r[1] + 1);
+    };
     for (uint64_t i = 0; i < n; i++) {
         if ((ix->kind[i] & 3) != kBoxBounded)
             continue;
         const double *b = &ix->box[4 * i];
-        uint64_t x0 = cell_of(b[0], xmin, cell, nx), x1 = cell_of(b[2], xmin, cell, nx);
-        uint64_t y0 = cell_of(b[1], ymin, cell, ny), y1 = cell_of(b[3], ymin, cell, ny);
-        uint64_t span = (x1 - x0 + 1) * (y1 - y0 + 1);
-        if (span > kLargeCellSpan) {
-            large++;
-            continue;
-        }
-        for (uint64_t y = y0; y <= y1; y++)
-            for (uint64_t x = x0; x <= x1; x++)
-                ix->cell_start[y * nx + x + 1]++;
-        entries += span;
+        uint64_t r[4];
+        int l = 0;
+        while (l + 1 < ix->level_count && span_of(b, ix->level[l], r) > kLevelCellSpan)
+            l++;
+        Index::Level &lv = ix->level[l];
+        entries[l] += span_of(b, lv, r);
+        at[i] = (uint8_t)l;
+        for (uint64_t y = r[1]; y <= r[3]; y++)
+            for (uint64_t x = r[0]; x <= r[2]; x++)
+                lv.cell_start[y * lv.nx + x + 1]++;
     }
-    for (uint64_t c = 0; c < cells; c++)
-        ix->cell_start[c + 1] += ix->cell_start[c];
-    ix->cell_items = (uint32_t *)mem_alloc_checked((entries ? entries : 1) * sizeof(uint32_t));
-    ix->large = (uint32_t *)mem_alloc_checked((large ? large : 1) * sizeof(uint32_t));
-    uint32_t *fill = (uint32_t *)mem_alloc_checked(cells * sizeof(uint32_t));
-    std::memcpy(fill, ix->cell_start, cells * sizeof(uint32_t));
+    uint32_t *fill[kMaxLevels];
+    for (int l = 0; l < ix->level_count; l++) {
+        Index::Level &lv = ix->level[l];
+        uint64_t cells = lv.nx * lv.ny;
+        for (uint64_t c = 0; c < cells; c++)
+            lv.cell_start[c + 1] += lv.cell_start[c];
+        lv.cell_items = (uint32_t *)mem_alloc_checked((entries[l] ? entries[l] : 1) * sizeof(uint32_t));
+        fill[l] = (uint32_t *)mem_alloc_checked(cells * sizeof(uint32_t));
+        std::memcpy(fill[l], lv.cell_start, cells * sizeof(uint32_t));
+    }
     for (uint64_t i = 0; i < n; i++) {
         if ((ix->kind[i] & 3) != kBoxBounded)
             continue;
-        const double *b = &ix->box[4 * i];
-        uint64_t x0 = cell_of(b[0], xmin, cell, nx), x1 = cell_of(b[2], xmin, cell, nx);
-        uint64_t y0 = cell_of(b[1], ymin, cell, ny), y1 = cell_of(b[3], ymin, cell, ny);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kLargeCellSpan) {
-            ix->large[ix->large_count++] = (uint32_t)i;
-            continue;
-        }
-        for (uint64_t y = y0; y <= y1; y++)
-            for (uint64_t x = x0; x <= x1; x++)
-                ix->cell_items[fill[y * nx + x]++] = (uint32_t)i;
+        Index::Level &lv = ix->level[at[i]];
+        uint64_t r[4];
+        span_of(&ix->box[4 * i], lv, r);
+        for (uint64_t y = r[1]; y <= r[3]; y++)
+            for (uint64_t x = r[0]; x <= r[2]; x++)
+                lv.cell_items[fill[at[i]][y * lv.nx + x]++] = (uint32_t)i;
     }
-    std::free(fill);
+    for (int l = 0; l < ix->level_count; l++)
+        std::free(fill[l]);
+    std::free(at);
     g_stats.grid_rebuilds++;
 }
 
@@ -1118,11 +1135,6 @@ void candidates_push(SpatialCandidates *c, uint64_t i)
     c->items[c->count++] = i;
 }
 
-int compare_u64(const void *a, const void *b)
-{
-    uint64_t x = *(const uint64_t *)a, y = *(const uint64_t *)b;
-    return x < y ? -1 : (x > y ? 1 : 0);
-}
 
 }  // namespace
 
@@ -1157,25 +1169,23 @@ bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax
             candidates_push(out, i);
         }
     };
-    if (ix->nx && !(x0 > ix->gx0 + ix->cell * (double)ix->nx || x1 < ix->gx0 ||
-                    y0 > ix->gy0 + ix->cell * (double)ix->ny || y1 < ix->gy0)) {
-        uint64_t cx0 = cell_of(x0, ix->gx0, ix->cell, ix->nx), cx1 = cell_of(x1, ix->gx0, ix->cell, ix->nx);
-        uint64_t cy0 = cell_of(y0, ix->gy0, ix->cell, ix->ny), cy1 = cell_of(y1, ix->gy0, ix->cell, ix->ny);
+    for (int l = 0; l < ix->level_count; l++) {
+        const Index::Level &lv = ix->level[l];
+        if (x0 > ix->gx0 + lv.cell * (double)lv.nx || x1 < ix->gx0 || y0 > ix->gy0 + lv.cell * (double)lv.ny ||
+            y1 < ix->gy0)
+            continue;
+        uint64_t cx0 = cell_of(x0, ix->gx0, lv.cell, lv.nx), cx1 = cell_of(x1, ix->gx0, lv.cell, lv.nx);
+        uint64_t cy0 = cell_of(y0, ix->gy0, lv.cell, lv.ny), cy1 = cell_of(y1, ix->gy0, lv.cell, lv.ny);
         for (uint64_t y = cy0; y <= cy1; y++)
-            for (uint64_t x = cx0; x <= cx1; x++) {
-                uint64_t c = y * ix->nx + x;
-                for (uint32_t k = ix->cell_start[c]; k < ix->cell_start[c + 1]; k++)
-                    consider(ix->cell_items[k]);
-            }
+            for (uint64_t k = lv.cell_start[y * lv.nx + cx0], end = lv.cell_start[y * lv.nx + cx1 + 1]; k < end; k++)
+                consider(lv.cell_items[k]);
     }
-    for (uint64_t k = 0; k < ix->large_count; k++)
-        consider(ix->large[k]);
     for (uint64_t k = 0; k < ix->always_count; k++)
         consider(ix->always[k]);
     for (uint64_t k = 0; k < ix->extra_count; k++)
         consider(ix->extra[k]);
     if (out->count > 1)
-        std::qsort(out->items, out->count, sizeof(uint64_t), compare_u64);
+        std::sort(out->items, out->items + out->count);
     return true;
 }
 
