@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "model/drawing.h"
@@ -137,6 +138,10 @@ EntityRecord random_record(Random &r, Drawing *d, uint64_t *handle, std::vector<
         e.text_height = r.real(0.3, 3);
         e.rotation = r.real(-180, 180);
         entity_set_text(&e, r.whole(0, 1) ? "Wide WWW text" : "i");
+        if (!r.whole(0, 5)) {  // kept groups, some of them hiding the text
+            e.preserved = preserved_new("TEXT");
+            dxf_groups_push(&e.preserved->groups, 60, r.whole(0, 1) ? "1" : "0");
+        }
         break;
     case 7:
     case 8: {
@@ -156,7 +161,10 @@ EntityRecord random_record(Random &r, Drawing *d, uint64_t *handle, std::vector<
             att.text_height = 0.5;
             entity_set_text(&att, a ? "VALUE" : "TAG");
             att.preserved = preserved_new("ATTRIB");
-            dxf_groups_push(&att.preserved->groups, 330, owner);
+            // A few invisible ones, and a few naming an INSERT that is not there.
+            dxf_groups_push(&att.preserved->groups, 330, r.whole(0, 9) ? owner : "FFFFFF");
+            if (!r.whole(0, 5))
+                dxf_groups_push(&att.preserved->groups, r.whole(0, 1) ? 70 : 60, "1");
             attribs->push_back(att);
         }
         break;
@@ -517,7 +525,7 @@ TEST(SpatialIndex, DigestsOnlyChunksWrittenSinceTheLastQuery)
         }
     };
     auto line_from = [&](uint64_t i) {
-        while (d.entities.items[i].type != ENTITY_LINE)
+        while (std::as_const(d.entities).items[i].type != ENTITY_LINE)
             i++;
         return i;
     };
@@ -560,7 +568,7 @@ TEST(SpatialIndex, DigestsOnlyChunksWrittenSinceTheLastQuery)
     d.change_stamp++;
     agree("frozen again", Vec3{-30, -30, 0}, 300);
     uint64_t h = 1500;
-    while (d.entities.items[h].type != ENTITY_HATCH)
+    while (std::as_const(d.entities).items[h].type != ENTITY_HATCH)
         h++;
     EntityRecord &hatch = d.entities.items[h];
     hatch.layer = 0;
