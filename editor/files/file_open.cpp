@@ -90,6 +90,11 @@ bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_
     ok = ok && file_op_check(msg, msg_size);
     ok = file_op_end(ok, msg, msg_size);
     if (ok) {
+        // Nothing of the drawing read is written again until an edit: caches of its chunks (the
+        // spatial index, undo measures, window selection) then look only at what the edit wrote.
+        entity_list_settle(&scratch->entities);
+        for (uint64_t b = 0; b < scratch->block_count; b++)
+            entity_list_settle(&scratch->blocks[b].entities);
         drawing_free(target);
         *target = *scratch;
     } else {

@@ -504,6 +504,18 @@ uint64_t entity_chunk_version_new()
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void entity_list_settle(EntityList *list)
+{
+    for (uint64_t k = 0; k < list->items.chunk_count; ++k) {
+        EntityChunk *c = list->items.chunks[k];
+        if (c->written && c->refs == 1) {
+            c->owned_bytes = UINT64_MAX;
+            c->version = entity_chunk_version_new();
+            c->written = 0;
+        }
+    }
+}
+
 uint64_t entity_list_mark_new()
 {
     static uint64_t last = 0;

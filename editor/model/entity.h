@@ -255,6 +255,10 @@ const EntityList *entity_list_of_one(EntityListOfOne *one, const EntityRecord *e
 EntityList entity_list_view(const EntityRecord *records, uint64_t n);
 EntityList entity_list_view_of(const EntityList *src);
 void entity_list_view_free(EntityList *view);
+// Clears the write mark of every chunk the list holds alone, each taking a new version as a
+// shared chunk does (for a list just read, of which no changeable reference is kept), so caches
+// look again only at what is written after.
+void entity_list_settle(EntityList *list);
 // A new mark, set on every chunk of the list (and of each list given it again).
 uint64_t entity_list_mark_new();
 void entity_list_mark(const EntityList *list, uint64_t mark);

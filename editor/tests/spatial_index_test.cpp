@@ -15,6 +15,8 @@
 #include "model/memory.h"
 #include "model/pline_fit.h"
 #include "model/undo.h"
+#include "dxf_read_support.h"
+#include "files/file_dispatch.h"
 #include "view/osnap.h"
 #include "view/pick.h"
 #include "view/render_walk.h"
@@ -599,6 +601,38 @@ TEST(SpatialIndex, DigestsOnlyChunksWrittenSinceTheLastQuery)
     agree("redone", Vec3{-9.5, -10, 0}, (int64_t)c);
     undo_history_clear(&history);
     drawing_free(&d);
+}
+
+// A drawing just opened holds no chunk marked written: the first edit's refresh digests only the
+// chunk it wrote, and the selection after it reads only what the window touched.
+TEST(SpatialIndex, OpenedDrawingHasNoChunkWritten)
+{
+    IndexOn on;
+    std::string dir = dxftest::temp_dir("settled");
+    std::string path = dir + "/lines.dxf";
+    std::string body;
+    for (int i = 0; i < 3000; i++) {
+        char line[160];
+        std::snprintf(line, sizeof line, "0\nLINE\n8\n0\n10\n%d\n20\n%d\n30\n0\n11\n%d.5\n21\n%d\n31\n0\n",
+                      i % 60 * 2, i / 60 * 2, i % 60 * 2, i / 60 * 2);
+        body += line;
+    }
+    dxftest::write_file(path, dxftest::dxf_file("", "", "", body));
+    Drawing d;
+    drawing_init(&d);
+    char msg[256] = "";
+    ASSERT_TRUE(drawing_file_open_auto(path.c_str(), &d, msg, sizeof msg)) << msg;
+    ASSERT_EQ(d.entities.count, 3000u);
+    for (uint64_t k = 0; k < d.entities.items.chunk_count; k++)
+        EXPECT_EQ(d.entities.items.chunks[k]->written, 0u) << k;
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{0.25, 0, 0}), 0);
+    EXPECT_EQ(spatial_index_stats().digests, 3000u);  // the first build reads everything
+    d.entities.items[1000].p0 = Vec3{-5, -5, 0};
+    d.change_stamp++;
+    EXPECT_EQ(drawing_nearest_entity_plan(&d, 0.1, Vec3{-5, -5, 0}), 1000);
+    EXPECT_EQ(spatial_index_stats().digests, kEntityChunkSize);
+    drawing_free(&d);
+    dxftest::remove_dir(dir);
 }
 
 // Window selection leaves unread only what cannot change: records the window did not touch in
