@@ -264,6 +264,50 @@ void BM_PickAttribute(benchmark::State &state)
 }
 BENCHMARK(BM_PickAttribute)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same pick in the isometric view: the index is asked with the plan box of what the view
+// shows about the cursor.
+void BM_PickIsometric(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    index_mode(state, d);
+    Vec3 at = view_project(1, Vec3{1518.2, 902.3, 0});
+    int64_t hit = -1;
+    for (auto _ : state) {
+        hit = drawing_nearest_entity(d, 1, 0.3, at);
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hit"] = (double)hit;
+}
+BENCHMARK(BM_PickIsometric)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A culled walk of an isometric view showing about 1 % of the drawing.
+void BM_RenderWalkCulledIsometric(benchmark::State &state)
+{
+    Drawing *d = shared_drawing();
+    index_mode(state, d);
+    Counts counts{};
+    Vec3 c = view_project(1, Vec3{1350, 675, 0});
+    for (auto _ : state) {
+        counts = Counts{};
+        RenderSink sink{};
+        sink.on_segment = count_segment;
+        sink.on_text = count_text;
+        sink.user = &counts;
+        sink.pixels_per_unit = 4;
+        sink.cull = 1;
+        sink.view_box_test = 1;
+        sink.view_code = 1;
+        sink.view_box[0] = c.x - 150;
+        sink.view_box[1] = c.y - 75;
+        sink.view_box[2] = c.x + 150;
+        sink.view_box[3] = c.y + 75;
+        render_drawing(d, &sink);
+        benchmark::DoNotOptimize(counts.segments);
+    }
+    state.counters["segments"] = (double)counts.segments;
+}
+BENCHMARK(BM_RenderWalkCulledIsometric)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_WindowSelection(benchmark::State &state)
 {
     Drawing *d = shared_drawing();

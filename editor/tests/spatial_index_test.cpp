@@ -15,6 +15,7 @@
 #include "model/memory.h"
 #include "model/pline_fit.h"
 #include "model/undo.h"
+#include "model/views.h"
 #include "dxf_read_support.h"
 #include "files/file_dispatch.h"
 #include "view/osnap.h"
@@ -384,6 +385,92 @@ TEST(SpatialIndex, CulledFrameKeepsEveryVisibleStroke)
         double x = r.real(0, kSide), y = r.real(0, kSide), w = r.real(1, 40), h = r.real(1, 30);
         std::vector<double> want = exhaustive([&] { return frame(x, y, x + w, y + h); });
         EXPECT_TRUE(frame(x, y, x + w, y + h) == want) << "view " << k;
+    }
+    drawing_free(&d);
+}
+
+// Rotated views ask the index with the plan box of what they show: picks, windows, crossings
+// and snaps answer as the exhaustive walk does, and culled frames draw the same strokes within
+// the view, over a drawing lifted off its plane.
+TEST(SpatialIndex, RotatedViewsAnswerAsTheExhaustiveWalk)
+{
+    IndexOn on;
+    Random r(21);
+    Drawing d;
+    random_drawing(&d, r, 900);
+    for (uint64_t i = 0; i < d.entities.count; i++) {
+        EntityRecord &e = d.entities.items[i];
+        double z = r.real(-25, 25);
+        e.p0.z += z;
+        if (e.type == ENTITY_LINE)
+            e.p1.z += r.real(-25, 25);
+        if (e.type == ENTITY_POLYLINE || e.type == ENTITY_ATTRIB || e.type == ENTITY_TEXT)
+            e.p0.z -= z;  // kept in their plane
+    }
+    d.change_stamp++;
+    const int32_t views[] = {1, 2, 3, view_code_encode(35, 20), view_code_encode(200, -50),
+                             view_custom_intern(Vec3{0.6, 0.8, 0}, Vec3{-0.48, 0.36, 0.8})};
+    for (int32_t view : views) {
+        SpatialCandidates near{};  // the index answers, not the walk
+        Vec3 middle = view_project(view, Vec3{kSide / 2, kSide / 2, 0});
+        ASSERT_TRUE(spatial_index_query_view(&d, view, middle.x, middle.y, middle.x + 2, middle.y + 2, 0, &near));
+        spatial_candidates_free(&near);
+        for (int q = 0; q < 150; q++) {
+            Vec3 at = view_project(view, Vec3{r.real(-5, kSide + 5), r.real(-5, kSide + 5), r.real(-25, 25)});
+            double tol = r.real(0.05, 2), w = r.real(0, 30), h = r.real(0, 30);
+            Vec3 ref{r.real(0, kSide), r.real(0, kSide), 0};
+            bool crossing = q % 2 == 0;
+            int64_t pick = drawing_nearest_entity(&d, view, tol, at);
+            EXPECT_EQ(pick, exhaustive([&] { return drawing_nearest_entity(&d, view, tol, at); })) << view << " " << q;
+            OsnapResult got{}, want{};
+            osnap_find(&d, view, &ref, 511, &got, tol, at);
+            exhaustive([&] { return osnap_find(&d, view, &ref, 511, &want, tol, at); });
+            EXPECT_EQ(got.found, want.found) << view << " " << q;
+            EXPECT_EQ(std::memcmp(&got.point, &want.point, sizeof(Vec3)), 0) << view << " " << q;
+            Vec3 b{at.x + w, at.y - h, 0};
+            selection_window(&d, crossing, false, view, at, b);
+            std::vector<uint8_t> selected = selection_of(&d);
+            exhaustive([&] {
+                selection_window(&d, crossing, false, view, at, b);
+                return 0;
+            });
+            EXPECT_TRUE(selected == selection_of(&d)) << view << " " << q;
+            if (HasFailure())
+                break;
+        }
+        struct Strokes {
+            std::vector<double> inside;
+            double box[4];
+            int32_t view;
+        };
+        for (int k = 0; k < 10; k++) {
+            Vec3 c = view_project(view, Vec3{r.real(0, kSide), r.real(0, kSide), 0});
+            double w = r.real(1, 40), h = r.real(1, 30);
+            auto frame = [&] {
+                Strokes s{{}, {c.x, c.y, c.x + w, c.y + h}, view};
+                RenderSink sink{};
+                sink.user = &s;
+                sink.pixels_per_unit = 8;
+                sink.cull = 1;
+                sink.view_box_test = 1;
+                sink.view_code = view;
+                for (int j = 0; j < 4; j++)
+                    sink.view_box[j] = s.box[j];
+                sink.on_segment = [](int32_t, uint8_t, uint64_t i, void *u, Vec3 a, Vec3 b) {
+                    Strokes *s = (Strokes *)u;
+                    Vec3 pa = view_project(s->view, a), pb = view_project(s->view, b);
+                    if (std::fmax(pa.x, pb.x) < s->box[0] || std::fmin(pa.x, pb.x) > s->box[2] ||
+                        std::fmax(pa.y, pb.y) < s->box[1] || std::fmin(pa.y, pb.y) > s->box[3])
+                        return;
+                    s->inside.insert(s->inside.end(), {(double)i, a.x, a.y, a.z, b.x, b.y, b.z});
+                };
+                render_drawing(&d, &sink);
+                return s.inside;
+            };
+            std::vector<double> want = exhaustive(frame);
+            EXPECT_FALSE(want.empty()) << view << " frame " << k;
+            EXPECT_TRUE(frame() == want) << view << " frame " << k;
+        }
     }
     drawing_free(&d);
 }

@@ -55,7 +55,7 @@ bool osnap_find(const Drawing *d, int32_t view_code, const Vec3 *reference, uint
     // Only records whose boxes come within the aperture can give a point or a piece near the cursor.
     SpatialCandidates near{};
     double reach = std::fabs(aperture) * (1 + 1e-9) + 1e-9 * (1 + std::fabs(cursor.x) + std::fabs(cursor.y));
-    if (view_code == 0 && spatial_index_query(d, s.cursor.x, s.cursor.y, s.cursor.x, s.cursor.y, reach, &near)) {
+    if (spatial_index_query_view(d, view_code, s.cursor.x, s.cursor.y, s.cursor.x, s.cursor.y, reach, &near)) {
         for (uint64_t k = 0; k < near.count; ++k) osnap_entity_candidate(&s, &d->entities.items[near.items[k]], 0, identity);
     } else {
         osnap_entity_candidates(&s, &d->entities, 0, identity);

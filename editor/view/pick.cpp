@@ -203,9 +203,10 @@ int64_t drawing_nearest_entity(const Drawing *d, int32_t view_code, double toler
     q.view_code = view_code;
     q.dimension_index = -1;
     RenderSink sink = pick_sink(&q, tolerance);
+    sink.view_code = view_code;
     // Point markers reach half the tolerance beyond their point; nothing farther can be picked.
     double reach = 2 * std::fabs(tolerance) + 1e-9 * (1 + std::fabs(cursor.x) + std::fabs(cursor.y));
-    if (view_code != 0 || !render_drawing_within(d, &sink, cursor.x, cursor.y, cursor.x, cursor.y, reach))
+    if (!render_drawing_within(d, &sink, cursor.x, cursor.y, cursor.x, cursor.y, reach))
         render_drawing(d, &sink);
     return q.best_index;
 }

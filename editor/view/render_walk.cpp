@@ -723,7 +723,7 @@ bool render_drawing_within(const Drawing *d, RenderSink *sink, double xmin, doub
     if (!sink->query_only && (spatial_index_has_analysis(d) || qora_nodal_loads_present(d)))
         return false;
     SpatialCandidates candidates{};
-    if (!spatial_index_query(d, xmin, ymin, xmax, ymax, margin, &candidates)) {
+    if (!spatial_index_query_view(d, sink->view_code, xmin, ymin, xmax, ymax, margin, &candidates)) {
         spatial_candidates_free(&candidates);
         return false;
     }
@@ -739,7 +739,7 @@ bool render_drawing_within(const Drawing *d, RenderSink *sink, double xmin, doub
 
 void render_drawing(const Drawing *d, RenderSink *sink)
 {
-    if (sink->cull && sink->view_box_test && sink->view_code == 0) {
+    if (sink->cull && sink->view_box_test) {
         // Beyond the walk's own 16-pixel culling margin: lineweights and markers drawn in pixels.
         double margin = 32.0 / std::fmax(sink->pixels_per_unit, 1e-12);
         const double *v = sink->view_box;

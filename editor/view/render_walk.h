@@ -50,9 +50,11 @@ bool render_walk_list(RenderWalk *walk, const EntityList *list, int32_t colour, 
 // The top level of a walk over some records of a list, in the order given (ascending for the
 // walk's order): each as render_walk_list would draw it at depth 0.
 bool render_walk_indices(RenderWalk *walk, const EntityList *list, const uint64_t *indices, uint64_t count);
-// The walk of render_drawing over only the records of the edited list whose boxes meet the plan
-// rectangle grown by margin (the spatial index's candidates); false (nothing drawn) when the
-// index is not used for the drawing, and the caller walks everything.
+// The walk of render_drawing over only the records of the edited list whose boxes meet the
+// rectangle of the sink's view grown by margin (the spatial index's candidates); false (nothing
+// drawn) when the index is not used for the drawing, and the caller walks everything. In a
+// rotated view the records left out draw nothing within the rectangle (a full walk may draw
+// strokes of them elsewhere).
 bool render_drawing_within(const Drawing *d, RenderSink *sink, double xmin, double ymin, double xmax, double ymax,
                            double margin);
 // The first block whose name equals the name without regard to case, or null.

@@ -66,8 +66,8 @@ const char *kept_text(const EntityRecord *e, int32_t code, const char *fallback)
 // Answers for a top-level record of the plan view what the render walk would give the query,
 // for the plain kinds whose output is known without drawing them: a LINE's one segment, a
 // text's one outline segment (an attribute's for its INSERT), and a CIRCLE or ARC lying wholly
-// inside the rectangle (every stroke of it lies in centre +- radius, so it touches and stays
-// inside). False when the record must be walked.
+// inside the plan view's rectangle (every stroke of it lies in centre +- radius, so it touches
+// and stays inside). False when the record must be walked.
 bool window_answer_directly(const Drawing *d, RenderSink *sink, WindowQuery *q, uint64_t i)
 {
     const EntityRecord *e = &d->entities.items[i];
@@ -107,7 +107,7 @@ bool window_answer_directly(const Drawing *d, RenderSink *sink, WindowQuery *q, 
     }
     case ENTITY_CIRCLE:
     case ENTITY_ARC: {
-        if (e->preserved || !finite3(e->p0) || !std::isfinite(e->radius) || !std::isfinite(e->start_angle) ||
+        if (q->view_code != 0 || e->preserved || !finite3(e->p0) || !std::isfinite(e->radius) || !std::isfinite(e->start_angle) ||
             !std::isfinite(e->sweep))
             return false;
         double r = std::fabs(e->radius);
@@ -227,7 +227,7 @@ void selection_window(Drawing *d, bool crossing, bool keep_others, int32_t view_
     // Records that draw nothing within the rectangle are neither touched nor inside.
     double reach = 0.05 + 1e-9 * (1 + std::fabs(q.xmin) + std::fabs(q.xmax) + std::fabs(q.ymin) + std::fabs(q.ymax));
     SpatialCandidates near{};
-    if (view_code == 0 && spatial_index_query(d, q.xmin, q.ymin, q.xmax, q.ymax, reach, &near)) {
+    if (spatial_index_query_view(d, view_code, q.xmin, q.ymin, q.xmax, q.ymax, reach, &near)) {
         // Touches and outside ends only accumulate, so the records answered directly and the
         // ones walked may be taken in any order.
         uint64_t walked = 0;

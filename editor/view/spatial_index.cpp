@@ -158,6 +158,8 @@ void text_reach(BoxBuild *bb, const EntityRecord *e, const Xform &x, Box3 *box)
         for (int k = 0; k < 3; k++)
             reach[k] = std::fmax(reach[k], r * std::hypot(ea[k], eb[k]) * (1 + 1e-9));
     }
+    // Screen texts of a rotated view lie along its axes, out of their plane by as much.
+    reach[2] = std::fmax(reach[2], r * (1 + 1e-9));
     Vec3 c = xform_apply(&x, e->p0);
     box3_add(box, Vec3{c.x - reach[0], c.y - reach[1], c.z - reach[2]});
     box3_add(box, Vec3{c.x + reach[0], c.y + reach[1], c.z + reach[2]});
@@ -572,6 +574,11 @@ struct Index {
     bool has_analysis_blocks;
     uint64_t analysis_members;
 
+    // A box holding every bounded record's whole box (3D), for queries of rotated views; it
+    // only grows between full builds.
+    double world_lo[3], world_hi[3];
+    bool world_any;
+
     uint64_t *digest;
     double *box;      // xmin, ymin, xmax, ymax per record
     uint8_t *kind;    // kBox* | kAnalysisMember
@@ -728,6 +735,17 @@ void compute_box(Index *ix, BoxBuild *bb, const EntityRecord *e, uint64_t i)
         out[3] = b.hi[1];
         if (!(std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]) && std::isfinite(out[3])))
             kind = kBoxAlways;
+        if (kind == kBoxBounded && std::isfinite(b.lo[2]) && std::isfinite(b.hi[2])) {
+            for (int k = 0; k < 3; k++) {
+                if (!ix->world_any || b.lo[k] < ix->world_lo[k])
+                    ix->world_lo[k] = b.lo[k];
+                if (!ix->world_any || b.hi[k] > ix->world_hi[k])
+                    ix->world_hi[k] = b.hi[k];
+            }
+            ix->world_any = true;
+        } else if (kind == kBoxBounded) {
+            kind = kBoxAlways;
+        }
     }
     if (kind != kBoxBounded)
         out[0] = out[1] = out[2] = out[3] = 0;
@@ -1052,6 +1070,7 @@ void index_refresh(Index *ix, const Drawing *d)
         }
     }
     if (full) {
+        ix->world_any = false;
         index_reserve(ix, n ? n : 1);
         for (uint64_t i = 0; i < n; i++) {
             const EntityRecord *e = &list->items[i];
@@ -1187,6 +1206,71 @@ bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax
     if (out->count > 1)
         std::sort(out->items, out->items + out->count);
     return true;
+}
+
+bool spatial_index_query_view(const Drawing *d, int32_t view_code, double xmin, double ymin, double xmax,
+                              double ymax, double margin, SpatialCandidates *out)
+{
+    if (view_code == 0)
+        return spatial_index_query(d, xmin, ymin, xmax, ymax, margin, out);
+    out->count = 0;
+    double a0 = std::fmin(xmin, xmax) - margin, a1 = std::fmax(xmin, xmax) + margin;
+    double b0 = std::fmin(ymin, ymax) - margin, b1 = std::fmax(ymin, ymax) + margin;
+    if (!(std::isfinite(a0) && std::isfinite(a1) && std::isfinite(b0) && std::isfinite(b1)))
+        return false;
+    Index *ix = index_for(d);
+    if (!ix)
+        return false;
+    if (!ix->world_any)  // bounded records none: only those always asked for
+        return spatial_index_query(d, 0, 0, 0, 0, 0, out);
+    // The view maps p to (r.p, u.p). Of the index's world box it shows within the rectangle the
+    // points whose coordinate k along the world axis nearest the view direction n = r x u lies
+    // in the box and whose other two i, j solve r.p = a, u.p = b: linear in (a, b, p_k), so
+    // bounded term by term.
+    Vec3 ex = view_project(view_code, Vec3{1, 0, 0}), ey = view_project(view_code, Vec3{0, 1, 0});
+    Vec3 ez = view_project(view_code, Vec3{0, 0, 1});
+    double r[3] = {ex.x, ey.x, ez.x}, u[3] = {ex.y, ey.y, ez.y};
+    double n[3] = {r[1] * u[2] - r[2] * u[1], r[2] * u[0] - r[0] * u[2], r[0] * u[1] - r[1] * u[0]};
+    int k = 2;
+    for (int m = 0; m < 2; m++)
+        if (std::fabs(n[m]) > std::fabs(n[k]))
+            k = m;
+    int i = (k + 1) % 3, j = (k + 2) % 3;
+    double D = r[i] * u[j] - r[j] * u[i];
+    if (!(std::fabs(D) > 1e-9) || !std::isfinite(D))
+        return false;
+    // p_i = (u_j a - r_j b + (r_j u_k - u_j r_k) t) / D, p_j = (r_i b - u_i a + (u_i r_k - r_i u_k) t) / D.
+    const double ranges[3][2] = {{a0, a1}, {b0, b1}, {ix->world_lo[k], ix->world_hi[k]}};
+    double coef[2][3] = {{u[j] / D, -r[j] / D, (r[j] * u[k] - u[j] * r[k]) / D},
+                         {-u[i] / D, r[i] / D, (u[i] * r[k] - r[i] * u[k]) / D}};
+    double lo3[3], hi3[3];
+    lo3[k] = ix->world_lo[k];
+    hi3[k] = ix->world_hi[k];
+    for (int row = 0; row < 2; row++) {
+        int axis = row == 0 ? i : j;
+        lo3[axis] = hi3[axis] = 0;
+        for (int m = 0; m < 3; m++) {
+            double p = coef[row][m] * ranges[m][0], q = coef[row][m] * ranges[m][1];
+            lo3[axis] += std::fmin(p, q);
+            hi3[axis] += std::fmax(p, q);
+        }
+    }
+    // Slack for the rounding of the projections the exact tests make.
+    double scale = 1;
+    for (int m = 0; m < 3; m++)
+        scale = std::fmax(scale, std::fmax(std::fabs(ix->world_lo[m]), std::fabs(ix->world_hi[m])));
+    for (double v : {a0, a1, b0, b1})
+        scale = std::fmax(scale, std::fabs(v));
+    double slack = 1e-7 * scale;
+    double lo[2], hi[2];
+    for (int m = 0; m < 2; m++) {
+        // Every bounded box lies within the world box: what lies beyond it meets none.
+        lo[m] = std::fmax(lo3[m] - slack, ix->world_lo[m] - slack);
+        hi[m] = std::fmin(hi3[m] + slack, ix->world_hi[m] + slack);
+        if (!(lo[m] <= hi[m]) && std::isfinite(lo[m]) && std::isfinite(hi[m]))
+            lo[m] = hi[m] = ix->world_hi[m] + 2 * slack + 1;  // meets only the unbounded records
+    }
+    return spatial_index_query(d, lo[0], lo[1], hi[0], hi[1], 0, out);
 }
 
 bool spatial_index_owner(const Drawing *d, uint64_t handle, int64_t *owner)

@@ -29,6 +29,11 @@ void spatial_candidates_free(SpatialCandidates *c);
 // get new boxes.
 bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax, double ymax, double margin,
                          SpatialCandidates *out);
+// The same for a rectangle of a view's projected coordinates (view_project): the records whose
+// boxes meet the plan box of what the view shows there of the drawing's extents; the plan
+// query for view 0. False when no index serves the drawing, or the view maps no volume.
+bool spatial_index_query_view(const Drawing *d, int32_t view_code, double xmin, double ymin, double xmax,
+                              double ymax, double margin, SpatialCandidates *out);
 // First INSERT of the edited list with that DXF handle (the owner of a top-level ATTRIB), -1 none,
 // from the index's table; false when the index is not built for the list.
 bool spatial_index_owner(const Drawing *d, uint64_t handle, int64_t *owner);
