@@ -78,12 +78,16 @@ private:
 
     size_t mask() const { return slots_.size() - 1; }
     size_t next(size_t i) const { return (i + 1) & mask(); }
+    // Files number their objects mostly in order: runs of 16 consecutive handles take
+    // consecutive slots, so a walk over handles in order stays in few cache lines; the runs
+    // are spread by a mix of the other bits.
     size_t home(uint64_t key) const
     {
-        key ^= key >> 33;
-        key *= 0xFF51AFD7ED558CCDull;
-        key ^= key >> 33;
-        return size_t(key) & mask();
+        uint64_t run = key >> 4;
+        run ^= run >> 33;
+        run *= 0xFF51AFD7ED558CCDull;
+        run ^= run >> 33;
+        return size_t((run << 4) ^ key) & mask();
     }
     size_t position(uint64_t key) const
     {
