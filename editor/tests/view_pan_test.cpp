@@ -106,48 +106,58 @@ TEST(ViewPan, MovedViewMatchesAFullRedraw)
     ASSERT_EQ(app->ui.shell.view_movable, 1) << "a plain 2D frame is kept as a movable view";
 
     // Small drag steps, both ways on both axes, and one step past half the view.
-    const int32_t steps[][2] = {{3, 0}, {0, -5}, {-17, 9}, {40, 31}, {-1, -1}, {120, -60}, {-300, 0}, {2, 200}};
-    uint64_t moves = app->ui.shell.view_moves;
-    for (const auto &s : steps) {
-        app->pan_active = 1;
-        doc->pan_x += s[0];
-        doc->pan_y -= s[1];
-        app->ui.shell.view_panned = 1;
-        shell_frame(app);
-        std::vector<uint32_t> moved = window_pixels(f);
-        bool was_moved = app->ui.shell.view_moves > moves;
-        moves = app->ui.shell.view_moves;
-        // The reference: the same view drawn whole (with fast drawing when the drag redrew it whole).
-        app->pan_active = was_moved ? 0 : 1;
-        app->view_dirty = 1;
-        shell_frame(app);
-        std::vector<uint32_t> full = window_pixels(f);
-        app->pan_active = 0;
-        app->view_dirty = 1;
-        shell_frame(app);
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < full.size(); ++i)
-            if (moved[i] != full[i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << "step " << s[0] << "," << s[1] << ": first difference at x " << first % 900 << " y "
-                              << first / 900;
-        bool small = 2 * std::abs(s[0]) < doc->view_width && 2 * std::abs(s[1]) < doc->view_height;
-        EXPECT_EQ(was_moved, small) << "step " << s[0] << "," << s[1];
-        moves = app->ui.shell.view_moves;
-    }
+    auto pan_steps = [&](const char *drawing) {
+        const int32_t steps[][2] = {{3, 0}, {0, -5}, {-17, 9}, {40, 31}, {-1, -1}, {120, -60}, {-300, 0}, {2, 200}};
+        uint64_t moves = app->ui.shell.view_moves;
+        for (const auto &s : steps) {
+            app->pan_active = 1;
+            doc->pan_x += s[0];
+            doc->pan_y -= s[1];
+            app->ui.shell.view_panned = 1;
+            shell_frame(app);
+            std::vector<uint32_t> moved = window_pixels(f);
+            bool was_moved = app->ui.shell.view_moves > moves;
+            moves = app->ui.shell.view_moves;
+            // The reference: the same view drawn whole (with fast drawing when the drag redrew it whole).
+            app->pan_active = was_moved ? 0 : 1;
+            app->view_dirty = 1;
+            shell_frame(app);
+            std::vector<uint32_t> full = window_pixels(f);
+            app->pan_active = 0;
+            app->view_dirty = 1;
+            shell_frame(app);
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < full.size(); ++i)
+                if (moved[i] != full[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << drawing << " step " << s[0] << "," << s[1] << ": first difference at x "
+                                  << first % 900 << " y " << first / 900;
+            bool small = 2 * std::abs(s[0]) < doc->view_width && 2 * std::abs(s[1]) < doc->view_height;
+            EXPECT_EQ(was_moved, small) << drawing << " step " << s[0] << "," << s[1];
+            moves = app->ui.shell.view_moves;
+        }
+    };
+    pan_steps("lines");
     EXPECT_GT(spatial_index_stats().builds, 0u) << "the frames ask the spatial index";
 
-    // A filled triangle is not moved by whole pixels exactly: such a view is redrawn in full.
-    EntityRecord solid = entity_init(ENTITY_3DFACE, 0);
-    entity_set_name(&solid, "SOLID");
-    Vec3 c = screen_to_model(app, doc->view_width / 2, kViewTopRows + doc->view_height / 2);
-    entity_set_vertex_count(&solid, 4);
-    const double v[4][2] = {{0, 0}, {60, 0}, {60, 40}, {0, 40}};
-    for (int i = 0; i < 4; ++i) solid.vertices[i] = Vertex4{c.x + v[i][0], c.y + v[i][1], 0, 1};
-    entity_list_append(&doc->drawing.entities, solid);
+    // Fills (SOLIDs of three and four corners) are stepped in whole pixels too,
+    // many of them across the view's edges.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> fx(-100, 700), fy(-100, 450), side(2, 90);
+    for (int i = 0; i < 60; ++i) {
+        EntityRecord solid = entity_init(ENTITY_3DFACE, 0);
+        entity_set_name(&solid, "SOLID");
+        solid.colour = 1 + i % 7;
+        uint64_t n = i % 3 == 0 ? 3 : 4;
+        entity_set_vertex_count(&solid, n);
+        double x0 = fx(rng), y0 = fy(rng);
+        for (uint64_t k = 0; k < n; ++k) solid.vertices[k] = Vertex4{x0 + side(rng) * (k == 1 || k == 2), y0 + side(rng) * (k >= 2), 0, 1};
+        entity_list_append(&doc->drawing.entities, solid);
+    }
     doc->drawing.change_stamp++;
     app->view_dirty = 1;
     shell_frame(app);
-    EXPECT_EQ(app->ui.shell.view_movable, 0);
+    EXPECT_EQ(app->ui.shell.view_movable, 1) << "a frame with fills is kept as a movable view";
+    pan_steps("fills");
     shell_release(app);
     font_dir_set("");
 }

@@ -321,6 +321,45 @@ void view_anchored_line(Application *app, double ax, double ay, double bx, doubl
     }
 }
 
+void view_anchored_triangle(Application *app, const double x[3], const double y[3])
+{
+    ScreenViewState *s = &app->screen;
+    const Document *doc = &app->active_document;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return;
+    int64_t vx0 = 0, vy0 = kViewTopRows, vx1 = doc->view_width, vy1 = kViewTopRows + doc->view_height;
+    if (s->clip_on) {
+        vx0 = std::max<int64_t>(vx0, s->clip.x);
+        vy0 = std::max<int64_t>(vy0, s->clip.y);
+        vx1 = std::min<int64_t>(vx1, (int64_t)s->clip.x + s->clip.w);
+        vy1 = std::min<int64_t>(vy1, (int64_t)s->clip.y + s->clip.h);
+    }
+    int64_t ox = s->anchor_x, oy = s->anchor_y;
+    vx0 -= ox;
+    vx1 -= ox;
+    vy0 -= oy;
+    vy1 -= oy;
+    if (vx0 >= vx1 || vy0 >= vy1) return;
+    // Pixels whose centres lie within, row by row on the anchored plane (left ends in, right
+    // ends out): the same pixels wherever the view lies.
+    double ylo = std::fmin(y[0], std::fmin(y[1], y[2])), yhi = std::fmax(y[0], std::fmax(y[1], y[2]));
+    double first = std::fmax((double)vy0, std::ceil(ylo - 0.5)), last = std::fmin((double)(vy1 - 1), std::ceil(yhi - 0.5) - 1);
+    for (int64_t Y = (int64_t)first; Y <= (int64_t)last && first <= last; ++Y) {
+        double yc = (double)Y + 0.5, xl = INFINITY, xr = -INFINITY;
+        for (int k = 0; k < 3; ++k) {
+            int m = (k + 1) % 3;
+            if ((y[k] <= yc) == (y[m] <= yc)) continue;
+            double xi = x[k] + (yc - y[k]) / (y[m] - y[k]) * (x[m] - x[k]);
+            xl = std::fmin(xl, xi);
+            xr = std::fmax(xr, xi);
+        }
+        if (!(xl <= xr)) continue;
+        double from = std::fmax((double)vx0, std::ceil(xl - 0.5)), to = std::fmin((double)(vx1 - 1), std::ceil(xr - 0.5) - 1);
+        if (from <= to)
+            canvas_fill_rect(app, (int32_t)((int64_t)from + ox), (int32_t)(Y + oy), (int32_t)(to - from + 1), 1);
+    }
+}
+
 void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b)
 {
     ScreenViewState *s = &app->screen;
@@ -476,6 +515,14 @@ void screen_sink_triangle(int32_t colour, uint8_t selected, void *user, Vec3 a, 
     else shown = screen_contrast_colour(app, colour);
     uint8_t rgba[4] = {0, 0, 0, 255};
     aci_to_rgb(shown, &rgba[0], &rgba[1], &rgba[2]);
+    if (app->screen.exact_raster) {
+        double x[3], y[3];
+        const Vec3 corner[3] = {a, b, c};
+        for (int k = 0; k < 3; ++k) view_anchored_point(app, corner[k], &x[k], &y[k]);
+        canvas_set_colour(app, rgba[0], rgba[1], rgba[2], 255);
+        view_anchored_triangle(app, x, y);
+        return;
+    }
     const float xy[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
     canvas_triangle(app, xy, rgba);
 }

@@ -44,6 +44,9 @@ int64_t view_anchored_pixel(double v);
 // Steps the line between two anchored-plane points (ends taken to the pixels they fall in) into the
 // pixels of the view and clip it reaches, whatever the view's position.
 void view_anchored_line(Application *app, double ax, double ay, double bx, double by);
+// A filled triangle of anchored-plane corners in the current colour, in whole pixels of the
+// anchored plane within the view and the clip.
+void view_anchored_triangle(Application *app, const double x[3], const double y[3]);
 void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b);
 void view_draw_crosshair(Application *app, bool gap, float cx, float cy);
 void view_draw_selection_box(Application *app, int32_t x, int32_t y, int32_t w, int32_t h, bool crossing);
