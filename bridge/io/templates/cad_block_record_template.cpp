@@ -75,7 +75,10 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     }
     for (const auto &tmpl : ReferenceTemplates) members.push_back({tmpl->Typed(), nullptr, false});
 
+    // The record an entity without a line type takes on joining, found once.
+    std::shared_ptr<document::LineType> byLayer;
     if (record->Document()) {
+        if (auto lineTypes = record->Document()->LineTypes()) lineTypes->TryGetValue(document::LineType::ByLayerName, byLayer);
         builder.DocumentToBuild().ReserveObjects(members.size());
         if (builder.Layers) builder.Layers->ReserveReferences(members.size());
         if (builder.LineTypesTable) builder.LineTypesTable->ReserveReferences(members.size());
@@ -97,6 +100,8 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         if (!entity->Document() && member && member->CadObject == entity && resolvesToRecords(builder, *member)) {
             try {
                 member->ResolveLayerAndLineType(builder);
+                if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
+                    entity->SetLineType(byLayer);
             } catch (const std::exception &) {
             }
         }
