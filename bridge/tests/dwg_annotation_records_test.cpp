@@ -517,6 +517,10 @@ TEST_P(DwgAnnotationRoundTrip, MultileadersStylesFieldsAndContextsComeBack)
                r2013 = version >= ACadVersion::AC1027;
     Drawing d = MakeDrawing();
     Section section = WriteSection(*d.doc, version);
+    // Child fields are records of their own, after their parent's.
+    ASSERT_TRUE(section.map.count(d.childA->Handle()) && section.map.count(d.childB->Handle()));
+    EXPECT_GT(section.map.at(d.childA->Handle()), section.map.at(d.field->Handle()));
+    EXPECT_GT(section.map.at(d.childB->Handle()), section.map.at(d.field->Handle()));
     std::vector<std::string> notes;
     auto back = ReadSection(section, *d.doc, version, &notes);
     for (const auto &n : section.notes)

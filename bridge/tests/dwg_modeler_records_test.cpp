@@ -504,7 +504,14 @@ TEST(DwgModelerRecords, AddOnRecordsAreReadAndNotWritten)
                                        {{list.get(), listFields}, {ref.get(), refFields}, {wall.get(), wallFields},
                                         {style.get(), styleFields}, {bin.get(), binFields}});
         EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.Mechanical.AcmPartList"));
+        EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.Mechanical.AcmPartRef"));
         EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.AEC.Wall"));
+        // The rest is written, the model space's entity chain (R13-R2000) included.
+        std::vector<std::string> readNotes;
+        auto back = ReadSection(s, doc, version, readNotes);
+        auto readLine = back->GetCadObject<entities::Line>(line->Handle());
+        ASSERT_TRUE(readLine);
+        EXPECT_EQ(readLine->Owner(), back->ModelSpace().get());
 
         Reading reading(s, doc, version);
         auto listT = std::dynamic_pointer_cast<io::CadAcmPartListTemplate>(

@@ -4,10 +4,12 @@
 #include "dxf_writer_support.h"
 #include "ezdxf_support.h"
 
+#include "document/annotation_context.h"
 #include "document/annotation_objects.h"
 #include "document/book_color.h"
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
+#include "document/evaluation_graph.h"
 #include "document/layout.h"
 #include "document/material.h"
 #include "document/mline_style.h"
@@ -22,6 +24,10 @@
 #include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_writer.h"
 #include "dxf/writer/dxf_writer.h"
+#include "entities/insert.h"
+#include "entities/line.h"
+#include "entities/modeler_geometry.h"
+#include "entities/multileader.h"
 #include "io/cad_exception.h"
 #include "io/encoding.h"
 
@@ -406,19 +412,21 @@ protected:
     void writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map) override
     {
         document_->Header()->SetVersion(ACadVersion::AC1012);
-        dwg::DwgObjectWriter writer(std::move(stream), *document_, io::TextEncoding::Windows1252());
+        dwg::DwgObjectWriter writer(std::move(stream), *document_, io::TextEncoding::Windows1252(), true, true, false,
+                                    configuration_.WriteDynamicBlockData);
         writer.Write();
         map = writer.Map();
         document_->Header()->SetVersion(ACadVersion::AC1014);
     }
 };
 
-io::Bytes WriteR13(const std::shared_ptr<document::CadDocument> &doc)
+io::Bytes WriteR13(const std::shared_ptr<document::CadDocument> &doc, bool dynamicBlocks = false)
 {
     doc->Header()->SetVersion(ACadVersion::AC1014);
     auto out = std::make_shared<io::MemoryStream>();
     R13Writer writer(out, doc);
     writer.Configuration().CloseStream = false;
+    writer.Configuration().WriteDynamicBlockData = dynamicBlocks;
     writer.Write();
     io::Bytes bytes = out->ToArray();
     bytes[5] = '2';
@@ -427,7 +435,7 @@ io::Bytes WriteR13(const std::shared_ptr<document::CadDocument> &doc)
 }
 
 // An R2007 file of our section writers in the test container (the library writes no R2007).
-io::Bytes WriteR2007(const std::shared_ptr<document::CadDocument> &doc)
+io::Bytes WriteR2007(const std::shared_ptr<document::CadDocument> &doc, bool dynamicBlocks = false)
 {
     using D = dwg::DwgSectionDefinition;
     doc->Header()->SetVersion(ACadVersion::AC1021);
@@ -440,7 +448,7 @@ io::Bytes WriteR2007(const std::shared_ptr<document::CadDocument> &doc)
     };
     std::map<uint64_t, int64_t> map;
     const io::Bytes objects = bytesOf([&](auto s) {
-        dwg::DwgObjectWriter writer(s, *doc, enc);
+        dwg::DwgObjectWriter writer(s, *doc, enc, true, true, false, dynamicBlocks);
         writer.Write();
         map = writer.Map();
     });
@@ -503,5 +511,91 @@ TEST(DwgWholeFile, R13AndR2007FilesOfOurRecordsReadTheSame)
             ASSERT_TRUE(image);
             EXPECT_EQ(image->FileName().value_or(""), "site.png");
         }
+    }
+}
+
+// The records of the modeler geometry, fields, contexts, multileaders and dynamic blocks in
+// whole R13 and R2007 files (dynamic-block data on).
+TEST(DwgWholeFile, R13AndR2007FilesOfSolidsFieldsMultileadersAndDynamicBlocksRead)
+{
+    using namespace document;
+    const std::string sat = "700 0 1 0\n@6 Ostrel @12 ACIS 700 NT @24 Mon Dec 28 10:00:00 2026\n"
+                            "1 9.9999999999999995e-07 1e-10\nbody $-1 -1 $-1 $1 $-1 $-1 #\nEnd-of-ACIS-data\n";
+    for (ACadVersion v : {ACadVersion::AC1012, ACadVersion::AC1021}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        auto doc = std::make_shared<CadDocument>(v);
+        auto solid = std::make_shared<entities::Solid3D>();
+        solid->SetAcisData(std::vector<uint8_t>(sat.begin(), sat.end()));
+        doc->ModelSpace()->Entities().Add(solid);
+        auto leader = std::make_shared<entities::MultiLeader>();
+        doc->ModelSpace()->Entities().Add(leader);
+        leader->ContextData()->SetHasTextContents(true);
+        leader->ContextData()->SetTextLabel("Note");
+
+        auto root = std::static_pointer_cast<CadDictionary>(doc->RootDictionary());
+        auto field = std::make_shared<Field>();
+        field->FieldCode = "%<\\_FldIdx 0>%";
+        auto child = std::make_shared<Field>();
+        child->FieldCode = "\\AcVar Date";
+        auto fields = std::make_shared<CadDictionary>();
+        root->Add("FIELDS", fields);
+        fields->Add("MAIN", field);
+        field->Children().Add(child);
+        auto list = std::make_shared<FieldList>();
+        list->Fields().push_back(field);
+        root->Remove("ACAD_FIELDLIST");
+        root->Add("ACAD_FIELDLIST", list);
+
+        auto block = std::make_shared<BlockRecord>("DOOR");
+        doc->BlockRecords()->Add(block);
+        auto leaf = std::make_shared<entities::Line>(math::XYZ{0, 0, 0}, math::XYZ{0, 9, 0});
+        block->Entities().Add(leaf);
+        auto insert = std::make_shared<entities::Insert>(block);
+        doc->ModelSpace()->Entities().Add(insert);
+        auto context = std::make_shared<BlockReferenceObjectContextData>();
+        context->SetXScale(2);
+        std::static_pointer_cast<CadDictionary>(insert->CreateExtendedDictionary())->Add("*A1", context);
+        auto visibility = std::make_shared<BlockVisibilityParameter>();
+        visibility->Entities() = {leaf};
+        BlockVisibilityParameter::State state;
+        state.Name = "Open";
+        state.Entities = {leaf};
+        visibility->AddState(std::move(state));
+        auto graph = std::make_shared<EvaluationGraph>();
+        graph->CreateNode()->SetExpression(visibility);
+        std::static_pointer_cast<CadDictionary>(block->CreateExtendedDictionary())
+            ->Add(EvaluationGraph::DictionaryEntryName, graph);
+
+        std::vector<std::string> notes;
+        auto back = ReadDwg(v == ACadVersion::AC1012 ? WriteR13(doc, true) : WriteR2007(doc, true), &notes);
+        for (const auto &n : notes)
+            ADD_FAILURE() << n;
+        EXPECT_EQ(back->Header()->Version(), v);
+        auto readSolid = back->GetCadObject<entities::Solid3D>(solid->Handle());
+        ASSERT_TRUE(readSolid && readSolid->AcisData());
+        EXPECT_EQ(*readSolid->AcisData(), *solid->AcisData());
+        auto readLeader = back->GetCadObject<entities::MultiLeader>(leader->Handle());
+        ASSERT_TRUE(readLeader);
+        EXPECT_EQ(readLeader->ContextData()->TextLabel(), "Note");
+        auto readField = back->GetCadObject<Field>(field->Handle());
+        ASSERT_TRUE(readField);
+        ASSERT_EQ(readField->Children().Count(), 1u);
+        EXPECT_EQ(readField->Children()[0]->FieldCode, child->FieldCode);
+        auto readList = back->GetCadObject<FieldList>(list->Handle());
+        ASSERT_TRUE(readList);
+        ASSERT_EQ(readList->Fields().size(), 1u);
+        EXPECT_EQ(readList->Fields()[0].get(), readField.get());
+        auto readContext = back->GetCadObject<BlockReferenceObjectContextData>(context->Handle());
+        ASSERT_TRUE(readContext);
+        EXPECT_EQ(readContext->XScale(), 2);
+        auto readGraph = back->GetCadObject<EvaluationGraph>(graph->Handle());
+        ASSERT_TRUE(readGraph);
+        ASSERT_EQ(readGraph->Nodes().size(), 1u);
+        auto readVisibility = std::dynamic_pointer_cast<BlockVisibilityParameter>(readGraph->Nodes()[0]->Expression());
+        ASSERT_TRUE(readVisibility);
+        const auto *open = readVisibility->States().Find("Open");
+        ASSERT_TRUE(open);
+        ASSERT_EQ(open->Entities.size(), 1u);
+        EXPECT_EQ(open->Entities[0]->Handle(), leaf->Handle());
     }
 }
