@@ -81,14 +81,14 @@ bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmp
         unassignedObjects_.push_back(tmpl);
         return false;
     }
-    if (registered_.Contains(handle)) {
+    // One probe of the registry: a handle already there is not replaced.
+    if (!registered_.Emplace(handle, Registered{tmpl, object})) {
         Notify("Repeated handle found " + std::to_string(handle) + ".", NotificationType::Warning);
         object->SetHandle(0);
         unassignedObjects_.push_back(tmpl);
         return false;
     }
     if (handle > InitialHandSeed) InitialHandSeed = handle;
-    registered_.Emplace(handle, Registered{tmpl, object});
     return true;
 }
 
