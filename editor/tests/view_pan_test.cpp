@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
+#include "model/layouts.h"
 #include "ui/shell.h"
 #include "ui_support.h"
 #include "view/spatial_index.h"
@@ -87,6 +88,42 @@ void build_mixed(Drawing *d, uint32_t seed)
     }
 }
 
+// Small drag steps, both ways on both axes, and one step past half the view: after each the
+// moved view holds the pixels of a full redraw, and only the small steps move it.
+void expect_pans_match(UiFixture &f, const char *drawing)
+{
+    Application *app = f.app;
+    Document *doc = &app->active_document;
+    const int32_t steps[][2] = {{3, 0}, {0, -5}, {-17, 9}, {40, 31}, {-1, -1}, {120, -60}, {-300, 0}, {2, 200}};
+    uint64_t moves = app->ui.shell.view_moves;
+    for (const auto &s : steps) {
+        app->pan_active = 1;
+        doc->pan_x += s[0];
+        doc->pan_y -= s[1];
+        app->ui.shell.view_panned = 1;
+        shell_frame(app);
+        std::vector<uint32_t> moved = window_pixels(f);
+        bool was_moved = app->ui.shell.view_moves > moves;
+        moves = app->ui.shell.view_moves;
+        // The reference: the same view drawn whole (with fast drawing when the drag redrew it whole).
+        app->pan_active = was_moved ? 0 : 1;
+        app->view_dirty = 1;
+        shell_frame(app);
+        std::vector<uint32_t> full = window_pixels(f);
+        app->pan_active = 0;
+        app->view_dirty = 1;
+        shell_frame(app);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            if (moved[i] != full[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << drawing << " step " << s[0] << "," << s[1] << ": first difference at x "
+                              << first % (size_t)f.surface->w << " y " << first / (size_t)f.surface->w;
+        bool small = 2 * std::abs(s[0]) < doc->view_width && 2 * std::abs(s[1]) < doc->view_height;
+        EXPECT_EQ(was_moved, small) << drawing << " step " << s[0] << "," << s[1];
+        moves = app->ui.shell.view_moves;
+    }
+}
+
 }  // namespace
 
 TEST(ViewPan, MovedViewMatchesAFullRedraw)
@@ -105,38 +142,7 @@ TEST(ViewPan, MovedViewMatchesAFullRedraw)
     shell_frame(app);
     ASSERT_EQ(app->ui.shell.view_movable, 1) << "a plain 2D frame is kept as a movable view";
 
-    // Small drag steps, both ways on both axes, and one step past half the view.
-    auto pan_steps = [&](const char *drawing) {
-        const int32_t steps[][2] = {{3, 0}, {0, -5}, {-17, 9}, {40, 31}, {-1, -1}, {120, -60}, {-300, 0}, {2, 200}};
-        uint64_t moves = app->ui.shell.view_moves;
-        for (const auto &s : steps) {
-            app->pan_active = 1;
-            doc->pan_x += s[0];
-            doc->pan_y -= s[1];
-            app->ui.shell.view_panned = 1;
-            shell_frame(app);
-            std::vector<uint32_t> moved = window_pixels(f);
-            bool was_moved = app->ui.shell.view_moves > moves;
-            moves = app->ui.shell.view_moves;
-            // The reference: the same view drawn whole (with fast drawing when the drag redrew it whole).
-            app->pan_active = was_moved ? 0 : 1;
-            app->view_dirty = 1;
-            shell_frame(app);
-            std::vector<uint32_t> full = window_pixels(f);
-            app->pan_active = 0;
-            app->view_dirty = 1;
-            shell_frame(app);
-            size_t differ = 0, first = 0;
-            for (size_t i = 0; i < full.size(); ++i)
-                if (moved[i] != full[i] && differ++ == 0) first = i;
-            EXPECT_EQ(differ, 0u) << drawing << " step " << s[0] << "," << s[1] << ": first difference at x "
-                                  << first % 900 << " y " << first / 900;
-            bool small = 2 * std::abs(s[0]) < doc->view_width && 2 * std::abs(s[1]) < doc->view_height;
-            EXPECT_EQ(was_moved, small) << drawing << " step " << s[0] << "," << s[1];
-            moves = app->ui.shell.view_moves;
-        }
-    };
-    pan_steps("lines");
+    expect_pans_match(f, "lines");
     EXPECT_GT(spatial_index_stats().builds, 0u) << "the frames ask the spatial index";
 
     // Fills (SOLIDs of three and four corners) are stepped in whole pixels too,
@@ -157,7 +163,45 @@ TEST(ViewPan, MovedViewMatchesAFullRedraw)
     app->view_dirty = 1;
     shell_frame(app);
     EXPECT_EQ(app->ui.shell.view_movable, 1) << "a frame with fills is kept as a movable view";
-    pan_steps("fills");
+    expect_pans_match(f, "fills");
+    shell_release(app);
+    font_dir_set("");
+}
+
+// A layout: the sheet, its viewports' clips onto model space and the strokes inside them are
+// stepped in whole pixels, so a pan moves the kept view there too.
+TEST(ViewPan, LayoutWithViewportsMovesAsAFullRedraw)
+{
+    font_dir_set(MIRELKAN_BUILD_DIR "/");
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Application *app = f.app;
+    Document *doc = &app->active_document;
+    Drawing *d = &doc->drawing;
+    build_mixed(d, 11);
+    char msg[128];
+    ASSERT_TRUE(layout_create(d, "Sheet", msg, sizeof msg)) << msg;
+    ASSERT_TRUE(layout_activate(d, 1));
+    for (int k = 0; k < 3; k++) {
+        EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
+        v.p0 = Vec3{60.0 + 95.0 * k, 80.0 + 40.0 * (k % 2), 0};
+        v.side.edit()->vp_width = 90;
+        v.side.edit()->vp_height = 70;
+        v.side.edit()->view_direction = Vec3{0, 0, 1};
+        v.side.edit()->vp_id = 2 + k;
+        v.side.edit()->vp_status = 1;
+        v.side.edit()->view_centre = Vec3{300.0 - 100 * k, 170, 0};
+        v.side.edit()->view_height = 120.0 + 150 * k;
+        entity_list_append(&d->entities, v);
+    }
+    d->change_stamp++;
+    doc->view_scale = 2.3;
+    doc->pan_x = -40.61;
+    doc->pan_y = -25.27;
+    app->view_dirty = 1;
+    shell_frame(app);
+    ASSERT_EQ(app->ui.shell.view_movable, 1) << "a layout frame is kept as a movable view";
+    expect_pans_match(f, "layout");
     shell_release(app);
     font_dir_set("");
 }

@@ -532,26 +532,43 @@ void screen_sink_viewport_clip(const EntityRecord *vp, void *user, Xform x)
     Application *app = (Application *)user;
     const Document *doc = &app->active_document;
     ScreenViewState *s = &app->screen;
-    s->raster_inexact |= s->exact_raster;
     s->saved_clip_enabled = canvas_clip_get(app, &s->saved_clip) ? 1 : 0;
     double hw = vp->side->vp_width / 2, hh = vp->side->vp_height / 2;
     const double corner[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
     double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
     for (const auto &c : corner) {
         Vec3 w = xform_apply(&x, Vec3{vp->p0.x + c[0], vp->p0.y + c[1], vp->p0.z});
-        ScreenPoint p = model_to_screen(app, w);
-        xmin = std::fmin(xmin, p.x);
-        xmax = std::fmax(xmax, p.x);
-        ymin = std::fmin(ymin, p.y);
-        ymax = std::fmax(ymax, p.y);
+        double px, py;
+        if (s->exact_raster) {
+            view_anchored_point(app, w, &px, &py);
+        } else {
+            ScreenPoint p = model_to_screen(app, w);
+            px = p.x;
+            py = p.y;
+        }
+        xmin = std::fmin(xmin, px);
+        xmax = std::fmax(xmax, px);
+        ymin = std::fmin(ymin, py);
+        ymax = std::fmax(ymax, py);
     }
     int32_t W = doc->view_width, H = doc->view_height;
-    double x0 = std::fmax(xmin, 0), x1 = std::fmin(W, xmax);
     CanvasRect r{0, 0, 0, 0};
-    if (x1 > x0) {
-        double y0 = std::fmax(ymin, kViewTopRows), y1 = std::fmin(H + kViewTopRows, ymax);
-        if (y1 > y0)
-            r = CanvasRect{(int32_t)x0, (int32_t)y0, (int32_t)std::ceil(x1 - x0), (int32_t)std::ceil(y1 - y0)};
+    if (s->exact_raster) {
+        // The whole pixels of the anchored plane the frame spans, then within the view.
+        if (std::fabs(xmin) < 1e15 && std::fabs(xmax) < 1e15 && std::fabs(ymin) < 1e15 && std::fabs(ymax) < 1e15) {
+            int64_t X0 = std::max<int64_t>((int64_t)std::floor(xmin) + s->anchor_x, 0);
+            int64_t X1 = std::min<int64_t>((int64_t)std::ceil(xmax) + s->anchor_x, W);
+            int64_t Y0 = std::max<int64_t>((int64_t)std::floor(ymin) + s->anchor_y, kViewTopRows);
+            int64_t Y1 = std::min<int64_t>((int64_t)std::ceil(ymax) + s->anchor_y, H + kViewTopRows);
+            if (X1 > X0 && Y1 > Y0) r = CanvasRect{(int32_t)X0, (int32_t)Y0, (int32_t)(X1 - X0), (int32_t)(Y1 - Y0)};
+        }
+    } else {
+        double x0 = std::fmax(xmin, 0), x1 = std::fmin(W, xmax);
+        if (x1 > x0) {
+            double y0 = std::fmax(ymin, kViewTopRows), y1 = std::fmin(H + kViewTopRows, ymax);
+            if (y1 > y0)
+                r = CanvasRect{(int32_t)x0, (int32_t)y0, (int32_t)std::ceil(x1 - x0), (int32_t)std::ceil(y1 - y0)};
+        }
     }
     CanvasRect base = s->saved_clip_enabled ? s->saved_clip : CanvasRect{0, kViewTopRows, W, H};
     int32_t ix0 = std::max(r.x, base.x), iy0 = std::max(r.y, base.y);

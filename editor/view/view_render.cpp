@@ -60,10 +60,20 @@ void draw_sheet(Application *app, const LayoutRecord *layout)
     for (int i = 0; i < 4; ++i) p[i] = model_to_screen(app, corner[i]);
     int32_t bg = app->active_document.options.layout_background;
     const uint8_t rgba[4] = {(uint8_t)(bg >> 16), (uint8_t)(bg >> 8), (uint8_t)bg, 255};
-    const float t0[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
-    const float t1[6] = {p[0].x, p[0].y, p[2].x, p[2].y, p[3].x, p[3].y};
-    canvas_triangle(app, t0, rgba);
-    canvas_triangle(app, t1, rgba);
+    if (app->screen.exact_raster) {
+        double x[4], y[4];
+        for (int i = 0; i < 4; ++i) view_anchored_point(app, corner[i], &x[i], &y[i]);
+        const double x0[3] = {x[0], x[1], x[2]}, y0[3] = {y[0], y[1], y[2]};
+        const double x1[3] = {x[0], x[2], x[3]}, y1[3] = {y[0], y[2], y[3]};
+        canvas_set_colour(app, rgba[0], rgba[1], rgba[2], 255);
+        view_anchored_triangle(app, x0, y0);
+        view_anchored_triangle(app, x1, y1);
+    } else {
+        const float t0[6] = {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y};
+        const float t1[6] = {p[0].x, p[0].y, p[2].x, p[2].y, p[3].x, p[3].y};
+        canvas_triangle(app, t0, rgba);
+        canvas_triangle(app, t1, rgba);
+    }
     for (int i = 0; i < 4; ++i) view_draw_segment(app, 8, corner[i], corner[(i + 1) % 4]);
     double L = layout->margin_left * f, B = layout->margin_bottom * f;
     double R = w - layout->margin_right * f, T = h - layout->margin_top * f;
