@@ -162,6 +162,10 @@ TEST(DxfStreamWriter, AsciiLines)
         {40, DxfValue(0.0001), "0.0001"},
         {40, DxfValue(1e15), "1E+15"},
         {40, DxfValue(123456789012345.0), "123456789012345"},
+        // Either side of the plain range.
+        {40, DxfValue(std::nextafter(0.0001, 0.0)), "9.999999999999999E-05"},
+        {40, DxfValue(std::nextafter(1e15, 0.0)), "999999999999999.9"},
+        {40, DxfValue(-0.000123), "-0.000123"},
         {40, DxfValue(-1.5e-300), "-1.5E-300"},
         {40, DxfValue(2.0), "2"},
         {40, DxfValue(int32_t(7)), "7"},

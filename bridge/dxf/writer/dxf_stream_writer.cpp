@@ -120,7 +120,14 @@ size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer)
         }
         return size_t(end - buffer);
     }
-    // Shortest round-trip digits, then plain notation for decimal exponents -4 to 14.
+    // Decimal exponents -4 to 14 print in plain notation: the shortest round-trip digits in
+    // fixed form are exactly those (|value| >= 1e-4 holds just when the shortest digits of the
+    // value have exponent -4 or more, |value| < 1e15 just when they have 14 or less).
+    if (const double a = std::fabs(value); (a >= 1e-4 && a < 1e15) || a == 0) {
+        auto r = std::to_chars(buffer, buffer + 32, value, std::chars_format::fixed);
+        return size_t(r.ptr - buffer);
+    }
+    // Shortest round-trip digits in scientific notation.
     char sci[40];
     auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
     const char *p = sci, *end = r.ptr;
