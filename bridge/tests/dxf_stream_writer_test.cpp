@@ -5,12 +5,14 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "document/class_descriptor.h"
 #include "document/dxf_map.h"
 #include "dxf/dxf_exception.h"
 #include "dxf/reader/dxf_stream_reader.h"
+#include "dxf/writer/dxf_release12_writer.h"
 #include "dxf/writer/dxf_stream_writer.h"
 #include "dxf_stream_support.h"
 #include "io/cad_exception.h"
@@ -90,6 +92,9 @@ void expectGroups(IDxfStreamReader &r, const std::vector<Group> &groups, const c
 const document::PropertyDescriptor kFlagRows[] = {
     {"Angle", document::DxfValueKind::Double, {50}, document::DxfReferenceType::IsAngle},
     {"Width", document::DxfValueKind::Double, {43}, document::DxfReferenceType::Optional},
+    {"Turn", document::DxfValueKind::Int16, {75}, document::DxfReferenceType::IsAngle},
+    {"Count", document::DxfValueKind::Int16, {76}, document::DxfReferenceType::Optional},
+    {"Marker", document::DxfValueKind::String, {3}, document::DxfReferenceType::None},
 };
 const document::ClassDescriptor &flagDescriptor()
 {
@@ -287,6 +292,65 @@ TEST(DxfStreamWriter, MapFlagsAnglesAndOptionalGroups)
     a.writer.SetWriteOptional(true);
     a.writer.Write(43, DxfValue(0.75), &map);
     EXPECT_EQ(a.bytes(), " 50\n180\n 50\n270\n 50\n360\n 50\n3.141592653589793\n 43\n0.75\n");
+}
+
+// The typed writes must give what the general write of the same value gives: under codes of
+// every kind, through a map with angles and optional groups, in the three forms.
+template <class W> void expectTypedAsGeneral(bool optional)
+{
+    const document::DxfClassMap map = document::DxfClassMap::Create(flagDescriptor());
+    const int codes[] = {0, 1, 3, 5, 10, 40, 43, 50, 62, 75, 76, 90, 160, 280, 290, 310, 330, 999,
+                         1000, 1004, 1005, 1010, 1040, 1070, 1071, 1200, -5};
+    const std::vector<DxfValue> values = {
+        DxfValue(2.5),           DxfValue(-0.0),           DxfValue(1e-7),
+        DxfValue(int16_t(-3)),   DxfValue(int16_t(300)),   DxfValue(int32_t(70000)),
+        DxfValue(uint64_t(31)),  DxfValue("AcDbLine"),     DxfValue("a^b"),
+        DxfValue("7"),
+    };
+    for (const document::DxfClassMap *m : {static_cast<const document::DxfClassMap *>(nullptr), &map}) {
+        for (int code : codes) {
+            for (const DxfValue &value : values) {
+                Output<W> typed, general;
+                typed.writer.SetWriteOptional(optional);
+                general.writer.SetWriteOptional(optional);
+                bool typedThrew = false, generalThrew = false;
+                try {
+                    std::visit([&](const auto &v) { typed.writer.WriteValue(code, v, m); }, value.Value);
+                } catch (const std::exception &) {
+                    typedThrew = true;
+                }
+                try {
+                    general.writer.Write(code, value, m);
+                } catch (const std::exception &) {
+                    generalThrew = true;
+                }
+                EXPECT_EQ(typedThrew, generalThrew) << code << " " << value.ToString();
+                EXPECT_EQ(typed.bytes(), general.bytes()) << code << " " << value.ToString();
+            }
+        }
+    }
+}
+
+TEST(DxfStreamWriter, TypedWritesGiveTheGeneralGroups)
+{
+    for (bool optional : {false, true}) {
+        expectTypedAsGeneral<DxfAsciiWriter>(optional);
+        expectTypedAsGeneral<DxfBinaryWriter>(optional);
+        expectTypedAsGeneral<DxfBinaryWriterAC1009>(optional);
+    }
+    // The release 12 writer passes the typed groups of its codes on.
+    auto stream = std::make_shared<io::MemoryStream>();
+    DxfRelease12Writer r12(std::make_unique<DxfAsciiWriter>(stream, io::Encoding::Default()));
+    r12.WriteValue(330, uint64_t(5));
+    r12.WriteValue(100, "AcDbEntity");
+    r12.WriteValue(8, "Walls");
+    r12.WriteValue(40, 1.5);
+    r12.WriteValue(370, int16_t(5));
+    r12.WriteValue(62, int16_t(5));
+    r12.WriteValue(90, int32_t(5));
+    r12.WriteValue(1071, int32_t(6));
+    r12.Flush();
+    EXPECT_EQ(text(*stream), "  8\nWalls\n 40\n1.5\n 62\n5\n1071\n6\n");
 }
 
 TEST(DxfStreamWriter, Colours)

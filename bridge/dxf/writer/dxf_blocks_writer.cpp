@@ -36,19 +36,19 @@ void DxfBlocksSectionWriter::writeSection()
             continue;
         }
         if (std::shared_ptr<entities::Block> block = record->BlockEntity()) {
-            writer_.Write(0, DxfValue("BLOCK"));
+            writer_.WriteValue(0, "BLOCK");
             writeCommonObjectData(*block);
             writeCommonEntityData(*block);
-            writer_.Write(100, DxfValue("AcDbBlockBegin"));
+            writer_.WriteValue(100, "AcDbBlockBegin");
             if (auto path = block->XRefPath(); path && !path->empty())
-                writer_.Write(1, DxfValue(*path), map);
-            writer_.Write(2, DxfValue(name), map);
-            writer_.Write(70, DxfValue(static_cast<int16_t>(block->Flags())), map);
+                writer_.WriteValue(1, *path, map);
+            writer_.WriteValue(2, name, map);
+            writer_.WriteValue(70, static_cast<int16_t>(block->Flags()), map);
             if (version_ >= document::ACadVersion::AC1015 && block->IsUnloaded())
-                writer_.Write(71, DxfValue(int16_t(1)), map);
+                writer_.WriteValue(71, int16_t(1), map);
             writer_.Write(10, block->BasePoint(), map);
-            writer_.Write(3, DxfValue(name), map);
-            if (auto comments = block->Comments()) writer_.Write(4, DxfValue(*comments), map);
+            writer_.WriteValue(3, name, map);
+            if (auto comments = block->Comments()) writer_.WriteValue(4, *comments, map);
         }
 
         const auto &entities = record->Entities();
@@ -60,11 +60,11 @@ void DxfBlocksSectionWriter::writeSection()
         }
 
         if (std::shared_ptr<entities::BlockEnd> end = record->BlockEnd()) {
-            writer_.Write(0, DxfValue("ENDBLK"));
+            writer_.WriteValue(0, "ENDBLK");
             writeCommonObjectData(*end);
-            writer_.Write(100, DxfValue("AcDbEntity"));
-            writer_.Write(8, DxfValue(end->GetLayer()->Name()));
-            writer_.Write(100, DxfValue("AcDbBlockEnd"));
+            writer_.WriteValue(100, "AcDbEntity");
+            writer_.WriteValue(8, end->GetLayer()->Name());
+            writer_.WriteValue(100, "AcDbBlockEnd");
         }
     }
 }

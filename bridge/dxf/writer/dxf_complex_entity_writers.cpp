@@ -75,21 +75,21 @@ void DxfSectionWriterBase::writeSpline(const entities::Spline &spline)
     using entities::SplineFlags;
     const auto *map = classMap(entities::Spline::DxfDescriptor());
     const auto flags = static_cast<int16_t>(spline.Flags());
-    writer_.Write(100, DxfValue("AcDbSpline"));
+    writer_.WriteValue(100, "AcDbSpline");
     if (flags & static_cast<int16_t>(SplineFlags::Planar)) writer_.Write(210, spline.Normal(), map);
-    writer_.Write(70, DxfValue(flags), map);
-    writer_.Write(71, DxfValue(static_cast<int16_t>(spline.Degree())), map);
-    writer_.Write(72, DxfValue(static_cast<int16_t>(spline.Knots().size())), map);
-    writer_.Write(73, DxfValue(static_cast<int16_t>(spline.ControlPoints().size())), map);
+    writer_.WriteValue(70, flags, map);
+    writer_.WriteValue(71, static_cast<int16_t>(spline.Degree()), map);
+    writer_.WriteValue(72, static_cast<int16_t>(spline.Knots().size()), map);
+    writer_.WriteValue(73, static_cast<int16_t>(spline.ControlPoints().size()), map);
     if (!spline.FitPoints().empty())
-        writer_.Write(74, DxfValue(static_cast<int16_t>(spline.FitPoints().size())), map);
-    writer_.Write(42, DxfValue(spline.KnotTolerance()), map);
-    writer_.Write(43, DxfValue(spline.ControlPointTolerance()), map);
-    writer_.Write(44, DxfValue(spline.FitTolerance()), map);
+        writer_.WriteValue(74, static_cast<int16_t>(spline.FitPoints().size()), map);
+    writer_.WriteValue(42, spline.KnotTolerance(), map);
+    writer_.WriteValue(43, spline.ControlPointTolerance(), map);
+    writer_.WriteValue(44, spline.FitTolerance(), map);
     if (lengthSquared(spline.StartTangent()) > 1e-24) writer_.Write(12, spline.StartTangent(), map);
     if (lengthSquared(spline.EndTangent()) > 1e-24) writer_.Write(13, spline.EndTangent(), map);
-    for (double knot : spline.Knots()) writer_.Write(40, DxfValue(knot), map);
-    for (double weight : spline.Weights()) writer_.Write(41, DxfValue(weight), map);
+    for (double knot : spline.Knots()) writer_.WriteValue(40, knot, map);
+    for (double weight : spline.Weights()) writer_.WriteValue(41, weight, map);
     for (const auto &point : spline.ControlPoints()) writer_.Write(10, point, map);
     for (const auto &point : spline.FitPoints()) writer_.Write(11, point, map);
 }
@@ -97,44 +97,44 @@ void DxfSectionWriterBase::writeSpline(const entities::Spline &spline)
 void DxfSectionWriterBase::writeMesh(const entities::Mesh &mesh)
 {
     const auto *map = classMap(entities::Mesh::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbSubDMesh"));
-    writer_.Write(71, DxfValue(mesh.Version()), map);
-    writer_.Write(72, DxfValue(int16_t(mesh.BlendCrease() ? 1 : 0)), map);
-    writer_.Write(91, DxfValue(mesh.SubdivisionLevel()), map);
-    writer_.Write(92, DxfValue(static_cast<int32_t>(mesh.Vertices().size())), map);
+    writer_.WriteValue(100, "AcDbSubDMesh");
+    writer_.WriteValue(71, mesh.Version(), map);
+    writer_.WriteValue(72, int16_t(mesh.BlendCrease() ? 1 : 0), map);
+    writer_.WriteValue(91, mesh.SubdivisionLevel(), map);
+    writer_.WriteValue(92, static_cast<int32_t>(mesh.Vertices().size()), map);
     for (const auto &vertex : mesh.Vertices()) writer_.Write(10, vertex, map);
 
     size_t faceEntries = mesh.Faces().size();
     for (const auto &face : mesh.Faces()) faceEntries += face.size();
-    writer_.Write(93, DxfValue(static_cast<int32_t>(faceEntries)));
+    writer_.WriteValue(93, static_cast<int32_t>(faceEntries));
     for (const auto &face : mesh.Faces()) {
-        writer_.Write(90, DxfValue(static_cast<int32_t>(face.size())));
-        for (int32_t index : face) writer_.Write(90, DxfValue(index));
+        writer_.WriteValue(90, static_cast<int32_t>(face.size()));
+        for (int32_t index : face) writer_.WriteValue(90, index);
     }
 
     const auto edges = static_cast<int32_t>(mesh.Edges().size());
-    writer_.Write(94, DxfValue(edges), map);
+    writer_.WriteValue(94, edges, map);
     for (const auto &edge : mesh.Edges()) {
-        writer_.Write(90, DxfValue(edge.Start));
-        writer_.Write(90, DxfValue(edge.End));
+        writer_.WriteValue(90, edge.Start);
+        writer_.WriteValue(90, edge.End);
     }
-    writer_.Write(95, DxfValue(edges), map);
-    for (const auto &edge : mesh.Edges()) writer_.Write(140, DxfValue(edge.Crease.value_or(0.0)));
-    writer_.Write(90, DxfValue(int32_t(0)));
+    writer_.WriteValue(95, edges, map);
+    for (const auto &edge : mesh.Edges()) writer_.WriteValue(140, edge.Crease.value_or(0.0));
+    writer_.WriteValue(90, int32_t(0));
 }
 
 void DxfSectionWriterBase::writeModelerGeometry(const entities::ModelerGeometry &geometry)
 {
     const auto *map = classMap(entities::ModelerGeometry::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbModelerGeometry"));
+    writer_.WriteValue(100, "AcDbModelerGeometry");
     if (version_ >= ACadVersion::AC1027) {
         // The ACIS data of these versions goes to the ACDSDATA section.
         const entities::Guid guid = geometry.GetGuid();
-        writer_.Write(290, DxfValue(int16_t(guid == entities::Guid{} ? 0 : 1)), map);
-        writer_.Write(2, DxfValue(lowerGuid(guid)), map);
+        writer_.WriteValue(290, int16_t(guid == entities::Guid{} ? 0 : 1), map);
+        writer_.WriteValue(2, lowerGuid(guid), map);
         return;
     }
-    writer_.Write(70, DxfValue(geometry.ModelerFormatVersion()), map);
+    writer_.WriteValue(70, geometry.ModelerFormatVersion(), map);
     if (geometry.IsBinaryAcisData()) {
         notify("Encrypted SAB data is not supported in DXF version " +
                    document::CadUtils::GetNameFromVersion(version_) + ".",
@@ -179,8 +179,8 @@ void DxfSectionWriterBase::writeEncryptedSAT(const entities::ModelerGeometry &ge
                     }
                 }
             }
-            writer_.Write(firstPiece ? 1 : 3,
-                          DxfValue(line.substr(starts[b], starts[b + c] - starts[b])));
+            writer_.WriteValue(firstPiece ? 1 : 3,
+                          line.substr(starts[b], starts[b + c] - starts[b]));
             firstPiece = false;
             b += c;
         }
@@ -191,8 +191,8 @@ void DxfSectionWriterBase::writeSolid3D(const entities::Solid3D &solid)
 {
     writeModelerGeometry(solid);
     if (version_ < ACadVersion::AC1021) return;
-    writer_.Write(100, DxfValue("AcDb3dSolid"));
-    writer_.Write(350, DxfValue(uint64_t(0)));
+    writer_.WriteValue(100, "AcDb3dSolid");
+    writer_.WriteValue(350, uint64_t(0));
 }
 
 void DxfSectionWriterBase::writeCadImage(const entities::CadWipeoutBase &image)
@@ -202,28 +202,28 @@ void DxfSectionWriterBase::writeCadImage(const entities::CadWipeoutBase &image)
         typeid(image) == typeid(entities::Wipeout)
             ? classMap(entities::Wipeout::DxfDescriptor())
             : classMap(entities::RasterImage::DxfDescriptor());
-    writer_.Write(100, DxfValue(image.SubclassMarker()));
-    writer_.Write(90, DxfValue(image.ClassVersion()), map);
+    writer_.WriteValue(100, image.SubclassMarker());
+    writer_.WriteValue(90, image.ClassVersion(), map);
     writer_.Write(10, image.InsertPoint(), map);
     writer_.Write(11, image.UVector(), map);
     writer_.Write(12, image.VVector(), map);
     writer_.Write(13, image.Size(), map);
     writer_.WriteHandle(340, image.Definition().get(), map);
-    writer_.Write(70, DxfValue(static_cast<int16_t>(image.Flags())), map);
-    writer_.Write(280, DxfValue(image.ClippingState()), map);
-    writer_.Write(281, DxfValue(image.Brightness()), map);
-    writer_.Write(282, DxfValue(image.Contrast()), map);
-    writer_.Write(283, DxfValue(image.Fade()), map);
+    writer_.WriteValue(70, static_cast<int16_t>(image.Flags()), map);
+    writer_.WriteValue(280, image.ClippingState(), map);
+    writer_.WriteValue(281, image.Brightness(), map);
+    writer_.WriteValue(282, image.Contrast(), map);
+    writer_.WriteValue(283, image.Fade(), map);
     if (auto reactor = image.DefinitionReactor()) {
-        writer_.Write(360, DxfValue(reactor->Handle()), map);
+        writer_.WriteValue(360, reactor->Handle(), map);
         holder_.Objects.push(reactor);
     }
     const ClipType clip = image.GetClipType();
     const auto &vertices = image.ClipBoundaryVertices();
     // A polygon is written closed; one read back from a file already ends on its first vertex.
     const bool close = clip == ClipType::Polygonal && !(vertices.back() == vertices.front());
-    writer_.Write(71, DxfValue(static_cast<int16_t>(clip)), map);
-    writer_.Write(91, DxfValue(static_cast<int32_t>(vertices.size() + (close ? 1 : 0))), map);
+    writer_.WriteValue(71, static_cast<int16_t>(clip), map);
+    writer_.WriteValue(91, static_cast<int32_t>(vertices.size() + (close ? 1 : 0)), map);
     for (const auto &vertex : vertices) writer_.Write(14, vertex, map);
     if (close) writer_.Write(14, vertices.front(), map);
 }
@@ -231,62 +231,62 @@ void DxfSectionWriterBase::writeCadImage(const entities::CadWipeoutBase &image)
 void DxfSectionWriterBase::writePdfUnderlay(const entities::PdfUnderlay &underlay)
 {
     const auto *map = classMap(entities::PdfUnderlay::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbUnderlayReference"));
+    writer_.WriteValue(100, "AcDbUnderlayReference");
     writer_.WriteHandle(340, underlay.Definition().get(), map);
     writer_.Write(10, underlay.InsertPoint(), map);
     // Scale, rotation and normal, which the reader takes back.
-    writer_.Write(41, DxfValue(underlay.XScale()), map);
-    writer_.Write(42, DxfValue(underlay.YScale()), map);
-    writer_.Write(43, DxfValue(underlay.ZScale()), map);
-    writer_.Write(50, DxfValue(underlay.Rotation()), map);
+    writer_.WriteValue(41, underlay.XScale(), map);
+    writer_.WriteValue(42, underlay.YScale(), map);
+    writer_.WriteValue(43, underlay.ZScale(), map);
+    writer_.WriteValue(50, underlay.Rotation(), map);
     writer_.Write(210, underlay.Normal(), map);
-    writer_.Write(280, DxfValue(static_cast<uint8_t>(underlay.Flags())), map);
-    writer_.Write(281, DxfValue(underlay.Contrast()), map);
-    writer_.Write(282, DxfValue(underlay.Fade()), map);
+    writer_.WriteValue(280, static_cast<uint8_t>(underlay.Flags()), map);
+    writer_.WriteValue(281, underlay.Contrast(), map);
+    writer_.WriteValue(282, underlay.Fade(), map);
     for (const auto &vertex : underlay.ClipBoundaryVertices()) writer_.Write(11, vertex, map);
 }
 
 void DxfSectionWriterBase::writeOle2Frame(const entities::Ole2Frame &frame)
 {
     const auto *map = classMap(entities::Ole2Frame::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbOle2Frame"));
-    writer_.Write(70, DxfValue(frame.Version()), map);
-    if (frame.SourceApplication()) writer_.Write(3, DxfValue(*frame.SourceApplication()), map);
+    writer_.WriteValue(100, "AcDbOle2Frame");
+    writer_.WriteValue(70, frame.Version(), map);
+    if (frame.SourceApplication()) writer_.WriteValue(3, *frame.SourceApplication(), map);
     writer_.Write(10, frame.UpperLeftCorner(), map);
     writer_.Write(11, frame.LowerRightCorner(), map);
-    writer_.Write(71, DxfValue(static_cast<int32_t>(frame.OleObjectType())), map);
-    writer_.Write(72, DxfValue(frame.IsPaperSpace()), map);
-    writer_.Write(73, DxfValue(int32_t(3)), map);
+    writer_.WriteValue(71, static_cast<int32_t>(frame.OleObjectType()), map);
+    writer_.WriteValue(72, frame.IsPaperSpace(), map);
+    writer_.WriteValue(73, int32_t(3), map);
     const size_t size = frame.BinaryData() ? frame.BinaryData()->size() : 0;
-    writer_.Write(90, DxfValue(static_cast<int32_t>(size)), map);
-    if (size != 0) writer_.Write(310, DxfValue(*frame.BinaryData()), map);
-    writer_.Write(1, DxfValue("OLE"));
+    writer_.WriteValue(90, static_cast<int32_t>(size), map);
+    if (size != 0) writer_.WriteValue(310, *frame.BinaryData(), map);
+    writer_.WriteValue(1, "OLE");
 }
 
 void DxfSectionWriterBase::writeProxyEntity(entities::ProxyEntity &proxy)
 {
     const auto *map = classMap(entities::ProxyEntity::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbProxyEntity"));
-    writer_.Write(90, DxfValue(proxy.ProxyClassId()), map);
-    writer_.Write(91, DxfValue(proxy.ClassNumber()), map);
-    writer_.Write(71, DxfValue(static_cast<int16_t>(proxy.Version())), map);
-    writer_.Write(97, DxfValue(proxy.MaintenanceVersion()), map);
-    writer_.Write(70, DxfValue(int16_t(proxy.OriginalDataFormatDxf() ? 1 : 0)), map);
+    writer_.WriteValue(100, "AcDbProxyEntity");
+    writer_.WriteValue(90, proxy.ProxyClassId(), map);
+    writer_.WriteValue(91, proxy.ClassNumber(), map);
+    writer_.WriteValue(71, static_cast<int16_t>(proxy.Version()), map);
+    writer_.WriteValue(97, proxy.MaintenanceVersion(), map);
+    writer_.WriteValue(70, int16_t(proxy.OriginalDataFormatDxf() ? 1 : 0), map);
     if (proxy.HasProxyGeometries()) {
         const std::vector<uint8_t> graphics = entities::ProxyGeometryWriter::WriteGeometries(
             version_, io::TextEncoding::GetListedEncoding(io::CodePage::Utf8),
             proxy.ProxyGeometries());
-        writer_.Write(160, DxfValue(static_cast<int32_t>(graphics.size())), map);
-        writer_.Write(310, DxfValue(graphics), map);
+        writer_.WriteValue(160, static_cast<int32_t>(graphics.size()), map);
+        writer_.WriteValue(310, graphics, map);
     }
     auto writeStream = [&](int sizeCode, int dataCode, const std::shared_ptr<io::Stream> &stream) {
         if (!stream) {
-            writer_.Write(sizeCode, DxfValue(int32_t(0)), map);
+            writer_.WriteValue(sizeCode, int32_t(0), map);
             return;
         }
         const std::vector<uint8_t> bytes = streamBytes(*stream);
-        writer_.Write(sizeCode, DxfValue(static_cast<int64_t>(bytes.size())), map);
-        writer_.Write(dataCode, DxfValue(bytes), map);
+        writer_.WriteValue(sizeCode, static_cast<int64_t>(bytes.size()), map);
+        writer_.WriteValue(dataCode, bytes, map);
     };
     writeStream(162, 311, proxy.StringData());
     writeStream(161, 310, proxy.BinaryData());

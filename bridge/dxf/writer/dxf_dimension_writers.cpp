@@ -24,50 +24,50 @@ DxfValue flag16(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
 void DxfSectionWriterBase::writeDimension(const Dimension &dimension)
 {
     const auto *map = classMap(Dimension::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbDimension"));
-    if (const auto block = dimension.GetBlock()) writer_.Write(2, DxfValue(block->Name()), map);
+    writer_.WriteValue(100, "AcDbDimension");
+    if (const auto block = dimension.GetBlock()) writer_.WriteValue(2, block->Name(), map);
     writer_.Write(10, dimension.DefinitionPoint(), map);
     writer_.Write(11, dimension.TextMiddlePoint(), map);
     writer_.Write(12, dimension.InsertionPoint(), map);
-    writer_.Write(53, DxfValue(dimension.TextRotation()), map);
-    writer_.Write(70, DxfValue(static_cast<int16_t>(dimension.Flags())), map);
-    writer_.Write(71, DxfValue(static_cast<int16_t>(dimension.AttachmentPoint())), map);
-    writer_.Write(72, DxfValue(static_cast<int16_t>(dimension.LineSpacingStyle())), map);
-    writer_.Write(41, DxfValue(dimension.LineSpacingFactor()), map);
+    writer_.WriteValue(53, dimension.TextRotation(), map);
+    writer_.WriteValue(70, static_cast<int16_t>(dimension.Flags()), map);
+    writer_.WriteValue(71, static_cast<int16_t>(dimension.AttachmentPoint()), map);
+    writer_.WriteValue(72, static_cast<int16_t>(dimension.LineSpacingStyle()), map);
+    writer_.WriteValue(41, dimension.LineSpacingFactor(), map);
     if (version_ >= document::ACadVersion::AC1021) {
         writer_.Write(74, flag16(dimension.FlipArrow1()), map);
         writer_.Write(75, flag16(dimension.FlipArrow2()), map);
     }
-    if (dimension.Text() && !dimension.Text()->empty()) writer_.Write(1, DxfValue(*dimension.Text()), map);
+    if (dimension.Text() && !dimension.Text()->empty()) writer_.WriteValue(1, *dimension.Text(), map);
     writer_.Write(210, dimension.Normal(), map);
-    if (const auto style = dimension.Style()) writer_.Write(3, DxfValue(style->Name()), map);
+    if (const auto style = dimension.Style()) writer_.WriteValue(3, style->Name(), map);
 
     if (auto *aligned = dynamic_cast<const DimensionAligned *>(&dimension)) {
         const auto *m = classMap(DimensionAligned::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDbAlignedDimension"));
+        writer_.WriteValue(100, "AcDbAlignedDimension");
         writer_.Write(13, aligned->FirstPoint(), m);
         writer_.Write(14, aligned->SecondPoint(), m);
         if (auto *linear = dynamic_cast<const DimensionLinear *>(aligned)) {
             const auto *lm = classMap(DimensionLinear::DxfDescriptor());
-            writer_.Write(50, DxfValue(linear->Rotation()), lm);
-            writer_.Write(100, DxfValue("AcDbRotatedDimension"));
+            writer_.WriteValue(50, linear->Rotation(), lm);
+            writer_.WriteValue(100, "AcDbRotatedDimension");
         }
     } else if (auto *radius = dynamic_cast<const DimensionRadius *>(&dimension);
                radius && isExactly<DimensionRadius>(dimension)) {
         const auto *m = classMap(DimensionRadius::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDbRadialDimension"));
+        writer_.WriteValue(100, "AcDbRadialDimension");
         writer_.Write(15, radius->AngleVertex(), m);
-        writer_.Write(40, DxfValue(radius->LeaderLength()), m);
+        writer_.WriteValue(40, radius->LeaderLength(), m);
     } else if (auto *diameter = dynamic_cast<const DimensionDiameter *>(&dimension);
                diameter && isExactly<DimensionDiameter>(dimension)) {
         const auto *m = classMap(DimensionDiameter::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDbDiametricDimension"));
+        writer_.WriteValue(100, "AcDbDiametricDimension");
         writer_.Write(15, diameter->AngleVertex(), m);
-        writer_.Write(40, DxfValue(diameter->LeaderLength()), m);
+        writer_.WriteValue(40, diameter->LeaderLength(), m);
     } else if (auto *two = dynamic_cast<const DimensionAngular2Line *>(&dimension);
                two && isExactly<DimensionAngular2Line>(dimension)) {
         const auto *m = classMap(DimensionAngular2Line::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDb2LineAngularDimension"));
+        writer_.WriteValue(100, "AcDb2LineAngularDimension");
         writer_.Write(13, two->FirstPoint(), m);
         writer_.Write(14, two->SecondPoint(), m);
         writer_.Write(15, two->AngleVertex(), m);
@@ -75,20 +75,20 @@ void DxfSectionWriterBase::writeDimension(const Dimension &dimension)
     } else if (auto *three = dynamic_cast<const DimensionAngular3Pt *>(&dimension);
                three && isExactly<DimensionAngular3Pt>(dimension)) {
         const auto *m = classMap(DimensionAngular3Pt::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDb3PointAngularDimension"));
+        writer_.WriteValue(100, "AcDb3PointAngularDimension");
         writer_.Write(13, three->FirstPoint(), m);
         writer_.Write(14, three->SecondPoint(), m);
         writer_.Write(15, three->AngleVertex(), m);
     } else if (auto *arc = dynamic_cast<const DimensionArc *>(&dimension);
                arc && isExactly<DimensionArc>(dimension)) {
         const auto *m = classMap(DimensionArc::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDbArcDimension"));
+        writer_.WriteValue(100, "AcDbArcDimension");
         writer_.Write(13, arc->FirstPoint(), m);
         writer_.Write(14, arc->SecondPoint(), m);
         writer_.Write(15, arc->Center(), m);
         writer_.Write(70, flag16(arc->IsPartial()));
-        writer_.Write(40, DxfValue(arc->StartAngle()));
-        writer_.Write(41, DxfValue(arc->EndAngle()));
+        writer_.WriteValue(40, arc->StartAngle());
+        writer_.WriteValue(41, arc->EndAngle());
         writer_.Write(71, flag16(arc->HasLeader()));
         if (arc->HasLeader()) {
             writer_.Write(16, arc->LeaderPoint1(), m);
@@ -97,7 +97,7 @@ void DxfSectionWriterBase::writeDimension(const Dimension &dimension)
     } else if (auto *ordinate = dynamic_cast<const DimensionOrdinate *>(&dimension);
                ordinate && isExactly<DimensionOrdinate>(dimension)) {
         const auto *m = classMap(DimensionOrdinate::DxfDescriptor());
-        writer_.Write(100, DxfValue("AcDbOrdinateDimension"));
+        writer_.WriteValue(100, "AcDbOrdinateDimension");
         writer_.Write(13, ordinate->FeatureLocation(), m);
         writer_.Write(14, ordinate->LeaderEndpoint(), m);
     } else {

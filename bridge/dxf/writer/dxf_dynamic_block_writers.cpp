@@ -43,54 +43,54 @@ bool DxfObjectsSectionWriter::isDynamicBlockObject(const CadObject &o)
 
 void DxfObjectsSectionWriter::writeField(const Field &field)
 {
-    writer_.Write(100, DxfValue("AcDbField"));
-    if (field.EvaluatorId) writer_.Write(1, DxfValue(*field.EvaluatorId));
+    writer_.WriteValue(100, "AcDbField");
+    if (field.EvaluatorId) writer_.WriteValue(1, *field.EvaluatorId);
     writeLongTextValue(2, 3, field.FieldCode.value_or(""));
     const auto &children = field.Children();
     writer_.Write(90, i32(children.Count()));
     for (size_t i = 0; i < children.Count(); ++i) {
         auto child = children[i];
         if (!child) continue;
-        writer_.Write(360, DxfValue(child->Handle()));
+        writer_.WriteValue(360, child->Handle());
         // The field owns its children: they are written with it.
         holder_.Objects.push(child);
     }
     writer_.Write(97, i32(field.CadObjects.size()));
     for (const auto &object : field.CadObjects)
-        writer_.Write(331, DxfValue(object ? object->Handle() : uint64_t(0)));
+        writer_.WriteValue(331, object ? object->Handle() : uint64_t(0));
     writer_.Write(91, i32(field.EvaluationOptionFlags));
     writer_.Write(92, i32(field.FilingOptionFlags));
     writer_.Write(94, i32(field.FieldStateFlags));
     writer_.Write(95, i32(field.EvaluationStatusFlags));
-    writer_.Write(96, DxfValue(field.EvaluationErrorCode));
-    if (field.EvaluationErrorMessage) writer_.Write(300, DxfValue(*field.EvaluationErrorMessage));
+    writer_.WriteValue(96, field.EvaluationErrorCode);
+    if (field.EvaluationErrorMessage) writer_.WriteValue(300, *field.EvaluationErrorMessage);
     writer_.Write(93, i32(field.Values.Size()));
     for (const auto &[key, value] : field.Values) {
-        writer_.Write(6, DxfValue(key));
+        writer_.WriteValue(6, key);
         writeCadValue(value);
     }
-    writer_.Write(7, DxfValue("ACFD_FIELD_VALUE"));
+    writer_.WriteValue(7, "ACFD_FIELD_VALUE");
     writeCadValue(field.Value);
     const std::string format = field.FormatString.value_or("");
     writeLongTextValue(301, 9, format);
-    writer_.Write(98, DxfValue(characters(format)));
+    writer_.WriteValue(98, characters(format));
 }
 
 void DxfObjectsSectionWriter::writeFieldList(const FieldList &list)
 {
-    writer_.Write(100, DxfValue("AcDbIdSet"));
+    writer_.WriteValue(100, "AcDbIdSet");
     writer_.Write(90, i32(list.Fields().size()));
     for (const auto &field : list.Fields()) {
         if (!field) continue;
-        writer_.Write(330, DxfValue(field->Handle()));
+        writer_.WriteValue(330, field->Handle());
         holder_.Objects.push(field);
     }
-    writer_.Write(100, DxfValue("AcDbFieldList"));
+    writer_.WriteValue(100, "AcDbFieldList");
 }
 
 void DxfObjectsSectionWriter::writeAnnotScaleObjectContextData(const AnnotScaleObjectContextData &c)
 {
-    writer_.Write(100, DxfValue("AcDbAnnotScaleObjectContextData"));
+    writer_.WriteValue(100, "AcDbAnnotScaleObjectContextData");
     writer_.WriteHandle(340, c.GetScale().get());
 }
 
@@ -99,11 +99,11 @@ void DxfObjectsSectionWriter::writeBlockReferenceObjectContextData(
 {
     const auto *map = classMap(BlockReferenceObjectContextData::DxfDescriptor());
     writeAnnotScaleObjectContextData(c);
-    writer_.Write(50, DxfValue(c.Rotation()), map);
+    writer_.WriteValue(50, c.Rotation(), map);
     writer_.Write(10, c.InsertionPoint(), map);
-    writer_.Write(41, DxfValue(c.XScale()), map);
-    writer_.Write(42, DxfValue(c.YScale()), map);
-    writer_.Write(43, DxfValue(c.ZScale()), map);
+    writer_.WriteValue(41, c.XScale(), map);
+    writer_.WriteValue(42, c.YScale(), map);
+    writer_.WriteValue(43, c.ZScale(), map);
 }
 
 // 10 is the insertion point and 11 the alignment point, as the reader takes them.
@@ -113,42 +113,42 @@ void DxfObjectsSectionWriter::writeMTextAttributeObjectContextData(
     const auto *map = classMap(MTextAttributeObjectContextData::DxfDescriptor());
     writeAnnotScaleObjectContextData(c);
     writer_.Write(70, i16(c.AttachmentPoint()), map);
-    writer_.Write(50, DxfValue(c.Rotation()), map);
+    writer_.WriteValue(50, c.Rotation(), map);
     writer_.Write(10, c.InsertPoint(), map);
     writer_.Write(11, c.AlignmentPoint(), map);
-    writer_.Write(290, DxfValue(c.Value290()), map);
+    writer_.WriteValue(290, c.Value290(), map);
 }
 
 void DxfObjectsSectionWriter::writeEvaluationGraph(const EvaluationGraph &graph)
 {
     const auto *map = classMap(EvaluationGraph::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbEvalGraph"));
-    writer_.Write(96, DxfValue(graph.Value96()), map);
-    writer_.Write(97, DxfValue(graph.Value97()), map);
+    writer_.WriteValue(100, "AcDbEvalGraph");
+    writer_.WriteValue(96, graph.Value96(), map);
+    writer_.WriteValue(97, graph.Value97(), map);
     int32_t i = 0;
     for (const auto &node : graph.Nodes()) {
         if (!node) continue;
-        writer_.Write(91, DxfValue(i++));
+        writer_.WriteValue(91, i++);
         writer_.Write(93, i32(node->Flags));
-        writer_.Write(95, DxfValue(node->Id));
+        writer_.WriteValue(95, node->Id);
         if (auto expression = node->Expression()) {
-            writer_.Write(360, DxfValue(expression->Handle()));
+            writer_.WriteValue(360, expression->Handle());
             holder_.Objects.push(expression);
         }
-        writer_.Write(92, DxfValue(node->Data1));
-        writer_.Write(92, DxfValue(node->Data2));
-        writer_.Write(92, DxfValue(node->Data3));
-        writer_.Write(92, DxfValue(node->Data4));
+        writer_.WriteValue(92, node->Data1);
+        writer_.WriteValue(92, node->Data2);
+        writer_.WriteValue(92, node->Data3);
+        writer_.WriteValue(92, node->Data4);
     }
     i = 0;
     for (const auto &edge : graph.Edges()) {
-        writer_.Write(92, DxfValue(i++));
-        writer_.Write(93, DxfValue(edge.Flags));
-        writer_.Write(94, DxfValue(edge.TrackedCount));
-        writer_.Write(91, DxfValue(edge.FromNodeIndex));
-        writer_.Write(91, DxfValue(edge.ToNodeIndex));
+        writer_.WriteValue(92, i++);
+        writer_.WriteValue(93, edge.Flags);
+        writer_.WriteValue(94, edge.TrackedCount);
+        writer_.WriteValue(91, edge.FromNodeIndex);
+        writer_.WriteValue(91, edge.ToNodeIndex);
         for (int32_t d : {edge.Data1, edge.Data2, edge.Data3, edge.Data4, edge.Data5})
-            writer_.Write(92, DxfValue(d));
+            writer_.WriteValue(92, d);
     }
 }
 
@@ -158,9 +158,9 @@ void DxfObjectsSectionWriter::writeEvalConnection(const std::optional<EvalConnec
                                                   int idCode, int nameCode, bool nameFirst)
 {
     const EvalConnection c = connection.value_or(EvalConnection{});
-    if (nameFirst) writer_.Write(nameCode, DxfValue(c.Name));
-    writer_.Write(idCode, DxfValue(c.Id));
-    if (!nameFirst) writer_.Write(nameCode, DxfValue(c.Name));
+    if (nameFirst) writer_.WriteValue(nameCode, c.Name);
+    writer_.WriteValue(idCode, c.Id);
+    if (!nameFirst) writer_.WriteValue(nameCode, c.Name);
 }
 
 void DxfObjectsSectionWriter::writeEvalParameterProperty(const EvalParameterProperty &property,
@@ -168,8 +168,8 @@ void DxfObjectsSectionWriter::writeEvalParameterProperty(const EvalParameterProp
 {
     writer_.Write(countCode, i16(property.Connections.size()));
     for (const auto &c : property.Connections) {
-        writer_.Write(idCode, DxfValue(c.Id));
-        writer_.Write(nameCode, DxfValue(c.Name));
+        writer_.WriteValue(idCode, c.Id);
+        writer_.WriteValue(nameCode, c.Name);
     }
 }
 
@@ -178,25 +178,25 @@ void DxfObjectsSectionWriter::writeParameterValueSet(const std::optional<Paramet
                                                      int countCode)
 {
     const ParameterValueSet s = set.value_or(ParameterValueSet{});
-    writer_.Write(nameCode, DxfValue(std::string()));
+    writer_.WriteValue(nameCode, std::string());
     writer_.Write(typeCode, i32(s.Type));
-    writer_.Write(baseCode, DxfValue(s.Minimum));
-    writer_.Write(baseCode + 1, DxfValue(s.Maximum));
-    writer_.Write(baseCode + 2, DxfValue(s.Increment));
+    writer_.WriteValue(baseCode, s.Minimum);
+    writer_.WriteValue(baseCode + 1, s.Maximum);
+    writer_.WriteValue(baseCode + 2, s.Increment);
     writer_.Write(countCode, i32(s.AllowedValues.size()));
-    for (double v : s.AllowedValues) writer_.Write(baseCode + 3, DxfValue(v));
+    for (double v : s.AllowedValues) writer_.WriteValue(baseCode + 3, v);
 }
 
 // ---- Base parts ------------------------------------------------------------------------------
 
 void DxfObjectsSectionWriter::writeEvaluationExpression(const EvaluationExpression &e)
 {
-    writer_.Write(100, DxfValue("AcDbEvalExpr"));
-    writer_.Write(90, DxfValue(e.Id()));
-    writer_.Write(98, DxfValue(e.Value98()));
-    writer_.Write(99, DxfValue(e.Value99()));
+    writer_.WriteValue(100, "AcDbEvalExpr");
+    writer_.WriteValue(90, e.Id());
+    writer_.WriteValue(98, e.Value98());
+    writer_.WriteValue(99, e.Value99());
     if (const auto &pair = e.EvaluatedValue()) {
-        writer_.Write(1, DxfValue(std::string()));
+        writer_.WriteValue(1, std::string());
         writer_.Write(70, i16(pair->Code));
         writeData(static_cast<int>(pair->Code), pair->Value);
     }
@@ -205,17 +205,17 @@ void DxfObjectsSectionWriter::writeEvaluationExpression(const EvaluationExpressi
 void DxfObjectsSectionWriter::writeBlockElement(const BlockElement &e)
 {
     writeEvaluationExpression(e);
-    writer_.Write(100, DxfValue("AcDbBlockElement"));
-    writer_.Write(300, DxfValue(e.ElementName()));
-    writer_.Write(98, DxfValue(int32_t(33)));
-    writer_.Write(99, DxfValue(int32_t(329)));
-    writer_.Write(1071, DxfValue(e.Value1071()));
+    writer_.WriteValue(100, "AcDbBlockElement");
+    writer_.WriteValue(300, e.ElementName());
+    writer_.WriteValue(98, int32_t(33));
+    writer_.WriteValue(99, int32_t(329));
+    writer_.WriteValue(1071, e.Value1071());
 }
 
 void DxfObjectsSectionWriter::writeBlockParameter(const BlockParameter &p)
 {
     writeBlockElement(p);
-    writer_.Write(100, DxfValue("AcDbBlockParameter"));
+    writer_.WriteValue(100, "AcDbBlockParameter");
     writer_.Write(280, byte(p.ShowProperties()));
     writer_.Write(281, byte(p.ChainActions()));
 }
@@ -223,9 +223,9 @@ void DxfObjectsSectionWriter::writeBlockParameter(const BlockParameter &p)
 void DxfObjectsSectionWriter::writeBlock1PtParameter(const Block1PtParameter &p)
 {
     writeBlockParameter(p);
-    writer_.Write(100, DxfValue("AcDbBlock1PtParameter"));
+    writer_.WriteValue(100, "AcDbBlock1PtParameter");
     writer_.Write(1010, p.Location());
-    writer_.Write(93, DxfValue(p.GripId()));
+    writer_.WriteValue(93, p.GripId());
     writeEvalParameterProperty(p.DisplacementX(), 170, 91, 301);
     writeEvalParameterProperty(p.DisplacementY(), 171, 92, 302);
 }
@@ -233,11 +233,11 @@ void DxfObjectsSectionWriter::writeBlock1PtParameter(const Block1PtParameter &p)
 void DxfObjectsSectionWriter::writeBlock2PtParameter(const Block2PtParameter &p)
 {
     writeBlockParameter(p);
-    writer_.Write(100, DxfValue("AcDbBlock2PtParameter"));
+    writer_.WriteValue(100, "AcDbBlock2PtParameter");
     writer_.Write(1010, p.FirstPoint());
     writer_.Write(1011, p.SecondPoint());
-    writer_.Write(170, DxfValue(int16_t(4)));
-    for (int64_t id : p.GripIds()) writer_.Write(91, DxfValue(id));
+    writer_.WriteValue(170, int16_t(4));
+    for (int64_t id : p.GripIds()) writer_.WriteValue(91, id);
     writeEvalParameterProperty(p.FirstPointDisplacementX(), 171, 92, 301);
     writeEvalParameterProperty(p.FirstPointDisplacementY(), 172, 93, 302);
     writeEvalParameterProperty(p.SecondPointDisplacementX(), 173, 94, 303);
@@ -248,9 +248,9 @@ void DxfObjectsSectionWriter::writeBlock2PtParameter(const Block2PtParameter &p)
 void DxfObjectsSectionWriter::writeBlockAction(const BlockAction &a)
 {
     writeBlockElement(a);
-    writer_.Write(100, DxfValue("AcDbBlockAction"));
+    writer_.WriteValue(100, "AcDbBlockAction");
     writer_.Write(70, i16(a.ParametersIds().size()));
-    for (int32_t id : a.ParametersIds()) writer_.Write(91, DxfValue(id));
+    for (int32_t id : a.ParametersIds()) writer_.WriteValue(91, id);
     writer_.Write(71, i16(a.Entities().size()));
     for (const auto &e : a.Entities()) writer_.WriteHandle(330, e.get());
     writer_.Write(1010, a.LabelPosition());
@@ -259,11 +259,11 @@ void DxfObjectsSectionWriter::writeBlockAction(const BlockAction &a)
 void DxfObjectsSectionWriter::writeBlockActionBasePt(const BlockActionBasePt &a)
 {
     writeBlockAction(a);
-    writer_.Write(100, DxfValue("AcDbBlockActionWithBasePt"));
-    writer_.Write(92, DxfValue(a.UpdateBaseXConnection().Id));
-    writer_.Write(93, DxfValue(a.UpdateBaseYConnection().Id));
-    writer_.Write(301, DxfValue(a.UpdateBaseXConnection().Name));
-    writer_.Write(302, DxfValue(a.UpdateBaseYConnection().Name));
+    writer_.WriteValue(100, "AcDbBlockActionWithBasePt");
+    writer_.WriteValue(92, a.UpdateBaseXConnection().Id);
+    writer_.WriteValue(93, a.UpdateBaseYConnection().Id);
+    writer_.WriteValue(301, a.UpdateBaseXConnection().Name);
+    writer_.WriteValue(302, a.UpdateBaseYConnection().Name);
     writer_.Write(1011, a.BasePoint());
     writer_.Write(280, flag16(a.Value280()));
     writer_.Write(1012, a.Value1012());
@@ -272,12 +272,12 @@ void DxfObjectsSectionWriter::writeBlockActionBasePt(const BlockActionBasePt &a)
 void DxfObjectsSectionWriter::writeBlockGrip(const BlockGrip &g)
 {
     writeBlockElement(g);
-    writer_.Write(100, DxfValue("AcDbBlockGrip"));
-    writer_.Write(91, DxfValue(g.ExpressionId1()));
-    writer_.Write(92, DxfValue(g.ExpressionId2()));
+    writer_.WriteValue(100, "AcDbBlockGrip");
+    writer_.WriteValue(91, g.ExpressionId1());
+    writer_.WriteValue(92, g.ExpressionId2());
     writer_.Write(1010, g.Location());
     writer_.Write(280, flag16(g.Cycling()));
-    writer_.Write(93, DxfValue(g.Value93()));
+    writer_.WriteValue(93, g.Value93());
 }
 
 // ---- Leaf classes ----------------------------------------------------------------------------
@@ -286,82 +286,82 @@ bool DxfObjectsSectionWriter::writeDynamicBlockObject(const CadObject &o)
 {
     if (auto *p = dynamic_cast<const BlockAlignmentParameter *>(&o)) {
         writeBlock2PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockAlignmentParameter"));
+        writer_.WriteValue(100, "AcDbBlockAlignmentParameter");
         writer_.Write(280, byte(p->IsPerpendicular()));
     } else if (auto *p = dynamic_cast<const BlockBasePointParameter *>(&o)) {
         writeBlock1PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockBasepointParameter"));
+        writer_.WriteValue(100, "AcDbBlockBasepointParameter");
         writer_.Write(1011, p->Point1011());
         writer_.Write(1012, p->Point1012());
     } else if (auto *p = dynamic_cast<const BlockFlipParameter *>(&o)) {
         writeBlock2PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockFlipParameter"));
-        writer_.Write(305, DxfValue(p->Label()));
-        writer_.Write(306, DxfValue(p->Description()));
-        writer_.Write(307, DxfValue(p->BaseStateName()));
-        writer_.Write(308, DxfValue(p->FlippedStateName()));
+        writer_.WriteValue(100, "AcDbBlockFlipParameter");
+        writer_.WriteValue(305, p->Label());
+        writer_.WriteValue(306, p->Description());
+        writer_.WriteValue(307, p->BaseStateName());
+        writer_.WriteValue(308, p->FlippedStateName());
         writer_.Write(1012, p->LabelPosition());
         writeEvalConnection(p->UpdatedFlipConnection(), 96, 309, true);
     } else if (auto *p = dynamic_cast<const BlockLinearParameter *>(&o)) {
         writeBlock2PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockLinearParameter"));
-        writer_.Write(305, DxfValue(p->Label()));
-        writer_.Write(306, DxfValue(p->Description()));
-        writer_.Write(140, DxfValue(p->LabelOffset()));
+        writer_.WriteValue(100, "AcDbBlockLinearParameter");
+        writer_.WriteValue(305, p->Label());
+        writer_.WriteValue(306, p->Description());
+        writer_.WriteValue(140, p->LabelOffset());
         writeParameterValueSet(p->ValueSet(), 307, 96, 141, 175);
     } else if (auto *p = dynamic_cast<const BlockLookupParameter *>(&o)) {
         writeBlock1PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockLookUpParameter"));
-        writer_.Write(303, DxfValue(p->Label()));
-        writer_.Write(304, DxfValue(p->Description()));
-        writer_.Write(94, DxfValue(p->ActionId()));
+        writer_.WriteValue(100, "AcDbBlockLookUpParameter");
+        writer_.WriteValue(303, p->Label());
+        writer_.WriteValue(304, p->Description());
+        writer_.WriteValue(94, p->ActionId());
     } else if (auto *p = dynamic_cast<const BlockPointParameter *>(&o)) {
         writeBlock1PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockPointParameter"));
-        writer_.Write(303, DxfValue(p->Label()));
-        writer_.Write(304, DxfValue(p->Description()));
+        writer_.WriteValue(100, "AcDbBlockPointParameter");
+        writer_.WriteValue(303, p->Label());
+        writer_.WriteValue(304, p->Description());
         writer_.Write(1011, p->LabelPosition());
     } else if (auto *p = dynamic_cast<const BlockPolarParameter *>(&o)) {
         writeBlock2PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockPolarParameter"));
-        writer_.Write(305, DxfValue(p->Label()));
-        writer_.Write(306, DxfValue(p->Description()));
-        writer_.Write(307, DxfValue(p->AngleName()));
-        writer_.Write(308, DxfValue(p->AngleDescription()));
-        writer_.Write(140, DxfValue(p->LabelOffset()));
+        writer_.WriteValue(100, "AcDbBlockPolarParameter");
+        writer_.WriteValue(305, p->Label());
+        writer_.WriteValue(306, p->Description());
+        writer_.WriteValue(307, p->AngleName());
+        writer_.WriteValue(308, p->AngleDescription());
+        writer_.WriteValue(140, p->LabelOffset());
         writeParameterValueSet(p->DistanceValueSet(), 309, 96, 141, 175);
         writeParameterValueSet(p->AngleValueSet(), 410, 97, 145, 176);
     } else if (auto *p = dynamic_cast<const BlockRotationParameter *>(&o)) {
         writeBlock2PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockRotationParameter"));
-        writer_.Write(305, DxfValue(p->Label()));
-        writer_.Write(306, DxfValue(p->Description()));
+        writer_.WriteValue(100, "AcDbBlockRotationParameter");
+        writer_.WriteValue(305, p->Label());
+        writer_.WriteValue(306, p->Description());
         writer_.Write(1011, p->Point());
-        writer_.Write(140, DxfValue(p->LabelOffset()));
+        writer_.WriteValue(140, p->LabelOffset());
         writeParameterValueSet(p->ValueSet(), 307, 96, 141, 175);
     } else if (auto *p = dynamic_cast<const BlockXYParameter *>(&o)) {
         writeBlock2PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockXYParameter"));
-        writer_.Write(305, DxfValue(p->LabelY()));
-        writer_.Write(306, DxfValue(p->LabelX()));
-        writer_.Write(307, DxfValue(p->DescriptionY()));
-        writer_.Write(308, DxfValue(p->DescriptionX()));
-        writer_.Write(140, DxfValue(p->LabelOffsetY()));
-        writer_.Write(141, DxfValue(p->LabelOffsetX()));
+        writer_.WriteValue(100, "AcDbBlockXYParameter");
+        writer_.WriteValue(305, p->LabelY());
+        writer_.WriteValue(306, p->LabelX());
+        writer_.WriteValue(307, p->DescriptionY());
+        writer_.WriteValue(308, p->DescriptionX());
+        writer_.WriteValue(140, p->LabelOffsetY());
+        writer_.WriteValue(141, p->LabelOffsetX());
         writeParameterValueSet(p->ValueSetY(), 309, 97, 146, 176);
         writeParameterValueSet(p->ValueSetX(), 410, 96, 142, 175);
     } else if (auto *p = dynamic_cast<const BlockVisibilityParameter *>(&o)) {
         writeBlock1PtParameter(*p);
-        writer_.Write(100, DxfValue("AcDbBlockVisibilityParameter"));
+        writer_.WriteValue(100, "AcDbBlockVisibilityParameter");
         writer_.Write(281, byte(p->Value281()));
-        writer_.Write(301, DxfValue(p->Label()));
-        writer_.Write(302, DxfValue(p->Description()));
-        writer_.Write(91, DxfValue(int32_t(p->Value91() ? 1 : 0)));
+        writer_.WriteValue(301, p->Label());
+        writer_.WriteValue(302, p->Description());
+        writer_.WriteValue(91, int32_t(p->Value91() ? 1 : 0));
         writer_.Write(93, i32(p->Entities().size()));
         for (const auto &e : p->Entities()) writer_.WriteHandle(331, e.get());
         writer_.Write(92, i32(p->States().Size()));
         for (const auto &[name, state] : p->States()) {
-            writer_.Write(303, DxfValue(state.Name));
+            writer_.WriteValue(303, state.Name);
             writer_.Write(94, i32(state.Entities.size()));
             for (const auto &e : state.Entities) writer_.WriteHandle(332, e.get());
             writer_.Write(95, i32(state.Expressions.size()));
@@ -369,47 +369,47 @@ bool DxfObjectsSectionWriter::writeDynamicBlockObject(const CadObject &o)
         }
     } else if (auto *a = dynamic_cast<const BlockArrayAction *>(&o)) {
         writeBlockAction(*a);
-        writer_.Write(100, DxfValue("AcDbBlockArrayAction"));
+        writer_.WriteValue(100, "AcDbBlockArrayAction");
         const OptionalConnection c[] = {a->BaseConnection(), a->EndConnection(),
                                         a->UpdatedBaseConnection(), a->UpdatedEndConnection()};
-        for (int i = 0; i < 4; ++i) writer_.Write(92 + i, DxfValue(c[i].value_or(EvalConnection{}).Id));
+        for (int i = 0; i < 4; ++i) writer_.WriteValue(92 + i, c[i].value_or(EvalConnection{}).Id);
         for (int i = 0; i < 4; ++i)
-            writer_.Write(301 + i, DxfValue(c[i].value_or(EvalConnection{}).Name));
-        writer_.Write(140, DxfValue(a->RowOffset()));
-        writer_.Write(141, DxfValue(a->ColumnOffset()));
+            writer_.WriteValue(301 + i, c[i].value_or(EvalConnection{}).Name);
+        writer_.WriteValue(140, a->RowOffset());
+        writer_.WriteValue(141, a->ColumnOffset());
     } else if (auto *a = dynamic_cast<const BlockFlipAction *>(&o)) {
         writeBlockAction(*a);
-        writer_.Write(100, DxfValue("AcDbBlockFlipAction"));
+        writer_.WriteValue(100, "AcDbBlockFlipAction");
         const OptionalConnection c[] = {a->FlipConnection(), a->UpdatedFlipConnection(),
                                         a->UpdatedBaseConnection(), a->UpdatedEndConnection()};
-        for (int i = 0; i < 4; ++i) writer_.Write(92 + i, DxfValue(c[i].value_or(EvalConnection{}).Id));
+        for (int i = 0; i < 4; ++i) writer_.WriteValue(92 + i, c[i].value_or(EvalConnection{}).Id);
         for (int i = 0; i < 4; ++i)
-            writer_.Write(301 + i, DxfValue(c[i].value_or(EvalConnection{}).Name));
+            writer_.WriteValue(301 + i, c[i].value_or(EvalConnection{}).Name);
     } else if (auto *a = dynamic_cast<const BlockLookupAction *>(&o)) {
         writeBlockLookupAction(*a);
     } else if (auto *a = dynamic_cast<const BlockMoveAction *>(&o)) {
         writeBlockAction(*a);
-        writer_.Write(100, DxfValue("AcDbBlockMoveAction"));
+        writer_.WriteValue(100, "AcDbBlockMoveAction");
         writeEvalConnection(a->XDeltaConnection(), 92, 301, false);
         writeEvalConnection(a->YDeltaConnection(), 93, 302, false);
-        writer_.Write(140, DxfValue(a->DistanceMultiplier()));
-        writer_.Write(141, DxfValue(a->AngleOffset()));
-        writer_.Write(280, DxfValue(a->UnknownFlag()));
+        writer_.WriteValue(140, a->DistanceMultiplier());
+        writer_.WriteValue(141, a->AngleOffset());
+        writer_.WriteValue(280, a->UnknownFlag());
     } else if (auto *a = dynamic_cast<const BlockRotationAction *>(&o)) {
         writeBlockActionBasePt(*a);
-        writer_.Write(100, DxfValue("AcDbBlockRotationAction"));
+        writer_.WriteValue(100, "AcDbBlockRotationAction");
         writeEvalConnection(a->AngleDeltaConnection(), 94, 303, false);
     } else if (auto *a = dynamic_cast<const BlockScaleAction *>(&o)) {
         writeBlockActionBasePt(*a);
-        writer_.Write(100, DxfValue("AcDbBlockScaleAction"));
+        writer_.WriteValue(100, "AcDbBlockScaleAction");
         const OptionalConnection c[] = {a->ScaleConnection(), a->XScaleConnection(),
                                         a->YScaleConnection()};
-        for (int i = 0; i < 3; ++i) writer_.Write(94 + i, DxfValue(c[i].value_or(EvalConnection{}).Id));
+        for (int i = 0; i < 3; ++i) writer_.WriteValue(94 + i, c[i].value_or(EvalConnection{}).Id);
         for (int i = 0; i < 3; ++i)
-            writer_.Write(303 + i, DxfValue(c[i].value_or(EvalConnection{}).Name));
+            writer_.WriteValue(303 + i, c[i].value_or(EvalConnection{}).Name);
     } else if (auto *a = dynamic_cast<const BlockPolarStretchAction *>(&o)) {
         writeBlockAction(*a);
-        writer_.Write(100, DxfValue("AcDbBlockPolarStretchAction"));
+        writer_.WriteValue(100, "AcDbBlockPolarStretchAction");
         const OptionalConnection c[] = {a->BaseXDeltaConnection(), a->BaseYDeltaConnection(),
                                         a->BaseConnection(),       a->EndConnection(),
                                         a->UpdatedBaseConnection(), a->UpdatedEndConnection()};
@@ -422,20 +422,20 @@ bool DxfObjectsSectionWriter::writeDynamicBlockObject(const CadObject &o)
         for (const auto &b : a->StretchBindings()) {
             writer_.WriteHandle(332, b.Entity.get());
             writer_.Write(75, i32(b.PointIndexes.size()));
-            for (int32_t i : b.PointIndexes) writer_.Write(76, DxfValue(i));
+            for (int32_t i : b.PointIndexes) writer_.WriteValue(76, i);
         }
         writer_.Write(78, i32(a->StretchNodes().size()));
         for (const auto &n : a->StretchNodes()) {
-            writer_.Write(98, DxfValue(n.NodeId));
+            writer_.WriteValue(98, n.NodeId);
             writer_.Write(79, i32(n.PointIndexes.size()));
-            for (int32_t i : n.PointIndexes) writer_.Write(76, DxfValue(i));
+            for (int32_t i : n.PointIndexes) writer_.WriteValue(76, i);
         }
-        writer_.Write(141, DxfValue(a->DistanceMultiplier()));
-        writer_.Write(140, DxfValue(a->AngleOffset()));
-        writer_.Write(77, DxfValue(int32_t(0)));
+        writer_.WriteValue(141, a->DistanceMultiplier());
+        writer_.WriteValue(140, a->AngleOffset());
+        writer_.WriteValue(77, int32_t(0));
     } else if (auto *a = dynamic_cast<const BlockStretchAction *>(&o)) {
         writeBlockAction(*a);
-        writer_.Write(100, DxfValue("AcDbBlockStretchAction"));
+        writer_.WriteValue(100, "AcDbBlockStretchAction");
         writeEvalConnection(a->EndXDeltaConnection(), 92, 301, false);
         writeEvalConnection(a->EndYDeltaConnection(), 93, 302, false);
         writer_.Write(72, i32(a->Boundary().size()));
@@ -444,48 +444,48 @@ bool DxfObjectsSectionWriter::writeDynamicBlockObject(const CadObject &o)
         for (const auto &b : a->StretchBindings()) {
             writer_.WriteHandle(331, b.Entity.get());
             writer_.Write(74, i32(b.PointIndexes.size()));
-            for (int32_t i : b.PointIndexes) writer_.Write(94, DxfValue(i));
+            for (int32_t i : b.PointIndexes) writer_.WriteValue(94, i);
         }
         writer_.Write(75, i32(a->StretchNodes().size()));
         for (const auto &n : a->StretchNodes()) {
-            writer_.Write(95, DxfValue(n.NodeId));
+            writer_.WriteValue(95, n.NodeId);
             writer_.Write(76, i32(n.PointIndexes.size()));
-            for (int32_t i : n.PointIndexes) writer_.Write(94, DxfValue(i));
+            for (int32_t i : n.PointIndexes) writer_.WriteValue(94, i);
         }
-        writer_.Write(140, DxfValue(a->DistanceMultiplier()));
-        writer_.Write(141, DxfValue(a->AngleOffset()));
-        writer_.Write(280, DxfValue(a->UnknownFlag()));
+        writer_.WriteValue(140, a->DistanceMultiplier());
+        writer_.WriteValue(141, a->AngleOffset());
+        writer_.WriteValue(280, a->UnknownFlag());
     } else if (auto *g = dynamic_cast<const BlockAlignmentGrip *>(&o)) {
         writeBlockGrip(*g);
-        writer_.Write(100, DxfValue("AcDbBlockAlignmentGrip"));
-        writer_.Write(140, DxfValue(g->AlignmentX()));
-        writer_.Write(141, DxfValue(g->AlignmentY()));
-        writer_.Write(142, DxfValue(g->AlignmentZ()));
+        writer_.WriteValue(100, "AcDbBlockAlignmentGrip");
+        writer_.WriteValue(140, g->AlignmentX());
+        writer_.WriteValue(141, g->AlignmentY());
+        writer_.WriteValue(142, g->AlignmentZ());
     } else if (auto *g = dynamic_cast<const BlockFlipGrip *>(&o)) {
         writeBlockGrip(*g);
-        writer_.Write(100, DxfValue("AcDbBlockFlipGrip"));
-        writer_.Write(140, DxfValue(g->DirectionX()));
-        writer_.Write(141, DxfValue(g->DirectionY()));
-        writer_.Write(142, DxfValue(g->DirectionZ()));
-        writer_.Write(93, DxfValue(g->FlipExpressionId()));
+        writer_.WriteValue(100, "AcDbBlockFlipGrip");
+        writer_.WriteValue(140, g->DirectionX());
+        writer_.WriteValue(141, g->DirectionY());
+        writer_.WriteValue(142, g->DirectionZ());
+        writer_.WriteValue(93, g->FlipExpressionId());
     } else if (auto *g = dynamic_cast<const BlockLinearGrip *>(&o)) {
         writeBlockGrip(*g);
-        writer_.Write(100, DxfValue("AcDbBlockLinearGrip"));
-        writer_.Write(140, DxfValue(g->DistanceX()));
-        writer_.Write(141, DxfValue(g->DistanceY()));
-        writer_.Write(142, DxfValue(g->DistanceZ()));
+        writer_.WriteValue(100, "AcDbBlockLinearGrip");
+        writer_.WriteValue(140, g->DistanceX());
+        writer_.WriteValue(141, g->DistanceY());
+        writer_.WriteValue(142, g->DistanceZ());
     } else if (auto *g = dynamic_cast<const BlockGrip *>(&o);
                g && (isExactly<BlockRotationGrip>(o) || isExactly<BlockVisibilityGrip>(o) ||
                      isExactly<BlockXYGrip>(o) || isExactly<BlockLookupGrip>(o) ||
                      isExactly<BlockPolarGrip>(o))) {
         writeBlockGrip(*g);
-        writer_.Write(100, DxfValue(o.SubclassMarker()));
+        writer_.WriteValue(100, o.SubclassMarker());
     } else if (auto *c = dynamic_cast<const BlockGripLocationComponent *>(&o)) {
         writeEvaluationExpression(*c);
-        writer_.Write(100, DxfValue("AcDbBlockGripExpr"));
+        writer_.WriteValue(100, "AcDbBlockGripExpr");
         const EvalConnection connection = c->Connection().value_or(EvalConnection{});
-        writer_.Write(91, DxfValue(connection.Id));
-        writer_.Write(300, DxfValue(connection.Name));
+        writer_.WriteValue(91, connection.Id);
+        writer_.WriteValue(300, connection.Name);
     } else {
         return false;
     }
@@ -496,12 +496,12 @@ bool DxfObjectsSectionWriter::writeDynamicBlockObject(const CadObject &o)
 void DxfObjectsSectionWriter::writeBlockLookupAction(const BlockLookupAction &a)
 {
     writeBlockAction(a);
-    writer_.Write(100, DxfValue("AcDbBlockLookupAction"));
+    writer_.WriteValue(100, "AcDbBlockLookupAction");
     const auto &columns = a.Columns();
     const size_t rows = columns.empty() ? 0 : columns.front().Rows.size();
     writer_.Write(92, i32(rows));
     writer_.Write(93, i32(columns.size()));
-    writer_.Write(301, DxfValue(std::string()));
+    writer_.WriteValue(301, std::string());
     for (size_t i = 0; i < rows; ++i) {
         for (const auto &column : columns) {
             if (i >= column.Rows.size())
@@ -509,33 +509,33 @@ void DxfObjectsSectionWriter::writeBlockLookupAction(const BlockLookupAction &a)
                                    "Index was out of range. Must be non-negative and less than "
                                    "the size of the collection.",
                                    "index");
-            writer_.Write(302, DxfValue(column.Rows[i]));
+            writer_.WriteValue(302, column.Rows[i]);
         }
     }
     for (const auto &column : columns) {
-        writer_.Write(303, DxfValue(std::string()));
-        writer_.Write(94, DxfValue(column.NodeId));
-        writer_.Write(95, DxfValue(column.ValueType));
-        writer_.Write(96, DxfValue(column.Type));
+        writer_.WriteValue(303, std::string());
+        writer_.WriteValue(94, column.NodeId);
+        writer_.WriteValue(95, column.ValueType);
+        writer_.WriteValue(96, column.Type);
         writer_.Write(282, byte(column.IsLookupProperty));
-        writer_.Write(305, DxfValue(column.UnmatchedName));
+        writer_.WriteValue(305, column.UnmatchedName);
         writer_.Write(281, byte(!column.IsReadOnly));
-        writer_.Write(304, DxfValue(column.ConnectionName));
+        writer_.WriteValue(304, column.ConnectionName);
     }
     writer_.Write(280, byte(a.UnknownFlag()));
 }
 
 void DxfObjectsSectionWriter::writeBlockRepresentationData(const BlockRepresentationData &data)
 {
-    writer_.Write(100, DxfValue("AcDbBlockRepresentationData"));
-    writer_.Write(70, DxfValue(data.Version()));
+    writer_.WriteValue(100, "AcDbBlockRepresentationData");
+    writer_.WriteValue(70, data.Version());
     writer_.WriteHandle(340, data.Block().get());
 }
 
 void DxfObjectsSectionWriter::writeDynamicBlockPurge(const DynamicBlockPurgePreventer &preventer)
 {
-    writer_.Write(100, DxfValue("AcDbDynamicBlockPurgePreventer"));
-    writer_.Write(70, DxfValue(preventer.Version()));
+    writer_.WriteValue(100, "AcDbDynamicBlockPurgePreventer");
+    writer_.WriteValue(70, preventer.Version());
 }
 
 } // namespace ostrel::dxf

@@ -32,30 +32,30 @@ template <class T, class U> bool isExactly(const U &object) { return typeid(obje
 void DxfSectionWriterBase::writeLine(const entities::Line &line)
 {
     const auto *map = classMap(entities::Line::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbLine"));
+    writer_.WriteValue(100, "AcDbLine");
     writer_.Write(10, line.StartPoint(), map);
     writer_.Write(11, line.EndPoint(), map);
-    writer_.Write(39, DxfValue(line.Thickness()), map);
+    writer_.WriteValue(39, line.Thickness(), map);
     writer_.Write(210, line.Normal(), map);
 }
 
 void DxfSectionWriterBase::writePoint(const entities::Point &point)
 {
     const auto *map = classMap(entities::Point::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbPoint"));
+    writer_.WriteValue(100, "AcDbPoint");
     writer_.Write(10, point.Location(), map);
-    writer_.Write(39, DxfValue(point.Thickness()), map);
+    writer_.WriteValue(39, point.Thickness(), map);
     writer_.Write(210, point.Normal(), map);
-    writer_.Write(50, DxfValue(point.Rotation()), map);
+    writer_.WriteValue(50, point.Rotation(), map);
 }
 
 void DxfSectionWriterBase::writeCircle(const entities::Circle &circle)
 {
     const auto *map = classMap(entities::Circle::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbCircle"));
+    writer_.WriteValue(100, "AcDbCircle");
     writer_.Write(10, circle.Center(), map);
-    writer_.Write(39, DxfValue(circle.Thickness()), map);
-    writer_.Write(40, DxfValue(circle.Radius()), map);
+    writer_.WriteValue(39, circle.Thickness(), map);
+    writer_.WriteValue(40, circle.Radius(), map);
     writer_.Write(210, circle.Normal(), map);
 }
 
@@ -63,28 +63,28 @@ void DxfSectionWriterBase::writeArc(const entities::Arc &arc)
 {
     writeCircle(arc);
     const auto *map = classMap(entities::Arc::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbArc"));
-    writer_.Write(50, DxfValue(arc.StartAngle()), map);
-    writer_.Write(51, DxfValue(arc.EndAngle()), map);
+    writer_.WriteValue(100, "AcDbArc");
+    writer_.WriteValue(50, arc.StartAngle(), map);
+    writer_.WriteValue(51, arc.EndAngle(), map);
 }
 
 void DxfSectionWriterBase::writeEllipse(const entities::Ellipse &ellipse)
 {
     const auto *map = classMap(entities::Ellipse::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbEllipse"));
+    writer_.WriteValue(100, "AcDbEllipse");
     writer_.Write(10, ellipse.Center(), map);
     writer_.Write(11, ellipse.MajorAxisEndPoint(), map);
     writer_.Write(210, ellipse.Normal(), map);
-    writer_.Write(39, DxfValue(ellipse.Thickness()), map);
-    writer_.Write(40, DxfValue(ellipse.RadiusRatio()), map);
-    writer_.Write(41, DxfValue(ellipse.StartParameter()), map);
-    writer_.Write(42, DxfValue(ellipse.EndParameter()), map);
+    writer_.WriteValue(39, ellipse.Thickness(), map);
+    writer_.WriteValue(40, ellipse.RadiusRatio(), map);
+    writer_.WriteValue(41, ellipse.StartParameter(), map);
+    writer_.WriteValue(42, ellipse.EndParameter(), map);
 }
 
 void DxfSectionWriterBase::writeRay(const entities::Ray &ray)
 {
     const auto *map = classMap(entities::Ray::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbRay"));
+    writer_.WriteValue(100, "AcDbRay");
     writer_.Write(10, ray.StartPoint(), map);
     writer_.Write(11, ray.Direction(), map);
 }
@@ -92,7 +92,7 @@ void DxfSectionWriterBase::writeRay(const entities::Ray &ray)
 void DxfSectionWriterBase::writeXLine(const entities::XLine &xline)
 {
     const auto *map = classMap(entities::XLine::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbXline"));
+    writer_.WriteValue(100, "AcDbXline");
     writer_.Write(10, xline.FirstPoint(), map);
     writer_.Write(11, xline.Direction(), map);
 }
@@ -100,70 +100,70 @@ void DxfSectionWriterBase::writeXLine(const entities::XLine &xline)
 void DxfSectionWriterBase::writeSolid(const entities::Solid &solid)
 {
     const auto *map = classMap(entities::Solid::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbTrace"));
+    writer_.WriteValue(100, "AcDbTrace");
     writer_.Write(10, solid.FirstCorner(), map);
     writer_.Write(11, solid.SecondCorner(), map);
     writer_.Write(12, solid.ThirdCorner(), map);
     writer_.Write(13, solid.FourthCorner(), map);
-    writer_.Write(39, DxfValue(solid.Thickness()), map);
+    writer_.WriteValue(39, solid.Thickness(), map);
     writer_.Write(210, solid.Normal(), map);
 }
 
 void DxfSectionWriterBase::writeFace3D(const entities::Face3D &face)
 {
     const auto *map = classMap(entities::Face3D::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbFace"));
+    writer_.WriteValue(100, "AcDbFace");
     writer_.Write(10, face.FirstCorner(), map);
     writer_.Write(11, face.SecondCorner(), map);
     writer_.Write(12, face.ThirdCorner(), map);
     writer_.Write(13, face.FourthCorner(), map);
-    writer_.Write(70, DxfValue(static_cast<int16_t>(face.Flags())), map);
+    writer_.WriteValue(70, static_cast<int16_t>(face.Flags()), map);
 }
 
 void DxfSectionWriterBase::writeShape(const entities::Shape &shape)
 {
     const auto *map = classMap(entities::Shape::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbShape"));
-    writer_.Write(39, DxfValue(shape.Thickness()), map);
+    writer_.WriteValue(100, "AcDbShape");
+    writer_.WriteValue(39, shape.Thickness(), map);
     writer_.Write(10, shape.InsertionPoint(), map);
-    writer_.Write(40, DxfValue(shape.Size()), map);
+    writer_.WriteValue(40, shape.Size(), map);
     writer_.WriteName(2, shape.ShapeStyle().get(), map);
-    writer_.Write(50, DxfValue(shape.Rotation()), map);
-    writer_.Write(41, DxfValue(shape.RelativeXScale()), map);
-    writer_.Write(51, DxfValue(shape.ObliqueAngle()), map);
+    writer_.WriteValue(50, shape.Rotation(), map);
+    writer_.WriteValue(41, shape.RelativeXScale(), map);
+    writer_.WriteValue(51, shape.ObliqueAngle(), map);
     writer_.Write(210, shape.Normal(), map);
 }
 
 void DxfSectionWriterBase::writeTolerance(const entities::Tolerance &tolerance)
 {
     const auto *map = classMap(entities::Tolerance::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbFcf"));
+    writer_.WriteValue(100, "AcDbFcf");
     writer_.WriteName(3, tolerance.Style().get(), map);
     writer_.Write(10, tolerance.InsertionPoint(), map);
     writer_.Write(11, tolerance.Direction(), map);
     writer_.Write(210, tolerance.Normal(), map);
-    if (tolerance.Text()) writer_.Write(1, DxfValue(*tolerance.Text()), map);
+    if (tolerance.Text()) writer_.WriteValue(1, *tolerance.Text(), map);
 }
 
 void DxfSectionWriterBase::writeInsert(entities::Insert &insert)
 {
     const auto *map = classMap(entities::Insert::DxfDescriptor());
-    writer_.Write(100, DxfValue(insert.SubclassMarker()));
+    writer_.WriteValue(100, insert.SubclassMarker());
     writer_.WriteName(2, insert.GetBlock().get(), map);
     writer_.Write(10, insert.InsertPoint(), map);
-    writer_.Write(41, DxfValue(insert.XScale()), map);
-    writer_.Write(42, DxfValue(insert.YScale()), map);
-    writer_.Write(43, DxfValue(insert.ZScale()), map);
-    writer_.Write(50, DxfValue(insert.Rotation()), map);
-    writer_.Write(70, DxfValue(static_cast<int16_t>(insert.ColumnCount())));
-    writer_.Write(71, DxfValue(static_cast<int16_t>(insert.RowCount())));
-    writer_.Write(44, DxfValue(insert.ColumnSpacing()));
-    writer_.Write(45, DxfValue(insert.RowSpacing()));
+    writer_.WriteValue(41, insert.XScale(), map);
+    writer_.WriteValue(42, insert.YScale(), map);
+    writer_.WriteValue(43, insert.ZScale(), map);
+    writer_.WriteValue(50, insert.Rotation(), map);
+    writer_.WriteValue(70, static_cast<int16_t>(insert.ColumnCount()));
+    writer_.WriteValue(71, static_cast<int16_t>(insert.RowCount()));
+    writer_.WriteValue(44, insert.ColumnSpacing());
+    writer_.WriteValue(45, insert.RowSpacing());
     writer_.Write(210, insert.Normal(), map);
 
     auto &attributes = insert.Attributes();
     if (attributes.Count() == 0) return;
-    writer_.Write(66, DxfValue(int32_t(1)));
+    writer_.WriteValue(66, int32_t(1));
     for (size_t i = 0; i < attributes.Count(); ++i)
         if (auto attribute = attributes[i]) writeEntity(*attribute);
     if (auto seqend = attributes.Seqend()) writeSeqend(*seqend);
@@ -171,13 +171,13 @@ void DxfSectionWriterBase::writeInsert(entities::Insert &insert)
 
 void DxfSectionWriterBase::writeSeqend(const document::CadObject &seqend)
 {
-    writer_.Write(0, DxfValue("SEQEND"));
-    writer_.Write(5, DxfValue(seqend.Handle()));
+    writer_.WriteValue(0, "SEQEND");
+    writer_.WriteValue(5, seqend.Handle());
     const document::IHandledCadObject *owner = seqend.Owner();
-    writer_.Write(330, DxfValue(owner ? owner->Handle() : uint64_t(0)));
-    writer_.Write(100, DxfValue("AcDbEntity"));
+    writer_.WriteValue(330, owner ? owner->Handle() : uint64_t(0));
+    writer_.WriteValue(100, "AcDbEntity");
     const auto *entity = dynamic_cast<const entities::Entity *>(&seqend);
-    writer_.Write(8, DxfValue(entity ? entity->GetLayer()->Name() : std::string("0")));
+    writer_.WriteValue(8, entity ? entity->GetLayer()->Name() : std::string("0"));
 }
 
 void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
@@ -192,14 +192,14 @@ void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
         throw CadException(ErrorKind::NotImplemented,
                            "Polyline not implemented " + polyline.QualifiedName());
 
-    writer_.Write(100, DxfValue(polyline.SubclassMarker()), map);
+    writer_.WriteValue(100, polyline.SubclassMarker(), map);
     // Release 12 readers look for the flag that vertices follow.
-    if (version_ <= document::ACadVersion::AC1009) writer_.Write(66, DxfValue(int16_t(1)));
-    writer_.Write(10, DxfValue(int32_t(0)));
-    writer_.Write(20, DxfValue(int32_t(0)));
-    writer_.Write(30, DxfValue(polyline.Elevation()));
-    writer_.Write(70, DxfValue(static_cast<int16_t>(polyline.Flags())), map);
-    writer_.Write(75, DxfValue(static_cast<int16_t>(polyline.SmoothSurface())), map);
+    if (version_ <= document::ACadVersion::AC1009) writer_.WriteValue(66, int16_t(1));
+    writer_.WriteValue(10, int32_t(0));
+    writer_.WriteValue(20, int32_t(0));
+    writer_.WriteValue(30, polyline.Elevation());
+    writer_.WriteValue(70, static_cast<int16_t>(polyline.Flags()), map);
+    writer_.WriteValue(75, static_cast<int16_t>(polyline.SmoothSurface()), map);
     if (auto *mesh = dynamic_cast<PolygonMesh *>(&polyline)) {
         writer_.WriteIfNotDefault<int16_t>(71, mesh->MVertexCount(), 0, map);
         writer_.WriteIfNotDefault<int16_t>(72, mesh->NVertexCount(), 0, map);
@@ -234,19 +234,19 @@ void DxfSectionWriterBase::writeVertex(const entities::Vertex &vertex)
     using namespace entities;
     const auto *map = classMap(Vertex::DxfDescriptor());
     const auto *face = dynamic_cast<const VertexFaceRecord *>(&vertex);
-    if (!face) writer_.Write(100, DxfValue("AcDbVertex"));
-    writer_.Write(100, DxfValue(vertex.SubclassMarker()));
+    if (!face) writer_.WriteValue(100, "AcDbVertex");
+    writer_.WriteValue(100, vertex.SubclassMarker());
     writer_.Write(10, vertex.Location(), map);
     writer_.WriteIfNotDefault<double>(40, vertex.StartWidth(), 0.0, map);
     writer_.WriteIfNotDefault<double>(41, vertex.EndWidth(), 0.0, map);
     writer_.WriteIfNotDefault<double>(42, vertex.Bulge(), 0.0, map);
-    writer_.Write(70, DxfValue(static_cast<int32_t>(vertex.Flags())), map);
-    writer_.Write(50, DxfValue(vertex.CurveTangent()), map);
+    writer_.WriteValue(70, static_cast<int32_t>(vertex.Flags()), map);
+    writer_.WriteValue(50, vertex.CurveTangent(), map);
     if (face) {
-        writer_.Write(71, DxfValue(face->Index1()), map);
-        writer_.Write(72, DxfValue(face->Index2()), map);
-        writer_.Write(73, DxfValue(face->Index3()), map);
-        writer_.Write(74, DxfValue(face->Index4()), map);
+        writer_.WriteValue(71, face->Index1(), map);
+        writer_.WriteValue(72, face->Index2(), map);
+        writer_.WriteValue(73, face->Index3(), map);
+        writer_.WriteValue(74, face->Index4(), map);
     }
 }
 
@@ -254,17 +254,17 @@ void DxfSectionWriterBase::writeLwPolyline(const entities::LwPolyline &polyline)
 {
     const auto *map = classMap(entities::LwPolyline::DxfDescriptor());
     const auto &vertices = polyline.Vertices();
-    writer_.Write(100, DxfValue("AcDbPolyline"));
-    writer_.Write(90, DxfValue(static_cast<int32_t>(vertices.size())));
-    writer_.Write(70, DxfValue(static_cast<int16_t>(polyline.Flags())));
-    if (polyline.ConstantWidth() != 0) writer_.Write(43, DxfValue(polyline.ConstantWidth()));
-    writer_.Write(38, DxfValue(polyline.Elevation()));
-    writer_.Write(39, DxfValue(polyline.Thickness()));
+    writer_.WriteValue(100, "AcDbPolyline");
+    writer_.WriteValue(90, static_cast<int32_t>(vertices.size()));
+    writer_.WriteValue(70, static_cast<int16_t>(polyline.Flags()));
+    if (polyline.ConstantWidth() != 0) writer_.WriteValue(43, polyline.ConstantWidth());
+    writer_.WriteValue(38, polyline.Elevation());
+    writer_.WriteValue(39, polyline.Thickness());
     for (const auto &v : vertices) {
         writer_.Write(10, v.Location());
-        writer_.Write(40, DxfValue(v.StartWidth()));
-        writer_.Write(41, DxfValue(v.EndWidth()));
-        writer_.Write(42, DxfValue(v.Bulge()));
+        writer_.WriteValue(40, v.StartWidth());
+        writer_.WriteValue(41, v.EndWidth());
+        writer_.WriteValue(42, v.Bulge());
     }
     writer_.Write(210, polyline.Normal(), map);
 }
@@ -274,33 +274,33 @@ void DxfSectionWriterBase::writeLwPolylineRelease12(entities::LwPolyline &polyli
     using entities::LwPolylineFlags;
     const auto flags = static_cast<int32_t>(polyline.Flags());
     const std::string layer = polyline.GetLayer()->Name();
-    writer_.Write(0, DxfValue("POLYLINE"));
+    writer_.WriteValue(0, "POLYLINE");
     writeCommonObjectData(polyline);
     writeCommonEntityData(polyline);
-    writer_.Write(66, DxfValue(int16_t(1)));
+    writer_.WriteValue(66, int16_t(1));
     writer_.Write(10, math::XYZ{0, 0, polyline.Elevation()});
-    if (polyline.Thickness() != 0) writer_.Write(39, DxfValue(polyline.Thickness()));
+    if (polyline.Thickness() != 0) writer_.WriteValue(39, polyline.Thickness());
     int16_t out = 0;
     if (flags & static_cast<int32_t>(LwPolylineFlags::Closed)) out |= 1;
     if (flags & static_cast<int32_t>(LwPolylineFlags::Plinegen)) out |= 128;
-    writer_.Write(70, DxfValue(out));
+    writer_.WriteValue(70, out);
     if (polyline.ConstantWidth() != 0) {
-        writer_.Write(40, DxfValue(polyline.ConstantWidth()));
-        writer_.Write(41, DxfValue(polyline.ConstantWidth()));
+        writer_.WriteValue(40, polyline.ConstantWidth());
+        writer_.WriteValue(41, polyline.ConstantWidth());
     }
     writer_.Write(210, polyline.Normal());
     // The vertices and the end have no handles of their own: readers give them new ones.
     for (const auto &v : polyline.Vertices()) {
-        writer_.Write(0, DxfValue("VERTEX"));
-        writer_.Write(8, DxfValue(layer));
+        writer_.WriteValue(0, "VERTEX");
+        writer_.WriteValue(8, layer);
         writer_.Write(10, math::XYZ{v.Location().X, v.Location().Y, polyline.Elevation()});
-        if (v.StartWidth() != 0) writer_.Write(40, DxfValue(v.StartWidth()));
-        if (v.EndWidth() != 0) writer_.Write(41, DxfValue(v.EndWidth()));
-        if (v.Bulge() != 0) writer_.Write(42, DxfValue(v.Bulge()));
-        writer_.Write(70, DxfValue(int16_t(0)));
+        if (v.StartWidth() != 0) writer_.WriteValue(40, v.StartWidth());
+        if (v.EndWidth() != 0) writer_.WriteValue(41, v.EndWidth());
+        if (v.Bulge() != 0) writer_.WriteValue(42, v.Bulge());
+        writer_.WriteValue(70, int16_t(0));
     }
-    writer_.Write(0, DxfValue("SEQEND"));
-    writer_.Write(8, DxfValue(layer));
+    writer_.WriteValue(0, "SEQEND");
+    writer_.WriteValue(8, layer);
 }
 
 } // namespace ostrel::dxf

@@ -61,7 +61,7 @@ public:
     void boundaryPath(const HatchBoundaryPath &path)
     {
         const BoundaryPathFlags flags = path.Flags();
-        w_.Write(92, DxfValue(static_cast<int32_t>(flags)));
+        w_.WriteValue(92, static_cast<int32_t>(flags));
         if ((static_cast<int32_t>(flags) & static_cast<int32_t>(BoundaryPathFlags::Polyline)) == 0)
             w_.Write(93, count32(path.Edges().size()));
         for (const auto &edge : path.Edges())
@@ -83,27 +83,27 @@ public:
             if (std::fabs(s + e) > 360.0) s -= e;
             e += s;
         }
-        w_.Write(50, DxfValue(s));
-        w_.Write(51, DxfValue(e));
+        w_.WriteValue(50, s);
+        w_.WriteValue(51, e);
     }
 
 private:
     void edge(const HatchBoundaryPath::Edge &edge)
     {
         using Type = HatchBoundaryPath::EdgeType;
-        if (edge.Type() != Type::Polyline) w_.Write(72, DxfValue(static_cast<int16_t>(edge.Type())));
+        if (edge.Type() != Type::Polyline) w_.WriteValue(72, static_cast<int16_t>(edge.Type()));
         if (auto *line = dynamic_cast<const HatchBoundaryPath::Line *>(&edge)) {
             w_.Write(10, line->Start);
             w_.Write(11, line->End);
         } else if (auto *arc = dynamic_cast<const HatchBoundaryPath::Arc *>(&edge)) {
             w_.Write(10, arc->Center);
-            w_.Write(40, DxfValue(arc->Radius));
+            w_.WriteValue(40, arc->Radius);
             boundaryAngles(arc->StartAngle, arc->EndAngle);
             w_.Write(73, flag16(arc->CounterClockWise));
         } else if (auto *ellipse = dynamic_cast<const HatchBoundaryPath::Ellipse *>(&edge)) {
             w_.Write(10, ellipse->Center);
             w_.Write(11, ellipse->MajorAxisEndPoint);
-            w_.Write(40, DxfValue(ellipse->RadiusRatio));
+            w_.WriteValue(40, ellipse->RadiusRatio);
             boundaryAngles(ellipse->StartAngle, ellipse->EndAngle);
             w_.Write(73, flag16(ellipse->CounterClockWise));
         } else if (auto *pl = dynamic_cast<const HatchBoundaryPath::Polyline *>(&edge)) {
@@ -113,30 +113,30 @@ private:
             w_.Write(93, count32(pl->Vertices.size()));
             for (const math::XYZ &v : pl->Vertices) {
                 w_.Write(10, math::XY{v.X, v.Y});
-                if (bulged) w_.Write(42, DxfValue(v.Z));
+                if (bulged) w_.WriteValue(42, v.Z);
             }
         } else if (auto *spline = dynamic_cast<const HatchBoundaryPath::Spline *>(&edge)) {
-            w_.Write(94, DxfValue(spline->Degree));
+            w_.WriteValue(94, spline->Degree);
             w_.Write(73, flag16(spline->IsRational));
             w_.Write(74, flag16(spline->IsPeriodic));
             w_.Write(95, count32(spline->Knots.size()));
             w_.Write(96, count32(spline->ControlPoints.size()));
-            for (double k : spline->Knots) w_.Write(40, DxfValue(k));
+            for (double k : spline->Knots) w_.WriteValue(40, k);
             for (const math::XYZ &p : spline->ControlPoints) {
-                w_.Write(10, DxfValue(p.X));
-                w_.Write(20, DxfValue(p.Y));
-                if (spline->IsRational) w_.Write(42, DxfValue(p.Z));
+                w_.WriteValue(10, p.X);
+                w_.WriteValue(20, p.Y);
+                if (spline->IsRational) w_.WriteValue(42, p.Z);
             }
             w_.Write(97, count32(spline->FitPoints.size()));
             for (const math::XY &p : spline->FitPoints) {
-                w_.Write(11, DxfValue(p.X));
-                w_.Write(21, DxfValue(p.Y));
+                w_.WriteValue(11, p.X);
+                w_.WriteValue(21, p.Y);
             }
             if (!spline->FitPoints.empty()) {
-                w_.Write(12, DxfValue(spline->StartTangent.X));
-                w_.Write(22, DxfValue(spline->StartTangent.Y));
-                w_.Write(13, DxfValue(spline->EndTangent.X));
-                w_.Write(23, DxfValue(spline->EndTangent.Y));
+                w_.WriteValue(12, spline->StartTangent.X);
+                w_.WriteValue(22, spline->StartTangent.Y);
+                w_.WriteValue(13, spline->EndTangent.X);
+                w_.WriteValue(23, spline->EndTangent.Y);
             }
         } else {
             throw CadException(ErrorKind::InvalidArgument,
@@ -172,12 +172,12 @@ void DxfSectionWriterBase::writeHatch(const Hatch &hatch)
     HatchGroups groups(writer_);
     const auto pattern = hatch.Pattern();
 
-    writer_.Write(100, DxfValue("AcDbHatch"));
-    writer_.Write(10, DxfValue(0.0), map);
-    writer_.Write(20, DxfValue(0.0), map);
-    writer_.Write(30, DxfValue(hatch.Elevation()), map);
+    writer_.WriteValue(100, "AcDbHatch");
+    writer_.WriteValue(10, 0.0, map);
+    writer_.WriteValue(20, 0.0, map);
+    writer_.WriteValue(30, hatch.Elevation(), map);
     writer_.Write(210, hatch.Normal(), map);
-    if (pattern) writer_.Write(2, DxfValue(pattern->Name()), map);
+    if (pattern) writer_.WriteValue(2, pattern->Name(), map);
     writer_.Write(70, flag16(hatch.IsSolid()), map);
     writer_.Write(71, flag16(hatch.IsAssociative()), map);
 
@@ -193,26 +193,26 @@ void DxfSectionWriterBase::writeHatch(const Hatch &hatch)
     for (const auto &path : hatch.Paths())
         if (path) groups.boundaryPath(*path);
 
-    writer_.Write(75, DxfValue(static_cast<int16_t>(hatch.Style())));
-    writer_.Write(76, DxfValue(static_cast<int16_t>(hatch.PatternType())));
+    writer_.WriteValue(75, static_cast<int16_t>(hatch.Style()));
+    writer_.WriteValue(76, static_cast<int16_t>(hatch.PatternType()));
 
     if (pattern && !pattern->Lines().empty() && !hatch.IsSolid()) {
-        writer_.Write(52, DxfValue(positiveTurn(hatch.PatternAngle())));
-        writer_.Write(41, DxfValue(hatch.PatternScale()));
+        writer_.WriteValue(52, positiveTurn(hatch.PatternAngle()));
+        writer_.WriteValue(41, hatch.PatternScale());
         writer_.Write(77, flag16(hatch.IsDouble()));
         writer_.Write(78, count16(pattern->Lines().size()));
         for (const auto &line : pattern->Lines()) {
-            writer_.Write(53, DxfValue(positiveTurn(line.Angle())));
-            writer_.Write(43, DxfValue(line.BasePoint().X));
-            writer_.Write(44, DxfValue(line.BasePoint().Y));
-            writer_.Write(45, DxfValue(line.Offset().X));
-            writer_.Write(46, DxfValue(line.Offset().Y));
+            writer_.WriteValue(53, positiveTurn(line.Angle()));
+            writer_.WriteValue(43, line.BasePoint().X);
+            writer_.WriteValue(44, line.BasePoint().Y);
+            writer_.WriteValue(45, line.Offset().X);
+            writer_.WriteValue(46, line.Offset().Y);
             writer_.Write(79, count16(line.DashLengths().size()));
-            for (double dash : line.DashLengths()) writer_.Write(49, DxfValue(dash));
+            for (double dash : line.DashLengths()) writer_.WriteValue(49, dash);
         }
     }
 
-    if (hatch.PixelSize() != 0 || derived) writer_.Write(47, DxfValue(hatch.PixelSize()), map);
+    if (hatch.PixelSize() != 0 || derived) writer_.WriteValue(47, hatch.PixelSize(), map);
 
     writer_.Write(98, count32(hatch.SeedPoints().size()));
     for (const math::XY &seed : hatch.SeedPoints()) writer_.Write(10, seed);
@@ -220,22 +220,22 @@ void DxfSectionWriterBase::writeHatch(const Hatch &hatch)
     const auto gradient = hatch.GetGradientColor();
     if (version_ >= document::ACadVersion::AC1018 && gradient &&
         (!pattern || pattern->Lines().empty())) {
-        writer_.Write(450, DxfValue(int32_t(gradient->Enabled() ? 1 : 0)));
-        writer_.Write(451, DxfValue(gradient->Reserved()));
-        writer_.Write(460, DxfValue(gradient->Angle()));
-        writer_.Write(461, DxfValue(gradient->Shift()));
-        writer_.Write(452, DxfValue(int32_t(gradient->IsSingleColorGradient() ? 1 : 0)));
-        writer_.Write(462, DxfValue(gradient->ColorTint()));
+        writer_.WriteValue(450, int32_t(gradient->Enabled() ? 1 : 0));
+        writer_.WriteValue(451, gradient->Reserved());
+        writer_.WriteValue(460, gradient->Angle());
+        writer_.WriteValue(461, gradient->Shift());
+        writer_.WriteValue(452, int32_t(gradient->IsSingleColorGradient() ? 1 : 0));
+        writer_.WriteValue(462, gradient->ColorTint());
         writer_.Write(453, count32(gradient->Colors().size()));
         for (const auto &c : gradient->Colors()) {
             const Color color = c.GetColor();
-            writer_.Write(463, DxfValue(c.Value()));
-            writer_.Write(63, DxfValue(color.IsTrueColor()
+            writer_.WriteValue(463, c.Value());
+            writer_.WriteValue(63, color.IsTrueColor()
                                            ? int16_t(Color::ApproxIndex(color.R(), color.G(), color.B()))
-                                           : color.Index()));
+                                           : color.Index());
             if (color.IsTrueColor()) writer_.WriteCmColor(421, color);
         }
-        writer_.Write(470, DxfValue(gradient->Name()));
+        writer_.WriteValue(470, gradient->Name());
     }
 }
 

@@ -35,15 +35,15 @@ void DxfHeaderSectionWriter::writeSection()
         if (name == "$HANDSEED") {
             if (release12) {
                 // The entities carry handles.
-                writer_.Write(9, DxfValue("$HANDLING"));
-                writer_.Write(70, DxfValue(int16_t(1)));
+                writer_.WriteValue(9, "$HANDLING");
+                writer_.WriteValue(70, int16_t(1));
             }
-            writer_.Write(9, DxfValue(name));
-            writer_.Write(5, DxfValue(header->HandleSeed()));
+            writer_.WriteValue(9, name);
+            writer_.WriteValue(5, header->HandleSeed());
             continue;
         }
         if (name == "$CECOLOR") {
-            writer_.Write(9, DxfValue(name));
+            writer_.WriteValue(9, name);
             writer_.WriteCmColor(62, header->CurrentEntityColor());
             continue;
         }
@@ -60,7 +60,7 @@ void DxfHeaderSectionWriter::writeSection()
             if (e.Kind() != ErrorKind::KeyNotFound) throw;
             continue;
         }
-        writer_.Write(9, DxfValue(name));
+        writer_.WriteValue(9, name);
         for (const auto &[code, value] : groups) writeData(code, value);
     }
 }
@@ -69,15 +69,15 @@ void DxfClassesSectionWriter::writeSection()
 {
     for (const auto &c : document_.Classes().Items()) {
         if (!c) continue;
-        writer_.Write(0, DxfValue("CLASS"));
-        writer_.Write(1, DxfValue(c->DxfName));
-        writer_.Write(2, DxfValue(c->CppClassName));
-        writer_.Write(3, DxfValue(c->ApplicationName));
-        writer_.Write(90, DxfValue(static_cast<int32_t>(c->GetProxyFlags())));
+        writer_.WriteValue(0, "CLASS");
+        writer_.WriteValue(1, c->DxfName);
+        writer_.WriteValue(2, c->CppClassName);
+        writer_.WriteValue(3, c->ApplicationName);
+        writer_.WriteValue(90, static_cast<int32_t>(c->GetProxyFlags()));
         if (version_ >= document::ACadVersion::AC1018)
-            writer_.Write(91, DxfValue(int32_t(c->InstanceCount)));
-        writer_.Write(280, DxfValue(int16_t(c->WasZombie ? 1 : 0)));
-        writer_.Write(281, DxfValue(int16_t(c->IsAnEntity() ? 1 : 0)));
+            writer_.WriteValue(91, int32_t(c->InstanceCount));
+        writer_.WriteValue(280, int16_t(c->WasZombie ? 1 : 0));
+        writer_.WriteValue(281, int16_t(c->IsAnEntity() ? 1 : 0));
     }
 }
 
@@ -92,17 +92,17 @@ void DxfEntitiesSectionWriter::writeSection()
 
 void DxfAcdsDataSectionWriter::writeSection()
 {
-    writer_.Write(70, DxfValue(int16_t(2)));
-    writer_.Write(71, DxfValue(int16_t(8)));
+    writer_.WriteValue(70, int16_t(2));
+    writer_.WriteValue(71, int16_t(8));
     if (!storage_) return;
     for (const io::AcdsSchema &schema : storage_->Schemes) {
-        writer_.Write(0, DxfValue("ACDSSCHEMA"));
-        writer_.Write(90, DxfValue(static_cast<int32_t>(schema.Index)));
-        if (schema.Name) writer_.Write(1, DxfValue(*schema.Name));
+        writer_.WriteValue(0, "ACDSSCHEMA");
+        writer_.WriteValue(90, static_cast<int32_t>(schema.Index));
+        if (schema.Name) writer_.WriteValue(1, *schema.Name);
         for (const io::AcdsSchemaProperty &p : schema.Properties) {
-            writer_.Write(2, DxfValue(p.Name));
-            if (p.Type) writer_.Write(280, DxfValue(static_cast<int16_t>(*p.Type)));
-            writer_.Write(91, DxfValue(static_cast<int32_t>(p.PropertyFlags)));
+            writer_.WriteValue(2, p.Name);
+            if (p.Type) writer_.WriteValue(280, static_cast<int16_t>(*p.Type));
+            writer_.WriteValue(91, static_cast<int32_t>(p.PropertyFlags));
         }
         // Embedded schema records have no written form: the schema goes out without them.
         if (!schema.EmbeddedRecords.empty())
@@ -111,17 +111,17 @@ void DxfAcdsDataSectionWriter::writeSection()
                    io::NotificationType::NotImplemented);
     }
     for (const io::AcdsRecord &record : storage_->Records) {
-        writer_.Write(0, DxfValue("ACDSRECORD"));
-        writer_.Write(90, DxfValue(static_cast<int32_t>(record.Index)));
+        writer_.WriteValue(0, "ACDSRECORD");
+        writer_.WriteValue(90, static_cast<int32_t>(record.Index));
         for (const auto &[name, column] : record.Columns) {
-            writer_.Write(2, DxfValue(column.Name));
-            writer_.Write(280, DxfValue(column.DataType));
+            writer_.WriteValue(2, column.Name);
+            writer_.WriteValue(280, column.DataType);
             if (column.DataType == 10) {
-                writer_.Write(320, DxfValue(column.Handle));
+                writer_.WriteValue(320, column.Handle);
             } else if (column.DataType == 15) {
                 std::vector<uint8_t> bytes = column.Data ? column.Data->ToArray() : std::vector<uint8_t>{};
-                writer_.Write(94, DxfValue(static_cast<int32_t>(bytes.size())));
-                writer_.Write(310, DxfValue(std::move(bytes)));
+                writer_.WriteValue(94, static_cast<int32_t>(bytes.size()));
+                writer_.WriteValue(310, std::move(bytes));
             }
         }
     }

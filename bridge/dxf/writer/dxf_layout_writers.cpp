@@ -12,51 +12,51 @@ void DxfObjectsSectionWriter::writePlotSettings(const document::PlotSettings &se
 {
     const auto *map = classMap(document::PlotSettings::DxfDescriptor());
     auto text = [&](int code, const std::optional<std::string> &value) {
-        if (value) writer_.Write(code, DxfValue(*value), map);
+        if (value) writer_.WriteValue(code, *value, map);
     };
-    writer_.Write(100, DxfValue("AcDbPlotSettings"));
-    writer_.Write(1, DxfValue(settings.PageName()), map);
+    writer_.WriteValue(100, "AcDbPlotSettings");
+    writer_.WriteValue(1, settings.PageName(), map);
     text(2, settings.SystemPrinterName());
-    writer_.Write(4, DxfValue(settings.PaperSize()), map);
+    writer_.WriteValue(4, settings.PaperSize(), map);
     text(6, settings.PlotViewName());
     text(7, settings.StyleSheet());
     const document::PaperMargin margin = settings.UnprintableMargin();
-    writer_.Write(40, DxfValue(margin.Left), map);
-    writer_.Write(41, DxfValue(margin.Bottom), map);
-    writer_.Write(42, DxfValue(margin.Right), map);
-    writer_.Write(43, DxfValue(margin.Top), map);
-    writer_.Write(44, DxfValue(settings.PaperWidth()), map);
-    writer_.Write(45, DxfValue(settings.PaperHeight()), map);
-    writer_.Write(46, DxfValue(settings.PlotOriginX()), map);
-    writer_.Write(47, DxfValue(settings.PlotOriginY()), map);
-    writer_.Write(48, DxfValue(settings.WindowLowerLeftX()), map);
-    writer_.Write(49, DxfValue(settings.WindowLowerLeftY()), map);
-    writer_.Write(140, DxfValue(settings.WindowUpperLeftX()), map);
-    writer_.Write(141, DxfValue(settings.WindowUpperLeftY()), map);
-    writer_.Write(142, DxfValue(settings.NumeratorScale()), map);
-    writer_.Write(143, DxfValue(settings.DenominatorScale()), map);
-    writer_.Write(70, DxfValue(static_cast<int16_t>(settings.Flags())), map);
-    writer_.Write(72, DxfValue(static_cast<int16_t>(settings.PaperUnits())), map);
-    writer_.Write(73, DxfValue(static_cast<int16_t>(settings.PaperRotation())), map);
-    writer_.Write(74, DxfValue(static_cast<int16_t>(settings.GetPlotType())), map);
-    writer_.Write(75, DxfValue(static_cast<int16_t>(settings.ScaledFit())), map);
-    writer_.Write(76, DxfValue(static_cast<int16_t>(settings.GetShadePlotMode())), map);
-    writer_.Write(77, DxfValue(static_cast<int16_t>(settings.GetShadePlotResolutionMode())), map);
-    writer_.Write(78, DxfValue(settings.ShadePlotDPI()), map);
-    writer_.Write(147, DxfValue(settings.NumeratorScale() / settings.DenominatorScale()), map);
-    writer_.Write(148, DxfValue(settings.PaperImageOrigin().X), map);
-    writer_.Write(149, DxfValue(settings.PaperImageOrigin().Y), map);
+    writer_.WriteValue(40, margin.Left, map);
+    writer_.WriteValue(41, margin.Bottom, map);
+    writer_.WriteValue(42, margin.Right, map);
+    writer_.WriteValue(43, margin.Top, map);
+    writer_.WriteValue(44, settings.PaperWidth(), map);
+    writer_.WriteValue(45, settings.PaperHeight(), map);
+    writer_.WriteValue(46, settings.PlotOriginX(), map);
+    writer_.WriteValue(47, settings.PlotOriginY(), map);
+    writer_.WriteValue(48, settings.WindowLowerLeftX(), map);
+    writer_.WriteValue(49, settings.WindowLowerLeftY(), map);
+    writer_.WriteValue(140, settings.WindowUpperLeftX(), map);
+    writer_.WriteValue(141, settings.WindowUpperLeftY(), map);
+    writer_.WriteValue(142, settings.NumeratorScale(), map);
+    writer_.WriteValue(143, settings.DenominatorScale(), map);
+    writer_.WriteValue(70, static_cast<int16_t>(settings.Flags()), map);
+    writer_.WriteValue(72, static_cast<int16_t>(settings.PaperUnits()), map);
+    writer_.WriteValue(73, static_cast<int16_t>(settings.PaperRotation()), map);
+    writer_.WriteValue(74, static_cast<int16_t>(settings.GetPlotType()), map);
+    writer_.WriteValue(75, static_cast<int16_t>(settings.ScaledFit()), map);
+    writer_.WriteValue(76, static_cast<int16_t>(settings.GetShadePlotMode()), map);
+    writer_.WriteValue(77, static_cast<int16_t>(settings.GetShadePlotResolutionMode()), map);
+    writer_.WriteValue(78, settings.ShadePlotDPI(), map);
+    writer_.WriteValue(147, settings.NumeratorScale() / settings.DenominatorScale(), map);
+    writer_.WriteValue(148, settings.PaperImageOrigin().X, map);
+    writer_.WriteValue(149, settings.PaperImageOrigin().Y, map);
 }
 
 void DxfObjectsSectionWriter::writeLayout(const document::Layout &layout)
 {
     writePlotSettings(layout);
     const auto *map = classMap(document::Layout::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbLayout"));
-    writer_.Write(1, DxfValue(layout.Name()), map);
+    writer_.WriteValue(100, "AcDbLayout");
+    writer_.WriteValue(1, layout.Name(), map);
     // The flags, the last active viewport and the UCS records are read back as well.
-    writer_.Write(70, DxfValue(static_cast<int16_t>(layout.GetLayoutFlags())), map);
-    writer_.Write(71, DxfValue(int32_t(layout.TabOrder())), map);
+    writer_.WriteValue(70, static_cast<int16_t>(layout.GetLayoutFlags()), map);
+    writer_.WriteValue(71, int32_t(layout.TabOrder()), map);
     writer_.Write(10, layout.MinLimits(), map);
     writer_.Write(11, layout.MaxLimits(), map);
     writer_.Write(12, layout.InsertionBasePoint(), map);
@@ -65,13 +65,13 @@ void DxfObjectsSectionWriter::writeLayout(const document::Layout &layout)
     writer_.Write(15, layout.MaxExtents(), map);
     writer_.Write(16, layout.XAxis(), map);
     writer_.Write(17, layout.YAxis(), map);
-    writer_.Write(146, DxfValue(layout.Elevation()), map);
-    writer_.Write(76, DxfValue(int16_t(0)), map);
-    if (auto block = layout.AssociatedBlock()) writer_.Write(330, DxfValue(block->Handle()), map);
+    writer_.WriteValue(146, layout.Elevation(), map);
+    writer_.WriteValue(76, int16_t(0), map);
+    if (auto block = layout.AssociatedBlock()) writer_.WriteValue(330, block->Handle(), map);
     if (auto viewport = layout.LastActiveViewport())
-        writer_.Write(331, DxfValue(viewport->Handle()), map);
-    if (auto ucs = layout.GetUCS()) writer_.Write(345, DxfValue(ucs->Handle()), map);
-    if (auto ucs = layout.BaseUCS()) writer_.Write(346, DxfValue(ucs->Handle()), map);
+        writer_.WriteValue(331, viewport->Handle(), map);
+    if (auto ucs = layout.GetUCS()) writer_.WriteValue(345, ucs->Handle(), map);
+    if (auto ucs = layout.BaseUCS()) writer_.WriteValue(346, ucs->Handle(), map);
 }
 
 } // namespace ostrel::dxf

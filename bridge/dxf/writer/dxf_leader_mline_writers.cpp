@@ -39,16 +39,16 @@ void DxfSectionWriterBase::writeLeader(const entities::Leader &leader)
 {
     using entities::HookLineDirection;
     const auto *map = classMap(entities::Leader::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbLeader"));
-    if (const auto style = leader.Style()) writer_.Write(3, DxfValue(style->Name()), map);
+    writer_.WriteValue(100, "AcDbLeader");
+    if (const auto style = leader.Style()) writer_.WriteValue(3, style->Name(), map);
     writer_.Write(71, flag16(leader.ArrowHeadEnabled()), map);
-    writer_.Write(72, DxfValue(static_cast<int16_t>(leader.PathType())), map);
-    writer_.Write(73, DxfValue(static_cast<int16_t>(leader.CreationType())), map);
+    writer_.WriteValue(72, static_cast<int16_t>(leader.PathType()), map);
+    writer_.WriteValue(73, static_cast<int16_t>(leader.CreationType()), map);
     writer_.Write(74, flag16(leader.GetHookLineDirection() == HookLineDirection::Same), map);
     writer_.Write(75, flag16(hasHookline(leader)), map);
-    writer_.Write(40, DxfValue(leader.TextHeight()), map);
-    writer_.Write(41, DxfValue(leader.TextWidth()), map);
-    writer_.Write(76, DxfValue(static_cast<int32_t>(leader.Vertices().size())), map);
+    writer_.WriteValue(40, leader.TextHeight(), map);
+    writer_.WriteValue(41, leader.TextWidth(), map);
+    writer_.WriteValue(76, static_cast<int32_t>(leader.Vertices().size()), map);
     for (const math::XYZ &v : leader.Vertices()) writer_.Write(10, v, map);
     writer_.Write(210, leader.Normal(), map);
     writer_.Write(211, leader.HorizontalDirection(), map);
@@ -60,16 +60,16 @@ void DxfSectionWriterBase::writeMLine(const entities::MLine &mline)
 {
     const auto *map = classMap(entities::MLine::DxfDescriptor());
     const auto style = mline.Style();
-    writer_.Write(100, DxfValue("AcDbMline"));
+    writer_.WriteValue(100, "AcDbMline");
     if (style) {
-        writer_.Write(2, DxfValue(style->Name()), map);
+        writer_.WriteValue(2, style->Name(), map);
         writer_.WriteHandle(340, style.get(), map);
     }
-    writer_.Write(40, DxfValue(mline.ScaleFactor()));
-    writer_.Write(70, DxfValue(static_cast<int16_t>(mline.Justification())));
-    writer_.Write(71, DxfValue(static_cast<int16_t>(mline.Flags())));
-    writer_.Write(72, DxfValue(static_cast<int16_t>(mline.Vertices().size())));
-    if (style) writer_.Write(73, DxfValue(static_cast<int16_t>(style->Elements().size())));
+    writer_.WriteValue(40, mline.ScaleFactor());
+    writer_.WriteValue(70, static_cast<int16_t>(mline.Justification()));
+    writer_.WriteValue(71, static_cast<int16_t>(mline.Flags()));
+    writer_.WriteValue(72, static_cast<int16_t>(mline.Vertices().size()));
+    if (style) writer_.WriteValue(73, static_cast<int16_t>(style->Elements().size()));
     writer_.Write(10, mline.StartPoint(), map);
     writer_.Write(210, mline.Normal());
     for (const auto &vertex : mline.Vertices()) {
@@ -77,18 +77,18 @@ void DxfSectionWriterBase::writeMLine(const entities::MLine &mline)
         writer_.Write(12, vertex.Direction(), map);
         writer_.Write(13, vertex.Miter(), map);
         for (const auto &segment : vertex.Segments()) {
-            writer_.Write(74, DxfValue(static_cast<int16_t>(segment.Parameters().size())));
-            for (double p : segment.Parameters()) writer_.Write(41, DxfValue(p));
-            writer_.Write(75, DxfValue(static_cast<int16_t>(segment.AreaFillParameters().size())));
-            for (double p : segment.AreaFillParameters()) writer_.Write(42, DxfValue(p));
+            writer_.WriteValue(74, static_cast<int16_t>(segment.Parameters().size()));
+            for (double p : segment.Parameters()) writer_.WriteValue(41, p);
+            writer_.WriteValue(75, static_cast<int16_t>(segment.AreaFillParameters().size()));
+            for (double p : segment.AreaFillParameters()) writer_.WriteValue(42, p);
         }
     }
 }
 
 void DxfSectionWriterBase::writeMultiLeader(const entities::MultiLeader &leader)
 {
-    writer_.Write(100, DxfValue("AcDbMLeader"));
-    writer_.Write(270, DxfValue(int32_t(2)));
+    writer_.WriteValue(100, "AcDbMLeader");
+    writer_.WriteValue(270, int32_t(2));
     if (const auto &context = leader.ContextData()) writeMultiLeaderAnnotContext(*context);
     writer_.WriteHandle(340, leader.Style().get());
     writer_.Write(90, i32(leader.PropertyOverrideFlags()));
@@ -96,10 +96,10 @@ void DxfSectionWriterBase::writeMultiLeader(const entities::MultiLeader &leader)
     writer_.WriteCmColor(91, leader.LineColor());
     writer_.WriteHandle(341, leader.LeaderLineType().get());
     writer_.Write(171, i16(leader.LeaderLineWeight()));
-    writer_.Write(290, DxfValue(leader.EnableLanding()));
-    writer_.Write(291, DxfValue(leader.EnableDogleg()));
-    writer_.Write(41, DxfValue(leader.LandingDistance()));
-    writer_.Write(42, DxfValue(leader.ArrowheadSize()));
+    writer_.WriteValue(290, leader.EnableLanding());
+    writer_.WriteValue(291, leader.EnableDogleg());
+    writer_.WriteValue(41, leader.LandingDistance());
+    writer_.WriteValue(42, leader.ArrowheadSize());
     writer_.Write(172, i16(leader.ContentType()));
     writer_.WriteHandle(343, leader.GetTextStyle().get());
     writer_.Write(173, i16(leader.TextLeftAttachment()));
@@ -107,95 +107,95 @@ void DxfSectionWriterBase::writeMultiLeader(const entities::MultiLeader &leader)
     writer_.Write(174, i16(leader.TextAngle()));
     writer_.Write(175, i16(leader.TextAlignment()));
     writer_.WriteCmColor(92, leader.TextColor());
-    writer_.Write(292, DxfValue(leader.TextFrame()));
+    writer_.WriteValue(292, leader.TextFrame());
     writer_.WriteCmColor(93, leader.BlockContentColor());
     writer_.Write(10, leader.BlockContentScale());
-    writer_.Write(43, DxfValue(leader.BlockContentRotation()));
+    writer_.WriteValue(43, leader.BlockContentRotation());
     writer_.Write(176, i16(leader.BlockContentConnection()));
-    writer_.Write(293, DxfValue(leader.EnableAnnotationScale()));
-    writer_.Write(294, DxfValue(leader.TextDirectionNegative()));
+    writer_.WriteValue(293, leader.EnableAnnotationScale());
+    writer_.WriteValue(294, leader.TextDirectionNegative());
     writer_.Write(178, i16(leader.TextAligninIPE()));
     writer_.Write(179, i16(leader.TextAttachmentPoint()));
-    writer_.Write(45, DxfValue(leader.ScaleFactor()));
+    writer_.WriteValue(45, leader.ScaleFactor());
     writer_.Write(271, i16(leader.TextAttachmentDirection()));
     writer_.Write(272, i16(leader.TextBottomAttachment()));
     writer_.Write(273, i16(leader.TextTopAttachment()));
-    writer_.Write(295, DxfValue(int32_t(0)));
+    writer_.WriteValue(295, int32_t(0));
 }
 
 void DxfSectionWriterBase::writeMultiLeaderAnnotContext(
     const document::MultiLeaderObjectContextData &context)
 {
-    writer_.Write(300, DxfValue("CONTEXT_DATA{"));
-    writer_.Write(40, DxfValue(context.ScaleFactor()));
+    writer_.WriteValue(300, "CONTEXT_DATA{");
+    writer_.WriteValue(40, context.ScaleFactor());
     writer_.Write(10, context.ContentBasePoint());
-    writer_.Write(41, DxfValue(context.TextHeight()));
-    writer_.Write(140, DxfValue(context.ArrowheadSize()));
-    writer_.Write(145, DxfValue(context.LandingGap()));
+    writer_.WriteValue(41, context.TextHeight());
+    writer_.WriteValue(140, context.ArrowheadSize());
+    writer_.WriteValue(145, context.LandingGap());
     writer_.Write(174, i16(context.TextLeftAttachment()));
     writer_.Write(175, i16(context.TextRightAttachment()));
     writer_.Write(176, i16(context.TextAlignment()));
     writer_.Write(177, i16(context.BlockContentConnection()));
-    writer_.Write(290, DxfValue(context.HasTextContents()));
-    if (context.TextLabel()) writer_.Write(304, DxfValue(*context.TextLabel()));
+    writer_.WriteValue(290, context.HasTextContents());
+    if (context.TextLabel()) writer_.WriteValue(304, *context.TextLabel());
     writer_.Write(11, context.TextNormal());
     writer_.WriteHandle(340, context.GetTextStyle().get());
     writer_.Write(12, context.TextLocation());
     writer_.Write(13, context.Direction());
-    writer_.Write(42, DxfValue(context.TextRotation()));
-    writer_.Write(43, DxfValue(context.BoundaryWidth()));
-    writer_.Write(44, DxfValue(context.BoundaryHeight()));
-    writer_.Write(45, DxfValue(context.LineSpacingFactor()));
+    writer_.WriteValue(42, context.TextRotation());
+    writer_.WriteValue(43, context.BoundaryWidth());
+    writer_.WriteValue(44, context.BoundaryHeight());
+    writer_.WriteValue(45, context.LineSpacingFactor());
     writer_.Write(170, i16(context.LineSpacing()));
     writer_.WriteCmColor(90, context.TextColor());
     writer_.Write(171, i16(context.TextAttachmentPoint()));
     writer_.Write(172, i16(context.FlowDirection()));
     writer_.WriteCmColor(91, context.BackgroundFillColor());
-    writer_.Write(141, DxfValue(context.BackgroundScaleFactor()));
+    writer_.WriteValue(141, context.BackgroundScaleFactor());
     writer_.Write(92, i32(context.BackgroundTransparency()));
-    writer_.Write(291, DxfValue(context.BackgroundFillEnabled()));
-    writer_.Write(292, DxfValue(context.BackgroundMaskFillOn()));
+    writer_.WriteValue(291, context.BackgroundFillEnabled());
+    writer_.WriteValue(292, context.BackgroundMaskFillOn());
     writer_.Write(173, i16(context.ColumnType()));
-    writer_.Write(293, DxfValue(context.TextHeightAutomatic()));
-    writer_.Write(142, DxfValue(context.ColumnWidth()));
-    writer_.Write(143, DxfValue(context.ColumnGutter()));
-    writer_.Write(294, DxfValue(context.ColumnFlowReversed()));
-    writer_.Write(295, DxfValue(context.WordBreak()));
-    writer_.Write(296, DxfValue(context.HasContentsBlock()));
+    writer_.WriteValue(293, context.TextHeightAutomatic());
+    writer_.WriteValue(142, context.ColumnWidth());
+    writer_.WriteValue(143, context.ColumnGutter());
+    writer_.WriteValue(294, context.ColumnFlowReversed());
+    writer_.WriteValue(295, context.WordBreak());
+    writer_.WriteValue(296, context.HasContentsBlock());
     writer_.Write(110, context.BasePoint());
     writer_.Write(111, context.BaseDirection());
     writer_.Write(112, context.BaseVertical());
-    writer_.Write(297, DxfValue(context.NormalReversed()));
+    writer_.WriteValue(297, context.NormalReversed());
     for (const auto &root : context.LeaderRoots())
         if (root) writeLeaderRoot(*root);
     writer_.Write(272, i16(context.TextBottomAttachment()));
     writer_.Write(273, i16(context.TextTopAttachment()));
-    writer_.Write(301, DxfValue("}"));
+    writer_.WriteValue(301, "}");
 }
 
 void DxfSectionWriterBase::writeLeaderRoot(
     const document::MultiLeaderObjectContextData::LeaderRoot &root)
 {
-    writer_.Write(302, DxfValue("LEADER{"));
-    writer_.Write(290, DxfValue(int16_t(1)));
-    writer_.Write(291, DxfValue(int16_t(1)));
+    writer_.WriteValue(302, "LEADER{");
+    writer_.WriteValue(290, int16_t(1));
+    writer_.WriteValue(291, int16_t(1));
     writer_.Write(10, root.ConnectionPoint);
     writer_.Write(11, root.Direction);
-    writer_.Write(90, DxfValue(root.LeaderIndex));
-    writer_.Write(40, DxfValue(root.LandingDistance));
+    writer_.WriteValue(90, root.LeaderIndex);
+    writer_.WriteValue(40, root.LandingDistance);
     for (const auto &line : root.Lines)
         if (line) writeLeaderLine(*line);
-    writer_.Write(271, DxfValue(int32_t(0)));
-    writer_.Write(303, DxfValue("}"));
+    writer_.WriteValue(271, int32_t(0));
+    writer_.WriteValue(303, "}");
 }
 
 void DxfSectionWriterBase::writeLeaderLine(
     const document::MultiLeaderObjectContextData::LeaderLine &line)
 {
-    writer_.Write(304, DxfValue("LEADER_LINE{"));
+    writer_.WriteValue(304, "LEADER_LINE{");
     for (const math::XYZ &point : line.Points) writer_.Write(10, point);
-    writer_.Write(91, DxfValue(line.Index));
-    writer_.Write(305, DxfValue("}"));
+    writer_.WriteValue(91, line.Index);
+    writer_.WriteValue(305, "}");
 }
 
 } // namespace ostrel::dxf

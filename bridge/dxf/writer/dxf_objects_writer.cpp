@@ -148,7 +148,7 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     const Kind kind = *found;
     // An element class without a writer of its own is reported before anything is written.
     if (kind == Kind::DynamicBlock) {
-        writer_.Write(0, DxfValue(object.ObjectName()));
+        writer_.WriteValue(0, object.ObjectName());
         writeCommonObjectData(object);
         if (!writeDynamicBlockObject(object))
             notify("Object not implemented : " + object.QualifiedName(),
@@ -157,7 +157,7 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         return;
     }
 
-    writer_.Write(0, DxfValue(object.ObjectName()));
+    writer_.WriteValue(0, object.ObjectName());
     writeCommonObjectData(object);
 
     switch (kind) {
@@ -165,10 +165,10 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         break;
     case Kind::BookColor: {
         const auto &c = static_cast<const BookColor &>(object);
-        writer_.Write(100, DxfValue("AcDbColor"));
+        writer_.WriteValue(100, "AcDbColor");
         writer_.WriteCmColor(62, c.GetColor());
         writer_.WriteTrueColor(420, c.GetColor());
-        writer_.Write(430, DxfValue(c.Name()));
+        writer_.WriteValue(430, c.Name());
         break;
     }
     case Kind::Dictionary:
@@ -177,38 +177,38 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     case Kind::DictionaryVariable: {
         const auto &v = static_cast<const DictionaryVariable &>(object);
         const auto *map = classMap(DictionaryVariableDescriptor());
-        writer_.Write(100, DxfValue("DictionaryVariables"));
-        if (v.Value()) writer_.Write(1, DxfValue(*v.Value()), map);
-        writer_.Write(280, DxfValue(int16_t(v.ObjectSchemaNumber())), map);
+        writer_.WriteValue(100, "DictionaryVariables");
+        if (v.Value()) writer_.WriteValue(1, *v.Value(), map);
+        writer_.WriteValue(280, int16_t(v.ObjectSchemaNumber()), map);
         break;
     }
     case Kind::Group: {
         const auto &g = static_cast<const Group &>(object);
-        writer_.Write(100, DxfValue("AcDbGroup"));
-        writer_.Write(300, DxfValue(g.Description()));
+        writer_.WriteValue(100, "AcDbGroup");
+        writer_.WriteValue(300, g.Description());
         writer_.Write(70, flag(g.IsUnnamed()));
         writer_.Write(71, flag(g.Selectable()));
         for (const auto &e : g.Entities())
-            if (e) writer_.Write(340, DxfValue(e->Handle()));
+            if (e) writer_.WriteValue(340, e->Handle());
         break;
     }
     case Kind::ImageDefinition: {
         const auto &d = static_cast<const ImageDefinition &>(object);
         const auto *map = classMap(ImageDefinitionDescriptor());
-        writer_.Write(100, DxfValue("AcDbRasterImageDef"));
-        writer_.Write(90, DxfValue(d.ClassVersion()), map);
-        if (d.FileName()) writer_.Write(1, DxfValue(*d.FileName()), map);
+        writer_.WriteValue(100, "AcDbRasterImageDef");
+        writer_.WriteValue(90, d.ClassVersion(), map);
+        if (d.FileName()) writer_.WriteValue(1, *d.FileName(), map);
         writer_.Write(10, d.GetSize(), map);
         writer_.Write(11, d.DefaultSize(), map);
         writer_.Write(280, flag(d.IsLoaded()), map);
-        writer_.Write(281, DxfValue(static_cast<int16_t>(d.Units())), map);
+        writer_.WriteValue(281, static_cast<int16_t>(d.Units()), map);
         break;
     }
     case Kind::ImageDefinitionReactor: {
         const auto &r = static_cast<const ImageDefinitionReactor &>(object);
-        writer_.Write(100, DxfValue("AcDbRasterImageDefReactor"));
-        writer_.Write(90, DxfValue(r.ClassVersion()));
-        if (auto image = r.Image()) writer_.Write(330, DxfValue(image->Handle()));
+        writer_.WriteValue(100, "AcDbRasterImageDefReactor");
+        writer_.WriteValue(90, r.ClassVersion());
+        if (auto image = r.Image()) writer_.WriteValue(330, image->Handle());
         break;
     }
     case Kind::Layout:
@@ -226,35 +226,35 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
     case Kind::PdfUnderlayDefinition: {
         const auto &d = static_cast<const PdfUnderlayDefinition &>(object);
         const auto *map = classMap(PdfUnderlayDefinitionDescriptor());
-        writer_.Write(100, DxfValue("AcDbUnderlayDefinition"));
-        if (d.File()) writer_.Write(1, DxfValue(*d.File()), map);
-        if (d.Page()) writer_.Write(2, DxfValue(*d.Page()), map);
+        writer_.WriteValue(100, "AcDbUnderlayDefinition");
+        if (d.File()) writer_.WriteValue(1, *d.File(), map);
+        if (d.Page()) writer_.WriteValue(2, *d.Page(), map);
         break;
     }
     case Kind::RasterVariables: {
         const auto &v = static_cast<const RasterVariables &>(object);
         const auto *map = classMap(RasterVariablesDescriptor());
-        writer_.Write(100, DxfValue("AcDbRasterVariables"));
-        writer_.Write(90, DxfValue(v.ClassVersion()), map);
+        writer_.WriteValue(100, "AcDbRasterVariables");
+        writer_.WriteValue(90, v.ClassVersion(), map);
         writer_.Write(70, flag(v.IsDisplayFrameShown()), map);
-        writer_.Write(71, DxfValue(static_cast<int16_t>(v.DisplayQuality())), map);
-        writer_.Write(72, DxfValue(static_cast<int16_t>(v.Units())), map);
+        writer_.WriteValue(71, static_cast<int16_t>(v.DisplayQuality()), map);
+        writer_.WriteValue(72, static_cast<int16_t>(v.Units()), map);
         break;
     }
     case Kind::Scale: {
         const auto &s = static_cast<const Scale &>(object);
-        writer_.Write(100, DxfValue("AcDbScale"));
-        writer_.Write(70, DxfValue(int32_t(0)));
-        writer_.Write(300, DxfValue(s.Name()));
-        writer_.Write(140, DxfValue(s.PaperUnits()));
-        writer_.Write(141, DxfValue(s.DrawingUnits()));
+        writer_.WriteValue(100, "AcDbScale");
+        writer_.WriteValue(70, int32_t(0));
+        writer_.WriteValue(300, s.Name());
+        writer_.WriteValue(140, s.PaperUnits());
+        writer_.WriteValue(141, s.DrawingUnits());
         writer_.Write(290, flag(s.IsUnitScale()));
         break;
     }
     case Kind::WipeoutVariables: {
         const auto &v = static_cast<const WipeoutVariables &>(object);
         const auto *map = classMap(WipeoutVariablesDescriptor());
-        writer_.Write(100, DxfValue("AcDbWipeoutVariables"));
+        writer_.WriteValue(100, "AcDbWipeoutVariables");
         writer_.Write(70, flag(v.DisplayImageFrame()), map);
         break;
     }
@@ -298,8 +298,8 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         break;
     case Kind::XRecord: {
         const auto &x = static_cast<const XRecord &>(object);
-        writer_.Write(100, DxfValue("AcDbXrecord"));
-        writer_.Write(280, DxfValue(static_cast<int16_t>(x.CloningFlags())));
+        writer_.WriteValue(100, "AcDbXrecord");
+        writer_.WriteValue(280, static_cast<int16_t>(x.CloningFlags()));
         for (const auto &entry : x.Entries()) {
             if (!entry) continue;
             const int code = entry->Code();
@@ -312,7 +312,7 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
             case GroupCodeValueType::ObjectId:
             case GroupCodeValueType::ExtendedDataHandle:
                 if (auto *o = value.TryGet<document::DxfObject>(); o && *o)
-                    writer_.Write(code, DxfValue((*o)->Handle()));
+                    writer_.WriteValue(code, (*o)->Handle());
                 break;
             default:
                 writer_.Write(code, value);
@@ -330,9 +330,9 @@ void DxfObjectsSectionWriter::writeDictionary(const CadObject &object)
 {
     using namespace document;
     const auto &dictionary = static_cast<const CadDictionary &>(object);
-    writer_.Write(100, DxfValue("AcDbDictionary"));
-    writer_.Write(280, DxfValue(dictionary.HardOwnerFlag()));
-    writer_.Write(281, DxfValue(static_cast<int16_t>(dictionary.ClonningFlags())));
+    writer_.WriteValue(100, "AcDbDictionary");
+    writer_.WriteValue(280, dictionary.HardOwnerFlag());
+    writer_.WriteValue(281, static_cast<int16_t>(dictionary.ClonningFlags()));
 
     const std::vector<std::string> names = dictionary.EntryNames();
     const std::vector<uint64_t> handles = dictionary.EntryHandles();
@@ -344,15 +344,15 @@ void DxfObjectsSectionWriter::writeDictionary(const CadObject &object)
             continue;
         if (names[i] == CadDictionary::AcadMaterial && version_ < kFirstMaterialVersion) continue;
         if (!isObjectSupported(*entry)) continue;
-        writer_.Write(3, DxfValue(names[i]));
-        writer_.Write(dictionary.HardOwnerFlag() ? 360 : 350, DxfValue(handles[i]));
+        writer_.WriteValue(3, names[i]);
+        writer_.WriteValue(dictionary.HardOwnerFlag() ? 360 : 350, handles[i]);
         holder_.Objects.push(entry);
     }
 
     if (const auto *withDefault = dynamic_cast<const CadDictionaryWithDefault *>(&dictionary);
         withDefault && isExactly<CadDictionaryWithDefault>(dictionary)) {
-        writer_.Write(100, DxfValue("AcDbDictionaryWithDefault"));
-        if (auto d = withDefault->DefaultEntry()) writer_.Write(340, DxfValue(d->Handle()));
+        writer_.WriteValue(100, "AcDbDictionaryWithDefault");
+        if (auto d = withDefault->DefaultEntry()) writer_.WriteValue(340, d->Handle());
     }
 }
 

@@ -48,6 +48,28 @@ public:
     {
         if (IsRelease12Code(code)) inner_->WriteTrueColor(code, color, map);
     }
+    void WriteDouble(int code, double value, const document::DxfClassMap *map = nullptr) override
+    {
+        if (IsRelease12Code(code)) inner_->WriteDouble(code, value, map);
+    }
+    void WriteInt16(int code, int16_t value, const document::DxfClassMap *map = nullptr) override
+    {
+        if (IsRelease12Code(code)) inner_->WriteInt16(code, value, map);
+    }
+    void WriteInt32(int code, int32_t value, const document::DxfClassMap *map = nullptr) override
+    {
+        if (IsRelease12Code(code)) inner_->WriteInt32(code, value, map);
+    }
+    void WriteUInt64(int code, uint64_t handle,
+                          const document::DxfClassMap *map = nullptr) override
+    {
+        if (IsRelease12Code(code)) inner_->WriteUInt64(code, handle, map);
+    }
+    void WriteText(int code, std::string_view text,
+                   const document::DxfClassMap *map = nullptr) override
+    {
+        if (IsRelease12Code(code)) inner_->WriteText(code, text, map);
+    }
 
 private:
     std::unique_ptr<IDxfStreamWriter> inner_;

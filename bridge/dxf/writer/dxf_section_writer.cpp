@@ -89,10 +89,10 @@ DxfSectionWriterBase::DxfSectionWriterBase(IDxfStreamWriter &writer,
 
 void DxfSectionWriterBase::Write()
 {
-    writer_.Write(0, DxfValue("SECTION"));
-    writer_.Write(2, DxfValue(SectionName()));
+    writer_.WriteValue(0, "SECTION");
+    writer_.WriteValue(2, SectionName());
     writeSection();
-    writer_.Write(0, DxfValue("ENDSEC"));
+    writer_.WriteValue(0, "ENDSEC");
 }
 
 void DxfSectionWriterBase::notify(const std::string &message, NotificationType type,
@@ -129,12 +129,12 @@ void DxfSectionWriterBase::writeData(int code, const DxfValue &value)
 
 void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
 {
-    writer_.Write(isExactly<document::DimensionStyle>(object) ? 105 : 5, DxfValue(object.Handle()));
+    writer_.WriteValue(isExactly<document::DimensionStyle>(object) ? 105 : 5, object.Handle());
 
     if (std::shared_ptr<CadObject> xdict = object.XDictionary()) {
-        writer_.Write(102, DxfValue("{ACAD_XDICTIONARY"));
-        writer_.Write(360, DxfValue(xdict->Handle()));
-        writer_.Write(102, DxfValue("}"));
+        writer_.WriteValue(102, "{ACAD_XDICTIONARY");
+        writer_.WriteValue(360, xdict->Handle());
+        writer_.WriteValue(102, "}");
         holder_.Objects.push(xdict);
     }
 
@@ -144,15 +144,15 @@ void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
     for (const auto &reactor : reactors) {
         if (!reactor) continue;
         if (!open) {
-            writer_.Write(102, DxfValue("{ACAD_REACTORS"));
+            writer_.WriteValue(102, "{ACAD_REACTORS");
             open = true;
         }
-        writer_.Write(330, DxfValue(reactor->Handle()));
+        writer_.WriteValue(330, reactor->Handle());
     }
-    if (open) writer_.Write(102, DxfValue("}"));
+    if (open) writer_.WriteValue(102, "}");
 
     const document::IHandledCadObject *owner = object.Owner();
-    writer_.Write(330, DxfValue(owner ? owner->Handle() : uint64_t(0)));
+    writer_.WriteValue(330, owner ? owner->Handle() : uint64_t(0));
 }
 
 void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
@@ -161,33 +161,33 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
     const document::DxfClassMap *map = entityMap_;
     const bool hasTrueColor = version_ >= document::ACadVersion::AC1018;
 
-    writer_.Write(100, DxfValue("AcDbEntity"));
+    writer_.WriteValue(100, "AcDbEntity");
     std::string layer = entity.GetLayer()->Name();
     // Release 12 readers need the layer of every entity.
     if (layer != "0" || version_ <= document::ACadVersion::AC1009)
-        writer_.Write(8, DxfValue(std::move(layer)));
+        writer_.WriteValue(8, std::move(layer));
     std::string lineType = entity.GetLineType()->Name();
-    if (lineType != "ByLayer") writer_.Write(6, DxfValue(std::move(lineType)));
+    if (lineType != "ByLayer") writer_.WriteValue(6, std::move(lineType));
     // As for layers, only a material that is written is named.
     if (const auto material = entity.GetMaterial();
         material && version_ >= document::ACadVersion::AC1018 &&
         IsMaterialWritten(document_, version_, *material))
-        writer_.Write(347, DxfValue(material->Handle()), map);
+        writer_.WriteValue(347, material->Handle(), map);
 
     if (const auto &book = entity.GetBookColor()) {
         const document::Color color = book->GetColor();
         writer_.WriteCmColor(62, color);
         if (hasTrueColor) {
             writer_.WriteTrueColor(420, color);
-            writer_.Write(430, DxfValue(book->Name()));
+            writer_.WriteValue(430, book->Name());
         }
     } else {
         const document::Color color = entity.GetColor();
         if (!color.IsTrueColor()) {
-            writer_.Write(62, DxfValue(color.Index()));
+            writer_.WriteValue(62, color.Index());
         } else if (hasTrueColor) {
             // An index the source gave beside the true colour stays beside it.
-            if (color.StoredIndex()) writer_.Write(62, DxfValue(color.StoredIndex()));
+            if (color.StoredIndex()) writer_.WriteValue(62, color.StoredIndex());
             writer_.WriteTrueColor(420, color);
         } else {
             writer_.WriteCmColor(62, color); // the given index, else the nearest one
@@ -196,22 +196,22 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
 
     const document::Transparency transparency = entity.GetTransparency();
     if (hasTrueColor && transparency.Value() >= 0)
-        writer_.Write(440, DxfValue(document::Transparency::ToAlphaValue(transparency)));
+        writer_.WriteValue(440, document::Transparency::ToAlphaValue(transparency));
 
-    if (entity.LineTypeScale() != 1.0) writer_.Write(48, DxfValue(entity.LineTypeScale()), map);
-    if (entity.IsInvisible()) writer_.Write(60, DxfValue(int16_t(1)), map);
+    if (entity.LineTypeScale() != 1.0) writer_.WriteValue(48, entity.LineTypeScale(), map);
+    if (entity.IsInvisible()) writer_.WriteValue(60, int16_t(1), map);
 
     // A paper-space record without a layout (read from R12) still places its entities by 67.
     if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner())) {
         if (const auto layout = record->GetLayout())
-            writer_.Write(67, DxfValue(int16_t(layout->IsPaperSpace() ? 1 : 0)));
+            writer_.WriteValue(67, int16_t(layout->IsPaperSpace() ? 1 : 0));
         else if (io::EqualsIgnoreCase(record->Name(), document::BlockRecord::PaperSpaceName))
-            writer_.Write(67, DxfValue(int16_t(1)));
+            writer_.WriteValue(67, int16_t(1));
     }
 
     if (version_ >= document::ACadVersion::AC1015 &&
         entity.LineWeight() != document::LineWeightType::ByLayer)
-        writer_.Write(370, DxfValue(static_cast<int16_t>(entity.LineWeight())), map);
+        writer_.WriteValue(370, static_cast<int16_t>(entity.LineWeight()), map);
 }
 
 void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDictionary &data,
@@ -222,25 +222,25 @@ void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDiction
     for (const auto &[appId, xdata] : data) {
         if (!appId || !xdata) continue;
         if (skipApp && io::EqualsIgnoreCase(appId->Name(), skipApp)) continue;
-        writer_.Write(1001, DxfValue(appId->Name()));
+        writer_.WriteValue(1001, appId->Name());
         for (const auto &record : xdata->Records) {
             if (!record) continue;
             const int code = static_cast<int>(record->Code());
             const ExtendedDataRecord *r = record.get();
             if (auto *chunk = dynamic_cast<const ExtendedDataBinaryChunk *>(r)) {
-                writer_.Write(code, DxfValue(chunk->Value()));
+                writer_.WriteValue(code, chunk->Value());
             } else if (auto *control = dynamic_cast<const ExtendedDataControlString *>(r)) {
-                writer_.Write(code, DxfValue(std::string(control->IsClosing() ? "}" : "{")));
+                writer_.WriteValue(code, std::string(control->IsClosing() ? "}" : "{"));
             } else if (auto *i16 = dynamic_cast<const ExtendedDataInteger16 *>(r)) {
-                writer_.Write(code, DxfValue(i16->Value()));
+                writer_.WriteValue(code, i16->Value());
             } else if (auto *i32 = dynamic_cast<const ExtendedDataInteger32 *>(r)) {
-                writer_.Write(code, DxfValue(i32->Value()));
+                writer_.WriteValue(code, i32->Value());
             } else if (auto *real = dynamic_cast<const ExtendedDataReal *>(r)) {
-                writer_.Write(code, DxfValue(real->Value()));
+                writer_.WriteValue(code, real->Value());
             } else if (auto *scale = dynamic_cast<const ExtendedDataScale *>(r)) {
-                writer_.Write(code, DxfValue(scale->Value()));
+                writer_.WriteValue(code, scale->Value());
             } else if (auto *dist = dynamic_cast<const ExtendedDataDistance *>(r)) {
-                writer_.Write(code, DxfValue(dist->Value()));
+                writer_.WriteValue(code, dist->Value());
             } else if (auto *p = dynamic_cast<const ExtendedDataDisplacement *>(r)) {
                 writer_.Write(code, p->Value());
             } else if (auto *p = dynamic_cast<const ExtendedDataDirection *>(r)) {
@@ -253,7 +253,7 @@ void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDiction
                 // Layers are referred to by name.
                 auto target = std::dynamic_pointer_cast<Layer>(layer->ResolveReference(document_));
                 if (target) {
-                    writer_.Write(1003, DxfValue(target->Name()));
+                    writer_.WriteValue(1003, target->Name());
                 } else {
                     notify("Extended data of " + appId->Name() + " refers to a layer with handle " +
                                std::to_string(layer->Value()) +
@@ -262,9 +262,9 @@ void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDiction
                 }
             } else if (auto *ref = dynamic_cast<const IExtendedDataHandleReference *>(r)) {
                 std::shared_ptr<CadObject> target = ref->ResolveReference(document_);
-                writer_.Write(1005, DxfValue(target ? ref->Value() : uint64_t(0)));
+                writer_.WriteValue(1005, target ? ref->Value() : uint64_t(0));
             } else if (auto *text = dynamic_cast<const document::ExtendedDataString *>(r)) {
-                writer_.Write(code, DxfValue(text->Value()));
+                writer_.WriteValue(code, text->Value());
             } else {
                 throw CadException(ErrorKind::NotSupported,
                                    "ExtendedDataRecord of type " + std::string(typeid(*r).name()) +
@@ -277,15 +277,15 @@ void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDiction
 void DxfSectionWriterBase::writeCadValue(const document::CadValue &value)
 {
     using T = document::CadValueType;
-    writer_.Write(93, DxfValue(int32_t(value.Flags)));
-    writer_.Write(90, DxfValue(static_cast<int32_t>(value.ValueType)));
+    writer_.WriteValue(93, int32_t(value.Flags));
+    writer_.WriteValue(90, static_cast<int32_t>(value.ValueType));
     const document::CadAnyValue &v = value.Value();
     switch (value.ValueType) {
     case T::Unknown:
     case T::Date:
     case T::Buffer:
     case T::ResultBuffer:
-        writer_.Write(91, DxfValue(int32_t(0)));
+        writer_.WriteValue(91, int32_t(0));
         break;
     case T::Long: {
         int64_t n = 0;
@@ -293,7 +293,7 @@ void DxfSectionWriterBase::writeCadValue(const document::CadValue &value)
         else if (auto *l = std::get_if<int64_t>(&v)) n = *l;
         else if (auto *d = std::get_if<double>(&v)) n = static_cast<int64_t>(*d);
         else if (auto *b = std::get_if<bool>(&v)) n = *b;
-        writer_.Write(91, DxfValue(int64_t(n)));
+        writer_.WriteValue(91, int64_t(n));
         break;
     }
     case T::Double: {
@@ -301,7 +301,7 @@ void DxfSectionWriterBase::writeCadValue(const document::CadValue &value)
         if (auto *x = std::get_if<double>(&v)) d = *x;
         else if (auto *i = std::get_if<int32_t>(&v)) d = *i;
         else if (auto *l = std::get_if<int64_t>(&v)) d = static_cast<double>(*l);
-        writer_.Write(140, DxfValue(d));
+        writer_.WriteValue(140, d);
         break;
     }
     case T::String:
@@ -322,10 +322,10 @@ void DxfSectionWriterBase::writeCadValue(const document::CadValue &value)
     }
     case T::Handle:
         if (auto *o = std::get_if<std::shared_ptr<CadObject>>(&v); o && *o)
-            writer_.Write(330, DxfValue((*o)->Handle()));
+            writer_.WriteValue(330, (*o)->Handle());
         break;
     }
-    writer_.Write(304, DxfValue("ACVALUE_END"));
+    writer_.WriteValue(304, "ACVALUE_END");
 }
 
 void DxfSectionWriterBase::writeLongTextValue(int code, int subsequentCode, const std::string &text)
@@ -335,10 +335,10 @@ void DxfSectionWriterBase::writeLongTextValue(int code, int subsequentCode, cons
     for (;;) {
         const size_t n = utf8Prefix(rest, kPiece);
         if (n >= rest.size()) break;
-        writer_.Write(subsequentCode, DxfValue(std::string(rest.substr(0, n))));
+        writer_.WriteValue(subsequentCode, std::string(rest.substr(0, n)));
         rest.remove_prefix(n);
     }
-    writer_.Write(code, DxfValue(std::string(rest)));
+    writer_.WriteValue(code, std::string(rest));
 }
 
 bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
@@ -466,7 +466,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
         throw CadException(ErrorKind::NotImplemented,
                            "Entity not implemented " + entity.QualifiedName());
 
-    writer_.Write(0, DxfValue(entity.ObjectName()));
+    writer_.WriteValue(0, entity.ObjectName());
     writeCommonObjectData(entity);
     writeCommonEntityData(entity);
 

@@ -1,6 +1,7 @@
 #include "dxf/writer/dxf_stream_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -25,7 +26,60 @@ constexpr size_t kFlushSize = 64 * 1024;
 constexpr size_t kChunkPiece = 127;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 
-GroupCodeValueType kindOf(int code) { return document::GroupCodeValue::TransformValue(code); }
+// Codes 0 to 1071 by table, the others as the group codes give them.
+constexpr int kTableCodes = 1072;
+
+GroupCodeValueType kindOf(int code)
+{
+    static const auto table = [] {
+        std::array<GroupCodeValueType, kTableCodes> t{};
+        for (int c = 0; c < kTableCodes; ++c) t[c] = document::GroupCodeValue::TransformValue(c);
+        return t;
+    }();
+    if (code >= 0 && code < kTableCodes) return table[code];
+    return document::GroupCodeValue::TransformValue(code);
+}
+
+// The code line of an ASCII group: right-aligned in three places (a negative code after two
+// spaces), then LF.
+struct CodeLine {
+    char bytes[16];
+    uint8_t size;
+};
+
+CodeLine makeCodeLine(int code)
+{
+    CodeLine line{};
+    char *o = line.bytes;
+    if (code < 10) *o++ = ' ', *o++ = ' ';
+    else if (code < 100) *o++ = ' ';
+    o = std::to_chars(o, line.bytes + 15, code).ptr;
+    *o++ = '\n';
+    line.size = uint8_t(o - line.bytes);
+    return line;
+}
+
+const CodeLine &codeLine(int code)
+{
+    static const auto table = [] {
+        std::array<CodeLine, kTableCodes> t{};
+        for (int c = 0; c < kTableCodes; ++c) t[c] = makeCodeLine(c);
+        return t;
+    }();
+    return table[code];
+}
+
+void appendCodeLine(DxfOutputBuffer &out, int code)
+{
+    if (code >= 0 && code < kTableCodes) {
+        const CodeLine &line = codeLine(code);
+        out.append(line.bytes, line.size);
+        return;
+    }
+    const CodeLine line = makeCodeLine(code);
+    out.append(line.bytes, line.size);
+}
+
 
 bool isAsciiCompatible(const io::Encoding &e)
 {
@@ -35,37 +89,64 @@ bool isAsciiCompatible(const io::Encoding &e)
     }
 }
 
-template <class T> void appendLittle(std::string &out, T value)
+template <class T> void appendLittle(DxfOutputBuffer &out, T value)
 {
-    char b[sizeof value];
+    char *b = out.room(sizeof value);
     std::memcpy(b, &value, sizeof value);
     if constexpr (std::endian::native == std::endian::big) std::reverse(b, b + sizeof value);
-    out.append(b, sizeof value);
+    out.commit(sizeof value);
 }
 
-template <class T> void appendDecimal(std::string &out, T value)
+template <class T> void appendDecimal(DxfOutputBuffer &out, T value)
 {
-    char b[24];
-    auto r = std::to_chars(b, b + sizeof b, value);
-    out.append(b, r.ptr);
+    char *b = out.room(24);
+    out.commitTo(std::to_chars(b, b + 24, value).ptr);
 }
 
-void appendHex(std::string &out, uint64_t value)
-{
-    char b[20];
-    auto r = std::to_chars(b, b + sizeof b, value, 16);
-    for (char *p = b; p != r.ptr; ++p)
-        if (*p >= 'a') *p = char(*p - 'a' + 'A');
-    out.append(b, r.ptr);
-}
-
-void appendHexBytes(std::string &out, const uint8_t *p, size_t n)
+// Upper-case hexadecimal digits without leading zeros ("0" for zero).
+void appendHex(DxfOutputBuffer &out, uint64_t value)
 {
     static const char digits[] = "0123456789ABCDEF";
+    char *b = out.room(16);
+    const int n = value ? (67 - std::countl_zero(value)) / 4 : 1;
+    for (int i = n - 1; i >= 0; --i, value >>= 4) b[i] = digits[value & 15];
+    out.commit(size_t(n));
+}
+
+void appendHexBytes(DxfOutputBuffer &out, const uint8_t *p, size_t n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    char *o = out.room(2 * n);
     for (size_t i = 0; i < n; ++i) {
-        out.push_back(digits[p[i] >> 4]);
-        out.push_back(digits[p[i] & 15]);
+        *o++ = digits[p[i] >> 4];
+        *o++ = digits[p[i] & 15];
     }
+    out.commit(2 * n);
+}
+
+bool isDoubleKind(GroupCodeValueType k)
+{
+    return k == GroupCodeValueType::Point3D || k == GroupCodeValueType::Double ||
+           k == GroupCodeValueType::ExtendedDataDouble;
+}
+bool isTextKind(GroupCodeValueType k)
+{
+    return k == GroupCodeValueType::String || k == GroupCodeValueType::Comment ||
+           k == GroupCodeValueType::ExtendedDataString;
+}
+bool isHandleKind(GroupCodeValueType k)
+{
+    return k == GroupCodeValueType::Handle || k == GroupCodeValueType::ObjectId ||
+           k == GroupCodeValueType::ExtendedDataHandle;
+}
+bool isInt16Kind(GroupCodeValueType k)
+{
+    return k == GroupCodeValueType::Byte || k == GroupCodeValueType::Int16 ||
+           k == GroupCodeValueType::ExtendedDataInt16;
+}
+bool isInt32Kind(GroupCodeValueType k)
+{
+    return k == GroupCodeValueType::Int32 || k == GroupCodeValueType::ExtendedDataInt32;
 }
 
 // A handle-kind value: the number, or the handle of the object held.
@@ -248,14 +329,153 @@ void DxfStreamWriterBase::WriteName(int code, const document::INamedCadObject *o
 
 // ---- buffering --------------------------------------------------------------------------------
 
+void DxfOutputBuffer::grow(size_t count)
+{
+    const size_t capacity = std::max({capacity_ * 2, size_ + count, kFlushSize + 1024});
+    auto data = std::make_unique<char[]>(capacity);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
 DxfBufferedWriter::DxfBufferedWriter(std::shared_ptr<io::Stream> stream,
-                                     std::shared_ptr<const io::Encoding> encoding)
-    : stream_(std::move(stream)), encoding_(encoding ? std::move(encoding) : io::Encoding::Default())
+                                     std::shared_ptr<const io::Encoding> encoding, bool binary,
+                                     bool byteCodes)
+    : stream_(std::move(stream)), encoding_(encoding ? std::move(encoding) : io::Encoding::Default()),
+      binary_(binary), byteCodes_(byteCodes)
 {
     if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
     utf8_ = encoding_->CodePage() == 65001;
     asciiCompatible_ = isAsciiCompatible(*encoding_);
-    out_.reserve(kFlushSize + 1024);
+    out_.room(kFlushSize + 1024);
+}
+
+// ---- typed groups -----------------------------------------------------------------------------
+// Each writes what Write(code, DxfValue(value), map) writes; a code of another kind, or a
+// property the map converts, takes that general path.
+
+DxfBufferedWriter::MapRule DxfBufferedWriter::mapRule(int code, const document::DxfClassMap *map) const
+{
+    if (!map) return MapRule::Write;
+    const document::DxfProperty *p = map->DxfProperties().Find(code);
+    if (!p) return MapRule::Write;
+    const auto rt = p->ReferenceType();
+    if (document::HasFlag(rt, document::DxfReferenceType::Optional) && !writeOptional_)
+        return MapRule::LeaveOut;
+    if (document::HasFlag(rt, document::DxfReferenceType::IsAngle)) return MapRule::Angle;
+    return MapRule::Write;
+}
+
+void DxfBufferedWriter::beginGroup(int code)
+{
+    if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
+    groupStart_ = out_.size();
+    if (!binary_) {
+        if (code < 0 || code >= kTableCodes) return appendCodeLine(out_, code);
+        const CodeLine &line = codeLine(code);
+        std::memcpy(out_.room(sizeof line.bytes), line.bytes, sizeof line.bytes);
+        out_.commit(line.size);
+    } else if (byteCodes_ && code >= 0 && code < 255) {
+        out_.push_back(char(uint8_t(code)));
+    } else {
+        if (byteCodes_) out_.push_back('\xFF');
+        appendLittle<int16_t>(out_, static_cast<int16_t>(code));
+    }
+}
+
+void DxfBufferedWriter::endGroup()
+{
+    if (!binary_) out_.push_back('\n');
+    flushIfFull();
+}
+
+void DxfBufferedWriter::WriteDouble(int code, double value, const document::DxfClassMap *map)
+{
+    if (!isDoubleKind(kindOf(code))) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
+    switch (mapRule(code, map)) {
+    case MapRule::Write: break;
+    case MapRule::LeaveOut: return;
+    case MapRule::Angle:
+        value = math::MathHelper::normalizeAngle(value * kRadiansToDegrees, 360, true);
+        break;
+    }
+    beginGroup(code);
+    if (binary_) {
+        appendLittle<double>(out_, value);
+    } else {
+        char *b = out_.room(1100);
+        out_.commit(FormatDxfDouble(value, decimalPrecision_, b));
+    }
+    endGroup();
+}
+
+void DxfBufferedWriter::WriteInt16(int code, int16_t value, const document::DxfClassMap *map)
+{
+    const GroupCodeValueType kind = kindOf(code);
+    const bool asIs = isInt16Kind(kind) || (!binary_ && kind == GroupCodeValueType::Bool);
+    if (!asIs) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
+    const MapRule rule = mapRule(code, map);
+    if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
+    if (rule == MapRule::LeaveOut) return;
+    beginGroup(code);
+    if (binary_) appendLittle<int16_t>(out_, value);
+    else appendDecimal(out_, value);
+    endGroup();
+}
+
+void DxfBufferedWriter::WriteInt32(int code, int32_t value, const document::DxfClassMap *map)
+{
+    if (!isInt32Kind(kindOf(code))) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
+    const MapRule rule = mapRule(code, map);
+    if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
+    if (rule == MapRule::LeaveOut) return;
+    beginGroup(code);
+    if (binary_) appendLittle<int32_t>(out_, value);
+    else appendDecimal(out_, value);
+    endGroup();
+}
+
+void DxfBufferedWriter::WriteUInt64(int code, uint64_t handle, const document::DxfClassMap *map)
+{
+    if (!isHandleKind(kindOf(code))) return DxfStreamWriterBase::Write(code, DxfValue(handle), map);
+    const MapRule rule = mapRule(code, map);
+    if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(handle), map);
+    if (rule == MapRule::LeaveOut) return;
+    beginGroup(code);
+    appendHex(out_, handle);
+    if (binary_) out_.push_back('\0');
+    endGroup();
+}
+
+void DxfBufferedWriter::WriteText(int code, std::string_view text, const document::DxfClassMap *map)
+{
+    const MapRule rule = isTextKind(kindOf(code)) && !NeedsCaretEscape(text) ? mapRule(code, map) : MapRule::Angle;
+    if (rule == MapRule::Angle) // the general path escapes carets and converts
+        return DxfStreamWriterBase::Write(code, DxfValue(std::string(text)), map);
+    if (rule == MapRule::LeaveOut) return;
+    beginGroup(code);
+    try {
+        appendText(text, binary_);
+    } catch (...) {
+        out_.resize(groupStart_);
+        throw;
+    }
+    if (binary_) out_.push_back('\0');
+    endGroup();
+}
+
+void DxfBufferedWriter::WriteHandle(int code, const document::IHandledCadObject *object,
+                                    const document::DxfClassMap *map)
+{
+    if (!object) return;
+    WriteUInt64(code, object->Handle(), map);
+}
+
+void DxfBufferedWriter::WriteName(int code, const document::INamedCadObject *object,
+                                  const document::DxfClassMap *map)
+{
+    if (!object) return;
+    WriteText(code, object->Name(), map);
 }
 
 DxfBufferedWriter::~DxfBufferedWriter()
@@ -312,21 +532,14 @@ void DxfBufferedWriter::appendText(std::string_view text, bool dropNul)
 
 DxfAsciiWriter::DxfAsciiWriter(std::shared_ptr<io::Stream> stream,
                                std::shared_ptr<const io::Encoding> encoding)
-    : DxfBufferedWriter(std::move(stream), std::move(encoding)) {}
+    : DxfBufferedWriter(std::move(stream), std::move(encoding), false) {}
 
-void DxfAsciiWriter::appendCodeLine(int code)
-{
-    if (code < 10) out_ += "  ";
-    else if (code < 100) out_ += ' ';
-    appendDecimal(out_, code);
-    out_ += '\n';
-}
 
 void DxfAsciiWriter::writeDxfCode(int code)
 {
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
     groupStart_ = out_.size();
-    appendCodeLine(code);
+    appendCodeLine(out_, code);
 }
 
 void DxfAsciiWriter::writeValue(int code, const DxfValue &value)
@@ -371,7 +584,7 @@ void DxfAsciiWriter::writeValue(int code, const DxfValue &value)
             size_t at = 0;
             do {
                 const size_t n = std::min(kChunkPiece, bytes.size() - at);
-                if (at > 0) appendCodeLine(code);
+                if (at > 0) appendCodeLine(out_, code);
                 appendHexBytes(out_, bytes.data() + at, n);
                 out_ += '\n';
                 at += n;
@@ -395,7 +608,11 @@ void DxfAsciiWriter::writeValue(int code, const DxfValue &value)
 
 DxfBinaryWriter::DxfBinaryWriter(std::shared_ptr<io::Stream> stream,
                                  std::shared_ptr<const io::Encoding> encoding)
-    : DxfBufferedWriter(std::move(stream), std::move(encoding))
+    : DxfBinaryWriter(std::move(stream), std::move(encoding), false) {}
+
+DxfBinaryWriter::DxfBinaryWriter(std::shared_ptr<io::Stream> stream,
+                                 std::shared_ptr<const io::Encoding> encoding, bool byteCodes)
+    : DxfBufferedWriter(std::move(stream), std::move(encoding), true, byteCodes)
 {
     stream_->Write(reinterpret_cast<const uint8_t *>(BinarySentinel.data()), BinarySentinel.size());
 }

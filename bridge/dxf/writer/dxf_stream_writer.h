@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "document/cad_object.h"
@@ -46,12 +49,54 @@ public:
     void Write(int code, const T &value, const document::DxfClassMap *map = nullptr)
     {
         for (int i = 0; i < static_cast<int>(T::Dimension); ++i)
-            Write(code + 10 * i, document::DxfValue(static_cast<double>(value[i])), map);
+            WriteDouble(code + 10 * i, static_cast<double>(value[i]), map);
+    }
+
+    // Write(code, DxfValue(value), map) for a value of a known type: the same group, which
+    // the buffered writers write without making the dynamic value.
+    virtual void WriteDouble(int code, double value, const document::DxfClassMap *map = nullptr)
+    {
+        Write(code, document::DxfValue(value), map);
+    }
+    virtual void WriteInt16(int code, int16_t value, const document::DxfClassMap *map = nullptr)
+    {
+        Write(code, document::DxfValue(value), map);
+    }
+    virtual void WriteInt32(int code, int32_t value, const document::DxfClassMap *map = nullptr)
+    {
+        Write(code, document::DxfValue(value), map);
+    }
+    // A handle number (0 included) or another unsigned value.
+    virtual void WriteUInt64(int code, uint64_t handle,
+                                  const document::DxfClassMap *map = nullptr)
+    {
+        Write(code, document::DxfValue(handle), map);
+    }
+    virtual void WriteText(int code, std::string_view text,
+                           const document::DxfClassMap *map = nullptr)
+    {
+        Write(code, document::DxfValue(std::string(text)), map);
     }
     template <math::IVector T>
     void Write(document::DxfCode code, const T &value, const document::DxfClassMap *map = nullptr)
     {
         Write(static_cast<int>(code), value, map);
+    }
+
+    // Write(code, DxfValue(value), map) through the typed form of the value's type, if any.
+    template <class T>
+    void WriteValue(int code, T &&value, const document::DxfClassMap *map = nullptr)
+    {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, double>) WriteDouble(code, value, map);
+        else if constexpr (std::is_same_v<U, int16_t>) WriteInt16(code, value, map);
+        else if constexpr (std::is_same_v<U, int32_t>) WriteInt32(code, value, map);
+        else if constexpr (std::is_same_v<U, uint64_t>) WriteUInt64(code, value, map);
+        else if constexpr (std::is_same_v<U, std::string> || std::is_same_v<U, std::string_view> ||
+                           std::is_convertible_v<T, const char *>)
+            WriteText(code, std::string_view(value), map);
+        else if constexpr (std::is_same_v<U, document::DxfValue>) Write(code, value, map);
+        else Write(code, document::DxfValue(std::forward<T>(value)), map);
     }
 
     // An index (Int16 codes) or a packed colour word (0xC2RRGGBB, 0xC10000II).
@@ -106,15 +151,70 @@ protected:
     std::string escaped_;
 };
 
+// The output bytes of a writer: appended in place, written out in large pieces.
+class DxfOutputBuffer {
+public:
+    DxfOutputBuffer() = default;
+    DxfOutputBuffer(const DxfOutputBuffer &) = delete;
+    DxfOutputBuffer &operator=(const DxfOutputBuffer &) = delete;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char *data() const { return data_.get(); }
+    void clear() { size_ = 0; }
+    // Drops the bytes from `size` on.
+    void resize(size_t size) { size_ = size < size_ ? size : size_; }
+    // Room for `count` more bytes at the returned place; commit() says how many were used.
+    char *room(size_t count)
+    {
+        if (capacity_ - size_ < count) grow(count);
+        return data_.get() + size_;
+    }
+    void commit(size_t count) { size_ += count; }
+    void commitTo(const char *end) { size_ = size_t(end - data_.get()); }
+    void append(const char *bytes, size_t count)
+    {
+        std::memcpy(room(count), bytes, count);
+        size_ += count;
+    }
+    void append(std::string_view text) { append(text.data(), text.size()); }
+    void push_back(char c) { *room(1) = c, ++size_; }
+    DxfOutputBuffer &operator+=(std::string_view text) { return append(text), *this; }
+    DxfOutputBuffer &operator+=(char c) { return push_back(c), *this; }
+
+private:
+    void grow(size_t count);
+
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // What both writers keep: the stream, the encoding and the output buffer.
 class DxfBufferedWriter : public DxfStreamWriterBase {
 public:
+    using DxfStreamWriterBase::Write;
+
     ~DxfBufferedWriter() override;
     void Close() override;
     void Flush() override;
 
+    void WriteDouble(int code, double value, const document::DxfClassMap *map = nullptr) override;
+    void WriteInt16(int code, int16_t value, const document::DxfClassMap *map = nullptr) override;
+    void WriteInt32(int code, int32_t value, const document::DxfClassMap *map = nullptr) override;
+    void WriteUInt64(int code, uint64_t handle,
+                          const document::DxfClassMap *map = nullptr) override;
+    void WriteText(int code, std::string_view text,
+                   const document::DxfClassMap *map = nullptr) override;
+    void WriteHandle(int code, const document::IHandledCadObject *object,
+                     const document::DxfClassMap *map = nullptr) override;
+    void WriteName(int code, const document::INamedCadObject *object,
+                   const document::DxfClassMap *map = nullptr) override;
+
 protected:
-    DxfBufferedWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
+    // `binary`: codes and values in binary form, codes of one byte with `byteCodes`.
+    DxfBufferedWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                      bool binary, bool byteCodes = false);
 
     // Appends text in the writer's encoding (without NUL bytes when `dropNul`).
     void appendText(std::string_view text, bool dropNul = false);
@@ -125,10 +225,23 @@ protected:
     std::shared_ptr<const io::Encoding> encoding_;
     bool utf8_ = true;
     bool asciiCompatible_ = true;
-    std::string out_;
+    DxfOutputBuffer out_;
     // Where the current group began in out_; a failed value drops the group.
     size_t groupStart_ = 0;
     bool closed_ = false;
+    // Decimals of doubles in ASCII; absent gives the shortest round-trip form.
+    std::optional<int> decimalPrecision_;
+
+private:
+    // What the map asks of the group: as it is, left out (an optional group), or in degrees.
+    enum class MapRule { Write, LeaveOut, Angle };
+    MapRule mapRule(int code, const document::DxfClassMap *map) const;
+    // Starts a group of the code (the writer must be open).
+    void beginGroup(int code);
+    void endGroup();
+
+    bool binary_;
+    bool byteCodes_;
 };
 
 // ASCII DXF: a code line and a value line per group, LF line ends.
@@ -143,10 +256,6 @@ public:
 protected:
     void writeDxfCode(int code) override;
     void writeValue(int code, const document::DxfValue &value) override;
-
-private:
-    void appendCodeLine(int code);
-    std::optional<int> decimalPrecision_;
 };
 
 // Binary DXF with 16-bit codes; the sentinel is written on construction.
@@ -155,6 +264,8 @@ public:
     DxfBinaryWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
 
 protected:
+    DxfBinaryWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                    bool byteCodes);
     void writeDxfCode(int code) override;
     void writeValue(int code, const document::DxfValue &value) override;
     // The bytes of a code: 16 bits, little-endian.
@@ -165,7 +276,8 @@ protected:
 // other is the byte 255 and the code in 16 bits.
 class DxfBinaryWriterAC1009 : public DxfBinaryWriter {
 public:
-    using DxfBinaryWriter::DxfBinaryWriter;
+    DxfBinaryWriterAC1009(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding)
+        : DxfBinaryWriter(std::move(stream), std::move(encoding), true) {}
 
 protected:
     void appendCode(int code) override;

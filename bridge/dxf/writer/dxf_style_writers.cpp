@@ -41,7 +41,7 @@ void DxfObjectsSectionWriter::writeMaterial(const document::Material &m)
     const auto matrix = [&](int code, const math::Matrix4 &value) {
         if (value == math::Matrix4::Identity) return;
         // Row by row, as the reader takes them.
-        for (int k = 0; k < 16; ++k) writer_.Write(code, DxfValue(value(k % 4, k / 4)));
+        for (int k = 0; k < 16; ++k) writer_.WriteValue(code, value(k % 4, k / 4));
     };
     struct Channel {
         double blend;
@@ -54,9 +54,9 @@ void DxfObjectsSectionWriter::writeMaterial(const document::Material &m)
     };
     // One map channel: blend, source, file, projection, tiling, automatic transform, matrix.
     const auto channel = [&](const Channel &c, const int (&codes)[7]) {
-        writer_.Write(codes[0], DxfValue(c.blend), map);
+        writer_.WriteValue(codes[0], c.blend, map);
         writer_.Write(codes[1], i16(c.source), map);
-        if (c.file) writer_.Write(codes[2], DxfValue(*c.file), map);
+        if (c.file) writer_.WriteValue(codes[2], *c.file, map);
         writer_.Write(codes[3], i16(c.projection), map);
         writer_.Write(codes[4], i16(c.tiling), map);
         writer_.Write(codes[5], i16(c.autoTransform), map);
@@ -67,30 +67,30 @@ void DxfObjectsSectionWriter::writeMaterial(const document::Material &m)
             m.Prefix##ProjectionMethod(), m.Prefix##TilingMethod(), m.Prefix##AutoTransform(), \
             m.Prefix##Matrix()}
 
-    writer_.Write(100, DxfValue("AcDbMaterial"));
-    writer_.Write(1, DxfValue(m.Name()), map);
-    if (m.Description()) writer_.Write(2, DxfValue(*m.Description()), map);
+    writer_.WriteValue(100, "AcDbMaterial");
+    writer_.WriteValue(1, m.Name(), map);
+    if (m.Description()) writer_.WriteValue(2, *m.Description(), map);
     writer_.Write(70, i16(m.AmbientColorMethod()), map);
-    writer_.Write(40, DxfValue(m.AmbientColorFactor()), map);
+    writer_.WriteValue(40, m.AmbientColorFactor(), map);
     color(90, m.AmbientColor());
     writer_.Write(71, i16(m.DiffuseColorMethod()), map);
-    writer_.Write(41, DxfValue(m.DiffuseColorFactor()), map);
+    writer_.WriteValue(41, m.DiffuseColorFactor(), map);
     color(91, m.DiffuseColor());
     channel(OSTREL_CHANNEL(Diffuse), {42, 72, 3, 73, 74, 75, 43});
-    writer_.Write(44, DxfValue(m.SpecularGlossFactor()), map);
+    writer_.WriteValue(44, m.SpecularGlossFactor(), map);
     writer_.Write(76, i16(m.SpecularColorMethod()), map);
-    writer_.Write(45, DxfValue(m.SpecularColorFactor()), map);
+    writer_.WriteValue(45, m.SpecularColorFactor(), map);
     color(92, m.SpecularColor());
     channel(OSTREL_CHANNEL(Specular), {46, 77, 4, 78, 79, 170, 47});
     channel(OSTREL_CHANNEL(Reflection), {48, 171, 6, 172, 173, 174, 49});
-    writer_.Write(140, DxfValue(m.Opacity()), map);
+    writer_.WriteValue(140, m.Opacity(), map);
     channel(OSTREL_CHANNEL(Opacity), {141, 175, 7, 176, 177, 178, 142});
     channel(OSTREL_CHANNEL(Bump), {143, 179, 8, 270, 271, 272, 144});
-    writer_.Write(145, DxfValue(m.RefractionIndex()), map);
+    writer_.WriteValue(145, m.RefractionIndex(), map);
     channel(OSTREL_CHANNEL(Refraction), {146, 273, 9, 274, 275, 276, 147});
-    writer_.Write(148, DxfValue(m.Translucence()), map);
-    writer_.Write(149, DxfValue(m.SelfIllumination()), map);
-    writer_.Write(468, DxfValue(m.Reflectivity()), map);
+    writer_.WriteValue(148, m.Translucence(), map);
+    writer_.WriteValue(149, m.SelfIllumination(), map);
+    writer_.WriteValue(468, m.Reflectivity(), map);
     writer_.Write(93, i32(m.IlluminationModel()), map);
     writer_.Write(94, i32(m.ChannelFlags()), map);
     writer_.Write(282, i16(m.Mode()), map);
@@ -101,23 +101,23 @@ void DxfObjectsSectionWriter::writeMLineStyle(const document::MLineStyle &style)
 {
     const auto *map = classMap(document::MLineStyleDescriptor());
     const Color fill = style.FillColor();
-    writer_.Write(100, DxfValue("AcDbMlineStyle"));
-    writer_.Write(2, DxfValue(style.Name()), map);
-    writer_.Write(70, DxfValue(static_cast<int16_t>(style.Flags())), map);
-    if (style.Description()) writer_.Write(3, DxfValue(*style.Description()), map);
-    writer_.Write(62, DxfValue(fill.IsTrueColor()
+    writer_.WriteValue(100, "AcDbMlineStyle");
+    writer_.WriteValue(2, style.Name(), map);
+    writer_.WriteValue(70, static_cast<int16_t>(style.Flags()), map);
+    if (style.Description()) writer_.WriteValue(3, *style.Description(), map);
+    writer_.WriteValue(62, fill.IsTrueColor()
                                    ? int16_t(Color::ApproxIndex(fill.R(), fill.G(), fill.B()))
-                                   : fill.Index()),
+                                   : fill.Index(),
                   map);
-    writer_.Write(51, DxfValue(style.StartAngle()), map);
-    writer_.Write(52, DxfValue(style.EndAngle()), map);
-    writer_.Write(71, DxfValue(static_cast<int16_t>(style.Elements().size())), map);
+    writer_.WriteValue(51, style.StartAngle(), map);
+    writer_.WriteValue(52, style.EndAngle(), map);
+    writer_.WriteValue(71, static_cast<int16_t>(style.Elements().size()), map);
     for (const auto &element : style.Elements()) {
         if (!element) continue;
         const Color color = element->GetColor();
-        writer_.Write(49, DxfValue(element->Offset()), map);
-        writer_.Write(62, DxfValue(color.IsTrueColor() ? int16_t(-1) : color.Index()), map);
-        if (auto lineType = element->GetLineType()) writer_.Write(6, DxfValue(lineType->Name()), map);
+        writer_.WriteValue(49, element->Offset(), map);
+        writer_.WriteValue(62, color.IsTrueColor() ? int16_t(-1) : color.Index(), map);
+        if (auto lineType = element->GetLineType()) writer_.WriteValue(6, lineType->Name(), map);
     }
 }
 
@@ -139,64 +139,64 @@ void DxfObjectsSectionWriter::writeMultiLeaderStyle(const document::MultiLeaderS
 {
     const auto *map = classMap(document::MultiLeaderStyle::DxfDescriptor());
     const math::XYZ scale = style.BlockContentScale();
-    writer_.Write(100, DxfValue("AcDbMLeaderStyle"));
-    writer_.Write(179, DxfValue(int32_t(2)));
+    writer_.WriteValue(100, "AcDbMLeaderStyle");
+    writer_.WriteValue(179, int32_t(2));
     writer_.Write(170, i16(style.ContentType()), map);
     writer_.Write(171, i16(style.MultiLeaderDrawOrder()), map);
     writer_.Write(172, i16(style.LeaderDrawOrder()), map);
     writer_.Write(90, i32(style.MaxLeaderSegmentsPoints()), map);
-    writer_.Write(40, DxfValue(style.FirstSegmentAngleConstraint()), map);
-    writer_.Write(41, DxfValue(style.SecondSegmentAngleConstraint()), map);
+    writer_.WriteValue(40, style.FirstSegmentAngleConstraint(), map);
+    writer_.WriteValue(41, style.SecondSegmentAngleConstraint(), map);
     writer_.Write(173, i16(style.PathType()), map);
     writer_.WriteCmColor(91, style.LineColor(), map);
     writer_.WriteHandle(340, style.LeaderLineType().get(), map);
     writer_.Write(92, i16(style.LeaderLineWeight()), map);
-    writer_.Write(290, DxfValue(style.EnableLanding()), map);
-    writer_.Write(42, DxfValue(style.LandingGap()), map);
-    writer_.Write(291, DxfValue(style.EnableDogleg()), map);
-    writer_.Write(43, DxfValue(style.LandingDistance()), map);
-    writer_.Write(3, DxfValue(style.Description()), map);
+    writer_.WriteValue(290, style.EnableLanding(), map);
+    writer_.WriteValue(42, style.LandingGap(), map);
+    writer_.WriteValue(291, style.EnableDogleg(), map);
+    writer_.WriteValue(43, style.LandingDistance(), map);
+    writer_.WriteValue(3, style.Description(), map);
     writer_.WriteHandle(341, style.Arrowhead().get(), map);
-    writer_.Write(44, DxfValue(style.ArrowheadSize()), map);
-    writer_.Write(300, DxfValue(style.DefaultTextContents()), map);
+    writer_.WriteValue(44, style.ArrowheadSize(), map);
+    writer_.WriteValue(300, style.DefaultTextContents(), map);
     writer_.WriteHandle(342, style.GetTextStyle().get(), map);
     writer_.Write(174, i16(style.TextLeftAttachment()), map);
     writer_.Write(178, i16(style.TextRightAttachment()), map);
     writer_.Write(175, i16(style.TextAngle()), map);
     writer_.Write(176, i16(style.TextAlignment()), map);
     writer_.WriteCmColor(93, style.TextColor(), map);
-    writer_.Write(45, DxfValue(style.TextHeight()), map);
-    writer_.Write(292, DxfValue(style.TextFrame()), map);
-    writer_.Write(297, DxfValue(style.TextAlignAlwaysLeft()), map);
-    writer_.Write(46, DxfValue(style.AlignSpace()), map);
+    writer_.WriteValue(45, style.TextHeight(), map);
+    writer_.WriteValue(292, style.TextFrame(), map);
+    writer_.WriteValue(297, style.TextAlignAlwaysLeft(), map);
+    writer_.WriteValue(46, style.AlignSpace(), map);
     writer_.WriteHandle(343, style.BlockContent().get(), map);
     writer_.WriteCmColor(94, style.BlockContentColor(), map);
-    writer_.Write(47, DxfValue(scale.X), map);
-    writer_.Write(49, DxfValue(scale.Y), map);
-    writer_.Write(140, DxfValue(scale.Z), map);
-    writer_.Write(293, DxfValue(style.EnableBlockContentScale()), map);
-    writer_.Write(141, DxfValue(style.BlockContentRotation()), map);
-    writer_.Write(294, DxfValue(style.EnableBlockContentRotation()), map);
+    writer_.WriteValue(47, scale.X, map);
+    writer_.WriteValue(49, scale.Y, map);
+    writer_.WriteValue(140, scale.Z, map);
+    writer_.WriteValue(293, style.EnableBlockContentScale(), map);
+    writer_.WriteValue(141, style.BlockContentRotation(), map);
+    writer_.WriteValue(294, style.EnableBlockContentRotation(), map);
     writer_.Write(177, i16(style.BlockContentConnection()), map);
-    writer_.Write(142, DxfValue(style.ScaleFactor()), map);
-    writer_.Write(295, DxfValue(style.OverwritePropertyValue()), map);
-    writer_.Write(296, DxfValue(style.IsAnnotative()), map);
-    writer_.Write(143, DxfValue(style.BreakGapSize()), map);
+    writer_.WriteValue(142, style.ScaleFactor(), map);
+    writer_.WriteValue(295, style.OverwritePropertyValue(), map);
+    writer_.WriteValue(296, style.IsAnnotative(), map);
+    writer_.WriteValue(143, style.BreakGapSize(), map);
     writer_.Write(271, i16(style.TextAttachmentDirection()), map);
     writer_.Write(272, i16(style.TextBottomAttachment()), map);
     writer_.Write(273, i16(style.TextTopAttachment()), map);
-    writer_.Write(298, DxfValue(false));
+    writer_.WriteValue(298, false);
 }
 
 void DxfObjectsSectionWriter::writeTableStyle(const document::TableStyle &style)
 {
     const auto *map = classMap(document::TableStyle::DxfDescriptor());
-    writer_.Write(100, DxfValue("AcDbTableStyle"));
-    if (style.Description()) writer_.Write(3, DxfValue(*style.Description()), map);
+    writer_.WriteValue(100, "AcDbTableStyle");
+    if (style.Description()) writer_.WriteValue(3, *style.Description(), map);
     writer_.Write(70, i16(style.FlowDirection()), map);
-    writer_.Write(71, DxfValue(style.Flags()), map);
-    writer_.Write(40, DxfValue(style.HorizontalCellMargin()), map);
-    writer_.Write(41, DxfValue(style.VerticalCellMargin()), map);
+    writer_.WriteValue(71, style.Flags(), map);
+    writer_.WriteValue(40, style.HorizontalCellMargin(), map);
+    writer_.WriteValue(41, style.VerticalCellMargin(), map);
     writer_.Write(280, flag(style.SuppressTitle()), map);
     writer_.Write(281, flag(style.SuppressHeaderRow()), map);
     using CellStyle = document::TableStyle::CellStyle;
@@ -212,12 +212,12 @@ void DxfObjectsSectionWriter::writeTableStyle(const document::TableStyle &style)
 void DxfObjectsSectionWriter::writeCellStyle(const document::TableStyle::CellStyle &cell,
                                              const char *defaultName)
 {
-    writer_.Write(7, DxfValue(cell.TextStyle ? cell.TextStyle->Name() : std::string("Standard")));
-    writer_.Write(300, DxfValue(cell.Name && !cell.Name->empty() ? *cell.Name : std::string(defaultName)));
-    writer_.Write(140, DxfValue(cell.TextHeight));
+    writer_.WriteValue(7, cell.TextStyle ? cell.TextStyle->Name() : std::string("Standard"));
+    writer_.WriteValue(300, cell.Name && !cell.Name->empty() ? *cell.Name : std::string(defaultName));
+    writer_.WriteValue(140, cell.TextHeight);
     writer_.Write(170, i16(cell.CellAlignment));
-    writer_.Write(62, DxfValue(indexOf(cell.Color)));
-    writer_.Write(63, DxfValue(indexOf(cell.BackgroundColor)));
+    writer_.WriteValue(62, indexOf(cell.Color));
+    writer_.WriteValue(63, indexOf(cell.BackgroundColor));
     writer_.Write(283, flag(cell.IsFillColorOn));
     writer_.Write(90, i32(cell.Type));
     writer_.Write(91, i32(cell.StyleClass));
@@ -228,7 +228,7 @@ void DxfObjectsSectionWriter::writeCellStyle(const document::TableStyle::CellSty
     for (int n = 0; n < 6; ++n) {
         writer_.Write(274 + n, i16(borders[n]->LineWeight));
         writer_.Write(284 + n, flag(borders[n]->IsInvisible));
-        writer_.Write(64 + n, DxfValue(indexOf(borders[n]->Color)));
+        writer_.WriteValue(64 + n, indexOf(borders[n]->Color));
     }
 }
 

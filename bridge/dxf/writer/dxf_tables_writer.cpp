@@ -63,13 +63,13 @@ void DxfTablesSectionWriter::writeTable(const TTable *table, const char *subclas
 {
     if (!table) return;
     auto &object = const_cast<TTable &>(*table);
-    writer_.Write(0, DxfValue("TABLE"));
-    writer_.Write(2, DxfValue(table->ObjectName()));
+    writer_.WriteValue(0, "TABLE");
+    writer_.WriteValue(2, table->ObjectName());
     writeCommonObjectData(object);
-    writer_.Write(100, DxfValue("AcDbSymbolTable"));
+    writer_.WriteValue(100, "AcDbSymbolTable");
     const size_t count = table->Count();
-    writer_.Write(70, DxfValue(int16_t(count > 32767 ? 0 : count)));
-    if (subclassMarker && *subclassMarker) writer_.Write(100, DxfValue(subclassMarker));
+    writer_.WriteValue(70, int16_t(count > 32767 ? 0 : count));
+    if (subclassMarker && *subclassMarker) writer_.WriteValue(100, subclassMarker);
 
     std::vector<std::string> messages;
     for (const auto &entry : table->Entries()) {
@@ -82,7 +82,7 @@ void DxfTablesSectionWriter::writeTable(const TTable *table, const char *subclas
                    io::NotificationType::Warning);
         }
     }
-    writer_.Write(0, DxfValue("ENDTAB"));
+    writer_.WriteValue(0, "ENDTAB");
 }
 
 void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeFlags)
@@ -103,13 +103,13 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
                            "TableEntry not implemented " + entry.QualifiedName());
     const DxfClassMap *map = type ? classMap(*type) : nullptr;
 
-    writer_.Write(0, DxfValue(entry.ObjectName()));
+    writer_.WriteValue(0, entry.ObjectName());
     writeCommonObjectData(entry);
-    writer_.Write(100, DxfValue("AcDbSymbolTableRecord"));
-    writer_.Write(100, DxfValue(entry.SubclassMarker()));
+    writer_.WriteValue(100, "AcDbSymbolTableRecord");
+    writer_.WriteValue(100, entry.SubclassMarker());
     const auto *style = dynamic_cast<const TextStyle *>(&entry);
-    writer_.Write(2, DxfValue(style && style->IsShapeFile() ? std::string() : entry.Name()));
-    if (writeFlags) writer_.Write(70, DxfValue(static_cast<int16_t>(entry.Flags())));
+    writer_.WriteValue(2, style && style->IsShapeFile() ? std::string() : entry.Name());
+    if (writeFlags) writer_.WriteValue(70, static_cast<int16_t>(entry.Flags()));
 
     if (auto *vport = dynamic_cast<const VPort *>(&entry)) {
         writer_.Write(10, vport->BottomLeft(), map);
@@ -120,40 +120,40 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(15, vport->GridSpacing(), map);
         writer_.Write(16, vport->Direction(), map);
         writer_.Write(17, vport->Target(), map);
-        writer_.Write(40, DxfValue(vport->ViewHeight()));
-        writer_.Write(41, DxfValue(vport->AspectRatio()));
+        writer_.WriteValue(40, vport->ViewHeight());
+        writer_.WriteValue(41, vport->AspectRatio());
         writer_.Write(75, flag(vport->SnapOn()));
         writer_.Write(76, flag(vport->ShowGrid()));
     } else if (auto *lt = dynamic_cast<const LineType *>(&entry)) {
-        if (lt->Description()) writer_.Write(3, DxfValue(*lt->Description()), map);
+        if (lt->Description()) writer_.WriteValue(3, *lt->Description(), map);
         writer_.Write(72, i16(lt->Alignment()), map);
         writer_.Write(73, i16(lt->Segments().size()), map);
-        writer_.Write(40, DxfValue(lt->StoredPatternLength().value_or(lt->PatternLength())));
+        writer_.WriteValue(40, lt->StoredPatternLength().value_or(lt->PatternLength()));
         for (const auto &segment : lt->Segments()) {
             if (!segment) continue;
-            writer_.Write(49, DxfValue(segment->Length()));
+            writer_.WriteValue(49, segment->Length());
             const auto flags = static_cast<int16_t>(segment->Flags());
-            writer_.Write(74, DxfValue(flags));
+            writer_.WriteValue(74, flags);
             if (flags == 0) continue;
             if (flags & int16_t(LineTypeShapeFlags::Shape))
-                writer_.Write(75, DxfValue(segment->ShapeNumber()));
-            if (flags & int16_t(LineTypeShapeFlags::Text)) writer_.Write(75, DxfValue(int16_t(0)));
-            writer_.Write(340, DxfValue(segment->Style() ? segment->Style()->Handle() : uint64_t(0)));
-            writer_.Write(46, DxfValue(segment->Scale()));
-            writer_.Write(50, DxfValue(math::MathHelper::normalizeAngle(
-                                  segment->Rotation() * kRadiansToDegrees, 360, true)));
-            writer_.Write(44, DxfValue(segment->Offset().X));
-            writer_.Write(45, DxfValue(segment->Offset().Y));
-            if (flags & int16_t(LineTypeShapeFlags::Text)) writer_.Write(9, DxfValue(segment->Text()));
+                writer_.WriteValue(75, segment->ShapeNumber());
+            if (flags & int16_t(LineTypeShapeFlags::Text)) writer_.WriteValue(75, int16_t(0));
+            writer_.WriteValue(340, segment->Style() ? segment->Style()->Handle() : uint64_t(0));
+            writer_.WriteValue(46, segment->Scale());
+            writer_.WriteValue(50, math::MathHelper::normalizeAngle(
+                                  segment->Rotation() * kRadiansToDegrees, 360, true));
+            writer_.WriteValue(44, segment->Offset().X);
+            writer_.WriteValue(45, segment->Offset().Y);
+            if (flags & int16_t(LineTypeShapeFlags::Text)) writer_.WriteValue(9, segment->Text());
         }
     } else if (auto *layer = dynamic_cast<const Layer *>(&entry)) {
         const Color color = layer->GetColor();
         const int16_t index = indexOf(color);
-        writer_.Write(62, DxfValue(int16_t(layer->IsOn() ? index : -index)), map);
+        writer_.WriteValue(62, int16_t(layer->IsOn() ? index : -index), map);
         if (color.IsTrueColor() && version_ >= ACadVersion::AC1018)
             writer_.WriteTrueColor(420, color, map);
         writer_.WriteName(6, layer->GetLineType().get(), map);
-        writer_.Write(290, DxfValue(layer->PlotFlag()), map);
+        writer_.WriteValue(290, layer->PlotFlag(), map);
         if (version_ >= ACadVersion::AC1015)
             writer_.Write(370, i16(layer->LineWeight()), map);
         // The plot style the layer names, when it is a placeholder that a dictionary lists (and so
@@ -163,30 +163,30 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
             object && layer->PlotStyleName() != 0 && typeid(*object) == typeid(document::AcdbPlaceHolder) &&
             dynamic_cast<const document::CadDictionary *>(object->Owner()))
             plotStyle = layer->PlotStyleName();
-        writer_.Write(390, DxfValue(plotStyle), map);
+        writer_.WriteValue(390, plotStyle, map);
         // A material that is not written is not named, so the file holds no loose reference.
         if (auto material = layer->Material();
             material && version_ >= ACadVersion::AC1018 && IsMaterialWritten(document_, version_, *material))
-            writer_.Write(347, DxfValue(material->Handle()), map);
+            writer_.WriteValue(347, material->Handle(), map);
     } else if (style) {
-        if (!style->Filename().empty()) writer_.Write(3, DxfValue(style->Filename()), map);
+        if (!style->Filename().empty()) writer_.WriteValue(3, style->Filename(), map);
         if (style->BigFontFilename() && !style->BigFontFilename()->empty())
-            writer_.Write(4, DxfValue(*style->BigFontFilename()));
-        writer_.Write(40, DxfValue(style->Height()), map);
-        writer_.Write(41, DxfValue(style->Width()), map);
-        writer_.Write(42, DxfValue(style->LastHeight()), map);
-        writer_.Write(50, DxfValue(style->ObliqueAngle()), map);
+            writer_.WriteValue(4, *style->BigFontFilename());
+        writer_.WriteValue(40, style->Height(), map);
+        writer_.WriteValue(41, style->Width(), map);
+        writer_.WriteValue(42, style->LastHeight(), map);
+        writer_.WriteValue(50, style->ObliqueAngle(), map);
         writer_.Write(71, i16(style->MirrorFlag()), map);
     } else if (auto *view = dynamic_cast<const View *>(&entry)) {
-        writer_.Write(40, DxfValue(view->Height()), map);
-        writer_.Write(41, DxfValue(view->Width()), map);
-        writer_.Write(42, DxfValue(view->LensLength()), map);
-        writer_.Write(43, DxfValue(view->FrontClipping()), map);
-        writer_.Write(44, DxfValue(view->BackClipping()), map);
+        writer_.WriteValue(40, view->Height(), map);
+        writer_.WriteValue(41, view->Width(), map);
+        writer_.WriteValue(42, view->LensLength(), map);
+        writer_.WriteValue(43, view->FrontClipping(), map);
+        writer_.WriteValue(44, view->BackClipping(), map);
         writer_.Write(10, view->Center(), map);
         writer_.Write(11, view->Direction(), map);
         writer_.Write(12, view->Target(), map);
-        writer_.Write(50, DxfValue(view->Angle()), map);
+        writer_.WriteValue(50, view->Angle(), map);
         writer_.Write(71, i16(view->ViewMode()));
         writer_.Write(72, flag(view->IsUcsAssociated()), map);
         writer_.Write(79, i16(view->UcsOrthographicType()));
@@ -197,14 +197,14 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         const bool own = view->IsUcsAssociated();
         writer_.Write(111, own && view->UcsXAxis() != zero ? view->UcsXAxis() : math::XYZ{1, 0, 0});
         writer_.Write(112, own && view->UcsYAxis() != zero ? view->UcsYAxis() : math::XYZ{0, 1, 0});
-        writer_.Write(146, DxfValue(view->UcsElevation()));
+        writer_.WriteValue(146, view->UcsElevation());
     } else if (auto *ucs = dynamic_cast<const UCS *>(&entry)) {
         writer_.Write(10, ucs->Origin(), map);
         writer_.Write(11, ucs->XAxis(), map);
         writer_.Write(12, ucs->YAxis(), map);
         writer_.Write(71, i16(ucs->GetOrthographicType()), map);
         writer_.Write(79, i16(ucs->OrthographicViewType()), map);
-        writer_.Write(146, DxfValue(ucs->Elevation()), map);
+        writer_.WriteValue(146, ucs->Elevation(), map);
     } else if (auto *dim = dynamic_cast<const DimensionStyle *>(&entry)) {
         // Each version gets the variables it knows: R12 has no handles and none of the 27x and
         // 28x groups, R2000 brought the line weights, arrow blocks and unit formats, 2004 the
@@ -215,40 +215,40 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         const bool r2004 = version_ >= ACadVersion::AC1018;
         const bool r2007 = version_ >= ACadVersion::AC1021;
         auto handle = [&](int code, const std::shared_ptr<CadObject> &o) {
-            if (o) writer_.Write(code, DxfValue(o->Handle()), map);
+            if (o) writer_.WriteValue(code, o->Handle(), map);
         };
-        writer_.Write(3, DxfValue(dim->PostFix()), map);
-        writer_.Write(4, DxfValue(dim->AlternateDimensioningSuffix()), map);
-        writer_.Write(40, DxfValue(dim->ScaleFactor()), map);
-        writer_.Write(41, DxfValue(dim->ArrowSize()), map);
-        writer_.Write(42, DxfValue(dim->ExtensionLineOffset()), map);
-        writer_.Write(43, DxfValue(dim->DimensionLineIncrement()), map);
-        writer_.Write(44, DxfValue(dim->ExtensionLineExtension()), map);
-        writer_.Write(45, DxfValue(dim->Rounding()), map);
-        writer_.Write(46, DxfValue(dim->DimensionLineExtension()), map);
-        writer_.Write(47, DxfValue(dim->PlusTolerance()), map);
-        writer_.Write(48, DxfValue(dim->MinusTolerance()), map);
-        if (r2007) writer_.Write(49, DxfValue(dim->FixedExtensionLineLength()), map);
-        if (r2004) writer_.Write(50, DxfValue(dim->JoggedRadiusDimensionTransverseSegmentAngle()), map);
+        writer_.WriteValue(3, dim->PostFix(), map);
+        writer_.WriteValue(4, dim->AlternateDimensioningSuffix(), map);
+        writer_.WriteValue(40, dim->ScaleFactor(), map);
+        writer_.WriteValue(41, dim->ArrowSize(), map);
+        writer_.WriteValue(42, dim->ExtensionLineOffset(), map);
+        writer_.WriteValue(43, dim->DimensionLineIncrement(), map);
+        writer_.WriteValue(44, dim->ExtensionLineExtension(), map);
+        writer_.WriteValue(45, dim->Rounding(), map);
+        writer_.WriteValue(46, dim->DimensionLineExtension(), map);
+        writer_.WriteValue(47, dim->PlusTolerance(), map);
+        writer_.WriteValue(48, dim->MinusTolerance(), map);
+        if (r2007) writer_.WriteValue(49, dim->FixedExtensionLineLength(), map);
+        if (r2004) writer_.WriteValue(50, dim->JoggedRadiusDimensionTransverseSegmentAngle(), map);
         if (r2007) {
             if (static_cast<int>(dim->TextBackgroundFillMode()) != 0) {
                 writer_.Write(69, i16(dim->TextBackgroundFillMode()), map);
-                writer_.Write(70, DxfValue(indexOf(dim->TextBackgroundColor())), map);
+                writer_.WriteValue(70, indexOf(dim->TextBackgroundColor()), map);
             } else {
-                writer_.Write(70, DxfValue(int16_t(0)), map);
+                writer_.WriteValue(70, int16_t(0), map);
             }
         }
         if (r2004 && static_cast<int>(dim->GetArcLengthSymbolPosition()) != 1)
-            writer_.Write(90, DxfValue(static_cast<int32_t>(dim->GetArcLengthSymbolPosition())));
-        writer_.Write(140, DxfValue(dim->TextHeight()));
-        writer_.Write(141, DxfValue(dim->CenterMarkSize()));
-        writer_.Write(142, DxfValue(dim->TickSize()));
-        writer_.Write(143, DxfValue(dim->AlternateUnitScaleFactor()));
-        writer_.Write(144, DxfValue(dim->LinearScaleFactor()));
-        writer_.Write(145, DxfValue(dim->TextVerticalPosition()));
-        writer_.Write(146, DxfValue(dim->ToleranceScaleFactor()));
-        writer_.Write(147, DxfValue(dim->DimensionLineGap()));
-        if (r2000) writer_.Write(148, DxfValue(dim->AlternateUnitRounding()));
+            writer_.WriteValue(90, static_cast<int32_t>(dim->GetArcLengthSymbolPosition()));
+        writer_.WriteValue(140, dim->TextHeight());
+        writer_.WriteValue(141, dim->CenterMarkSize());
+        writer_.WriteValue(142, dim->TickSize());
+        writer_.WriteValue(143, dim->AlternateUnitScaleFactor());
+        writer_.WriteValue(144, dim->LinearScaleFactor());
+        writer_.WriteValue(145, dim->TextVerticalPosition());
+        writer_.WriteValue(146, dim->ToleranceScaleFactor());
+        writer_.WriteValue(147, dim->DimensionLineGap());
+        if (r2000) writer_.WriteValue(148, dim->AlternateUnitRounding());
         writer_.Write(71, flag(dim->GenerateTolerances()));
         writer_.Write(72, flag(dim->LimitsGeneration()));
         writer_.Write(73, flag(dim->TextInsideHorizontal()));
@@ -259,20 +259,20 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         writer_.Write(78, i16(dim->GetZeroHandling()));
         if (r2000) writer_.Write(79, i16(dim->GetAngularZeroHandling()));
         writer_.Write(170, flag(dim->AlternateUnitDimensioning()));
-        writer_.Write(171, DxfValue(dim->AlternateUnitDecimalPlaces()));
+        writer_.WriteValue(171, dim->AlternateUnitDecimalPlaces());
         writer_.Write(172, flag(dim->TextOutsideExtensions()));
         writer_.Write(173, flag(dim->SeparateArrowBlocks()));
         writer_.Write(174, flag(dim->TextInsideExtensions()));
         writer_.Write(175, flag(dim->SuppressOutsideExtensions()));
-        writer_.Write(176, DxfValue(indexOf(dim->DimensionLineColor())), map);
-        writer_.Write(177, DxfValue(indexOf(dim->ExtensionLineColor())), map);
-        writer_.Write(178, DxfValue(indexOf(dim->TextColor())), map);
-        if (r2000) writer_.Write(179, DxfValue(dim->AngularDecimalPlaces()));
+        writer_.WriteValue(176, indexOf(dim->DimensionLineColor()), map);
+        writer_.WriteValue(177, indexOf(dim->ExtensionLineColor()), map);
+        writer_.WriteValue(178, indexOf(dim->TextColor()), map);
+        if (r2000) writer_.WriteValue(179, dim->AngularDecimalPlaces());
         if (r13) {
-            writer_.Write(271, DxfValue(dim->DecimalPlaces()));
-            writer_.Write(272, DxfValue(dim->ToleranceDecimalPlaces()));
+            writer_.WriteValue(271, dim->DecimalPlaces());
+            writer_.WriteValue(272, dim->ToleranceDecimalPlaces());
             writer_.Write(273, i16(dim->AlternateUnitFormat()));
-            writer_.Write(274, DxfValue(dim->AlternateUnitToleranceDecimalPlaces()));
+            writer_.WriteValue(274, dim->AlternateUnitToleranceDecimalPlaces());
             writer_.Write(275, i16(dim->AngularUnit()));
         }
         if (r2000) {
@@ -293,7 +293,7 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
             writer_.Write(288, flag(dim->CursorUpdate()));
         }
         if (r2000) writer_.Write(289, i16(dim->DimensionTextArrowFit()));
-        if (r2007) writer_.Write(290, DxfValue(dim->IsExtensionLineLengthFixed()));
+        if (r2007) writer_.WriteValue(290, dim->IsExtensionLineLengthFixed());
         if (r13) handle(340, dim->Style());
         if (r2000) {
             handle(341, dim->LeaderArrow());
@@ -311,8 +311,8 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
             writer_.Write(372, i16(dim->ExtensionLineWeight()));
         }
     } else if (auto *record = dynamic_cast<const BlockRecord *>(&entry)) {
-        if (auto layout = record->GetLayout()) writer_.Write(340, DxfValue(layout->Handle()), map);
-        writer_.Write(70, DxfValue(static_cast<int16_t>(record->Units())), map);
+        if (auto layout = record->GetLayout()) writer_.WriteValue(340, layout->Handle(), map);
+        writer_.WriteValue(70, static_cast<int16_t>(record->Units()), map);
         writer_.Write(280, flag(record->IsExplodable()), map);
         writer_.Write(281, flag(record->CanScale()), map);
     }

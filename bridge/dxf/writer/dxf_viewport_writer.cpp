@@ -19,29 +19,29 @@ void DxfSectionWriterBase::writeViewport(const entities::Viewport &viewport)
         writeViewportRelease12(viewport);
         return;
     }
-    writer_.Write(100, DxfValue("AcDbViewport"));
+    writer_.WriteValue(100, "AcDbViewport");
     writer_.Write(10, viewport.Center(), map);
-    writer_.Write(40, DxfValue(viewport.Width()), map);
-    writer_.Write(41, DxfValue(viewport.Height()), map);
-    writer_.Write(68, DxfValue(viewport.ActiveStatus()), map);
-    writer_.Write(69, DxfValue(viewport.Id()), map);
+    writer_.WriteValue(40, viewport.Width(), map);
+    writer_.WriteValue(41, viewport.Height(), map);
+    writer_.WriteValue(68, viewport.ActiveStatus(), map);
+    writer_.WriteValue(69, viewport.Id(), map);
     writer_.Write(12, viewport.ViewCenter(), map);
     writer_.Write(13, viewport.SnapBase(), map);
     writer_.Write(14, viewport.SnapSpacing(), map);
     writer_.Write(15, viewport.GridSpacing(), map);
     writer_.Write(16, viewport.ViewDirection(), map);
     writer_.Write(17, viewport.ViewTarget(), map);
-    writer_.Write(42, DxfValue(viewport.LensLength()), map);
-    writer_.Write(43, DxfValue(viewport.FrontClipPlane()), map);
-    writer_.Write(44, DxfValue(viewport.BackClipPlane()), map);
-    writer_.Write(45, DxfValue(viewport.ViewHeight()), map);
-    writer_.Write(50, DxfValue(viewport.SnapAngle()), map);
-    writer_.Write(51, DxfValue(viewport.TwistAngle()), map);
-    writer_.Write(72, DxfValue(viewport.CircleZoomPercent()), map);
+    writer_.WriteValue(42, viewport.LensLength(), map);
+    writer_.WriteValue(43, viewport.FrontClipPlane(), map);
+    writer_.WriteValue(44, viewport.BackClipPlane(), map);
+    writer_.WriteValue(45, viewport.ViewHeight(), map);
+    writer_.WriteValue(50, viewport.SnapAngle(), map);
+    writer_.WriteValue(51, viewport.TwistAngle(), map);
+    writer_.WriteValue(72, viewport.CircleZoomPercent(), map);
     for (const auto &layer : viewport.FrozenLayers())
-        if (layer) writer_.Write(331, DxfValue(layer->Handle()), map);
-    writer_.Write(90, DxfValue(static_cast<int32_t>(viewport.Status())), map);
-    if (auto boundary = viewport.Boundary()) writer_.Write(340, DxfValue(boundary->Handle()), map);
+        if (layer) writer_.WriteValue(331, layer->Handle(), map);
+    writer_.WriteValue(90, static_cast<int32_t>(viewport.Status()), map);
+    if (auto boundary = viewport.Boundary()) writer_.WriteValue(340, boundary->Handle(), map);
     writer_.Write(110, viewport.UcsOrigin(), map);
     writer_.Write(111, viewport.UcsXAxis(), map);
     writer_.Write(112, viewport.UcsYAxis(), map);
@@ -59,26 +59,26 @@ void DxfSectionWriterBase::writeViewportRelease12(const entities::Viewport &view
     auto has = [status](ViewportStatusFlags f) { return (status & static_cast<int32_t>(f)) != 0; };
     auto i16 = [](int value) { return DxfValue(int16_t(value)); };
     writer_.Write(10, viewport.Center());
-    writer_.Write(40, DxfValue(viewport.Width()));
-    writer_.Write(41, DxfValue(viewport.Height()));
-    writer_.Write(68, DxfValue(viewport.ActiveStatus()));
-    writer_.Write(69, DxfValue(viewport.Id()));
+    writer_.WriteValue(40, viewport.Width());
+    writer_.WriteValue(41, viewport.Height());
+    writer_.WriteValue(68, viewport.ActiveStatus());
+    writer_.WriteValue(69, viewport.Id());
 
-    writer_.Write(1001, DxfValue("ACAD"));
-    writer_.Write(1000, DxfValue("MVIEW"));
-    writer_.Write(1002, DxfValue("{"));
+    writer_.WriteValue(1001, "ACAD");
+    writer_.WriteValue(1000, "MVIEW");
+    writer_.WriteValue(1002, "{");
     writer_.Write(1070, i16(16));
     writer_.Write(1010, viewport.ViewTarget());
     writer_.Write(1010, viewport.ViewDirection());
-    writer_.Write(1040, DxfValue(viewport.TwistAngle() * kRadiansToDegrees));
-    writer_.Write(1040, DxfValue(viewport.ViewHeight()));
-    writer_.Write(1040, DxfValue(viewport.ViewCenter().X));
-    writer_.Write(1040, DxfValue(viewport.ViewCenter().Y));
-    writer_.Write(1040, DxfValue(viewport.LensLength()));
-    writer_.Write(1040, DxfValue(viewport.FrontClipPlane()));
-    writer_.Write(1040, DxfValue(viewport.BackClipPlane()));
+    writer_.WriteValue(1040, viewport.TwistAngle() * kRadiansToDegrees);
+    writer_.WriteValue(1040, viewport.ViewHeight());
+    writer_.WriteValue(1040, viewport.ViewCenter().X);
+    writer_.WriteValue(1040, viewport.ViewCenter().Y);
+    writer_.WriteValue(1040, viewport.LensLength());
+    writer_.WriteValue(1040, viewport.FrontClipPlane());
+    writer_.WriteValue(1040, viewport.BackClipPlane());
     writer_.Write(1070, i16(status & 31)); // view mode: perspective, clipping, UCS follow
-    writer_.Write(1070, DxfValue(viewport.CircleZoomPercent()));
+    writer_.WriteValue(1070, viewport.CircleZoomPercent());
     writer_.Write(1070, i16(has(ViewportStatusFlags::FastZoom)));
     writer_.Write(1070, i16((status >> 5) & 3)); // UCS icon visible, at origin
     writer_.Write(1070, i16(has(ViewportStatusFlags::SnapMode)));
@@ -87,19 +87,19 @@ void DxfSectionWriterBase::writeViewportRelease12(const entities::Viewport &view
     writer_.Write(1070, i16(has(ViewportStatusFlags::IsoPairTop)    ? 1
                             : has(ViewportStatusFlags::IsoPairRight) ? 2
                                                                      : 0));
-    writer_.Write(1040, DxfValue(viewport.SnapAngle() * kRadiansToDegrees));
-    writer_.Write(1040, DxfValue(viewport.SnapBase().X));
-    writer_.Write(1040, DxfValue(viewport.SnapBase().Y));
-    writer_.Write(1040, DxfValue(viewport.SnapSpacing().X));
-    writer_.Write(1040, DxfValue(viewport.SnapSpacing().Y));
-    writer_.Write(1040, DxfValue(viewport.GridSpacing().X));
-    writer_.Write(1040, DxfValue(viewport.GridSpacing().Y));
+    writer_.WriteValue(1040, viewport.SnapAngle() * kRadiansToDegrees);
+    writer_.WriteValue(1040, viewport.SnapBase().X);
+    writer_.WriteValue(1040, viewport.SnapBase().Y);
+    writer_.WriteValue(1040, viewport.SnapSpacing().X);
+    writer_.WriteValue(1040, viewport.SnapSpacing().Y);
+    writer_.WriteValue(1040, viewport.GridSpacing().X);
+    writer_.WriteValue(1040, viewport.GridSpacing().Y);
     writer_.Write(1070, i16(has(ViewportStatusFlags::HidePlotMode)));
-    writer_.Write(1002, DxfValue("{"));
+    writer_.WriteValue(1002, "{");
     for (const auto &layer : viewport.FrozenLayers())
-        if (layer) writer_.Write(1003, DxfValue(layer->Name()));
-    writer_.Write(1002, DxfValue("}"));
-    writer_.Write(1002, DxfValue("}"));
+        if (layer) writer_.WriteValue(1003, layer->Name());
+    writer_.WriteValue(1002, "}");
+    writer_.WriteValue(1002, "}");
 }
 
 } // namespace ostrel::dxf
