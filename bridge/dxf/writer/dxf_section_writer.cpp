@@ -64,6 +64,24 @@ namespace {
 
 template <class T, class U> bool isExactly(const U &object) { return typeid(object) == typeid(T); }
 
+// Whether an object's dynamic type is T, remembered for the last type asked.
+template <class T> class ExactType {
+public:
+    template <class U> bool operator()(const U &object)
+    {
+        const std::type_info *type = &typeid(object);
+        if (type != last_) {
+            last_ = type;
+            is_ = *type == typeid(T);
+        }
+        return is_;
+    }
+
+private:
+    const std::type_info *last_ = nullptr;
+    bool is_ = false;
+};
+
 // The length in bytes of the first `count` characters of a UTF-8 text (all when shorter).
 size_t utf8Prefix(std::string_view text, size_t count)
 {
@@ -74,6 +92,94 @@ size_t utf8Prefix(std::string_view text, size_t count)
         --count;
     }
     return at;
+}
+
+// The writer of an entity's kind: OtherPolyline for a polyline class without one, None for an
+// entity class without one.
+enum class Kind {
+    Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
+    Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
+    PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension, MultiLeader, OtherPolyline, None,
+};
+
+Kind entityKind(const entities::Entity &entity)
+{
+    using namespace entities;
+    if (isExactly<Arc>(entity)) return Kind::Arc;
+    else if (isExactly<CadBody>(entity)) return Kind::Modeler;
+    else if (dynamic_cast<const Circle *>(&entity)) return Kind::Circle;
+    else if (isExactly<Ellipse>(entity)) return Kind::Ellipse;
+    else if (isExactly<Face3D>(entity)) return Kind::Face3D;
+    else if (dynamic_cast<const Insert *>(&entity)) return Kind::Insert;
+    else if (isExactly<Line>(entity)) return Kind::Line;
+    else if (isExactly<LwPolyline>(entity)) return Kind::LwPolyline;
+    else if (isExactly<Mesh>(entity)) return Kind::Mesh;
+    else if (isExactly<MText>(entity)) return Kind::MText;
+    else if (isExactly<Ole2Frame>(entity)) return Kind::Ole2Frame;
+    else if (isExactly<PdfUnderlay>(entity)) return Kind::PdfUnderlay;
+    else if (isExactly<Point>(entity)) return Kind::Point;
+    else if (dynamic_cast<const IPolyline *>(&entity)) {
+        if (!isExactly<Polyline2D>(entity) && !isExactly<Polyline3D>(entity) &&
+            !isExactly<PolyfaceMesh>(entity) && !isExactly<PolygonMesh>(entity))
+            return Kind::OtherPolyline;
+        return Kind::Polyline;
+    } else if (isExactly<ProxyEntity>(entity)) return Kind::Proxy;
+    else if (isExactly<RasterImage>(entity)) return Kind::Image;
+    else if (isExactly<Ray>(entity)) return Kind::Ray;
+    else if (isExactly<Region>(entity)) return Kind::Modeler;
+    else if (isExactly<Shape>(entity)) return Kind::Shape;
+    else if (isExactly<Solid>(entity)) return Kind::Solid;
+    else if (isExactly<Solid3D>(entity)) return Kind::Solid3D;
+    else if (isExactly<Spline>(entity)) return Kind::Spline;
+    else if (dynamic_cast<const TextEntity *>(&entity)) return Kind::Text;
+    else if (isExactly<Tolerance>(entity)) return Kind::Tolerance;
+    else if (dynamic_cast<const Vertex *>(&entity)) return Kind::Vertex;
+    else if (isExactly<Viewport>(entity)) return Kind::Viewport;
+    else if (isExactly<Wipeout>(entity)) return Kind::Image;
+    else if (isExactly<XLine>(entity)) return Kind::XLine;
+    else if (isExactly<Hatch>(entity)) return Kind::Hatch;
+    else if (isExactly<Leader>(entity)) return Kind::Leader;
+    else if (isExactly<MLine>(entity)) return Kind::MLine;
+    else if (dynamic_cast<const Dimension *>(&entity)) return Kind::Dimension;
+    else if (isExactly<MultiLeader>(entity)) return Kind::MultiLeader;
+    return Kind::None;
+
+}
+
+// Which check of isEntitySupported the entity's class meets.
+enum class Support { Seqend, NotWritable, Modeler, Shape, NotImplemented, Plain };
+
+Support entitySupport(const entities::Entity &entity)
+{
+    using namespace entities;
+    if (isExactly<Seqend>(entity)) return Support::Seqend;
+    if (isExactly<UnknownEntity>(entity) || dynamic_cast<const MechanicalEntity *>(&entity) ||
+        isExactly<Wall>(entity))
+        return Support::NotWritable;
+    if (isExactly<Solid3D>(entity) || isExactly<CadBody>(entity) || isExactly<Region>(entity))
+        return Support::Modeler;
+    if (isExactly<Shape>(entity)) return Support::Shape;
+    if (dynamic_cast<const Surface *>(&entity) || isExactly<TableEntity>(entity))
+        return Support::NotImplemented;
+    return Support::Plain;
+}
+
+// The answers above depend on the dynamic type alone: asked once per type (per thread),
+// since a pass over a million entities would otherwise walk the class tree for each.
+struct TypeAnswers {
+    const std::type_info *type = nullptr;
+    Kind kind = Kind::None;
+    Support support = Support::Plain;
+};
+
+const TypeAnswers &typeAnswers(const entities::Entity &entity)
+{
+    constexpr size_t kSlots = 32;
+    thread_local TypeAnswers slots[kSlots];
+    const std::type_info *type = &typeid(entity);
+    TypeAnswers &slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & (kSlots - 1)];
+    if (slot.type != type) slot = TypeAnswers{type, entityKind(entity), entitySupport(entity)};
+    return slot;
 }
 
 } // namespace
@@ -129,7 +235,8 @@ void DxfSectionWriterBase::writeData(int code, const DxfValue &value)
 
 void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
 {
-    writer_.WriteValue(isExactly<document::DimensionStyle>(object) ? 105 : 5, object.Handle());
+    thread_local ExactType<document::DimensionStyle> isDimensionStyle;
+    writer_.WriteValue(isDimensionStyle(object) ? 105 : 5, object.Handle());
 
     if (std::shared_ptr<CadObject> xdict = object.XDictionary()) {
         writer_.WriteValue(102, "{ACAD_XDICTIONARY");
@@ -202,12 +309,18 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
     if (entity.IsInvisible()) writer_.WriteValue(60, int16_t(1), map);
 
     // A paper-space record without a layout (read from R12) still places its entities by 67.
-    if (const auto *record = dynamic_cast<const document::BlockRecord *>(entity.Owner())) {
-        if (const auto layout = record->GetLayout())
-            writer_.WriteValue(67, int16_t(layout->IsPaperSpace() ? 1 : 0));
-        else if (io::EqualsIgnoreCase(record->Name(), document::BlockRecord::PaperSpaceName))
-            writer_.WriteValue(67, int16_t(1));
+    // Entities come in runs of one owner: its answer is kept for the next entity.
+    if (const document::IHandledCadObject *owner = entity.Owner(); owner != spaceOwner_ || !owner) {
+        spaceOwner_ = owner;
+        spaceFlag_ = -1;
+        if (const auto *record = dynamic_cast<const document::BlockRecord *>(owner)) {
+            if (const auto layout = record->GetLayout())
+                spaceFlag_ = layout->IsPaperSpace() ? 1 : 0;
+            else if (io::EqualsIgnoreCase(record->Name(), document::BlockRecord::PaperSpaceName))
+                spaceFlag_ = 1;
+        }
     }
+    if (spaceFlag_ >= 0) writer_.WriteValue(67, int16_t(spaceFlag_));
 
     if (version_ >= document::ACadVersion::AC1015 &&
         entity.LineWeight() != document::LineWeightType::ByLayer)
@@ -351,8 +464,9 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
                NotificationType::Warning);
         return false;
     }
+    const Support support = typeAnswers(entity).support;
     // A SEQEND is written by its owner.
-    if (isExactly<Seqend>(entity)) return false;
+    if (support == Support::Seqend) return false;
     if (version_ <= document::ACadVersion::AC1009 && !isRelease12Entity(entity)) {
         notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
                    " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
@@ -360,34 +474,31 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
                NotificationType::NotSupported);
         return false;
     }
-    // Type tests of this thread, kept across writes.
-    thread_local document::TypeTest<MechanicalEntity> isMechanical;
-    thread_local document::TypeTest<Surface> isSurface;
-    if (isExactly<UnknownEntity>(entity) || isMechanical(entity) ||
-        isExactly<Wall>(entity)) {
+    switch (support) {
+    case Support::NotWritable:
         notify("Entity " + entity.ObjectName() + " (" + entity.QualifiedName() + ") with handle " +
                    std::to_string(entity.Handle()) + " cannot be written to DXF and is left out.",
                NotificationType::NotSupported);
         return false;
-    }
-    if (isExactly<Solid3D>(entity) || isExactly<CadBody>(entity) || isExactly<Region>(entity)) {
+    case Support::Modeler:
         if (version_ >= document::ACadVersion::AC1014) return true;
         notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
                    " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
                    " and is left out.",
                NotificationType::NotSupported);
         return false;
-    }
-    if (isExactly<Shape>(entity)) {
+    case Support::Shape:
         if (configuration_.WriteShapes) return true;
         notify("Shape with handle " + std::to_string(entity.Handle()) +
                    " is left out: writing shapes is switched off.",
                NotificationType::NotSupported);
         return false;
-    }
-    if (isSurface(entity) || isExactly<TableEntity>(entity)) {
+    case Support::NotImplemented:
         notify("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
         return false;
+    case Support::Seqend:
+    case Support::Plain:
+        break;
     }
     return true;
 }
@@ -416,55 +527,12 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
 
     // The kind's writer is chosen before anything is written, so an entity without one
     // leaves no partial record behind.
-    enum class Kind {
-        Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
-        Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
-        PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension, MultiLeader,
-    };
-    Kind kind;
-    if (isExactly<Arc>(entity)) kind = Kind::Arc;
-    else if (isExactly<CadBody>(entity)) kind = Kind::Modeler;
-    else if (dynamic_cast<const Circle *>(&entity)) kind = Kind::Circle;
-    else if (isExactly<Ellipse>(entity)) kind = Kind::Ellipse;
-    else if (isExactly<Face3D>(entity)) kind = Kind::Face3D;
-    else if (dynamic_cast<const Insert *>(&entity)) kind = Kind::Insert;
-    else if (isExactly<Line>(entity)) kind = Kind::Line;
-    else if (isExactly<LwPolyline>(entity)) kind = Kind::LwPolyline;
-    else if (isExactly<Mesh>(entity)) kind = Kind::Mesh;
-    else if (isExactly<MText>(entity)) kind = Kind::MText;
-    else if (isExactly<Ole2Frame>(entity)) kind = Kind::Ole2Frame;
-    else if (isExactly<PdfUnderlay>(entity)) kind = Kind::PdfUnderlay;
-    else if (isExactly<Point>(entity)) kind = Kind::Point;
-    else if (dynamic_cast<const IPolyline *>(&entity)) {
-        if (!isExactly<Polyline2D>(entity) && !isExactly<Polyline3D>(entity) &&
-            !isExactly<PolyfaceMesh>(entity) && !isExactly<PolygonMesh>(entity))
-            throw CadException(ErrorKind::NotImplemented,
-                               "Polyline not implemented " + entity.QualifiedName());
-        kind = Kind::Polyline;
-    } else if (isExactly<ProxyEntity>(entity)) kind = Kind::Proxy;
-    else if (isExactly<RasterImage>(entity)) kind = Kind::Image;
-    else if (isExactly<Ray>(entity)) kind = Kind::Ray;
-    else if (isExactly<Region>(entity)) kind = Kind::Modeler;
-    else if (isExactly<Shape>(entity)) kind = Kind::Shape;
-    else if (isExactly<Solid>(entity)) kind = Kind::Solid;
-    else if (isExactly<Solid3D>(entity)) kind = Kind::Solid3D;
-    else if (isExactly<Spline>(entity)) kind = Kind::Spline;
-    else if (dynamic_cast<const TextEntity *>(&entity)) kind = Kind::Text;
-    else if (isExactly<Tolerance>(entity)) kind = Kind::Tolerance;
-    else if (dynamic_cast<const Vertex *>(&entity)) kind = Kind::Vertex;
-    else if (isExactly<Viewport>(entity)) kind = Kind::Viewport;
-    else if (isExactly<Wipeout>(entity)) kind = Kind::Image;
-    else if (isExactly<XLine>(entity)) kind = Kind::XLine;
-    else if (isExactly<Hatch>(entity)) {
-        checkHatchEdges(static_cast<const Hatch &>(entity));
-        kind = Kind::Hatch;
-    } else if (isExactly<Leader>(entity)) kind = Kind::Leader;
-    else if (isExactly<MLine>(entity)) kind = Kind::MLine;
-    else if (dynamic_cast<const Dimension *>(&entity)) kind = Kind::Dimension;
-    else if (isExactly<MultiLeader>(entity)) kind = Kind::MultiLeader;
-    else
-        throw CadException(ErrorKind::NotImplemented,
-                           "Entity not implemented " + entity.QualifiedName());
+    const Kind kind = typeAnswers(entity).kind;
+    if (kind == Kind::OtherPolyline)
+        throw CadException(ErrorKind::NotImplemented, "Polyline not implemented " + entity.QualifiedName());
+    if (kind == Kind::None)
+        throw CadException(ErrorKind::NotImplemented, "Entity not implemented " + entity.QualifiedName());
+    if (kind == Kind::Hatch) checkHatchEdges(static_cast<const Hatch &>(entity));
 
     writer_.WriteValue(0, entity.ObjectName());
     writeCommonObjectData(entity);
@@ -502,6 +570,8 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::MLine: writeMLine(static_cast<const MLine &>(entity)); break;
     case Kind::Dimension: writeDimension(dynamic_cast<const Dimension &>(entity)); break;
     case Kind::MultiLeader: writeMultiLeader(static_cast<const MultiLeader &>(entity)); break;
+    case Kind::OtherPolyline:
+    case Kind::None: break; // refused above
     }
 
     // The MVIEW records of a release 12 viewport are its ACAD data.

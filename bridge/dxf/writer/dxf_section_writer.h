@@ -203,6 +203,9 @@ private:
     std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
         maps_;
     const document::DxfClassMap *entityMap_ = nullptr;
+    // The owner of the last entity and its group 67 (-1: none).
+    const document::IHandledCadObject *spaceOwner_ = nullptr;
+    int spaceFlag_ = -1;
 };
 
 class DxfHeaderSectionWriter : public DxfSectionWriterBase {

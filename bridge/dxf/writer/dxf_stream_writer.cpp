@@ -29,14 +29,16 @@ constexpr double kRadiansToDegrees = 57.29577951308232;
 // Codes 0 to 1071 by table, the others as the group codes give them.
 constexpr int kTableCodes = 1072;
 
+// Made when the library loads, so a group asks no guard of a local static.
+const std::array<GroupCodeValueType, kTableCodes> kKinds = [] {
+    std::array<GroupCodeValueType, kTableCodes> t{};
+    for (int c = 0; c < kTableCodes; ++c) t[c] = document::GroupCodeValue::TransformValue(c);
+    return t;
+}();
+
 GroupCodeValueType kindOf(int code)
 {
-    static const auto table = [] {
-        std::array<GroupCodeValueType, kTableCodes> t{};
-        for (int c = 0; c < kTableCodes; ++c) t[c] = document::GroupCodeValue::TransformValue(c);
-        return t;
-    }();
-    if (code >= 0 && code < kTableCodes) return table[code];
+    if (code >= 0 && code < kTableCodes) return kKinds[code];
     return document::GroupCodeValue::TransformValue(code);
 }
 
@@ -59,15 +61,13 @@ CodeLine makeCodeLine(int code)
     return line;
 }
 
-const CodeLine &codeLine(int code)
-{
-    static const auto table = [] {
-        std::array<CodeLine, kTableCodes> t{};
-        for (int c = 0; c < kTableCodes; ++c) t[c] = makeCodeLine(c);
-        return t;
-    }();
-    return table[code];
-}
+const std::array<CodeLine, kTableCodes> kCodeLines = [] {
+    std::array<CodeLine, kTableCodes> t{};
+    for (int c = 0; c < kTableCodes; ++c) t[c] = makeCodeLine(c);
+    return t;
+}();
+
+const CodeLine &codeLine(int code) { return kCodeLines[code]; }
 
 void appendCodeLine(DxfOutputBuffer &out, int code)
 {
