@@ -19,14 +19,61 @@
 #include "entities/raster_image.h"
 #include "io/file_data_storage.h"
 #include "io/cad_exception.h"
+#include "io/strings.h"
 
 namespace ostrel::document {
 
 namespace {
 
+// "*Model_Space", "*Paper_Space" and the further paper spaces "*Paper_Space0", "*Paper_Space1", ...
+bool isSpaceRecordName(const std::string &name)
+{
+    if (io::EqualsIgnoreCase(name, BlockRecord::ModelSpaceName)) return true;
+    const std::string_view paper = BlockRecord::PaperSpaceName;
+    if (name.size() < paper.size() || !io::EqualsIgnoreCase(std::string_view(name).substr(0, paper.size()), paper))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(paper.size()), name.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::shared_ptr<CadDictionary> rootOf(const CadDocument &document)
 {
     return std::dynamic_pointer_cast<CadDictionary>(document.RootDictionary());
+}
+
+// Gives each model or paper space record that has no layout a new one; readers expect every
+// space record to have its layout, and files of light writers omit them.
+void addMissingSpaceLayouts(CadDocument &document)
+{
+    const auto layouts = document.Layouts();
+    std::vector<std::shared_ptr<BlockRecord>> bare;
+    for (const auto &entry : document.BlockRecords()->Entries()) {
+        auto record = std::dynamic_pointer_cast<BlockRecord>(entry);
+        if (record && !record->GetLayout() && isSpaceRecordName(record->Name())) bare.push_back(std::move(record));
+    }
+    if (bare.empty()) return;
+    auto names = layouts->Dictionary()->EntryNames();
+    const auto taken = [&names](const std::string &name) {
+        return std::any_of(names.begin(), names.end(),
+                           [&name](const std::string &n) { return io::EqualsIgnoreCase(n, name); });
+    };
+    int32_t lastTab = 0;
+    for (const auto &layout : layouts->Items()) lastTab = std::max(lastTab, layout->TabOrder());
+    for (const auto &record : bare) {
+        const bool model = io::EqualsIgnoreCase(record->Name(), BlockRecord::ModelSpaceName);
+        std::string name = model ? Layout::ModelLayoutName : Layout::PaperLayoutName;
+        // The model layout is known by its name alone; a paper one takes the next free number.
+        if (taken(name)) {
+            if (model) continue;
+            for (int n = 2; taken(name = "Layout" + std::to_string(n)); ++n) {
+            }
+        }
+        auto layout = std::make_shared<Layout>(name);
+        layout->SetAssociatedBlock(record);
+        layout->SetTabOrder(model ? 0 : ++lastTab);
+        layouts->Add(layout);
+        names.push_back(name);
+    }
 }
 
 // The root's sub-dictionary of a name, created when missing and asked; null otherwise.
@@ -138,6 +185,7 @@ void CadDocument::CreateDefaults()
         layout->SetTabOrder(1);
         layouts_->Add(layout);
     }
+    addMissingSpaceLayouts(*this);
 }
 
 void CadDocument::UpdateCollections(bool createDictionaries, bool createDefaults)

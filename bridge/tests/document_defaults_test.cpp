@@ -2,6 +2,7 @@
 // spaces and their layouts; current entries; class and reactor upkeep before writing.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "document/block_record.h"
@@ -109,6 +110,54 @@ TEST(DocumentDefaults, CreateDefaultsKeepsWhatIsThere)
     doc->CreateDefaults();
     EXPECT_EQ(doc->ObjectCount(), count);
     EXPECT_EQ(doc->Layouts()->Items().size(), 2u);
+}
+
+TEST(DocumentDefaults, SpaceRecordsWithoutLayoutsGetTheirLayouts)
+{
+    // Records as light writers leave them: the spaces without layouts, besides a further paper
+    // space whose layout already holds the name "Layout1".
+    auto doc = doc_test::NewDocument(0x100);
+    doc->SetRootDictionary(CadDictionary::CreateRoot());
+    doc->UpdateCollections(true, false);
+    auto records = BlockRecordsTable::Create(*doc);
+    std::map<std::string, std::shared_ptr<BlockRecord>> made;
+    for (const char *name : {"*Model_Space", "*PAPER_SPACE", "*Paper_Space0", "*Paper_Space1", "*Paper_SpaceX", "DOOR"}) {
+        made[name] = std::make_shared<BlockRecord>(name);
+        records->Add(made[name]);
+    }
+    auto kept = std::make_shared<Layout>("Layout1");
+    kept->SetAssociatedBlock(made["*Paper_Space1"]);
+    kept->SetTabOrder(1);
+    doc->Layouts()->Add(kept);
+
+    doc->CreateDefaults();
+    struct Expected {
+        const char *record, *layout;
+        int tab;
+    } expected[] = {{"*Model_Space", "Model", 0}, {"*PAPER_SPACE", "Layout2", 2}, {"*Paper_Space0", "Layout3", 3},
+                    {"*Paper_Space1", "Layout1", 1}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.record);
+        auto layout = made[e.record]->GetLayout();
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->Name(), e.layout);
+        EXPECT_EQ(layout->TabOrder(), e.tab);
+        EXPECT_EQ(layout->AssociatedBlock(), made[e.record]);
+        EXPECT_EQ(doc->Layouts()->GetEntry(e.layout), layout);
+        EXPECT_EQ(layout->Document(), doc.get());
+        EXPECT_EQ(layout->IsPaperSpace(), e.tab != 0);
+    }
+    EXPECT_EQ(made["*Paper_Space1"]->GetLayout(), kept);
+    EXPECT_FALSE(made["*Paper_SpaceX"]->GetLayout());
+    EXPECT_FALSE(made["DOOR"]->GetLayout());
+    EXPECT_EQ(doc->Layouts()->Items().size(), 4u);
+    // The existing records keep their entities: no paper viewport is added to them.
+    EXPECT_TRUE(made["*PAPER_SPACE"]->Entities().Elements().empty());
+    EXPECT_EQ(records->Count(), 6u);
+
+    size_t count = doc->ObjectCount();
+    doc->CreateDefaults();
+    EXPECT_EQ(doc->ObjectCount(), count);
 }
 
 TEST(DocumentDefaults, CurrentEntriesGoThroughTheTables)

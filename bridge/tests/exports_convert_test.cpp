@@ -13,12 +13,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "document/block_record.h"
 #include "document/layer.h"
+#include "document/layout.h"
 #include "document/material.h"
 #include "document/object_collections.h"
 #include "document/tables.h"
@@ -259,6 +262,348 @@ TEST_F(ExportsConvert, DrawingsWithoutEntitiesGoThroughDwg)
     EXPECT_EQ(FirstLine(reply).rfind("Ostrel.", 0), 0u) << reply;
     EXPECT_EQ(Slurp(out), "original bytes\n");
     EXPECT_EQ(Leftovers(dir_), 0);
+}
+
+// A DXF as light writers make it: the space block records (a further paper space among them)
+// and their blocks, a line in each space, and no LAYOUT objects.
+const char kSpacesWithoutLayouts[] = R"DXF(0
+SECTION
+2
+HEADER
+9
+$ACADVER
+1
+AC1015
+9
+$HANDSEED
+5
+100
+0
+ENDSEC
+0
+SECTION
+2
+TABLES
+0
+TABLE
+2
+BLOCK_RECORD
+5
+1
+330
+0
+100
+AcDbSymbolTable
+70
+3
+0
+BLOCK_RECORD
+5
+1F
+330
+1
+100
+AcDbSymbolTableRecord
+100
+AcDbBlockTableRecord
+2
+*Model_Space
+0
+BLOCK_RECORD
+5
+1B
+330
+1
+100
+AcDbSymbolTableRecord
+100
+AcDbBlockTableRecord
+2
+*Paper_Space
+0
+BLOCK_RECORD
+5
+20
+330
+1
+100
+AcDbSymbolTableRecord
+100
+AcDbBlockTableRecord
+2
+*Paper_Space0
+0
+ENDTAB
+0
+ENDSEC
+0
+SECTION
+2
+BLOCKS
+0
+BLOCK
+5
+21
+330
+1F
+100
+AcDbEntity
+8
+0
+100
+AcDbBlockBegin
+2
+*Model_Space
+70
+0
+10
+0.0
+20
+0.0
+30
+0.0
+3
+*Model_Space
+0
+ENDBLK
+5
+22
+330
+1F
+100
+AcDbEntity
+8
+0
+100
+AcDbBlockEnd
+0
+BLOCK
+5
+23
+330
+1B
+100
+AcDbEntity
+67
+1
+8
+0
+100
+AcDbBlockBegin
+2
+*Paper_Space
+70
+0
+10
+0.0
+20
+0.0
+30
+0.0
+3
+*Paper_Space
+0
+ENDBLK
+5
+24
+330
+1B
+100
+AcDbEntity
+67
+1
+8
+0
+100
+AcDbBlockEnd
+0
+BLOCK
+5
+25
+330
+20
+100
+AcDbEntity
+8
+0
+100
+AcDbBlockBegin
+2
+*Paper_Space0
+70
+0
+10
+0.0
+20
+0.0
+30
+0.0
+3
+*Paper_Space0
+0
+LINE
+5
+26
+330
+20
+100
+AcDbEntity
+8
+0
+100
+AcDbLine
+10
+0.0
+20
+0.0
+30
+0.0
+11
+3.0
+21
+4.0
+31
+0.0
+0
+ENDBLK
+5
+27
+330
+20
+100
+AcDbEntity
+8
+0
+100
+AcDbBlockEnd
+0
+ENDSEC
+0
+SECTION
+2
+ENTITIES
+0
+LINE
+5
+30
+330
+1F
+100
+AcDbEntity
+8
+0
+100
+AcDbLine
+10
+0.0
+20
+0.0
+30
+0.0
+11
+1.0
+21
+1.0
+31
+0.0
+0
+LINE
+5
+31
+330
+1B
+100
+AcDbEntity
+67
+1
+8
+0
+100
+AcDbLine
+10
+0.0
+20
+0.0
+30
+0.0
+11
+2.0
+21
+2.0
+31
+0.0
+0
+ENDSEC
+0
+SECTION
+2
+OBJECTS
+0
+DICTIONARY
+5
+C
+330
+0
+100
+AcDbDictionary
+281
+1
+0
+ENDSEC
+0
+EOF
+)DXF";
+
+TEST_F(ExportsConvert, SpaceRecordsWithoutLayoutsGetTheirLayoutsThroughDwg)
+{
+    const std::string source = dir_ + "/spaces.dxf";
+    std::ofstream(source, std::ios::binary) << kSpacesWithoutLayouts;
+    // ezdxf: each space record names a LAYOUT of the file that names it back.
+    std::string script = dxfw_test::EzdxfAuditScript(
+        "    linked = 0\n"
+        "    for br in doc.block_records:\n"
+        "        if br.dxf.name.lower().startswith(('*model_space', '*paper_space')):\n"
+        "            lay = doc.entitydb.get(br.dxf.get('layout', '0'))\n"
+        "            linked += bool(lay and lay.dxftype() == 'LAYOUT' and lay.dxf.block_record_handle == br.dxf.handle)\n"
+        "    tabs = ','.join('%s=%d' % (l.name, l.dxf.taborder) for l in sorted(doc.layouts, key=lambda l: l.dxf.taborder))\n",
+        "len(a.fixes), linked, tabs");
+    const std::regex layoutRecord("\n *0\r?\nLAYOUT\r?\n");
+    const std::pair<int, const char *> versions[] = {{1032, "AC1032"}, {1015, "AC1015"}};
+    for (const auto &[version, name] : versions) {
+        SCOPED_TRACE(name);
+        const std::string dwg = dir_ + "/spaces" + name + ".dwg", dxf = dir_ + "/spaces" + name + ".dxf";
+        char reply[1024] = "";
+        ASSERT_EQ(convert_(source.c_str(), dwg.c_str(), version, 0, 0, reply, sizeof reply), 0) << reply;
+        EXPECT_EQ(Slurp(dwg).substr(0, 6), name);
+
+        // Read back by the library: every space record has its layout, held by the layouts.
+        const auto doc = ostrel::exports::Exports::Read(dwg);
+        const std::tuple<const char *, const char *, int> spaces[] = {
+            {"*Model_Space", "Model", 0}, {"*Paper_Space", "Layout1", 1}, {"*Paper_Space0", "Layout2", 2}};
+        for (const auto &[recordName, layoutName, tab] : spaces) {
+            SCOPED_TRACE(recordName);
+            std::shared_ptr<ostrel::document::BlockRecord> record;
+            ASSERT_TRUE(doc->BlockRecords()->TryGetValue(recordName, record));
+            const auto layout = record->GetLayout();
+            ASSERT_TRUE(layout);
+            EXPECT_EQ(layout->Name(), layoutName);
+            EXPECT_EQ(layout->TabOrder(), tab);
+            EXPECT_EQ(layout->AssociatedBlock(), record);
+            EXPECT_EQ(doc->Layouts()->GetEntry(layoutName), layout);
+            // Each space keeps its one line and gains nothing.
+            EXPECT_EQ(record->Entities().Count(), 1u);
+        }
+        EXPECT_EQ(doc->Layouts()->Items().size(), 3u);
+
+        ASSERT_EQ(convert_(dwg.c_str(), dxf.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+        const std::string text = Slurp(dxf);
+        EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), layoutRecord), std::sregex_iterator()), 3);
+        script += "check('" + dxf + "')\n";
+    }
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    ASSERT_EQ(audit.rows.size(), std::size(versions));
+    for (const auto &[path, row] : audit.rows)
+        EXPECT_EQ(row, (std::vector<std::string>{"0", "3", "Model=0,Layout1=1,Layout2=2"})) << path;
 }
 
 TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)
