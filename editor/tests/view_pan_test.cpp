@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
+#include "model/memory.h"
 #include "model/layouts.h"
 #include "ui/shell.h"
 #include "ui_support.h"
@@ -145,8 +146,8 @@ TEST(ViewPan, MovedViewMatchesAFullRedraw)
     expect_pans_match(f, "lines");
     EXPECT_GT(spatial_index_stats().builds, 0u) << "the frames ask the spatial index";
 
-    // Fills (SOLIDs of three and four corners) are stepped in whole pixels too,
-    // many of them across the view's edges.
+    // Fills (SOLIDs of three and four corners), pictures and wipeouts are placed in whole pixels
+    // too, many of them across the view's edges.
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> fx(-100, 700), fy(-100, 450), side(2, 90);
     for (int i = 0; i < 60; ++i) {
@@ -159,10 +160,28 @@ TEST(ViewPan, MovedViewMatchesAFullRedraw)
         for (uint64_t k = 0; k < n; ++k) solid.vertices[k] = Vertex4{x0 + side(rng) * (k == 1 || k == 2), y0 + side(rng) * (k >= 2), 0, 1};
         entity_list_append(&doc->drawing.entities, solid);
     }
+    // Pictures (turned and stretched, one with a hole of transparency at the edges the bilinear
+    // sampling leaves) and wipeouts.
+    for (int i = 0; i < 8; ++i) {
+        EntityRecord img = entity_init(ENTITY_IMAGE, 0);
+        img.p0 = Vec3{fx(rng), fy(rng), 0};
+        double a = 0.4 * i, len = side(rng);
+        img.p1 = Vec3{len * std::cos(a), len * std::sin(a), 0};
+        img.p2 = Vec3{-0.6 * len * std::sin(a), 0.6 * len * std::cos(a), 0};
+        img.image_path = mem_strdup_checked(i % 2 ? MIRELKAN_BUILD_DIR "/materials/basalt.png" : MIRELKAN_BUILD_DIR "/materials/asphalt.png");
+        entity_list_append(&doc->drawing.entities, img);
+        EntityRecord wipe = entity_init(ENTITY_WIPEOUT, 0);
+        entity_set_vertex_count(&wipe, 5);
+        double x0 = fx(rng), y0 = fy(rng);
+        const double k[5][2] = {{0, 0}, {1, 0.2}, {0.8, 1}, {0.3, 0.6}, {0, 1}};
+        double size = side(rng);
+        for (int j = 0; j < 5; ++j) wipe.vertices[j] = Vertex4{x0 + size * k[j][0], y0 + size * k[j][1], 0, 0};
+        entity_list_append(&doc->drawing.entities, wipe);
+    }
     doc->drawing.change_stamp++;
     app->view_dirty = 1;
     shell_frame(app);
-    EXPECT_EQ(app->ui.shell.view_movable, 1) << "a frame with fills is kept as a movable view";
+    EXPECT_EQ(app->ui.shell.view_movable, 1) << "a frame with fills, pictures and wipeouts is kept as a movable view";
     expect_pans_match(f, "fills");
     shell_release(app);
     font_dir_set("");

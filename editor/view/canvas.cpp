@@ -167,6 +167,11 @@ void canvas_rect_outline(Application *app, int32_t x, int32_t y, int32_t w, int3
 bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y)
 {
     app->screen.raster_inexact |= app->screen.exact_raster;
+    return canvas_image_anchored(app, rgba, w, h, x, y);
+}
+
+bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y)
+{
     canvas_flush(app);
     if (w <= 0 || h <= 0)
         return false;

@@ -59,6 +59,9 @@ void canvas_rect_outline(Application *app, int32_t x, int32_t y, int32_t w, int3
 // RGBA bytes in memory order as one alpha-blended texture at (x, y); false when the
 // texture cannot be made.
 bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y);
+// The same for pixels worked out on the anchored plane of a whole-pixel frame (the same whatever
+// the view's position), which a pan may move.
+bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y);
 // A texture of the renderer in the current colour with the coverage bytes as alpha, for drawing
 // many small pieces of it (glyphs); null without a renderer or when it cannot be made. The
 // renderer owns it: it goes away with the renderer or through canvas_mask_free.

@@ -48,20 +48,30 @@ void screen_sink_polygon(const EntityRecord *e, int32_t colour, uint8_t selected
     uint64_t n = e->vertex_count;
     if (n < 3 || !e->vertices)
         return;
-    float *pts = (float *)mem_calloc_checked(n * 2, sizeof(float));
+    // Corners on the anchored plane of a whole-pixel frame (window pixel = value + (ox, oy)),
+    // else in window pixels.
+    bool anchored = app->screen.exact_raster != 0;
+    int64_t ox = anchored ? app->screen.anchor_x : 0, oy = anchored ? app->screen.anchor_y : 0;
+    double *pts = (double *)mem_calloc_checked(n * 2, sizeof(double));
     double *cross = (double *)mem_calloc_checked(n, sizeof(double));
     double ymin = INFINITY, ymax = -INFINITY;
     for (uint64_t i = 0; i < n; ++i) {
         const Vertex4 &v = e->vertices[i];
-        ScreenPoint p = model_to_screen(app, xform_apply(&xform, Vec3{v.x, v.y, v.z}));
-        pts[2 * i] = p.x;
-        pts[2 * i + 1] = p.y;
-        ymin = std::fmin(ymin, p.y);
-        ymax = std::fmax(ymax, p.y);
+        Vec3 w = xform_apply(&xform, Vec3{v.x, v.y, v.z});
+        if (anchored) {
+            view_anchored_point(app, w, &pts[2 * i], &pts[2 * i + 1]);
+        } else {
+            ScreenPoint p = model_to_screen(app, w);
+            pts[2 * i] = p.x;
+            pts[2 * i + 1] = p.y;
+        }
+        ymin = std::fmin(ymin, pts[2 * i + 1]);
+        ymax = std::fmax(ymax, pts[2 * i + 1]);
     }
     CanvasRect area = fill_area(app);
-    int64_t left = area.x, top = area.y, width = area.w, height = area.h;
-    if (width > 0 && height > 0 && std::isfinite(ymin) && std::isfinite(ymax)) {
+    int64_t left = area.x - ox, top = area.y - oy, width = area.w, height = area.h;
+    if (width > 0 && height > 0 && std::isfinite(ymin) && std::isfinite(ymax) && std::fabs(ymin) < 1e15 &&
+        std::fabs(ymax) < 1e15) {
         int64_t row0 = clamp64(std::ceil(ymin - 0.5), top, top + height);
         int64_t row1 = clamp64(std::floor(ymax - 0.5), top - 1, top + height - 1);
         int32_t bg = screen_background_rgb(app);
@@ -79,7 +89,9 @@ void screen_sink_polygon(const EntityRecord *e, int32_t colour, uint8_t selected
             for (uint64_t k = 0; k + 1 < count; k += 2) {
                 int64_t a = clamp64(std::ceil(cross[k] - 0.5), left, left + width);
                 int64_t b = clamp64(std::floor(cross[k + 1] - 0.5), left - 1, left + width - 1);
-                if (a <= b) canvas_line(app, (float)a, (float)y, (float)b, (float)y);
+                if (a > b) continue;
+                if (anchored) canvas_fill_rect(app, (int32_t)(a + ox), (int32_t)(y + oy), (int32_t)(b - a + 1), 1);
+                else canvas_line(app, (float)a, (float)y, (float)b, (float)y);
             }
         }
     }
@@ -94,7 +106,8 @@ void screen_sink_polygon(const EntityRecord *e, int32_t colour, uint8_t selected
         canvas_set_colour_value(app, c);
         for (uint64_t i = 0; i < n; ++i) {
             uint64_t j = (i + 1) % n;
-            canvas_line(app, pts[2 * i], pts[2 * i + 1], pts[2 * j], pts[2 * j + 1]);
+            if (anchored) view_anchored_line(app, pts[2 * i], pts[2 * i + 1], pts[2 * j], pts[2 * j + 1]);
+            else canvas_line(app, (float)pts[2 * i], (float)pts[2 * i + 1], (float)pts[2 * j], (float)pts[2 * j + 1]);
         }
     }
     free(cross);
@@ -103,28 +116,32 @@ void screen_sink_polygon(const EntityRecord *e, int32_t colour, uint8_t selected
 
 namespace {
 
-// Resamples the picture over the screen parallelogram s0, s1, s3 into one texture.
-void draw_picture(Application *app, const ImageBuffer *img, const Vec3 c[4], const ScreenPoint s[4])
+// Resamples the picture over the parallelogram s0, s1, s3 into one texture. The corners are
+// window pixels less (ox, oy): the anchored plane's of a whole-pixel frame, else the window's.
+void draw_picture(Application *app, const ImageBuffer *img, const Vec3 c[4], const double sx[4], const double sy[4],
+                  int64_t ox, int64_t oy)
 {
     const Document *doc = &app->active_document;
     ScreenViewState *st = &app->screen;
-    double ax = (double)s[1].x - s[0].x, ay = (double)s[1].y - s[0].y;
-    double bx = (double)s[3].x - s[0].x, by = (double)s[3].y - s[0].y;
+    double ax = sx[1] - sx[0], ay = sy[1] - sy[0];
+    double bx = sx[3] - sx[0], by = sy[3] - sy[0];
     double det = ax * by - ay * bx;
     if (!std::isfinite(det) || std::fabs(det) <= 1e-10)
         return;
     double xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
     for (int i = 0; i < 4; ++i) {
-        xmin = std::fmin(xmin, s[i].x);
-        xmax = std::fmax(xmax, s[i].x);
-        ymin = std::fmin(ymin, s[i].y);
-        ymax = std::fmax(ymax, s[i].y);
+        xmin = std::fmin(xmin, sx[i]);
+        xmax = std::fmax(xmax, sx[i]);
+        ymin = std::fmin(ymin, sy[i]);
+        ymax = std::fmax(ymax, sy[i]);
     }
     CanvasRect area = fill_area(app);
-    if (area.w <= 0 || area.h <= 0 || !std::isfinite(xmin + xmax + ymin + ymax))
+    if (area.w <= 0 || area.h <= 0 || !std::isfinite(xmin + xmax + ymin + ymax) ||
+        !(std::fabs(xmin) + std::fabs(xmax) + std::fabs(ymin) + std::fabs(ymax) < 1e15))
         return;
-    int64_t col0 = clamp64(std::floor(xmin), area.x, INT32_MAX), col1 = std::min<int64_t>(clamp64(std::ceil(xmax), INT32_MIN, INT32_MAX), area.x + area.w - 1);
-    int64_t row0 = clamp64(std::floor(ymin), area.y, INT32_MAX), row1 = std::min<int64_t>(clamp64(std::ceil(ymax), INT32_MIN, INT32_MAX), area.y + area.h - 1);
+    double fx0 = (double)ox, fy0 = (double)oy;
+    int64_t col0 = clamp64(std::floor(xmin) + fx0, area.x, INT32_MAX), col1 = std::min<int64_t>(clamp64(std::ceil(xmax) + fx0, INT32_MIN, INT32_MAX), area.x + area.w - 1);
+    int64_t row0 = clamp64(std::floor(ymin) + fy0, area.y, INT32_MAX), row1 = std::min<int64_t>(clamp64(std::ceil(ymax) + fy0, INT32_MIN, INT32_MAX), area.y + area.h - 1);
     if (col0 > col1 || row0 > row1)
         return;
     int64_t bw = col1 - col0 + 1, bh = row1 - row0 + 1;
@@ -139,7 +156,7 @@ void draw_picture(Application *app, const ImageBuffer *img, const Vec3 c[4], con
     const uint8_t *px = img->pixels;
     for (int64_t y = row0; y <= row1; ++y) {
         for (int64_t x = col0; x <= col1; ++x) {
-            double dx = (double)x + 0.5 - s[0].x, dy = (double)y + 0.5 - s[0].y;
+            double dx = (double)(x - ox) + 0.5 - sx[0], dy = (double)(y - oy) + 0.5 - sy[0];
             double u = (by * dx - bx * dy) / det, t = (ax * dy - ay * dx) / det;
             if (u < 0 || u > 1 || t < 0 || t > 1)
                 continue;
@@ -175,7 +192,10 @@ void draw_picture(Application *app, const ImageBuffer *img, const Vec3 c[4], con
             if (zp && sum > 0.999) *zp = (float)depth;
         }
     }
-    canvas_image(app, buf, (int32_t)bw, (int32_t)bh, (int32_t)col0, (int32_t)row0);
+    if (st->exact_raster)
+        canvas_image_anchored(app, buf, (int32_t)bw, (int32_t)bh, (int32_t)col0, (int32_t)row0);
+    else
+        canvas_image(app, buf, (int32_t)bw, (int32_t)bh, (int32_t)col0, (int32_t)row0);
     free(buf);
 }
 
@@ -186,14 +206,21 @@ void screen_sink_image(const EntityRecord *e, int32_t, uint8_t selected, uint64_
     Application *app = (Application *)user;
     Vec3 origin = e->p0, u = e->p1, v = e->p2;
     Vec3 c[4] = {origin, vec3_add(origin, u), vec3_add(vec3_add(origin, u), v), vec3_add(origin, v)};
-    ScreenPoint s[4];
+    double sx[4], sy[4];
+    bool anchored = app->screen.exact_raster != 0;
     for (int i = 0; i < 4; ++i) {
         c[i] = xform_apply(&xform, c[i]);
-        s[i] = model_to_screen(app, c[i]);
+        if (anchored) {
+            view_anchored_point(app, c[i], &sx[i], &sy[i]);
+        } else {
+            ScreenPoint s = model_to_screen(app, c[i]);
+            sx[i] = s.x;
+            sy[i] = s.y;
+        }
     }
     const ImageBuffer *img = e->image_path ? material_image_get(app, e->image_path) : nullptr;
     if (img && img->pixels && img->width > 0 && img->height > 0) {
-        draw_picture(app, img, c, s);
+        draw_picture(app, img, c, sx, sy, anchored ? app->screen.anchor_x : 0, anchored ? app->screen.anchor_y : 0);
         if (selected) {
             for (int i = 0; i < 4; ++i) view_draw_segment(app, kHighlightColour, c[i], c[(i + 1) % 4]);
         }
