@@ -89,8 +89,47 @@ inline void append_mixed(std::string &o, unsigned long long h, const std::string
     o += buf;
 }
 
+// Entities whose DXF groups the reader keeps: SPLINEs and MTEXTs (written back verbatim) and
+// LINEs and CIRCLEs carrying xdata, in turn.
+inline void append_kept(std::string &o, unsigned long long h, const std::string &owner, int i)
+{
+    char buf[1024];
+    double x = (i % 1000) * 1.5, y = (i / 1000) * 1.5;
+    switch (i % 4) {
+    case 0:
+        std::snprintf(buf, sizeof buf,
+                      "  0\nSPLINE\n  5\n%llX\n330\n%s\n100\nAcDbEntity\n  8\n0\n100\nAcDbSpline\n 70\n8\n 71\n3\n"
+                      " 72\n8\n 73\n4\n 74\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n1\n 40\n1\n 40\n1\n 40\n1\n"
+                      " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n"
+                      " 10\n%.6f\n 20\n%.6f\n 30\n0.0\n 10\n%.6f\n 20\n%.6f\n 30\n0.0\n",
+                      h, owner.c_str(), x, y, x + 0.4, y + 0.8, x + 0.8, y - 0.3, x + 1.2, y + 0.2);
+        break;
+    case 1:
+        std::snprintf(buf, sizeof buf,
+                      "  0\nMTEXT\n  5\n%llX\n330\n%s\n100\nAcDbEntity\n  8\n0\n100\nAcDbMText\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 40\n0.25\n 41\n4.0\n 71\n1\n  1\nRoom {\\fArial|b1;%d} north wall\n  7\nStandard\n",
+                      h, owner.c_str(), x, y, i);
+        break;
+    case 2:
+        std::snprintf(buf, sizeof buf,
+                      "  0\nLINE\n  5\n%llX\n330\n%s\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 11\n%.6f\n 21\n%.6f\n 31\n0.0\n1001\nPLANNER\n1000\nwall-%d\n1040\n2.75\n1070\n3\n",
+                      h, owner.c_str(), x, y, x + 1.0, y + 0.5, i);
+        break;
+    default:
+        std::snprintf(buf, sizeof buf,
+                      "  0\nCIRCLE\n  5\n%llX\n330\n%s\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 40\n0.3\n1001\nPLANNER\n1000\ncolumn-%d\n1071\n%d\n",
+                      h, owner.c_str(), x, y, i, i);
+        break;
+    }
+    o += buf;
+}
+
+using AppendEntity = void (*)(std::string &o, unsigned long long h, const std::string &owner, int i);
+
 // Writes the file once per run; the template comes from ezdxf so that ezdxf reads it back.
-inline bool make_file(const std::string &path, int count, bool mixed)
+inline bool make_file_with(const std::string &path, int count, AppendEntity append)
 {
     std::string tpl_path = path + ".template.dxf";
     std::string script = path + ".template.py";
@@ -113,12 +152,8 @@ inline bool make_file(const std::string &path, int count, bool mixed)
     std::string body;
     body.reserve((size_t)count * 140);
     unsigned long long h = 0x100000;
-    for (int i = 0; i < count; ++i, ++h) {
-        if (mixed)
-            append_mixed(body, h, owner, i);
-        else
-            append_line(body, h, owner, i * 0.5, i * 0.25);
-    }
+    for (int i = 0; i < count; ++i, ++h)
+        append(body, h, owner, i);
     std::string out = t.substr(0, end) + body + t.substr(end);
     // Raise $HANDSEED above the new handles.
     size_t hs = out.find("$HANDSEED\n  5\n");
@@ -134,6 +169,15 @@ inline bool make_file(const std::string &path, int count, bool mixed)
     std::fwrite(out.data(), 1, out.size(), f);
     std::fclose(f);
     return true;
+}
+
+inline bool make_file(const std::string &path, int count, bool mixed)
+{
+    return make_file_with(path, count,
+                          mixed ? AppendEntity(append_mixed)
+                                : [](std::string &o, unsigned long long h, const std::string &owner, int i) {
+                                      append_line(o, h, owner, i * 0.5, i * 0.25);
+                                  });
 }
 
 // The 500,000-LINE 2018 file of the reading benchmarks, written into /tmp; empty when it cannot

@@ -1,10 +1,15 @@
-// COPY and ARRAY of entities that carry kept DXF handles and extension dictionaries.
+// COPY and ARRAY of entities that carry kept DXF handles and extension dictionaries; MOVE with
+// undo of plain LINEs and of read records that keep their DXF groups.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "editor_dxf_fixture.h"
+#include "files/dxf_reader.h"
 #include "model/chunk_pool.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
@@ -112,6 +117,96 @@ void BM_MoveAllForty(benchmark::State &state)
     }
 }
 
+// The first coordinate of a record's geometry (a SPLINE's first control point).
+double first_x(const EntityRecord &e)
+{
+    return e.type == ENTITY_SPLINE && e.vertex_count ? e.vertices[0].x : e.p0.x;
+}
+
+// The read drawing of kept SPLINEs, MTEXTs and LINEs and CIRCLEs with xdata, all selected.
+bool read_kept(Drawing *d, int64_t n)
+{
+    const std::string path = "/tmp/mirelkan-bench-kept-" + std::to_string(n) + ".dxf";
+    if (!dxfbench::make_file_with(path, int(n), dxfbench::append_kept))
+        return false;
+    drawing_init(d);
+    char msg[512] = "";
+    const bool ok = dxf_read_file(path.c_str(), d, 0, msg, sizeof msg) && d->entities.count == uint64_t(n);
+    std::remove(path.c_str());
+    for (uint64_t i = 0; i < d->entities.count; ++i)
+        d->entities.items[i].selected = 1;
+    return ok;
+}
+
+// MOVE ALL of a read drawing whose records keep their DXF groups, forty times with undo, then the
+// 32 undos: total time, peak heap, and whether the state after the eighth move comes back.
+void BM_MoveKeptForty(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Drawing live;
+        if (!read_kept(&live, state.range(0))) {
+            state.SkipWithError("reading the kept-record drawing failed (python3-ezdxf missing?)");
+            drawing_free(&live);
+            break;
+        }
+        std::vector<double> start(live.entities.count);
+        for (uint64_t i = 0; i < live.entities.count; ++i)
+            start[i] = first_x(std::as_const(live.entities).items[i]);
+        size_t base = heap_in_use(), peak = 0;
+        UndoHistory history{};
+        history.budget_bytes = uint64_t(4096) << 20;
+        state.ResumeTiming();
+        for (int k = 0; k < 40; ++k) {
+            undo_record(&history, &live);
+            selection_transform(&live, false, xform_translation(Vec3{1, 0, 0}));
+            size_t now = heap_in_use();
+            if (now > peak) peak = now;
+        }
+        int undone = 0;
+        while (undo_step(&history, &live)) ++undone;
+        state.PauseTiming();
+        bool exact = undone == 32;
+        for (uint64_t i = 0; exact && i < live.entities.count; ++i)
+            exact = first_x(std::as_const(live.entities).items[i]) == start[i] + 8;
+        state.counters["exact"] = exact;
+        state.counters["peak_MB"] = double(peak - base) / 1048576.0;
+        undo_history_clear(&history);
+        drawing_free(&live);
+        state.ResumeTiming();
+    }
+}
+
+// One kept record of a kind (0 SPLINE, 1 MTEXT, 2 LINE with xdata, 3 CIRCLE with xdata) moved
+// per step with undo: the time and heap bytes a step adds (the copied chunk included).
+void BM_MoveOneKept(benchmark::State &state)
+{
+    Drawing live;
+    if (!read_kept(&live, state.range(0))) {
+        state.SkipWithError("reading the kept-record drawing failed (python3-ezdxf missing?)");
+        drawing_free(&live);
+        return;
+    }
+    for (uint64_t i = 0; i < live.entities.count; ++i)
+        live.entities.items[i].selected = 0;
+    UndoHistory history{};
+    history.budget_bytes = uint64_t(4096) << 20;
+    uint64_t step = 0;
+    const size_t before = heap_in_use();
+    const uint64_t kinds = live.entities.count / 4;
+    for (auto _ : state) {
+        // Records of the kind sit at every fourth index; the flag is set on a copy of its chunk.
+        const uint64_t at = ((step++ * 7919) % kinds) * 4 + uint64_t(state.range(1));
+        undo_record(&history, &live);
+        live.entities.items[at].selected = 1;
+        selection_transform(&live, false, xform_translation(Vec3{1, 0, 0}));
+        live.entities.items[at].selected = 0;
+    }
+    state.counters["bytes_per_step"] = double(heap_in_use() - before) / double(step ? step : 1);
+    undo_history_clear(&history);
+    drawing_free(&live);
+}
+
 void BM_Copy(benchmark::State &state)
 {
     Drawing *base = make_drawing(state.range(0));
@@ -181,5 +276,8 @@ BENCHMARK(BM_CopyPerEntityRescan)->Arg(500)->Arg(1000)->Unit(benchmark::kMillise
 
 // Second argument: the undo budget in MiB.
 BENCHMARK(BM_MoveAllForty)->Args({100000, 4096})->Args({100000, 768})->ArgNames({"lines", "budget_MB"})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK(BM_MoveKeptForty)->Arg(40000)->ArgName("kept")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MoveOneKept)->ArgsProduct({{40000}, {0, 1, 2, 3}})->ArgNames({"kept", "kind"})->Unit(benchmark::kMicrosecond)->Iterations(32);
 
 BENCHMARK_MAIN();

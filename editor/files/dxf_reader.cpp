@@ -1197,12 +1197,12 @@ size_t map_dropped_styles(Drawing *d)
         str_copy_bounded(old_name, sizeof old_name, e.style);
         entity_set_style(&e, dim ? d->dim_styles[0].name : d->text_styles[0].name);
         const int32_t code = dim ? 3 : 7;
-        rename_style_groups(e.preserved, code, old_name, e.style);
+        rename_style_groups(e.preserved.edit(), code, old_name, e.style);
         if (e.preserved)
             for (uint64_t i = 0; i < e.preserved->owned_entities.count; ++i) {
                 EntityRecord &owned = e.preserved->owned_entities.items[i];
                 entity_set_style(&owned, e.style);
-                rename_style_groups(owned.preserved, owned.type == ENTITY_DIMENSION ? 3 : 7, old_name, e.style);
+                rename_style_groups(owned.preserved.edit(), owned.type == ENTITY_DIMENSION ? 3 : 7, old_name, e.style);
             }
         ++mapped;
     };

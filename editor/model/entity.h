@@ -82,6 +82,22 @@ struct EntitySideSlot {
     EntitySide *edit();
 };
 
+// The kept DXF record of an entity (kept_records.h). Records may share one (a chunk copied for
+// an undo snapshot shares it with the copy it came from): reading never copies, while edit() and
+// access through a changeable slot first give the slot a record of its own when it is shared.
+struct PreservedSlot {
+    PreservedRecord *record;
+    const PreservedRecord *operator->() const { return record; }
+    PreservedRecord *operator->() { return edit(); }
+    operator const PreservedRecord *() const { return record; }
+    PreservedRecord *edit();
+    PreservedSlot &operator=(PreservedRecord *r)
+    {
+        record = r;
+        return *this;
+    }
+};
+
 // One entity of any kind, stored by value; owns image_path, vertices, fit, hatch, preserved and
 // its side record.
 struct EntityRecord {
@@ -112,14 +128,14 @@ struct EntityRecord {
     uint64_t vertex_count;
     PlineFitData *fit;           // owned polyline widths, tangents and fit state
     HatchData *hatch;            // owned hatch pattern, loops and display entities
-    PreservedRecord *preserved;  // owned kept DXF groups and sub-entities
+    PreservedSlot preserved;     // owned (or shared) kept DXF groups and sub-entities
     EntitySideSlot side;         // owned viewport, dimension and image fields
 };
 
 // Whether the record owns no heap memory (a bitwise copy of it is then a full copy).
 inline bool entity_owns_nothing(const EntityRecord *e)
 {
-    return !e->image_path && !e->vertices && e->vertex_count == 0 && !e->fit && !e->hatch && !e->preserved &&
+    return !e->image_path && !e->vertices && e->vertex_count == 0 && !e->fit && !e->hatch && !e->preserved.record &&
            !e->side.record;
 }
 

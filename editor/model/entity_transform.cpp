@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "model/hatch_data.h"
 #include "model/kept_records.h"
@@ -217,16 +218,16 @@ void transform_tilting(EntityRecord *c, const EntityRecord *src, const Xform *t)
 
     pline_fit_transform(c, t);
     preserved_transform(c, t);
-    if (c->preserved)
-        c->preserved->verbatim = 0;
+    if (c->preserved && std::as_const(c->preserved)->verbatim)
+        c->preserved.edit()->verbatim = 0;
 }
 
 } // namespace
 
 void entity_transform_in_place(EntityRecord *e, const Xform &t)
 {
-    assert(entity_owns_nothing(e));
-    if (!t.tilts_plane && e->type == ENTITY_LINE) {
+    assert(!e->hatch);
+    if (!t.tilts_plane && e->type == ENTITY_LINE && entity_owns_nothing(e)) {
         // What transform_planar does to a LINE that keeps no groups.
         e->p0 = xform_apply(&t, e->p0);
         e->p1 = xform_apply(&t, e->p1);
@@ -237,7 +238,8 @@ void entity_transform_in_place(EntityRecord *e, const Xform &t)
         transform_planar(e, e, &t);
         return;
     }
-    const EntityRecord src = *e;  // a full copy, as the record owns nothing
+    // The fields as they were; what the record owns is read through it only before it changes.
+    const EntityRecord src = *e;
     if (t.tilts_plane)
         transform_tilting(e, &src, &t);
     else

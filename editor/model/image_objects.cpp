@@ -108,7 +108,7 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
         return;
     if (!e.preserved)
         e.preserved = preserved_new("IMAGE");
-    PreservedRecord *p = e.preserved;
+    PreservedRecord *p = e.preserved.edit();
     p->dxf_type.chars = str_intern("IMAGE", kNameSize - 1);
     p->verbatim = 0;
     if (e.dxf_handle == 0)

@@ -370,23 +370,40 @@ PreservedRecord *preserved_share(const PreservedRecord *record)
 {
     if (!record)
         return nullptr;
-    PreservedRecord *c = preserved_copy_head(record);
-    c->owned_entities = entity_list_share(&record->owned_entities);
-    return c;
+    PreservedRecord *r = const_cast<PreservedRecord *>(record);
+    r->shares++;
+    return r;
 }
 
-void preserved_free(PreservedRecord *record)
+PreservedRecord *PreservedSlot::edit()
+{
+    if (record && record->shares > 0) {
+        // Groups copied, sub-entities shared chunk by chunk.
+        PreservedRecord *c = preserved_copy_head(record);
+        c->owned_entities = entity_list_share(&record->owned_entities);
+        record->shares--;
+        record = c;
+    }
+    return record;
+}
+
+void preserved_free(const PreservedRecord *record)
 {
     if (!record)
         return;
-    dxf_groups_free(&record->groups);
-    entity_list_free(&record->owned_entities);
-    free(record);
+    PreservedRecord *r = const_cast<PreservedRecord *>(record);
+    if (r->shares > 0) {
+        r->shares--;
+        return;
+    }
+    dxf_groups_free(&r->groups);
+    entity_list_free(&r->owned_entities);
+    free(r);
 }
 
 void preserved_sync_points(EntityRecord *e)
 {
-    PreservedRecord *p = e->preserved;
+    PreservedRecord *p = e->preserved.edit();
     if (!p)
         return;
     if (e->type == ENTITY_POLYLINE) {
@@ -414,9 +431,11 @@ void preserved_sync_points(EntityRecord *e)
 
 void preserved_transform(EntityRecord *e, const Xform *t)
 {
-    PreservedRecord *p = e->preserved;
-    if (!p)
+    const PreservedRecord *kept = e->preserved;
+    // Groups that are not written back hold no geometry: a shared record stays shared.
+    if (!kept || (kept->owned_entities.count == 0 && !kept->verbatim))
         return;
+    PreservedRecord *p = e->preserved.edit();
     double sx = std::hypot(t->m[0], t->m[1]);
     double rot = std::atan2(t->m[1], t->m[0]) * 180.0 / 3.14159265358979323846;
     for (uint64_t i = 0; i < p->owned_entities.count; ++i) {
@@ -488,7 +507,7 @@ void preserved_transform(EntityRecord *e, const Xform *t)
 
 void preserved_remap_owner(EntityRecord *e, uint64_t old_handle, uint64_t new_handle)
 {
-    PreservedRecord *p = e->preserved;
+    PreservedRecord *p = e->preserved.edit();
     if (!p)
         return;
     for (uint64_t i = 0; i < p->groups.count; ++i) {
@@ -592,7 +611,7 @@ void xdictionary_clone(Drawing *dst, const Drawing *src, EntityRecord *e)
 
 void xdictionary_clone_batch(XdictionaryCloneBatch *batch, EntityRecord *e)
 {
-    PreservedRecord *p = e->preserved;
+    PreservedRecord *p = e->preserved.edit();
     if (!p && !e->dxf_handle)
         return;
     Drawing *dst = batch->dst;

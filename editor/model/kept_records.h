@@ -27,12 +27,14 @@ struct DxfGroupList {
     uint64_t capacity;
     DxfTextChunk *texts;
 };
-// The raw DXF form kept with an entity (owned through EntityRecord::preserved).
+// The raw DXF form kept with an entity (held through EntityRecord::preserved). A record copied
+// for an undo snapshot shares it; it changes only while held alone (PreservedSlot::edit).
 struct PreservedRecord {
     PooledText dxf_type;        // DXF type name as read ("LWPOLYLINE", "SPLINE", ...), pooled
     uint8_t verbatim;           // 1 = written from groups, 0 = from the record's fields
     DxfGroupList groups;        // all groups, type group first
     EntityList owned_entities;  // sub-entities drawn in its place or with it
+    uint64_t shares;            // holders besides the first (0 = held alone)
 };
 
 constexpr size_t kKeptSectionSize = 16;
@@ -105,10 +107,11 @@ void kept_record_free(KeptRecord *record);
 PreservedRecord *preserved_new(const char *dxf_type);
 // Deep copy: groups cloned, sub-entities cloned with fresh handles; null for null.
 PreservedRecord *preserved_clone(const PreservedRecord *record);
-// Copy for an undo snapshot: groups cloned, the sub-entity list shared (handles kept); null for null.
+// The same record for one more holder (an undo snapshot's copy; handles kept); null for null.
 PreservedRecord *preserved_share(const PreservedRecord *record);
-// Frees groups, sub-entities and the record; null does nothing.
-void preserved_free(PreservedRecord *record);
+// A holder lets go of the record: the last one frees groups, sub-entities and the record; null
+// does nothing.
+void preserved_free(const PreservedRecord *record);
 // After a grip edit, writes the entity's vertices back into its kept groups.
 void preserved_sync_points(EntityRecord *e);
 // Applies the transform to the sub-entities and to the coordinates kept in the groups.

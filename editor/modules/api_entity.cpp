@@ -395,7 +395,7 @@ int32_t api_entity_to_record(const Drawing *d, const ApiEntity *in, const Entity
     if (templ && templ->preserved) {
         r.preserved = preserved_clone(templ->preserved);
         r.preserved->verbatim = 0;
-        remove_true_colour(r.preserved);
+        remove_true_colour(r.preserved.edit());
     }
     *out = r;
     return KV_OK;

@@ -105,7 +105,7 @@ bool props_equal(const EntityRecord *a, const EntityRecord *b)
 PreservedRecord *kept_of(EntityRecord *e)
 {
     if (!e->preserved) e->preserved = preserved_new(kEntityTypeNames[e->type]);
-    return e->preserved;
+    return e->preserved.edit();
 }
 
 // Removes every xdata block of an application (its 1001 group up to the next 1001).

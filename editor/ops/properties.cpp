@@ -152,7 +152,7 @@ void matchprop_apply(Document *doc, int64_t target)
             e->text_height = src.text_height;
             if (texts) preserved_update(d, e);
         }
-        remove_groups(e->preserved, 420, 430);
+        remove_groups(e->preserved.edit(), 420, 430);
     }
     entity_destroy(&src);
     if (!targets.empty()) edit_commit(doc);

@@ -86,11 +86,13 @@ uint64_t selection_transform(Drawing *d, bool copy, Xform t)
     xdictionary_clone_batch_begin(&batch, d, d);
     uint64_t changed = 0;
     auto apply = [&](uint64_t i, uint64_t old_owner, uint64_t new_owner) -> uint64_t {
-        if (!copy && entity_owns_nothing(&read->items[i])) {
-            // Changed where it lies: no copy to make and free.
-            entity_transform_in_place(&space->items[i], t);
+        if (!copy && !read->items[i].hatch) {
+            // Changed where it lies: no copy to make and free, and kept groups that hold no
+            // geometry stay shared with the undo step.
+            EntityRecord *r = &space->items[i];
+            entity_transform_in_place(r, t);
             ++changed;
-            return 0;
+            return r->preserved ? r->dxf_handle : 0;
         }
         EntityRecord c = entity_clone_transformed(&read->items[i], t);
         if (copy) {
