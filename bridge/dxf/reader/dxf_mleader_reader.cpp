@@ -25,6 +25,12 @@ void notifyUnhandled(DxfSectionReaderBase &base, const char *where)
 
 document::Color packedColor(int32_t value) { return document::Color::FromPackedColor(value); }
 
+constexpr double math::Matrix4::*kMatrixOrder[16] = {
+    &math::Matrix4::M00, &math::Matrix4::M10, &math::Matrix4::M20, &math::Matrix4::M30,
+    &math::Matrix4::M01, &math::Matrix4::M11, &math::Matrix4::M21, &math::Matrix4::M31,
+    &math::Matrix4::M02, &math::Matrix4::M12, &math::Matrix4::M22, &math::Matrix4::M32,
+    &math::Matrix4::M03, &math::Matrix4::M13, &math::Matrix4::M23, &math::Matrix4::M33};
+
 // X, Y or Z of a point by the tens of its code (10, 20, 30 and 11, 21, 31).
 void setAxis(math::XYZ &p, int code, double value)
 {
@@ -116,6 +122,7 @@ void readMultiLeaderObjectContextData(DxfSectionReaderBase &base, io::CadMLeader
     reader.ReadNext();
     const document::DxfClassMap map = document::DxfClassMap::Create(Context::DxfDescriptor());
     auto data = context.ContextData();
+    int matrixValues = 0;
     while (reader.Code() != 0) {
         if (reader.Code() == 301 && reader.ValueAsString() == "}") return;
         if (reader.Code() == 302 && reader.ValueAsString() == "LEADER{") {
@@ -126,6 +133,23 @@ void readMultiLeaderObjectContextData(DxfSectionReaderBase &base, io::CadMLeader
             data->SetTextColor(packedColor(reader.ValueAsInt()));
         } else if (reader.Code() == 91) {
             data->SetBackgroundFillColor(packedColor(reader.ValueAsInt()));
+        } else if (reader.Code() == 93) {
+            data->SetBlockContentColor(packedColor(reader.ValueAsInt()));
+        } else if (reader.Code() == 341) {
+            context.BlockRecordHandle = reader.ValueAsHandle();
+        } else if (reader.Code() == 42) {
+            data->SetTextRotation(reader.ValueAsDouble()); // radians, as written
+        } else if (reader.Code() == 46) {
+            data->SetBlockContentRotation(reader.ValueAsDouble());
+        } else if (reader.Code() == 47) {
+            // Row by row; values past the sixteenth are reported and dropped.
+            if (matrixValues >= 16) {
+                notifyUnhandled(base, "AcDbMLeaderObjectContextData");
+            } else {
+                math::Matrix4 matrix = data->TransformationMatrix();
+                matrix.*kMatrixOrder[matrixValues++] = reader.ValueAsDouble();
+                data->SetTransformationMatrix(matrix);
+            }
         } else if (!base.tryAssignCurrentValue(*data, map)) {
             notifyUnhandled(base, "AcDbMLeaderObjectContextData");
         }
@@ -148,12 +172,31 @@ bool ReadMLeader(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap
     case 340: leader.LeaderStyleHandle = reader.ValueAsHandle(); return true;
     case 341: leader.LeaderLineTypeHandle = reader.ValueAsHandle(); return true;
     case 343: leader.MTextStyleHandle = reader.ValueAsHandle(); return true;
+    case 344: leader.BlockContentHandle = reader.ValueAsHandle(); return true;
+    case 43: mleader.SetBlockContentRotation(reader.ValueAsDouble()); return true; // radians, as written
+    // A block attribute: 330 (its definition) opens it, 177, 44 and 302 fill it.
+    case 330:
+        if (base.currentSubclass != "AcDbMLeader") break;
+        leader.PendingBlockAttributes.emplace_back(entities::MultiLeader::BlockAttribute{}, reader.ValueAsHandle());
+        return true;
+    case 177:
+    case 44:
+    case 302:
+        if (leader.PendingBlockAttributes.empty()) break;
+        {
+            auto &attribute = leader.PendingBlockAttributes.back().first;
+            if (reader.Code() == 177) attribute.Index = reader.ValueAsShort();
+            else if (reader.Code() == 44) attribute.Width = reader.ValueAsDouble();
+            else attribute.Text = reader.ValueAsString();
+        }
+        return true;
     // Colours in the packed form, which the class map does not take.
     case 91: mleader.SetLineColor(packedColor(reader.ValueAsInt())); return true;
     case 92: mleader.SetTextColor(packedColor(reader.ValueAsInt())); return true;
     case 93: mleader.SetBlockContentColor(packedColor(reader.ValueAsInt())); return true;
-    default: return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbMLeader"));
+    default: break;
     }
+    return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbMLeader"));
 }
 
 } // namespace ostrel::dxf

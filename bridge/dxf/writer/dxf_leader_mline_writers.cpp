@@ -1,4 +1,4 @@
-// The LEADER and MLINE records.
+// The LEADER, MULTILEADER and MLINE records.
 #include "document/dimension_style.h"
 #include "document/line_type.h"
 #include "document/mline_style.h"
@@ -21,6 +21,13 @@ DxfValue flag16(bool value) { return DxfValue(int16_t(value ? 1 : 0)); }
 
 template <class T> DxfValue i16(T value) { return DxfValue(static_cast<int16_t>(value)); }
 template <class T> DxfValue i32(T value) { return DxfValue(static_cast<int32_t>(value)); }
+
+// The block transformation of a multileader context, row by row.
+constexpr double math::Matrix4::*kMatrixOrder[16] = {
+    &math::Matrix4::M00, &math::Matrix4::M10, &math::Matrix4::M20, &math::Matrix4::M30,
+    &math::Matrix4::M01, &math::Matrix4::M11, &math::Matrix4::M21, &math::Matrix4::M31,
+    &math::Matrix4::M02, &math::Matrix4::M12, &math::Matrix4::M22, &math::Matrix4::M32,
+    &math::Matrix4::M03, &math::Matrix4::M13, &math::Matrix4::M23, &math::Matrix4::M33};
 
 // Whether the leader ends in a hook line; a leader whose last two vertices coincide (or whose
 // horizontal direction is zero) has no direction to compare and is written without one.
@@ -108,11 +115,19 @@ void DxfSectionWriterBase::writeMultiLeader(const entities::MultiLeader &leader)
     writer_.Write(175, i16(leader.TextAlignment()));
     writer_.WriteCmColor(92, leader.TextColor());
     writer_.WriteValue(292, leader.TextFrame());
+    writer_.WriteHandle(344, leader.BlockContent().get());
     writer_.WriteCmColor(93, leader.BlockContentColor());
     writer_.Write(10, leader.BlockContentScale());
     writer_.WriteValue(43, leader.BlockContentRotation());
     writer_.Write(176, i16(leader.BlockContentConnection()));
     writer_.WriteValue(293, leader.EnableAnnotationScale());
+    // 330 opens each attribute, so one without a definition still writes it (as 0).
+    for (const auto &attribute : leader.BlockAttributes()) {
+        writer_.Write(330, DxfValue(attribute.AttributeDefinition ? attribute.AttributeDefinition->Handle() : 0));
+        writer_.WriteValue(177, attribute.Index);
+        writer_.WriteValue(44, attribute.Width);
+        writer_.WriteValue(302, attribute.Text);
+    }
     writer_.WriteValue(294, leader.TextDirectionNegative());
     writer_.Write(178, i16(leader.TextAligninIPE()));
     writer_.Write(179, i16(leader.TextAttachmentPoint()));
@@ -162,6 +177,16 @@ void DxfSectionWriterBase::writeMultiLeaderAnnotContext(
     writer_.WriteValue(294, context.ColumnFlowReversed());
     writer_.WriteValue(295, context.WordBreak());
     writer_.WriteValue(296, context.HasContentsBlock());
+    if (context.HasContentsBlock()) {
+        writer_.WriteHandle(341, context.BlockContent().get());
+        writer_.Write(14, context.BlockContentNormal());
+        writer_.Write(15, context.BlockContentLocation());
+        writer_.Write(16, context.BlockContentScale());
+        writer_.WriteValue(46, context.BlockContentRotation());
+        writer_.WriteCmColor(93, context.BlockContentColor());
+        const math::Matrix4 matrix = context.TransformationMatrix();
+        for (const auto element : kMatrixOrder) writer_.WriteValue(47, matrix.*element);
+    }
     writer_.Write(110, context.BasePoint());
     writer_.Write(111, context.BaseDirection());
     writer_.Write(112, context.BaseVertical());

@@ -50,7 +50,14 @@ void CadMLeaderTemplate::build(CadDocumentBuilder &builder)
     if (builder.TryGetCadObject(BlockContentHandle, block)) leader->SetBlockContent(block);
     std::shared_ptr<document::BlockRecord> arrow;
     if (builder.TryGetCadObject(ArrowheadHandle, arrow)) leader->SetArrowhead(arrow);
-    for (auto &attribute : leader->BlockAttributes()) {
+    auto &attributes = leader->BlockAttributes();
+    attributes.reserve(attributes.size() + PendingBlockAttributes.size());
+    for (auto &[attribute, definition] : PendingBlockAttributes) {
+        attributes.push_back(std::move(attribute));
+        BlockAttributeHandles[&attributes.back()] = definition;
+    }
+    PendingBlockAttributes.clear();
+    for (auto &attribute : attributes) {
         auto it = BlockAttributeHandles.find(&attribute);
         if (it == BlockAttributeHandles.end()) continue;
         std::shared_ptr<entities::AttributeDefinition> definition;

@@ -83,6 +83,9 @@ public:
     // The attribute definition of each block attribute, keyed by the attribute's place in
     // BlockAttributes.
     std::map<const entities::MultiLeader::BlockAttribute *, uint64_t> BlockAttributeHandles;
+    // Block attributes read a group at a time, with their definitions' handles; added to the
+    // multileader at build.
+    std::vector<std::pair<entities::MultiLeader::BlockAttribute, uint64_t>> PendingBlockAttributes;
     // Built through the multileader only; not registered with the builder.
     std::shared_ptr<io::CadMLeaderAnnotContextTemplate> CadMLeaderAnnotContextTemplate;
 
