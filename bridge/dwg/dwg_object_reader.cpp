@@ -197,7 +197,11 @@ void DwgObjectReader::Read()
         const uint64_t handle = _handles.front();
         _handles.pop_front();
         const auto offset = _map.find(handle);
-        if (offset == _map.end() || _readedObjects.count(handle))
+        if (offset == _map.end()) {
+            _unresolved.push_back(handle);
+            continue;
+        }
+        if (_readedObjects.count(handle))
             continue;
         std::shared_ptr<io::ICadObjectTemplate> existing;
         if (_builder.TryGetObjectTemplate(handle, existing))

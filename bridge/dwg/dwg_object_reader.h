@@ -54,6 +54,9 @@ public:
 
     // Reads until no queued handle is left; the templates go to the builder.
     void Read();
+    // The handles queued by a reference (or as a start handle) that the map has no record for,
+    // in the order met.
+    const std::vector<uint64_t> &UnresolvedHandles() const { return _unresolved; }
 
     // Whether the bytes from start read as UTF-16LE text: pairs with a zero second byte, at
     // least one with a non-zero first byte, up to a pair of two zeros.
@@ -342,6 +345,7 @@ protected:
     std::map<uint64_t, int64_t> _map;
     std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
     std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
+    std::vector<uint64_t> _unresolved;
 
     // The section's bytes, held once; the record readers are views of them.
     std::shared_ptr<const std::vector<uint8_t>> _bytes;

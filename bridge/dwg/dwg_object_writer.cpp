@@ -16,6 +16,7 @@
 #include "io/cad_exception.h"
 #include "io/strings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <typeindex>
 #include <typeinfo>
@@ -113,6 +114,7 @@ bool DwgObjectWriter::canFrame(const document::CadObject &object) const
 
 bool DwgObjectWriter::isWritten(const document::CadObject &object) const
 {
+    if (_writtenHandles) return _writtenHandles->count(object.Handle()) != 0;
     return !_leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object) &&
            !skipsSilently(object);
 }
@@ -167,6 +169,54 @@ void DwgObjectWriter::computeLeftOut()
 void DwgObjectWriter::Write()
 {
     computeLeftOut();
+    auto *memory = dynamic_cast<io::MemoryStream *>(_stream.get());
+    const int64_t start = _stream->Position();
+    writeAll();
+    // The first pass answers isWritten by type: an object of a written type that nothing
+    // queued got no record, and a reference to it would dangle. Write again, counting as written
+    // exactly what this pass wrote (the same records, the dangling references null), quietly:
+    // the first pass has reported everything.
+    if (!memory || !referencesDangle())
+        return;
+    std::unordered_set<uint64_t> written;
+    written.reserve(_map.size());
+    for (const auto &[h, position] : _map)
+        written.insert(h);
+    _writtenHandles = std::move(written);
+    memory->SetLength(start);
+    memory->SetPosition(start);
+    _map.clear();
+    _objects.clear();
+    _queued.clear();
+    _prev = _next = nullptr;
+    _referenced.clear();
+    _quiet = true;
+    writeAll();
+    _quiet = false;
+}
+
+bool DwgObjectWriter::referencesDangle()
+{
+    std::sort(_referenced.begin(), _referenced.end());
+    _referenced.erase(std::unique(_referenced.begin(), _referenced.end()), _referenced.end());
+    for (const uint64_t h : _referenced)
+        if (!_map.count(h))
+            return true;
+    return false;
+}
+
+uint64_t DwgObjectWriter::referenced(uint64_t handle)
+{
+    if (handle == 0)
+        return 0;
+    if (_writtenHandles)
+        return _writtenHandles->count(handle) ? handle : 0;
+    _referenced.push_back(handle);
+    return handle;
+}
+
+void DwgObjectWriter::writeAll()
+{
     writeSectionStart();
     if (auto root = _document.RootDictionary())
         enqueueValidObject(root);
@@ -497,7 +547,7 @@ void DwgObjectWriter::writeEntityMode(const entities::Entity &entity)
     const uint8_t mode = getEntMode(entity);
     _writer->Write2Bits(mode);
     if (mode == 0)
-        _writer->HandleReference(DwgReferenceType::SoftPointer, entity.Owner() ? entity.Owner()->Handle() : 0);
+        _writer->HandleReference(DwgReferenceType::SoftPointer, referenced(entity.Owner() ? entity.Owner()->Handle() : 0));
 
     writeReactorsAndDictionaryHandle(entity);
 
@@ -571,7 +621,7 @@ bool DwgObjectWriter::writeCommonNonEntityData(const document::CadObject &object
     uint64_t ownerHandle = 0;
     if (owner && !dynamic_cast<const document::CadDocument *>(owner))
         ownerHandle = owner->Handle();
-    _writer->HandleReference(DwgReferenceType::SoftPointer, ownerHandle);
+    _writer->HandleReference(DwgReferenceType::SoftPointer, referenced(ownerHandle));
     writeReactorsAndDictionaryHandle(object);
     return true;
 }
@@ -716,7 +766,7 @@ void DwgObjectWriter::writeXrefDependantBit(const document::TableEntry &entry)
 
 void DwgObjectWriter::handle(DwgReferenceType type, const document::CadObject *object)
 {
-    _writer->HandleReference(type, object && isWritten(*object) ? object->Handle() : 0);
+    _writer->HandleReference(type, object && isWritten(*object) ? referenced(object->Handle()) : 0);
 }
 
 // ---- framing --------------------------------------------------------------------------------

@@ -70,6 +70,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -121,7 +122,8 @@ protected:
     void writeObjects();
     void writeObject(document::CadObject &object);
     void enqueueValidObject(std::shared_ptr<document::CadObject> object);
-    // Whether the object gets a record; references to one that does not are written null.
+    // Whether the object gets a record (its type is written and something queues it);
+    // references to one that does not are written null.
     bool isWritten(const document::CadObject &object) const;
     // Whether the object's type can be framed: a fixed type, or a class the document lists.
     bool canFrame(const document::CadObject &object) const;
@@ -375,6 +377,16 @@ protected:
 
 private:
     void computeLeftOut();
+    // One pass of the write order.
+    void writeAll();
+    // Whether the pass referred to an object it gave no record.
+    bool referencesDangle();
+    // A referenced handle as written: 0 in the second pass for an object the first left out.
+    uint64_t referenced(uint64_t handle);
+    // Handles the pass wrote as references (0 excepted), in the first pass only.
+    std::vector<uint64_t> _referenced;
+    // The second pass's answer to isWritten: exactly what the first one wrote.
+    std::optional<std::unordered_set<uint64_t>> _writtenHandles;
     std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> _insertsByBlockName;
     bool _insertsBuilt = false;
     // Handles of objects that get no record (unwritable type, skipped kind, invalid entry).

@@ -80,7 +80,7 @@ void DwgSectionIO::checkSentinel(IDwgStreamReader &reader, const io::Bytes &expe
 
 void DwgSectionIO::notify(const std::string &message, io::NotificationType type, std::exception_ptr error)
 {
-    if (OnNotification.Empty())
+    if (_quiet || OnNotification.Empty())
         return;
     OnNotification.Raise(this, io::NotificationEventArgs(message, type, std::move(error)));
 }

@@ -72,6 +72,8 @@ protected:
     void notify(const std::string &message, io::NotificationType type, std::exception_ptr error = nullptr);
 
     document::ACadVersion _version;
+    // While set, notify reports nothing.
+    bool _quiet = false;
 };
 
 } // namespace ostrel::dwg
