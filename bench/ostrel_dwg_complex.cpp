@@ -4,21 +4,10 @@
 #include "document/cad_document.h"
 #include "document/raster_objects.h"
 #include "document/tables.h"
-#include "dwg/dwg_document_builder.h"
-#include "dwg/dwg_object_reader.h"
-#include "dwg/dwg_object_writer.h"
-#include "dwg/dwg_stream_reader.h"
-#include "dxf/reader/dxf_reader.h"
-#include "dxf/writer/dxf_writer.h"
 #include "entities/hatch.h"
 #include "entities/raster_image.h"
-#include "io/encoding.h"
 
-#include <benchmark/benchmark.h>
-
-#include "ostrel_binary_dxf.h"
-
-#include "ostrel_dwg_section_support.h"
+#include "ostrel_dwg_dxf_benchmarks.h"
 
 #include <cmath>
 #include <deque>
@@ -90,75 +79,9 @@ const std::shared_ptr<document::CadDocument> &document()
     return doc;
 }
 
-using ostrel_bench::peakMegabytes;
-
-using ostrel_bench::Section;
-
-Section writeSection(ACadVersion version) { return ostrel_bench::writeSection(*document(), version); }
-
-ACadVersion versionOf(const benchmark::State &state)
-{
-    return state.range(0) ? ACadVersion::AC1032 : ACadVersion::AC1015;
-}
-
-void BM_DwgComplexWrite(benchmark::State &state)
-{
-    const ACadVersion version = versionOf(state);
-    size_t bytes = 0;
-    for (auto _ : state)
-        bytes = writeSection(version).Bytes.size();
-    state.SetLabel(dwg::VersionName(version));
-    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
-    state.counters["MB"] = double(bytes) / 1e6;
-    state.counters["peak_rss_MB"] = peakMegabytes();
-}
-BENCHMARK(BM_DwgComplexWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-void BM_DwgComplexRead(benchmark::State &state)
-{
-    const ACadVersion version = versionOf(state);
-    const Section s = writeSection(version);
-    const auto &source = document();
-    size_t entities = 0;
-    for (auto _ : state) {
-        auto doc = ostrel_bench::readSection(s, *source, version, true);
-        entities = doc->ModelSpace()->Entities().Count();
-        benchmark::DoNotOptimize(entities);
-    }
-    state.SetLabel(dwg::VersionName(version));
-    state.SetBytesProcessed(int64_t(s.Bytes.size()) * state.iterations());
-    state.counters["entities_built"] = double(entities);
-    state.counters["peak_rss_MB"] = peakMegabytes();
-}
-BENCHMARK(BM_DwgComplexRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-std::vector<uint8_t> writeDxf() { return ostrel_bench::writeBinaryDxf(document(), ACadVersion::AC1032); }
-
-void BM_DxfWriteSameDrawing(benchmark::State &state)
-{
-    size_t bytes = 0;
-    for (auto _ : state)
-        bytes = writeDxf().size();
-    state.SetBytesProcessed(int64_t(bytes) * state.iterations());
-    state.counters["MB"] = double(bytes) / 1e6;
-    state.counters["peak_rss_MB"] = peakMegabytes();
-}
-BENCHMARK(BM_DxfWriteSameDrawing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-void BM_DxfReadSameDrawing(benchmark::State &state)
-{
-    const std::vector<uint8_t> bytes = writeDxf();
-    size_t entities = 0;
-    for (auto _ : state) {
-        auto doc = ostrel_bench::readDxf(bytes);
-        entities = doc->ModelSpace()->Entities().Count();
-        benchmark::DoNotOptimize(entities);
-    }
-    state.SetBytesProcessed(int64_t(bytes.size()) * state.iterations());
-    state.counters["entities_built"] = double(entities);
-    state.counters["peak_rss_MB"] = peakMegabytes();
-}
-BENCHMARK(BM_DxfReadSameDrawing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+[[maybe_unused]] const bool registered = ostrel_bench::registerDwgDxfBenchmarks(
+    {"BM_DwgComplexWrite", "BM_DwgComplexRead", "BM_DxfWriteSameDrawing", "BM_DxfReadSameDrawing"},
+    document, ACadVersion::AC1015, ACadVersion::AC1032);
 
 } // namespace
 
