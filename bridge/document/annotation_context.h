@@ -317,8 +317,10 @@ public:
 
     int16_t Version() const { return version_; }
     void SetVersion(int16_t v) { version_ = v; }
-    std::shared_ptr<BlockRecord> Block() const { return block_; }
-    void SetBlock(std::shared_ptr<BlockRecord> b) { block_ = std::move(b); }
+    // Null once the block is gone: the preventer sits in the block's own dictionary, so it
+    // must not keep the block alive.
+    std::shared_ptr<BlockRecord> Block() const { return block_.lock(); }
+    void SetBlock(const std::shared_ptr<BlockRecord> &b) { block_ = b; }
 
     std::string ObjectName() const override { return "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION"; }
     ObjectType GetObjectType() const override { return ObjectType::UNLISTED; }
@@ -343,7 +345,7 @@ protected:
 
 private:
     int16_t version_ = 0;
-    std::shared_ptr<BlockRecord> block_;
+    std::weak_ptr<BlockRecord> block_;
 };
 
 enum class EvaluationOptionFlags : int32_t {

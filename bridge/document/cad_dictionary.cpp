@@ -33,10 +33,9 @@ std::shared_ptr<CadDictionary> CadDictionary::CreateRoot()
 std::shared_ptr<CadObject> CadDictionary::Clone() const
 {
     std::shared_ptr<CadDictionary> copy(new CadDictionary(*this));
-    for (const auto &[key, entry] : entries_) {
-        auto clone = CloneTyped<NonGraphicalObject>(*entry);
-        copy->Add(clone->Name(), clone);
-    }
+    // Under the source's key: an entry need not be named after its key (an evaluation graph has
+    // no name at all).
+    for (const auto &[key, entry] : entries_) copy->Add(key, CloneTyped<NonGraphicalObject>(*entry));
     return copy;
 }
 
@@ -190,10 +189,9 @@ void CadDictionary::unsubscribe(NonGraphicalObject &entry)
 std::shared_ptr<CadObject> CadDictionaryWithDefault::Clone() const
 {
     std::shared_ptr<CadDictionaryWithDefault> copy(new CadDictionaryWithDefault(*this));
-    for (const auto &entry : Entries()) {
-        auto clone = CloneTyped<NonGraphicalObject>(*entry);
-        copy->Add(clone->Name(), clone);
-    }
+    const std::vector<std::string> keys = EntryNames();
+    const auto entries = Entries();
+    for (size_t i = 0; i < entries.size(); ++i) copy->Add(keys[i], CloneTyped<NonGraphicalObject>(*entries[i]));
     return copy;
 }
 

@@ -4,6 +4,8 @@
 #include "entities/entity.h"
 #include "io/cad_exception.h"
 
+#include <unordered_map>
+
 namespace ostrel::document {
 
 void EvaluationGraph::Node::SetExpression(std::shared_ptr<EvaluationExpression> expression)
@@ -37,6 +39,13 @@ EvaluationGraph::EvaluationGraph(const EvaluationGraph &other)
       Value97_(other.Value97_), edges_(other.edges_)
 {
     for (const auto &node : other.nodes_) nodes_.push_back(node->CloneFor(*this));
+    // Visibility states of the copy name the copy's expressions, not the source's.
+    std::unordered_map<const EvaluationExpression *, std::shared_ptr<EvaluationExpression>> counterparts;
+    for (size_t i = 0; i < nodes_.size(); ++i)
+        if (auto source = other.nodes_[i]->Expression()) counterparts.emplace(source.get(), nodes_[i]->Expression());
+    for (const auto &node : nodes_)
+        if (auto visibility = std::dynamic_pointer_cast<BlockVisibilityParameter>(node->Expression()))
+            visibility->ReplaceExpressions(counterparts);
 }
 
 std::shared_ptr<CadObject> EvaluationGraph::Clone() const
@@ -109,7 +118,39 @@ BlockVisibilityParameter::BlockVisibilityParameter(const BlockVisibilityParamete
       Description_(other.Description_), Value281_(other.Value281_), Value91_(other.Value91_),
       entities_(cloneAll(other.entities_))
 {
-    for (const auto &[name, state] : other.states_) states_.Insert(name, state);
+    // A state names entities of the parameter: the copy's states name the copy's clones of them.
+    // An entity the parameter does not list gets one clone, shared by every state naming it.
+    // Expressions belong to the graph and stay as they are (a copied graph points them at its
+    // own copies).
+    std::unordered_map<const entities::Entity *, std::shared_ptr<entities::Entity>> counterpart;
+    for (size_t i = 0; i < entities_.size(); ++i)
+        if (other.entities_[i]) counterpart.emplace(other.entities_[i].get(), entities_[i]);
+    for (const auto &[name, state] : other.states_) {
+        State copy;
+        copy.Name = state.Name;
+        copy.Expressions = state.Expressions;
+        copy.Entities.reserve(state.Entities.size());
+        for (const auto &entity : state.Entities) {
+            if (!entity) {
+                copy.Entities.push_back(nullptr);
+                continue;
+            }
+            auto [it, added] = counterpart.try_emplace(entity.get());
+            if (added) it->second = CloneTyped(*entity);
+            copy.Entities.push_back(it->second);
+        }
+        states_.Insert(name, std::move(copy));
+    }
+}
+
+void BlockVisibilityParameter::ReplaceExpressions(
+    const std::unordered_map<const EvaluationExpression *, std::shared_ptr<EvaluationExpression>> &counterparts)
+{
+    for (auto &[name, state] : states_)
+        for (auto &expression : state.Expressions)
+            if (expression)
+                if (auto it = counterparts.find(expression.get()); it != counterparts.end())
+                    expression = it->second;
 }
 
 std::shared_ptr<CadObject> BlockVisibilityParameter::Clone() const

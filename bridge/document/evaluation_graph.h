@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/class_descriptor.h"
@@ -542,7 +543,7 @@ public:
     {
         return "Ostrel.Objects.Evaluations.BlockVisibilityParameter";
     }
-    // Clones of the entities and a clone of every state.
+    // Clones of the entities and a copy of every state naming those clones.
     std::shared_ptr<CadObject> Clone() const override;
     std::shared_ptr<DxfClass> GetDxfClass() const override
     {
@@ -561,6 +562,9 @@ public:
     // Adds the state under its name; a name already present (in any case) is a duplicate
     // key.
     void AddState(State state);
+    // Points the states' expressions found in the map at their counterparts.
+    void ReplaceExpressions(
+        const std::unordered_map<const EvaluationExpression *, std::shared_ptr<EvaluationExpression>> &counterparts);
 
 protected:
     BlockVisibilityParameter(const BlockVisibilityParameter &other);
