@@ -354,9 +354,8 @@ Drawing MakeDrawing()
     d.preventer = std::make_shared<DynamicBlockPurgePreventer>();
     d.preventer->SetVersion(1);
     d.preventer->SetBlock(d.block);
-    // In the root dictionary: the preventer holds its block, so in the block's own dictionary
-    // the two would keep each other alive.
-    std::static_pointer_cast<CadDictionary>(doc.RootDictionary())->Add("DOOR_PURGE_PREVENTER", d.preventer);
+    // In its block's own dictionary, which it does not keep alive.
+    d.blockDictionary->Add("AcDbDynamicBlockPurgePreventer", d.preventer);
 
     d.insertDictionary = std::static_pointer_cast<CadDictionary>(d.insert->CreateExtendedDictionary());
     d.representation = std::make_shared<BlockRepresentationData>();
