@@ -1572,6 +1572,8 @@ std::string Kept(const std::string &key, const Groups &groups, ACadVersion versi
     for (const auto &[c, v] : groups) {
         // An R14 viewport record holds only its centre and size.
         if (kind == "VIEWPORT" && version < ACadVersion::AC1015 && !kept.empty() && kept.back().first == 69) break;
+        // DWG keeps no viewport style sheet.
+        if (kind == "VIEWPORT" && c == 1) continue;
         // From R2010 a leader has no box.
         if (kind == "LEADER" && version >= ACadVersion::AC1024 && (c == 40 || c == 41)) continue;
         if (c == 102) reactors = v == "{ACAD_REACTORS";

@@ -89,7 +89,9 @@ for e in msp:
     elif t == 'MESH':
         out += [str(len(e.vertices)), str(len(e.faces)), str(len(e.edges)), ','.join(f(c) for c in e.creases)]
     elif t in ('IMAGE', 'WIPEOUT'):
-        out += [str(len(e.boundary_path)), pt(e.dxf.insert)]
+        # Without the closing vertex that repeats the first of a polygon.
+        bp = e.boundary_path
+        out += [str(len(bp) - (1 if len(bp) > 3 and bp[0] == bp[-1] else 0)), pt(e.dxf.insert)]
         if t == 'IMAGE': out.append(pt(e.boundary_path[2]))
     elif t in ('3DSOLID', 'REGION'):
         if doc.dxfversion < 'AC1027': out += [str(len(e.sat))]
@@ -219,11 +221,7 @@ TEST(DxfComplexEntitiesEzdxf, ReadLikeEzdxfAndRoundTripThroughOurWriter)
         }
         EXPECT_EQ(describeModelSpace(*doc, c.withAcis), expected);
 
-        // Written by our writer and read back: the same entities and values. The writer closes an
-        // already closed clip boundary once more: clip boundaries are left out of this half.
-        std::vector<std::string> rest;
-        for (const auto &line : expected)
-            if (line.rfind("IMAGE ", 0) != 0 && line.rfind("WIPEOUT ", 0) != 0) rest.push_back(line);
+        // Written by our writer and read back: the same entities and values.
         const dxfw_test::Written written = dxfw_test::Write(doc, c.binary);
         std::shared_ptr<document::CadDocument> again;
         try {
@@ -232,10 +230,7 @@ TEST(DxfComplexEntitiesEzdxf, ReadLikeEzdxfAndRoundTripThroughOurWriter)
         } catch (const std::exception &e) {
             FAIL() << e.what();
         }
-        std::vector<std::string> readBack;
-        for (const auto &line : describeModelSpace(*again, c.withAcis))
-            if (line.rfind("IMAGE ", 0) != 0 && line.rfind("WIPEOUT ", 0) != 0) readBack.push_back(line);
-        EXPECT_EQ(readBack, rest);
+        EXPECT_EQ(describeModelSpace(*again, c.withAcis), expected);
     }
     std::filesystem::remove_all(dir);
 }

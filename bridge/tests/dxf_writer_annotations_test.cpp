@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "document/mline_style.h"
+#include "dxf/reader/dxf_reader.h"
 #include "dxf_writer_support.h"
 #include "entities/dimension_kinds.h"
 #include "entities/hatch.h"
@@ -168,7 +171,15 @@ TEST(DxfWriterHatch, PathsEdgesAndPatternGroups)
         EXPECT_EQ(valuesOf(b, 78), (std::vector<std::string>{"1"}));
         EXPECT_EQ(valuesOf(b, 49), (std::vector<std::string>{"1.5", "-0.5"}));
         EXPECT_EQ(valuesOf(b, 98), (std::vector<std::string>{"2"}));
-        EXPECT_FALSE(HasCode(b, 450)) << "a pattern with lines has no gradient";
+        EXPECT_FALSE(HasCode(b, 450)) << "a pattern with lines and a gradient that is off and empty";
+        // A gradient that is on follows the pattern and the seed points.
+        const auto copy = std::dynamic_pointer_cast<Hatch>(hatch->Clone());
+        copy->GetGradientColor()->SetEnabled(true);
+        const auto on = body(writeRecords({copy}, "HATCH")[0], "AcDbHatch");
+        const auto seeds = std::find(on.begin(), on.end(), Group{98, "2"});
+        ASSERT_GT(on.end() - seeds, 5);
+        EXPECT_EQ(seeds[5], (Group{450, "1"}));
+        EXPECT_EQ(on.back().code, 470);
     }
 }
 
@@ -206,6 +217,70 @@ TEST(DxfWriterHatch, SplineEdgesPixelSizeAndGradient)
     const auto copy = std::dynamic_pointer_cast<Hatch>(hatch->Clone());
     const auto old = body(writeRecords({copy}, "HATCH", ACadVersion::AC1015)[0], "AcDbHatch");
     for (int code = 450; code <= 470; ++code) EXPECT_FALSE(HasCode(old, code)) << code;
+}
+
+// A hatch with pattern lines and a gradient keeps both through DXF (R2004 on), as ezdxf reads it.
+TEST(DxfWriterHatch, PatternLinesAndGradientBothComeBack)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("ostrel_dxfw_pg_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string script = EzdxfAuditScript(
+        "    h = msp.query('HATCH').first\n"
+        "    g = h.gradient\n"
+        "    desc = '%s:%d:%d' % (h.dxf.pattern_name, len(h.pattern.lines) if h.pattern else 0, len(h.seeds))\n"
+        "    grad = '%s:%d' % (g.name, g.number_of_colors) if g else '-'\n",
+        "desc, grad");
+    for (const ACadVersion version : {ACadVersion::AC1015, ACadVersion::AC1018, ACadVersion::AC1032}) {
+        auto doc = std::make_shared<document::CadDocument>(version);
+        SCOPED_TRACE(doc->Header()->ToString());
+        auto hatch = std::make_shared<Hatch>();
+        hatch->SetPattern(ansi31());
+        hatch->Paths().push_back(square(10, false));
+        hatch->SeedPoints() = {{1, 1}};
+        auto gradient = std::make_shared<entities::HatchGradientPattern>("SPHERICAL");
+        gradient->SetEnabled(true);
+        gradient->SetAngle(0.5);
+        gradient->Colors().emplace_back(0.0, document::Color(int16_t(5)));
+        gradient->Colors().emplace_back(1.0, document::Color(255, 128, 0));
+        hatch->SetGradientColor(gradient);
+        doc->ModelSpace()->Entities().Add(hatch);
+        const std::string text = Write(doc).bytes;
+
+        dxf::DxfReaderConfiguration config;
+        config.Failsafe = false;
+        auto back = dxf::DxfReader::Read(
+            std::make_shared<io::MemoryStream>(std::vector<uint8_t>(text.begin(), text.end())), &config);
+        auto read = std::dynamic_pointer_cast<Hatch>(back->GetCadObject(hatch->Handle()));
+        ASSERT_TRUE(read);
+        ASSERT_TRUE(read->Pattern());
+        EXPECT_EQ(read->Pattern()->Name(), "ANSI31");
+        ASSERT_EQ(read->Pattern()->Lines().size(), 1u);
+        EXPECT_EQ(read->Pattern()->Lines()[0].DashLengths(), (std::vector<double>{1.5, -0.5}));
+        const auto back_gradient = read->GetGradientColor();
+        ASSERT_TRUE(back_gradient);
+        if (version >= ACadVersion::AC1018) {
+            EXPECT_TRUE(back_gradient->Enabled());
+            EXPECT_EQ(back_gradient->Name(), "SPHERICAL");
+            EXPECT_EQ(back_gradient->Angle(), 0.5);
+            ASSERT_EQ(back_gradient->Colors().size(), 2u);
+            EXPECT_EQ(back_gradient->Colors()[0].GetColor(), document::Color(int16_t(5)));
+            EXPECT_EQ(back_gradient->Colors()[1].Value(), 1.0);
+        } else {
+            EXPECT_FALSE(back_gradient->Enabled()); // no gradient groups before R2004
+        }
+        const auto path = dir / (doc->Header()->ToString() + ".dxf");
+        std::ofstream(path, std::ios::binary) << text;
+        script += "check('" + path.string() + "')\n";
+    }
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
+    EXPECT_EQ(audit.rows.size(), 3u);
+    for (const auto &[path, fields] : audit.rows) {
+        ASSERT_EQ(fields.size(), 2u) << path;
+        EXPECT_EQ(fields[0], "ANSI31:1:1") << path;
+        EXPECT_EQ(fields[1], path.find("AC1015") == std::string::npos ? "SPHERICAL:2" : "-") << path;
+    }
+    if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 TEST(DxfWriterLeaderMLine, LeaderHookLineAndMLineSegments)

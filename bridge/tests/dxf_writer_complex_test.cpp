@@ -2,7 +2,9 @@
 // proxy entities; and every entity kind of the writer checked by python3-ezdxf.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include "document/object_collections.h"
 #include "document/raster_objects.h"
 #include "document/text_style.h"
+#include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "dxf_writer_support.h"
 #include "entities/attribute.h"
@@ -25,6 +28,7 @@
 #include "entities/spline.h"
 #include "entities/tolerance.h"
 #include "entities/underlay.h"
+#include "entities/viewport.h"
 #include "entities/wipeout.h"
 #include "ezdxf_support.h"
 
@@ -455,4 +459,163 @@ TEST(DxfWriterComplex, EzdxfReadsAndAuditsEveryKind)
     }
     EXPECT_EQ(audit.rows.size(), paths.size());
     if (!HasFailure()) std::filesystem::remove_all(dir); // kept for a look when a check failed
+}
+
+namespace {
+
+// A paper-space viewport whose view, UCS, shading and lighting fields all differ from the
+// defaults.
+std::shared_ptr<entities::Viewport> ShadedViewport(document::CadDocument &doc)
+{
+    auto viewport = std::make_shared<entities::Viewport>();
+    viewport->SetCenter({5, 4, 0});
+    viewport->SetWidth(10);
+    viewport->SetHeight(8);
+    viewport->SetViewHeight(80);
+    viewport->SetStyleSheetName(std::string("monochrome.ctb"));
+    viewport->SetRenderMode(document::RenderMode::GouraudShaded);
+    viewport->SetUcsPerViewport(true);
+    viewport->SetDisplayUcsIcon(true);
+    viewport->SetUcsOrigin({1, 2, 3});
+    viewport->SetUcsXAxis({0, 1, 0});
+    viewport->SetUcsYAxis({-1, 0, 0});
+    viewport->SetUcsOrthographicType(document::OrthographicType::Front);
+    viewport->SetElevation(2.5);
+    viewport->SetShadePlotMode(document::ShadePlotMode::Hidden);
+    viewport->SetMajorGridLineFrequency(7);
+    viewport->SetUseDefaultLighting(true);
+    viewport->SetDefaultLightingType(entities::LightingType::TwoDistantLights);
+    viewport->SetBrightness(0.5);
+    viewport->SetContrast(0.25);
+    viewport->SetAmbientLightColor(document::Color(255, 128, 0));
+    doc.PaperSpace()->Entities().Add(viewport);
+    return viewport;
+}
+
+} // namespace
+
+// Through DXF a viewport keeps its style sheet, render mode and UCS from R2000, its shade plot
+// mode from R2004 and its grid and lighting from R2007, as ezdxf reads them too.
+TEST(DxfWriterComplex, ViewportKeepsItsShadingUcsAndLightingByVersion)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("ostrel_dxfw_vp_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string script = EzdxfAuditScript(
+        "    v = doc.entitydb[handle]\n"
+        "    d = v.dxf\n"
+        "    ucs = '%g,%g,%g/%g,%g,%g/%g,%g,%g' % (tuple(d.ucs_origin) + tuple(d.ucs_x_axis) + tuple(d.ucs_y_axis))\n"
+        "    head = '%s:%d:%d:%d:%d:%g' % (d.get('plot_style_name', '-'), d.render_mode, d.ucs_per_viewport,\n"
+        "        d.ucs_icon, d.ucs_ortho_type, d.elevation)\n"
+        "    rest = '%d:%d:%d:%d:%g:%g:%d:%s' % (d.get('shade_plot_mode', -1), d.get('grid_frequency', -1),\n"
+        "        d.get('default_lighting_flag', -1), d.get('default_lighting_type', -1),\n"
+        "        d.get('view_brightness', -1), d.get('view_contrast', -1), d.get('ambient_light_color_1', -1),\n"
+        "        hex(d.get('ambient_light_color_2', 0)))\n",
+        "head, ucs, rest", ", handle");
+    const ACadVersion versions[] = {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018,
+                                    ACadVersion::AC1021, ACadVersion::AC1032};
+    std::map<std::string, ACadVersion> written;
+    for (const ACadVersion version : versions) {
+        auto doc = std::make_shared<document::CadDocument>(version);
+        SCOPED_TRACE(doc->Header()->ToString());
+        const auto source = ShadedViewport(*doc);
+        const std::string text = Write(doc).bytes;
+        dxf::DxfReaderConfiguration config;
+        config.Failsafe = false;
+        auto back = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(Bytes(text)), &config);
+        auto viewport = std::dynamic_pointer_cast<entities::Viewport>(back->GetCadObject(source->Handle()));
+        ASSERT_TRUE(viewport);
+        const entities::Viewport fresh;
+        const bool r2000 = version >= ACadVersion::AC1015, r2004 = version >= ACadVersion::AC1018,
+                   r2007 = version >= ACadVersion::AC1021;
+        EXPECT_EQ(viewport->StyleSheetName().value_or(""), r2000 ? "monochrome.ctb" : "");
+        EXPECT_EQ(viewport->GetRenderMode(), r2000 ? source->GetRenderMode() : fresh.GetRenderMode());
+        EXPECT_EQ(viewport->UcsPerViewport(), r2000);
+        EXPECT_EQ(viewport->DisplayUcsIcon(), r2000);
+        EXPECT_EQ(viewport->UcsOrigin(), source->UcsOrigin());
+        EXPECT_EQ(viewport->UcsXAxis(), source->UcsXAxis());
+        EXPECT_EQ(viewport->UcsYAxis(), source->UcsYAxis());
+        EXPECT_EQ(viewport->UcsOrthographicType(), r2000 ? source->UcsOrthographicType() : fresh.UcsOrthographicType());
+        EXPECT_EQ(viewport->Elevation(), r2000 ? 2.5 : 0.0);
+        EXPECT_EQ(viewport->GetShadePlotMode(), r2004 ? source->GetShadePlotMode() : fresh.GetShadePlotMode());
+        EXPECT_EQ(viewport->MajorGridLineFrequency(), r2007 ? 7 : fresh.MajorGridLineFrequency());
+        EXPECT_EQ(viewport->UseDefaultLighting(), r2007);
+        EXPECT_EQ(viewport->DefaultLightingType(), r2007 ? entities::LightingType::TwoDistantLights
+                                                         : fresh.DefaultLightingType());
+        EXPECT_EQ(viewport->Brightness(), r2007 ? 0.5 : 0.0);
+        EXPECT_EQ(viewport->Contrast(), r2007 ? 0.25 : 0.0);
+        EXPECT_EQ(viewport->AmbientLightColor(), r2007 ? source->AmbientLightColor() : fresh.AmbientLightColor());
+        // The groups follow the UCS axes in the file's order.
+        const auto record = After(Records(Groups(text), "VIEWPORT").back(), "AcDbViewport");
+        std::vector<int> tail;
+        bool after = false;
+        for (const auto &g : record) {
+            if (g.code == 90) after = true;
+            else if (after) tail.push_back(g.code);
+        }
+        const std::vector<int> r14Tail{110, 120, 130, 111, 121, 131, 112, 122, 132};
+        std::vector<int> expected = r14Tail;
+        if (r2000) {
+            expected = {1, 281, 71, 74};
+            expected.insert(expected.end(), r14Tail.begin(), r14Tail.end());
+            expected.insert(expected.end(), {79, 146});
+        }
+        if (r2004) expected.push_back(170);
+        if (r2007) expected.insert(expected.end(), {61, 292, 282, 141, 142, 63, 421});
+        EXPECT_EQ(tail, expected);
+        if (r2000) {
+            const auto path = dir / (doc->Header()->ToString() + ".dxf");
+            std::ofstream(path, std::ios::binary) << text;
+            char handle[32];
+            std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(source->Handle()));
+            script += "check('" + path.string() + "', '" + handle + "')\n";
+            written[path.string()] = version;
+        }
+    }
+    const EzdxfAudit audit = RunEzdxfAudit(script);
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
+    EXPECT_EQ(audit.rows.size(), written.size());
+    for (const auto &[path, fields] : audit.rows) {
+        ASSERT_EQ(fields.size(), 3u) << path;
+        const ACadVersion version = written.at(path);
+        EXPECT_EQ(fields[0], "monochrome.ctb:4:1:1:3:2.5") << path;
+        EXPECT_EQ(fields[1], "1,2,3/0,1,0/-1,0,0") << path;
+        EXPECT_EQ(fields[2], version >= ACadVersion::AC1021   ? "2:7:1:1:0.5:0.25:2:0xff8000"
+                             : version >= ACadVersion::AC1018 ? "2:-1:-1:-1:-1:-1:-1:0x0"
+                                                              : "-1:-1:-1:-1:-1:-1:-1:0x0")
+            << path;
+    }
+    if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A clip polygon is written closed and read back open: the same vertices in every version,
+// and rectangles unchanged.
+TEST(DxfWriterComplex, ClipPolygonsComeBackAsTheyWereWritten)
+{
+    const std::vector<math::XY> polygon{{0, 0}, {300, 0}, {300, 200}, {0, 200}};
+    const std::vector<math::XY> rectangle{{-0.5, -0.5}, {639.5, 479.5}};
+    for (const ACadVersion version : {ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1032}) {
+        auto doc = std::make_shared<document::CadDocument>(version);
+        SCOPED_TRACE(doc->Header()->ToString());
+        auto definition = std::make_shared<document::ImageDefinition>("plan");
+        definition->SetFileName("plan.png");
+        doc->ImageDefinitions()->Add(definition);
+        auto image = Added(*doc, std::make_shared<entities::RasterImage>(definition));
+        image->SetSize({640, 480});
+        image->SetClipBoundaryVertices(polygon);
+        auto framed = Added(*doc, std::make_shared<entities::RasterImage>(definition));
+        framed->SetSize({640, 480});
+        framed->SetClipBoundaryVertices(rectangle);
+        auto wipeout = Added(*doc, std::make_shared<entities::Wipeout>());
+        wipeout->SetClipBoundaryVertices({{0, 0}, {1, 0}, {1, 1}});
+        const std::string text = Write(doc).bytes;
+        dxf::DxfReaderConfiguration config;
+        config.Failsafe = false;
+        auto back = dxf::DxfReader::Read(std::make_shared<io::MemoryStream>(Bytes(text)), &config);
+        for (const auto &source : std::vector<std::shared_ptr<entities::CadWipeoutBase>>{image, framed, wipeout}) {
+            auto read = std::dynamic_pointer_cast<entities::CadWipeoutBase>(back->GetCadObject(source->Handle()));
+            ASSERT_TRUE(read) << source->ObjectName();
+            EXPECT_EQ(read->ClipBoundaryVertices(), source->ClipBoundaryVertices()) << source->ObjectName();
+            EXPECT_EQ(read->GetClipType(), source->GetClipType()) << source->ObjectName();
+        }
+    }
 }

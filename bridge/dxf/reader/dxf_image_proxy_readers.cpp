@@ -76,6 +76,9 @@ bool ReadWipeoutBase(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
             const double y = reader.ValueAsDouble();
             entity.ClipBoundaryVertices().push_back({x, y});
         }
+        // A polygon is stored closed, its first vertex repeated at the end; the entity holds it open.
+        auto &vertices = entity.ClipBoundaryVertices();
+        if (vertices.size() > 3 && vertices.back() == vertices.front()) vertices.pop_back();
         // The group after the vertices is offered again, as if it had just come.
         reader.ReadNext();
         if (reader.Code() == 0) return true;

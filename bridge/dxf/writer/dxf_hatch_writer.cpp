@@ -218,8 +218,10 @@ void DxfSectionWriterBase::writeHatch(const Hatch &hatch)
     for (const math::XY &seed : hatch.SeedPoints()) writer_.Write(10, seed);
 
     const auto gradient = hatch.GetGradientColor();
+    // Beside pattern lines only a gradient that is on or has colours is written.
+    const bool lines = pattern && !pattern->Lines().empty();
     if (version_ >= document::ACadVersion::AC1018 && gradient &&
-        (!pattern || pattern->Lines().empty())) {
+        (!lines || gradient->Enabled() || !gradient->Colors().empty())) {
         writer_.WriteValue(450, int32_t(gradient->Enabled() ? 1 : 0));
         writer_.WriteValue(451, gradient->Reserved());
         writer_.WriteValue(460, gradient->Angle());

@@ -42,9 +42,34 @@ void DxfSectionWriterBase::writeViewport(const entities::Viewport &viewport)
         if (layer) writer_.WriteValue(331, layer->Handle(), map);
     writer_.WriteValue(90, static_cast<int32_t>(viewport.Status()), map);
     if (auto boundary = viewport.Boundary()) writer_.WriteValue(340, boundary->Handle(), map);
+    const bool r2000 = version_ >= document::ACadVersion::AC1015;
+    if (r2000) {
+        if (viewport.StyleSheetName()) writer_.WriteValue(1, *viewport.StyleSheetName(), map);
+        writer_.WriteValue(281, static_cast<uint8_t>(viewport.GetRenderMode()), map);
+        writer_.WriteValue(71, int16_t(viewport.UcsPerViewport() ? 1 : 0), map);
+        writer_.WriteValue(74, int16_t(viewport.DisplayUcsIcon() ? 1 : 0), map);
+    }
     writer_.Write(110, viewport.UcsOrigin(), map);
     writer_.Write(111, viewport.UcsXAxis(), map);
     writer_.Write(112, viewport.UcsYAxis(), map);
+    if (!r2000) return;
+    writer_.WriteValue(79, static_cast<int16_t>(viewport.UcsOrthographicType()), map);
+    writer_.WriteValue(146, viewport.Elevation(), map);
+    if (version_ >= document::ACadVersion::AC1018)
+        writer_.WriteValue(170, static_cast<int16_t>(viewport.GetShadePlotMode()), map);
+    if (version_ < document::ACadVersion::AC1021) return;
+    writer_.WriteValue(61, viewport.MajorGridLineFrequency(), map);
+    writer_.WriteValue(292, viewport.UseDefaultLighting(), map);
+    writer_.WriteValue(282, static_cast<uint8_t>(viewport.DefaultLightingType()), map);
+    writer_.WriteValue(141, viewport.Brightness(), map);
+    writer_.WriteValue(142, viewport.Contrast(), map);
+    const document::Color ambient = viewport.AmbientLightColor();
+    writer_.WriteValue(63,
+                       ambient.IsTrueColor()
+                           ? int16_t(document::Color::ApproxIndex(ambient.R(), ambient.G(), ambient.B()))
+                           : ambient.Index(),
+                       map);
+    if (ambient.IsTrueColor()) writer_.WriteTrueColor(421, ambient, map);
 }
 
 } // namespace ostrel::dxf
