@@ -10,11 +10,7 @@
 #include "document/table_style.h"
 #include "document/tables.h"
 #include "document/text_style.h"
-#include "dwg/dwg_classes_section.h"
-#include "dwg/dwg_handle_section.h"
-#include "dwg/dwg_header_section.h"
 #include "dwg/dwg_reader.h"
-#include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_writer.h"
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
@@ -23,8 +19,9 @@
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
-#include "dwg_ac21_test_container.h"
+#include "dwg_older_file_writers.h"
 #include "dwg_object_support.h"
+#include "dwg_record_sections.h"
 #include "entities/block.h"
 #include "entities/circle.h"
 #include "entities/hatch.h"
@@ -46,7 +43,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
 #include <unistd.h>
 #include <regex>
@@ -69,65 +65,14 @@ using ostrel::dwg::DwgObjectWriter;
 using ostrel::dwg::VersionName;
 using Path = entities::HatchBoundaryPath;
 
-struct Section {
-    std::vector<uint8_t> bytes;
-    std::map<uint64_t, int64_t> map;
-    std::vector<std::string> notes;
-};
-
-Section WriteSection(CadDocument &doc, ACadVersion version)
-{
-    if (version < ACadVersion::AC1018 && !doc.VEntityControl())
-        doc.SetVEntityControl(ViewportEntityControl::Create(doc));
-    doc.UpdateDxfClasses(false);
-    doc.Header()->SetVersion(version);
-    auto stream = std::make_shared<io::MemoryStream>();
-    DwgObjectWriter writer(stream, doc, io::TextEncoding::Windows1252());
-    Section s;
-    ostrel::dwg_test::Collect(writer.OnNotification, s.notes);
-    writer.Write();
-    s.map = writer.Map();
-    s.bytes = stream->ToArray();
-    return s;
-}
-
-// The section read back into a new document that knows the source's classes.
-std::shared_ptr<CadDocument> ReadSection(const Section &section, const CadDocument &source, ACadVersion version,
-                                         std::vector<std::string> *notes = nullptr)
-{
-    auto doc = std::make_shared<CadDocument>(false);
-    doc->SetHeader(std::make_shared<CadHeader>(*doc));
-    doc->Header()->SetVersion(version);
-    for (const auto &c : source.Classes().Items())
-        doc->Classes().AddOrUpdate(std::make_shared<DxfClass>(*c));
-    dwg::DwgReaderConfiguration configuration;
-    configuration.Failsafe = false;
-    dwg::DwgDocumentBuilder builder(version, *doc, configuration);
-    std::vector<std::string> ignored;
-    ostrel::dwg_test::Collect(builder.OnNotification, notes ? *notes : ignored);
-    builder.HeaderHandles->SetHandle("MODEL_SPACE", source.ModelSpace()->Handle());
-    builder.HeaderHandles->SetHandle("PAPER_SPACE", source.PaperSpace()->Handle());
-    std::shared_ptr<dwg::IDwgStreamReader> reader = dwg::DwgStreamReaderBase::GetStreamHandler(
-        version, std::make_shared<io::MemoryStream>(section.bytes), io::TextEncoding::Windows1252());
-    DwgObjectReader objects(version, builder, reader, ostrel::dwg_test::StartHandles(source), section.map, doc->Classes());
-    ostrel::dwg_test::Collect(objects.OnNotification, notes ? *notes : ignored);
-    objects.Read();
-    builder.BuildDocument();
-    return doc;
-}
+using ostrel::dwg_test::ReadSection;
+using ostrel::dwg_test::Section;
+using ostrel::dwg_test::WriteSection;
 
 // Frames single records of a section and reads their fields one by one.
-class RecordProbe : public DwgObjectReader {
+class RecordProbe : public ostrel::dwg_test::SectionProbe {
 public:
-    RecordProbe(const Section &section, dwg::DwgDocumentBuilder &builder, const DxfClassCollection &classes,
-                ACadVersion version)
-        : DwgObjectReader(version, builder,
-                          dwg::DwgStreamReaderBase::GetStreamHandler(
-                              version, std::make_shared<io::MemoryStream>(section.bytes),
-                              io::TextEncoding::Windows1252()),
-                          {}, section.map, classes)
-    {
-    }
+    using SectionProbe::SectionProbe;
 
     // The fields of the entity's record after its common data.
     dwg::IDwgStreamReader &Open(const CadObject &object)
@@ -154,7 +99,7 @@ public:
 struct Probe {
     Probe(CadDocument &doc, ACadVersion version)
         : section(WriteSection(doc, version)), target(false), builder(version, target, {}),
-          reader(section, builder, doc.Classes(), version)
+          reader(version, builder, section, doc.Classes())
     {
         target.SetHeader(std::make_shared<CadHeader>(target));
     }
@@ -1615,69 +1560,6 @@ TEST(DwgComplexWholeFile, EveryRecordComesBackFromAWholeFileInEveryWritableVersi
     }
 }
 
-namespace {
-
-// An R14 file whose objects are R13 records: tagged AC1012, it is a whole R13 file (the two
-// versions share the container and, but for four trailing words, the header variables).
-class R13Writer : public dwg::DwgWriter {
-public:
-    using DwgWriter::DwgWriter;
-
-protected:
-    void writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map) override
-    {
-        document_->Header()->SetVersion(ACadVersion::AC1012);
-        dwg::DwgObjectWriter writer(std::move(stream), *document_, io::TextEncoding::Windows1252());
-        writer.Write();
-        map = writer.Map();
-        document_->Header()->SetVersion(ACadVersion::AC1014);
-    }
-};
-
-io::Bytes WriteR13(const std::shared_ptr<document::CadDocument> &doc)
-{
-    doc->Header()->SetVersion(ACadVersion::AC1014);
-    auto out = std::make_shared<io::MemoryStream>();
-    R13Writer writer(out, doc);
-    writer.Configuration().CloseStream = false;
-    writer.Write();
-    io::Bytes bytes = out->ToArray();
-    bytes[5] = '2';
-    doc->Header()->SetVersion(ACadVersion::AC1012);
-    return bytes;
-}
-
-// An R2007 file of our section writers in the test container (the library writes no R2007).
-io::Bytes WriteR2007(const std::shared_ptr<document::CadDocument> &doc)
-{
-    using D = dwg::DwgSectionDefinition;
-    doc->Header()->SetVersion(ACadVersion::AC1021);
-    doc->UpdateDxfClasses(false);
-    const auto enc = io::TextEncoding::Windows1252();
-    auto bytesOf = [](const std::function<void(std::shared_ptr<io::MemoryStream>)> &write) {
-        auto s = std::make_shared<io::MemoryStream>();
-        write(s);
-        return s->ToArray();
-    };
-    std::map<uint64_t, int64_t> map;
-    const io::Bytes objects = bytesOf([&](auto s) {
-        dwg::DwgObjectWriter writer(s, *doc, enc);
-        writer.Write();
-        map = writer.Map();
-    });
-    std::vector<::dwg_test::AC21Section> sections = {
-        {D::Header, bytesOf([&](auto s) { dwg::DwgHeaderWriter(s, doc, enc).Write(); })},
-        {D::Classes, bytesOf([&](auto s) { dwg::DwgClassesWriter(s, doc, enc).Write(); })},
-        {D::SummaryInfo,
-         bytesOf([&](auto s) { dwg::DwgSummaryInfoWriter(ACadVersion::AC1021, s).Write(*doc->SummaryInfo()); }), false},
-        {D::Handles, bytesOf([&](auto s) { dwg::DwgHandleWriter(ACadVersion::AC1021, s, map).Write(0); })},
-        {D::AcDbObjects, objects},
-    };
-    return ::dwg_test::MakeAC21Container(sections);
-}
-
-} // namespace
-
 // The two versions the library reads but does not write: whole files of the same records.
 TEST(DwgComplexWholeFile, EveryRecordComesBackFromWholeR13AndR2007Files)
 {
@@ -1685,7 +1567,7 @@ TEST(DwgComplexWholeFile, EveryRecordComesBackFromWholeR13AndR2007Files)
         SCOPED_TRACE(VersionName(version));
         Drawing d = MakeDrawing();
         std::vector<std::string> notes;
-        auto back = ReadDwg(version == ACadVersion::AC1012 ? WriteR13(d.doc) : WriteR2007(d.doc), notes);
+        auto back = ReadDwg(version == ACadVersion::AC1012 ? ::dwg_test::WriteR13(d.doc) : ::dwg_test::WriteR2007(d.doc), notes);
         EXPECT_EQ(back->Header()->Version(), version);
         ExpectEveryRecord(d, *back, version, true, notes);
         for (const auto &n : notes)

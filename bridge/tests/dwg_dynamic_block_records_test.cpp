@@ -13,6 +13,7 @@
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
 #include "dwg_object_support.h"
+#include "dwg_record_sections.h"
 #include "entities/circle.h"
 #include "entities/insert.h"
 #include "entities/line.h"
@@ -36,64 +37,18 @@ using math::XYZ;
 constexpr ACadVersion kAll[] = {ACadVersion::AC1012, ACadVersion::AC1014, ACadVersion::AC1015, ACadVersion::AC1018,
                                 ACadVersion::AC1021, ACadVersion::AC1024, ACadVersion::AC1027, ACadVersion::AC1032};
 
-struct Section {
-    std::vector<uint8_t> bytes;
-    std::map<uint64_t, int64_t> map;
-    std::vector<std::string> notes;
-};
+using dwg_test::ReadSection;
+using dwg_test::Section;
 
 Section WriteSection(CadDocument &doc, ACadVersion version, bool dynamicBlocks)
 {
-    if (version < ACadVersion::AC1018 && !doc.VEntityControl())
-        doc.SetVEntityControl(ViewportEntityControl::Create(doc));
-    doc.UpdateDxfClasses(false);
-    doc.Header()->SetVersion(version);
-    auto stream = std::make_shared<io::MemoryStream>();
-    DwgObjectWriter writer(stream, doc, io::TextEncoding::Windows1252(), true, true, false, dynamicBlocks);
-    Section s;
-    dwg_test::Collect(writer.OnNotification, s.notes);
-    writer.Write();
-    s.map = writer.Map();
-    s.bytes = stream->ToArray();
-    return s;
-}
-
-std::shared_ptr<CadDocument> ReadSection(const Section &section, const CadDocument &source, ACadVersion version,
-                                         std::vector<std::string> *notes = nullptr)
-{
-    auto doc = std::make_shared<CadDocument>(false);
-    doc->SetHeader(std::make_shared<CadHeader>(*doc));
-    doc->Header()->SetVersion(version);
-    for (const auto &c : source.Classes().Items())
-        doc->Classes().AddOrUpdate(std::make_shared<DxfClass>(*c));
-    dwg::DwgReaderConfiguration configuration;
-    configuration.Failsafe = false;
-    dwg::DwgDocumentBuilder builder(version, *doc, configuration);
-    std::vector<std::string> ignored;
-    dwg_test::Collect(builder.OnNotification, notes ? *notes : ignored);
-    builder.HeaderHandles->SetHandle("MODEL_SPACE", source.ModelSpace()->Handle());
-    builder.HeaderHandles->SetHandle("PAPER_SPACE", source.PaperSpace()->Handle());
-    std::shared_ptr<dwg::IDwgStreamReader> reader = dwg::DwgStreamReaderBase::GetStreamHandler(
-        version, std::make_shared<io::MemoryStream>(section.bytes), io::TextEncoding::Windows1252());
-    DwgObjectReader objects(version, builder, reader, dwg_test::StartHandles(source), section.map, doc->Classes());
-    dwg_test::Collect(objects.OnNotification, notes ? *notes : ignored);
-    objects.Read();
-    builder.BuildDocument();
-    return doc;
+    return dwg_test::WriteSection(doc, version, {.dynamicBlocks = dynamicBlocks});
 }
 
 // Frames single records of a section and reads their parts one by one.
-class RecordProbe : public DwgObjectReader {
+class RecordProbe : public dwg_test::SectionProbe {
 public:
-    RecordProbe(ACadVersion version, dwg::DwgDocumentBuilder &builder, const Section &section,
-                const DxfClassCollection &classes)
-        : DwgObjectReader(version, builder,
-                          dwg::DwgStreamReaderBase::GetStreamHandler(
-                              version, std::make_shared<io::MemoryStream>(section.bytes),
-                              io::TextEncoding::Windows1252()),
-                          {}, section.map, classes)
-    {
-    }
+    using SectionProbe::SectionProbe;
     // The record after its common object data.
     dwg::IDwgStreamReader &Open(uint64_t handle)
     {

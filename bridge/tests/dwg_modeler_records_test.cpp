@@ -13,6 +13,7 @@
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
 #include "dwg_object_support.h"
+#include "dwg_record_sections.h"
 #include "entities/aec_wall.h"
 #include "entities/line.h"
 #include "entities/mechanical_entities.h"
@@ -122,68 +123,22 @@ public:
     }
 };
 
-struct Section {
-    std::vector<uint8_t> bytes;
-    std::map<uint64_t, int64_t> map;
-    std::vector<std::string> notes;
-};
+using dwg_test::Section;
 
 using Custom = std::pair<CadObject *, std::function<void(IDwgStreamWriter &)>>;
 
 Section WriteSection(CadDocument &doc, ACadVersion version, const std::vector<Custom> &custom = {})
 {
-    if (version < ACadVersion::AC1018 && !doc.VEntityControl())
-        doc.SetVEntityControl(ViewportEntityControl::Create(doc));
-    doc.UpdateDxfClasses(false);
-    doc.Header()->SetVersion(version);
-    auto stream = std::make_shared<io::MemoryStream>();
-    TestWriter writer(stream, doc, io::TextEncoding::Windows1252());
-    Section s;
-    dwg_test::Collect(writer.OnNotification, s.notes);
-    writer.Write();
-    for (const auto &[object, fields] : custom) writer.Custom(*object, fields);
-    s.map = writer.Map();
-    s.bytes = stream->ToArray();
-    return s;
-}
-
-// The section read back into a new document that knows the source's classes.
-std::shared_ptr<CadDocument> ReadSection(const Section &section, const CadDocument &source, ACadVersion version,
-                                         std::vector<std::string> &notes)
-{
-    auto doc = std::make_shared<CadDocument>(false);
-    doc->SetHeader(std::make_shared<CadHeader>(*doc));
-    doc->Header()->SetVersion(version);
-    for (const auto &c : source.Classes().Items()) doc->Classes().AddOrUpdate(std::make_shared<DxfClass>(*c));
-    dwg::DwgReaderConfiguration configuration;
-    configuration.Failsafe = false;
-    dwg::DwgDocumentBuilder builder(version, *doc, configuration);
-    dwg_test::Collect(builder.OnNotification, notes);
-    builder.HeaderHandles->SetHandle("MODEL_SPACE", source.ModelSpace()->Handle());
-    builder.HeaderHandles->SetHandle("PAPER_SPACE", source.PaperSpace()->Handle());
-    std::shared_ptr<dwg::IDwgStreamReader> reader = dwg::DwgStreamReaderBase::GetStreamHandler(
-        version, std::make_shared<io::MemoryStream>(section.bytes), io::TextEncoding::Windows1252());
-    dwg::DwgObjectReader objects(version, builder, reader, dwg_test::StartHandles(source), section.map,
-                                 doc->Classes());
-    dwg_test::Collect(objects.OnNotification, notes);
-    objects.Read();
-    builder.BuildDocument();
-    return doc;
+    return dwg_test::WriteSection<TestWriter>(doc, version, {}, [&custom](TestWriter &writer) {
+        for (const auto &[object, fields] : custom) writer.Custom(*object, fields);
+    });
 }
 
 // Frames one record of a section and reads it with the modeler family's dispatch, or field by
 // field after its common data.
-class Probe : public dwg::DwgObjectReader {
+class Probe : public dwg_test::SectionProbe {
 public:
-    Probe(const Section &section, dwg::DwgDocumentBuilder &builder, const DxfClassCollection &classes,
-          ACadVersion version)
-        : DwgObjectReader(version, builder,
-                          dwg::DwgStreamReaderBase::GetStreamHandler(
-                              version, std::make_shared<io::MemoryStream>(section.bytes),
-                              io::TextEncoding::Windows1252()),
-                          {}, section.map, classes)
-    {
-    }
+    using SectionProbe::SectionProbe;
     std::shared_ptr<io::CadTemplate> Read(uint64_t handle, const std::string &name)
     {
         getEntityType(_map.at(handle));
@@ -213,7 +168,7 @@ public:
 
 struct Reading {
     Reading(const Section &s, const CadDocument &doc, ACadVersion version)
-        : target(false), builder(version, target, {}), probe(s, builder, doc.Classes(), version)
+        : target(false), builder(version, target, {}), probe(version, builder, s, doc.Classes())
     {
         target.SetHeader(std::make_shared<CadHeader>(target));
         dwg_test::Collect(builder.OnNotification, notes);
@@ -255,7 +210,7 @@ TEST_P(DwgModelerRoundTrip, SolidsRegionsAndBodiesComeBack)
 
     const Section section = WriteSection(doc, version);
     std::vector<std::string> notes = section.notes;
-    auto back = ReadSection(section, doc, version, notes);
+    auto back = dwg_test::ReadSection(section, doc, version, &notes);
     for (const auto &n : notes)
         EXPECT_TRUE(n.find("not") == std::string::npos || n.find("MultiLeaderStyle") != std::string::npos) << n;
 

@@ -18,6 +18,7 @@
 #include "dwg/dwg_writer.h"
 #include "dwg/dwg_stream_reader.h"
 #include "dwg_object_support.h"
+#include "dwg_record_sections.h"
 #include "io/encoding.h"
 #include "io/stream.h"
 
@@ -30,38 +31,17 @@ namespace {
 using namespace ostrel;
 using namespace ostrel::document;
 
-struct Section {
-    std::vector<uint8_t> bytes;
-    std::map<uint64_t, int64_t> map;
-    std::vector<std::string> notes;
-};
+using dwg_test::Section;
 
 Section WriteSection(CadDocument &doc, ACadVersion version, bool writeXRecords = true)
 {
-    doc.Header()->SetVersion(version);
-    doc.UpdateDxfClasses(false);
-    auto stream = std::make_shared<io::MemoryStream>();
-    dwg::DwgObjectWriter writer(stream, doc, io::TextEncoding::Windows1252(), writeXRecords);
-    Section s;
-    dwg_test::Collect(writer.OnNotification, s.notes);
-    writer.Write();
-    s.map = writer.Map();
-    s.bytes = stream->ToArray();
-    return s;
+    return dwg_test::WriteSection(doc, version, {.writeXRecords = writeXRecords, .viewportControl = false});
 }
 
 // Frames one record and reads its fields after the common data.
-class RecordProbe : public dwg::DwgObjectReader {
+class RecordProbe : public dwg_test::SectionProbe {
 public:
-    RecordProbe(const Section &section, dwg::DwgDocumentBuilder &builder, const DxfClassCollection &classes,
-                ACadVersion version)
-        : DwgObjectReader(version, builder,
-                          dwg::DwgStreamReaderBase::GetStreamHandler(
-                              version, std::make_shared<io::MemoryStream>(section.bytes),
-                              io::TextEncoding::Windows1252()),
-                          {}, section.map, classes)
-    {
-    }
+    using SectionProbe::SectionProbe;
     dwg::IDwgStreamReader &Open(const CadObject &object)
     {
         getEntityType(_map.at(object.Handle()));
@@ -79,7 +59,7 @@ public:
 struct Probe {
     Probe(CadDocument &doc, ACadVersion version, bool writeXRecords = true)
         : section(WriteSection(doc, version, writeXRecords)), target(false), builder(version, target, {}),
-          reader(section, builder, doc.Classes(), version)
+          reader(version, builder, section, doc.Classes())
     {
     }
     Section section;

@@ -1,6 +1,6 @@
 // Whole DWG files of drawings without entities: written in every writable version and read
 // back, checked against an outside DWG reader and through the conversions.
-#include "dwg_ac21_test_container.h"
+#include "dwg_older_file_writers.h"
 #include "dxf_writer_support.h"
 #include "ezdxf_support.h"
 
@@ -16,12 +16,8 @@
 #include "document/raster_objects.h"
 #include "document/tables.h"
 #include "document/text_style.h"
-#include "dwg/dwg_classes_section.h"
-#include "dwg/dwg_handle_section.h"
-#include "dwg/dwg_header_section.h"
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_reader.h"
-#include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_writer.h"
 #include "dxf/writer/dxf_writer.h"
 #include "entities/insert.h"
@@ -36,7 +32,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -400,71 +395,6 @@ TEST(DwgWholeFile, OutsideReaderNamesTheLayersAndBlocksEzdxfReadsInOurDxf)
     fs::remove_all(dir);
 }
 
-namespace {
-
-// An R14 file whose objects are R13 records: tagged AC1012, it is a whole R13 file (the two
-// versions share the container and, but for four trailing words, the header variables).
-class R13Writer : public dwg::DwgWriter {
-public:
-    using DwgWriter::DwgWriter;
-
-protected:
-    void writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map) override
-    {
-        document_->Header()->SetVersion(ACadVersion::AC1012);
-        dwg::DwgObjectWriter writer(std::move(stream), *document_, io::TextEncoding::Windows1252(), true, true, false,
-                                    configuration_.WriteDynamicBlockData);
-        writer.Write();
-        map = writer.Map();
-        document_->Header()->SetVersion(ACadVersion::AC1014);
-    }
-};
-
-io::Bytes WriteR13(const std::shared_ptr<document::CadDocument> &doc, bool dynamicBlocks = false)
-{
-    doc->Header()->SetVersion(ACadVersion::AC1014);
-    auto out = std::make_shared<io::MemoryStream>();
-    R13Writer writer(out, doc);
-    writer.Configuration().CloseStream = false;
-    writer.Configuration().WriteDynamicBlockData = dynamicBlocks;
-    writer.Write();
-    io::Bytes bytes = out->ToArray();
-    bytes[5] = '2';
-    doc->Header()->SetVersion(ACadVersion::AC1012);
-    return bytes;
-}
-
-// An R2007 file of our section writers in the test container (the library writes no R2007).
-io::Bytes WriteR2007(const std::shared_ptr<document::CadDocument> &doc, bool dynamicBlocks = false)
-{
-    using D = dwg::DwgSectionDefinition;
-    doc->Header()->SetVersion(ACadVersion::AC1021);
-    doc->UpdateDxfClasses(false);
-    const auto enc = io::TextEncoding::Windows1252();
-    auto bytesOf = [](const std::function<void(std::shared_ptr<io::MemoryStream>)> &write) {
-        auto s = std::make_shared<io::MemoryStream>();
-        write(s);
-        return s->ToArray();
-    };
-    std::map<uint64_t, int64_t> map;
-    const io::Bytes objects = bytesOf([&](auto s) {
-        dwg::DwgObjectWriter writer(s, *doc, enc, true, true, false, dynamicBlocks);
-        writer.Write();
-        map = writer.Map();
-    });
-    std::vector<dwg_test::AC21Section> sections = {
-        {D::Header, bytesOf([&](auto s) { dwg::DwgHeaderWriter(s, doc, enc).Write(); })},
-        {D::Classes, bytesOf([&](auto s) { dwg::DwgClassesWriter(s, doc, enc).Write(); })},
-        {D::SummaryInfo,
-         bytesOf([&](auto s) { dwg::DwgSummaryInfoWriter(ACadVersion::AC1021, s).Write(*doc->SummaryInfo()); }), false},
-        {D::Handles, bytesOf([&](auto s) { dwg::DwgHandleWriter(ACadVersion::AC1021, s, map).Write(0); })},
-        {D::AcDbObjects, objects},
-    };
-    return dwg_test::MakeAC21Container(sections);
-}
-
-} // namespace
-
 TEST(DwgWholeFile, R13AndR2007FilesOfOurRecordsReadTheSame)
 {
     // The two versions the library reads but does not write, against the R2004 file of the same
@@ -476,7 +406,7 @@ TEST(DwgWholeFile, R13AndR2007FilesOfOurRecordsReadTheSame)
             SCOPED_TRACE(dwg::VersionName(v) + (rich ? " rich" : " default"));
             auto doc = make(v);
             std::vector<std::string> notes;
-            auto back = ReadDwg(v == ACadVersion::AC1012 ? WriteR13(doc) : WriteR2007(doc), &notes);
+            auto back = ReadDwg(v == ACadVersion::AC1012 ? dwg_test::WriteR13(doc) : dwg_test::WriteR2007(doc), &notes);
             for (const auto &n : notes)
                 ADD_FAILURE() << n;
             EXPECT_EQ(back->Header()->Version(), v);
@@ -567,7 +497,7 @@ TEST(DwgWholeFile, R13AndR2007FilesOfSolidsFieldsMultileadersAndDynamicBlocksRea
             ->Add(EvaluationGraph::DictionaryEntryName, graph);
 
         std::vector<std::string> notes;
-        auto back = ReadDwg(v == ACadVersion::AC1012 ? WriteR13(doc, true) : WriteR2007(doc, true), &notes);
+        auto back = ReadDwg(v == ACadVersion::AC1012 ? dwg_test::WriteR13(doc, true) : dwg_test::WriteR2007(doc, true), &notes);
         for (const auto &n : notes)
             ADD_FAILURE() << n;
         EXPECT_EQ(back->Header()->Version(), v);
