@@ -3,6 +3,7 @@
 // presses the progress box's Cancel button; PIL reads the screen dumps in a separate process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -219,7 +220,8 @@ sys.exit(0 if (differ == 0 if sys.argv[1] == 'same' else differ > 20) else 1)
     x.xdo("type --delay 20 EXAMPLEANIM");
     x.xdo("key Return");
     ASSERT_TRUE(x.wait_for("example: anim 0")) << x.output();
-    std::string a = x.dump("a.xwd"), b = x.dump("b.xwd");
+    // The view never settles while the ring moves: frames are grabbed as they are.
+    std::string a = x.grab("a.xwd");
     std::string check = dir / "anim.py";
     app_test::write_file(check, std::string(kXwdReader) + R"PY(
 import sys
@@ -230,7 +232,11 @@ changed = sum(1 for x in range(0, w, 2) for y in range(130, h - 120, 2) if pa[x,
 print('changed', changed)
 sys.exit(0 if changed > 100 else 1)
 )PY");
-    app_test::RunResult c = app_test::run("/usr/bin/python3 '" + check + "' '" + a + "' '" + b + "'", false);
+    app_test::RunResult c;
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);;) {
+        c = app_test::run("/usr/bin/python3 '" + check + "' '" + a + "' '" + x.grab("b.xwd") + "'", false);
+        if (c.status == 0 || std::chrono::steady_clock::now() >= until) break;
+    }
     EXPECT_EQ(c.status, 0) << c.out << " (the ring moves between two frames)";
     x.xdo("key Escape");
     ASSERT_TRUE(x.wait_for("example: anim after")) << x.output();

@@ -287,8 +287,20 @@ struct Session {
     }
     std::string read_screen() const
     {
-        std::ifstream f(fb + "/Xvfb_screen0", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        std::ifstream f(fb + "/Xvfb_screen0", std::ios::binary | std::ios::ate);
+        std::string screen(f ? static_cast<size_t>(f.tellg()) : 0, '\0');
+        f.seekg(0);
+        f.read(screen.data(), static_cast<std::streamsize>(screen.size()));
+        return screen;
+    }
+    // Copies the screen into dir/name as it is now, without waiting for it to settle (for a view
+    // that keeps moving), and gives its path.
+    std::string grab(const std::string &name)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(dump_pause_ms));
+        std::string copy = dir + "/" + name;
+        std::ofstream(copy, std::ios::binary) << read_screen();
+        return copy;
     }
     // Waits up to 10 s for a line (the count-th time) in the program's standard output.
     bool wait_for(const std::string &line, int count = 1)
