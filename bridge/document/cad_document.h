@@ -83,7 +83,9 @@ public:
         std::shared_ptr<CadObject> table = GetTable(kind);
         // The table of the kind's own class (always, but for tables of derived classes) needs
         // no search of the hierarchy.
-        if (table && typeid(*table) == typeid(T)) return std::static_pointer_cast<T>(std::move(table));
+        if (!table) return nullptr;
+        const CadObject &object = *table;
+        if (typeid(object) == typeid(T)) return std::static_pointer_cast<T>(std::move(table));
         return std::dynamic_pointer_cast<T>(std::move(table));
     }
 

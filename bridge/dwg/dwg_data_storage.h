@@ -39,7 +39,7 @@ public:
 
 private:
     void read(io::DataStorage &storage);
-    DwgDocumentBuilder &_builder;
+    [[maybe_unused]] DwgDocumentBuilder &_builder;
     std::vector<uint8_t> _bytes;
 };
 

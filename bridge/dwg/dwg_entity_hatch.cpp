@@ -334,8 +334,9 @@ void DwgObjectWriter::writeHatch(const entities::Hatch &hatch)
                         }
                     }
                 } else {
+                    const auto &unknown = *edge;
                     throw CadException(ErrorKind::InvalidArgument,
-                                       std::string("Unrecognized Boundary type: ") + typeid(*edge).name());
+                                       std::string("Unrecognized Boundary type: ") + typeid(unknown).name());
                 }
             }
         }

@@ -20,7 +20,7 @@ private:
     io::Bytes _startSentinel;
     io::Bytes _endSentinel;
     IDwgStreamReader &_reader;
-    int64_t _previewAddress;
+    [[maybe_unused]] int64_t _previewAddress; // the reader comes placed at it
 };
 
 class DwgPreviewWriter : public DwgSectionIO {

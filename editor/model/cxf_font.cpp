@@ -212,7 +212,7 @@ void font_build_index(CxfFont *f) {
     for (uint64_t i = 0; i < n; i++)
         if (w == 0 || f->index[w - 1].code != f->index[i].code) f->index[w++] = f->index[i];
     f->index_count = w;
-    f->fallback = f->latin1['?'];
+    f->fallback = f->latin1[(unsigned char)'?'];
 }
 
 FILE *font_open(const char *name) {

@@ -159,10 +159,12 @@ void DxfTablesSectionWriter::writeEntry(document::TableEntry &entry, bool writeF
         // The plot style the layer names, when it is a placeholder that a dictionary lists (and so
         // is written); otherwise no plot style.
         uint64_t plotStyle = 0;
-        if (const auto object = document_.GetCadObject(layer->PlotStyleName());
-            object && layer->PlotStyleName() != 0 && typeid(*object) == typeid(document::AcdbPlaceHolder) &&
-            dynamic_cast<const document::CadDictionary *>(object->Owner()))
-            plotStyle = layer->PlotStyleName();
+        if (const auto object = document_.GetCadObject(layer->PlotStyleName()); object && layer->PlotStyleName() != 0) {
+            const document::CadObject &style = *object;
+            if (typeid(style) == typeid(document::AcdbPlaceHolder) &&
+                dynamic_cast<const document::CadDictionary *>(style.Owner()))
+                plotStyle = layer->PlotStyleName();
+        }
         writer_.WriteValue(390, plotStyle, map);
         // A material that is not written is not named, so the file holds no loose reference.
         if (auto material = layer->Material();
