@@ -463,7 +463,7 @@ TEST(DwgModelerRecords, AddOnRecordsAreReadAndNotWritten)
         EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.AEC.Wall"));
         // The rest is written, the model space's entity chain (R13-R2000) included.
         std::vector<std::string> readNotes;
-        auto back = ReadSection(s, doc, version, readNotes);
+        auto back = dwg_test::ReadSection(s, doc, version, &readNotes);
         auto readLine = back->GetCadObject<entities::Line>(line->Handle());
         ASSERT_TRUE(readLine);
         EXPECT_EQ(readLine->Owner(), back->ModelSpace().get());
