@@ -262,12 +262,31 @@ int64_t floor_div(int64_t n, int64_t d)
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
 
+// The pixels that may change: the view, narrowed by the clip, on the anchored plane (ends out).
+// False when nothing of the view is left.
+bool anchored_view_range(const Application *app, int64_t *vx0, int64_t *vy0, int64_t *vx1, int64_t *vy1)
+{
+    const ScreenViewState *s = &app->screen;
+    const Document *doc = &app->active_document;
+    int64_t x0 = 0, y0 = kViewTopRows, x1 = doc->view_width, y1 = kViewTopRows + doc->view_height;
+    if (s->clip_on) {
+        x0 = std::max<int64_t>(x0, s->clip.x);
+        y0 = std::max<int64_t>(y0, s->clip.y);
+        x1 = std::min<int64_t>(x1, (int64_t)s->clip.x + s->clip.w);
+        y1 = std::min<int64_t>(y1, (int64_t)s->clip.y + s->clip.h);
+    }
+    *vx0 = x0 - s->anchor_x;
+    *vx1 = x1 - s->anchor_x;
+    *vy0 = y0 - s->anchor_y;
+    *vy1 = y1 - s->anchor_y;
+    return *vx0 < *vx1 && *vy0 < *vy1;
+}
+
 }  // namespace
 
 void view_anchored_line(Application *app, double ax, double ay, double bx, double by)
 {
     ScreenViewState *s = &app->screen;
-    const Document *doc = &app->active_document;
     constexpr double kReach = 16777216.0;
     double dx = bx - ax, dy = by - ay, t0 = 0, t1 = 1;
     if (!std::isfinite(dx) || !std::isfinite(dy) ||
@@ -278,20 +297,9 @@ void view_anchored_line(Application *app, double ax, double ay, double bx, doubl
     double x1 = t1 < 1 ? ax + dx * t1 : bx, y1 = t1 < 1 ? ay + dy * t1 : by;
     int64_t X0 = view_anchored_pixel(x0), Y0 = view_anchored_pixel(y0);
     int64_t X1 = view_anchored_pixel(x1), Y1 = view_anchored_pixel(y1);
-    // The pixels that may change: the view, narrowed by the clip; on the anchored plane.
-    int64_t vx0 = 0, vy0 = kViewTopRows, vx1 = doc->view_width, vy1 = kViewTopRows + doc->view_height;
-    if (s->clip_on) {
-        vx0 = std::max<int64_t>(vx0, s->clip.x);
-        vy0 = std::max<int64_t>(vy0, s->clip.y);
-        vx1 = std::min<int64_t>(vx1, (int64_t)s->clip.x + s->clip.w);
-        vy1 = std::min<int64_t>(vy1, (int64_t)s->clip.y + s->clip.h);
-    }
+    int64_t vx0, vy0, vx1, vy1;
+    if (!anchored_view_range(app, &vx0, &vy0, &vx1, &vy1)) return;
     int64_t ox = s->anchor_x, oy = s->anchor_y;
-    vx0 -= ox;
-    vx1 -= ox;
-    vy0 -= oy;
-    vy1 -= oy;
-    if (vx0 >= vx1 || vy0 >= vy1) return;
     int64_t ddx = X1 - X0, ddy = Y1 - Y0;
     if (ddx == 0 && ddy == 0) {
         if (X0 >= vx0 && X0 < vx1 && Y0 >= vy0 && Y0 < vy1) canvas_pixel(app, (int32_t)(X0 + ox), (int32_t)(Y0 + oy));
@@ -324,22 +332,11 @@ void view_anchored_line(Application *app, double ax, double ay, double bx, doubl
 void view_anchored_triangle(Application *app, const double x[3], const double y[3])
 {
     ScreenViewState *s = &app->screen;
-    const Document *doc = &app->active_document;
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return;
-    int64_t vx0 = 0, vy0 = kViewTopRows, vx1 = doc->view_width, vy1 = kViewTopRows + doc->view_height;
-    if (s->clip_on) {
-        vx0 = std::max<int64_t>(vx0, s->clip.x);
-        vy0 = std::max<int64_t>(vy0, s->clip.y);
-        vx1 = std::min<int64_t>(vx1, (int64_t)s->clip.x + s->clip.w);
-        vy1 = std::min<int64_t>(vy1, (int64_t)s->clip.y + s->clip.h);
-    }
+    int64_t vx0, vy0, vx1, vy1;
+    if (!anchored_view_range(app, &vx0, &vy0, &vx1, &vy1)) return;
     int64_t ox = s->anchor_x, oy = s->anchor_y;
-    vx0 -= ox;
-    vx1 -= ox;
-    vy0 -= oy;
-    vy1 -= oy;
-    if (vx0 >= vx1 || vy0 >= vy1) return;
     // Pixels whose centres lie within, row by row on the anchored plane (left ends in, right
     // ends out): the same pixels wherever the view lies.
     double ylo = std::fmin(y[0], std::fmin(y[1], y[2])), yhi = std::fmax(y[0], std::fmax(y[1], y[2]));
