@@ -121,14 +121,26 @@ bool DwgObjectWriter::isWritten(const document::CadObject &object) const
 
 bool DwgObjectWriter::skipsSilently(const document::CadObject &object) const
 {
-    if (dynamic_cast<const document::XRecord *>(&object))
-        return !WriteXRecords;
-    if (dynamic_cast<const document::EvaluationGraph *>(&object) ||
-        dynamic_cast<const document::EvaluationExpression *>(&object) ||
-        dynamic_cast<const document::BlockRepresentationData *>(&object) ||
-        dynamic_cast<const document::DynamicBlockPurgePreventer *>(&object))
-        return !WriteDynamicParameters;
-    return false;
+    // By class, worked out once per class and thread: every handle written asks.
+    enum class Kind : uint8_t { Other, XRecord, Dynamic };
+    thread_local std::unordered_map<std::type_index, Kind> byClass;
+    auto found = byClass.find(typeid(object));
+    if (found == byClass.end()) {
+        Kind kind = Kind::Other;
+        if (dynamic_cast<const document::XRecord *>(&object))
+            kind = Kind::XRecord;
+        else if (dynamic_cast<const document::EvaluationGraph *>(&object) ||
+                 dynamic_cast<const document::EvaluationExpression *>(&object) ||
+                 dynamic_cast<const document::BlockRepresentationData *>(&object) ||
+                 dynamic_cast<const document::DynamicBlockPurgePreventer *>(&object))
+            kind = Kind::Dynamic;
+        found = byClass.emplace(typeid(object), kind).first;
+    }
+    switch (found->second) {
+    case Kind::XRecord: return !WriteXRecords;
+    case Kind::Dynamic: return !WriteDynamicParameters;
+    default: return false;
+    }
 }
 
 void DwgObjectWriter::computeLeftOut()
@@ -337,12 +349,27 @@ bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool rep
             NotificationType::Warning);
         return false;
     }
-    if (dynamic_cast<const entities::UnknownEntity *>(&entity))
+    // The kind by class, worked out once per class and thread.
+    enum class Kind : uint8_t { Other, Unknown, Shape, NotImplemented };
+    thread_local std::unordered_map<std::type_index, Kind> byClass;
+    auto found = byClass.find(typeid(entity));
+    if (found == byClass.end()) {
+        Kind kind = Kind::Other;
+        if (dynamic_cast<const entities::UnknownEntity *>(&entity))
+            kind = Kind::Unknown;
+        else if (dynamic_cast<const entities::Shape *>(&entity))
+            kind = Kind::Shape;
+        else if (dynamic_cast<const entities::Wall *>(&entity) ||
+                 dynamic_cast<const entities::MechanicalEntity *>(&entity) ||
+                 dynamic_cast<const entities::Surface *>(&entity))
+            kind = Kind::NotImplemented;
+        found = byClass.emplace(typeid(entity), kind).first;
+    }
+    if (found->second == Kind::Unknown)
         return false;
-    if (dynamic_cast<const entities::Shape *>(&entity))
+    if (found->second == Kind::Shape)
         return WriteShapes && hasRecordWriter(entity);
-    if (dynamic_cast<const entities::Wall *>(&entity) || dynamic_cast<const entities::MechanicalEntity *>(&entity) ||
-        dynamic_cast<const entities::Surface *>(&entity)) {
+    if (found->second == Kind::NotImplemented) {
         say("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
         return false;
     }

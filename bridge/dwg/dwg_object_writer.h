@@ -70,6 +70,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -170,6 +171,18 @@ protected:
     // three families'. An object without one is reported and left out, and references to it are
     // written null.
     static bool hasRecordWriter(const document::CadObject &object);
+    // Test's answer for the object's class, worked out once per class and thread: a failing
+    // dynamic_cast walks the whole class tree, and every record asks several families.
+    template <bool (*Test)(const document::CadObject &)> static bool byClass(const document::CadObject &object)
+    {
+        thread_local std::unordered_map<std::type_index, bool> answers;
+        const auto found = answers.find(typeid(object));
+        if (found != answers.end())
+            return found->second;
+        const bool answer = Test(object);
+        answers.emplace(typeid(object), answer);
+        return answer;
+    }
     // The entities of the list, then the SEQEND when there is one, with the neighbour links of
     // the list; nothing at all for an empty list.
     void writeChildEntities(const std::vector<std::shared_ptr<entities::Entity>> &children, entities::Entity *seqend);

@@ -21,7 +21,7 @@ bool DwgObjectWriter::hasAnnotationRecordWriter(const document::CadObject &objec
 
 bool DwgObjectWriter::writeAnnotationRecord(document::CadObject &object)
 {
-    if (!hasAnnotationRecordWriter(object))
+    if (!byClass<&hasAnnotationRecordWriter>(object))
         return false;
     if (auto *leader = dynamic_cast<entities::MultiLeader *>(&object)) {
         if (!writeCommonEntityData(*leader))

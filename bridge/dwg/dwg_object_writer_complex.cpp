@@ -16,7 +16,7 @@ bool DwgObjectWriter::hasComplexRecordWriter(const document::CadObject &object)
 
 bool DwgObjectWriter::writeComplexRecord(document::CadObject &object)
 {
-    if (!hasComplexRecordWriter(object))
+    if (!byClass<&hasComplexRecordWriter>(object))
         return false;
     if (auto *style = dynamic_cast<const document::TableStyle *>(&object)) {
         if (!writeCommonNonEntityData(*style))

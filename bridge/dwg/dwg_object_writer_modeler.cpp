@@ -30,6 +30,8 @@ bool DwgObjectWriter::hasDataStorageRecord(const document::CadObject &object) co
 
 bool DwgObjectWriter::writeModelerRecord(document::CadObject &object)
 {
+    if (!byClass<&hasModelerRecordWriter>(object))
+        return false;
     const auto *geometry = WrittenGeometry(object);
     if (!geometry)
         return false;

@@ -111,7 +111,7 @@ bool DwgObjectWriter::hasObjectRecordWriter(const document::CadObject &o)
 bool DwgObjectWriter::writeObjectRecord(document::CadObject &object)
 {
     using namespace document;
-    if (!hasObjectRecordWriter(object))
+    if (!byClass<&hasObjectRecordWriter>(object))
         return false;
     if (!writeCommonNonEntityData(object))
         return true;
