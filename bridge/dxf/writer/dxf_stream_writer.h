@@ -174,6 +174,7 @@ public:
     void commitTo(const char *end) { size_ = size_t(end - data_.get()); }
     void append(const char *bytes, size_t count)
     {
+        if (count == 0) return;  // an empty source may be a null pointer
         std::memcpy(room(count), bytes, count);
         size_ += count;
     }
