@@ -75,29 +75,25 @@ DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::C
 
 bool DwgObjectWriter::hasRecordWriter(const document::CadObject &object)
 {
-    // The answer depends on the class alone, and the casts cost far more than a lookup (they are
-    // asked several times for every entity written).
-    thread_local std::unordered_map<std::type_index, bool> byClass;
-    if (const auto found = byClass.find(typeid(object)); found != byClass.end())
-        return found->second;
-    const auto of = [](const document::CadObject &o) {
-        if (dynamic_cast<const document::TableEntry *>(&o))
-            return true;
-        if (auto *table = dynamic_cast<const document::IObservableCadCollection *>(&o);
-            table && table->TableKind() != document::DocumentTable::None)
-            return true;
-        if (dynamic_cast<const document::ViewportEntityControl *>(&o))
-            return true;
-        if (dynamic_cast<const entities::Block *>(&o) || dynamic_cast<const entities::BlockEnd *>(&o) ||
-            dynamic_cast<const entities::ProxyEntity *>(&o) || dynamic_cast<const entities::Seqend *>(&o) ||
-            dynamic_cast<const document::AcdbPlaceHolder *>(&o))
-            return true;
-        return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o) ||
-               hasAnnotationRecordWriter(o) || hasModelerRecordWriter(o);
-    };
-    const bool has = of(object);
-    byClass.emplace(typeid(object), has);
-    return has;
+    // Asked several times for every entity written; the answer depends on the class alone.
+    return byClass<&classHasRecordWriter>(object);
+}
+
+bool DwgObjectWriter::classHasRecordWriter(const document::CadObject &o)
+{
+    if (dynamic_cast<const document::TableEntry *>(&o))
+        return true;
+    if (auto *table = dynamic_cast<const document::IObservableCadCollection *>(&o);
+        table && table->TableKind() != document::DocumentTable::None)
+        return true;
+    if (dynamic_cast<const document::ViewportEntityControl *>(&o))
+        return true;
+    if (dynamic_cast<const entities::Block *>(&o) || dynamic_cast<const entities::BlockEnd *>(&o) ||
+        dynamic_cast<const entities::ProxyEntity *>(&o) || dynamic_cast<const entities::Seqend *>(&o) ||
+        dynamic_cast<const document::AcdbPlaceHolder *>(&o))
+        return true;
+    return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o) ||
+           hasAnnotationRecordWriter(o) || hasModelerRecordWriter(o);
 }
 
 // ---- what is written ------------------------------------------------------------------------

@@ -171,6 +171,7 @@ protected:
     // three families'. An object without one is reported and left out, and references to it are
     // written null.
     static bool hasRecordWriter(const document::CadObject &object);
+    static bool classHasRecordWriter(const document::CadObject &object);
     // Test's answer for the object's class, worked out once per class and thread: a failing
     // dynamic_cast walks the whole class tree, and every record asks several families.
     template <bool (*Test)(const document::CadObject &)> static bool byClass(const document::CadObject &object)

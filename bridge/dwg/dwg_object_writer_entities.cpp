@@ -27,11 +27,7 @@ bool DwgObjectWriter::writeEntityRecord(entities::Entity &entity)
 bool DwgObjectWriter::hasEntityRecordWriter(const document::CadObject &object)
 {
     // One answer per class: the casts are asked for every entity written.
-    thread_local std::unordered_map<std::type_index, bool> byClass;
-    if (const auto found = byClass.find(typeid(object)); found != byClass.end()) return found->second;
-    const bool has = entityClassHasRecordWriter(object);
-    byClass.emplace(typeid(object), has);
-    return has;
+    return byClass<&entityClassHasRecordWriter>(object);
 }
 
 bool DwgObjectWriter::entityClassHasRecordWriter(const document::CadObject &object)
