@@ -1,5 +1,6 @@
 #include "dxf/dxf_text_values.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -107,8 +108,175 @@ template bool ParseInteger<int16_t>(std::string_view, int16_t &);
 template bool ParseInteger<int32_t>(std::string_view, int32_t &);
 template bool ParseInteger<int64_t>(std::string_view, int64_t &);
 
+namespace {
+
+// 5^0 to 5^27, all below 2^63.
+constexpr uint64_t kPowersOfFive[28] = {
+    1ull, 5ull, 25ull, 125ull, 625ull, 3125ull, 15625ull, 78125ull, 390625ull, 1953125ull,
+    9765625ull, 48828125ull, 244140625ull, 1220703125ull, 6103515625ull, 30517578125ull,
+    152587890625ull, 762939453125ull, 3814697265625ull, 19073486328125ull, 95367431640625ull,
+    476837158203125ull, 2384185791015625ull, 11920928955078125ull, 59604644775390625ull,
+    298023223876953125ull, 1490116119384765625ull, 7450580596923828125ull};
+
+constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+using u128 = unsigned __int128;
+
+// (n + f) * 2^e rounded to the nearest double, ties to even, where 0 <= f < 1 and `inexact`
+// tells f > 0. n is not zero and the result is a normal double.
+double roundToDouble(u128 n, bool inexact, int e)
+{
+    const uint64_t hi = uint64_t(n >> 64);
+    const int bits = hi ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(uint64_t(n));
+    uint64_t m;
+    if (bits <= 53) {
+        // Exact (inexact is never set here).
+        m = uint64_t(n) << (53 - bits);
+        e -= 53 - bits;
+    } else {
+        const int shift = bits - 53;
+        m = uint64_t(n >> shift);
+        const u128 rest = n & ((u128(1) << shift) - 1), half = u128(1) << (shift - 1);
+        if (rest > half || (rest == half && (inexact || (m & 1)))) ++m;
+        e += shift;
+        if (m >> 53) {
+            m >>= 1;
+            ++e;
+        }
+    }
+    // m is in [2^52, 2^53): the value is m * 2^e.
+    const uint64_t bitsOut = (uint64_t(e + 52 + 1023) << 52) | (m & ((uint64_t(1) << 52) - 1));
+    return std::bit_cast<double>(bitsOut);
+}
+
+// w / d with w < 2^128 and a quotient that fits 64 bits; the remainder in `rest`.
+uint64_t divide(u128 w, uint64_t d, uint64_t &rest)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    uint64_t q, r;
+    __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(uint64_t(w)), "d"(uint64_t(w >> 64)), "r"(d));
+    rest = r;
+    return q;
+#else
+    const uint64_t q = uint64_t(w / d);
+    rest = uint64_t(w - u128(q) * d);
+    return q;
+#endif
+}
+
+// w * 10^q correctly rounded, for w != 0 and |q| <= 27: the product or the quotient is formed
+// exactly in integers, so no case is left undecided.
+double scaleByPowerOfTen(uint64_t w, int q)
+{
+    if (w <= (uint64_t(1) << 53) && q >= -22 && q <= 22) {
+        // The digits and the power are exact doubles: one operation rounds once.
+        return q >= 0 ? double(w) * kPowersOfTen[q] : double(w) / kPowersOfTen[-q];
+    }
+    if (q >= 0) return roundToDouble(u128(w) * kPowersOfFive[q], false, q);
+    // w / 5^-q * 2^q: the dividend is shifted so that the quotient has 63 or 64 bits.
+    const uint64_t d = kPowersOfFive[-q];
+    const int s = 63 + (64 - std::countl_zero(d)) - (64 - std::countl_zero(w));
+    uint64_t rest;
+    const uint64_t quotient = divide(u128(w) << s, d, rest);
+    return roundToDouble(quotient, rest != 0, q - s);
+}
+
+// Eight ASCII digits at p as their number, or -1 when they are not all digits (little-endian
+// loads only).
+int64_t eightDigits(const char *p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (((x & 0xF0F0F0F0F0F0F0F0ull) | (((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
+        0x3333333333333333ull)
+        return -1;
+    x -= 0x3030303030303030ull;
+    // Pairs of digits, then the four pairs weighed at once.
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return int64_t(x);
+}
+
+// The digits from p on into w (with wrap-around); the end of the digits.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline const char *readDigits(const char *p, const char *e, uint64_t &w)
+{
+    while (std::endian::native == std::endian::little && e - p >= 8) {
+        const int64_t v = eightDigits(p);
+        if (v < 0) break;
+        w = w * 100000000 + uint64_t(v);
+        p += 8;
+    }
+    for (; p != e; ++p) {
+        const unsigned d = unsigned(*p - '0');
+        if (d >= 10) break;
+        w = w * 10 + d;
+    }
+    return p;
+}
+
+// The usual forms: an optional sign, digits with an optional point, an optional exponent, up
+// to 19 significant digits and a decimal exponent within 27 of them. False, with nothing set,
+// for every other text (the full parser then decides).
+bool parseShortDecimal(std::string_view text, double &value)
+{
+    const char *p = text.data(), *e = p + text.size();
+    if (p == e) return false;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    const char *start = p;
+    while (p != e && *p == '0') ++p;
+    const char *first = p;
+    uint64_t w = 0;
+    int q = 0;
+    p = readDigits(p, e, w);
+    ptrdiff_t n = p - first;
+    bool any = p != start;
+    if (p != e && *p == '.') {
+        const char *f = ++p;
+        if (n == 0)
+            while (p != e && *p == '0') ++p;
+        const char *digits = p;
+        p = readDigits(p, e, w);
+        n += p - digits;
+        q = -int(p - f);
+        any = any || p != f;
+    }
+    if (!any || n > 19) return false;
+    if (p != e) {
+        if (*p != 'e' && *p != 'E') return false;
+        ++p;
+        bool negExp = false;
+        if (p != e && (*p == '-' || *p == '+')) negExp = *p++ == '-';
+        if (p == e || e - p > 3) return false;
+        int x = 0;
+        for (; p != e; ++p) {
+            const unsigned d = unsigned(*p - '0');
+            if (d >= 10) return false;
+            x = x * 10 + int(d);
+        }
+        q += negExp ? -x : x;
+    }
+    if (w == 0) {
+        value = negative ? -0.0 : 0.0;
+        return true;
+    }
+    if (q < -27 || q > 27) return false;
+    const double magnitude = scaleByPowerOfTen(w, q);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 bool ParseDoubleText(std::string_view text, double &value)
 {
+    if (parseShortDecimal(text, value)) return true;
     text = TrimNumberText(text);
     const char *b = text.data(), *e = b + text.size();
     if (b != e && *b == '+') {

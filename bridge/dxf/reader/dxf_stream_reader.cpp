@@ -198,25 +198,27 @@ void DxfStreamReaderBase::ExpectedCode(int code)
     if (code_ != code) throw DxfException(code_, Position());
 }
 
-void DxfStreamReaderBase::ReadNext()
+void DxfStreamReaderBase::ReadNext() { readGroups(*this); }
+
+template <class R> void DxfStreamReaderBase::readGroups(R &self)
 {
     do {
         rawPending_ = false;
-        code_ = readCode();
+        code_ = self.readCode();
         kind_ = kindOf(code_);
-        readValue();
-        groupRead();
+        readValue(self);
+        self.groupRead();
     } while (code_ == 999);
 }
 
-void DxfStreamReaderBase::readValue()
+template <class R> void DxfStreamReaderBase::readValue(R &self)
 {
     using K = GroupCodeValueType;
     switch (kind_) {
     case K::String:
     case K::Comment:
     case K::ExtendedDataString:
-        if (readStringLine()) {
+        if (self.readStringLine()) {
             held_ = Held::Text;
             escaped_ = UnescapeCarets(raw_, unescaped_);
         } else {
@@ -227,37 +229,37 @@ void DxfStreamReaderBase::readValue()
     case K::Point3D:
     case K::Double:
     case K::ExtendedDataDouble:
-        number_.d = lineAsDouble();
+        number_.d = self.lineAsDouble();
         held_ = Held::Double;
         return;
     case K::Byte:
     case K::Int16:
     case K::ExtendedDataInt16:
-        number_.i = lineAsShort();
+        number_.i = self.lineAsShort();
         held_ = Held::Int16;
         return;
     case K::Int32:
     case K::ExtendedDataInt32:
-        number_.i = lineAsInt();
+        number_.i = self.lineAsInt();
         held_ = Held::Int32;
         return;
     case K::Int64:
-        number_.i = lineAsLong();
+        number_.i = self.lineAsLong();
         held_ = Held::Int64;
         return;
     case K::Handle:
     case K::ObjectId:
     case K::ExtendedDataHandle:
-        number_.h = lineAsHandle();
+        number_.h = self.lineAsHandle();
         held_ = Held::Handle;
         return;
     case K::Bool:
-        number_.b = lineAsBool();
+        number_.b = self.lineAsBool();
         held_ = Held::Bool;
         return;
     case K::Chunk:
     case K::ExtendedDataChunk:
-        lineAsBinaryChunk(bytes_);
+        self.lineAsBinaryChunk(bytes_);
         held_ = Held::Bytes;
         return;
     case K::None:
@@ -407,7 +409,25 @@ const uint8_t *findLineEnd(const uint8_t *q, const uint8_t *e)
 
 } // namespace
 
-bool DxfTextReader::nextLine()
+void DxfTextReader::ReadNext() { readGroups(*this); }
+
+inline bool DxfTextReader::nextLine()
+{
+    if (!pendingCr_ && end_ - begin_ > 1) {
+        // The usual case: the line and its end are in the buffer.
+        const uint8_t *p = buffer_.data() + begin_, *e = buffer_.data() + end_;
+        const uint8_t *q = findLineEnd(p, e - 1);
+        if (q != e - 1) {
+            current_ = std::string_view(reinterpret_cast<const char *>(p), size_t(q - p));
+            begin_ = size_t(q - buffer_.data()) + 1;
+            if (*q == '\r' && q[1] == '\n') ++begin_;
+            return true;
+        }
+    }
+    return nextLineSlow();
+}
+
+bool DxfTextReader::nextLineSlow()
 {
     line_.clear();
     bool any = false;
@@ -511,47 +531,10 @@ template <class T, class F> T DxfTextReader::numberLine(F parse, T fallback)
     return fallback;
 }
 
-namespace {
-
-// A plain decimal ("-123.456": digits with at most one point between digits, no blanks, sign
-// or exponent but a leading minus) of at most 15 significant digits and 22 decimals, as most
-// coordinates are written. Its digits and its power of ten are exact doubles, so one division
-// rounds it correctly, as the full parser does. False, with nothing set, for any other text.
-bool parsePlainDecimal(std::string_view t, double &value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char *p = t.data(), *e = p + t.size();
-    const bool negative = p != e && *p == '-';
-    if (negative) ++p;
-    uint64_t digits = 0;
-    int significant = 0, decimals = 0;
-    const char *point = nullptr, *first = p;
-    for (; p != e; ++p) {
-        const unsigned d = unsigned(*p - '0');
-        if (d < 10) {
-            digits = digits * 10 + d;
-            if (digits != 0 && ++significant > 15) return false;
-            if (point) ++decimals;
-        } else if (*p == '.' && !point && p != first) {
-            point = p;
-        } else {
-            return false;
-        }
-    }
-    if (p == first || (point && point + 1 == e) || decimals > 22) return false;
-    const double magnitude = double(digits) / kPowers[decimals];
-    value = negative ? -magnitude : magnitude;
-    return true;
-}
-
-} // namespace
-
 double DxfTextReader::lineAsDouble()
 {
     return numberLine<double>(
-        [](std::string_view t, double &v) { return parsePlainDecimal(t, v) || ParseDoubleText(t, v); }, 0.0);
+        [](std::string_view t, double &v) { return ParseDoubleText(t, v); }, 0.0);
 }
 
 int16_t DxfTextReader::lineAsShort()
@@ -594,8 +577,12 @@ DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream)
 
 DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream,
                                  std::shared_ptr<const io::Encoding> encoding)
+    : DxfBinaryReader(std::move(stream), std::move(encoding), false) {}
+
+DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream,
+                                 std::shared_ptr<const io::Encoding> encoding, bool byteCodes)
     : stream_(std::move(stream)), encoding_(encoding ? std::move(encoding) : io::Encoding::ASCII()),
-      buffer_(kBufferSize)
+      byteCodes_(byteCodes), buffer_(kBufferSize)
 {
     if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
     asciiCompatible_ = isAsciiCompatible(*encoding_);
@@ -642,7 +629,16 @@ const uint8_t *DxfBinaryReader::readExact(size_t n)
 
 uint8_t DxfBinaryReader::readByte() { return *readExact(1); }
 
-int DxfBinaryReader::readCode() { return loadLittle<int16_t>(readExact(2)); }
+void DxfBinaryReader::ReadNext() { readGroups(*this); }
+
+int DxfBinaryReader::readCode()
+{
+    if (byteCodes_) {
+        const uint8_t b = readByte();
+        if (b != 255) return b;
+    }
+    return loadLittle<int16_t>(readExact(2));
+}
 
 bool DxfBinaryReader::readStringLine()
 {
@@ -691,13 +687,6 @@ void DxfBinaryReader::lineAsBinaryChunk(std::vector<uint8_t> &bytes)
 
 DxfBinaryReaderAC1009::DxfBinaryReaderAC1009(std::shared_ptr<io::Stream> stream,
                                              std::shared_ptr<const io::Encoding> encoding)
-    : DxfBinaryReader(std::move(stream), std::move(encoding)) {}
-
-int DxfBinaryReaderAC1009::readCode()
-{
-    const uint8_t b = readByte();
-    if (b != 255) return b;
-    return loadLittle<int16_t>(readExact(2));
-}
+    : DxfBinaryReader(std::move(stream), std::move(encoding), true) {}
 
 } // namespace ostrel::dxf

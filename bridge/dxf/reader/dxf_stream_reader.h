@@ -135,19 +135,23 @@ protected:
     // The text of a value that is not text, made on request.
     mutable std::string scratch_;
 
+    // The group loop of ReadNext for the reader R, whose value readers are called directly.
+    template <class R> void readGroups(R &self);
+
 private:
-    void readValue();
+    template <class R> void readValue(R &self);
     // The held value when it is not text (no allocation).
     document::DxfValue numericValue() const;
 };
 
 // ASCII DXF of every version: two lines per group.
-class DxfTextReader : public DxfStreamReaderBase {
+class DxfTextReader final : public DxfStreamReaderBase {
 public:
     // A byte-order mark at the start of the stream overrides the encoding.
     DxfTextReader(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
 
     void Start() override;
+    void ReadNext() override;
 
 protected:
     io::Stream &baseStream() override { return *stream_; }
@@ -163,9 +167,12 @@ protected:
     void groupRead() override { position_ += 2; }
 
 private:
+    friend class DxfStreamReaderBase;
+
     // The next line's bytes (after decoding to UTF-8 for UTF-16 input) as `current_`; false at
-    // the end of the stream.
+    // the end of the stream. The line found whole in the buffer is the inline case.
     bool nextLine();
+    bool nextLineSlow();
     bool fill();
     // raw_ = the current line as UTF-8 text.
     void storeRaw();
@@ -204,29 +211,37 @@ public:
     // The byte offset in the stream.
     int64_t Position() const override { return base_ + int64_t(begin_); }
     void Start() override;
+    void ReadNext() override;
 
 protected:
+    // Codes of one byte, or 255 and a 16-bit code (R12).
+    DxfBinaryReader(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                    bool byteCodes);
+
     io::Stream &baseStream() override { return *stream_; }
-    int readCode() override;
-    bool readStringLine() override;
-    void lineAsBinaryChunk(std::vector<uint8_t> &bytes) override;
-    bool lineAsBool() override;
-    double lineAsDouble() override;
-    uint64_t lineAsHandle() override;
-    int32_t lineAsInt() override;
-    int64_t lineAsLong() override;
-    int16_t lineAsShort() override;
+    int readCode() final;
+    bool readStringLine() final;
+    void lineAsBinaryChunk(std::vector<uint8_t> &bytes) final;
+    bool lineAsBool() final;
+    double lineAsDouble() final;
+    uint64_t lineAsHandle() final;
+    int32_t lineAsInt() final;
+    int64_t lineAsLong() final;
+    int16_t lineAsShort() final;
 
     uint8_t readByte();
     // n bytes; an end of stream raises end of stream.
     const uint8_t *readExact(size_t n);
 
 private:
+    friend class DxfStreamReaderBase;
+
     bool fill(size_t wanted);
 
     std::shared_ptr<io::Stream> stream_;
     std::shared_ptr<const io::Encoding> encoding_;
     bool asciiCompatible_ = true;
+    bool byteCodes_ = false;
     std::vector<uint8_t> buffer_;
     size_t begin_ = 0, end_ = 0;
     // Stream offset of buffer_[0].
@@ -234,12 +249,9 @@ private:
 };
 
 // Binary DXF with 8-bit group codes (R12): one byte, or 255 and a 16-bit code.
-class DxfBinaryReaderAC1009 : public DxfBinaryReader {
+class DxfBinaryReaderAC1009 final : public DxfBinaryReader {
 public:
     DxfBinaryReaderAC1009(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
-
-protected:
-    int readCode() override;
 };
 
 } // namespace ostrel::dxf

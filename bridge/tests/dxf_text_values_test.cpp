@@ -1,0 +1,109 @@
+// Number text of ASCII DXF: ParseDoubleText gives what std::from_chars gives, bit for bit, on
+// the forms written by shortest round-trip writers and on the odd forms it accepts.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "dxf/dxf_text_values.h"
+
+using namespace ostrel::dxf;
+
+namespace {
+
+// std::from_chars on the text without its blanks and a leading '+'; false when it rejects it.
+bool reference(std::string_view text, double &value)
+{
+    text = TrimNumberText(text);
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text[0] == '+' || text[0] == '-')) return false;
+    }
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+// Empty when ParseDoubleText agrees with the reference on `text`, else what differs.
+std::string disagreement(const std::string &text)
+{
+    double got = 7.0, want = 7.0;
+    const bool ok = ParseDoubleText(text, got), wantOk = reference(text, want);
+    if (ok == wantOk && (!ok || std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)))
+        return "";
+    char b[120];
+    std::snprintf(b, sizeof b, "'%s': %d %.17g, from_chars %d %.17g", text.c_str(), ok, got, wantOk, want);
+    return b;
+}
+
+} // namespace
+
+TEST(DxfTextValues, DoubleFormsMatchFromChars)
+{
+    const char *cases[] = {
+        // Zeros and signs.
+        "0", "-0", "+0", "0.0", "-0.0", "000", "0000.0000", "0.", "-0.", "-0e5",
+        // Points and exponents at the edges of the syntax.
+        ".5", "5.", "-.5", "+.5", "1e5", "1E5", "1e+5", "1e-5", "1.e5", ".1e5", "1e-0", "1e000",
+        // Rejected forms.
+        ".", "-", "+", "+-1", "-+1", "++1", "--1", "1e", "1e+", "1e-", "e5", ".e5", "1 2", "1,5",
+        "1.5.", "0x10", "", " ",
+        // Blanks around the number and the words.
+        " 1", " 1 ", "\t1\r", " -2.5e3 ", "inf", "-Infinity", "nan",
+        // Significant digits around 19 and 2^64, exponents around 27 and 22.
+        "1234567890123456789", "12345678901234567890", "9999999999999999999",
+        "18446744073709551615", "18446744073709551616", "00000000000000000000001.5",
+        "1.0000000000000000000000", "1e22", "1e23", "1e27", "1e28", "1e-22", "1e-23", "1e-27",
+        "1e-28", "9999999999999999999e27", "9999999999999999999e-27", "123456789012345678e-27",
+        "0.0000000000000000000000000001",
+        // Doubles above 2^53 digits and halfway between two doubles.
+        "9007199254740993", "9007199254740992.5", "9007199254740993.0000000001",
+        "1.00000000000000011102230246251565404", "1.0000000000000001110223024625156540",
+        "1.000000000000000111", "1.000000000000000112", "0.1", "0.2", "0.3",
+        "-1234.567890123457", "9999.999999999998", "2.2250738585072014e-308", "1.7976931348623157e308",
+        "4.9406564584124654e-324"};
+    for (const char *c : cases) EXPECT_EQ(disagreement(c), "");
+}
+
+TEST(DxfTextValues, RandomDoublesMatchFromChars)
+{
+    std::mt19937_64 random(73);
+    std::uniform_int_distribution<uint64_t> bits;
+    char b[64];
+    for (int i = 0; i < 300000; ++i) {
+        const uint64_t r = bits(random);
+        double v;
+        switch (i % 4) {
+        case 0: v = std::bit_cast<double>(r); break;
+        case 1: v = std::uniform_real_distribution<double>(-1e4, 1e4)(random); break;
+        case 2: v = std::ldexp(double(r >> 11), int(r % 160) - 120); break;
+        default: v = double(int64_t(r % 2000000000) - 1000000000) / 1e4; break;
+        }
+        if (!std::isfinite(v)) continue;
+        const std::chars_format forms[] = {std::chars_format::general, std::chars_format::scientific};
+        for (auto form : forms) {
+            const auto e = std::to_chars(b, b + sizeof b, v, form);
+            ASSERT_EQ(disagreement(std::string(b, e.ptr)), "");
+        }
+        if (std::fabs(v) < 1e30 && std::fabs(v) > 1e-30) {
+            const auto e = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+            ASSERT_EQ(disagreement(std::string(b, e.ptr)), "");
+        }
+        // Digit strings of 1 to 21 digits, a point anywhere and maybe an exponent.
+        std::string s = r & 1 ? "-" : "";
+        const int digits = 1 + int((r >> 1) % 21), point = int((r >> 8) % uint64_t(digits + 2)) - 1;
+        uint64_t d = bits(random);
+        for (int k = 0; k < digits; ++k, d /= 10) {
+            if (k == point) s += '.';
+            s += char('0' + d % 10);
+        }
+        if ((r >> 30) % 4 == 0) {
+            s += 'e';
+            s += std::to_string(int((r >> 32) % 70) - 35);
+        }
+        ASSERT_EQ(disagreement(s), "");
+    }
+}
