@@ -10,7 +10,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,57 @@ bool drain_pipe(int fd, char *msg, size_t msg_size, size_t *used)
         if (n < 0 && errno == EINTR) continue;
         return n < 0;  // EAGAIN: open and empty
     }
+}
+
+// A descriptor that becomes readable when the worker exits, or -1 (older kernels): the loop
+// then finds the exit on its next tick.
+int exit_watch(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return (int)syscall(SYS_pidfd_open, pid, 0);
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// Watches the folder for a file moved into it; -1 when it cannot.
+int move_watch(const ConverterOutputRead *early)
+{
+    if (!early || !early->read || !early->dir || !early->name) return -1;
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return -1;
+    if (inotify_add_watch(fd, early->dir, IN_MOVED_TO | IN_ONLYDIR) < 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// 1 when the watched folder got the file by name, 0 not yet, -1 when the watch is lost.
+int moved_in(int fd, const char *name)
+{
+    alignas(inotify_event) char events[4096];
+    int seen = 0;
+    for (;;) {
+        ssize_t n = read(fd, events, sizeof events);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 && errno == EAGAIN ? seen : -1;
+        for (ssize_t at = 0; at + (ssize_t)sizeof(inotify_event) <= n;) {
+            const auto *e = (const inotify_event *)(events + at);
+            if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED)) return -1;
+            if ((e->mask & IN_MOVED_TO) && e->len && strcmp(e->name, name) == 0) seen = 1;
+            at += (ssize_t)sizeof(inotify_event) + e->len;
+        }
+    }
+}
+
+bool regular_file_in(const char *dir, const char *name)
+{
+    char path[kWorkerPathSize];
+    int len = snprintf(path, sizeof path, "%s/%s", dir, name);
+    struct stat st;
+    return len > 0 && (size_t)len < sizeof path && lstat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The worker leads its own process group: whatever the library started goes with it.
@@ -127,8 +180,10 @@ void interchange_remove(const char *dir)
 }
 
 bool run_converter_worker(const char *exe, const char *input, const char *output, int32_t version,
-                          int32_t binary, int32_t expected_version, char *msg, size_t msg_size)
+                          int32_t binary, int32_t expected_version, char *msg, size_t msg_size,
+                          ConverterOutputRead *early)
 {
+    if (early) early->ran = early->ok = false;
     if (!exe || !exe[0] || !input || !output || !msg || msg_size <= 1) return false;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -167,6 +222,8 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     snprintf(version_text, sizeof version_text, "%d", version);
     snprintf(binary_text, sizeof binary_text, "%d", binary);
     snprintf(expected_text, sizeof expected_text, "%d", expected_version);
+    // Watched before the worker starts, so its move cannot come first.
+    int moves = move_watch(early);
     char *argv[] = {(char *)exe, (char *)kWorkerSwitch, (char *)input, (char *)output,
                     version_text, binary_text, expected_text, nullptr};
     pid_t pid = 0;
@@ -176,6 +233,7 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     close(fds[1]);
     if (err) {
         close(fds[0]);
+        if (moves >= 0) close(moves);
         snprintf(msg, msg_size, "Cannot start drawing converter: %s", strerror(err));
         return false;
     }
@@ -184,25 +242,40 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
         kill_and_reap(pid);
         close(fd);
+        if (moves >= 0) close(moves);
         snprintf(msg, msg_size, "Cannot monitor drawing converter.");
         return false;
     }
+    int exits = exit_watch(pid);
     msg[0] = 0;
     size_t used = 0;
     bool open_pipe = true;
     bool exited = false, ok = false;
     for (;;) {
         if (open_pipe) open_pipe = drain_pipe(fd, msg, msg_size, &used);
+        if (moves >= 0) {
+            int moved = moved_in(moves, early->name);
+            if (moved != 0) {
+                close(moves);
+                moves = -1;
+            }
+            if (moved > 0 && regular_file_in(early->dir, early->name)) {
+                early->ok = early->read(early->ctx);
+                early->ran = true;
+                continue;
+            }
+        }
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == 0) {
             if (!file_op_check(msg, msg_size)) break;
-            if (open_pipe) {
-                struct pollfd p = {fd, POLLIN, 0};
-                poll(&p, 1, kWorkerPollMs);
-            } else {
-                poll(nullptr, 0, kWorkerPollMs);
-            }
+            // Woken by output, the output's move or the exit; the tick is for the guard.
+            struct pollfd p[3];
+            nfds_t n = 0;
+            if (open_pipe) p[n++] = {fd, POLLIN, 0};
+            if (moves >= 0) p[n++] = {moves, POLLIN, 0};
+            if (exits >= 0) p[n++] = {exits, POLLIN, 0};
+            poll(p, n, kWorkerPollMs);
             continue;
         }
         if (r < 0) {
@@ -232,6 +305,8 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     else
         kill(-pid, SIGKILL);  // children the library left behind
     close(fd);
+    if (moves >= 0) close(moves);
+    if (exits >= 0) close(exits);
     return ok;
 }
 

@@ -17,10 +17,24 @@ const char *converter_own_path();
 void converter_record_own_path(const char *fallback);
 // Sets the program the worker runs as (tests start the editor binary from another program).
 void converter_set_own_path(const char *path);
+// Work on the finished output while the worker is still ending (freeing the document it read):
+// `read` runs once the file `name` is moved into the folder `dir`, which the library does only
+// with a complete output. Its answer counts only when the worker then exits with 0; `ran` stays
+// false when the move was not seen, and the caller reads the output after the exit instead.
+struct ConverterOutputRead {
+    const char *dir;
+    const char *name;
+    bool (*read)(void *ctx);
+    void *ctx;
+    bool ran;
+    bool ok;
+};
+
 // Runs the worker on one conversion; true when it exited with 0. Its output (standard output
 // and error) is the message of a failure.
 bool run_converter_worker(const char *exe, const char *input, const char *output, int32_t version,
-                          int32_t binary, int32_t expected_version, char *msg, size_t msg_size);
+                          int32_t binary, int32_t expected_version, char *msg, size_t msg_size,
+                          ConverterOutputRead *early = nullptr);
 // Makes the private folder "kv-interchange-XXXXXX" under TMPDIR or /tmp (2048-byte buffer).
 bool interchange_temp_dir(char *out, char *msg, size_t msg_size);
 // Removes the interchange folder and the files inside it.

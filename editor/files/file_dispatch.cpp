@@ -38,14 +38,29 @@ const char *extension_of(const char *path)
     return dot && (!slash || dot > slash) ? dot : "";
 }
 
+constexpr const char *kInterchangeName = "drawing.dxf";
+
 bool interchange_file(const char *dir, char *out, char *msg, size_t msg_size)
 {
-    int len = snprintf(out, kWorkerPathSize, "%s/drawing.dxf", dir);
+    int len = snprintf(out, kWorkerPathSize, "%s/%s", dir, kInterchangeName);
     if (len < 0 || (size_t)len >= kWorkerPathSize) {
         snprintf(msg, msg_size, "Cannot create interchange temporary directory: %s", strerror(ENAMETOOLONG));
         return false;
     }
     return true;
+}
+
+struct OutputRead {
+    const char *path;
+    Drawing *d;
+    char *msg;
+    size_t msg_size;
+};
+
+bool read_output(void *ctx)
+{
+    auto *r = (OutputRead *)ctx;
+    return dxf_read_file_auto(r->path, r->d, r->msg, r->msg_size);
 }
 
 } // namespace
@@ -59,17 +74,28 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
         set_msg(msg, msg_size, "Drawing converter worker has not been initialized.");
         ok = false;
     }
-    ok = ok && run_converter_worker(converter_own_path(), path, output, -1, 0, expected_version, msg, msg_size);
-    // What the conversion left out or changed stays the message of a successful open.
-    char *notices = ok && msg[0] ? (char *)mem_calloc_checked(1, msg_size) : nullptr;
-    if (notices) str_copy_bounded(notices, msg_size, msg);
-    ok = ok && dxf_read_file_auto(output, d, msg, msg_size);
-    if (ok && notices) {
-        const size_t used = strlen(msg);
-        if (used == 0) str_copy_bounded(msg, msg_size, notices);
-        else if (used + 1 < msg_size) snprintf(msg + used, msg_size - used, "\n%s", notices);
+    // The output is read as soon as the library has moved it into place, while the worker is
+    // still ending; the worker's exit status then decides whether that read stands.
+    char *read_msg = (char *)mem_calloc_checked(1, msg_size);
+    OutputRead read = {output, d, read_msg, msg_size};
+    ConverterOutputRead early = {dir, kInterchangeName, read_output, &read, false, false};
+    ok = ok && run_converter_worker(converter_own_path(), path, output, -1, 0, expected_version, msg, msg_size, &early);
+    if (ok) {
+        // What the conversion left out or changed follows what the read reported.
+        if (!(early.ran ? early.ok : read_output(&read))) {
+            str_copy_bounded(msg, msg_size, read_msg);
+            ok = false;
+        } else if (read_msg[0]) {
+            const size_t used = strlen(read_msg);
+            if (msg[0] && used + 1 < msg_size) snprintf(read_msg + used, msg_size - used, "\n%s", msg);
+            str_copy_bounded(msg, msg_size, read_msg);
+        }
+    } else if (early.ran) {
+        // Read before the worker failed: nothing of it is kept.
+        drawing_free(d);
+        drawing_init(d);
     }
-    std::free(notices);
+    std::free(read_msg);
     if (ok) {
         if (expected_version) d->source_version = expected_version;
         // Image references are relative to the opened file, not to the interchange folder.

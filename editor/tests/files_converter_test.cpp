@@ -375,3 +375,83 @@ TEST(ConverterWorker, InterchangeFolder)
     EXPECT_STREQ(msg, "Cannot create interchange temporary directory: File name too long");
     unsetenv("TMPDIR");
 }
+
+// An output the library moves into place is read while the worker still ends; what the worker
+// does after the move still decides the open, and a refused open leaves the drawing as it was.
+TEST(ConverterWorker, OutputMovedIntoPlace)
+{
+    TempDir dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "not a drawing");
+    struct Case {
+        const char *mode;
+        int64_t limit_ms;     // 0: the open's own limit
+        const char *message;  // null: success; a prefix otherwise
+    } cases[] = {
+        {"moved", 0, nullptr},
+        {"moved-fail", 0, "Fake converter failed after its output."},
+        {"moved-segv", 0, "Drawing converter stopped unexpectedly (signal 11)."},
+        {"moved-sleep", 1500, "Opening drawing stopped: time limit exceeded"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ConverterEnv env(c.mode);
+        DrawingBox box;
+        entity_list_append(&box.d->entities, entity_init(ENTITY_POINT, 0));
+        char msg[512] = "";
+        if (c.limit_ms) file_op_begin("Opening drawing", c.limit_ms);
+        bool ok = drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg);
+        if (c.limit_ms) ok = file_op_end(ok, msg, sizeof msg);
+        EXPECT_EQ(ok, c.message == nullptr) << msg;
+        if (c.message) {
+            EXPECT_EQ(std::string(msg).rfind(c.message, 0), 0u) << msg;
+            ASSERT_EQ(box.d->entities.count, 1u);
+            EXPECT_EQ(box.d->entities.items[0].type, ENTITY_POINT);
+        } else {
+            EXPECT_STREQ(msg, "");
+            ASSERT_EQ(box.d->entities.count, 2u);
+            EXPECT_EQ(box.d->entities.items[0].type, ENTITY_LINE);
+        }
+        EXPECT_EQ(env.interchange_left(), 0);
+        EXPECT_NE(run("pgrep -f " + shq("[k]v-convert-worker " + path)).status, 0) << "the worker still runs";
+    }
+}
+
+// The early read runs while the worker waits (it sees the read's mark before ending), and only
+// for a file moved in: one written in place is left for the caller after the exit.
+TEST(ConverterWorker, EarlyReadOnlyOfAMovedOutput)
+{
+    TempDir dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "not a drawing");
+    struct Mark {
+        std::string output, seen;
+    };
+    for (const char *mode : {"moved-ack", "ok"}) {
+        SCOPED_TRACE(mode);
+        ConverterEnv env(mode);
+        std::string work = env.tmp / "work";
+        ASSERT_TRUE(std::filesystem::create_directory(work));
+        Mark mark{work + "/drawing.dxf", ""};
+        ConverterOutputRead early = {work.c_str(), "drawing.dxf",
+                                     [](void *ctx) {
+                                         auto *m = (Mark *)ctx;
+                                         m->seen = read_file(m->output);
+                                         write_file(m->output + ".ack", "");
+                                         return true;
+                                     },
+                                     &mark, false, false};
+        char msg[256] = "";
+        bool ok = run_converter_worker(MIRELKAN_BINARY, path.c_str(), mark.output.c_str(), -1, 0, 0, msg, sizeof msg,
+                                       &early);
+        EXPECT_TRUE(ok) << msg;
+        bool moved = std::string(mode) == "moved-ack";
+        EXPECT_EQ(early.ran, moved);
+        EXPECT_EQ(early.ok, moved);
+        if (moved) {
+            EXPECT_STREQ(msg, "acknowledged");
+            EXPECT_EQ(mark.seen.rfind("0\nSECTION", 0), 0u);
+        }
+        EXPECT_TRUE(mark.seen.empty() || moved);
+    }
+}

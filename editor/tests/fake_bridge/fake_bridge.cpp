@@ -2,7 +2,10 @@
 // conversion does: "ok" (default) copies an ASCII DXF input or writes a small ASCII DXF,
 // "fail" answers -1 with a message, "long" with a 3,000-byte one, "exit3" exits with 3, "segv" dies of SIGSEGV, "sleep"
 // sleeps a minute, "child" starts a child that sleeps a minute (its pid logged as "child N") and
-// sleeps too. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
+// sleeps too. "moved" writes the output beside the destination and moves it over, as the library
+// does; "moved-fail", "moved-segv" and "moved-sleep" then fail, die or sleep a minute, and
+// "moved-ack" waits up to ten seconds for a file named like the output plus ".ack" and names what it
+// found in its notice. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
 // FAKE_OSTREL_LOG names a file that gets one line per call, what standard input reads from and the
 // descriptors left open.
 #include <csignal>
@@ -62,6 +65,37 @@ bool read_file(const char *path, std::string *out)
     return true;
 }
 
+int convert_moved(const std::string &m, const std::string &data, const char *out, char *msg, size_t size)
+{
+    const std::string tmp = std::string(out) + ".part";
+    FILE *f = fopen(tmp.c_str(), "wb");
+    bool written = f && fwrite(data.data(), 1, data.size(), f) == data.size();
+    if (f && fclose(f) != 0) written = false;
+    if (!written || rename(tmp.c_str(), out) != 0) {
+        reply(msg, size, "Fake converter cannot write the output.");
+        return -1;
+    }
+    if (m == "moved-fail") {
+        reply(msg, size, "Fake converter failed after its output.");
+        return -1;
+    }
+    if (m == "moved-segv") {
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+    }
+    if (m == "moved-sleep") sleep(60);
+    if (m == "moved-ack") {
+        const std::string ack = std::string(out) + ".ack";
+        bool seen = false;
+        for (int i = 0; i < 1000 && !seen; ++i) {
+            seen = access(ack.c_str(), F_OK) == 0;
+            if (!seen) usleep(10000);
+        }
+        reply(msg, size, seen ? "acknowledged" : "no acknowledgement");
+    }
+    return 0;
+}
+
 int convert(const char *in, const char *out, char *msg, size_t size)
 {
     const char *mode = getenv("FAKE_OSTREL_MODE");
@@ -100,6 +134,7 @@ int convert(const char *in, const char *out, char *msg, size_t size)
         return -1;
     }
     if (data.compare(0, 9, "0\nSECTION") != 0) data = kDrawing;
+    if (m.compare(0, 5, "moved") == 0) return convert_moved(m, data, out, msg, size);
     FILE *f = fopen(out, "wb");
     if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
         if (f) fclose(f);
