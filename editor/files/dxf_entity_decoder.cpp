@@ -463,17 +463,26 @@ DxfGroupList dxf_groups_from_table(const DxfGroupTable *t, uint64_t first, uint6
 namespace {
 
 // Whether every group of a LINE is one its record and the writer give back (type, handle, owner,
-// subclass markers, common properties, end points, extrusion): such a LINE keeps no groups.
+// subclass markers, common properties, end points, extrusion, and thickness and model space at
+// their default 0, as converted files spell them out): such a LINE keeps no groups.
 bool line_groups_all_decoded(const DxfGroupTable *t, uint64_t first, uint64_t end)
 {
-    for (uint64_t i = first; i < end; ++i)
-        switch (t->items[i].code) {
+    for (uint64_t i = first; i < end; ++i) {
+        const DxfTableGroup &g = t->items[i];
+        switch (g.code) {
         case 0: case 5: case 330: case 100: case 8: case 6: case 62: case 48: case 370:
         case 10: case 20: case 30: case 11: case 21: case 31: case 210: case 220: case 230:
             break;
+        case 39: case 67: {
+            double v = 1;
+            if (!dxf_parse_real(g.value, g.length, &v) || v != 0)
+                return false;
+            break;
+        }
         default:
             return false;
         }
+    }
     return true;
 }
 

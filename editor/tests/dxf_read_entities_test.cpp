@@ -228,3 +228,32 @@ TEST(DxfReadEntities, ZelpaDimStyleBlockOnlyInOldFiles)
     Read r2000(tables(block), "0\nLINE\n");
     EXPECT_EQ(r2000.d.dim_styles[style_lookup(&r2000.d, "Z", true)].angle_unit, 0);
 }
+
+// A LINE spelling out thickness and model space at 0 (as converted files do) keeps no groups,
+// like one without them; any other value of either keeps them.
+TEST(DxfReadEntities, LinesWithDefaultThicknessAndSpaceKeepNoGroups)
+{
+    const std::string line = "0\nLINE\n5\n2A\n8\n0\n10\n1\n20\n2\n30\n0\n11\n3\n21\n4\n31\n0\n";
+    struct Case {
+        const char *groups;
+        bool kept;
+    } cases[] = {
+        {"", false},
+        {"39\n0\n67\n0\n", false},
+        {"67\n0\n39\n0.0\n", false},
+        {"39\n2.5\n", true},
+        {"67\n1\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.groups);
+        Read r("", line + c.groups);
+        ASSERT_TRUE(r.ok) << r.msg;
+        const EntityList &list = r.d.entities.count ? r.d.entities : r.d.blocks[0].entities;
+        ASSERT_EQ(list.count, 1u);
+        const EntityRecord &e = list.items[0];
+        EXPECT_EQ(e.preserved != nullptr, c.kept);
+        EXPECT_EQ(e.dxf_handle, 0x2Au);
+        EXPECT_EQ(e.p1.x, 3);
+        EXPECT_EQ(e.p1.y, 4);
+    }
+}
