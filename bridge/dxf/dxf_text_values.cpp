@@ -151,6 +151,21 @@ double roundToDouble(u128 n, bool inexact, int e)
     return std::bit_cast<double>(bitsOut);
 }
 
+// (n + f) * 2^e as roundToDouble, for n of 63 or 64 bits.
+double roundToDouble64(uint64_t n, bool inexact, int e)
+{
+    const int shift = 64 - std::countl_zero(n) - 53;
+    uint64_t m = n >> shift;
+    const uint64_t rest = n & ((uint64_t(1) << shift) - 1), half = uint64_t(1) << (shift - 1);
+    if (rest > half || (rest == half && (inexact || (m & 1)))) ++m;
+    e += shift;
+    if (m >> 53) {
+        m >>= 1;
+        ++e;
+    }
+    return std::bit_cast<double>((uint64_t(e + 52 + 1023) << 52) | (m & ((uint64_t(1) << 52) - 1)));
+}
+
 // w / d with w < 2^128 and a quotient that fits 64 bits; the remainder in `rest`.
 uint64_t divide(u128 w, uint64_t d, uint64_t &rest)
 {
@@ -180,15 +195,13 @@ double scaleByPowerOfTen(uint64_t w, int q)
     const int s = 63 + (64 - std::countl_zero(d)) - (64 - std::countl_zero(w));
     uint64_t rest;
     const uint64_t quotient = divide(u128(w) << s, d, rest);
-    return roundToDouble(quotient, rest != 0, q - s);
+    return roundToDouble64(quotient, rest != 0, q - s);
 }
 
-// Eight ASCII digits at p as their number, or -1 when they are not all digits (little-endian
-// loads only).
-int64_t eightDigits(const char *p)
+// Eight ASCII digits, the first in the lowest byte, as their number, or -1 when they are not
+// all digits.
+int64_t eightDigits(uint64_t x)
 {
-    uint64_t x;
-    std::memcpy(&x, p, 8);
     if (((x & 0xF0F0F0F0F0F0F0F0ull) | (((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
         0x3333333333333333ull)
         return -1;
@@ -200,17 +213,39 @@ int64_t eightDigits(const char *p)
     return int64_t(x);
 }
 
-// The digits from p on into w (with wrap-around); the end of the digits.
+uint64_t load8(const char *p)
+{
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+constexpr uint64_t kSmallPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+// The digits from p on into w (with wrap-around); the end of the digits. The text starts at
+// `begin`: digits that end the text are read as the last bytes of the eight before its end.
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((always_inline))
 #endif
-inline const char *readDigits(const char *p, const char *e, uint64_t &w)
+inline const char *readDigits(const char *begin, const char *p, const char *e, uint64_t &w)
 {
-    while (std::endian::native == std::endian::little && e - p >= 8) {
-        const int64_t v = eightDigits(p);
-        if (v < 0) break;
-        w = w * 100000000 + uint64_t(v);
-        p += 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (e - p >= 8) {
+            const int64_t v = eightDigits(load8(p));
+            if (v < 0) break;
+            w = w * 100000000 + uint64_t(v);
+            p += 8;
+        }
+        const ptrdiff_t k = e - p;
+        if (k > 0 && k < 8 && e - begin >= 8) {
+            // The bytes before p stand as zeros.
+            const uint64_t before = (uint64_t(1) << (8 * (8 - k))) - 1;
+            const int64_t v = eightDigits((load8(e - 8) & ~before) | (0x3030303030303030ull & before));
+            if (v >= 0) {
+                w = w * kSmallPowersOfTen[k] + uint64_t(v);
+                return e;
+            }
+        }
     }
     for (; p != e; ++p) {
         const unsigned d = unsigned(*p - '0');
@@ -234,7 +269,7 @@ bool parseShortDecimal(std::string_view text, double &value)
     const char *first = p;
     uint64_t w = 0;
     int q = 0;
-    p = readDigits(p, e, w);
+    p = readDigits(text.data(), p, e, w);
     ptrdiff_t n = p - first;
     bool any = p != start;
     if (p != e && *p == '.') {
@@ -242,7 +277,7 @@ bool parseShortDecimal(std::string_view text, double &value)
         if (n == 0)
             while (p != e && *p == '0') ++p;
         const char *digits = p;
-        p = readDigits(p, e, w);
+        p = readDigits(text.data(), p, e, w);
         n += p - digits;
         q = -int(p - f);
         any = any || p != f;
@@ -312,6 +347,20 @@ bool ParseDoubleText(std::string_view text, double &value)
 
 bool ParseHandleText(std::string_view text, uint64_t &value)
 {
+    if (!text.empty() && text.size() <= 16) {
+        // The usual form: nothing but the digits.
+        uint64_t v = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            const int d = hexDigit(text[i]);
+            if (d < 0) break;
+            v = v << 4 | unsigned(d);
+        }
+        if (i == text.size()) {
+            value = v;
+            return true;
+        }
+    }
     text = TrimNumberText(text);
     if (text.empty()) return false;
     const char *b = text.data(), *e = b + text.size();

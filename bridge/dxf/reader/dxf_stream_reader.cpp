@@ -62,6 +62,31 @@ document::GroupCodeValueType kindOf(int code)
     return code >= 0 && code < 1072 ? table.kinds[code] : document::GroupCodeValue::TransformValue(code);
 }
 
+// Whether a text is all ASCII, and whether it may hold a caret (never false when it does).
+struct TextScan {
+    bool ascii;
+    bool caret;
+};
+
+TextScan scanText(const char *p, size_t n)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    uint64_t high = 0, caret = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        high |= x;
+        const uint64_t y = x ^ (kOnes * '^');
+        caret |= (y - kOnes) & ~y;
+    }
+    for (; i < n; ++i) {
+        high |= uint8_t(p[i]);
+        if (p[i] == '^') caret = kHigh;
+    }
+    return {(high & kHigh) == 0, (caret & kHigh) != 0};
+}
+
 } // namespace
 
 // ---- the shared part --------------------------------------------------------------------------
@@ -220,7 +245,7 @@ template <class R> void DxfStreamReaderBase::readValue(R &self)
     case K::ExtendedDataString:
         if (self.readStringLine()) {
             held_ = Held::Text;
-            escaped_ = UnescapeCarets(raw_, unescaped_);
+            escaped_ = maybeCaret_ && UnescapeCarets(raw_, unescaped_);
         } else {
             held_ = Held::Null;
             escaped_ = false;
@@ -472,9 +497,12 @@ bool DxfTextReader::nextLineSlow()
 
 void DxfTextReader::storeRaw()
 {
-    if (form_ != Form::Bytes || (asciiCompatible_ && IsAscii(current_))) {
+    const TextScan scan = scanText(current_.data(), current_.size());
+    maybeCaret_ = scan.caret;
+    if (form_ != Form::Bytes || (asciiCompatible_ && scan.ascii)) {
         raw_.assign(current_);
     } else {
+        maybeCaret_ = true;
         raw_ = encoding_->GetString(reinterpret_cast<const uint8_t *>(current_.data()),
                                     current_.size());
     }
@@ -482,6 +510,31 @@ void DxfTextReader::storeRaw()
 
 int DxfTextReader::readCode()
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The usual line, ended within its first eight bytes: blanks, then up to four digits.
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        if (!pendingCr_ && end_ - begin_ >= 9) {
+            const uint8_t *p = buffer_.data() + begin_;
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            if (const uint64_t low = (x - kOnes * 14) & ~x & kHigh) {
+                const size_t k = size_t(std::countr_zero(low) >> 3);
+                if (p[k] == '\n' || p[k] == '\r') {
+                    size_t i = 0;
+                    while (i < k && p[i] == ' ') ++i;
+                    if (i < k && k - i <= 4) {
+                        int v = 0;
+                        for (; i < k && unsigned(p[i] - '0') < 10; ++i) v = v * 10 + (p[i] - '0');
+                        if (i == k) {
+                            current_ = std::string_view(reinterpret_cast<const char *>(p), k);
+                            begin_ += k + 1 + (p[k] == '\r' && p[k + 1] == '\n');
+                            return v;
+                        }
+                    }
+                }
+            }
+        }
+    }
     int32_t code = 0;
     if (!nextLine()) {
         position_ += 1;
@@ -649,10 +702,14 @@ bool DxfBinaryReader::readStringLine()
         if (const void *z = std::memchr(p, 0, avail)) {
             const size_t len = size_t(static_cast<const uint8_t *>(z) - (buffer_.data() + begin_));
             const char *text = reinterpret_cast<const char *>(buffer_.data() + begin_);
-            if (asciiCompatible_ && IsAscii(std::string_view(text, len)))
+            const TextScan scan = scanText(text, len);
+            maybeCaret_ = scan.caret;
+            if (asciiCompatible_ && scan.ascii) {
                 raw_.assign(text, len);
-            else
+            } else {
                 raw_ = encoding_->GetString(buffer_.data() + begin_, len);
+                maybeCaret_ = true;
+            }
             begin_ += len + 1;
             return true;
         }
@@ -673,6 +730,19 @@ bool DxfBinaryReader::lineAsBool() { return readByte() != 0; }
 
 uint64_t DxfBinaryReader::lineAsHandle()
 {
+    const uint8_t *p = buffer_.data() + begin_;
+    if (const void *z = asciiCompatible_ ? std::memchr(p, 0, end_ - begin_) : nullptr) {
+        // Parsed in the buffer; the text is kept as raw_ only when asked for.
+        const std::string_view text(reinterpret_cast<const char *>(p),
+                                    size_t(static_cast<const uint8_t *>(z) - p));
+        uint64_t h = 0;
+        if (ParseHandleText(text, h)) {
+            begin_ += text.size() + 1;
+            rawLine_ = text;
+            rawPending_ = true;
+            return h;
+        }
+    }
     readStringLine();
     uint64_t h = 0;
     return ParseHandleText(raw_, h) ? h : 0;

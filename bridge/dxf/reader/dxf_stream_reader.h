@@ -131,6 +131,8 @@ protected:
     // The text value with carets replaced, when it holds any.
     std::string unescaped_;
     bool escaped_ = false;
+    // Set by readStringLine unless the text is known to hold no caret.
+    bool maybeCaret_ = true;
     std::vector<uint8_t> bytes_;
     // The text of a value that is not text, made on request.
     mutable std::string scratch_;
