@@ -695,6 +695,38 @@ int DxfBinaryReader::readCode()
 
 bool DxfBinaryReader::readStringLine()
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: the terminating 0x00, bytes above 0x7F and carets before it.
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        const uint8_t *s = buffer_.data() + begin_, *p = s, *e = buffer_.data() + end_;
+        uint64_t high = 0, caret = 0;
+        while (e - p >= 8) {
+            uint64_t x;
+            std::memcpy(&x, p, 8);
+            const uint64_t zero = (x - kOnes) & ~x & kHigh, y = x ^ (kOnes * '^');
+            const uint64_t carets = (y - kOnes) & ~y & kHigh;
+            if (!zero) {
+                high |= x;
+                caret |= carets;
+                p += 8;
+                continue;
+            }
+            const uint64_t before = (zero & (0 - zero)) - 1;
+            high |= x & before;
+            caret |= carets & before;
+            const size_t len = size_t(p - s) + size_t(std::countr_zero(zero) >> 3);
+            const char *text = reinterpret_cast<const char *>(s);
+            if (asciiCompatible_ && !(high & kHigh)) {
+                raw_.assign(text, len);
+                maybeCaret_ = caret != 0;
+            } else {
+                raw_ = encoding_->GetString(s, len);
+                maybeCaret_ = true;
+            }
+            begin_ += len + 1;
+            return true;
+        }
+    }
     size_t searched = 0;
     for (;;) {
         const uint8_t *p = buffer_.data() + begin_ + searched;
