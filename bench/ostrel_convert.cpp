@@ -1,7 +1,8 @@
 // Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
 // to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
 // and the check and rewrite of the written file alone, in both forms; and the same drawing from
-// DXF to DWG 2018 and back (read, write). Rates are of wall-clock time.
+// DXF to DWG 2018 and back (read, write). Rates are of wall-clock time. OSTREL_BENCH_CONVERT_LINES
+// sets another count of lines (for profiling on a smaller drawing).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,7 +27,11 @@ using namespace ostrel;
 
 namespace {
 
-constexpr int kLines = 500000;
+const int kLines = [] {
+    const char *text = std::getenv("OSTREL_BENCH_CONVERT_LINES");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 500000;
+}();
 
 struct Files {
     std::string dir, ascii, binary, back;

@@ -1,12 +1,19 @@
 #include "exports/binary_dxf_repair.h"
 
 #include <algorithm>
-#include <charconv>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "document/app_id.h"
 #include "document/block_record.h"
@@ -29,10 +36,11 @@ CadException unsupportedGroup(int32_t code)
 }
 
 // Checks that the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
-// U+10FFFF); the error names the offset of the first bad sequence.
-void RequireUtf8(const uint8_t *data, size_t size, size_t base)
+// U+10FFFF); the error names the offset of the first bad sequence. Whether any byte is past ASCII.
+bool RequireUtf8(const uint8_t *data, size_t size, size_t base)
 {
     size_t i = 0;
+    bool wide = false;
     while (i < size) {
         // Eight ASCII bytes at a time.
         while (i + 8 <= size) {
@@ -47,6 +55,7 @@ void RequireUtf8(const uint8_t *data, size_t size, size_t base)
             ++i;
             continue;
         }
+        wide = true;
         size_t n = 0;
         uint32_t cp = 0, min = 0;
         if ((b & 0xE0) == 0xC0) n = 1, cp = b & 0x1F, min = 0x80;
@@ -66,37 +75,38 @@ void RequireUtf8(const uint8_t *data, size_t size, size_t base)
         }
         i += n + 1;
     }
+    return wide;
 }
 
-// One group of the file: its code and where its value lies in the file's bytes (ASCII: the
-// value line; binary: the value after the code, without the NUL of a text).
+// One group: its code and where its value lies in the file's bytes (ASCII: the value line;
+// binary: the value after the code, without the NUL of a text).
 struct FileTag {
     int32_t code;
     uint32_t offset;
     uint32_t length;
 };
 
-struct ParsedFile {
-    std::vector<uint8_t> bytes;
-    std::vector<FileTag> tags;
-    // Record r holds tags [starts[r], starts[r + 1]).
-    std::vector<uint32_t> starts;
-    bool binary = false;
-
-    size_t RecordCount() const { return starts.size(); }
-    uint32_t Begin(size_t r) const { return starts[r]; }
-    uint32_t End(size_t r) const { return r + 1 < starts.size() ? starts[r + 1] : (uint32_t)tags.size(); }
-    std::string_view View(const FileTag &t) const
-    {
-        return std::string_view(reinterpret_cast<const char *>(bytes.data()) + t.offset, t.length);
-    }
+// A record: where its first group starts, that group's number, its kind (the text of its 0)
+// and the handle it is known by (none when empty).
+struct Record {
+    uint32_t start, firstTag;
+    uint32_t kindOffset, kindLength;
+    uint32_t handleOffset, handleLength;
 };
 
-std::vector<uint8_t> ReadWhole(const std::string &path)
+// Groups taken off SEQEND records (by number) and those appended to owners' records.
+struct Moves {
+    std::vector<uint8_t> removed;
+    std::unordered_map<size_t, std::vector<FileTag>> appended;
+
+    bool IsRemoved(uint32_t t) const { return !removed.empty() && removed[t]; }
+};
+
+// The file's bytes, read once into storage that is not cleared first.
+std::string_view ReadWhole(const std::string &path, std::unique_ptr<char[]> &bytes)
 {
     FILE *f = std::fopen(path.c_str(), "rb");
     if (!f) throw CadException(ErrorKind::InvalidOperation, "Could not open " + path + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
     if (std::fseek(f, 0, SEEK_END) != 0) {
         std::fclose(f);
         throw CadException(ErrorKind::InvalidOperation, "Could not read " + path + ": " + std::strerror(errno));
@@ -107,49 +117,13 @@ std::vector<uint8_t> ReadWhole(const std::string &path)
         std::fclose(f);
         throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
     }
-    bytes.resize((size_t)size);
-    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    bytes = std::make_unique_for_overwrite<char[]>((size_t)size + 1);
+    const size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, (size_t)size, f);
     const bool more = std::fgetc(f) != EOF;
     std::fclose(f);
-    if (got != bytes.size()) throw CadException(ErrorKind::InvalidOperation, "Could not read " + path);
+    if (got != (size_t)size) throw CadException(ErrorKind::InvalidOperation, "Could not read " + path);
     if (more) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
-    return bytes;
-}
-
-void ParseBinary(ParsedFile &file)
-{
-    const std::vector<uint8_t> &b = file.bytes;
-    const size_t end = b.size();
-    if (end < kSentinelSize || std::memcmp(b.data(), kSentinel, kSentinelSize) != 0)
-        throw invalidData("Invalid binary DXF signature.");
-    size_t at = kSentinelSize;
-    uint64_t count = 0;
-    while (at < end) {
-        if (++count > kMaxBinaryGroups || end - at < 2) throw invalidData("Invalid or excessive binary DXF groups.");
-        const int32_t code = b[at] | (b[at + 1] << 8);
-        at += 2;
-        const int size = Size(code);
-        FileTag tag{code, (uint32_t)at, 0};
-        if (size < 0) {
-            const void *nul = std::memchr(b.data() + at, 0, end - at);
-            if (!nul) throw invalidData("Unterminated binary DXF string.");
-            tag.length = (uint32_t)(static_cast<const uint8_t *>(nul) - (b.data() + at));
-            RequireUtf8(b.data() + at, tag.length, at);
-            at += tag.length + 1;
-        } else {
-            size_t n = (size_t)size;
-            if (size == 0) {
-                if (at >= end) throw invalidData("Truncated binary data.");
-                n = 1 + (size_t)b[at];
-            }
-            if (n > end - at) throw invalidData("Truncated binary DXF value.");
-            tag.length = (uint32_t)n;
-            at += n;
-        }
-        if (code == 0) file.starts.push_back((uint32_t)file.tags.size());
-        else if (file.starts.empty()) throw invalidData("Missing binary DXF section.");
-        file.tags.push_back(tag);
-    }
+    return std::string_view(bytes.get(), (size_t)size);
 }
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
@@ -170,57 +144,387 @@ int32_t ParseCode(std::string_view line)
     return value;
 }
 
-void ParseAscii(ParsedFile &file)
+// Size's answer, -2 for an unsupported code.
+int RawSize(int32_t code)
 {
-    const std::vector<uint8_t> &b = file.bytes;
-    size_t at = 0;
-    if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) at = 3;
-    RequireUtf8(b.data() + at, b.size() - at, at);
-    const size_t first = at, end = b.size();
-    // The line after the one starting at `from`: its start and length through the references.
-    const auto nextLine = [&](size_t &from, uint32_t &start, uint32_t &length) {
-        const uint8_t *p = b.data() + from;
-        const uint8_t *lf = static_cast<const uint8_t *>(std::memchr(p, '\n', end - from));
-        const uint8_t *cr = static_cast<const uint8_t *>(std::memchr(p, '\r', (lf ? lf : b.data() + end) - p));
-        const size_t stop = (size_t)((cr ? cr : lf ? lf : b.data() + end) - b.data());
-        start = (uint32_t)from;
-        length = (uint32_t)(stop - from);
-        from = stop;
+    if (IsString(code)) return -1;
+    if ((code >= 310 && code <= 319) || code == 1004) return 0;
+    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 160 && code <= 169) ||
+        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059))
+        return 8;
+    if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
+        return 4;
+    if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289) ||
+        (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
+        return 2;
+    if (code >= 290 && code <= 299) return 1;
+    return -2;
+}
+
+// Codes 0 to 1071 with their binary value sizes.
+const std::array<int8_t, 1072> kSizes = [] {
+    std::array<int8_t, 1072> t{};
+    for (int c = 0; c < 1072; ++c) t[c] = (int8_t)RawSize(c);
+    return t;
+}();
+
+bool IsText(int32_t code) { return code >= 0 && code < 1072 ? kSizes[code] == -1 : IsString(code); }
+
+int SizeOf(int32_t code)
+{
+    if (code >= 0 && code < 1072) {
+        if (kSizes[code] == -2) throw unsupportedGroup(code);
+        return kSizes[code];
+    }
+    const int size = RawSize(code);
+    if (size == -2) throw unsupportedGroup(code);
+    return size;
+}
+
+// The first byte at or after `i` that is CR or LF, or `end`.
+size_t LineEnd(const uint8_t *b, size_t i, size_t end)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const int hit = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+        if (hit) return i + (size_t)__builtin_ctz((unsigned)hit);
+    }
+#endif
+    while (i < end && b[i] != '\n' && b[i] != '\r') ++i;
+    return i;
+}
+
+// The first NUL at or after `i`, or `end`; `wide` tells whether a byte before it is past ASCII.
+size_t TextEnd(const uint8_t *b, size_t i, size_t end, bool &wide)
+{
+    wide = false;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const unsigned nul = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+        const unsigned high = (unsigned)_mm_movemask_epi8(v);
+        if (nul) {
+            const unsigned at = (unsigned)__builtin_ctz(nul);
+            if (high & ((1u << at) - 1)) wide = true;
+            return i + at;
+        }
+        if (high) wide = true;
+    }
+#endif
+    uint8_t any = 0;
+    while (i < end && b[i] != 0) any |= b[i++];
+    if (any & 0x80) wide = true;
+    return i;
+}
+
+// The lines of an ASCII file: each ends at its first CR or LF; CR LF ends it as one.
+struct Lines {
+    const uint8_t *b;
+    size_t end;
+
+    // The line starting at `from`: its length, and `from` moved past its end.
+    size_t Next(size_t &from) const
+    {
+        const size_t start = from;
+        const size_t i = LineEnd(b, from, end);
+        from = i;
         if (from < end) from += (b[from] == '\r' && from + 1 < end && b[from + 1] == '\n') ? 2 : 1;
-    };
-    // The count of lines decides before any pair is read.
-    uint64_t count = 0;
-    for (size_t pos = first; pos < end;) {
-        uint32_t start, length;
-        nextLine(pos, start, length);
-        if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+        return i - start;
     }
-    if (count % 2 != 0) throw invalidData("Invalid ASCII DXF output.");
-    file.tags.reserve(count / 2);
-    for (size_t pos = first; pos < end;) {
-        uint32_t codeStart, codeLength, valueStart, valueLength;
-        nextLine(pos, codeStart, codeLength);
-        nextLine(pos, valueStart, valueLength);
-        const int32_t code =
-            ParseCode(std::string_view(reinterpret_cast<const char *>(b.data()) + codeStart, codeLength));
-        if (code == 0) file.starts.push_back((uint32_t)file.tags.size());
-        else if (file.starts.empty()) throw invalidData("Missing DXF section.");
-        file.tags.push_back(FileTag{code, valueStart, valueLength});
+};
+
+// A code line of spaces and up to nine digits: its code, and the count of spaces in `blanks`
+// when the digits are in normal form (no leading zero), else npos. False for any other line.
+bool PlainCode(std::string_view line, int32_t &code, size_t &blanks)
+{
+    size_t i = 0;
+    while (i < line.size() && line[i] == ' ') ++i;
+    const size_t digits = line.size() - i;
+    if (digits == 0 || digits > 9) return false;
+    int32_t value = 0;
+    for (size_t k = i; k < line.size(); ++k) {
+        const unsigned d = (unsigned)(line[k] - '0');
+        if (d > 9) return false;
+        value = value * 10 + (int32_t)d;
     }
+    code = value;
+    blanks = digits > 1 && line[i] == '0' ? std::string_view::npos : i;
+    return true;
 }
 
-// The text of the first group with the code in the record, or empty.
-std::string_view Value(const ParsedFile &file, size_t record, int32_t code)
-{
-    for (uint32_t i = file.Begin(record), e = file.End(record); i < e; ++i)
-        if (file.tags[i].code == code) return IsString(code) ? file.View(file.tags[i]) : std::string_view();
-    return {};
-}
+// One pass over the file: its groups checked, its records listed and its normalised form made
+// (only from the first group that changes; before that it is the file's own bytes).
+class Scan {
+public:
+    Scan(std::string_view bytes, bool binary, bool legacy, const Moves *moves)
+        : b_(reinterpret_cast<const uint8_t *>(bytes.data())), end_(bytes.size()), binary_(binary), legacy_(legacy),
+          moves_(moves)
+    {
+    }
 
-std::string_view RecordHandle(const ParsedFile &file, size_t record)
-{
-    return Value(file, record, 0) == "DIMSTYLE" ? Value(file, record, 105) : Value(file, record, 5);
-}
+    void Run() { binary_ ? RunBinary() : RunAscii(); }
+
+    std::vector<Record> records;
+    // LAYOUT and BLOCK_RECORD records, and SEQEND records with their owner (the first 330).
+    std::vector<uint32_t> linked;
+    std::vector<std::pair<uint32_t, FileTag>> seqends;
+    uint32_t tagCount = 0;
+    // Whether the normalised form differs from the file, and then that form.
+    bool changed = false;
+    std::string out;
+
+    std::string_view Text(uint32_t offset, uint32_t length) const
+    {
+        return std::string_view(reinterpret_cast<const char *>(b_) + offset, length);
+    }
+    std::string_view Kind(size_t r) const { return Text(records[r].kindOffset, records[r].kindLength); }
+    std::string_view Handle(size_t r) const { return Text(records[r].handleOffset, records[r].handleLength); }
+
+    // The groups of a record of the checked file, each with its number.
+    std::vector<std::pair<uint32_t, FileTag>> Tags(size_t r) const
+    {
+        std::vector<std::pair<uint32_t, FileTag>> tags;
+        const size_t stop = r + 1 < records.size() ? records[r + 1].start : end_;
+        uint32_t n = records[r].firstTag;
+        const Lines lines{b_, end_};
+        for (size_t at = records[r].start; at < stop; ++n) {
+            FileTag tag{};
+            if (binary_) {
+                tag.code = b_[at] | (b_[at + 1] << 8);
+                at += 2;
+                tag.offset = (uint32_t)at;
+                const int size = SizeOf(tag.code);
+                if (size < 0) {
+                    tag.length = (uint32_t)(static_cast<const uint8_t *>(std::memchr(b_ + at, 0, end_ - at)) - (b_ + at));
+                    at += tag.length + 1;
+                } else {
+                    tag.length = (uint32_t)(size == 0 ? 1 + (size_t)b_[at] : (size_t)size);
+                    at += tag.length;
+                }
+            } else {
+                const size_t codeAt = at;
+                const size_t codeLength = lines.Next(at);
+                tag.code = ParseCode(Text((uint32_t)codeAt, (uint32_t)codeLength));
+                tag.offset = (uint32_t)at;
+                tag.length = (uint32_t)lines.Next(at);
+            }
+            tags.emplace_back(n, tag);
+        }
+        return tags;
+    }
+
+private:
+    void RunBinary()
+    {
+        if (end_ < kSentinelSize || std::memcmp(b_, kSentinel, kSentinelSize) != 0)
+            throw invalidData("Invalid binary DXF signature.");
+        size_t at = kSentinelSize;
+        uint64_t count = 0;
+        while (at < end_) {
+            if (++count > kMaxBinaryGroups || end_ - at < 2) throw invalidData("Invalid or excessive binary DXF groups.");
+            const size_t source = at;
+            const int32_t code = b_[at] | (b_[at + 1] << 8);
+            at += 2;
+            const int size = SizeOf(code);
+            FileTag tag{code, (uint32_t)at, 0};
+            bool wide = false;
+            if (size < 0) {
+                const size_t i = TextEnd(b_, at, end_, wide);
+                if (i == end_) throw invalidData("Unterminated binary DXF string.");
+                tag.length = (uint32_t)(i - at);
+                if (wide) RequireUtf8(b_ + at, tag.length, at);
+                at = i + 1;
+            } else {
+                size_t n = (size_t)size;
+                if (size == 0) {
+                    if (at >= end_) throw invalidData("Truncated binary data.");
+                    n = 1 + (size_t)b_[at];
+                }
+                if (n > end_ - at) throw invalidData("Truncated binary DXF value.");
+                tag.length = (uint32_t)n;
+                at += n;
+            }
+            if (code != 0 && records.empty()) throw invalidData("Missing binary DXF section.");
+            Group(tag, source, at, 0, wide);
+        }
+        Finish();
+    }
+
+    void RunAscii()
+    {
+        size_t first = 0;
+        if (end_ >= 3 && b_[0] == 0xEF && b_[1] == 0xBB && b_[2] == 0xBF) first = 3;
+        wideFile_ = RequireUtf8(b_ + first, end_ - first, first);
+        // The BOM is left out of the normalised form.
+        if (first != 0) changed = true, flushed_ = first;
+        // Lines are counted to the end before a failed pair is told of: the count decides first.
+        const Lines lines{b_, end_};
+        uint64_t count = 0;
+        std::exception_ptr failure;
+        for (size_t at = first; at < end_;) {
+            const size_t source = at;
+            const size_t codeLength = lines.Next(at);
+            if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+            if (at >= end_) break; // a code without its value: the count is odd
+            const size_t valueAt = at;
+            const size_t valueLength = lines.Next(at);
+            if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+            if (failure) continue;
+            const std::string_view line = Text((uint32_t)source, (uint32_t)codeLength);
+            int32_t code = 0;
+            size_t blanks = kOther;
+            try {
+                if (!PlainCode(line, code, blanks)) {
+                    code = ParseCode(line);
+                    // Normal when the code is its digits after any blanks.
+                    size_t k = 0;
+                    while (k < line.size() && IsBlank((uint8_t)line[k])) ++k;
+                    char digits[16];
+                    const auto [p, ec] = std::to_chars(digits, digits + sizeof digits, code);
+                    (void)ec;
+                    blanks = line.substr(k) == std::string_view(digits, (size_t)(p - digits)) ? k : kOther;
+                }
+                if (code != 0 && records.empty()) throw invalidData("Missing DXF section.");
+            } catch (...) {
+                failure = std::current_exception();
+                continue;
+            }
+            // Normal only when both lines end in LF.
+            if (!(source + codeLength < end_ && b_[source + codeLength] == '\n' && valueAt + valueLength < end_ &&
+                  b_[valueAt + valueLength] == '\n'))
+                blanks = kOther;
+            const bool wide = wideFile_ && IsText(code) && HasWide(b_ + valueAt, valueLength);
+            Group(FileTag{code, (uint32_t)valueAt, (uint32_t)valueLength}, source, at, blanks, wide);
+        }
+        if (count % 2 != 0) throw invalidData("Invalid ASCII DXF output.");
+        if (failure) std::rethrow_exception(failure);
+        Finish();
+    }
+
+    static bool HasWide(const uint8_t *p, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (p[i] & 0x80) return true;
+        return false;
+    }
+
+    static constexpr size_t kOther = ~(size_t)0;
+
+    // One group read from [source, stop). `blanks`: for ASCII, the blanks before a code that
+    // is otherwise in normal form, or kOther; `wide`: a text with bytes past ASCII.
+    void Group(const FileTag &tag, size_t source, size_t stop, size_t blanks, bool wide)
+    {
+        const uint32_t n = tagCount++;
+        if (tag.code == 0) {
+            EndRecord(source);
+            const size_t r = records.size();
+            records.push_back(Record{(uint32_t)source, n, tag.offset, tag.length, 0, 0});
+            const std::string_view kind = Text(tag.offset, tag.length);
+            handleCode_ = kind == "DIMSTYLE" ? 105 : 5;
+            seqend_ = kind == "SEQEND";
+            owner_ = false;
+            if (kind == "LAYOUT" || kind == "BLOCK_RECORD") linked.push_back((uint32_t)r);
+        } else if (tag.code == handleCode_ && !handle_) {
+            records.back().handleOffset = tag.offset;
+            records.back().handleLength = tag.length;
+        }
+        if (tag.code == handleCode_) handle_ = true;
+        if (seqend_ && tag.code == 330 && !owner_) {
+            owner_ = true;
+            seqends.emplace_back((uint32_t)(records.size() - 1), tag);
+        }
+        if (moves_ && moves_->IsRemoved(n)) {
+            Flush(source);
+            flushed_ = stop;
+            return;
+        }
+        Put(tag, source, stop, blanks, wide);
+    }
+
+    void EndRecord(size_t at)
+    {
+        handle_ = false;
+        if (!moves_ || records.empty()) return;
+        const auto found = moves_->appended.find(records.size() - 1);
+        if (found == moves_->appended.end()) return;
+        Flush(at);
+        for (const FileTag &t : found->second)
+            Put(t, kOther, kOther, kOther, IsText(t.code) && HasWide(b_ + t.offset, t.length));
+    }
+
+    void Finish()
+    {
+        EndRecord(end_);
+        if (changed) Flush(end_);
+    }
+
+    // The file's bytes from the last change up to `at` go out as they are.
+    void Flush(size_t at)
+    {
+        if (!changed) {
+            changed = true;
+            out.reserve(end_ + end_ / 8 + 64);
+        }
+        out.append(reinterpret_cast<const char *>(b_) + flushed_, at - flushed_);
+        flushed_ = at;
+    }
+
+    // A group in normal form; one from [source, stop) that is already so stays in the run of
+    // unchanged bytes (`source` kOther: a group from elsewhere in the file).
+    void Put(const FileTag &tag, size_t source, size_t stop, size_t blanks, bool wide)
+    {
+        std::string_view text = Text(tag.offset, tag.length);
+        bool same = source != kOther && (binary_ || blanks != kOther);
+        bool escape = false;
+        const bool isText = IsText(tag.code);
+        if (isText) {
+            if (afterCodePage_ && tag.code == 3) {
+                const std::string_view named = legacy_ ? "ANSI_1252" : "UTF-8";
+                if (named != text) same = false, wide = false;
+                text = named;
+            }
+            escape = legacy_ && wide;
+            if (escape) same = false;
+            afterCodePage_ = tag.code == 9 && text == "$DWGCODEPAGE";
+        }
+        if (same) {
+            if (blanks != 0 && blanks != kOther) {
+                Flush(source);
+                flushed_ = source + blanks;
+            }
+            return;
+        }
+        if (source != kOther) Flush(source);
+        if (binary_) {
+            out.push_back((char)(tag.code & 0xFF));
+            out.push_back((char)((tag.code >> 8) & 0xFF));
+        } else {
+            char digits[16];
+            const auto [p, ec] = std::to_chars(digits, digits + sizeof digits, tag.code);
+            (void)ec;
+            out.append(digits, p);
+            out.push_back('\n');
+        }
+        if (escape) out.append(Legacy(text));
+        else out.append(text);
+        if (isText) out.push_back(binary_ ? '\0' : '\n');
+        else if (!binary_) out.push_back('\n');
+        if (source != kOther) flushed_ = stop;
+    }
+
+    const uint8_t *b_;
+    size_t end_;
+    bool binary_, legacy_;
+    const Moves *moves_;
+    bool wideFile_ = false;
+    size_t flushed_ = 0;
+    bool afterCodePage_ = false;
+    int32_t handleCode_ = 5;
+    bool handle_ = false, seqend_ = false, owner_ = false;
+};
 
 struct AsciiUpperHash {
     size_t operator()(std::string_view s) const noexcept
@@ -244,6 +548,75 @@ struct AsciiEqualNoCase {
     }
 };
 
+// Records by handle, the case of hexadecimal digits ignored. A handle in the writer's form
+// (hexadecimal without leading zeros) is kept by its value; any other text by itself: the two
+// never name the same key.
+class HandleIndex {
+public:
+    static constexpr uint32_t kNone = ~(uint32_t)0;
+
+    explicit HandleIndex(size_t count)
+    {
+        size_t capacity = 16;
+        while (capacity < 2 * count) capacity *= 2;
+        keys_.resize(capacity);
+        values_.assign(capacity, kNone);
+        mask_ = capacity - 1;
+    }
+
+    // False when the handle is there already.
+    bool Insert(std::string_view handle, uint32_t record)
+    {
+        uint64_t value;
+        if (!Value(handle, value)) return others_.emplace(handle, record).second;
+        size_t i = Slot(value);
+        while (values_[i] != kNone) {
+            if (keys_[i] == value) return false;
+            i = (i + 1) & mask_;
+        }
+        keys_[i] = value;
+        values_[i] = record;
+        return true;
+    }
+
+    uint32_t Find(uint64_t value) const
+    {
+        for (size_t i = Slot(value); values_[i] != kNone; i = (i + 1) & mask_)
+            if (keys_[i] == value) return values_[i];
+        return kNone;
+    }
+
+    uint32_t Find(std::string_view handle) const
+    {
+        uint64_t value;
+        if (Value(handle, value)) return Find(value);
+        const auto found = others_.find(handle);
+        return found == others_.end() ? kNone : found->second;
+    }
+
+private:
+    static bool Value(std::string_view s, uint64_t &value)
+    {
+        if (s.empty() || s.size() > 16 || (s.size() > 1 && s[0] == '0')) return false;
+        value = 0;
+        for (const char c : s) {
+            int d;
+            if (c >= '0' && c <= '9') d = c - '0';
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else return false;
+            value = (value << 4) | (uint64_t)d;
+        }
+        return true;
+    }
+    size_t Slot(uint64_t value) const { return (size_t)((value * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
+
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> values_;
+    size_t mask_ = 0;
+    std::unordered_map<std::string_view, uint32_t, AsciiUpperHash, AsciiEqualNoCase> others_;
+};
+
 // An application name as compared: escapes decoded, case folded.
 std::string NameKeyOf(std::string_view text) { return io::NameKey(io::Utf16ToUtf8(DecodeName(text))); }
 
@@ -258,91 +631,59 @@ std::string HexHandle(uint64_t handle)
     return s;
 }
 
+// Extended data of a composite entity that the writer put on its SEQEND goes back to the owner.
 struct Repair {
-    ParsedFile &file;
-    // Groups removed from SEQEND records and those appended to owners' records.
-    std::vector<uint8_t> removed;
-    std::unordered_map<size_t, std::vector<FileTag>> appended;
-
-    bool IsRemoved(uint32_t t) const { return !removed.empty() && removed[t]; }
+    const Scan &file;
+    Moves moves;
+    // SEQEND records by their owner's handle in upper case, in file order.
+    std::unordered_map<std::string, std::vector<size_t>> seqends;
+    bool listed = false;
 
     void MoveSeqendData(size_t owner, const std::string &h, const std::unordered_set<std::string> &apps,
                         std::unordered_set<std::string> &present)
     {
-        for (size_t s = 0; s < file.RecordCount(); ++s) {
-            if (Value(file, s, 0) != "SEQEND" || !AsciiEqualNoCase{}(Value(file, s, 330), h)) continue;
-            const uint32_t b = file.Begin(s), e = file.End(s);
-            std::vector<uint32_t> starts;
-            for (uint32_t t = b; t < e; ++t)
-                if (file.tags[t].code == 1001 && !IsRemoved(t)) starts.push_back(t);
+        if (!listed) {
+            for (const auto &[record, tag] : file.seqends) {
+                std::string key(file.Text(tag.offset, tag.length));
+                for (char &c : key)
+                    if (c >= 'a' && c <= 'z') c -= 32;
+                seqends[key].push_back(record);
+            }
+            listed = true;
+        }
+        const auto list = seqends.find(h);
+        if (list == seqends.end()) return;
+        for (const size_t s : list->second) {
+            const auto tags = file.Tags(s);
+            std::vector<size_t> starts;
+            for (size_t k = 0; k < tags.size(); ++k)
+                if (tags[k].second.code == 1001 && !moves.IsRemoved(tags[k].first)) starts.push_back(k);
             if (starts.empty()) continue;
             std::unordered_map<std::string, int> seen;
-            for (uint32_t t : starts) {
-                const std::string key = NameKeyOf(file.View(file.tags[t]));
+            for (const size_t k : starts) {
+                const FileTag &t = tags[k].second;
+                const std::string key = NameKeyOf(file.Text(t.offset, t.length));
                 if (++seen[key] == 2 && apps.count(key))
                     throw invalidData("Ambiguous SEQEND/parent XDATA; destination preserved.");
             }
             for (size_t k = 0; k < starts.size(); ++k) {
-                const uint32_t i = starts[k];
-                const uint32_t j = k + 1 < starts.size() ? starts[k + 1] : e;
-                const std::string key = NameKeyOf(file.View(file.tags[i]));
+                const size_t i = starts[k];
+                const size_t j = k + 1 < starts.size() ? starts[k + 1] : tags.size();
+                const FileTag &t = tags[i].second;
+                const std::string key = NameKeyOf(file.Text(t.offset, t.length));
                 if (!apps.count(key) || present.count(key)) continue;
-                if (removed.empty()) removed.assign(file.tags.size(), 0);
-                auto &target = appended[owner];
-                for (uint32_t t = i; t < j; ++t) {
-                    if (IsRemoved(t)) continue;
-                    target.push_back(file.tags[t]);
-                    removed[t] = 1;
+                if (moves.removed.empty()) moves.removed.assign(file.tagCount, 0);
+                auto &target = moves.appended[owner];
+                for (size_t m = i; m < j; ++m) {
+                    if (moves.IsRemoved(tags[m].first)) continue;
+                    target.push_back(tags[m].second);
+                    moves.removed[tags[m].first] = 1;
                 }
                 present.insert(key);
             }
         }
     }
 };
-
-void AppendCode(std::string &out, int32_t code, bool binary)
-{
-    if (binary) {
-        out.push_back((char)(code & 0xFF));
-        out.push_back((char)((code >> 8) & 0xFF));
-    } else {
-        char buf[16];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, code);
-        (void)ec;
-        out.append(buf, p);
-        out.push_back('\n');
-    }
-}
-
-std::string Render(const ParsedFile &file, const Repair &repair, bool legacy)
-{
-    std::string out;
-    out.reserve(file.bytes.size() + file.bytes.size() / 8 + 64);
-    if (file.binary) out.append(kSentinel, kSentinelSize);
-    bool afterCodePage = false;
-    const auto put = [&](const FileTag &t) {
-        AppendCode(out, t.code, file.binary);
-        if (!IsString(t.code)) {
-            out.append(file.View(t));
-            if (!file.binary) out.push_back('\n');
-            return;
-        }
-        std::string_view text = file.View(t);
-        if (afterCodePage && t.code == 3) text = legacy ? "ANSI_1252" : "UTF-8";
-        const bool plain = !legacy || std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
-        if (plain) out.append(text);
-        else out.append(Legacy(text));
-        out.push_back(file.binary ? '\0' : '\n');
-        afterCodePage = t.code == 9 && text == "$DWGCODEPAGE";
-    };
-    for (size_t r = 0; r < file.RecordCount(); ++r) {
-        for (uint32_t t = file.Begin(r), e = file.End(r); t < e; ++t)
-            if (!repair.IsRemoved(t)) put(file.tags[t]);
-        if (auto it = repair.appended.find(r); it != repair.appended.end())
-            for (const FileTag &t : it->second) put(t);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -361,18 +702,9 @@ bool IsString(int32_t code)
 
 int Size(int32_t code)
 {
-    if (IsString(code)) return -1;
-    if ((code >= 310 && code <= 319) || code == 1004) return 0;
-    if ((code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 160 && code <= 169) ||
-        (code >= 210 && code <= 239) || (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059))
-        return 8;
-    if ((code >= 90 && code <= 99) || (code >= 420 && code <= 429) || (code >= 440 && code <= 459) || code == 1071)
-        return 4;
-    if ((code >= 60 && code <= 79) || (code >= 170 && code <= 179) || (code >= 270 && code <= 289) ||
-        (code >= 370 && code <= 389) || (code >= 400 && code <= 409) || (code >= 1060 && code <= 1070))
-        return 2;
-    if (code >= 290 && code <= 299) return 1;
-    throw unsupportedGroup(code);
+    const int size = RawSize(code);
+    if (size == -2) throw unsupportedGroup(code);
+    return size;
 }
 
 std::string Legacy(std::string_view text)
@@ -424,74 +756,81 @@ std::u16string DecodeName(std::string_view text)
     return out;
 }
 
+namespace {
+
 // What other readers need to open the file: every layout names an existing block record (its
 // 330 after the AcDbLayout marker), and every block record names an existing layout or none.
-template <class Index> void CheckLayouts(const ParsedFile &file, const Index &index)
+void CheckLayouts(const Scan &file, const HandleIndex &index)
 {
     const auto kindOf = [&](std::string_view handle) -> std::string_view {
-        const auto found = index.find(handle);
-        return found == index.end() ? std::string_view() : Value(file, found->second, 0);
+        const uint32_t found = index.Find(handle);
+        return found == HandleIndex::kNone ? std::string_view() : file.Kind(found);
     };
-    for (size_t r = 0; r < file.RecordCount(); ++r) {
-        const std::string_view kind = Value(file, r, 0);
-        if (kind == "LAYOUT") {
+    for (const uint32_t r : file.linked) {
+        const auto tags = file.Tags(r);
+        const auto text = [&](const FileTag &t) { return file.Text(t.offset, t.length); };
+        // The text of the record's first group with the code, or empty.
+        const auto value = [&](int32_t code) {
+            for (const auto &[n, t] : tags)
+                if (t.code == code) return text(t);
+            return std::string_view();
+        };
+        if (file.Kind(r) == "LAYOUT") {
             bool inLayout = false;
             std::string_view name, block;
-            for (uint32_t i = file.Begin(r), e = file.End(r); i < e; ++i) {
-                const FileTag &tag = file.tags[i];
-                if (tag.code == 100) inLayout = file.View(tag) == "AcDbLayout";
-                else if (inLayout && tag.code == 1 && name.empty()) name = file.View(tag);
-                else if (inLayout && tag.code == 330 && block.empty()) block = file.View(tag);
+            for (const auto &[n, tag] : tags) {
+                if (tag.code == 100) inLayout = text(tag) == "AcDbLayout";
+                else if (inLayout && tag.code == 1 && name.empty()) name = text(tag);
+                else if (inLayout && tag.code == 330 && block.empty()) block = text(tag);
             }
             if (block.empty() || kindOf(block) != "BLOCK_RECORD")
                 throw invalidData("Layout " + std::string(name) + " names no block record; destination preserved.");
-        } else if (kind == "BLOCK_RECORD") {
-            const std::string_view layout = Value(file, r, 340);
+        } else {
+            const std::string_view layout = value(340);
             if (!layout.empty() && layout != "0" && kindOf(layout) != "LAYOUT")
-                throw invalidData("Block record " + std::string(Value(file, r, 2)) +
-                                  " names no layout; destination preserved.");
+                throw invalidData("Block record " + std::string(value(2)) + " names no layout; destination preserved.");
         }
     }
 }
 
-void Normalize(const std::string &path, const document::CadDocument &document, bool binary)
-{
-    ParsedFile file;
-    file.binary = binary;
-    file.bytes = ReadWhole(path);
-    if (binary) ParseBinary(file);
-    else ParseAscii(file);
+} // namespace
 
-    std::unordered_map<std::string_view, size_t, AsciiUpperHash, AsciiEqualNoCase> index;
-    index.reserve(file.RecordCount());
-    for (size_t r = 0; r < file.RecordCount(); ++r) {
-        const std::string_view h = RecordHandle(file, r);
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised)
+{
+    if (bytes.size() > kMaxFileBytes) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
+    const auto header = document.Header();
+    const bool legacy = header && header->Version() < document::ACadVersion::AC1021;
+    Scan file(bytes, binary, legacy, nullptr);
+    file.Run();
+
+    HandleIndex index(file.records.size());
+    for (size_t r = 0; r < file.records.size(); ++r) {
+        const std::string_view h = file.Handle(r);
         if (h.empty()) continue;
-        if (!index.emplace(h, r).second)
+        if (!index.Insert(h, (uint32_t)r))
             throw CadException(ErrorKind::DuplicateKey,
                                "An item with the same key has already been added. Key: " + std::string(h));
     }
 
     CheckLayouts(file, index);
 
-    Repair repair{file, {}, {}};
+    Repair repair{file, {}, {}, false};
     if (auto records = document.BlockRecords()) {
         for (const auto &record : records->Entries()) {
             for (const auto &entity : record->Entities().Elements()) {
-                const std::string h = HexHandle(entity->Handle());
-                const auto found = index.find(h);
-                if (found == index.end())
-                    throw invalidData("Ostrel cannot preserve entity " + entity->ObjectName() + " (" + h +
-                                      ") in this DXF version.");
+                const uint32_t own = index.Find(entity->Handle());
+                if (own == HandleIndex::kNone)
+                    throw invalidData("Ostrel cannot preserve entity " + entity->ObjectName() + " (" +
+                                      HexHandle(entity->Handle()) + ") in this DXF version.");
+                if (entity->ExtendedData().Empty()) continue;
                 const bool composite = dynamic_cast<const entities::IPolyline *>(entity.get()) ||
                                        dynamic_cast<const entities::Insert *>(entity.get());
-                if (!composite || entity->ExtendedData().Empty()) continue;
+                if (!composite) continue;
                 std::unordered_set<std::string> apps, present;
                 for (const auto &[app, data] : entity->ExtendedData()) apps.insert(io::NameKey(app->Name()));
-                const size_t own = found->second;
-                for (uint32_t t = file.Begin(own), e = file.End(own); t < e; ++t)
-                    if (file.tags[t].code == 1001) present.insert(NameKeyOf(file.View(file.tags[t])));
-                repair.MoveSeqendData(own, h, apps, present);
+                for (const auto &[n, tag] : file.Tags(own))
+                    if (tag.code == 1001) present.insert(NameKeyOf(file.Text(tag.offset, tag.length)));
+                repair.MoveSeqendData(own, HexHandle(entity->Handle()), apps, present);
                 for (const auto &app : apps)
                     if (!present.count(app))
                         throw invalidData("Ostrel did not preserve composite-entity XDATA; destination preserved.");
@@ -499,10 +838,22 @@ void Normalize(const std::string &path, const document::CadDocument &document, b
         }
     }
 
-    const auto header = document.Header();
-    const bool legacy = header && header->Version() < document::ACadVersion::AC1021;
-    const std::string out = Render(file, repair, legacy);
-    ReplaceFileContents(path, out);
+    if (repair.moves.removed.empty()) {
+        if (file.changed) normalised = std::move(file.out);
+        return file.changed;
+    }
+    // Groups moved: the form is made again with them in their places.
+    Scan moved(bytes, binary, legacy, &repair.moves);
+    moved.Run();
+    normalised = std::move(moved.out);
+    return true;
+}
+
+void Normalize(const std::string &path, const document::CadDocument &document, bool binary)
+{
+    std::unique_ptr<char[]> bytes;
+    std::string normalised;
+    if (Normalize(ReadWhole(path, bytes), document, binary, normalised)) ReplaceFileContents(path, normalised);
 }
 
 } // namespace ostrel::exports::BinaryDxfRepair

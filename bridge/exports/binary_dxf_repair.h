@@ -55,8 +55,11 @@ std::string Legacy(std::string_view text);
 std::u16string DecodeName(std::string_view text);
 
 // Checks the written file against the document and rewrites it in normalised form; the file is
-// left as it was when a check fails.
+// left as it was when a check fails, and when it is in that form already.
 void Normalize(const std::string &path, const document::CadDocument &document, bool binary);
+// The same check of a file's bytes: true with the normalised form in `normalised` when it
+// differs from the bytes, false when they are in that form already.
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised);
 
 } // namespace BinaryDxfRepair
 

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <new>
+#include <string_view>
 #include <unistd.h>
 
 #include "document/block_record.h"
@@ -86,6 +88,47 @@ bool EndsWithDwg(const std::string &path)
     if (path.size() < 4) return false;
     return io::EqualsIgnoreCase(std::string_view(path).substr(path.size() - 4), ".dwg");
 }
+
+// A write-only stream over bytes in memory that grows by reallocation (large blocks move
+// without a copy).
+class GrowingBuffer : public io::Stream {
+public:
+    ~GrowingBuffer() override { std::free(data_); }
+
+    bool CanRead() const override { return false; }
+    bool CanSeek() const override { return false; }
+    bool CanWrite() const override { return true; }
+    int64_t Length() const override { return (int64_t)size_; }
+    int64_t Position() const override { return (int64_t)size_; }
+    void SetPosition(int64_t) override { throw CadException(ErrorKind::NotSupported, "Stream does not support seeking."); }
+    size_t Read(uint8_t *, size_t) override { throw CadException(ErrorKind::NotSupported, "Stream does not support reading."); }
+    void Write(const uint8_t *buffer, size_t count) override
+    {
+        if (count == 0) return;
+        if (count > capacity_ - size_) {
+            size_t capacity = std::max<size_t>(capacity_ * 2, 1 << 20);
+            while (capacity - size_ < count) capacity *= 2;
+            void *grown = std::realloc(data_, capacity);
+            if (!grown) throw std::bad_alloc();
+            data_ = static_cast<char *>(grown);
+            capacity_ = capacity;
+        }
+        std::memcpy(data_ + size_, buffer, count);
+        size_ += count;
+    }
+
+    std::string_view Bytes() const { return std::string_view(data_ ? data_ : "", size_); }
+    void Release()
+    {
+        std::free(data_);
+        data_ = nullptr;
+        size_ = capacity_ = 0;
+    }
+
+private:
+    char *data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
 
 // Where in a conversion a failure arose, for the lines after the first.
 struct Stage {
@@ -215,11 +258,19 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         configuration.AddHeaderVariable("$EXTMIN");
         configuration.AddHeaderVariable("$EXTMAX");
         KeepExtents(*doc);
-        auto stream = std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
-        dxf::DxfWriter::Write(stream, doc, binary, &configuration, notices.Callback());
-        stream->Close();
+        // The file is made in memory and checked there; it is written once, in its final form.
+        io::FileStream file(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
+        auto memory = std::make_shared<GrowingBuffer>();
+        dxf::DxfWriter::Write(memory, doc, binary, &configuration, notices.Callback());
         stage.name = "checking the written DXF";
-        BinaryDxfRepair::Normalize(tmp, *doc, binary);
+        std::string normalised;
+        const std::string_view written = memory->Bytes();
+        const bool changed = BinaryDxfRepair::Normalize(written, *doc, binary, normalised);
+        if (changed) memory->Release();
+        stage.name = "writing DXF";
+        const std::string_view bytes = changed ? std::string_view(normalised) : written;
+        file.Write(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        file.Close();
     }
     stage.name = "replacing the destination";
     if (std::rename(tmp.c_str(), out.c_str()) != 0)

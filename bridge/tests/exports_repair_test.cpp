@@ -317,3 +317,57 @@ TEST_F(RepairFile, WriterOutputPassesInBothForms)
         EXPECT_EQ(Get(), again) << binary;
     }
 }
+
+TEST_F(RepairFile, AsciiCodeLinesInEveryFormComeOutPlain)
+{
+    struct Case {
+        const char *name;
+        std::string bytes, normal;
+    } cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF" "0\nSECTION\n0\nEOF\n", "0\nSECTION\n0\nEOF\n"},
+        {"tab, plus and leading zero", "\t0\nSECTION\n+5\n1A\n  010\n1.5\n0\nEOF\n", "0\nSECTION\n5\n1A\n10\n1.5\n0\nEOF\n"},
+        {"blanks after the code", "0 \nSECTION\n 2\t\nENTITIES\n", "0\nSECTION\n2\nENTITIES\n"},
+        {"negative code", "0\nSECTION\n -1\nx\n", "0\nSECTION\n-1\nx\n"},
+        {"plain lines between changed ones", "0\nSECTION\n  2\nHEADER\n9\n$X\n1\nplain\n  0\nEOF\r\n",
+         "0\nSECTION\n2\nHEADER\n9\n$X\n1\nplain\n0\nEOF\n"},
+    };
+    for (const auto &c : cases) {
+        Put(c.bytes);
+        BinaryDxfRepair::Normalize(path_, *EmptyDoc(), false);
+        EXPECT_EQ(Get(), c.normal) << c.name;
+    }
+}
+
+// Handles are compared as text, the case of letters aside: a leading zero makes another handle.
+TEST_F(RepairFile, HandlesWithLeadingZerosAreOtherHandles)
+{
+    Drawing d(false);
+    EXPECT_EQ(Refusal(Ascii({{0, "SECTION"}, {0, "LINE"}, {5, "02F"}, {0, "EOF"}}), *d.doc, false),
+              "Ostrel cannot preserve entity LINE (2F) in this DXF version.");
+    const std::string distinct = Ascii({{0, "SECTION"}, {0, "LINE"}, {5, "2F"}, {0, "CIRCLE"}, {5, "02f"},
+                                        {0, "ARC"}, {5, "0"}, {0, "ARC"}, {5, "00"}, {0, "EOF"}});
+    Put(distinct);
+    EXPECT_NO_THROW(BinaryDxfRepair::Normalize(path_, *d.doc, false));
+    EXPECT_EQ(Get(), distinct);
+    EXPECT_EQ(Refusal(distinct + Ascii({{0, "ARC"}, {5, "02F"}}), *d.doc, false),
+              "An item with the same key has already been added. Key: 02F");
+}
+
+TEST_F(RepairFile, SeqendExtendedDataMovesInBinaryWithEscapesBeforeAC1021)
+{
+    Drawing d;
+    d.doc->Header()->SetVersion(ACadVersion::AC1018);
+    const std::string head = Sentinel() + BinText(0, "SECTION") + BinText(9, "$DWGCODEPAGE") + BinText(3, "UTF-8") +
+                             BinText(0, "LINE") + BinText(5, "2F") + BinText(0, "POLYLINE") + BinText(5, "30") +
+                             Bin(66, std::string("\x01\0", 2));
+    const std::string seqend = BinText(0, "SEQEND") + BinText(5, "32") + BinText(330, "30");
+    const std::string data = BinText(1001, "A") + BinText(1000, "\xC3\xA9") + Bin(1070, std::string("\x03\0", 2));
+    const std::string tail = BinText(0, "ENDSEC") + BinText(0, "EOF");
+    Put(head + seqend + data + tail);
+    BinaryDxfRepair::Normalize(path_, *d.doc, true);
+    const std::string escaped = BinText(1001, "A") + BinText(1000, "\\U+00E9") + Bin(1070, std::string("\x03\0", 2));
+    const std::string expected = Sentinel() + BinText(0, "SECTION") + BinText(9, "$DWGCODEPAGE") + BinText(3, "ANSI_1252") +
+                                 BinText(0, "LINE") + BinText(5, "2F") + BinText(0, "POLYLINE") + BinText(5, "30") +
+                                 Bin(66, std::string("\x01\0", 2)) + escaped + seqend + tail;
+    EXPECT_EQ(Get(), expected);
+}
