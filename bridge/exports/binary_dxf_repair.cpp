@@ -348,6 +348,11 @@ private:
                 at += n;
             }
             if (code != 0 && records.empty()) throw invalidData("Missing binary DXF section.");
+            if (Ordinary(code, wide)) {
+                ++tagCount;
+                if (size < 0) afterCodePage_ = false;
+                continue;
+            }
             Group(tag, source, at, 0, wide);
         }
         Finish();
@@ -366,6 +371,39 @@ private:
         std::exception_ptr failure;
         for (size_t at = first; at < end_;) {
             const size_t source = at;
+            // The usual code line first: spaces, then up to nine digits without a leading zero, LF.
+            size_t i = at;
+            while (i < end_ && b_[i] == ' ') ++i;
+            const size_t digitsAt = i;
+            int32_t plain = 0;
+            while (i < end_ && i - digitsAt < 9 && (unsigned)(b_[i] - '0') <= 9) plain = plain * 10 + (b_[i++] - '0');
+            if (!failure && i < end_ && b_[i] == '\n' && i > digitsAt && (i - digitsAt == 1 || b_[digitsAt] != '0')) {
+                at = i + 1;
+                if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+                if (at >= end_) break;
+                const size_t valueAt = at;
+                const size_t valueLength = lines.Next(at);
+                if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+                if (plain != 0 && records.empty()) {
+                    failure = std::make_exception_ptr(invalidData("Missing DXF section."));
+                    continue;
+                }
+                const size_t stop = valueAt + valueLength;
+                const size_t blanks = stop < end_ && b_[stop] == '\n' ? digitsAt - source : kOther;
+                const bool text = IsText(plain);
+                const bool wide = wideFile_ && text && HasWide(b_ + valueAt, valueLength);
+                if (blanks != kOther && Ordinary(plain, wide)) {
+                    ++tagCount;
+                    if (text) afterCodePage_ = false;
+                    if (blanks != 0) {
+                        Flush(source);
+                        flushed_ = source + blanks;
+                    }
+                    continue;
+                }
+                Group(FileTag{plain, (uint32_t)valueAt, (uint32_t)valueLength}, source, at, blanks, wide);
+                continue;
+            }
             const size_t codeLength = lines.Next(at);
             if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
             if (at >= end_) break; // a code without its value: the count is odd
@@ -412,6 +450,14 @@ private:
     }
 
     static constexpr size_t kOther = ~(size_t)0;
+
+    // A group that changes no record's entry nor the code-page state, and is written as it
+    // stands when its lines are in normal form.
+    bool Ordinary(int32_t code, bool wide) const
+    {
+        return !moves_ && code != 0 && code != handleCode_ && code != 3 && code != 9 && !(seqend_ && code == 330) &&
+               !(legacy_ && wide);
+    }
 
     // One group read from [source, stop). `blanks`: for ASCII, the blanks before a code that
     // is otherwise in normal form, or kOther; `wide`: a text with bytes past ASCII.
