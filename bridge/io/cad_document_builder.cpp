@@ -60,31 +60,31 @@ void CadDocumentBuilder::NotifyProgress(ReadStage stage, const ICadObjectTemplat
 
 void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
 {
-    if (!tmpl || !tmpl->GetCadObject())
-        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "template");
+    std::shared_ptr<document::CadObject> object = tmpl ? tmpl->GetCadObject() : nullptr;
+    if (!object) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "template");
     NotifyProgress(ReadStage::Read, *tmpl);
-    if (!addToMap(tmpl)) return;
-    uint64_t handle = tmpl->GetCadObject()->Handle();
+    const uint64_t handle = object->Handle();
+    if (!addToMap(tmpl, std::move(object))) return;
     switch (kindOf(*tmpl)) {
-    case TemplateKind::Dictionary: dictionaryTemplates_[handle] = tmpl; break;
-    case TemplateKind::Table: tableTemplates_[handle] = tmpl; break;
-    case TemplateKind::TableEntry: tableEntryTemplates_[handle] = tmpl; break;
-    case TemplateKind::Object: cadObjectsTemplates_[handle] = tmpl; break;
+    case TemplateKind::Dictionary: dictionaryTemplates_[handle] = std::move(tmpl); break;
+    case TemplateKind::Table: tableTemplates_[handle] = std::move(tmpl); break;
+    case TemplateKind::TableEntry: tableEntryTemplates_[handle] = std::move(tmpl); break;
+    case TemplateKind::Object: cadObjectsTemplates_.emplace_back(handle, std::move(tmpl)); break;
     }
 }
 
-bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl)
+bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl,
+                                  std::shared_ptr<document::CadObject> object)
 {
-    auto object = tmpl->GetCadObject();
     uint64_t handle = object->Handle();
     if (handle == 0) {
         unassignedObjects_.push_back(tmpl);
         return false;
     }
     // One probe of the registry: a handle already there is not replaced.
-    if (!registered_.Emplace(handle, Registered{tmpl, object})) {
+    if (!registered_.Emplace(handle, Registered{tmpl, std::move(object)})) {
         Notify("Repeated handle found " + std::to_string(handle) + ".", NotificationType::Warning);
-        object->SetHandle(0);
+        tmpl->GetCadObject()->SetHandle(0);
         unassignedObjects_.push_back(tmpl);
         return false;
     }

@@ -144,7 +144,7 @@ public:
 
 protected:
     // The templates that are neither tables, table entries nor dictionaries, in arrival order.
-    const InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> &objectTemplates() const
+    const std::vector<std::pair<uint64_t, std::shared_ptr<ICadObjectTemplate>>> &objectTemplates() const
     {
         return cadObjectsTemplates_;
     }
@@ -154,7 +154,7 @@ protected:
     void buildTemplate(const std::shared_ptr<ICadObjectTemplate> &tmpl);
 
 private:
-    bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl);
+    bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl, std::shared_ptr<document::CadObject> object);
     std::shared_ptr<document::CadObject> findObject(std::optional<uint64_t> handle) const;
     // Whether findObject gives out a registered object (unknown non-graphical ones only when kept).
     bool keptObject(const document::CadObject &object) const;
@@ -178,7 +178,8 @@ private:
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableEntryTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> dictionaryTemplates_;
-    InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> cadObjectsTemplates_;
+    // In arrival order; the registry above keeps its handles unique.
+    std::vector<std::pair<uint64_t, std::shared_ptr<ICadObjectTemplate>>> cadObjectsTemplates_;
     std::vector<std::shared_ptr<ICadObjectTemplate>> unassignedObjects_;
 };
 

@@ -29,6 +29,7 @@ using document::DxfMap;
 
 // The radius a circle keeps when the file gives zero, a negative value or no number.
 constexpr double kSmallestRadius = 1e-12;
+constexpr double kDegreesToRadians = 0.017453292519943295;
 
 // The last point of a list that a Y or Z group changes; none is an error of the record.
 math::XYZ &lastPoint(std::vector<math::XYZ> &points, int code)
@@ -95,12 +96,36 @@ const document::DxfClassMap &RequireSubClass(const DxfMap &map, std::string_view
     return *found;
 }
 
+bool IsCommonEntityCode(int code)
+{
+    switch (code) {
+    case 5:
+    case 6:
+    case 8:
+    case 48:
+    case 60:
+    case 62:
+    case 67:
+    case 100:
+    case 102:
+    case 330:
+    case 347:
+    case 370:
+    case 420:
+    case 430:
+    case 440:
+    case 1001: return true;
+    default: return false;
+    }
+}
+
 // The points of lines, points and circles are set here directly, as their class maps would.
 bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view subclass)
 {
     auto &reader = base.Reader();
     auto &line = static_cast<entities::Line &>(*tmpl.CadObject);
     const int code = reader.Code();
+    if (IsCommonEntityCode(code)) return false;
     if (code >= 10 && code <= 31) {
         math::XYZ p = line.StartPoint();
         if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
@@ -121,6 +146,7 @@ bool ReadPoint(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &
     auto &reader = base.Reader();
     auto &point = static_cast<entities::Point &>(*tmpl.CadObject);
     const int code = reader.Code();
+    if (IsCommonEntityCode(code)) return false;
     if (code >= 10 && code <= 30) {
         math::XYZ p = point.Location();
         if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
@@ -136,6 +162,7 @@ bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap 
     auto &reader = base.Reader();
     auto &circle = static_cast<entities::Circle &>(*tmpl.CadObject);
     const int code = reader.Code();
+    if (IsCommonEntityCode(code)) return false;
     if (code == 40) {
         double radius = reader.ValueAsDouble();
         circle.SetRadius(radius > 0 ? radius : kSmallestRadius);
@@ -153,6 +180,18 @@ bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap 
 
 bool ReadArc(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view subclass)
 {
+    auto &reader = base.Reader();
+    const int code = reader.Code();
+    if (IsCommonEntityCode(code)) return false;
+    // The AcDbArc map holds the two angles alone; they are given in degrees.
+    if (code != 50 && code != 51) return ReadCircle(base, tmpl, map, subclass);
+    if (reader.GroupCodeValue() == document::GroupCodeValueType::Double) {
+        auto &arc = static_cast<entities::Arc &>(*tmpl.CadObject);
+        const double angle = reader.ValueAsDouble() * kDegreesToRadians;
+        if (code == 50) arc.SetStartAngle(angle);
+        else arc.SetEndAngle(angle);
+        return true;
+    }
     if (base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbArc"))) return true;
     return ReadCircle(base, tmpl, map, subclass);
 }
@@ -196,7 +235,9 @@ bool ReadInsert(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap 
     case 2: static_cast<io::CadInsertTemplate &>(tmpl).BlockName = reader.ValueAsString(); return true;
     case 66:
     case 100: return true;
-    default: return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbBlockReference"));
+    default:
+        if (IsCommonEntityCode(reader.Code())) return false;
+        return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbBlockReference"));
     }
 }
 
@@ -287,7 +328,9 @@ bool ReadLwPolyline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dxf
         return true;
     case 66:
     case 90: return true;
-    default: return base.tryAssignCurrentValue(polyline, RequireSubClass(map, "AcDbPolyline"));
+    default:
+        if (IsCommonEntityCode(reader.Code())) return false;
+        return base.tryAssignCurrentValue(polyline, RequireSubClass(map, "AcDbPolyline"));
     }
 }
 

@@ -14,6 +14,10 @@ namespace ostrel::dxf {
 
 // The class map of a marker in the record's map; a missing marker is a missing-key error.
 const document::DxfClassMap &RequireSubClass(const document::DxfMap &map, std::string_view marker);
+// Codes every entity reads through the common entity codes that the class maps of lines, points,
+// circles, arcs, light polylines, inserts, texts and attributes do not hold: their readers leave them to the
+// common codes without a look at their own maps.
+bool IsCommonEntityCode(int code);
 
 // The templates the dispatch creates around a new entity (or placeholder) of each kind.
 std::shared_ptr<io::CadEntityTemplate> NewInsertTemplate();

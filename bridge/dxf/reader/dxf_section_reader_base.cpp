@@ -5,6 +5,7 @@
 #include "document/dxf_property.h"
 #include "document/extended_data.h"
 #include "document/layer.h"
+#include "entities/entity.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
 
@@ -87,6 +88,28 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
         // Kept for files without owners, where it alone tells paper space.
         tmpl.EntityMode = _reader.ValueAsShort() == 1 ? 1 : 0;
         return;
+    case 62:
+        // The colour index straight onto the entity, as its class map sets it; a refused index
+        // takes the map's path, which names it.
+        if (_reader.GroupCodeValue() == document::GroupCodeValueType::Int16 && entityClassMap(map)) {
+            const int16_t index = _reader.ValueAsShort();
+            if (index >= 0 && index <= 257) {
+                auto &entity = static_cast<entities::Entity &>(*tmpl.CadObject);
+                const document::Color current = entity.GetColor();
+                entity.SetColor(current.IsTrueColor() ? current.WithStoredIndex(index) : document::Color(index));
+                return;
+            }
+        }
+        break;
+    // Codes the "AcDbEntity" class map does not hold.
+    case 5:
+    case 100:
+    case 102:
+    case 330:
+    case 1001:
+        if (!entityClassMap(map)) throw missingKey("AcDbEntity");
+        readCommonCodes(tmpl, isExtendedData, &map);
+        return;
     case 92:
     case 160:
     case 310: return;
@@ -94,10 +117,15 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
     case 430: tmpl.BookColorName = _reader.ValueAsString(); return;
     default: break;
     }
-    const document::DxfClassMap *entityMap = map.FindSubClass("AcDbEntity");
+    const document::DxfClassMap *entityMap = entityClassMap(map);
     if (!entityMap) throw missingKey("AcDbEntity");
     if (tryAssignCurrentValue(*tmpl.CadObject, *entityMap)) return;
     readCommonCodes(tmpl, isExtendedData, &map);
+}
+
+const document::DxfClassMap *DxfSectionReaderBase::entityClassMap(const document::DxfMap &map)
+{
+    return &map == recordMap_ ? recordEntityMap_ : map.FindSubClass("AcDbEntity");
 }
 
 void DxfSectionReaderBase::readCommonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map)

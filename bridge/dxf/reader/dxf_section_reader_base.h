@@ -83,6 +83,7 @@ public:
     {
         _reader.ReadNext();
         document::DxfMap map = document::DxfMap::Create(type);
+        RecordEntityMap recordMap(*this, map);
         while (_reader.Code() != 0) {
             bool handled = reader(tmpl, map, std::string_view{});
             if (!handled) {
@@ -159,6 +160,36 @@ protected:
 
 private:
     void notifyUnhandled();
+    // The "AcDbEntity" class map of `map`: looked up once per record for the map of the record
+    // being read.
+    const document::DxfClassMap *entityClassMap(const document::DxfMap &map);
+
+    // Makes `map` the map of the record being read for its lifetime (records read inside
+    // another one restore the outer map on leaving).
+    class RecordEntityMap {
+    public:
+        RecordEntityMap(DxfSectionReaderBase &base, const document::DxfMap &map)
+            : base_(base), map_(base.recordMap_), entity_(base.recordEntityMap_)
+        {
+            base.recordMap_ = &map;
+            base.recordEntityMap_ = map.FindSubClass("AcDbEntity");
+        }
+        ~RecordEntityMap()
+        {
+            base_.recordMap_ = map_;
+            base_.recordEntityMap_ = entity_;
+        }
+        RecordEntityMap(const RecordEntityMap &) = delete;
+        RecordEntityMap &operator=(const RecordEntityMap &) = delete;
+
+    private:
+        DxfSectionReaderBase &base_;
+        const document::DxfMap *map_;
+        const document::DxfClassMap *entity_;
+    };
+
+    const document::DxfMap *recordMap_ = nullptr;
+    const document::DxfClassMap *recordEntityMap_ = nullptr;
 };
 
 } // namespace ostrel::dxf

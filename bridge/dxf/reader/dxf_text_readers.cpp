@@ -54,6 +54,8 @@ bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, doc
         default: break;
         }
     }
+    // A multiline text's map holds one of them (430, its fill colour).
+    if (!mtext && IsCommonEntityCode(code)) return false;
     std::string marker = subclass.empty() ? tmpl.CadObject->SubclassMarker() : std::string(subclass);
     return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, marker));
 }

@@ -25,75 +25,145 @@ namespace ostrel::io {
 
 class CadDocumentBuilder;
 
-// A set of handles that keeps insertion order and ignores repeats.
+// A set of handles that keeps insertion order and ignores repeats. An empty set holds no
+// storage; a small one is searched in order and an index is made once it grows.
 class HandleSet {
 public:
+    HandleSet() = default;
+    HandleSet(const HandleSet &other) : data_(other.data_ ? std::make_unique<Store>(*other.data_) : nullptr) {}
+    HandleSet &operator=(const HandleSet &other)
+    {
+        if (this != &other) data_ = other.data_ ? std::make_unique<Store>(*other.data_) : nullptr;
+        return *this;
+    }
+    HandleSet(HandleSet &&) noexcept = default;
+    HandleSet &operator=(HandleSet &&) noexcept = default;
+
     bool Add(uint64_t handle)
     {
-        if (!index_.Emplace(handle, true)) return false;
-        order_.push_back(handle);
+        if (!data_) data_ = std::make_unique<Store>();
+        if (data_->Indexed) {
+            if (!data_->Index.Emplace(handle, true)) return false;
+            data_->Order.push_back(handle);
+            return true;
+        }
+        if (Contains(handle)) return false;
+        data_->Order.push_back(handle);
+        if (data_->Order.size() > kLinearSize) {
+            for (uint64_t h : data_->Order) data_->Index.Emplace(h, true);
+            data_->Indexed = true;
+        }
         return true;
     }
-    bool Contains(uint64_t handle) const { return index_.Contains(handle); }
-    size_t Count() const { return order_.size(); }
-    const uint64_t *Data() const { return order_.data(); }
-    auto begin() const { return order_.begin(); }
-    auto end() const { return order_.end(); }
+    bool Contains(uint64_t handle) const
+    {
+        if (!data_) return false;
+        if (data_->Indexed) return data_->Index.Contains(handle);
+        for (uint64_t h : data_->Order)
+            if (h == handle) return true;
+        return false;
+    }
+    size_t Count() const { return data_ ? data_->Order.size() : 0; }
+    const uint64_t *Data() const { return data_ ? data_->Order.data() : nullptr; }
+    const uint64_t *begin() const { return Data(); }
+    const uint64_t *end() const { return data_ ? data_->Order.data() + data_->Order.size() : nullptr; }
 
 private:
-    std::vector<uint64_t> order_;
-    HandleMap<bool> index_;
+    static constexpr size_t kLinearSize = 16;
+    struct Store {
+        std::vector<uint64_t> Order;
+        HandleMap<bool> Index;
+        bool Indexed = false;
+    };
+    std::unique_ptr<Store> data_;
 };
 
-// A map that enumerates in insertion order.
+// A map that enumerates in insertion order. An empty map holds no storage; a small one is
+// searched in order and an index is made once it grows.
 template <class K, class V>
 class InsertionMap {
 public:
+    using Item = std::pair<K, V>;
+
+    InsertionMap() = default;
+    InsertionMap(const InsertionMap &other) : data_(other.data_ ? std::make_unique<Store>(*other.data_) : nullptr) {}
+    InsertionMap &operator=(const InsertionMap &other)
+    {
+        if (this != &other) data_ = other.data_ ? std::make_unique<Store>(*other.data_) : nullptr;
+        return *this;
+    }
+    InsertionMap(InsertionMap &&) noexcept = default;
+    InsertionMap &operator=(InsertionMap &&) noexcept = default;
+
     V &operator[](const K &key)
     {
-        if (const size_t *i = indexOf(key)) return items_[*i].second;
-        addIndex(key, items_.size());
-        items_.emplace_back(key, V{});
-        return items_.back().second;
+        if (const size_t i = indexOf(key); i != npos) return data_->Items[i].second;
+        return append(key, V{});
     }
-    bool Contains(const K &key) const { return indexOf(key) != nullptr; }
+    bool Contains(const K &key) const { return indexOf(key) != npos; }
     const V *Find(const K &key) const
     {
-        const size_t *i = indexOf(key);
-        return i ? &items_[*i].second : nullptr;
+        const size_t i = indexOf(key);
+        return i != npos ? &data_->Items[i].second : nullptr;
     }
-    size_t Count() const { return items_.size(); }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    size_t Count() const { return data_ ? data_->Items.size() : 0; }
+    const Item *begin() const { return data_ ? data_->Items.data() : nullptr; }
+    const Item *end() const { return data_ ? data_->Items.data() + data_->Items.size() : nullptr; }
     // Adds a new key; a key already present is a duplicate-key error.
     void Add(const K &key, V value)
     {
         if (Contains(key))
             throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added.");
-        addIndex(key, items_.size());
-        items_.emplace_back(key, std::move(value));
+        append(key, std::move(value));
     }
 
 private:
     static constexpr bool kHandleKeys = std::is_same_v<K, uint64_t>;
+    static constexpr size_t kLinearSize = 8;
+    using Index = std::conditional_t<kHandleKeys, HandleMap<size_t>, std::unordered_map<K, size_t>>;
+    struct Store {
+        std::vector<Item> Items;
+        Index Positions;
+        bool Indexed = false;
+    };
+    static constexpr size_t npos = size_t(-1);
 
-    const size_t *indexOf(const K &key) const
+    // The position of a key, or npos.
+    size_t indexOf(const K &key) const
     {
+        if (!data_) return npos;
+        if (!data_->Indexed) {
+            for (size_t i = 0; i < data_->Items.size(); ++i)
+                if (data_->Items[i].first == key) return i;
+            return npos;
+        }
         if constexpr (kHandleKeys) {
-            return index_.Find(key);
+            const size_t *i = data_->Positions.Find(key);
+            return i ? *i : npos;
         } else {
-            auto it = index_.find(key);
-            return it == index_.end() ? nullptr : &it->second;
+            auto it = data_->Positions.find(key);
+            return it == data_->Positions.end() ? npos : it->second;
         }
     }
     void addIndex(const K &key, size_t i)
     {
-        if constexpr (kHandleKeys) index_.Emplace(key, i);
-        else index_.emplace(key, i);
+        if constexpr (kHandleKeys) data_->Positions.Emplace(key, i);
+        else data_->Positions.emplace(key, i);
+    }
+    V &append(const K &key, V value)
+    {
+        if (!data_) data_ = std::make_unique<Store>();
+        const size_t i = data_->Items.size();
+        data_->Items.emplace_back(key, std::move(value));
+        if (data_->Indexed) addIndex(key, i);
+        else if (data_->Items.size() > kLinearSize) {
+            for (size_t j = 0; j < data_->Items.size(); ++j) addIndex(data_->Items[j].first, j);
+            data_->Indexed = true;
+        }
+        return data_->Items.back().second;
     }
 
-    std::vector<std::pair<K, V>> items_;
-    std::conditional_t<kHandleKeys, HandleMap<size_t>, std::unordered_map<K, size_t>> index_;
+    std::unique_ptr<Store> data_;
 };
 
 using XDataRecords = std::vector<std::shared_ptr<document::ExtendedDataRecord>>;
