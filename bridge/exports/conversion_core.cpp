@@ -146,15 +146,21 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
     std::vector<KeptReference> kept;
     const auto records = doc.BlockRecords();
     if (!records) return kept;
+    const auto keep = [&](const entities::Entity &member) {
+        for (const auto &[app, data] : member.ExtendedData())
+            for (const auto &record : data->Records) {
+                const auto *reference = dynamic_cast<const document::IExtendedDataHandleReference *>(record.get());
+                if (!reference) continue;
+                if (auto object = doc.GetCadObject(reference->Value())) kept.push_back({record, object});
+            }
+    };
+    // The entity and an insert's attributes, without a list made for each entity.
     for (const auto &block : records->Entries())
-        for (const auto &entity : block->Entities().Elements())
-            for (const auto &member : WithAttributes(entity))
-                for (const auto &[app, data] : member->ExtendedData())
-                    for (const auto &record : data->Records) {
-                        const auto *reference = dynamic_cast<const document::IExtendedDataHandleReference *>(record.get());
-                        if (!reference) continue;
-                        if (auto object = doc.GetCadObject(reference->Value())) kept.push_back({record, object});
-                    }
+        for (const auto &entity : block->Entities().Elements()) {
+            keep(*entity);
+            if (const auto *insert = dynamic_cast<const entities::Insert *>(entity.get()))
+                for (const auto &attribute : insert->Attributes().Elements()) keep(*attribute);
+        }
     return kept;
 }
 
