@@ -655,7 +655,13 @@ private:
         }
         return true;
     }
-    size_t Slot(uint64_t value) const { return (size_t)((value * 0x9E3779B97F4A7C15ull) >> 32) & mask_; }
+    // Runs of consecutive handles (as renumbered drawings hold) fill neighbouring slots, 1024 at
+    // a time, so the file's order and the document's order walk the table in order; the runs
+    // themselves are spread.
+    size_t Slot(uint64_t value) const
+    {
+        return (size_t)((value & 1023) | (((value >> 10) * 0x9E3779B97F4A7C15ull) >> 22 << 10)) & mask_;
+    }
 
     std::vector<uint64_t> keys_;
     std::vector<uint32_t> values_;
