@@ -221,7 +221,8 @@ bool cut_groups(char *buf, size_t pos, size_t size, size_t line, Out &out, char 
         avail = size - pos;
         char *val = buf + pos;
         size_t vlim = avail < kValueLineMax ? avail : kValueLineMax;
-        char *vlf = (char *)std::memchr(val, '\n', vlim);
+        // One-character values ("0", "1") are common enough to skip the search.
+        char *vlf = avail >= 2 && val[0] != '\n' && val[1] == '\n' ? val + 1 : (char *)std::memchr(val, '\n', vlim);
         size_t val_line_len;
         if (vlf) {
             val_line_len = (size_t)(vlf - val);
@@ -233,7 +234,9 @@ bool cut_groups(char *buf, size_t pos, size_t size, size_t line, Out &out, char 
             set_msg(msg, msg_size, "DXF: overlong group value at line %zu.", line + 1);
             return false;
         }
-        const char *cr = val_line_len ? (const char *)std::memchr(val, '\r', val_line_len) : nullptr;
+        const char *cr = val_line_len == 1   ? (val[0] == '\r' ? val : nullptr)
+                         : val_line_len != 0 ? (const char *)std::memchr(val, '\r', val_line_len)
+                                             : nullptr;
         size_t cr_at = cr ? (size_t)(cr - val) : (size_t)-1;
         if (code < 0) {
             set_msg(msg, msg_size, "DXF: invalid group code at line %zu.", line);
@@ -585,6 +588,12 @@ double plain_decimal_value(const char *s, size_t len)
 
 bool dxf_parse_real(const char *s, size_t len, double *out)
 {
+    // One digit, as "0" and "1" in the defaults converted files spell out.
+    if (len == 1 && (unsigned)(s[0] - '0') < 10) {
+        if (out)
+            *out = (double)(s[0] - '0');
+        return true;
+    }
     size_t i = 0;
     while (i < len && is_space(s[i]))
         ++i;

@@ -86,6 +86,33 @@ TEST(DxfGroupReader, TrimsExceptFreeTextAndKeepsValues)
     dxf_group_table_free(&t);
 }
 
+TEST(DxfGroupReader, OneCharacterValuesInEveryLineForm)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::vector<std::string> values;
+    } cases[] = {
+        {"lf", "62\n7\n1\nA\n", {"7", "A"}},
+        {"crlf", "62\r\n7\r\n1\r\nA\r\n", {"7", "A"}},
+        {"empty crlf", "1\r\n\r\n1\n\n", {"", ""}},
+        {"lone cr", "1\n\r\n1\nB\n", {"", "B"}},
+        {"last without line feed", "40\n5\n40\n9", {"5", "9"}},
+        {"blank", "2\n \n1\n \n", {"", " "}},
+    };
+    for (const Case &c : cases) {
+        DxfGroupTable t{};
+        Read r = read_text(c.text, &t);
+        EXPECT_TRUE(r.ok) << c.name << ": " << r.msg;
+        ASSERT_EQ(t.count, c.values.size()) << c.name;
+        for (size_t i = 0; i < t.count; ++i) {
+            EXPECT_EQ(std::string(t.items[i].value, t.items[i].length), c.values[i]) << c.name;
+            EXPECT_EQ(std::strlen(t.items[i].value), t.items[i].length) << c.name;
+        }
+        dxf_group_table_free(&t);
+    }
+}
+
 TEST(DxfGroupReader, LineLengthLimits)
 {
     std::string ok_value(8190, 'a'), long_value(8191, 'a');
