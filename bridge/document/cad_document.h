@@ -164,6 +164,15 @@ public:
     void RegisterCollection(IObservableCadCollection &collection);
     // Stops observing a collection and unregisters its elements; tables cannot leave.
     void UnregisterCollection(IObservableCadCollection &collection);
+    // Whether the document is the only listener of the collection's additions: a caller adding
+    // many items may then register each through RegisterAdded instead of raising OnAdd.
+    bool ObservesAlone(const IObservableCadCollection &collection) const
+    {
+        auto it = subscriptions_.find(&collection);
+        return it != subscriptions_.end() && collection.OnAdd.HandledOnlyBy(it->second.add);
+    }
+    // What the document does when an observed collection gains the item.
+    void RegisterAdded(CollectionChangedEventArgs &e) { onAdd(e); }
 
     // Creates the missing header, tables, dictionaries and default entries.
     void CreateDefaults();

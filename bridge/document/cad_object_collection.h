@@ -77,19 +77,26 @@ public:
     // Takes the item, makes the collection's owner its owner and raises OnAdd.
     virtual void Add(std::shared_ptr<T> item)
     {
+        Add(item, [this](CollectionChangedEventArgs &e) { OnAdd.Raise(e); });
+    }
+
+    // Add with `notify` run in place of raising OnAdd, for a caller that stands in for the only
+    // listener while it adds many items.
+    template <class Notify>
+    void Add(const std::shared_ptr<T> &item, Notify &&notify)
+    {
         if (!item) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "item");
         if (item->Owner())
             throw CadException(ErrorKind::InvalidArgument,
                                "Item " + item->QualifiedName() + " already has an owner", "item");
-        if (items_.Contains(item.get()))
+        if (!items_.Insert(item.get(), item))
             throw CadException(ErrorKind::InvalidArgument,
                                "Item " + item->QualifiedName() + " is already in the collection",
                                "item");
-        items_.Insert(item.get(), item);
         item->SetOwner(owner_);
         CollectionChangedEventArgs e(item);
         try {
-            OnAdd.Raise(e);
+            notify(e);
         } catch (...) {
             // A listener refused the item (it belongs to another document): undo the add.
             items_.Erase(item.get());

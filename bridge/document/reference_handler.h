@@ -23,16 +23,19 @@ public:
     CadObjectReferenceHandler(const CadObjectReferenceHandler &) = delete;
     CadObjectReferenceHandler &operator=(const CadObjectReferenceHandler &) = delete;
 
-    // One referencing object and how to store a new entry into it.
+    // One referencing object and how to store a new entry into it (64 bytes: one is kept per
+    // reference of every entity).
     struct ReferenceHolder {
         std::weak_ptr<CadObject> Owner;
-        std::function<void(TValue)> AssignTo;
-        TKey Key{};         // the key whose list holds it
-        bool Listed = true; // false once forgotten (left in the list until it is compacted)
-        // The field form (no AssignTo): the owner's field that follows the entry, the entry it
-        // was bound to, and whether a missing replacement leaves the field as it is.
-        TValue *Slot = nullptr;
+        // The field form (no AssignTo): the entry the owner's field was bound to.
         std::weak_ptr<const void> Held;
+        std::unique_ptr<std::function<void(TValue)>> AssignTo;
+        // The field form: the owner's field that follows the entry.
+        TValue *Slot = nullptr;
+        // The key of the list that holds it; valid while listed.
+        const TKey *Key = nullptr;
+        bool Listed = true; // false once forgotten (left in the list until it is compacted)
+        // The field form: whether a missing replacement leaves the field as it is.
         bool KeepOnRemove = false;
     };
 
@@ -51,7 +54,7 @@ public:
             RemoveReference(key, owner);
             if (auto self = owner.weak_from_this().lock()) {
                 const std::shared_ptr<ReferenceHolder> holder = add(key, self, std::move(assign));
-                holder->AssignTo(std::move(entry));
+                (*holder->AssignTo)(std::move(entry));
                 return;
             }
         }
@@ -68,12 +71,13 @@ public:
             if (auto self = owner.weak_from_this().lock()) {
                 auto holder = makeHolder();
                 holder->Owner = self;
-                holder->Key = key;
                 holder->Slot = &slot;
                 holder->KeepOnRemove = keepOnRemove;
                 if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) holder->Held = entry;
                 slot = std::move(entry);
-                listOf(key).Holders.push_back(holder);
+                List &list = listOf(key);
+                holder->Key = lastKey_;
+                list.Holders.push_back(holder);
                 byOwner_.Set(self.get(), std::move(holder));
                 return;
             }
@@ -86,7 +90,7 @@ public:
     void RemoveReference(const TKey &key, const CadObject &owner)
     {
         ReferenceHolder *latest = byOwner_.Find(&owner);
-        if (!latest || !latest->Listed || !(latest->Key == key)) return;
+        if (!latest || !latest->Listed || !(*latest->Key == key)) return;
         auto set = references_.find(key);
         if (set == references_.end()) return;
         latest->Listed = false;
@@ -113,7 +117,7 @@ public:
             h->Listed = false;
             if (h->Owner.expired()) continue;
             if (h->Slot) assignSlot(*h, replacement);
-            else if (h->AssignTo) h->AssignTo(replacement);
+            else if (h->AssignTo && *h->AssignTo) (*h->AssignTo)(replacement);
         }
     }
 
@@ -129,12 +133,14 @@ public:
         auto old = references_.find(newKey);
         if (old != references_.end())
             for (const auto &h : old->second.Holders) h->Listed = false;  // replaced, as before
-        for (const auto &h : holders) h->Key = newKey;
-        references_[newKey] = List{std::move(holders), 0};
+        auto target = references_.insert_or_assign(newKey, List{std::move(holders), 0}).first;
+        for (const auto &h : target->second.Holders) h->Key = &target->first;
     }
 
     // Room for n more referring objects without regrowing the owner index.
     void Reserve(size_t n) { byOwner_.Reserve(n); }
+    // Starts loading the owner's index entry, for a loop that binds many owners in turn.
+    void Prefetch(const CadObject &owner) const { byOwner_.Prefetch(&owner); }
 
     // The objects that refer to key.
     std::vector<std::shared_ptr<CadObject>> GetReferences(const TKey &key) const
@@ -165,9 +171,10 @@ private:
     {
         auto holder = makeHolder();
         holder->Owner = owner;
-        holder->AssignTo = std::move(assign);
-        holder->Key = key;
-        listOf(key).Holders.push_back(holder);
+        holder->AssignTo = std::make_unique<std::function<void(TValue)>>(std::move(assign));
+        List &list = listOf(key);
+        holder->Key = lastKey_;
+        list.Holders.push_back(holder);
         byOwner_.Set(owner.get(), holder);
         return holder;
     }
@@ -211,7 +218,7 @@ private:
         }
         void Set(const CadObject *owner, std::shared_ptr<ReferenceHolder> holder)
         {
-            if ((used_ + 1) * 2 > slots_.size()) grow();
+            if (!fits(used_ + 1, slots_.size())) grow();
             Slot &s = probe(owner);
             if (!s.Owner) {
                 s.Owner = owner;
@@ -220,14 +227,20 @@ private:
             s.Holder = std::move(holder);
         }
 
+        void Prefetch(const CadObject *owner) const
+        {
+            if (!slots_.empty()) __builtin_prefetch(&slots_[hash(owner) & mask()]);
+        }
         void Reserve(size_t n)
         {
             size_t size = slots_.empty() ? 16 : slots_.size();
-            while ((used_ + n) * 2 > size) size *= 2;
+            while (!fits(used_ + n, size)) size *= 2;
             if (size != slots_.size()) regrow(size);
         }
 
     private:
+        // Filled up to three quarters: one index entry is kept for every entity of a document.
+        static bool fits(size_t used, size_t size) { return used * 4 <= size * 3; }
         struct Slot {
             const CadObject *Owner = nullptr;
             std::shared_ptr<ReferenceHolder> Holder;

@@ -180,6 +180,8 @@ public:
 
     // Room for n more objects that refer to records.
     void ReserveReferences(size_t n) { references_.Reserve(n); }
+    // Starts loading what binding the owner's reference will look at first.
+    void PrefetchReference(const CadObject &owner) const { references_.Prefetch(owner); }
 
     // Points owner at the table's record of the entry's name (adding the entry when there is
     // none), keeps the reference registered so it follows renames and removals, and stores it

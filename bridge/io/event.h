@@ -61,6 +61,11 @@ public:
     }
 
     bool HasHandlers() const noexcept { return !handlers_.empty(); }
+    // Whether the handler of the token is the only one.
+    bool HandledOnlyBy(EventToken token) const noexcept
+    {
+        return handlers_.size() == 1 && handlers_.front().first == token;
+    }
     size_t Count() const noexcept { return handlers_.size(); }
     void Clear() noexcept { handlers_.clear(); }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,7 @@ public:
     {
         size_t h = hashOf(key);
         if (findBucket(key, h) != kNone) return false;
+        if (free_.empty() && slots_.size() >= kEmpty) throw std::length_error("SlotMap is full");
         size_t pos;
         if (!free_.empty()) {
             pos = free_.back();
@@ -83,7 +85,7 @@ public:
             slots_.push_back(Slot{std::make_optional<value_type>(key, std::move(value))});
         }
         if ((size_ + 1) * 2 > buckets_.size()) rehash(capacityFor(size_ + 1));
-        place(Bucket{h, pos});
+        place(Bucket{static_cast<uint32_t>(h), static_cast<uint32_t>(pos)});
         ++size_;
         return true;
     }
@@ -171,9 +173,12 @@ public:
 
 private:
     static constexpr size_t kNone = ~size_t(0);
+    static constexpr uint32_t kEmpty = ~uint32_t(0);
+    // The low half of the hash (enough for the home bucket of up to 2^32 buckets) and the slot:
+    // eight bytes for every element.
     struct Bucket {
-        size_t hash;
-        size_t slot; // kNone when the bucket is empty
+        uint32_t hash;
+        uint32_t slot; // kEmpty when the bucket is empty
     };
 
     size_t hashOf(const Key &key) const
@@ -199,8 +204,8 @@ private:
         size_t mask = buckets_.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
             const Bucket &b = buckets_[i];
-            if (b.slot == kNone) return kNone;
-            if (b.hash == h && eq_(slots_[b.slot].entry->first, key)) return i;
+            if (b.slot == kEmpty) return kNone;
+            if (b.hash == static_cast<uint32_t>(h) && eq_(slots_[b.slot].entry->first, key)) return i;
         }
     }
 
@@ -208,16 +213,16 @@ private:
     {
         size_t mask = buckets_.size() - 1;
         size_t i = bucket.hash & mask;
-        while (buckets_[i].slot != kNone) i = (i + 1) & mask;
+        while (buckets_[i].slot != kEmpty) i = (i + 1) & mask;
         buckets_[i] = bucket;
     }
 
     void rehash(size_t capacity)
     {
         std::vector<Bucket> old = std::move(buckets_);
-        buckets_.assign(capacity, Bucket{0, kNone});
+        buckets_.assign(capacity, Bucket{0, kEmpty});
         for (const Bucket &b : old)
-            if (b.slot != kNone) place(b);
+            if (b.slot != kEmpty) place(b);
     }
 
     void removeBucket(size_t i)
@@ -226,7 +231,7 @@ private:
         size_t j = i;
         for (;;) {
             j = (j + 1) & mask;
-            if (buckets_[j].slot == kNone) break;
+            if (buckets_[j].slot == kEmpty) break;
             size_t home = buckets_[j].hash & mask;
             // Move j back into the hole unless its home lies cyclically in (i, j].
             bool homeBetween = i <= j ? (home > i && home <= j) : (home > i || home <= j);
@@ -235,7 +240,7 @@ private:
                 i = j;
             }
         }
-        buckets_[i] = Bucket{0, kNone};
+        buckets_[i] = Bucket{0, kEmpty};
     }
 
     std::vector<Slot> slots_;

@@ -266,6 +266,31 @@ TEST(DocumentReferences, HolderLifecycle)
     EXPECT_EQ(aCalls, 1);
 }
 
+// A key moved onto a key that has references replaces them; a list that empties goes, and one
+// made again under the same key is not touched by forgetting a registration of the old one.
+TEST(DocumentReferences, KeysMovedOntoTakenAndEmptiedLists)
+{
+    CadObjectReferenceHandler<std::string, std::string> refs;
+    auto a = std::make_shared<TestObject>(), b = std::make_shared<TestObject>(), c = std::make_shared<TestObject>();
+    int aCalls = 0, bCalls = 0, cCalls = 0;
+    refs.AddReference("OLD", a, [&](std::string) { ++aCalls; });
+    refs.AddReference("NEW", b, [&](std::string) { ++bCalls; });
+    refs.ChangeKey("OLD", "NEW");
+    using Objects = std::vector<std::shared_ptr<CadObject>>;
+    EXPECT_EQ(refs.GetReferences("NEW"), (Objects{a}));
+    refs.RemoveReference("NEW", *b); // replaced: nothing to forget
+    EXPECT_EQ(refs.GetReferences("NEW"), (Objects{a}));
+    refs.RemoveReference("NEW", *a);
+    EXPECT_TRUE(refs.GetReferences("NEW").empty());
+    refs.AddReference("NEW", c, [&](std::string) { ++cCalls; });
+    refs.RemoveReference("NEW", *a);
+    EXPECT_EQ(refs.GetReferences("NEW"), (Objects{c}));
+    refs.RemoveReference("NEW", std::string("0"));
+    EXPECT_EQ(aCalls, 0);
+    EXPECT_EQ(bCalls, 0);
+    EXPECT_EQ(cCalls, 1);
+}
+
 // Forgetting references is constant time: many objects bound to one key, most of them forgotten
 // again, leave exactly the others, in the order they were added.
 TEST(DocumentReferences, ManyHoldersForgottenInAnyOrder)

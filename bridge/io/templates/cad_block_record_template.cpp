@@ -84,11 +84,20 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         if (builder.LineTypesTable) builder.LineTypesTable->ReserveReferences(members.size());
     }
     record->Entities().Reserve(members.size());
+    // The reference indexes are far larger than the caches: an entity's entries are asked for
+    // a few entities ahead.
+    const bool prefetchReferences = record->Document() != nullptr;
     for (size_t i = 0; i < members.size(); ++i) {
         constexpr size_t kAhead = 4;
         if (i + kAhead < members.size()) {
             __builtin_prefetch(members[i + kAhead].Entity.get());
             __builtin_prefetch(members[i + kAhead].Template.get());
+        }
+        if (prefetchReferences && i + 2 * kAhead < members.size()) {
+            if (const entities::Entity *ahead = members[i + 2 * kAhead].Entity.get()) {
+                if (builder.Layers) builder.Layers->PrefetchReference(*ahead);
+                if (builder.LineTypesTable) builder.LineTypesTable->PrefetchReference(*ahead);
+            }
         }
         const auto &entity = members[i].Entity;
         if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity.get())) continue;
@@ -105,7 +114,12 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             } catch (const std::exception &) {
             }
         }
-        record->Entities().Add(entity);
+        // The document registers each entity itself while it is the only listener.
+        auto &collection = record->Entities();
+        if (document::CadDocument *document = record->Document(); document && document->ObservesAlone(collection))
+            collection.Add(entity, [document](document::CollectionChangedEventArgs &e) { document->RegisterAdded(e); });
+        else
+            collection.Add(entity);
     }
 }
 
