@@ -25,15 +25,16 @@ public:
     // Replaced by the name LtypeFlags gives when that is set.
     std::string LineTypeName;
     std::optional<std::vector<uint8_t>> ProxyGraphics;
-    uint8_t EntityMode = 0;
     std::optional<uint64_t> ColorHandle;
     std::optional<uint64_t> LayerHandle;
     std::optional<uint64_t> LineTypeHandle;
-    // 0 ByLayer, 1 ByBlock, 2 Continuous, 3 the line type of LineTypeHandle.
-    std::optional<uint8_t> LtypeFlags;
     std::optional<uint64_t> MaterialHandle;
     std::optional<uint64_t> NextEntity;
     std::optional<uint64_t> PrevEntity;
+    // The small members together, beside the flag at the end (no padding between them).
+    uint8_t EntityMode = 0;
+    // 0 ByLayer, 1 ByBlock, 2 Continuous, 3 the line type of LineTypeHandle.
+    std::optional<uint8_t> LtypeFlags;
 
     CadObjectData GetObjectData() const override;
     // Points the entity at its layer and line type (once; the build then leaves them), so an
