@@ -78,6 +78,27 @@ double megabytes(const std::string &path)
     return stat(path.c_str(), &st) == 0 ? (double)st.st_size / 1e6 : 0;
 }
 
+// Reads into a fresh drawing each iteration (its release untimed); false after a failed read,
+// which ends the benchmark with the read's message.
+template <class Read> bool read_each(benchmark::State &state, Read read, uint64_t *count)
+{
+    for (auto _ : state) {
+        Drawing d;
+        drawing_init(&d);
+        char msg[1024] = "";
+        bool ok = read(&d, msg, sizeof msg);
+        *count = d.entities.count;
+        state.PauseTiming();
+        drawing_free(&d);
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError(msg);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Opens the file through the editor's dispatcher (the worker for the binary file).
 void open(benchmark::State &state, bool binary)
 {
@@ -88,20 +109,11 @@ void open(benchmark::State &state, bool binary)
     }
     const std::string &path = binary ? f.binary : f.ascii;
     uint64_t count = 0;
-    for (auto _ : state) {
-        Drawing d;
-        drawing_init(&d);
-        char msg[1024] = "";
-        bool ok = drawing_file_open(path.c_str(), &d, 0, 0, msg, sizeof msg);
-        count = d.entities.count;
-        state.PauseTiming();
-        drawing_free(&d);
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError(msg);
-            return;
-        }
-    }
+    if (!read_each(
+            state,
+            [&](Drawing *d, char *msg, size_t size) { return drawing_file_open(path.c_str(), d, 0, 0, msg, size); },
+            &count))
+        return;
     state.counters["file_MB"] = megabytes(path);
     state.counters["entities"] = (double)count;
 }
@@ -135,20 +147,13 @@ void BM_ReadConverted(benchmark::State &state)
         state.SkipWithError(f.ascii.empty() ? f.error.c_str() : error.c_str());
         return;
     }
-    for (auto _ : state) {
-        Drawing d;
-        drawing_init(&d);
-        char msg[1024] = "";
-        bool ok = dxf_read_file(f.converted.c_str(), &d, 0, msg, sizeof msg);
-        state.PauseTiming();
-        drawing_free(&d);
-        state.ResumeTiming();
-        if (!ok) {
-            state.SkipWithError(msg);
-            return;
-        }
-    }
+    uint64_t count = 0;
+    if (!read_each(
+            state, [&](Drawing *d, char *msg, size_t size) { return dxf_read_file(f.converted.c_str(), d, 0, msg, size); },
+            &count))
+        return;
     state.counters["file_MB"] = megabytes(f.converted);
+    state.counters["entities"] = (double)count;
 }
 
 } // namespace
