@@ -124,12 +124,18 @@ constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1
 
 using u128 = unsigned __int128;
 
-// (n + f) * 2^e rounded to the nearest double, ties to even, where 0 <= f < 1 and `inexact`
-// tells f > 0. n is not zero and the result is a normal double.
-double roundToDouble(u128 n, bool inexact, int e)
+unsigned bitWidth(uint64_t n) { return 64 - unsigned(std::countl_zero(n)); }
+unsigned bitWidth(u128 n)
 {
     const uint64_t hi = uint64_t(n >> 64);
-    const int bits = hi ? 128 - std::countl_zero(hi) : 64 - std::countl_zero(uint64_t(n));
+    return hi ? 64 + bitWidth(hi) : bitWidth(uint64_t(n));
+}
+
+// (n + f) * 2^e rounded to the nearest double, ties to even, where 0 <= f < 1 and `inexact`
+// tells f > 0. n is not zero and the result is a normal double.
+template <class U> double roundToDouble(U n, bool inexact, int e)
+{
+    const int bits = int(bitWidth(n));
     uint64_t m;
     if (bits <= 53) {
         // Exact (inexact is never set here).
@@ -138,7 +144,7 @@ double roundToDouble(u128 n, bool inexact, int e)
     } else {
         const int shift = bits - 53;
         m = uint64_t(n >> shift);
-        const u128 rest = n & ((u128(1) << shift) - 1), half = u128(1) << (shift - 1);
+        const U rest = n & ((U(1) << shift) - 1), half = U(1) << (shift - 1);
         if (rest > half || (rest == half && (inexact || (m & 1)))) ++m;
         e += shift;
         if (m >> 53) {
@@ -147,22 +153,6 @@ double roundToDouble(u128 n, bool inexact, int e)
         }
     }
     // m is in [2^52, 2^53): the value is m * 2^e.
-    const uint64_t bitsOut = (uint64_t(e + 52 + 1023) << 52) | (m & ((uint64_t(1) << 52) - 1));
-    return std::bit_cast<double>(bitsOut);
-}
-
-// (n + f) * 2^e as roundToDouble, for n of 63 or 64 bits.
-double roundToDouble64(uint64_t n, bool inexact, int e)
-{
-    const int shift = 64 - std::countl_zero(n) - 53;
-    uint64_t m = n >> shift;
-    const uint64_t rest = n & ((uint64_t(1) << shift) - 1), half = uint64_t(1) << (shift - 1);
-    if (rest > half || (rest == half && (inexact || (m & 1)))) ++m;
-    e += shift;
-    if (m >> 53) {
-        m >>= 1;
-        ++e;
-    }
     return std::bit_cast<double>((uint64_t(e + 52 + 1023) << 52) | (m & ((uint64_t(1) << 52) - 1)));
 }
 
@@ -192,10 +182,10 @@ double scaleByPowerOfTen(uint64_t w, int q)
     if (q >= 0) return roundToDouble(u128(w) * kPowersOfFive[q], false, q);
     // w / 5^-q * 2^q: the dividend is shifted so that the quotient has 63 or 64 bits.
     const uint64_t d = kPowersOfFive[-q];
-    const int s = 63 + (64 - std::countl_zero(d)) - (64 - std::countl_zero(w));
+    const int s = 63 + int(bitWidth(d)) - int(bitWidth(w));
     uint64_t rest;
     const uint64_t quotient = divide(u128(w) << s, d, rest);
-    return roundToDouble64(quotient, rest != 0, q - s);
+    return roundToDouble(quotient, rest != 0, q - s);
 }
 
 // Eight ASCII digits, the first in the lowest byte, as their number, or -1 when they are not

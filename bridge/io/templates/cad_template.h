@@ -25,20 +25,27 @@ namespace ostrel::io {
 
 class CadDocumentBuilder;
 
+// An owning pointer whose copies copy what it points at.
+template <class T>
+class CopyingPtr : public std::unique_ptr<T> {
+public:
+    using std::unique_ptr<T>::unique_ptr;
+    using std::unique_ptr<T>::operator=;
+    CopyingPtr() = default;
+    CopyingPtr(const CopyingPtr &other) : std::unique_ptr<T>(other ? std::make_unique<T>(*other) : nullptr) {}
+    CopyingPtr &operator=(const CopyingPtr &other)
+    {
+        if (this != &other) *this = other ? std::make_unique<T>(*other) : nullptr;
+        return *this;
+    }
+    CopyingPtr(CopyingPtr &&) noexcept = default;
+    CopyingPtr &operator=(CopyingPtr &&) noexcept = default;
+};
+
 // A set of handles that keeps insertion order and ignores repeats. An empty set holds no
 // storage; a small one is searched in order and an index is made once it grows.
 class HandleSet {
 public:
-    HandleSet() = default;
-    HandleSet(const HandleSet &other) : data_(other.data_ ? std::make_unique<Store>(*other.data_) : nullptr) {}
-    HandleSet &operator=(const HandleSet &other)
-    {
-        if (this != &other) data_ = other.data_ ? std::make_unique<Store>(*other.data_) : nullptr;
-        return *this;
-    }
-    HandleSet(HandleSet &&) noexcept = default;
-    HandleSet &operator=(HandleSet &&) noexcept = default;
-
     bool Add(uint64_t handle)
     {
         if (!data_) data_ = std::make_unique<Store>();
@@ -75,7 +82,7 @@ private:
         HandleMap<bool> Index;
         bool Indexed = false;
     };
-    std::unique_ptr<Store> data_;
+    CopyingPtr<Store> data_;
 };
 
 // A map that enumerates in insertion order. An empty map holds no storage; a small one is
@@ -84,16 +91,6 @@ template <class K, class V>
 class InsertionMap {
 public:
     using Item = std::pair<K, V>;
-
-    InsertionMap() = default;
-    InsertionMap(const InsertionMap &other) : data_(other.data_ ? std::make_unique<Store>(*other.data_) : nullptr) {}
-    InsertionMap &operator=(const InsertionMap &other)
-    {
-        if (this != &other) data_ = other.data_ ? std::make_unique<Store>(*other.data_) : nullptr;
-        return *this;
-    }
-    InsertionMap(InsertionMap &&) noexcept = default;
-    InsertionMap &operator=(InsertionMap &&) noexcept = default;
 
     V &operator[](const K &key)
     {
@@ -163,7 +160,7 @@ private:
         return data_->Items.back().second;
     }
 
-    std::unique_ptr<Store> data_;
+    CopyingPtr<Store> data_;
 };
 
 using XDataRecords = std::vector<std::shared_ptr<document::ExtendedDataRecord>>;
