@@ -2,6 +2,7 @@
 #include "files/converter_worker.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,9 @@ extern char **environ;
 namespace {
 
 char own_path[kWorkerPathSize];
+
+const char kTunables[] = "GLIBC_TUNABLES=";
+const char kHugeTunable[] = "glibc.malloc.hugetlb=1";
 
 bool parse_int(const char *text, int32_t *out)
 {
@@ -179,6 +183,38 @@ void interchange_remove(const char *dir)
     rmdir(dir);
 }
 
+char **converter_worker_environment(char **made)
+{
+    *made = nullptr;
+    size_t n = 0, at = SIZE_MAX;
+    for (; environ[n]; ++n)
+        if (at == SIZE_MAX && !strncmp(environ[n], kTunables, sizeof kTunables - 1)) at = n;
+    if (at != SIZE_MAX && strstr(environ[at], "glibc.malloc.hugetlb")) return environ;
+    char **env = (char **)mem_alloc_checked((n + 2) * sizeof *env);
+    memcpy(env, environ, n * sizeof *env);
+    if (at == SIZE_MAX) {
+        size_t size = sizeof kTunables + sizeof kHugeTunable;
+        *made = (char *)mem_alloc_checked(size);
+        snprintf(*made, size, "%s%s", kTunables, kHugeTunable);
+        env[n++] = *made;
+    } else {
+        const char *old = environ[at];
+        size_t size = strlen(old) + sizeof kHugeTunable + 1;
+        *made = (char *)mem_alloc_checked(size);
+        bool bare = old[sizeof kTunables - 1] == 0;
+        snprintf(*made, size, "%s%s%s", old, bare ? "" : ":", kHugeTunable);
+        env[at] = *made;
+    }
+    env[n] = nullptr;
+    return env;
+}
+
+void converter_worker_environment_free(char **env, char *made)
+{
+    if (env != environ) free(env);
+    free(made);
+}
+
 bool run_converter_worker(const char *exe, const char *input, const char *output, int32_t version,
                           int32_t binary, int32_t expected_version, char *msg, size_t msg_size,
                           ConverterOutputRead *early)
@@ -227,7 +263,10 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     char *argv[] = {(char *)exe, (char *)kWorkerSwitch, (char *)input, (char *)output,
                     version_text, binary_text, expected_text, nullptr};
     pid_t pid = 0;
-    err = posix_spawnp(&pid, exe, &actions, &attr, argv, environ);
+    char *env_made = nullptr;
+    char **env = converter_worker_environment(&env_made);
+    err = posix_spawnp(&pid, exe, &actions, &attr, argv, env);
+    converter_worker_environment_free(env, env_made);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

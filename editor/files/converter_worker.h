@@ -30,6 +30,12 @@ struct ConverterOutputRead {
     bool ok;
 };
 
+// The environment the worker starts with: the editor's own, with the allocator asked to back its
+// heap with transparent huge pages (a conversion allocates hundreds of megabytes in small blocks).
+// A GLIBC_TUNABLES of the user's is extended; one that already sets hugetlb is kept as it is.
+// `made` gets the one entry made, if any; both go to converter_worker_environment_free.
+char **converter_worker_environment(char **made);
+void converter_worker_environment_free(char **env, char *made);
 // Runs the worker on one conversion; true when it exited with 0. Its output (standard output
 // and error) is the message of a failure.
 bool run_converter_worker(const char *exe, const char *input, const char *output, int32_t version,

@@ -455,3 +455,41 @@ TEST(ConverterWorker, EarlyReadOnlyOfAMovedOutput)
         EXPECT_TRUE(mark.seen.empty() || moved);
     }
 }
+
+// The worker's environment asks for huge pages and keeps every other setting of the editor's.
+TEST(ConverterWorker, EnvironmentAsksForHugePages)
+{
+    const char *saved = getenv("GLIBC_TUNABLES");
+    std::string keep = saved ? saved : "";
+    struct Case {
+        const char *tunables;  // null: unset
+        const char *expected;
+    } cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+    };
+    setenv("MIRELKAN_ENV_PROBE", "kept", 1);
+    for (const Case &c : cases) {
+        if (c.tunables) setenv("GLIBC_TUNABLES", c.tunables, 1);
+        else unsetenv("GLIBC_TUNABLES");
+        char *made = nullptr;
+        char **env = converter_worker_environment(&made);
+        int tunables = 0;
+        bool probe = false;
+        for (char **e = env; *e; ++e) {
+            if (!strncmp(*e, "GLIBC_TUNABLES=", 15)) {
+                ++tunables;
+                EXPECT_STREQ(*e + 15, c.expected) << (c.tunables ? c.tunables : "(unset)");
+            }
+            probe = probe || !strcmp(*e, "MIRELKAN_ENV_PROBE=kept");
+        }
+        EXPECT_EQ(tunables, 1);
+        EXPECT_TRUE(probe);
+        converter_worker_environment_free(env, made);
+    }
+    unsetenv("MIRELKAN_ENV_PROBE");
+    if (saved) setenv("GLIBC_TUNABLES", keep.c_str(), 1);
+    else unsetenv("GLIBC_TUNABLES");
+}
