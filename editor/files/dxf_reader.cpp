@@ -1218,7 +1218,8 @@ size_t map_dropped_styles(Drawing *d)
 
 } // namespace
 
-bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *msg, size_t msg_size)
+bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *msg, size_t msg_size,
+              const char *image_base)
 {
     FILE *f = std::fopen(path, "rb");
     if (!f) {
@@ -1303,7 +1304,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         ok = false;
     }
     if (ok) {
-        drawing_read_image_objects(d, path);
+        drawing_read_image_objects(d, image_base ? image_base : path);
         ok = drawing_check_for_dxf(d, &d->entities, 0, msg, msg_size);
         for (uint64_t b = 0; ok && b < d->block_count; ++b)
             ok = drawing_check_for_dxf(d, &d->blocks[b].entities, 0, msg, msg_size);

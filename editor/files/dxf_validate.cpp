@@ -209,7 +209,8 @@ bool drawing_check_for_dxf(const Drawing *d, const EntityList *list, int depth, 
     return ok;
 }
 
-bool dxf_read_file(const char *path, Drawing *drawing, int selected_version, char *msg, size_t msg_size)
+bool dxf_read_file(const char *path, Drawing *drawing, int selected_version, char *msg, size_t msg_size,
+                   const char *image_base)
 {
     if (!path || !*path || !drawing || !msg || msg_size == 0)
         return false;
@@ -220,11 +221,11 @@ bool dxf_read_file(const char *path, Drawing *drawing, int selected_version, cha
     file_op_begin("Reading DXF", kDxfReadLimitMs);
     msg[0] = 0;
     bool ok = file_op_check(msg, msg_size) && check_input_file(path, msg, msg_size) &&
-              dxf_load(path, drawing, selected_version, msg, msg_size);
+              dxf_load(path, drawing, selected_version, msg, msg_size, image_base);
     return file_op_end(ok, msg, msg_size);
 }
 
-bool dxf_read_file_auto(const char *path, Drawing *drawing, char *msg, size_t msg_size)
+bool dxf_read_file_auto(const char *path, Drawing *drawing, char *msg, size_t msg_size, const char *image_base)
 {
-    return dxf_read_file(path, drawing, 0, msg, msg_size);
+    return dxf_read_file(path, drawing, 0, msg, msg_size, image_base);
 }

@@ -55,12 +55,14 @@ struct OutputRead {
     Drawing *d;
     char *msg;
     size_t msg_size;
+    const char *image_base;
 };
 
 bool read_output(void *ctx)
 {
     auto *r = (OutputRead *)ctx;
-    return dxf_read_file_auto(r->path, r->d, r->msg, r->msg_size);
+    // Image references are relative to the opened file, not to the interchange folder.
+    return dxf_read_file_auto(r->path, r->d, r->msg, r->msg_size, r->image_base);
 }
 
 } // namespace
@@ -77,7 +79,7 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
     // The output is read as soon as the library has moved it into place, while the worker is
     // still ending; the worker's exit status then decides whether that read stands.
     char *read_msg = (char *)mem_calloc_checked(1, msg_size);
-    OutputRead read = {output, d, read_msg, msg_size};
+    OutputRead read = {output, d, read_msg, msg_size, path};
     ConverterOutputRead early = {dir, kInterchangeName, read_output, &read, false, false};
     ok = ok && run_converter_worker(converter_own_path(), path, output, -1, 0, expected_version, msg, msg_size, &early);
     if (ok) {
@@ -96,11 +98,7 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
         drawing_init(d);
     }
     std::free(read_msg);
-    if (ok) {
-        if (expected_version) d->source_version = expected_version;
-        // Image references are relative to the opened file, not to the interchange folder.
-        drawing_read_image_objects(d, path);
-    }
+    if (ok && expected_version) d->source_version = expected_version;
     unlink(output);
     interchange_remove(dir);
     return ok;

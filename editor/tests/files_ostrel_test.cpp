@@ -13,6 +13,7 @@
 #include "files/file_dispatch.h"
 #include "files_support.h"
 #include "model/drawing.h"
+#include "model/image.h"
 
 using app_test::read_file;
 using app_test::TempDir;
@@ -232,4 +233,40 @@ TEST_F(FilesOstrel, OpensEzdxfBinaryDxfAndSavesBinaryDxf)
         EXPECT_EQ(rows[path].errors, 0) << log;
         EXPECT_EQ(rows[path].fixes, 0) << log;
     }
+}
+
+// An image of a binary DXF is found beside the drawing, not in the folder the conversion ran in.
+TEST(FilesOstrelImages, ImageRelativeToTheOpenedFile)
+{
+    if (!app_test::exists(kLibrary)) FAIL() << "no conversion library at " << kLibrary;
+    RealLibrary lib;
+    const std::string dir = dxftest::temp_dir("ostrel-image");
+    std::vector<unsigned char> px(16, 255);
+    ASSERT_TRUE(save_png((dir + "/pic.png").c_str(), 2, 2, px.data()));
+    int status = 0;
+    const std::string out = dxftest::run_python(dir, R"PY(
+import sys, ezdxf
+doc = ezdxf.new('R2018')
+msp = doc.modelspace()
+definition = doc.add_image_def(filename='pic.png', size_in_pixel=(2, 2))
+msp.add_image(definition, insert=(0, 0), size_in_units=(2, 2))
+msp.add_line((0, 0), (1, 1))
+doc.saveas(sys.argv[1] + '/plan.dxf', fmt='bin')
+)PY", "'" + dir + "'", &status);
+    ASSERT_EQ(status, 0) << out;
+    Drawing d;
+    drawing_init(&d);
+    char msg[1024] = "";
+    ASSERT_TRUE(drawing_file_open_auto((dir + "/plan.dxf").c_str(), &d, msg, sizeof msg)) << msg;
+    int images = 0;
+    for (uint64_t i = 0; i < d.entities.count; ++i) {
+        const EntityRecord &e = d.entities.items[i];
+        if (e.type != ENTITY_IMAGE) continue;
+        ++images;
+        ASSERT_NE(e.image_path, nullptr);
+        EXPECT_EQ(std::string(e.image_path), dir + "/pic.png");
+    }
+    EXPECT_EQ(images, 1) << kinds_of(d);
+    drawing_free(&d);
+    dxftest::remove_dir(dir);
 }
