@@ -102,7 +102,7 @@ const EntityDispatchRow kRows[] = {
 
 bool rowLess(const EntityDispatchRow &row, std::string_view name)
 {
-    return std::string_view(row.Name) < name;
+    return row.Name < name;
 }
 
 } // namespace
@@ -111,14 +111,14 @@ const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
 {
     static const bool sorted = std::is_sorted(std::begin(kRows), std::end(kRows),
                                               [](const EntityDispatchRow &a, const EntityDispatchRow &b) {
-                                                  return std::string_view(a.Name) < std::string_view(b.Name);
+                                                  return a.Name < b.Name;
                                               });
     if (!sorted) throw CadException(ErrorKind::InvalidOperation, "The entity dispatch table is not sorted.");
     // Records of one kind come in runs: the row found last is tried first.
     thread_local const EntityDispatchRow *last = nullptr;
-    if (last && std::string_view(last->Name) == name) return last;
+    if (last && last->Name == name) return last;
     auto it = std::lower_bound(std::begin(kRows), std::end(kRows), name, rowLess);
-    if (it == std::end(kRows) || std::string_view(it->Name) != name) return nullptr;
+    if (it == std::end(kRows) || it->Name != name) return nullptr;
     last = &*it;
     return last;
 }
@@ -126,7 +126,8 @@ const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
 std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
 {
     currentSubclass.clear();
-    std::string name = _reader.ValueAsString();
+    // Valid until the next group is read, which happens only once the row is chosen.
+    const std::string &name = _reader.ValueAsString();
     const EntityDispatchRow *row = FindEntityDispatchRow(name);
     if (row && row->Record) return row->Record(*this);
     if (row && row->MakeTemplate) {

@@ -15,7 +15,7 @@ namespace ostrel::dxf {
 
 struct EntityDispatchRow {
     // The DXF name, compared exactly.
-    const char *Name;
+    std::string_view Name;
     // The template around a new entity (or placeholder) of the kind; null while the kind has no
     // reader: its records are skipped with a notice.
     std::shared_ptr<io::CadEntityTemplate> (*MakeTemplate)();

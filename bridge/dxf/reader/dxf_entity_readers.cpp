@@ -96,36 +96,14 @@ const document::DxfClassMap &RequireSubClass(const DxfMap &map, std::string_view
     return *found;
 }
 
-bool IsCommonEntityCode(int code)
-{
-    switch (code) {
-    case 5:
-    case 6:
-    case 8:
-    case 48:
-    case 60:
-    case 62:
-    case 67:
-    case 100:
-    case 102:
-    case 330:
-    case 347:
-    case 370:
-    case 420:
-    case 430:
-    case 440:
-    case 1001: return true;
-    default: return false;
-    }
-}
-
-// The points of lines, points and circles are set here directly, as their class maps would.
+// The points, thickness, normal (and a point's rotation) of lines, points and circles are set
+// here directly, as their class maps would; the codes of the common entity codes are left to
+// them. Every double code holds a double, whatever the text of its value.
 bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &map, std::string_view subclass)
 {
     auto &reader = base.Reader();
     auto &line = static_cast<entities::Line &>(*tmpl.CadObject);
     const int code = reader.Code();
-    if (IsCommonEntityCode(code)) return false;
     if (code >= 10 && code <= 31) {
         math::XYZ p = line.StartPoint();
         if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
@@ -137,7 +115,17 @@ bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &m
             line.SetEndPoint(p);
             return true;
         }
+    } else if (code == 39) {
+        line.SetThickness(reader.ValueAsDouble());
+        return true;
+    } else if (code >= 210 && code <= 230) {
+        math::XYZ n = line.Normal();
+        if (setCoordinate(n, code, 210, reader.ValueAsDouble())) {
+            line.SetNormal(n);
+            return true;
+        }
     }
+    if (IsCommonEntityCode(code)) return false;
     return base.readEntitySubclassMap(tmpl, map, subclass);
 }
 
@@ -146,14 +134,26 @@ bool ReadPoint(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &
     auto &reader = base.Reader();
     auto &point = static_cast<entities::Point &>(*tmpl.CadObject);
     const int code = reader.Code();
-    if (IsCommonEntityCode(code)) return false;
     if (code >= 10 && code <= 30) {
         math::XYZ p = point.Location();
         if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
             point.SetLocation(p);
             return true;
         }
+    } else if (code == 39) {
+        point.SetThickness(reader.ValueAsDouble());
+        return true;
+    } else if (code == 50) {
+        point.SetRotation(reader.ValueAsDouble() * kDegreesToRadians);
+        return true;
+    } else if (code >= 210 && code <= 230) {
+        math::XYZ n = point.Normal();
+        if (setCoordinate(n, code, 210, reader.ValueAsDouble())) {
+            point.SetNormal(n);
+            return true;
+        }
     }
+    if (IsCommonEntityCode(code)) return false;
     return base.readEntitySubclassMap(tmpl, map, subclass);
 }
 
@@ -162,7 +162,6 @@ bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap 
     auto &reader = base.Reader();
     auto &circle = static_cast<entities::Circle &>(*tmpl.CadObject);
     const int code = reader.Code();
-    if (IsCommonEntityCode(code)) return false;
     if (code == 40) {
         double radius = reader.ValueAsDouble();
         circle.SetRadius(radius > 0 ? radius : kSmallestRadius);
@@ -174,7 +173,17 @@ bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap 
             circle.SetCenter(p);
             return true;
         }
+    } else if (code == 39) {
+        circle.SetThickness(reader.ValueAsDouble());
+        return true;
+    } else if (code >= 210 && code <= 230) {
+        math::XYZ n = circle.Normal();
+        if (setCoordinate(n, code, 210, reader.ValueAsDouble())) {
+            circle.SetNormal(n);
+            return true;
+        }
     }
+    if (IsCommonEntityCode(code)) return false;
     return base.tryAssignCurrentValue(circle, RequireSubClass(map, "AcDbCircle"));
 }
 

@@ -17,7 +17,28 @@ const document::DxfClassMap &RequireSubClass(const document::DxfMap &map, std::s
 // Codes every entity reads through the common entity codes that the class maps of lines, points,
 // circles, arcs, light polylines, inserts, texts and attributes do not hold: their readers leave them to the
 // common codes without a look at their own maps.
-bool IsCommonEntityCode(int code);
+inline bool IsCommonEntityCode(int code)
+{
+    switch (code) {
+    case 5:
+    case 6:
+    case 8:
+    case 48:
+    case 60:
+    case 62:
+    case 67:
+    case 100:
+    case 102:
+    case 330:
+    case 347:
+    case 370:
+    case 420:
+    case 430:
+    case 440:
+    case 1001: return true;
+    default: return false;
+    }
+}
 
 // The templates the dispatch creates around a new entity (or placeholder) of each kind.
 std::shared_ptr<io::CadEntityTemplate> NewInsertTemplate();

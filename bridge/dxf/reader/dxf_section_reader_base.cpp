@@ -1,5 +1,6 @@
 #include "dxf/reader/dxf_section_reader_base.h"
 
+#include <iterator>
 #include <string>
 
 #include "document/dxf_property.h"
@@ -98,6 +99,23 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
                 const document::Color current = entity.GetColor();
                 entity.SetColor(current.IsTrueColor() ? current.WithStoredIndex(index) : document::Color(index));
                 return;
+            }
+        }
+        break;
+    // Scale, visibility, line weight and transparency straight onto the entity, converted as
+    // the class map converts them (a double, a non-zero short, the short as the enumeration,
+    // the alpha value).
+    case 48:
+    case 60:
+    case 370:
+    case 440:
+        if (entityClassMap(map)) {
+            auto &entity = static_cast<entities::Entity &>(*tmpl.CadObject);
+            switch (_reader.Code()) {
+            case 48: entity.SetLineTypeScale(_reader.ValueAsDouble()); return;
+            case 60: entity.SetIsInvisible(_reader.ValueAsShort() != 0); return;
+            case 370: entity.SetLineWeight(static_cast<document::LineWeightType>(_reader.ValueAsShort())); return;
+            default: entity.SetTransparency(document::Transparency::FromAlphaValue(_reader.ValueAsInt())); return;
             }
         }
         break;
@@ -311,78 +329,92 @@ void DxfSectionReaderBase::readCommonObjectData(std::string &name, uint64_t &han
 
 void DxfSectionReaderBase::readExtendedData(io::InsertionMap<std::string, io::XDataRecords> &edata)
 {
-    for (;;) {
-        // Names that differ only in case name one application (they resolve to one entry of
-        // the application table): their records join the list of the name met first.
-        std::string appName = _reader.ValueAsString();
-        std::string key = appName;
-        if (!edata.Contains(appName)) {
-            for (const auto &entry : edata)
-                if (io::EqualsIgnoreCase(entry.first, appName)) {
-                    key = entry.first;
+    // The records of a block are gathered in xdataRecords_ and moved to their list at the end of
+    // the block (or when it fails), which then is allocated once and at its size.
+    io::XDataRecords *records = nullptr;
+    auto flush = [&] {
+        if (!records || xdataRecords_.empty()) return;
+        records->insert(records->end(), std::make_move_iterator(xdataRecords_.begin()),
+                        std::make_move_iterator(xdataRecords_.end()));
+        xdataRecords_.clear();
+    };
+    xdataRecords_.clear();
+    try {
+        for (;;) {
+            flush();
+            records = &extendedDataList(edata);
+            _reader.ReadNext();
+            if (_reader.Code() < 1000) return flush();
+            while (_reader.Code() != 1001) {
+                std::shared_ptr<document::ExtendedDataRecord> record;
+                int code = _reader.Code();
+                switch (code) {
+                case 1000: record = std::make_shared<document::ExtendedDataString>(_reader.ValueAsString()); break;
+                case 1002:
+                    record = std::make_shared<document::ExtendedDataControlString>(_reader.ValueAsString() == "}");
+                    break;
+                case 1003: {
+                    std::shared_ptr<document::Layer> layer;
+                    const std::string &layerName = _reader.ValueAsString();
+                    if (_builder.Layers && _builder.Layers->TryGetValue(layerName, layer))
+                        record = std::make_shared<document::ExtendedDataLayer>(layer->Handle());
+                    else
+                        notify("[XData] Could not found the linked Layer " + layerName + ".", NotificationType::Warning);
                     break;
                 }
-        } else {
-            throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
-                                                            appName);
-        }
-        io::XDataRecords *records = &edata[key];
-
-        _reader.ReadNext();
-        if (_reader.Code() < 1000) return;
-        while (_reader.Code() != 1001) {
-            std::shared_ptr<document::ExtendedDataRecord> record;
-            int code = _reader.Code();
-            switch (code) {
-            case 1000: record = std::make_shared<document::ExtendedDataString>(_reader.ValueAsString()); break;
-            case 1002:
-                record = std::make_shared<document::ExtendedDataControlString>(_reader.ValueAsString() == "}");
-                break;
-            case 1003: {
-                std::shared_ptr<document::Layer> layer;
-                const std::string &layerName = _reader.ValueAsString();
-                if (_builder.Layers && _builder.Layers->TryGetValue(layerName, layer))
-                    record = std::make_shared<document::ExtendedDataLayer>(layer->Handle());
-                else
-                    notify("[XData] Could not found the linked Layer " + layerName + ".", NotificationType::Warning);
-                break;
-            }
-            case 1004: {
-                const std::vector<uint8_t> *bytes = _reader.ValueAsBinaryChunk();
-                record = std::make_shared<document::ExtendedDataBinaryChunk>(bytes ? *bytes : std::vector<uint8_t>{});
-                break;
-            }
-            case 1005: record = std::make_shared<document::ExtendedDataHandle>(_reader.ValueAsHandle()); break;
-            case 1010:
-            case 1011:
-            case 1012:
-            case 1013: {
-                math::XYZ point;
-                point.X = _reader.ValueAsDouble();
+                case 1004: {
+                    const std::vector<uint8_t> *bytes = _reader.ValueAsBinaryChunk();
+                    record = std::make_shared<document::ExtendedDataBinaryChunk>(bytes ? *bytes : std::vector<uint8_t>{});
+                    break;
+                }
+                case 1005: record = std::make_shared<document::ExtendedDataHandle>(_reader.ValueAsHandle()); break;
+                case 1010:
+                case 1011:
+                case 1012:
+                case 1013: {
+                    math::XYZ point;
+                    point.X = _reader.ValueAsDouble();
+                    _reader.ReadNext();
+                    point.Y = _reader.ValueAsDouble();
+                    _reader.ReadNext();
+                    point.Z = _reader.ValueAsDouble();
+                    if (code == 1010) record = std::make_shared<document::ExtendedDataCoordinate>(point);
+                    else if (code == 1011) record = std::make_shared<document::ExtendedDataWorldCoordinate>(point);
+                    else if (code == 1012) record = std::make_shared<document::ExtendedDataDisplacement>(point);
+                    else record = std::make_shared<document::ExtendedDataDirection>(point);
+                    break;
+                }
+                case 1040: record = std::make_shared<document::ExtendedDataReal>(_reader.ValueAsDouble()); break;
+                case 1041: record = std::make_shared<document::ExtendedDataDistance>(_reader.ValueAsDouble()); break;
+                case 1042: record = std::make_shared<document::ExtendedDataScale>(_reader.ValueAsDouble()); break;
+                case 1070: record = std::make_shared<document::ExtendedDataInteger16>(_reader.ValueAsShort()); break;
+                case 1071: record = std::make_shared<document::ExtendedDataInteger32>(_reader.ValueAsInt()); break;
+                default:
+                    notify("Unknown code for extended data: " + xdataCodeName(code), NotificationType::Warning);
+                    break;
+                }
+                if (record) xdataRecords_.push_back(std::move(record));
                 _reader.ReadNext();
-                point.Y = _reader.ValueAsDouble();
-                _reader.ReadNext();
-                point.Z = _reader.ValueAsDouble();
-                if (code == 1010) record = std::make_shared<document::ExtendedDataCoordinate>(point);
-                else if (code == 1011) record = std::make_shared<document::ExtendedDataWorldCoordinate>(point);
-                else if (code == 1012) record = std::make_shared<document::ExtendedDataDisplacement>(point);
-                else record = std::make_shared<document::ExtendedDataDirection>(point);
-                break;
+                if (_reader.Code() < 1000) return flush();
             }
-            case 1040: record = std::make_shared<document::ExtendedDataReal>(_reader.ValueAsDouble()); break;
-            case 1041: record = std::make_shared<document::ExtendedDataDistance>(_reader.ValueAsDouble()); break;
-            case 1042: record = std::make_shared<document::ExtendedDataScale>(_reader.ValueAsDouble()); break;
-            case 1070: record = std::make_shared<document::ExtendedDataInteger16>(_reader.ValueAsShort()); break;
-            case 1071: record = std::make_shared<document::ExtendedDataInteger32>(_reader.ValueAsInt()); break;
-            default:
-                notify("Unknown code for extended data: " + xdataCodeName(code), NotificationType::Warning);
-                break;
-            }
-            if (record) records->push_back(std::move(record));
-            _reader.ReadNext();
-            if (_reader.Code() < 1000) return;
         }
+    } catch (...) {
+        flush();
+        throw;
     }
+}
+
+io::XDataRecords &DxfSectionReaderBase::extendedDataList(io::InsertionMap<std::string, io::XDataRecords> &edata)
+{
+    // Names that differ only in case name one application (they resolve to one entry of the
+    // application table): their records join the list of the name met first.
+    const std::string &appName = _reader.ValueAsString();
+    if (edata.Contains(appName))
+        throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
+                                                        appName);
+    for (const auto &entry : edata)
+        if (io::EqualsIgnoreCase(entry.first, appName)) return edata[entry.first];
+    return edata[appName];
 }
 
 CadValueTemplate DxfSectionReaderBase::readCadValue(std::shared_ptr<document::CadValue> value)

@@ -160,6 +160,9 @@ protected:
 
 private:
     void notifyUnhandled();
+    // The list of the application named by the current 1001 group (a name met before in
+    // another case is that name's list; the same name twice is a duplicate key).
+    io::XDataRecords &extendedDataList(io::InsertionMap<std::string, io::XDataRecords> &edata);
     // The "AcDbEntity" class map of `map`: looked up once per record for the map of the record
     // being read.
     const document::DxfClassMap *entityClassMap(const document::DxfMap &map);
@@ -190,6 +193,8 @@ private:
 
     const document::DxfMap *recordMap_ = nullptr;
     const document::DxfClassMap *recordEntityMap_ = nullptr;
+    // The records of the extended-data block being read.
+    io::XDataRecords xdataRecords_;
 };
 
 } // namespace ostrel::dxf
