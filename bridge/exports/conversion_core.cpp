@@ -263,6 +263,8 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         dxf::DxfWriterConfiguration configuration;
         configuration.AddHeaderVariable("$EXTMIN");
         configuration.AddHeaderVariable("$EXTMAX");
+        // Code lines as the check writes them, so an ASCII file passes it unchanged.
+        configuration.PadGroupCodes = false;
         KeepExtents(*doc);
         // The file is made in memory and checked there; it is written once, in its final form.
         io::FileStream file(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite);

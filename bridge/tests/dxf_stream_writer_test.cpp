@@ -155,6 +155,15 @@ TEST(DxfStreamWriter, AsciiLines)
     Ascii a;
     for (int code : {0, 9, 10, 99, 100, 1071, -1}) a.writer.Write(code, DxfValue(int16_t(1)));
     EXPECT_EQ(a.bytes(), "  0\n1\n  9\n1\n 10\n1\n 99\n1\n100\n1\n1071\n1\n  -1\n1\n");
+    // Unpadded: the digits alone, a chunk's continuation lines too.
+    Ascii plain;
+    plain.writer.SetPadCodes(false);
+    for (int code : {0, 9, 10, 99, 100, 1071, -1}) plain.writer.Write(code, DxfValue(int16_t(1)));
+    plain.writer.Write(310, DxfValue(std::vector<uint8_t>(130, 0xAB)));
+    std::string hex;
+    for (int i = 0; i < 127; ++i) hex += "AB";
+    EXPECT_EQ(plain.bytes(),
+              "0\n1\n9\n1\n10\n1\n99\n1\n100\n1\n1071\n1\n-1\n1\n310\n" + hex + "\n310\nABABAB\n");
 
     struct Case {
         int code;
@@ -173,6 +182,10 @@ TEST(DxfStreamWriter, AsciiLines)
         {40, DxfValue(-0.000123), "-0.000123"},
         {40, DxfValue(-1.5e-300), "-1.5E-300"},
         {40, DxfValue(2.0), "2"},
+        {40, DxfValue(-0.0), "-0"},
+        {40, DxfValue(-42.0), "-42"},
+        {40, DxfValue(999999999999999.0), "999999999999999"},
+        {40, DxfValue(1e14 + 0.5), "100000000000000.5"},
         {40, DxfValue(int32_t(7)), "7"},
         {5, DxfValue(uint64_t(255)), "FF"},
         {5, DxfValue(uint64_t(0)), "0"},

@@ -43,40 +43,44 @@ GroupCodeValueType kindOf(int code)
 }
 
 // The code line of an ASCII group: right-aligned in three places (a negative code after two
-// spaces), then LF.
+// spaces) when padded, then LF.
 struct CodeLine {
     char bytes[16];
     uint8_t size;
 };
 
-CodeLine makeCodeLine(int code)
+CodeLine makeCodeLine(int code, bool pad)
 {
     CodeLine line{};
     char *o = line.bytes;
-    if (code < 10) *o++ = ' ', *o++ = ' ';
-    else if (code < 100) *o++ = ' ';
+    if (pad && code < 10) *o++ = ' ', *o++ = ' ';
+    else if (pad && code < 100) *o++ = ' ';
     o = std::to_chars(o, line.bytes + 15, code).ptr;
     *o++ = '\n';
     line.size = uint8_t(o - line.bytes);
     return line;
 }
 
-const std::array<CodeLine, kTableCodes> kCodeLines = [] {
+std::array<CodeLine, kTableCodes> makeCodeLines(bool pad)
+{
     std::array<CodeLine, kTableCodes> t{};
-    for (int c = 0; c < kTableCodes; ++c) t[c] = makeCodeLine(c);
+    for (int c = 0; c < kTableCodes; ++c) t[c] = makeCodeLine(c, pad);
     return t;
-}();
+}
 
-const CodeLine &codeLine(int code) { return kCodeLines[code]; }
+const std::array<CodeLine, kTableCodes> kCodeLines = makeCodeLines(true);
+const std::array<CodeLine, kTableCodes> kPlainCodeLines = makeCodeLines(false);
 
-void appendCodeLine(DxfOutputBuffer &out, int code)
+const CodeLine &codeLine(int code, bool pad) { return pad ? kCodeLines[code] : kPlainCodeLines[code]; }
+
+void appendCodeLine(DxfOutputBuffer &out, int code, bool pad)
 {
     if (code >= 0 && code < kTableCodes) {
-        const CodeLine &line = codeLine(code);
+        const CodeLine &line = codeLine(code, pad);
         out.append(line.bytes, line.size);
         return;
     }
-    const CodeLine line = makeCodeLine(code);
+    const CodeLine line = makeCodeLine(code, pad);
     out.append(line.bytes, line.size);
 }
 
@@ -205,6 +209,12 @@ size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer)
     // fixed form are exactly those (|value| >= 1e-4 holds just when the shortest digits of the
     // value have exponent -4 or more, |value| < 1e15 just when they have 14 or less).
     if (const double a = std::fabs(value); (a >= 1e-4 && a < 1e15) || a == 0) {
+        // A whole number below 2^53 has its own digits as its shortest form: every integer
+        // near it is a double too.
+        if (const auto whole = static_cast<int64_t>(value); static_cast<double>(whole) == value) {
+            if (whole == 0 && std::signbit(value)) *o++ = '-';
+            return size_t(std::to_chars(o, buffer + 32, whole).ptr - buffer);
+        }
         auto r = std::to_chars(buffer, buffer + 32, value, std::chars_format::fixed);
         return size_t(r.ptr - buffer);
     }
@@ -371,8 +381,8 @@ void DxfBufferedWriter::beginGroup(int code)
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
     groupStart_ = out_.size();
     if (!binary_) {
-        if (code < 0 || code >= kTableCodes) return appendCodeLine(out_, code);
-        const CodeLine &line = codeLine(code);
+        if (code < 0 || code >= kTableCodes) return appendCodeLine(out_, code, padCodes_);
+        const CodeLine &line = codeLine(code, padCodes_);
         std::memcpy(out_.room(sizeof line.bytes), line.bytes, sizeof line.bytes);
         out_.commit(line.size);
     } else if (byteCodes_ && code >= 0 && code < 255) {
@@ -539,7 +549,7 @@ void DxfAsciiWriter::writeDxfCode(int code)
 {
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
     groupStart_ = out_.size();
-    appendCodeLine(out_, code);
+    appendCodeLine(out_, code, padCodes_);
 }
 
 void DxfAsciiWriter::writeValue(int code, const DxfValue &value)
@@ -584,7 +594,7 @@ void DxfAsciiWriter::writeValue(int code, const DxfValue &value)
             size_t at = 0;
             do {
                 const size_t n = std::min(kChunkPiece, bytes.size() - at);
-                if (at > 0) appendCodeLine(out_, code);
+                if (at > 0) appendCodeLine(out_, code, padCodes_);
                 appendHexBytes(out_, bytes.data() + at, n);
                 out_ += '\n';
                 at += n;

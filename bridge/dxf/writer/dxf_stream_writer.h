@@ -232,6 +232,8 @@ protected:
     bool closed_ = false;
     // Decimals of doubles in ASCII; absent gives the shortest round-trip form.
     std::optional<int> decimalPrecision_;
+    // ASCII code lines right-aligned in three places, else the code's digits alone.
+    bool padCodes_ = true;
 
 private:
     // What the map asks of the group: as it is, left out (an optional group), or in degrees.
@@ -253,6 +255,9 @@ public:
     // Decimals of doubles; absent gives the shortest round-trip form.
     const std::optional<int> &DecimalPrecision() const { return decimalPrecision_; }
     void SetDecimalPrecision(std::optional<int> value) { decimalPrecision_ = value; }
+    // Whether code lines are right-aligned in three places (the default) or the digits alone.
+    bool PadCodes() const { return padCodes_; }
+    void SetPadCodes(bool value) { padCodes_ = value; }
 
 protected:
     void writeDxfCode(int code) override;

@@ -86,6 +86,7 @@ void DxfWriter::createStreamWriter()
     } else {
         auto ascii = std::make_unique<DxfAsciiWriter>(stream_, encoding);
         ascii->SetDecimalPrecision(configuration_.DecimalPrecision);
+        ascii->SetPadCodes(configuration_.PadGroupCodes);
         writer_ = std::move(ascii);
     }
     writer_->SetWriteOptional(configuration_.WriteOptionalValues);

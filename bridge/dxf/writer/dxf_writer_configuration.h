@@ -24,6 +24,8 @@ public:
     bool WriteAllHeaderVariables = false;
     // Write the groups the class maps mark as optional.
     bool WriteOptionalValues = true;
+    // ASCII code lines right-aligned in three places; without it a code line is its digits.
+    bool PadGroupCodes = true;
 
     // The names written when WriteAllHeaderVariables is false (exact comparison).
     const std::unordered_set<std::string> &HeaderVariables() const { return headerVariables_; }
