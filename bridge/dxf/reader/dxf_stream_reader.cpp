@@ -56,10 +56,12 @@ struct KindTable {
     }
 };
 
+// Filled when the library is loaded, so that a look-up needs no guard.
+const KindTable kKindTable;
+
 document::GroupCodeValueType kindOf(int code)
 {
-    static const KindTable table;
-    return code >= 0 && code < 1072 ? table.kinds[code] : document::GroupCodeValue::TransformValue(code);
+    return code >= 0 && code < 1072 ? kKindTable.kinds[code] : document::GroupCodeValue::TransformValue(code);
 }
 
 // Whether a text is all ASCII, and whether it may hold a caret (never false when it does).
@@ -67,6 +69,15 @@ struct TextScan {
     bool ascii;
     bool caret;
 };
+
+// The value of a hexadecimal digit, or -1.
+int hexValue(uint8_t c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
 
 TextScan scanText(const char *p, size_t n)
 {
@@ -682,7 +693,67 @@ const uint8_t *DxfBinaryReader::readExact(size_t n)
 
 uint8_t DxfBinaryReader::readByte() { return *readExact(1); }
 
-void DxfBinaryReader::ReadNext() { readGroups(*this); }
+void DxfBinaryReader::ReadNext()
+{
+    if (!byteCodes_ && end_ - begin_ >= 10) {
+        // The usual group: a 16-bit code in the buffer, then a text, a handle or a number of
+        // fixed size (in the buffer too), read as the group loop reads them.
+        const uint8_t *p = buffer_.data() + begin_;
+        const int code = loadLittle<int16_t>(p);
+        const GroupCodeValueType kind = kindOf(code);
+        using K = GroupCodeValueType;
+        switch (kind) {
+        case K::String:
+        case K::ExtendedDataString:
+            rawPending_ = false;
+            code_ = code;
+            kind_ = kind;
+            begin_ += 2;
+            readStringLine();
+            held_ = Held::Text;
+            escaped_ = maybeCaret_ && UnescapeCarets(raw_, unescaped_);
+            return;
+        case K::Handle:
+        case K::ObjectId:
+        case K::ExtendedDataHandle:
+            rawPending_ = false;
+            code_ = code;
+            kind_ = kind;
+            begin_ += 2;
+            number_.h = lineAsHandle();
+            held_ = Held::Handle;
+            return;
+        case K::Point3D:
+        case K::Double:
+        case K::ExtendedDataDouble:
+            number_.d = loadLittle<double>(p + 2);
+            held_ = Held::Double;
+            begin_ += 10;
+            break;
+        case K::Byte:
+        case K::Int16:
+        case K::ExtendedDataInt16:
+            number_.i = loadLittle<int16_t>(p + 2);
+            held_ = Held::Int16;
+            begin_ += 4;
+            break;
+        case K::Int32:
+        case K::ExtendedDataInt32:
+            number_.i = loadLittle<int32_t>(p + 2);
+            held_ = Held::Int32;
+            begin_ += 6;
+            break;
+        default: goto other;
+        }
+        rawPending_ = false;
+        code_ = code;
+        kind_ = kind;
+        return;
+    }
+other:
+    // Kept out of line, so the path above stays short.
+    [this]() __attribute__((noinline)) { readGroups(*this); }();
+}
 
 int DxfBinaryReader::readCode()
 {
@@ -763,7 +834,24 @@ bool DxfBinaryReader::lineAsBool() { return readByte() != 0; }
 uint64_t DxfBinaryReader::lineAsHandle()
 {
     const uint8_t *p = buffer_.data() + begin_;
-    if (const void *z = asciiCompatible_ ? std::memchr(p, 0, end_ - begin_) : nullptr) {
+    const size_t avail = end_ - begin_;
+    if (asciiCompatible_) {
+        // The usual text: 1 to 16 hexadecimal digits and the 0x00, parsed as they are found.
+        uint64_t h = 0;
+        size_t i = 0;
+        for (; i < avail && i <= 16; ++i) {
+            const int d = hexValue(p[i]);
+            if (d < 0) break;
+            h = h << 4 | unsigned(d);
+        }
+        if (i > 0 && i <= 16 && i < avail && p[i] == 0) {
+            rawLine_ = std::string_view(reinterpret_cast<const char *>(p), i);
+            rawPending_ = true;
+            begin_ += i + 1;
+            return h;
+        }
+    }
+    if (const void *z = asciiCompatible_ ? std::memchr(p, 0, avail) : nullptr) {
         // Parsed in the buffer; the text is kept as raw_ only when asked for.
         const std::string_view text(reinterpret_cast<const char *>(p),
                                     size_t(static_cast<const uint8_t *>(z) - p));

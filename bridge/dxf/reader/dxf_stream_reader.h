@@ -230,6 +230,8 @@ protected:
     int32_t lineAsInt() final;
     int64_t lineAsLong() final;
     int16_t lineAsShort() final;
+    // Nothing is counted per group (ReadNext's own path for numbers relies on it).
+    void groupRead() final {}
 
     uint8_t readByte();
     // n bytes; an end of stream raises end of stream.
