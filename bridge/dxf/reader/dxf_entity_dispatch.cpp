@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "entities/arc.h"
@@ -105,6 +107,20 @@ bool rowLess(const EntityDispatchRow &row, std::string_view name)
     return row.Name < name;
 }
 
+// The rows whose names start with each byte: [First[c], First[c + 1]) of the sorted table.
+struct FirstByteIndex {
+    uint8_t First[257];
+    FirstByteIndex()
+    {
+        size_t row = 0;
+        for (int c = 0; c < 256; ++c) {
+            First[c] = uint8_t(row);
+            while (row < std::size(kRows) && uint8_t(kRows[row].Name[0]) == c) ++row;
+        }
+        First[256] = uint8_t(row);
+    }
+};
+
 } // namespace
 
 const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
@@ -114,11 +130,15 @@ const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
                                                   return a.Name < b.Name;
                                               });
     if (!sorted) throw CadException(ErrorKind::InvalidOperation, "The entity dispatch table is not sorted.");
+    static const FirstByteIndex index;
     // Records of one kind come in runs: the row found last is tried first.
     thread_local const EntityDispatchRow *last = nullptr;
     if (last && last->Name == name) return last;
-    auto it = std::lower_bound(std::begin(kRows), std::end(kRows), name, rowLess);
-    if (it == std::end(kRows) || it->Name != name) return nullptr;
+    if (name.empty()) return nullptr;
+    const uint8_t first = uint8_t(name[0]);
+    const EntityDispatchRow *begin = kRows + index.First[first], *end = kRows + index.First[first + 1];
+    auto it = std::lower_bound(begin, end, name, rowLess);
+    if (it == end || it->Name != name) return nullptr;
     last = &*it;
     return last;
 }
