@@ -10,6 +10,9 @@
 #include <map>
 #include <new>
 #include <string_view>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "document/block_record.h"
@@ -89,45 +92,41 @@ bool EndsWithDwg(const std::string &path)
     return io::EqualsIgnoreCase(std::string_view(path).substr(path.size() - 4), ".dwg");
 }
 
-// A write-only stream over bytes in memory that grows by reallocation (large blocks move
-// without a copy).
-class GrowingBuffer : public io::Stream {
+// The bytes of a file, mapped read-only for as long as it lives.
+class MappedFile {
 public:
-    ~GrowingBuffer() override { std::free(data_); }
-
-    bool CanRead() const override { return false; }
-    bool CanSeek() const override { return false; }
-    bool CanWrite() const override { return true; }
-    int64_t Length() const override { return (int64_t)size_; }
-    int64_t Position() const override { return (int64_t)size_; }
-    void SetPosition(int64_t) override { throw CadException(ErrorKind::NotSupported, "Stream does not support seeking."); }
-    size_t Read(uint8_t *, size_t) override { throw CadException(ErrorKind::NotSupported, "Stream does not support reading."); }
-    void Write(const uint8_t *buffer, size_t count) override
+    explicit MappedFile(const std::string &path)
     {
-        if (count == 0) return;
-        if (count > capacity_ - size_) {
-            size_t capacity = std::max<size_t>(capacity_ * 2, 1 << 20);
-            while (capacity - size_ < count) capacity *= 2;
-            void *grown = std::realloc(data_, capacity);
-            if (!grown) throw std::bad_alloc();
-            data_ = static_cast<char *>(grown);
-            capacity_ = capacity;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw CadException(ErrorKind::InvalidOperation, "Could not open " + path + ": " + std::strerror(errno));
+        struct stat st {};
+        const bool known = ::fstat(fd, &st) == 0;
+        const int error = errno;
+        if (known && st.st_size > 0) {
+            void *data = ::mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (data != MAP_FAILED) data_ = static_cast<const char *>(data), size_ = (size_t)st.st_size;
         }
-        std::memcpy(data_ + size_, buffer, count);
-        size_ += count;
+        const int mapError = errno;
+        ::close(fd);
+        if (!known) throw CadException(ErrorKind::InvalidOperation, "Could not read " + path + ": " + std::strerror(error));
+        if (st.st_size > 0 && !data_)
+            throw CadException(ErrorKind::InvalidOperation, "Could not read " + path + ": " + std::strerror(mapError));
     }
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    ~MappedFile() { Release(); }
 
     std::string_view Bytes() const { return std::string_view(data_ ? data_ : "", size_); }
     void Release()
     {
-        std::free(data_);
+        if (data_) ::munmap(const_cast<char *>(data_), size_);
         data_ = nullptr;
-        size_ = capacity_ = 0;
+        size_ = 0;
     }
 
 private:
-    char *data_ = nullptr;
-    size_t size_ = 0, capacity_ = 0;
+    const char *data_ = nullptr;
+    size_t size_ = 0;
 };
 
 // Where in a conversion a failure arose, for the lines after the first.
@@ -266,19 +265,21 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         // Code lines as the check writes them, so an ASCII file passes it unchanged.
         configuration.PadGroupCodes = false;
         KeepExtents(*doc);
-        // The file is made in memory and checked there; it is written once, in its final form.
-        io::FileStream file(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
-        auto memory = std::make_shared<GrowingBuffer>();
-        dxf::DxfWriter::Write(memory, doc, binary, &configuration, notices.Callback());
+        // The file is written as it is made and checked where it lies; it is written again only
+        // when the check changes it.
+        dxf::DxfWriter::Write(std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite),
+                              doc, binary, &configuration, notices.Callback());
         stage.name = "checking the written DXF";
         std::string normalised;
-        const std::string_view written = memory->Bytes();
-        const bool changed = BinaryDxfRepair::Normalize(written, *doc, binary, normalised);
-        if (changed) memory->Release();
-        stage.name = "writing DXF";
-        const std::string_view bytes = changed ? std::string_view(normalised) : written;
-        file.Write(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-        file.Close();
+        MappedFile written(tmp);
+        const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised);
+        written.Release();
+        if (changed) {
+            stage.name = "writing DXF";
+            io::FileStream file(tmp, io::FileMode::Create, io::FileAccess::ReadWrite);
+            file.Write(reinterpret_cast<const uint8_t *>(normalised.data()), normalised.size());
+            file.Close();
+        }
     }
     stage.name = "replacing the destination";
     if (std::rename(tmp.c_str(), out.c_str()) != 0)
