@@ -1,10 +1,12 @@
 // A hash map from handles to values for the reader's object registries: open addressing in one
 // array (no node per entry), linear probing, and removal that shifts the run back, so lookups
-// never meet a tombstone. Enumeration order is the array's, not insertion order.
+// never meet a tombstone. A slot is its key and value alone: key 0 marks a free slot, and an
+// entry of key 0 is kept beside the array. Enumeration order is the array's, not insertion order.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,32 +14,36 @@ namespace ostrel::io {
 
 template <class V> class HandleMap {
 public:
-    using Entry = std::pair<uint64_t, V>;
-
     // The value of key, or null.
     V *Find(uint64_t key)
     {
+        if (key == 0) return zero_.get();
         const size_t i = position(key);
-        return i == npos ? nullptr : &slots_[i].Item.second;
+        return i == npos ? nullptr : &slots_[i].Value;
     }
     const V *Find(uint64_t key) const { return const_cast<HandleMap *>(this)->Find(key); }
-    bool Contains(uint64_t key) const { return position(key) != npos; }
+    bool Contains(uint64_t key) const { return key == 0 ? zero_ != nullptr : position(key) != npos; }
     // Starts loading the slot where a lookup of key begins (a loop asks a few keys ahead).
     void Prefetch(uint64_t key) const
     {
         if (!slots_.empty()) __builtin_prefetch(&slots_[home(key)]);
     }
-    size_t Size() const { return size_; }
+    size_t Size() const { return size_ + (zero_ ? 1 : 0); }
 
     // Inserts key unless present; whether it was inserted.
     bool Emplace(uint64_t key, V value)
     {
+        if (key == 0) {
+            if (zero_) return false;
+            zero_ = std::make_unique<V>(std::move(value));
+            return true;
+        }
         if ((size_ + 1) * 4 > slots_.size() * 3) grow();
         size_t i = home(key);
-        for (; slots_[i].Used; i = next(i))
-            if (slots_[i].Item.first == key) return false;
-        slots_[i].Used = true;
-        slots_[i].Item = Entry(key, std::move(value));
+        for (; slots_[i].Key != 0; i = next(i))
+            if (slots_[i].Key == key) return false;
+        slots_[i].Key = key;
+        slots_[i].Value = std::move(value);
         ++size_;
         return true;
     }
@@ -45,19 +51,25 @@ public:
     // Removes key; whether it was there.
     bool Erase(uint64_t key)
     {
+        if (key == 0) {
+            const bool had = zero_ != nullptr;
+            zero_.reset();
+            return had;
+        }
         size_t hole = position(key);
         if (hole == npos) return false;
         // Moves later members of the run into the hole while their home allows it.
         for (size_t i = next(hole);; i = next(i)) {
-            if (!slots_[i].Used) break;
-            const size_t h = home(slots_[i].Item.first);
+            if (slots_[i].Key == 0) break;
+            const size_t h = home(slots_[i].Key);
             const bool movable = hole <= i ? (h <= hole || h > i) : (h <= hole && h > i);
             if (!movable) continue;
-            slots_[hole].Item = std::move(slots_[i].Item);
+            slots_[hole].Key = slots_[i].Key;
+            slots_[hole].Value = std::move(slots_[i].Value);
             hole = i;
         }
-        slots_[hole].Used = false;
-        slots_[hole].Item = Entry();
+        slots_[hole].Key = 0;
+        slots_[hole].Value = V();
         --size_;
         return true;
     }
@@ -65,14 +77,28 @@ public:
     // Calls f(key, value) for every entry.
     template <class F> void ForEach(F &&f) const
     {
+        if (zero_) f(uint64_t(0), *zero_);
         for (const Slot &s : slots_)
-            if (s.Used) f(s.Item.first, s.Item.second);
+            if (s.Key != 0) f(s.Key, s.Value);
+    }
+
+    HandleMap() = default;
+    HandleMap(HandleMap &&) noexcept = default;
+    HandleMap &operator=(HandleMap &&) noexcept = default;
+    HandleMap(const HandleMap &other) : slots_(other.slots_), size_(other.size_)
+    {
+        if (other.zero_) zero_ = std::make_unique<V>(*other.zero_);
+    }
+    HandleMap &operator=(const HandleMap &other)
+    {
+        if (this != &other) *this = HandleMap(other);
+        return *this;
     }
 
 private:
     struct Slot {
-        Entry Item{};
-        bool Used = false;
+        uint64_t Key = 0;
+        V Value{};
     };
     static constexpr size_t npos = size_t(-1);
 
@@ -89,11 +115,12 @@ private:
         run ^= run >> 33;
         return size_t((run << 4) ^ key) & mask();
     }
+    // The slot of a key other than 0, or npos.
     size_t position(uint64_t key) const
     {
         if (slots_.empty()) return npos;
-        for (size_t i = home(key); slots_[i].Used; i = next(i))
-            if (slots_[i].Item.first == key) return i;
+        for (size_t i = home(key); slots_[i].Key != 0; i = next(i))
+            if (slots_[i].Key == key) return i;
         return npos;
     }
     void grow()
@@ -101,16 +128,17 @@ private:
         std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
         old.swap(slots_);
         for (Slot &s : old) {
-            if (!s.Used) continue;
-            size_t i = home(s.Item.first);
-            while (slots_[i].Used) i = next(i);
-            slots_[i].Used = true;
-            slots_[i].Item = std::move(s.Item);
+            if (s.Key == 0) continue;
+            size_t i = home(s.Key);
+            while (slots_[i].Key != 0) i = next(i);
+            slots_[i].Key = s.Key;
+            slots_[i].Value = std::move(s.Value);
         }
     }
 
     std::vector<Slot> slots_;
     size_t size_ = 0;
+    std::unique_ptr<V> zero_;
 };
 
 } // namespace ostrel::io

@@ -1,0 +1,69 @@
+// The handle map keeps key 0 beside its slots: it must behave as any other key.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "io/handle_map.h"
+#include "io/templates/cad_template.h"
+
+using ostrel::io::HandleMap;
+using ostrel::io::HandleSet;
+
+TEST(HandleMap, KeyZeroAmongOthers)
+{
+    // Inserts, a repeat, erasures (0, a key inside a run, a missing key) and a copy, checked
+    // against std::map after each step.
+    struct Step {
+        const char *name;
+        bool erase;
+        uint64_t key;
+        bool expected;
+    };
+    const Step steps[] = {
+        {"add 0", false, 0, true},     {"add 1", false, 1, true},       {"repeat 0", false, 0, false},
+        {"add 17", false, 17, true},   {"erase 0", true, 0, true},      {"erase 0 again", true, 0, false},
+        {"add 0 back", false, 0, true}, {"erase missing", true, 99, false}, {"erase 1", true, 1, true},
+    };
+    HandleMap<int> map;
+    std::map<uint64_t, int> expected;
+    for (uint64_t k = 2; k < 200; ++k) {
+        map.Emplace(k * 16, int(k));
+        expected[k * 16] = int(k);
+    }
+    int value = 1000;
+    for (const Step &s : steps) {
+        if (s.erase) {
+            EXPECT_EQ(map.Erase(s.key), s.expected) << s.name;
+            expected.erase(s.key);
+        } else {
+            EXPECT_EQ(map.Emplace(s.key, value), s.expected) << s.name;
+            expected.emplace(s.key, value);
+        }
+        ++value;
+        const HandleMap<int> copy = map;
+        const HandleMap<int> *maps[] = {&map, &copy};
+        for (const HandleMap<int> *m : maps) {
+            EXPECT_EQ(m->Size(), expected.size()) << s.name;
+            std::map<uint64_t, int> seen;
+            m->ForEach([&](uint64_t k, int v) { seen[k] = v; });
+            EXPECT_EQ(seen, expected) << s.name;
+            EXPECT_EQ(m->Contains(0), expected.count(0) == 1) << s.name;
+            const int *zero = m->Find(0);
+            EXPECT_EQ(zero ? *zero : -1, expected.count(0) ? expected[0] : -1) << s.name;
+        }
+    }
+}
+
+TEST(HandleMap, SetWithHandleZeroPastItsIndexSize)
+{
+    HandleSet set;
+    std::vector<uint64_t> order;
+    for (uint64_t h : {5u, 0u, 7u}) order.push_back(h);
+    for (uint64_t h = 100; h < 140; ++h) order.push_back(h);
+    for (uint64_t h : order) EXPECT_TRUE(set.Add(h)) << h;
+    EXPECT_FALSE(set.Add(0));
+    EXPECT_TRUE(set.Contains(0));
+    EXPECT_EQ(std::vector<uint64_t>(set.begin(), set.end()), order);
+}
