@@ -13,32 +13,42 @@ CadObject::CadObject(const CadObject &other)
       std::enable_shared_from_this<CadObject>(),
       extendedData_(this)
 {
-    if (other.xdictionary_) {
-        xdictionary_ = other.xdictionary_->Clone();
-        xdictionary_->SetOwner(this);
+    if (other.links_ && other.links_->xdictionary) {
+        auto &dictionary = links().xdictionary;
+        dictionary = other.links_->xdictionary->Clone();
+        dictionary->SetOwner(this);
     }
 }
 
 CadObject::~CadObject() = default;
 
+CadObject::Links &CadObject::links()
+{
+    if (!links_) links_ = std::make_unique<Links>();
+    return *links_;
+}
+
 std::vector<std::shared_ptr<CadObject>> CadObject::Reactors() const
 {
     std::vector<std::shared_ptr<CadObject>> out;
-    out.reserve(reactors_.size());
-    for (const auto &w : reactors_) out.push_back(w.lock());
+    if (!links_) return out;
+    out.reserve(links_->reactors.size());
+    for (const auto &w : links_->reactors) out.push_back(w.lock());
     return out;
 }
 
 void CadObject::AddReactor(const std::shared_ptr<CadObject> &reactor)
 {
-    reactors_.push_back(reactor);
+    links().reactors.push_back(reactor);
 }
 
 bool CadObject::RemoveReactor(const std::shared_ptr<CadObject> &reactor)
 {
-    for (auto it = reactors_.begin(); it != reactors_.end(); ++it) {
+    if (!links_) return false;
+    auto &reactors = links_->reactors;
+    for (auto it = reactors.begin(); it != reactors.end(); ++it) {
         if (it->lock() == reactor) {
-            reactors_.erase(it);
+            reactors.erase(it);
             return true;
         }
     }
@@ -47,7 +57,8 @@ bool CadObject::RemoveReactor(const std::shared_ptr<CadObject> &reactor)
 
 void CadObject::CleanReactors()
 {
-    std::erase_if(reactors_, [this](const std::weak_ptr<CadObject> &w) {
+    if (!links_) return;
+    std::erase_if(links_->reactors, [this](const std::weak_ptr<CadObject> &w) {
         auto r = w.lock();
         return !r || r->Document() != document_;
     });
@@ -56,17 +67,18 @@ void CadObject::CleanReactors()
 void CadObject::SetXDictionary(std::shared_ptr<CadObject> dictionary)
 {
     if (!dictionary) return;
-    xdictionary_ = std::move(dictionary);
-    xdictionary_->SetOwner(this);
+    auto &held = links().xdictionary;
+    held = std::move(dictionary);
+    held->SetOwner(this);
     if (document_) {
-        if (auto *view = xdictionary_->AsDictionary()) document_->RegisterCollection(*view);
+        if (auto *view = held->AsDictionary()) document_->RegisterCollection(*view);
     }
 }
 
 std::shared_ptr<CadObject> CadObject::CreateExtendedDictionary()
 {
-    if (!xdictionary_) SetXDictionary(NewExtensionDictionary());
-    return xdictionary_;
+    if (!XDictionary()) SetXDictionary(NewExtensionDictionary());
+    return XDictionary();
 }
 
 std::string CadObject::ToString() const
@@ -93,21 +105,21 @@ bool CadObject::IsValid(CadFileFormat format, ACadVersion version) const
 void CadObject::AssignDocument(CadDocument &document)
 {
     document_ = &document;
-    if (xdictionary_) {
-        if (auto *view = xdictionary_->AsDictionary()) document.RegisterCollection(*view);
+    if (links_ && links_->xdictionary) {
+        if (auto *view = links_->xdictionary->AsDictionary()) document.RegisterCollection(*view);
     }
     if (!extendedData_.Empty()) extendedData_.BindToDocument(document);
 }
 
 void CadObject::UnassignDocument()
 {
-    if (xdictionary_ && document_) {
-        if (auto *view = xdictionary_->AsDictionary()) document_->UnregisterCollection(*view);
+    if (links_ && links_->xdictionary && document_) {
+        if (auto *view = links_->xdictionary->AsDictionary()) document_->UnregisterCollection(*view);
     }
     handle_ = 0;
     document_ = nullptr;
     if (!extendedData_.Empty()) extendedData_.DetachFromDocument();
-    reactors_.clear();
+    if (links_) links_->reactors.clear();
 }
 
 } // namespace ostrel::document

@@ -121,13 +121,14 @@ public:
     template <class Test>
     void RemoveReactorsIf(Test test)
     {
-        std::erase_if(reactors_, [&](const std::weak_ptr<CadObject> &w) { return test(w.lock().get()); });
+        if (!links_) return;
+        std::erase_if(links_->reactors, [&](const std::weak_ptr<CadObject> &w) { return test(w.lock().get()); });
     }
     // Drops every reactor that is not in this object's document.
     void CleanReactors();
 
     // The extension dictionary, or null. Setting null keeps the present one.
-    std::shared_ptr<CadObject> XDictionary() const { return xdictionary_; }
+    std::shared_ptr<CadObject> XDictionary() const { return links_ ? links_->xdictionary : nullptr; }
     void SetXDictionary(std::shared_ptr<CadObject> dictionary);
     // Creates an empty extension dictionary when there is none; returns it.
     std::shared_ptr<CadObject> CreateExtendedDictionary();
@@ -193,12 +194,19 @@ protected:
     }
 
 private:
+    // The reactors and the extension dictionary, which few objects have: allocated with the
+    // first of them.
+    struct Links {
+        std::vector<std::weak_ptr<CadObject>> reactors;
+        std::shared_ptr<CadObject> xdictionary;
+    };
+    Links &links();
+
     uint64_t handle_ = 0;
     CadDocument *document_ = nullptr;
     IHandledCadObject *owner_ = nullptr;
     ExtendedDataDictionary extendedData_{this};
-    std::vector<std::weak_ptr<CadObject>> reactors_;
-    std::shared_ptr<CadObject> xdictionary_;
+    std::unique_ptr<Links> links_;
 };
 
 // Clone with the caller's static type.

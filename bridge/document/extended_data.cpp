@@ -130,16 +130,23 @@ CadDocument *ExtendedDataDictionary::Document() const
     return owner_ ? owner_->Document() : nullptr;
 }
 
+const std::vector<ExtendedDataDictionary::Entry> &ExtendedDataDictionary::none()
+{
+    static const std::vector<Entry> empty;
+    return empty;
+}
+
 const ExtendedDataDictionary::Entry *ExtendedDataDictionary::find(const AppId &appId) const
 {
-    for (const auto &e : entries_)
+    for (const auto &e : Entries())
         if (e.first.get() == &appId) return &e;
     return nullptr;
 }
 
 ExtendedDataDictionary::Entry *ExtendedDataDictionary::findByName(const std::string &name)
 {
-    for (auto &e : entries_)
+    if (!entries_) return nullptr;
+    for (auto &e : *entries_)
         if (io::EqualsIgnoreCase(e.first->Name(), name)) return &e;
     return nullptr;
 }
@@ -155,8 +162,9 @@ std::shared_ptr<AppId> ExtendedDataDictionary::resolve(std::shared_ptr<AppId> ap
 ExtendedData &ExtendedDataDictionary::insert(std::shared_ptr<AppId> appId, ExtendedData data)
 {
     if (find(*appId)) throw duplicateKey(appId->Name());
-    entries_.emplace_back(std::move(appId), std::make_shared<ExtendedData>(std::move(data)));
-    return *entries_.back().second;
+    if (!entries_) entries_ = std::make_unique<std::vector<Entry>>();
+    entries_->emplace_back(std::move(appId), std::make_shared<ExtendedData>(std::move(data)));
+    return *entries_->back().second;
 }
 
 ExtendedData &ExtendedDataDictionary::Add(std::shared_ptr<AppId> appId, ExtendedData data)
@@ -190,7 +198,7 @@ ExtendedData &ExtendedDataDictionary::Add(
 
 bool ExtendedDataDictionary::ContainsKeyName(const std::string &name) const
 {
-    for (const auto &e : entries_)
+    for (const auto &e : Entries())
         if (e.first->Name() == name) return true;
     return false;
 }
@@ -233,28 +241,30 @@ std::unordered_map<std::string, ExtendedData, io::NameHash, io::NameEqual>
 ExtendedDataDictionary::GetExtendedDataByName() const
 {
     std::unordered_map<std::string, ExtendedData, io::NameHash, io::NameEqual> out;
-    for (const auto &e : entries_)
+    for (const auto &e : Entries())
         if (!out.emplace(e.first->Name(), *e.second).second) throw duplicateKey(e.first->Name());
     return out;
 }
 
 void ExtendedDataDictionary::BindToDocument(CadDocument &document)
 {
+    if (!entries_) return;
     // Built aside, so a failure leaves the owner with its own application ids.
     std::vector<Entry> bound;
-    bound.reserve(entries_.size());
-    for (const auto &e : entries_) {
+    bound.reserve(entries_->size());
+    for (const auto &e : *entries_) {
         auto appId = resolve(e.first, document);
         for (const auto &b : bound)
             if (b.first == appId) throw duplicateKey(appId->Name());
         bound.emplace_back(std::move(appId), e.second);
     }
-    entries_ = std::move(bound);
+    *entries_ = std::move(bound);
 }
 
 void ExtendedDataDictionary::DetachFromDocument()
 {
-    for (auto &e : entries_) e.first = CloneTyped(*e.first);
+    if (!entries_) return;
+    for (auto &e : *entries_) e.first = CloneTyped(*e.first);
 }
 
 } // namespace ostrel::document

@@ -174,9 +174,9 @@ public:
     // The owner's document, or null.
     CadDocument *Document() const;
 
-    size_t Count() const { return entries_.size(); }
-    bool Empty() const { return entries_.empty(); }
-    void Clear() { entries_.clear(); }
+    size_t Count() const { return entries_ ? entries_->size() : 0; }
+    bool Empty() const { return !entries_ || entries_->empty(); }
+    void Clear() { entries_.reset(); }
 
     // Adds data under an application id; inside a document the id becomes the document's
     // record of that name (added to its table when missing). A present id is a duplicate key.
@@ -206,9 +206,9 @@ public:
     GetExtendedDataByName() const;
 
     // The (id, data) pairs in insertion order.
-    const std::vector<Entry> &Entries() const { return entries_; }
-    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
-    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+    const std::vector<Entry> &Entries() const { return entries_ ? *entries_ : none(); }
+    std::vector<Entry>::const_iterator begin() const { return Entries().begin(); }
+    std::vector<Entry>::const_iterator end() const { return Entries().end(); }
 
     // Re-adds every pair so the keys become the document's application ids.
     void BindToDocument(CadDocument &document);
@@ -216,13 +216,15 @@ public:
     void DetachFromDocument();
 
 private:
+    static const std::vector<Entry> &none();
     const Entry *find(const AppId &appId) const;
     Entry *findByName(const std::string &name);
     ExtendedData &insert(std::shared_ptr<AppId> appId, ExtendedData data);
     std::shared_ptr<AppId> resolve(std::shared_ptr<AppId> appId, CadDocument &document) const;
 
     CadObject *owner_;
-    std::vector<Entry> entries_;
+    // Allocated with the first entry: most objects carry no extended data.
+    std::unique_ptr<std::vector<Entry>> entries_;
 };
 
 } // namespace ostrel::document
