@@ -21,6 +21,7 @@
 #include "entities/insert.h"
 #include "entities/polyline.h"
 #include "exports/temporary_file.h"
+#include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
 
@@ -604,7 +605,8 @@ public:
     explicit HandleIndex(size_t count)
     {
         size_t capacity = 16;
-        while (capacity < 2 * count) capacity *= 2;
+        bits_ = 4;
+        while (capacity < 2 * count) capacity *= 2, ++bits_;
         keys_.resize(capacity);
         values_.assign(capacity, kNone);
         mask_ = capacity - 1;
@@ -655,17 +657,18 @@ private:
         }
         return true;
     }
-    // Runs of consecutive handles (as renumbered drawings hold) fill neighbouring slots, 1024 at
-    // a time, so the file's order and the document's order walk the table in order; the runs
-    // themselves are spread.
+    // Handles below the capacity (a renumbered drawing's, numbered from 1) take their own slot,
+    // so the file's order and the document's order walk the table in order without a collision;
+    // the bits above the capacity's scramble the slot of larger ones.
     size_t Slot(uint64_t value) const
     {
-        return (size_t)((value & 1023) | (((value >> 10) * 0x9E3779B97F4A7C15ull) >> 22 << 10)) & mask_;
+        return (size_t)(value ^ ((value >> bits_) * 0x9E3779B97F4A7C15ull)) & mask_;
     }
 
     std::vector<uint64_t> keys_;
     std::vector<uint32_t> values_;
     size_t mask_ = 0;
+    unsigned bits_ = 0;
     std::unordered_map<std::string_view, uint32_t, AsciiUpperHash, AsciiEqualNoCase> others_;
 };
 
@@ -869,14 +872,18 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
     Repair repair{file, {}, {}, false};
     if (auto records = document.BlockRecords()) {
         for (const auto &record : records->Entries()) {
-            for (const auto &entity : record->Entities().Elements()) {
+            const auto inBlock = record->Entities().Elements();
+            for (size_t i = 0; i < inBlock.size(); ++i) {
+                // The entities lie apart in memory: one a few places on is fetched meanwhile.
+                if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
+                const auto &entity = inBlock[i];
                 const uint32_t own = index.Find(entity->Handle());
                 if (own == HandleIndex::kNone)
                     throw invalidData("Ostrel cannot preserve entity " + entity->ObjectName() + " (" +
                                       HexHandle(entity->Handle()) + ") in this DXF version.");
                 if (entity->ExtendedData().Empty()) continue;
-                const bool composite = dynamic_cast<const entities::IPolyline *>(entity.get()) ||
-                                       dynamic_cast<const entities::Insert *>(entity.get());
+                const bool composite = io::CachedCast<entities::IPolyline>(entity.get()) ||
+                                       io::CachedCast<entities::Insert>(entity.get());
                 if (!composite) continue;
                 std::unordered_set<std::string> apps, present;
                 for (const auto &[app, data] : entity->ExtendedData()) apps.insert(io::NameKey(app->Name()));

@@ -33,6 +33,7 @@
 #include "exports/binary_dxf_repair.h"
 #include "exports/conversion_notices.h"
 #include "exports/temporary_file.h"
+#include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/stream.h"
 #include "io/strings.h"
@@ -153,13 +154,17 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
                 if (auto object = doc.GetCadObject(reference->Value())) kept.push_back({record, object});
             }
     };
-    // The entity and an insert's attributes, without a list made for each entity.
-    for (const auto &block : records->Entries())
-        for (const auto &entity : block->Entities().Elements()) {
-            keep(*entity);
-            if (const auto *insert = dynamic_cast<const entities::Insert *>(entity.get()))
+    // The entity and an insert's attributes, without a list made for each entity; the entities
+    // lie apart in memory, so one a few places on is fetched meanwhile.
+    for (const auto &block : records->Entries()) {
+        const auto inBlock = block->Entities().Elements();
+        for (size_t i = 0; i < inBlock.size(); ++i) {
+            if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
+            keep(*inBlock[i]);
+            if (const auto *insert = io::CachedCast<entities::Insert>(inBlock[i].get()))
                 for (const auto &attribute : insert->Attributes().Elements()) keep(*attribute);
         }
+    }
     return kept;
 }
 
