@@ -5,38 +5,45 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <type_traits>
 #include <memory>
-#include <unordered_map>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "document/cad_object.h"
+#include "document/reference_link.h"
 #include "io/block_pool.h"
 
 namespace ostrel::document {
 
+// The references of each key are a ring of nodes in the order they were made: holders made by
+// the handler (an owner and how to store a new entry into it) and links, the reference fields
+// that are their own registration (ReferenceLink).
 template <class TKey, class TValue>
 class CadObjectReferenceHandler {
 public:
     CadObjectReferenceHandler() = default;
-    // Holders live in the handler's pool.
     CadObjectReferenceHandler(const CadObjectReferenceHandler &) = delete;
     CadObjectReferenceHandler &operator=(const CadObjectReferenceHandler &) = delete;
+    // Links that outlive the handler are released; holders go with the pool.
+    ~CadObjectReferenceHandler()
+    {
+        for (auto &[key, list] : references_) clear(list);
+    }
 
-    // One referencing object and how to store a new entry into it (64 bytes: one is kept per
-    // reference of every entity).
-    struct ReferenceHolder {
+    using Link = ReferenceLink<TValue>;
+
+    // One referencing object and how to store a new entry into it.
+    struct ReferenceHolder : ReferenceNode {
+        ReferenceHolder() : ReferenceNode(NodeKind::Holder) {}
         std::weak_ptr<CadObject> Owner;
+        const CadObject *OwnerAddress = nullptr;  // its key in the owner index
         // The field form (no AssignTo): the entry the owner's field was bound to.
         std::weak_ptr<const void> Held;
         std::unique_ptr<std::function<void(TValue)>> AssignTo;
         // The field form: the owner's field that follows the entry.
         TValue *Slot = nullptr;
-        // The key of the list that holds it; valid while listed.
-        const TKey *Key = nullptr;
-        bool Listed = true; // false once forgotten (left in the list until it is compacted)
-        // The field form: whether a missing replacement leaves the field as it is.
-        bool KeepOnRemove = false;
+        ReferenceList *In = nullptr;  // the list it sits in
     };
 
     // Records that owner refers to the entry of key.
@@ -53,7 +60,7 @@ public:
         if (key != TKey{}) {
             RemoveReference(key, owner);
             if (auto self = owner.weak_from_this().lock()) {
-                const std::shared_ptr<ReferenceHolder> holder = add(key, self, std::move(assign));
+                ReferenceHolder *holder = add(key, self, std::move(assign));
                 (*holder->AssignTo)(std::move(entry));
                 return;
             }
@@ -63,45 +70,52 @@ public:
 
     // Bind for a field of the owner: stores entry into slot and, while the field still holds
     // the entry it was bound to, later replacements too (a null one only without keepOnRemove).
-    // Needs no function object, so a binding costs one holder.
+    // Needs no function object.
     void BindSlot(const TKey &key, CadObject &owner, TValue entry, TValue &slot, bool keepOnRemove)
     {
         if (key != TKey{}) {
             RemoveReference(key, owner);
             if (auto self = owner.weak_from_this().lock()) {
-                auto holder = makeHolder();
-                holder->Owner = self;
+                ReferenceHolder *holder = makeHolder(self);
                 holder->Slot = &slot;
                 holder->KeepOnRemove = keepOnRemove;
                 if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) holder->Held = entry;
                 slot = std::move(entry);
-                List &list = listOf(key);
-                holder->Key = lastKey_;
-                list.Holders.push_back(holder);
-                byOwner_.Set(self.get(), std::move(holder));
+                list(*holder, listOf(key));
+                byOwner_.Set(self.get(), holder);
                 return;
             }
         }
         slot = std::move(entry);
     }
 
-    // Forgets the owner's latest reference to key. Constant time: the holder is only marked, and a
-    // list is compacted once most of it is forgotten.
+    // BindSlot for a field that is its own registration: no allocation. Binding it again under
+    // the key it is listed under moves it to the end; under another key its old registration
+    // stays listed there (as a holder that re-points nothing), like the other forms leave it.
+    void BindLink(const TKey &key, CadObject &owner, TValue entry, Link &link, bool keepOnRemove)
+    {
+        if (link.Listed()) {
+            if (link.list_->Handler == this && key != TKey{} && *listed(link).Key == key) link.Release();
+            else static_cast<CadObjectReferenceHandler *>(const_cast<void *>(link.list_->Handler))->leave(link);
+        }
+        link.value_ = std::move(entry);
+        if (key == TKey{} || owner.weak_from_this().expired()) return;
+        link.owner_ = &owner;
+        link.KeepOnRemove = keepOnRemove;
+        List &to = listOf(key);
+        link.PutBefore(to.Head);
+        link.list_ = &to;
+    }
+
+    // Forgets the owner's latest holder if it is listed under key.
     void RemoveReference(const TKey &key, const CadObject &owner)
     {
         ReferenceHolder *latest = byOwner_.Find(&owner);
-        if (!latest || !latest->Listed || !(*latest->Key == key)) return;
-        auto set = references_.find(key);
-        if (set == references_.end()) return;
-        latest->Listed = false;
-        List &list = set->second;
-        if (++list.Forgotten == list.Holders.size()) {
-            forgetList();
-            references_.erase(set);
-        } else if (list.Forgotten > kCompactAfter && list.Forgotten * 2 > list.Holders.size()) {
-            std::erase_if(list.Holders, [](const std::shared_ptr<ReferenceHolder> &h) { return !h->Listed; });
-            list.Forgotten = 0;
-        }
+        if (!latest || !(*static_cast<List *>(latest->In)->Key == key)) return;
+        List &in = *static_cast<List *>(latest->In);
+        latest->Unlink();
+        dropHolder(latest);
+        if (in.Empty()) erase(*in.Key);
     }
 
     // Forgets key and re-points every object that referred to it at the replacement.
@@ -109,38 +123,55 @@ public:
     {
         auto set = references_.find(key);
         if (set == references_.end()) return;
-        std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second.Holders);
-        forgetList();
-        references_.erase(set);
-        for (const auto &h : holders) {
-            if (!h->Listed) continue;
-            h->Listed = false;
-            if (h->Owner.expired()) continue;
-            if (h->Slot) assignSlot(*h, replacement);
-            else if (h->AssignTo && *h->AssignTo) (*h->AssignTo)(replacement);
+        // Taken out first: an assignment may register again under the key.
+        const TKey taken = key;
+        List pending;
+        pending.Handler = this;
+        pending.Key = &taken;
+        splice(set->second, pending);
+        erase(set);
+        while (!pending.Empty()) {
+            ReferenceNode *node = pending.Head.Next;
+            node->Unlink();
+            if (node->Kind == ReferenceNode::NodeKind::Link) {
+                Link &link = asLink(*node);
+                link.list_ = nullptr;
+                if (link.owner_->weak_from_this().expired()) continue;
+                if constexpr (requires { static_cast<bool>(replacement); })
+                    if (!replacement && link.KeepOnRemove) continue;
+                link.value_ = replacement;
+                continue;
+            }
+            auto *h = static_cast<ReferenceHolder *>(node);
+            byOwner_.Forget(h);
+            if (!h->Owner.expired()) {
+                if (h->Slot) assignSlot(*h, replacement);
+                else if (h->AssignTo && *h->AssignTo) (*h->AssignTo)(replacement);
+            }
+            freeHolder(h);
         }
     }
 
-    // Moves the references of the old key to the new key.
+    // Moves the references of the old key to the new key; those of the new key are forgotten.
     void ChangeKey(const TKey &oldKey, const TKey &newKey)
     {
-        auto set = references_.find(oldKey);
-        if (set == references_.end()) return;
-        std::vector<std::shared_ptr<ReferenceHolder>> holders = std::move(set->second.Holders);
+        auto from = references_.find(oldKey);
+        if (from == references_.end() || oldKey == newKey) return;
         forgetList();
-        references_.erase(set);
-        std::erase_if(holders, [](const std::shared_ptr<ReferenceHolder> &h) { return !h->Listed; });
-        auto old = references_.find(newKey);
-        if (old != references_.end())
-            for (const auto &h : old->second.Holders) h->Listed = false;  // replaced, as before
-        auto target = references_.insert_or_assign(newKey, List{std::move(holders), 0}).first;
-        for (const auto &h : target->second.Holders) h->Key = &target->first;
+        auto [to, made] = references_.try_emplace(newKey);
+        if (made) {
+            to->second.Handler = this;
+            to->second.Key = &to->first;
+        } else {
+            clear(to->second);
+        }
+        splice(from->second, to->second);
+        references_.erase(from);
     }
 
-    // Room for n more referring objects without regrowing the owner index.
-    void Reserve(size_t n) { byOwner_.Reserve(n); }
-    // Starts loading the owner's index entry, for a loop that binds many owners in turn.
-    void Prefetch(const CadObject &owner) const { byOwner_.Prefetch(&owner); }
+    // Kept for callers that size a run of bindings: links need no room, holders are few.
+    void Reserve(size_t) {}
+    void Prefetch(const CadObject &) const {}
 
     // The objects that refer to key.
     std::vector<std::shared_ptr<CadObject>> GetReferences(const TKey &key) const
@@ -148,13 +179,24 @@ public:
         std::vector<std::shared_ptr<CadObject>> out;
         auto set = references_.find(key);
         if (set == references_.end()) return out;
-        for (const auto &h : set->second.Holders)
-            if (h->Listed)
-                if (auto o = h->Owner.lock()) out.push_back(o);
+        for (const ReferenceNode *n = set->second.Head.Next; n != &set->second.Head; n = n->Next) {
+            std::shared_ptr<CadObject> owner =
+                n->Kind == ReferenceNode::NodeKind::Link
+                    ? asLink(const_cast<ReferenceNode &>(*n)).owner_->weak_from_this().lock()
+                    : static_cast<const ReferenceHolder *>(n)->Owner.lock();
+            if (owner) out.push_back(std::move(owner));
+        }
         return out;
     }
 
 private:
+    struct List : ReferenceList {
+        const TKey *Key = nullptr;
+    };
+
+    static Link &asLink(ReferenceNode &node) { return static_cast<Link &>(node); }
+    static List &listed(const Link &link) { return *static_cast<List *>(link.list_); }
+
     // A replacement for a field binding: only while the field holds what it was bound to.
     static void assignSlot(ReferenceHolder &h, const TValue &replacement)
     {
@@ -166,45 +208,105 @@ private:
         *h.Slot = replacement;
     }
 
-    std::shared_ptr<ReferenceHolder> add(const TKey &key, const std::shared_ptr<CadObject> &owner,
-                                         std::function<void(TValue)> assign)
+    ReferenceHolder *add(const TKey &key, const std::shared_ptr<CadObject> &owner,
+                         std::function<void(TValue)> assign)
     {
-        auto holder = makeHolder();
-        holder->Owner = owner;
+        ReferenceHolder *holder = makeHolder(owner);
         holder->AssignTo = std::make_unique<std::function<void(TValue)>>(std::move(assign));
-        List &list = listOf(key);
-        holder->Key = lastKey_;
-        list.Holders.push_back(holder);
+        list(*holder, listOf(key));
         byOwner_.Set(owner.get(), holder);
         return holder;
     }
 
-    std::shared_ptr<ReferenceHolder> makeHolder()
+    ReferenceHolder *makeHolder(const std::shared_ptr<CadObject> &owner)
     {
-        return std::allocate_shared<ReferenceHolder>(io::PoolAllocator<ReferenceHolder>(pool_));
+        auto *holder = new (pool_.Allocate(sizeof(ReferenceHolder))) ReferenceHolder();
+        holder->Owner = owner;
+        holder->OwnerAddress = owner.get();
+        return holder;
+    }
+    void freeHolder(ReferenceHolder *holder)
+    {
+        holder->~ReferenceHolder();
+        pool_.Deallocate(holder, sizeof(ReferenceHolder));
+    }
+    // Frees an unlisted holder that may be its owner's latest.
+    void dropHolder(ReferenceHolder *holder)
+    {
+        byOwner_.Forget(holder);
+        freeHolder(holder);
     }
 
-    static constexpr size_t kCompactAfter = 32;
-    struct List {
-        std::vector<std::shared_ptr<ReferenceHolder>> Holders;
-        size_t Forgotten = 0;  // holders in the list that are no longer listed
-    };
+    static void list(ReferenceHolder &holder, List &to)
+    {
+        holder.PutBefore(to.Head);
+        holder.In = &to;
+    }
+
+    // A link's registration under another key or handler stays listed as a holder of the owner
+    // (not its latest) that re-points nothing.
+    void leave(Link &link)
+    {
+        ReferenceHolder *stale = makeHolder(link.owner_->weak_from_this().lock());
+        stale->OwnerAddress = link.owner_;
+        stale->In = link.list_;
+        stale->Replace(link);
+        link.list_ = nullptr;
+    }
+
+    // Moves every node of from to the end of to.
+    static void splice(List &from, List &to)
+    {
+        while (!from.Empty()) {
+            ReferenceNode *node = from.Head.Next;
+            node->Unlink();
+            node->PutBefore(to.Head);
+            if (node->Kind == ReferenceNode::NodeKind::Link) asLink(*node).list_ = &to;
+            else static_cast<ReferenceHolder *>(node)->In = &to;
+        }
+    }
+
+    // Empties a list: links are released, holders freed.
+    void clear(List &list)
+    {
+        while (!list.Empty()) {
+            ReferenceNode *node = list.Head.Next;
+            node->Unlink();
+            if (node->Kind == ReferenceNode::NodeKind::Link) asLink(*node).list_ = nullptr;
+            else dropHolder(static_cast<ReferenceHolder *>(node));
+        }
+    }
+
+    using Lists = std::map<TKey, List>;
 
     // The list of key, made when missing; the last one asked for is remembered (referrers come
     // in runs of one key).
     List &listOf(const TKey &key)
     {
-        if (lastList_ && *lastKey_ == key) return *lastList_;
-        auto it = references_.try_emplace(key).first;
-        lastKey_ = &it->first;
+        if (lastList_ && *lastList_->Key == key) return *lastList_;
+        auto [it, made] = references_.try_emplace(key);
+        if (made) {
+            it->second.Handler = this;
+            it->second.Key = &it->first;
+        }
         lastList_ = &it->second;
         return it->second;
     }
-    // Called before a list is erased or moved.
+    void erase(const TKey &key)
+    {
+        if (auto it = references_.find(key); it != references_.end()) erase(it);
+    }
+    // The list must be empty.
+    void erase(typename Lists::iterator it)
+    {
+        forgetList();
+        references_.erase(it);
+    }
+    // Called before a list is erased.
     void forgetList() { lastList_ = nullptr; }
 
     // The latest holder of each owner: open addressing over owner addresses, entries are only
-    // set or replaced.
+    // set, replaced or emptied.
     class OwnerIndex {
     public:
         ReferenceHolder *Find(const CadObject *owner) const
@@ -212,11 +314,11 @@ private:
             if (slots_.empty()) return nullptr;
             for (size_t i = hash(owner) & mask();; i = (i + 1) & mask()) {
                 const Slot &s = slots_[i];
-                if (s.Owner == owner) return s.Holder.get();
+                if (s.Owner == owner) return s.Holder;
                 if (!s.Owner) return nullptr;
             }
         }
-        void Set(const CadObject *owner, std::shared_ptr<ReferenceHolder> holder)
+        void Set(const CadObject *owner, ReferenceHolder *holder)
         {
             if (!fits(used_ + 1, slots_.size())) grow();
             Slot &s = probe(owner);
@@ -224,26 +326,27 @@ private:
                 s.Owner = owner;
                 ++used_;
             }
-            s.Holder = std::move(holder);
+            s.Holder = holder;
         }
-
-        void Prefetch(const CadObject *owner) const
+        // The holder is going: its owner has no latest one any more.
+        void Forget(const ReferenceHolder *holder)
         {
-            if (!slots_.empty()) __builtin_prefetch(&slots_[hash(owner) & mask()]);
-        }
-        void Reserve(size_t n)
-        {
-            size_t size = slots_.empty() ? 16 : slots_.size();
-            while (!fits(used_ + n, size)) size *= 2;
-            if (size != slots_.size()) regrow(size);
+            if (slots_.empty()) return;
+            for (size_t i = hash(holder->OwnerAddress) & mask();; i = (i + 1) & mask()) {
+                Slot &s = slots_[i];
+                if (s.Owner == holder->OwnerAddress) {
+                    if (s.Holder == holder) s.Holder = nullptr;
+                    return;
+                }
+                if (!s.Owner) return;
+            }
         }
 
     private:
-        // Filled up to three quarters: one index entry is kept for every entity of a document.
         static bool fits(size_t used, size_t size) { return used * 4 <= size * 3; }
         struct Slot {
             const CadObject *Owner = nullptr;
-            std::shared_ptr<ReferenceHolder> Holder;
+            ReferenceHolder *Holder = nullptr;
         };
         static size_t hash(const CadObject *p)
         {
@@ -258,25 +361,19 @@ private:
             for (size_t i = hash(owner) & mask();; i = (i + 1) & mask())
                 if (slots_[i].Owner == owner || !slots_[i].Owner) return slots_[i];
         }
-        void grow() { regrow(slots_.empty() ? 16 : slots_.size() * 2); }
-        void regrow(size_t size)
+        void grow()
         {
-            std::vector<Slot> old(size);
+            std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
             old.swap(slots_);
             for (Slot &s : old)
-                if (s.Owner) {
-                    Slot &t = probe(s.Owner);
-                    t.Owner = s.Owner;
-                    t.Holder = std::move(s.Holder);
-                }
+                if (s.Owner) probe(s.Owner) = s;
         }
         std::vector<Slot> slots_;
         size_t used_ = 0;
     };
 
     io::BlockPool pool_;  // first member: destroyed after every holder
-    std::map<TKey, List> references_;
-    const TKey *lastKey_ = nullptr;
+    Lists references_;
     List *lastList_ = nullptr;
     OwnerIndex byOwner_;
 };

@@ -178,9 +178,8 @@ public:
         if (!name.empty()) references_.RemoveReference(name, owner);
     }
 
-    // Room for n more objects that refer to records.
+    // For callers that size a run of bindings; entity fields need no room in the table.
     void ReserveReferences(size_t n) { references_.Reserve(n); }
-    // Starts loading what binding the owner's reference will look at first.
     void PrefetchReference(const CadObject &owner) const { references_.Prefetch(owner); }
 
     // Points owner at the table's record of the entry's name (adding the entry when there is
@@ -215,6 +214,20 @@ public:
         std::shared_ptr<T> result = ownRecord(std::move(entry));
         references_.BindSlot(result->Name(), owner, result, slot, keepOnRemove);
         return result;
+    }
+
+    // The same for a field that is its own registration: binding allocates nothing.
+    void UpdateReference(CadObject &owner, std::shared_ptr<T> entry, ReferenceLink<std::shared_ptr<T>> &link,
+                         bool keepOnRemove)
+    {
+        if (!entry) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "entry");
+        if (owner.Document() != Document())
+            throw CadException(ErrorKind::InvalidArgument,
+                               "The reference must belong to the same document as the table.",
+                               "owner");
+        std::shared_ptr<T> result = ownRecord(std::move(entry));
+        const std::string &name = result->Name();
+        references_.BindLink(name, owner, std::move(result), link, keepOnRemove);
     }
 
 protected:

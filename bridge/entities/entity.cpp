@@ -56,8 +56,8 @@ Entity::Entity() = default;
 Entity::Entity(const Entity &other)
     : CadObject(other),
       IGeometricEntity(other),
-      layer_(cloneOrNull(other.layer_)),
-      lineType_(cloneOrNull(other.lineType_)),
+      layer_(cloneOrNull(other.layer_.Get())),
+      lineType_(cloneOrNull(other.lineType_.Get())),
       color_(other.color_),
       bookColor_(other.bookColor_),
       lineWeight_(other.lineWeight_),
@@ -76,20 +76,20 @@ Entity::Entity(const Entity &other)
 
 // ---- References through the document -------------------------------------------------------
 
-std::shared_ptr<Layer> Entity::pointLayer(std::shared_ptr<Layer> layer)
+void Entity::pointLayer(std::shared_ptr<Layer> layer)
 {
-    if (!Document()) return layer;
-    auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers);
-    if (!table) return layer;
-    return table->UpdateReference(*this, std::move(layer), layer_, false);
+    if (Document())
+        if (auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers))
+            return table->UpdateReference(*this, std::move(layer), layer_, false);
+    layer_.Set(std::move(layer));
 }
 
-std::shared_ptr<LineType> Entity::pointLineType(std::shared_ptr<LineType> type)
+void Entity::pointLineType(std::shared_ptr<LineType> type)
 {
-    if (!Document()) return type;
-    auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes);
-    if (!table) return type;
-    return table->UpdateReference(*this, std::move(type), lineType_, false);
+    if (Document())
+        if (auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes))
+            return table->UpdateReference(*this, std::move(type), lineType_, false);
+    lineType_.Set(std::move(type));
 }
 
 std::shared_ptr<BookColor> Entity::pointBookColor(std::shared_ptr<BookColor> color)
@@ -123,49 +123,49 @@ std::shared_ptr<Material> Entity::pointMaterial(std::shared_ptr<Material> materi
 }
 
 // The document's record of the default name, or a new default record where the document has
-// none (it is added then); null outside a document or without the table.
-std::shared_ptr<Layer> Entity::pointDefaultLayer()
+// none (it is added then); the field stays null outside a document or without the table.
+void Entity::pointDefaultLayer()
 {
-    if (!Document()) return nullptr;
+    if (!Document()) return;
     auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers);
-    if (!table) return nullptr;
+    if (!table) return;
     std::shared_ptr<Layer> layer;
     if (!table->TryGetValue(Layer::DefaultName, layer)) layer = Layer::Default();
-    return pointLayer(std::move(layer));
+    table->UpdateReference(*this, std::move(layer), layer_, false);
 }
 
-std::shared_ptr<LineType> Entity::pointDefaultLineType()
+void Entity::pointDefaultLineType()
 {
-    if (!Document()) return nullptr;
+    if (!Document()) return;
     auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes);
-    if (!table) return nullptr;
+    if (!table) return;
     std::shared_ptr<LineType> type;
     if (!table->TryGetValue(LineType::ByLayerName, type)) type = LineType::ByLayer();
-    return pointLineType(std::move(type));
+    table->UpdateReference(*this, std::move(type), lineType_, false);
 }
 
 std::shared_ptr<Layer> Entity::GetLayer() const
 {
-    if (!layer_) layer_ = Layer::Default();
-    return layer_;
+    if (!layer_.Get()) layer_.Set(Layer::Default());
+    return layer_.Get();
 }
 
 std::shared_ptr<LineType> Entity::GetLineType() const
 {
-    if (!lineType_) lineType_ = LineType::ByLayer();
-    return lineType_;
+    if (!lineType_.Get()) lineType_.Set(LineType::ByLayer());
+    return lineType_.Get();
 }
 
 void Entity::SetLayer(std::shared_ptr<Layer> layer)
 {
     if (!layer) throw nullValue("value");
-    layer_ = pointLayer(std::move(layer));
+    pointLayer(std::move(layer));
 }
 
 void Entity::SetLineType(std::shared_ptr<LineType> lineType)
 {
     if (!lineType) throw nullValue("value");
-    lineType_ = pointLineType(std::move(lineType));
+    pointLineType(std::move(lineType));
 }
 
 void Entity::SetBookColor(std::shared_ptr<BookColor> color)
@@ -195,12 +195,18 @@ void Entity::AssignDocument(document::CadDocument &document)
     };
     own(bookColor_);
     own(material_);
-    own(layer_);
-    own(lineType_);
+    auto ownLink = [&document](auto &link) {
+        const auto &ref = link.Get();
+        if (ref && ref->Document() && ref->Document() != &document) link.Set(document::CloneTyped(*ref));
+    };
+    ownLink(layer_);
+    ownLink(lineType_);
     if (bookColor_) bookColor_ = pointBookColor(bookColor_);
     if (material_) material_ = pointMaterial(material_);
-    layer_ = layer_ ? pointLayer(layer_) : pointDefaultLayer();
-    lineType_ = lineType_ ? pointLineType(lineType_) : pointDefaultLineType();
+    if (layer_.Get()) pointLayer(layer_.Get());
+    else pointDefaultLayer();
+    if (lineType_.Get()) pointLineType(lineType_.Get());
+    else pointDefaultLineType();
 }
 
 void Entity::UnassignDocument()
@@ -214,16 +220,12 @@ void Entity::UnassignDocument()
             document::HasObjectCollection(*doc, ObjectCollectionKind::Materials))
             document::RemoveCollectionReference(*doc, ObjectCollectionKind::Materials,
                                                 material_->Name(), *this);
-        if (layer_)
-            if (auto t = doc->GetTable<document::LayersTable>(DocumentTable::Layers))
-                t->RemoveReference(layer_->Name(), *this);
-        if (lineType_)
-            if (auto t = doc->GetTable<document::LineTypesTable>(DocumentTable::LineTypes))
-                t->RemoveReference(lineType_->Name(), *this);
     }
+    layer_.Release();
+    lineType_.Release();
     CadObject::UnassignDocument();
-    if (layer_) layer_ = document::CloneTyped(*layer_);
-    if (lineType_) lineType_ = document::CloneTyped(*lineType_);
+    if (layer_.Get()) layer_.Set(document::CloneTyped(*layer_.Get()));
+    if (lineType_.Get()) lineType_.Set(document::CloneTyped(*lineType_.Get()));
     if (bookColor_) bookColor_ = document::CloneTyped(*bookColor_);
     material_ = cloneOrNull(material_);
 }

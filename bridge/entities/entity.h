@@ -13,6 +13,7 @@
 #include "document/layer.h"
 #include "document/line_type.h"
 #include "document/material.h"
+#include "document/reference_link.h"
 #include "entities/proxy_geometry.h"
 #include "math/bounding_box.h"
 #include "math/matrix.h"
@@ -134,19 +135,21 @@ protected:
     static bool isMirroring(const math::Transform &transform);
 
 private:
-    std::shared_ptr<document::Layer> pointLayer(std::shared_ptr<document::Layer> layer);
-    std::shared_ptr<document::LineType> pointLineType(std::shared_ptr<document::LineType> type);
-    std::shared_ptr<document::Layer> pointDefaultLayer();
-    std::shared_ptr<document::LineType> pointDefaultLineType();
+    // Store into the field, through the document's table while there is one.
+    void pointLayer(std::shared_ptr<document::Layer> layer);
+    void pointLineType(std::shared_ptr<document::LineType> type);
+    void pointDefaultLayer();
+    void pointDefaultLineType();
     std::shared_ptr<document::BookColor> pointBookColor(
         std::shared_ptr<document::BookColor> color);
     std::shared_ptr<document::Material> pointMaterial(
         std::shared_ptr<document::Material> material);
 
     // Null until first needed: a new layer "0" and line type ByLayer are made then, or the
-    // document's own ones when the entity joins a document.
-    mutable std::shared_ptr<document::Layer> layer_;
-    mutable std::shared_ptr<document::LineType> lineType_;
+    // document's own ones when the entity joins a document. Inside a document each is listed
+    // by its table, so it follows renames and removals.
+    mutable document::ReferenceLink<std::shared_ptr<document::Layer>> layer_;
+    mutable document::ReferenceLink<std::shared_ptr<document::LineType>> lineType_;
     document::Color color_ = document::Color::ByLayer;
     std::shared_ptr<document::BookColor> bookColor_;
     document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;

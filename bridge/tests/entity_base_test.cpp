@@ -239,6 +239,69 @@ TEST(EntityBase, JoiningAndLeavingTheDocument)
     EXPECT_EQ(line->GetLayer()->Name(), "WALLS");
 }
 
+// A layer reference is listed by the table while the entity is in the document: binding it
+// again keeps one registration, binding another record leaves the old one listed (it re-points
+// nothing), and the entity, the table or the document may each go first.
+TEST(EntityBase, ReferencesAcrossRebindingAndLifetimes)
+{
+    using Objects = std::vector<std::shared_ptr<CadObject>>;
+    {
+        Drawing d;
+        auto walls = d.addLayer("Walls");
+        auto doors = d.addLayer("Doors");
+        auto line = d.addLine();
+        line->SetLayer(walls);
+        line->SetLayer(walls);
+        EXPECT_EQ(d.layers->GetReferences("Walls"), Objects{line});
+        line->SetLayer(doors);
+        EXPECT_EQ(d.layers->GetReferences("Walls"), Objects{line});
+        EXPECT_EQ(d.layers->GetReferences("Doors"), Objects{line});
+        d.layers->Remove("Walls");
+        EXPECT_EQ(line->GetLayer(), doors);
+        doors->SetName("Gates");
+        EXPECT_EQ(d.layers->GetReferences("Gates"), Objects{line});
+        d.layers->Remove("Gates");
+        EXPECT_EQ(line->GetLayer(), (*d.layers)["0"]);
+        EXPECT_TRUE(d.layers->GetReferences("Gates").empty());
+    }
+
+    // Entities that go while the table stays leave its lists.
+    std::shared_ptr<LayersTable> table;
+    std::shared_ptr<Layer> walls;
+    std::shared_ptr<Line> kept;
+    {
+        Drawing d;
+        table = d.layers;
+        walls = d.addLayer("Walls");
+        for (int i = 0; i < 3; ++i) d.addLine()->SetLayer(walls);
+        kept = d.addLine();
+        kept->SetLayer(walls);
+        EXPECT_EQ(table->GetReferences("Walls").size(), 4u);
+    }
+    EXPECT_EQ(table->GetReferences("Walls"), Objects{kept});
+    walls->SetName("Outer");
+    EXPECT_EQ(table->GetReferences("Outer"), Objects{kept});
+    EXPECT_EQ(kept->Document(), nullptr);
+    // The entity outlives the table it is listed by.
+    table.reset();
+    EXPECT_EQ(kept->GetLayer(), walls);
+    kept->SetLayer(std::make_shared<Layer>("Loose"));
+    EXPECT_EQ(kept->GetLayer()->Name(), "Loose");
+    kept.reset();
+
+    // An entity whose document and tables go first keeps its records.
+    std::shared_ptr<Line> survivor;
+    {
+        Drawing d;
+        survivor = d.addLine();
+        survivor->SetLayer(d.addLayer("Walls", 3));
+    }
+    EXPECT_EQ(survivor->Document(), nullptr);
+    EXPECT_EQ(survivor->GetLayer()->Name(), "Walls");
+    EXPECT_EQ(survivor->GetLineType()->Name(), "ByLayer");
+    EXPECT_EQ(std::dynamic_pointer_cast<Line>(survivor->Clone())->GetLayer()->GetColor(), Color(int16_t(3)));
+}
+
 TEST(EntityBase, ActiveValuesResolveLayerAndBlock)
 {
     auto layer = std::make_shared<Layer>("L");
