@@ -445,7 +445,18 @@ const uint8_t *findLineEnd(const uint8_t *q, const uint8_t *e)
 
 } // namespace
 
-void DxfTextReader::ReadNext() { readGroups(*this); }
+void DxfTextReader::ReadNext()
+{
+    // The group loop with its first code line read in place, when it has the usual form.
+    int code;
+    if (!readShortCode(code)) return readGroups(*this);
+    rawPending_ = false;
+    code_ = code;
+    kind_ = kindOf(code);
+    readValue(*this);
+    groupRead();
+    if (code_ == 999) readGroups(*this);
+}
 
 inline bool DxfTextReader::nextLine()
 {
@@ -519,10 +530,10 @@ void DxfTextReader::storeRaw()
     }
 }
 
-int DxfTextReader::readCode()
+inline bool DxfTextReader::readShortCode(int &code)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        // The usual line, ended within its first eight bytes: blanks, then up to four digits.
+        // The line ended within its first eight bytes.
         constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
         if (!pendingCr_ && end_ - begin_ >= 9) {
             const uint8_t *p = buffer_.data() + begin_;
@@ -539,13 +550,20 @@ int DxfTextReader::readCode()
                         if (i == k) {
                             current_ = std::string_view(reinterpret_cast<const char *>(p), k);
                             begin_ += k + 1 + (p[k] == '\r' && p[k + 1] == '\n');
-                            return v;
+                            code = v;
+                            return true;
                         }
                     }
                 }
             }
         }
     }
+    return false;
+}
+
+int DxfTextReader::readCode()
+{
+    if (int v; readShortCode(v)) return v;
     int32_t code = 0;
     if (!nextLine()) {
         position_ += 1;

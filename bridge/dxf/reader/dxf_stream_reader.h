@@ -139,9 +139,10 @@ protected:
 
     // The group loop of ReadNext for the reader R, whose value readers are called directly.
     template <class R> void readGroups(R &self);
+    // The value of the group whose code was just read.
+    template <class R> void readValue(R &self);
 
 private:
-    template <class R> void readValue(R &self);
     // The held value when it is not text (no allocation).
     document::DxfValue numericValue() const;
 };
@@ -175,6 +176,9 @@ private:
     // the end of the stream. The line found whole in the buffer is the inline case.
     bool nextLine();
     bool nextLineSlow();
+    // The usual code line, found whole in the buffer: blanks, then up to four digits; false
+    // (nothing consumed) for any other.
+    bool readShortCode(int &code);
     bool fill();
     // raw_ = the current line as UTF-8 text.
     void storeRaw();
