@@ -50,7 +50,7 @@ void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
         }
     }
     std::shared_ptr<document::LineType> lineType;
-    if (getTableReference(builder, LineTypeHandle, LineTypeName, lineType)) entity->SetLineType(lineType);
+    if (getTableReference(builder, LineTypeHandle, LineTypeName.str(), lineType)) entity->SetLineType(lineType);
     layerAndLineTypeResolved_ = true;
 }
 
@@ -63,7 +63,7 @@ void CadEntityTemplate::build(CadDocumentBuilder &builder)
     std::shared_ptr<document::BookColor> color;
     if (builder.TryGetCadObject(ColorHandle, color))
         entity->SetBookColor(color);
-    else if (!BookColorName.empty() && (color = bookColorByName(builder.DocumentToBuild(), BookColorName)))
+    else if (!BookColorName.empty() && (color = bookColorByName(builder.DocumentToBuild(), BookColorName.str())))
         entity->SetBookColor(color);
 
     std::shared_ptr<document::Material> material;
@@ -86,8 +86,8 @@ void CadEntityTemplate::build(CadDocumentBuilder &builder)
 CadObjectData CadEntityTemplate::GetObjectData() const
 {
     auto entity = Typed();
-    EntityData data(ReferenceData(BookColorName, ColorHandle), entity->GetColor(), entity->IsInvisible(),
-                    ReferenceData(LayerName, LayerHandle), ReferenceData(LineTypeName, LineTypeHandle),
+    EntityData data(ReferenceData(BookColorName.str(), ColorHandle), entity->GetColor(), entity->IsInvisible(),
+                    ReferenceData(LayerName, LayerHandle), ReferenceData(LineTypeName.str(), LineTypeHandle),
                     entity->LineTypeScale(), entity->LineWeight());
     return CadObjectData(*CadObject, OwnerHandle, XDictHandle, std::move(data));
 }
@@ -96,7 +96,7 @@ void CadEntityTemplate::SetUnlinkedReferences()
 {
     auto entity = Typed();
     if (!LayerName.empty()) entity->SetLayer(std::make_shared<document::Layer>(LayerName));
-    if (!LineTypeName.empty()) entity->SetLineType(std::make_shared<document::LineType>(LineTypeName));
+    if (!LineTypeName.empty()) entity->SetLineType(std::make_shared<document::LineType>(LineTypeName.str()));
 }
 
 void CadModelerGeometryTemplate::AppendAcisLine(const std::string &text)

@@ -20,15 +20,16 @@ class CadEntityTemplate : public CadTemplateT<entities::Entity> {
 public:
     explicit CadEntityTemplate(std::shared_ptr<entities::Entity> entity) : CadTemplateT(std::move(entity)) {}
 
-    std::string BookColorName;
+    // The members most entities are not given hold one pointer while absent.
+    RareString BookColorName;
     std::string LayerName;
     // Replaced by the name LtypeFlags gives when that is set.
-    std::string LineTypeName;
-    std::optional<std::vector<uint8_t>> ProxyGraphics;
-    std::optional<uint64_t> ColorHandle;
+    RareString LineTypeName;
+    RareOptional<std::vector<uint8_t>> ProxyGraphics;
+    RareOptional<uint64_t> ColorHandle;
     std::optional<uint64_t> LayerHandle;
     std::optional<uint64_t> LineTypeHandle;
-    std::optional<uint64_t> MaterialHandle;
+    RareOptional<uint64_t> MaterialHandle;
     std::optional<uint64_t> NextEntity;
     std::optional<uint64_t> PrevEntity;
     // The small members together, beside the flag at the end (no padding between them).

@@ -42,6 +42,73 @@ public:
     CopyingPtr &operator=(CopyingPtr &&) noexcept = default;
 };
 
+// A string member that holds no storage while empty, for names few templates are given.
+class RareString {
+public:
+    RareString() = default;
+    RareString &operator=(std::string value)
+    {
+        if (value.empty()) value_.reset();
+        else if (value_) *value_ = std::move(value);
+        else value_ = std::make_unique<std::string>(std::move(value));
+        return *this;
+    }
+    RareString &operator=(const char *value) { return *this = std::string(value); }
+    bool empty() const { return !value_; }
+    const std::string &str() const
+    {
+        static const std::string none;
+        return value_ ? *value_ : none;
+    }
+    operator const std::string &() const { return str(); }
+    friend bool operator==(const RareString &a, const std::string &b) { return a.str() == b; }
+    friend bool operator==(const RareString &a, const char *b) { return a.str() == b; }
+
+private:
+    CopyingPtr<std::string> value_;
+};
+
+// An optional member that holds one pointer while absent, for values few templates are given.
+template <class T>
+class RareOptional {
+public:
+    RareOptional() = default;
+    RareOptional &operator=(T value)
+    {
+        if (value_) *value_ = std::move(value);
+        else value_ = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+    RareOptional &operator=(std::nullopt_t)
+    {
+        value_.reset();
+        return *this;
+    }
+    RareOptional &operator=(const std::optional<T> &value)
+    {
+        if (value) *this = *value;
+        else value_.reset();
+        return *this;
+    }
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const T &operator*() const { return *value_; }
+    T &operator*() { return *value_; }
+    const T *operator->() const { return value_.get(); }
+    T *operator->() { return value_.get(); }
+    const T &value() const
+    {
+        if (!value_) throw std::bad_optional_access();
+        return *value_;
+    }
+    T value_or(T other) const { return value_ ? *value_ : std::move(other); }
+    void reset() { value_.reset(); }
+    operator std::optional<T>() const { return value_ ? std::optional<T>(*value_) : std::nullopt; }
+
+private:
+    CopyingPtr<T> value_;
+};
+
 // A set of handles that keeps insertion order and ignores repeats. An empty set holds no
 // storage; a small one is searched in order and an index is made once it grows.
 class HandleSet {
