@@ -58,20 +58,36 @@ Entity::Entity(const Entity &other)
       IGeometricEntity(other),
       layer_(cloneOrNull(other.layer_.Get())),
       lineType_(cloneOrNull(other.lineType_.Get())),
-      color_(other.color_),
-      bookColor_(other.bookColor_),
-      lineWeight_(other.lineWeight_),
       lineTypeScale_(other.lineTypeScale_),
+      color_(other.color_),
       transparency_(other.transparency_),
-      isInvisible_(other.isInvisible_),
-      material_(cloneOrNull(other.material_))
+      lineWeight_(other.lineWeight_),
+      isInvisible_(other.isInvisible_)
 {
-    if (other.proxyGeometries_) {
-        proxyGeometries_ = std::make_unique<std::vector<std::shared_ptr<IProxyGeometry>>>();
-        proxyGeometries_->reserve(other.proxyGeometries_->size());
-        for (const auto &record : *other.proxyGeometries_)
-            proxyGeometries_->push_back(record ? record->Clone() : nullptr);
+    if (other.rare_) {
+        rare_ = std::make_unique<Rare>();
+        rare_->BookColor = other.rare_->BookColor;
+        rare_->Material = cloneOrNull(other.rare_->Material);
+        rare_->ProxyGeometries.reserve(other.rare_->ProxyGeometries.size());
+        for (const auto &record : other.rare_->ProxyGeometries)
+            rare_->ProxyGeometries.push_back(record ? record->Clone() : nullptr);
     }
+}
+
+Entity::Rare &Entity::rare()
+{
+    if (!rare_) rare_ = std::make_unique<Rare>();
+    return *rare_;
+}
+
+void Entity::storeBookColor(std::shared_ptr<BookColor> color)
+{
+    if (color || rare_) rare().BookColor = std::move(color);
+}
+
+void Entity::storeMaterial(std::shared_ptr<Material> material)
+{
+    if (material || rare_) rare().Material = std::move(material);
 }
 
 // ---- References through the document -------------------------------------------------------
@@ -100,9 +116,9 @@ std::shared_ptr<BookColor> Entity::pointBookColor(std::shared_ptr<BookColor> col
     auto result = document::UpdateCollectionReference(
         *Document(), ObjectCollectionKind::Colors, *this, std::move(color),
         FollowingAssign<CadObject>(
-            [this]() -> std::shared_ptr<CadObject> { return bookColor_; },
+            [this]() -> std::shared_ptr<CadObject> { return GetBookColor(); },
             [this](std::shared_ptr<CadObject> c) {
-                bookColor_ = std::dynamic_pointer_cast<BookColor>(c);
+                storeBookColor(std::dynamic_pointer_cast<BookColor>(c));
             }));
     return std::dynamic_pointer_cast<BookColor>(result);
 }
@@ -115,9 +131,9 @@ std::shared_ptr<Material> Entity::pointMaterial(std::shared_ptr<Material> materi
     auto result = document::UpdateCollectionReference(
         *Document(), ObjectCollectionKind::Materials, *this, std::move(material),
         FollowingAssign<CadObject>(
-            [this]() -> std::shared_ptr<CadObject> { return material_; },
+            [this]() -> std::shared_ptr<CadObject> { return GetMaterial(); },
             [this](std::shared_ptr<CadObject> m) {
-                material_ = std::dynamic_pointer_cast<Material>(m);
+                storeMaterial(std::dynamic_pointer_cast<Material>(m));
             }));
     return std::dynamic_pointer_cast<Material>(result);
 }
@@ -170,19 +186,17 @@ void Entity::SetLineType(std::shared_ptr<LineType> lineType)
 
 void Entity::SetBookColor(std::shared_ptr<BookColor> color)
 {
-    bookColor_ = pointBookColor(std::move(color));
+    storeBookColor(pointBookColor(std::move(color)));
 }
 
 void Entity::SetMaterial(std::shared_ptr<Material> material)
 {
-    material_ = pointMaterial(std::move(material));
+    storeMaterial(pointMaterial(std::move(material)));
 }
 
 std::vector<std::shared_ptr<IProxyGeometry>> &Entity::ProxyGeometries()
 {
-    if (!proxyGeometries_)
-        proxyGeometries_ = std::make_unique<std::vector<std::shared_ptr<IProxyGeometry>>>();
-    return *proxyGeometries_;
+    return rare().ProxyGeometries;
 }
 
 void Entity::AssignDocument(document::CadDocument &document)
@@ -193,16 +207,18 @@ void Entity::AssignDocument(document::CadDocument &document)
     auto own = [&document](auto &ref) {
         if (ref && ref->Document() && ref->Document() != &document) ref = document::CloneTyped(*ref);
     };
-    own(bookColor_);
-    own(material_);
+    if (rare_) {
+        own(rare_->BookColor);
+        own(rare_->Material);
+    }
     auto ownLink = [&document](auto &link) {
         const auto &ref = link.Get();
         if (ref && ref->Document() && ref->Document() != &document) link.Set(document::CloneTyped(*ref));
     };
     ownLink(layer_);
     ownLink(lineType_);
-    if (bookColor_) bookColor_ = pointBookColor(bookColor_);
-    if (material_) material_ = pointMaterial(material_);
+    if (rare_ && rare_->BookColor) storeBookColor(pointBookColor(rare_->BookColor));
+    if (rare_ && rare_->Material) storeMaterial(pointMaterial(rare_->Material));
     if (layer_.Get()) pointLayer(layer_.Get());
     else pointDefaultLayer();
     if (lineType_.Get()) pointLineType(lineType_.Get());
@@ -212,22 +228,26 @@ void Entity::AssignDocument(document::CadDocument &document)
 void Entity::UnassignDocument()
 {
     if (document::CadDocument *doc = Document()) {
-        if (bookColor_ && !bookColor_->Name().empty() &&
+        const auto bookColor = GetBookColor();
+        const auto material = GetMaterial();
+        if (bookColor && !bookColor->Name().empty() &&
             document::HasObjectCollection(*doc, ObjectCollectionKind::Colors))
             document::RemoveCollectionReference(*doc, ObjectCollectionKind::Colors,
-                                                bookColor_->Name(), *this);
-        if (material_ && !material_->Name().empty() &&
+                                                bookColor->Name(), *this);
+        if (material && !material->Name().empty() &&
             document::HasObjectCollection(*doc, ObjectCollectionKind::Materials))
             document::RemoveCollectionReference(*doc, ObjectCollectionKind::Materials,
-                                                material_->Name(), *this);
+                                                material->Name(), *this);
     }
     layer_.Release();
     lineType_.Release();
     CadObject::UnassignDocument();
     if (layer_.Get()) layer_.Set(document::CloneTyped(*layer_.Get()));
     if (lineType_.Get()) lineType_.Set(document::CloneTyped(*lineType_.Get()));
-    if (bookColor_) bookColor_ = document::CloneTyped(*bookColor_);
-    material_ = cloneOrNull(material_);
+    if (rare_) {
+        if (rare_->BookColor) rare_->BookColor = document::CloneTyped(*rare_->BookColor);
+        rare_->Material = cloneOrNull(rare_->Material);
+    }
 }
 
 // ---- Effective values ----------------------------------------------------------------------
@@ -273,11 +293,11 @@ void Entity::MatchProperties(const Entity *entity)
     if (entity->Document() && entity->Document() == Document()) {
         SetLayer(entity->GetLayer());
         SetLineType(entity->GetLineType());
-        SetMaterial(entity->material_);
+        SetMaterial(entity->GetMaterial());
     } else {
         SetLayer(document::CloneTyped(*entity->GetLayer()));
         SetLineType(document::CloneTyped(*entity->GetLineType()));
-        SetMaterial(cloneOrNull(entity->material_));
+        SetMaterial(cloneOrNull(entity->GetMaterial()));
     }
     color_ = entity->color_;
     lineWeight_ = entity->lineWeight_;

@@ -50,7 +50,7 @@ public:
     void SetColor(document::Color color) { color_ = color; }
 
     // May be null; inside a document re-pointed through the document's colour collection.
-    std::shared_ptr<document::BookColor> GetBookColor() const { return bookColor_; }
+    std::shared_ptr<document::BookColor> GetBookColor() const { return rare_ ? rare_->BookColor : nullptr; }
     void SetBookColor(std::shared_ptr<document::BookColor> color);
 
     document::LineWeightType LineWeight() const { return lineWeight_; }
@@ -66,12 +66,12 @@ public:
     void SetIsInvisible(bool invisible) { isInvisible_ = invisible; }
 
     // May be null; inside a document re-pointed through the document's materials.
-    std::shared_ptr<document::Material> GetMaterial() const { return material_; }
+    std::shared_ptr<document::Material> GetMaterial() const { return rare_ ? rare_->Material : nullptr; }
     void SetMaterial(std::shared_ptr<document::Material> material);
 
     // The proxy graphics records read with the entity; created empty on first use.
     std::vector<std::shared_ptr<IProxyGeometry>> &ProxyGeometries();
-    bool HasProxyGeometries() const { return proxyGeometries_ && !proxyGeometries_->empty(); }
+    bool HasProxyGeometries() const { return rare_ && !rare_->ProxyGeometries.empty(); }
 
     // The colour, line type and line weight the entity is drawn with: ByLayer and ByBlock
     // resolved through the layer and the owning block record's block entity.
@@ -150,14 +150,22 @@ private:
     // by its table, so it follows renames and removals.
     mutable document::ReferenceLink<std::shared_ptr<document::Layer>> layer_;
     mutable document::ReferenceLink<std::shared_ptr<document::LineType>> lineType_;
-    document::Color color_ = document::Color::ByLayer;
-    std::shared_ptr<document::BookColor> bookColor_;
-    document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;
+    // The properties few entities have, made when one is first stored.
+    struct Rare {
+        std::shared_ptr<document::BookColor> BookColor;
+        std::shared_ptr<document::Material> Material;
+        std::vector<std::shared_ptr<IProxyGeometry>> ProxyGeometries;
+    };
+    Rare &rare();
+    // Null values make no Rare.
+    void storeBookColor(std::shared_ptr<document::BookColor> color);
+    void storeMaterial(std::shared_ptr<document::Material> material);
+    std::unique_ptr<Rare> rare_;
     double lineTypeScale_ = 1.0;
+    document::Color color_ = document::Color::ByLayer;
     document::Transparency transparency_ = document::Transparency::ByLayer;
+    document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;
     bool isInvisible_ = false;
-    std::shared_ptr<document::Material> material_;
-    std::unique_ptr<std::vector<std::shared_ptr<IProxyGeometry>>> proxyGeometries_;
 };
 
 } // namespace ostrel::entities
