@@ -191,11 +191,7 @@ public:
         if (!entry) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "entry");
         if (!assign)
             throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "assignValue");
-        if (owner.Document() != Document())
-            throw CadException(ErrorKind::InvalidArgument,
-                               "The reference must belong to the same document as the table.",
-                               "owner");
-        std::shared_ptr<T> result = ownRecord(std::move(entry));
+        std::shared_ptr<T> result = referencedRecord(owner, std::move(entry));
         references_.Bind(result->Name(), owner, result, std::move(assign));
         return result;
     }
@@ -206,12 +202,7 @@ public:
     std::shared_ptr<T> UpdateReference(CadObject &owner, std::shared_ptr<T> entry, std::shared_ptr<T> &slot,
                                        bool keepOnRemove)
     {
-        if (!entry) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "entry");
-        if (owner.Document() != Document())
-            throw CadException(ErrorKind::InvalidArgument,
-                               "The reference must belong to the same document as the table.",
-                               "owner");
-        std::shared_ptr<T> result = ownRecord(std::move(entry));
+        std::shared_ptr<T> result = referencedRecord(owner, std::move(entry));
         references_.BindSlot(result->Name(), owner, result, slot, keepOnRemove);
         return result;
     }
@@ -220,12 +211,7 @@ public:
     void UpdateReference(CadObject &owner, std::shared_ptr<T> entry, ReferenceLink<std::shared_ptr<T>> &link,
                          bool keepOnRemove)
     {
-        if (!entry) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "entry");
-        if (owner.Document() != Document())
-            throw CadException(ErrorKind::InvalidArgument,
-                               "The reference must belong to the same document as the table.",
-                               "owner");
-        std::shared_ptr<T> result = ownRecord(std::move(entry));
+        std::shared_ptr<T> result = referencedRecord(owner, std::move(entry));
         const std::string &name = result->Name();
         references_.BindLink(name, owner, std::move(result), link, keepOnRemove);
     }
@@ -240,6 +226,18 @@ protected:
     {
         if (entry->Owner() == this && keyedByName()) return entry;
         return TryAdd(std::move(entry));
+    }
+
+    // The record a reference of owner binds to: entry checked (present, owner in the table's
+    // document), then its own record of its name.
+    std::shared_ptr<T> referencedRecord(const CadObject &owner, std::shared_ptr<T> entry)
+    {
+        if (!entry) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "entry");
+        if (owner.Document() != Document())
+            throw CadException(ErrorKind::InvalidArgument,
+                               "The reference must belong to the same document as the table.",
+                               "owner");
+        return ownRecord(std::move(entry));
     }
 
     // Inserts under key, makes the table the owner, follows renames and raises OnAdd; a

@@ -70,6 +70,21 @@ bool setCoordinate(math::XYZ &p, int code, int xCode, double value)
     return true;
 }
 
+// The thickness (39) and normal (210, 220, 230) of a planar entity; false for other codes.
+template <class E>
+bool setThicknessOrNormal(E &entity, int code, IDxfStreamReader &reader)
+{
+    if (code == 39) {
+        entity.SetThickness(reader.ValueAsDouble());
+        return true;
+    }
+    if (code < 210 || code > 230) return false;
+    math::XYZ n = entity.Normal();
+    if (!setCoordinate(n, code, 210, reader.ValueAsDouble())) return false;
+    entity.SetNormal(n);
+    return true;
+}
+
 bool assignOwn(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, const DxfMap &map)
 {
     return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker()));
@@ -115,15 +130,8 @@ bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &m
             line.SetEndPoint(p);
             return true;
         }
-    } else if (code == 39) {
-        line.SetThickness(reader.ValueAsDouble());
+    } else if (setThicknessOrNormal(line, code, reader)) {
         return true;
-    } else if (code >= 210 && code <= 230) {
-        math::XYZ n = line.Normal();
-        if (setCoordinate(n, code, 210, reader.ValueAsDouble())) {
-            line.SetNormal(n);
-            return true;
-        }
     }
     if (IsCommonEntityCode(code)) return false;
     return base.readEntitySubclassMap(tmpl, map, subclass);
@@ -140,18 +148,11 @@ bool ReadPoint(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &
             point.SetLocation(p);
             return true;
         }
-    } else if (code == 39) {
-        point.SetThickness(reader.ValueAsDouble());
-        return true;
     } else if (code == 50) {
         point.SetRotation(reader.ValueAsDouble() * kDegreesToRadians);
         return true;
-    } else if (code >= 210 && code <= 230) {
-        math::XYZ n = point.Normal();
-        if (setCoordinate(n, code, 210, reader.ValueAsDouble())) {
-            point.SetNormal(n);
-            return true;
-        }
+    } else if (setThicknessOrNormal(point, code, reader)) {
+        return true;
     }
     if (IsCommonEntityCode(code)) return false;
     return base.readEntitySubclassMap(tmpl, map, subclass);
@@ -173,15 +174,8 @@ bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap 
             circle.SetCenter(p);
             return true;
         }
-    } else if (code == 39) {
-        circle.SetThickness(reader.ValueAsDouble());
+    } else if (setThicknessOrNormal(circle, code, reader)) {
         return true;
-    } else if (code >= 210 && code <= 230) {
-        math::XYZ n = circle.Normal();
-        if (setCoordinate(n, code, 210, reader.ValueAsDouble())) {
-            circle.SetNormal(n);
-            return true;
-        }
     }
     if (IsCommonEntityCode(code)) return false;
     return base.tryAssignCurrentValue(circle, RequireSubClass(map, "AcDbCircle"));

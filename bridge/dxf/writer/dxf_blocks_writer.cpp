@@ -26,9 +26,9 @@ void DxfBlocksSectionWriter::writeSection()
         const bool layoutBlock = space || io::ToUpper(name).rfind("*PAPER_SPACE", 0) == 0;
         if (release12 && layoutBlock) {
             if (space) {
-                const auto &entities = record->Entities();
-                for (size_t i = 0; i < entities.Count(); ++i)
-                    if (auto entity = entities[i]) holder_.Entities.push(std::move(entity));
+                // One pass over the entities: a position lookup walks a collection with holes.
+                for (auto &entity : record->Entities().Elements())
+                    if (entity) holder_.Entities.push(std::move(entity));
             } else {
                 notify("Block " + name + " of a layout is not written in version AC1009.",
                        io::NotificationType::NotSupported);
@@ -51,9 +51,7 @@ void DxfBlocksSectionWriter::writeSection()
             if (auto comments = block->Comments()) writer_.WriteValue(4, *comments, map);
         }
 
-        const auto &entities = record->Entities();
-        for (size_t i = 0; i < entities.Count(); ++i) {
-            std::shared_ptr<entities::Entity> entity = entities[i];
+        for (std::shared_ptr<entities::Entity> &entity : record->Entities().Elements()) {
             if (!entity) continue;
             if (space) holder_.Entities.push(std::move(entity));
             else writeEntity(*entity);
