@@ -169,10 +169,6 @@ public:
         references_.erase(from);
     }
 
-    // Kept for callers that size a run of bindings: links need no room, holders are few.
-    void Reserve(size_t) {}
-    void Prefetch(const CadObject &) const {}
-
     // The objects that refer to key.
     std::vector<std::shared_ptr<CadObject>> GetReferences(const TKey &key) const
     {

@@ -178,10 +178,6 @@ public:
         if (!name.empty()) references_.RemoveReference(name, owner);
     }
 
-    // For callers that size a run of bindings; entity fields need no room in the table.
-    void ReserveReferences(size_t n) { references_.Reserve(n); }
-    void PrefetchReference(const CadObject &owner) const { references_.Prefetch(owner); }
-
     // Points owner at the table's record of the entry's name (adding the entry when there is
     // none), keeps the reference registered so it follows renames and removals, and stores it
     // through assign.

@@ -80,24 +80,13 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     if (record->Document()) {
         if (auto lineTypes = record->Document()->LineTypes()) lineTypes->TryGetValue(document::LineType::ByLayerName, byLayer);
         builder.DocumentToBuild().ReserveObjects(members.size());
-        if (builder.Layers) builder.Layers->ReserveReferences(members.size());
-        if (builder.LineTypesTable) builder.LineTypesTable->ReserveReferences(members.size());
     }
     record->Entities().Reserve(members.size());
-    // The reference indexes are far larger than the caches: an entity's entries are asked for
-    // a few entities ahead.
-    const bool prefetchReferences = record->Document() != nullptr;
     for (size_t i = 0; i < members.size(); ++i) {
         constexpr size_t kAhead = 4;
         if (i + kAhead < members.size()) {
             __builtin_prefetch(members[i + kAhead].Entity.get());
             __builtin_prefetch(members[i + kAhead].Template.get());
-        }
-        if (prefetchReferences && i + 2 * kAhead < members.size()) {
-            if (const entities::Entity *ahead = members[i + 2 * kAhead].Entity.get()) {
-                if (builder.Layers) builder.Layers->PrefetchReference(*ahead);
-                if (builder.LineTypesTable) builder.LineTypesTable->PrefetchReference(*ahead);
-            }
         }
         const auto &entity = members[i].Entity;
         if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity.get())) continue;
