@@ -148,7 +148,8 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
     currentSubclass.clear();
     // Valid until the next group is read, which happens only once the row is chosen.
     const std::string &name = _reader.ValueAsString();
-    const EntityDispatchRow *row = FindEntityDispatchRow(name);
+    const EntityDispatchRow *row = lastRow_;
+    if (!row || row->Name != name) row = lastRow_ = FindEntityDispatchRow(name);
     if (row && row->Record) return row->Record(*this);
     if (row && row->MakeTemplate) {
         std::shared_ptr<io::CadEntityTemplate> tmpl = row->MakeTemplate();

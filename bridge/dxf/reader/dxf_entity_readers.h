@@ -2,6 +2,7 @@
 // look at and returns whether it took it (see dxf_section_reader_base.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -19,25 +20,12 @@ const document::DxfClassMap &RequireSubClass(const document::DxfMap &map, std::s
 // common codes without a look at their own maps.
 inline bool IsCommonEntityCode(int code)
 {
-    switch (code) {
-    case 5:
-    case 6:
-    case 8:
-    case 48:
-    case 60:
-    case 62:
-    case 67:
-    case 100:
-    case 102:
-    case 330:
-    case 347:
-    case 370:
-    case 420:
-    case 430:
-    case 440:
-    case 1001: return true;
-    default: return false;
-    }
+    // 5, 6, 8, 48, 60, 62, 67, 100 and 102 as bits of two words.
+    constexpr uint64_t low = (1ull << 5) | (1ull << 6) | (1ull << 8) | (1ull << 48) | (1ull << 60) | (1ull << 62);
+    constexpr uint64_t high = (1ull << (67 - 64)) | (1ull << (100 - 64)) | (1ull << (102 - 64));
+    if (unsigned(code) < 64) return (low >> code) & 1;
+    if (unsigned(code) < 128) return (high >> (code - 64)) & 1;
+    return code == 330 || code == 347 || code == 370 || code == 420 || code == 430 || code == 440 || code == 1001;
 }
 
 // The templates the dispatch creates around a new entity (or placeholder) of each kind.

@@ -141,6 +141,16 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
     readCommonCodes(tmpl, isExtendedData, &map);
 }
 
+DxfSectionReaderBase::RecordMap &DxfSectionReaderBase::findRecordMap(const document::ClassDescriptor &type)
+{
+    for (auto &cached : recordMaps_)
+        if (cached->Type == &type) return *(lastRecordMap_ = cached.get());
+    auto made = std::make_unique<RecordMap>(RecordMap{&type, document::DxfMap::Create(type), nullptr});
+    made->Entity = made->Map.FindSubClass("AcDbEntity");
+    recordMaps_.push_back(std::move(made));
+    return *(lastRecordMap_ = recordMaps_.back().get());
+}
+
 const document::DxfClassMap *DxfSectionReaderBase::entityClassMap(const document::DxfMap &map)
 {
     return &map == recordMap_ ? recordEntityMap_ : map.FindSubClass("AcDbEntity");

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "document/class_descriptor.h"
 #include "document/dxf_map.h"
@@ -38,6 +39,7 @@
 namespace ostrel::dxf {
 
 class DxfSectionReaderBase;
+struct EntityDispatchRow;
 
 // A per-kind entity reader: (base, template, map of the record, subclass marker or empty) →
 // whether it took the current group.
@@ -82,8 +84,9 @@ public:
                                           F &&reader)
     {
         _reader.ReadNext();
-        document::DxfMap map = document::DxfMap::Create(type);
-        RecordEntityMap recordMap(*this, map);
+        RecordMap &cached = recordMapOf(type);
+        document::DxfMap &map = cached.Map;
+        RecordEntityMap recordMap(*this, map, cached.Entity);
         while (_reader.Code() != 0) {
             bool handled = reader(tmpl, map, std::string_view{});
             if (!handled) {
@@ -160,6 +163,21 @@ protected:
 
 private:
     void notifyUnhandled();
+
+    // The map of the records of one class with its "AcDbEntity" class map, made on the first
+    // record of the class this reader meets; the records of the class share it (readers only
+    // look maps up, they never change them).
+    struct RecordMap {
+        const document::ClassDescriptor *Type;
+        document::DxfMap Map;
+        const document::DxfClassMap *Entity;
+    };
+    RecordMap &recordMapOf(const document::ClassDescriptor &type)
+    {
+        if (lastRecordMap_ && lastRecordMap_->Type == &type) return *lastRecordMap_;
+        return findRecordMap(type);
+    }
+    RecordMap &findRecordMap(const document::ClassDescriptor &type);
     // The list of the application named by the current 1001 group (a name met before in
     // another case is that name's list; the same name twice is a duplicate key).
     io::XDataRecords &extendedDataList(io::InsertionMap<std::string, io::XDataRecords> &edata);
@@ -171,11 +189,12 @@ private:
     // another one restore the outer map on leaving).
     class RecordEntityMap {
     public:
-        RecordEntityMap(DxfSectionReaderBase &base, const document::DxfMap &map)
+        RecordEntityMap(DxfSectionReaderBase &base, const document::DxfMap &map,
+                        const document::DxfClassMap *entityMap)
             : base_(base), map_(base.recordMap_), entity_(base.recordEntityMap_)
         {
             base.recordMap_ = &map;
-            base.recordEntityMap_ = map.FindSubClass("AcDbEntity");
+            base.recordEntityMap_ = entityMap;
         }
         ~RecordEntityMap()
         {
@@ -193,6 +212,11 @@ private:
 
     const document::DxfMap *recordMap_ = nullptr;
     const document::DxfClassMap *recordEntityMap_ = nullptr;
+    // The dispatch row of the last entity record (records of one kind come in runs).
+    const EntityDispatchRow *lastRow_ = nullptr;
+    // Held apart so that a map stays where it is while more are made.
+    std::vector<std::unique_ptr<RecordMap>> recordMaps_;
+    RecordMap *lastRecordMap_ = nullptr;
     // The records of the extended-data block being read.
     io::XDataRecords xdataRecords_;
 };
