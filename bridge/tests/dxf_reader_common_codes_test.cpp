@@ -8,6 +8,7 @@
 
 #include "document/color.h"
 #include "document/dxf_map.h"
+#include "dxf/reader/dxf_entity_dispatch.h"
 #include "dxf/reader/dxf_entity_readers.h"
 #include "entities/arc.h"
 #include "entities/attribute.h"
@@ -56,6 +57,35 @@ TEST(DxfCommonEntityCodes, NoClassMapOfTheShortcutKindsHoldsThem)
     // circle's).
     const document::DxfMap arc = document::DxfMap::Create<entities::Arc>();
     EXPECT_EQ(arc.FindSubClass("AcDbArc")->DxfProperties().Keys(), (std::vector<int32_t>{50, 51}));
+}
+
+// The loop hands the common codes of a kind marked as leaving them straight on: its reader must
+// take none of them.
+TEST(DxfCommonEntityCodes, ReadersMarkedAsLeavingThemTakeNone)
+{
+    const int codes[] = {5, 6, 8, 48, 60, 62, 67, 100, 102, 330, 347, 370, 420, 430, 440, 1001};
+    std::string text;
+    for (int code : codes) text += std::to_string(code) + "\n" + (code == 1001 ? "ACAD" : "1F") + "\n";
+    text += "0\nEOF\n";
+    size_t marked = 0;
+    for (const char *name : {"ARC", "CIRCLE", "INSERT", "LINE", "LWPOLYLINE", "POINT", "TEXT", "VERTEX"}) {
+        const dxf::EntityDispatchRow *row = dxf::FindEntityDispatchRow(name);
+        ASSERT_NE(row, nullptr) << name;
+        if (!row->LeavesCommonCodes) continue;
+        ++marked;
+        auto doc = doc_test::NewDocument(0x1000);
+        io::DxfDocumentBuilder builder(document::ACadVersion::AC1015, *doc, dxf::DxfReaderConfiguration{});
+        auto reader = ostrel_test::textReader(text);
+        dxf::DxfEntitiesSectionReader section(*reader, builder);
+        auto tmpl = row->MakeTemplate();
+        document::DxfMap map = document::DxfMap::Create(row->Descriptor());
+        for (int code : codes) {
+            reader->ReadNext();
+            ASSERT_EQ(reader->Code(), code);
+            EXPECT_FALSE(row->Reader(section, *tmpl, map, {})) << name << " " << code;
+        }
+    }
+    EXPECT_GT(marked, 0u);
 }
 
 TEST(DxfCommonEntityCodes, ColourIndexBesideTrueColourAndRefused)

@@ -1,7 +1,6 @@
 #include "dxf/reader/dxf_entity_dispatch.h"
 #include "dxf/reader/dxf_entity_readers.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -52,18 +51,18 @@ namespace {
 using Base = DxfSectionReaderBase;
 using entities::Entity;
 
-// Sorted by name for the binary search below.
+// In name order.
 const EntityDispatchRow kRows[] = {
     {"3DFACE", MakeEntityTemplate<entities::Face3D>, DescriptorOf<entities::Face3D>, Base::ReadEntitySubclassMap},
     {"3DSOLID", NewSolid3DTemplate, DescriptorOf<entities::Solid3D>, ReadSolid3d},
     {"ACAD_PROXY_ENTITY", NewProxyEntityTemplate, DescriptorOf<entities::ProxyEntity>, ReadProxyEntity},
     {"ACAD_TABLE", NewTableEntityTemplate, DescriptorOf<entities::TableEntity>, ReadTableEntity},
-    {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, ReadArc},
+    {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, ReadArc, nullptr, nullptr, true},
     {"ARC_DIMENSION", NewDimensionTemplate, DescriptorOf<entities::Dimension>, ReadDimension, nullptr, KeepDimension},
     {"ATTDEF", NewAttributeDefinitionTemplate, DescriptorOf<entities::AttributeDefinition>, ReadAttributeDefinition},
     {"ATTRIB", NewAttributeTemplate, DescriptorOf<entities::AttributeEntity>, ReadAttributeDefinition},
     {"BODY", NewModelerTemplate<entities::CadBody>, DescriptorOf<entities::CadBody>, ReadModelerGeometry},
-    {"CIRCLE", MakeEntityTemplate<entities::Circle>, DescriptorOf<entities::Circle>, ReadCircle},
+    {"CIRCLE", MakeEntityTemplate<entities::Circle>, DescriptorOf<entities::Circle>, ReadCircle, nullptr, nullptr, true},
     {"DIMENSION", NewDimensionTemplate, DescriptorOf<entities::Dimension>, ReadDimension, nullptr, KeepDimension},
     {"ELLIPSE", MakeEntityTemplate<entities::Ellipse>, DescriptorOf<entities::Ellipse>, Base::ReadEntitySubclassMap},
     {"EXTRUDEDSURFACE", NewModelerTemplate<entities::ExtrudedSurface>, DescriptorOf<entities::ExtrudedSurface>, ReadSurfaceEntity},
@@ -71,9 +70,9 @@ const EntityDispatchRow kRows[] = {
     {"IMAGE", NewRasterImageTemplate, DescriptorOf<entities::RasterImage>, ReadWipeoutBase},
     {"INSERT", NewInsertTemplate, DescriptorOf<entities::Insert>, ReadInsert, ReadInsertRecord},
     {"LEADER", NewLeaderTemplate, DescriptorOf<entities::Leader>, ReadLeader},
-    {"LINE", MakeEntityTemplate<entities::Line>, DescriptorOf<entities::Line>, ReadLine},
+    {"LINE", MakeEntityTemplate<entities::Line>, DescriptorOf<entities::Line>, ReadLine, nullptr, nullptr, true},
     {"LOFTEDSURFACE", NewModelerTemplate<entities::LoftedSurface>, DescriptorOf<entities::LoftedSurface>, ReadSurfaceEntity},
-    {"LWPOLYLINE", MakeEntityTemplate<entities::LwPolyline>, DescriptorOf<entities::LwPolyline>, ReadLwPolyline},
+    {"LWPOLYLINE", MakeEntityTemplate<entities::LwPolyline>, DescriptorOf<entities::LwPolyline>, ReadLwPolyline, nullptr, nullptr, true},
     {"MESH", NewMeshTemplate, DescriptorOf<entities::Mesh>, ReadMesh},
     {"MLINE", NewMLineTemplate, DescriptorOf<entities::MLine>, ReadMLine},
     {"MTEXT", NewMTextTemplate, DescriptorOf<entities::MText>, ReadTextEntity},
@@ -82,7 +81,7 @@ const EntityDispatchRow kRows[] = {
     {"OLE2FRAME", NewOle2FrameTemplate, DescriptorOf<entities::Ole2Frame>, ReadOle2Frame},
     {"PDFUNDERLAY", NewPdfUnderlayTemplate, DescriptorOf<entities::PdfUnderlay>, ReadUnderlayEntity},
     {"PLANESURFACE", NewModelerTemplate<entities::PlaneSurface>, DescriptorOf<entities::PlaneSurface>, ReadSurfaceEntity},
-    {"POINT", MakeEntityTemplate<entities::Point>, DescriptorOf<entities::Point>, ReadPoint},
+    {"POINT", MakeEntityTemplate<entities::Point>, DescriptorOf<entities::Point>, ReadPoint, nullptr, nullptr, true},
     {"POLYLINE", NewPolylineTemplate, DescriptorOf<Entity>, ReadPolyline, ReadPolylineRecord},
     {"RAY", MakeEntityTemplate<entities::Ray>, DescriptorOf<entities::Ray>, Base::ReadEntitySubclassMap},
     {"REGION", NewModelerTemplate<entities::Region>, DescriptorOf<entities::Region>, ReadModelerGeometry},
@@ -102,45 +101,45 @@ const EntityDispatchRow kRows[] = {
     {"XLINE", MakeEntityTemplate<entities::XLine>, DescriptorOf<entities::XLine>, Base::ReadEntitySubclassMap},
 };
 
-bool rowLess(const EntityDispatchRow &row, std::string_view name)
-{
-    return row.Name < name;
-}
-
-// The rows whose names start with each byte: [First[c], First[c + 1]) of the sorted table.
-struct FirstByteIndex {
-    uint8_t First[257];
-    FirstByteIndex()
+// The rows by a hash of the name, with linear probing: a slot holds a row's position plus one,
+// or 0 when free.
+class NameIndex {
+public:
+    NameIndex()
     {
-        size_t row = 0;
-        for (int c = 0; c < 256; ++c) {
-            First[c] = uint8_t(row);
-            while (row < std::size(kRows) && uint8_t(kRows[row].Name[0]) == c) ++row;
+        static_assert(std::size(kRows) < kSlots / 2, "the name index is too small for the table");
+        for (size_t row = 0; row < std::size(kRows); ++row) {
+            size_t slot = hash(kRows[row].Name);
+            while (slots_[slot]) slot = (slot + 1) & (kSlots - 1);
+            slots_[slot] = uint8_t(row + 1);
         }
-        First[256] = uint8_t(row);
     }
+    const EntityDispatchRow *Find(std::string_view name) const
+    {
+        for (size_t slot = hash(name); slots_[slot]; slot = (slot + 1) & (kSlots - 1)) {
+            const EntityDispatchRow &row = kRows[slots_[slot] - 1];
+            if (row.Name == name) return &row;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    static size_t hash(std::string_view name)
+    {
+        if (name.empty()) return 0;
+        const size_t n = name.size();
+        return (n * 31 + uint8_t(name[0]) * 7 + uint8_t(name[n / 2]) * 3 + uint8_t(name[n - 1])) & (kSlots - 1);
+    }
+    uint8_t slots_[kSlots] = {};
 };
 
 } // namespace
 
 const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
 {
-    static const bool sorted = std::is_sorted(std::begin(kRows), std::end(kRows),
-                                              [](const EntityDispatchRow &a, const EntityDispatchRow &b) {
-                                                  return a.Name < b.Name;
-                                              });
-    if (!sorted) throw CadException(ErrorKind::InvalidOperation, "The entity dispatch table is not sorted.");
-    static const FirstByteIndex index;
-    // Records of one kind come in runs: the row found last is tried first.
-    thread_local const EntityDispatchRow *last = nullptr;
-    if (last && last->Name == name) return last;
-    if (name.empty()) return nullptr;
-    const uint8_t first = uint8_t(name[0]);
-    const EntityDispatchRow *begin = kRows + index.First[first], *end = kRows + index.First[first + 1];
-    auto it = std::lower_bound(begin, end, name, rowLess);
-    if (it == end || it->Name != name) return nullptr;
-    last = &*it;
-    return last;
+    static const NameIndex index;
+    return index.Find(name);
 }
 
 std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
@@ -153,7 +152,7 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
     if (row && row->Record) return row->Record(*this);
     if (row && row->MakeTemplate) {
         std::shared_ptr<io::CadEntityTemplate> tmpl = row->MakeTemplate();
-        readEntityCodes(*tmpl, row->Descriptor(), row->Reader);
+        readEntityCodes(*tmpl, row->Descriptor(), row->Reader, row->LeavesCommonCodes);
         if (row->Keep && !row->Keep(*this, *tmpl)) return nullptr;
         return tmpl;
     }

@@ -29,6 +29,9 @@ struct EntityDispatchRow {
     std::shared_ptr<io::CadEntityTemplate> (*Record)(DxfSectionReaderBase &base) = nullptr;
     // Checked after the loop: false discards the record (a dimension whose kind stayed unknown).
     bool (*Keep)(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl) = nullptr;
+    // Whether the reader takes none of the common entity codes (IsCommonEntityCode): the loop
+    // then hands them on without a call to it.
+    bool LeavesCommonCodes = false;
 };
 
 // The row of a DXF name, or null.

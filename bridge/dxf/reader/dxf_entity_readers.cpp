@@ -120,13 +120,16 @@ bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfMap &m
     auto &line = static_cast<entities::Line &>(*tmpl.CadObject);
     const int code = reader.Code();
     if (code >= 10 && code <= 31) {
-        math::XYZ p = line.StartPoint();
-        if (setCoordinate(p, code, 10, reader.ValueAsDouble())) {
+        // 10, 20, 30 the start point; 11, 21, 31 the end point.
+        if (code % 10 == 0) {
+            math::XYZ p = line.StartPoint();
+            setCoordinate(p, code, 10, reader.ValueAsDouble());
             line.SetStartPoint(p);
             return true;
         }
-        p = line.EndPoint();
-        if (setCoordinate(p, code, 11, reader.ValueAsDouble())) {
+        if (code % 10 == 1) {
+            math::XYZ p = line.EndPoint();
+            setCoordinate(p, code, 11, reader.ValueAsDouble());
             line.SetEndPoint(p);
             return true;
         }

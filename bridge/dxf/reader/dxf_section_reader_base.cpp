@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/dxf_property.h"
+#include "dxf/reader/dxf_entity_readers.h"
 #include "document/extended_data.h"
 #include "document/layer.h"
 #include "entities/entity.h"
@@ -72,10 +73,27 @@ bool DxfSectionReaderBase::LegacyForm() const
 
 io::CadEntityTemplate &DxfSectionReaderBase::readEntityCodes(io::CadEntityTemplate &tmpl,
                                                              const document::ClassDescriptor &type,
-                                                             EntityReader reader)
+                                                             EntityReader reader, bool leavesCommonCodes)
 {
-    return readEntityCodes(tmpl, type, [this, reader](io::CadEntityTemplate &t, document::DxfMap &m,
-                                                      std::string_view s) { return reader(*this, t, m, s); });
+    // The loop of the template above, with the code of each group read once.
+    _reader.ReadNext();
+    RecordMap &cached = recordMapOf(type);
+    document::DxfMap &map = cached.Map;
+    RecordEntityMap recordMap(*this, map, cached.Entity);
+    for (int code = _reader.Code(); code != 0; code = _reader.Code()) {
+        const bool handled = !(leavesCommonCodes && IsCommonEntityCode(code)) && reader(*this, tmpl, map, {});
+        if (!handled) {
+            bool isExtendedData = false;
+            readCommonEntityCodes(tmpl, isExtendedData, map);
+            if (isExtendedData) continue;
+        }
+        if (lockPointer) {
+            lockPointer = false;
+            continue;
+        }
+        if (_reader.Code() != 0) _reader.ReadNext();
+    }
+    return tmpl;
 }
 
 void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData,

@@ -106,9 +106,11 @@ public:
     {
         return readEntityCodes(tmpl, T::DxfDescriptor(), std::forward<F>(reader));
     }
-    // The loop with a per-kind reader of the EntityReader shape.
+    // The loop with a per-kind reader of the EntityReader shape. `leavesCommonCodes` tells that
+    // the reader takes none of the common entity codes (IsCommonEntityCode); they then go to
+    // readCommonEntityCodes without it.
     io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type,
-                                          EntityReader reader);
+                                          EntityReader reader, bool leavesCommonCodes = false);
 
     // Layer, line type, material, colour book; the rest through the "AcDbEntity" map, then
     // the object codes.
