@@ -210,17 +210,29 @@ void DxfSectionWriterBase::notify(const std::string &message, NotificationType t
 
 const document::DxfClassMap *DxfSectionWriterBase::classMap(const document::ClassDescriptor &type)
 {
+    if (&type == lastType_) return lastMap_;
     auto it = maps_.find(&type);
-    if (it != maps_.end()) return it->second.get();
-    std::unique_ptr<document::DxfClassMap> map;
-    try {
-        map = std::make_unique<document::DxfClassMap>(document::DxfClassMap::Create(type));
-    } catch (const CadException &) {
-        // A class without a subclass of its own writes its groups without a map.
+    if (it == maps_.end()) {
+        std::unique_ptr<document::DxfClassMap> map;
+        try {
+            map = std::make_unique<document::DxfClassMap>(document::DxfClassMap::Create(type));
+        } catch (const CadException &) {
+            // A class without a subclass of its own writes its groups without a map.
+        }
+        // The group writers ask a map only which groups are optional or angles: a map with
+        // neither writes as no map does, and saves them the look-up per group.
+        if (map) {
+            bool marks = false;
+            for (const auto &[code, property] : map->DxfProperties())
+                marks = marks || document::HasFlag(property->ReferenceType(), document::DxfReferenceType::Optional) ||
+                        document::HasFlag(property->ReferenceType(), document::DxfReferenceType::IsAngle);
+            if (!marks) map.reset();
+        }
+        it = maps_.emplace(&type, std::move(map)).first;
     }
-    const document::DxfClassMap *out = map.get();
-    maps_.emplace(&type, std::move(map));
-    return out;
+    lastType_ = &type;
+    lastMap_ = it->second.get();
+    return lastMap_;
 }
 
 void DxfSectionWriterBase::writeData(int code, const DxfValue &value)
@@ -264,7 +276,7 @@ void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
 
 void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
 {
-    if (!entityMap_) entityMap_ = classMap(entities::Entity::DxfDescriptor());
+    if (!entityMapKnown_) entityMap_ = classMap(entities::Entity::DxfDescriptor()), entityMapKnown_ = true;
     const document::DxfClassMap *map = entityMap_;
     const bool hasTrueColor = version_ >= document::ACadVersion::AC1018;
 

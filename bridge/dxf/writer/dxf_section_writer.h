@@ -147,7 +147,7 @@ protected:
     void writeData(int code, const document::DxfValue &value);
 
     // The class map of a class description (cached for the writer), or null when the class
-    // has no subclass map.
+    // has no subclass map or none of its groups is optional or an angle.
     const document::DxfClassMap *classMap(const document::ClassDescriptor &type);
 
     IDxfStreamWriter &writer_;
@@ -202,7 +202,10 @@ private:
 
     std::unordered_map<const document::ClassDescriptor *, std::unique_ptr<document::DxfClassMap>>
         maps_;
+    const document::ClassDescriptor *lastType_ = nullptr;
+    const document::DxfClassMap *lastMap_ = nullptr;
     const document::DxfClassMap *entityMap_ = nullptr;
+    bool entityMapKnown_ = false;
     // The owner of the last entity and its group 67 (-1: none).
     const document::IHandledCadObject *spaceOwner_ = nullptr;
     int spaceFlag_ = -1;
