@@ -182,6 +182,18 @@ int SizeOf(int32_t code)
     return size;
 }
 
+// Codes an ordinary group cannot have: always (0, 3, 9), as the handle of a record (5 or 105),
+// as a SEQEND's owner (330).
+constexpr uint8_t kAlways = 1, kHandle5 = 2, kHandle105 = 4, kOwner = 8;
+const std::array<uint8_t, 1072> kSpecial = [] {
+    std::array<uint8_t, 1072> t{};
+    t[0] = t[3] = t[9] = kAlways;
+    t[5] = kHandle5;
+    t[105] = kHandle105;
+    t[330] = kOwner;
+    return t;
+}();
+
 // The first byte at or after `i` that is CR or LF, or `end`.
 size_t LineEnd(const uint8_t *b, size_t i, size_t end)
 {
@@ -325,6 +337,10 @@ private:
         size_t at = kSentinelSize;
         uint64_t count = 0;
         while (at < end_) {
+            if (!records.empty()) {
+                at = OrdinaryBinary(at, count);
+                if (at >= end_) break;
+            }
             if (++count > kMaxBinaryGroups || end_ - at < 2) throw invalidData("Invalid or excessive binary DXF groups.");
             const size_t source = at;
             const int32_t code = b_[at] | (b_[at + 1] << 8);
@@ -371,6 +387,10 @@ private:
         uint64_t count = 0;
         std::exception_ptr failure;
         for (size_t at = first; at < end_;) {
+            if (!failure && !records.empty()) {
+                at = OrdinaryAscii(at, count);
+                if (at >= end_) break;
+            }
             const size_t source = at;
             // The usual code line first: spaces, then up to nine digits without a leading zero, LF.
             size_t i = at;
@@ -443,6 +463,77 @@ private:
         Finish();
     }
 
+    // The groups from `at` on while they are ordinary, in normal form and known well-formed
+    // without the general checks (a record begun, the counts within their limits, ASCII text
+    // when wide text would be escaped): where the first other group starts.
+    size_t OrdinaryBinary(size_t at, uint64_t &count)
+    {
+        if (moves_) return at;
+        const uint8_t *const b = b_;
+        const size_t end = end_;
+        const uint8_t special = special_;
+        uint32_t tags = tagCount;
+        bool afterCodePage = afterCodePage_;
+        while (end - at >= 2 && count < kMaxBinaryGroups) {
+            const unsigned code = b[at] | (b[at + 1] << 8);
+            if (code >= 1072 || (kSpecial[code] & special)) break;
+            const int size = kSizes[code];
+            size_t next;
+            if (size > 0) {
+                if ((size_t)size > end - at - 2) break;
+                next = at + 2 + (size_t)size;
+            } else if (size == -1) {
+                bool wide;
+                const size_t i = TextEnd(b, at + 2, end, wide);
+                if (i == end || wide) break;
+                afterCodePage = false;
+                next = i + 1;
+            } else {
+                break;
+            }
+            ++count;
+            ++tags;
+            at = next;
+        }
+        tagCount = tags;
+        afterCodePage_ = afterCodePage;
+        return at;
+    }
+
+    size_t OrdinaryAscii(size_t at, uint64_t &count)
+    {
+        if (moves_) return at;
+        const uint8_t *const b = b_;
+        const size_t end = end_;
+        const uint8_t special = special_;
+        const bool checkWide = wideFile_ && legacy_;
+        uint32_t tags = tagCount;
+        bool afterCodePage = afterCodePage_;
+        uint64_t lines = count;
+        // Away from the end a code line of up to nine digits and its LF are read unchecked.
+        while (end - at > 16 && lines + 2 <= kMaxAsciiLines) {
+            unsigned d = (unsigned)(b[at] - '0');
+            if (d > 9) break;
+            unsigned code = d;
+            size_t i = at + 1;
+            while ((d = (unsigned)(b[i] - '0')) <= 9 && i - at < 9) code = code * 10 + d, ++i;
+            if (b[i] != '\n' || (i - at > 1 && b[at] == '0') || code >= 1072 || (kSpecial[code] & special)) break;
+            const size_t valueAt = i + 1;
+            const size_t stop = LineEnd(b, valueAt, end);
+            if (stop == end || b[stop] != '\n') break;
+            const bool text = kSizes[code] == -1;
+            if (text && checkWide && HasWide(b + valueAt, stop - valueAt)) break;
+            if (text) afterCodePage = false;
+            lines += 2;
+            ++tags;
+            at = stop + 1;
+        }
+        count = lines;
+        tagCount = tags;
+        afterCodePage_ = afterCodePage;
+        return at;
+    }
+
     static bool HasWide(const uint8_t *p, size_t n)
     {
         for (size_t i = 0; i < n; ++i)
@@ -472,6 +563,7 @@ private:
             const std::string_view kind = Text(tag.offset, tag.length);
             handleCode_ = kind == "DIMSTYLE" ? 105 : 5;
             seqend_ = kind == "SEQEND";
+            special_ = uint8_t(kAlways | (handleCode_ == 5 ? kHandle5 : kHandle105) | (seqend_ ? kOwner : 0));
             owner_ = false;
             if (kind == "LAYOUT" || kind == "BLOCK_RECORD") linked.push_back((uint32_t)r);
         } else if (tag.code == handleCode_ && !handle_) {
@@ -571,6 +663,8 @@ private:
     bool afterCodePage_ = false;
     int32_t handleCode_ = 5;
     bool handle_ = false, seqend_ = false, owner_ = false;
+    // The marks of kSpecial that keep a code of the current record from being ordinary.
+    uint8_t special_ = kAlways | kHandle5;
 };
 
 struct AsciiUpperHash {

@@ -371,3 +371,53 @@ TEST_F(RepairFile, SeqendExtendedDataMovesInBinaryWithEscapesBeforeAC1021)
                                  Bin(66, std::string("\x01\0", 2)) + escaped + seqend + tail;
     EXPECT_EQ(Get(), expected);
 }
+
+// Groups that need a closer look, met amid long runs of plain groups rather than near the end
+// of the file, come out as they do alone.
+TEST_F(RepairFile, GroupsAmidPlainRunsComeOutAsAlone)
+{
+    const auto doc = EmptyDoc(ACadVersion::AC1018);
+    struct Case {
+        const char *name;
+        bool binary;
+        std::string bytes, normal, message;
+    };
+    const std::string wide = "\xC3\x84";
+    const std::string asciiRun = Ascii({{10, "1.5"}, {20, "-2.25"}, {1, "some text"}, {70, "3"}, {1071, "7"}});
+    const std::string binaryRun = Bin(10, "12345678") + BinText(1, "some text") + Bin(70, std::string("\x03\0", 2)) +
+                                  Bin(290, "\x01") + Bin(1071, std::string("\0\x01\0\x02", 4));
+    const std::string asciiHead = Ascii({{0, "SECTION"}, {2, "ENTITIES"}}) + asciiRun;
+    const std::string binaryHead = Sentinel() + BinText(0, "SECTION") + BinText(2, "ENTITIES") + binaryRun;
+    const Case cases[] = {
+        {"padded code", false, "  10\n1.5\n", "10\n1.5\n", ""},
+        {"CR LF lines", false, "10\r\n1.5\r\n", "10\n1.5\n", ""},
+        {"value ended by CR", false, "10\n1.5\r", "10\n1.5\n", ""},
+        {"leading zero", false, "010\n1.5\n", "10\n1.5\n", ""},
+        {"nine and ten digits", false, "000000010\n1.5\n0000000020\n2.5\n", "10\n1.5\n20\n2.5\n", ""},
+        {"code past the table", false, "1072\nx\n", "1072\nx\n", ""},
+        {"code page", false, "9\n$DWGCODEPAGE\n3\nANSI_1251\n", "9\n$DWGCODEPAGE\n3\nANSI_1252\n", ""},
+        {"wide text", false, "1\n" + wide + "\n", "1\n\\U+00C4\n", ""},
+        {"handle and owner", false, "0\nSEQEND\n5\n2F\n330\n1\n", "0\nSEQEND\n5\n2F\n330\n1\n", ""},
+        {"code not a number", false, "x1\nA\n", "", "The input string 'x1' was not in a correct format."},
+        {"wide text", true, BinText(1, wide), BinText(1, "\\U+00C4"), ""},
+        {"chunk", true, Bin(310, "\x02" "ab"), Bin(310, "\x02" "ab"), ""},
+        {"code page", true, BinText(9, "$DWGCODEPAGE") + BinText(3, "ANSI_1251"),
+         BinText(9, "$DWGCODEPAGE") + BinText(3, "ANSI_1252"), ""},
+        {"group 1072", true, Bin(1072, "abcd"), "", "Unsupported binary DXF group 1072; destination preserved."},
+        {"bad UTF-8", true, BinText(1, "\xC3("), "",
+         "Unable to translate bytes [C3] at index " + std::to_string(binaryHead.size() + 2) +
+             " from UTF-8 to Unicode."},
+    };
+    for (const auto &c : cases) {
+        const std::string &head = c.binary ? binaryHead : asciiHead;
+        const std::string tail = c.binary ? binaryRun + BinText(0, "ENDSEC") + BinText(0, "EOF")
+                                          : asciiRun + Ascii({{0, "ENDSEC"}, {0, "EOF"}});
+        if (!c.message.empty()) {
+            EXPECT_EQ(Refusal(head + c.bytes + tail, *doc, c.binary), c.message) << c.name;
+            continue;
+        }
+        Put(head + c.bytes + tail);
+        BinaryDxfRepair::Normalize(path_, *doc, c.binary);
+        EXPECT_EQ(Get(), head + c.normal + tail) << c.name << (c.binary ? " (binary)" : "");
+    }
+}
