@@ -71,36 +71,34 @@ bool DxfSectionReaderBase::LegacyForm() const
     return version <= document::ACadVersion::AC1009;
 }
 
-io::CadEntityTemplate &DxfSectionReaderBase::readEntityCodes(io::CadEntityTemplate &tmpl,
-                                                             const document::ClassDescriptor &type,
-                                                             EntityReader reader, bool leavesCommonCodes)
-{
-    // The loop of the template above, with the code of each group read once.
-    _reader.ReadNext();
-    RecordMap &cached = recordMapOf(type);
-    document::DxfMap &map = cached.Map;
-    RecordEntityMap recordMap(*this, map, cached.Entity);
-    for (int code = _reader.Code(); code != 0; code = _reader.Code()) {
-        const bool handled = !(leavesCommonCodes && IsCommonEntityCode(code)) && reader(*this, tmpl, map, {});
-        if (!handled) {
-            bool isExtendedData = false;
-            readCommonEntityCodes(tmpl, isExtendedData, map);
-            if (isExtendedData) continue;
-        }
-        if (lockPointer) {
-            lockPointer = false;
-            continue;
-        }
-        if (_reader.Code() != 0) _reader.ReadNext();
-    }
-    return tmpl;
-}
-
-void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData,
-                                                 const document::DxfMap &map)
+// The bodies of readCommonEntityCodes and readCommonCodes, inlined into the group loop of
+// entity records.
+[[gnu::always_inline]] inline void DxfSectionReaderBase::commonCodes(io::CadTemplate &tmpl, bool &isExtendedData,
+                                                                     const document::DxfMap *map, int code)
 {
     isExtendedData = false;
-    switch (_reader.Code()) {
+    switch (code) {
+    case 5: tmpl.CadObject->SetHandle(_reader.ValueAsHandle()); return;
+    case 100:
+        currentSubclass = _reader.ValueAsString();
+        if (map && !map->FindSubClass(currentSubclass)) notifyUnidentifiedSubclass(tmpl);
+        return;
+    case 102: readDefinedGroups(tmpl); return;
+    case 330: tmpl.OwnerHandle = _reader.ValueAsHandle(); return;
+    case 1001:
+        isExtendedData = true;
+        readExtendedData(tmpl.EDataTemplateByAppName);
+        return;
+    default: notifyUnhandled(); return;
+    }
+}
+
+[[gnu::always_inline]] inline void DxfSectionReaderBase::commonEntityCodes(io::CadEntityTemplate &tmpl,
+                                                                           bool &isExtendedData,
+                                                                           const document::DxfMap &map, int code)
+{
+    isExtendedData = false;
+    switch (code) {
     case 6: tmpl.LineTypeName = _reader.ValueAsString(); return;
     case 8: tmpl.LayerName = _reader.ValueAsString(); return;
     case 67:
@@ -129,7 +127,7 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
     case 440:
         if (entityClassMap(map)) {
             auto &entity = static_cast<entities::Entity &>(*tmpl.CadObject);
-            switch (_reader.Code()) {
+            switch (code) {
             case 48: entity.SetLineTypeScale(_reader.ValueAsDouble()); return;
             case 60: entity.SetIsInvisible(_reader.ValueAsShort() != 0); return;
             case 370: entity.SetLineWeight(static_cast<document::LineWeightType>(_reader.ValueAsShort())); return;
@@ -144,7 +142,7 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
     case 330:
     case 1001:
         if (!entityClassMap(map)) throw missingKey("AcDbEntity");
-        readCommonCodes(tmpl, isExtendedData, &map);
+        commonCodes(tmpl, isExtendedData, &map, code);
         return;
     case 92:
     case 160:
@@ -156,7 +154,7 @@ void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bo
     const document::DxfClassMap *entityMap = entityClassMap(map);
     if (!entityMap) throw missingKey("AcDbEntity");
     if (tryAssignCurrentValue(*tmpl.CadObject, *entityMap)) return;
-    readCommonCodes(tmpl, isExtendedData, &map);
+    commonCodes(tmpl, isExtendedData, &map, code);
 }
 
 DxfSectionReaderBase::RecordMap &DxfSectionReaderBase::findRecordMap(const document::ClassDescriptor &type)
@@ -174,25 +172,49 @@ const document::DxfClassMap *DxfSectionReaderBase::entityClassMap(const document
     return &map == recordMap_ ? recordEntityMap_ : map.FindSubClass("AcDbEntity");
 }
 
+io::CadEntityTemplate &DxfSectionReaderBase::readEntityCodes(io::CadEntityTemplate &tmpl,
+                                                             const document::ClassDescriptor &type,
+                                                             EntityReader reader, bool leavesCommonCodes)
+{
+    // The loop of the template above, with the code of each group read once.
+    _reader.ReadNext();
+    RecordMap &cached = recordMapOf(type);
+    document::DxfMap &map = cached.Map;
+    RecordEntityMap recordMap(*this, map, cached.Entity);
+    for (int code = _reader.Code(); code != 0; code = _reader.Code()) {
+        bool handled = false;
+        if (!leavesCommonCodes || !IsCommonEntityCode(code)) {
+            handled = reader(*this, tmpl, map, {});
+            if (!handled) code = _reader.Code();
+        }
+        if (!handled) {
+            bool isExtendedData = false;
+            commonEntityCodes(tmpl, isExtendedData, map, code);
+            if (isExtendedData) continue;
+        }
+        if (lockPointer) {
+            lockPointer = false;
+            continue;
+        }
+        if (_reader.Code() != 0) _reader.ReadNext();
+    }
+    return tmpl;
+}
+
+void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData,
+                                                 const document::DxfMap &map)
+{
+    commonEntityCodes(tmpl, isExtendedData, map, _reader.Code());
+}
+
 void DxfSectionReaderBase::readCommonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map)
 {
-    isExtendedData = false;
-    switch (_reader.Code()) {
-    case 5: tmpl.CadObject->SetHandle(_reader.ValueAsHandle()); return;
-    case 100:
-        currentSubclass = _reader.ValueAsString();
-        if (map && !map->FindSubClass(currentSubclass))
-            notify("[" + tmpl.CadObject->ObjectName() + "] Unidentified subclass " + currentSubclass,
-                   NotificationType::Warning);
-        return;
-    case 102: readDefinedGroups(tmpl); return;
-    case 330: tmpl.OwnerHandle = _reader.ValueAsHandle(); return;
-    case 1001:
-        isExtendedData = true;
-        readExtendedData(tmpl.EDataTemplateByAppName);
-        return;
-    default: notifyUnhandled(); return;
-    }
+    commonCodes(tmpl, isExtendedData, map, _reader.Code());
+}
+
+void DxfSectionReaderBase::notifyUnidentifiedSubclass(const io::CadTemplate &tmpl)
+{
+    notify("[" + tmpl.CadObject->ObjectName() + "] Unidentified subclass " + currentSubclass, NotificationType::Warning);
 }
 
 void DxfSectionReaderBase::notifyUnhandled()

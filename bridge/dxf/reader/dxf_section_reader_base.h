@@ -165,6 +165,11 @@ protected:
 
 private:
     void notifyUnhandled();
+    void notifyUnidentifiedSubclass(const io::CadTemplate &tmpl);
+    // The bodies of readCommonEntityCodes and readCommonCodes for the group of code `code`.
+    void commonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData, const document::DxfMap &map,
+                           int code);
+    void commonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map, int code);
 
     // The map of the records of one class with its "AcDbEntity" class map, made on the first
     // record of the class this reader meets; the records of the class share it (readers only
