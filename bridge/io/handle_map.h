@@ -4,6 +4,7 @@
 // entry of key 0 is kept beside the array. Enumeration order is the array's, not insertion order.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -85,7 +86,7 @@ public:
     HandleMap() = default;
     HandleMap(HandleMap &&) noexcept = default;
     HandleMap &operator=(HandleMap &&) noexcept = default;
-    HandleMap(const HandleMap &other) : slots_(other.slots_), size_(other.size_)
+    HandleMap(const HandleMap &other) : slots_(other.slots_), size_(other.size_), runShift_(other.runShift_)
     {
         if (other.zero_) zero_ = std::make_unique<V>(*other.zero_);
     }
@@ -101,19 +102,18 @@ private:
         V Value{};
     };
     static constexpr size_t npos = size_t(-1);
+    static constexpr unsigned kRunBits = 3;
 
     size_t mask() const { return slots_.size() - 1; }
     size_t next(size_t i) const { return (i + 1) & mask(); }
-    // Files number their objects mostly in order: runs of 16 consecutive handles take
-    // consecutive slots, so a walk over handles in order stays in few cache lines; the runs
-    // are spread by a mix of the other bits.
+    // Files number their objects mostly in order: runs of 8 consecutive handles take
+    // consecutive slots, so a walk over handles in order stays in few cache lines. The runs are
+    // placed by Fibonacci hashing (the top bits of the run times 2^64 / golden ratio), which
+    // spreads consecutive runs evenly over the array, so dense handles rarely meet a taken slot.
     size_t home(uint64_t key) const
     {
-        uint64_t run = key >> 4;
-        run ^= run >> 33;
-        run *= 0xFF51AFD7ED558CCDull;
-        run ^= run >> 33;
-        return size_t((run << 4) ^ key) & mask();
+        const uint64_t run = (key >> kRunBits) * 0x9E3779B97F4A7C15ull;
+        return size_t(((run >> runShift_) << kRunBits) | (key & ((1u << kRunBits) - 1)));
     }
     // The slot of a key other than 0, or npos.
     size_t position(uint64_t key) const
@@ -127,6 +127,7 @@ private:
     {
         std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
         old.swap(slots_);
+        runShift_ = unsigned(64 + kRunBits - std::countr_zero(slots_.size()));
         for (Slot &s : old) {
             if (s.Key == 0) continue;
             size_t i = home(s.Key);
@@ -138,6 +139,8 @@ private:
 
     std::vector<Slot> slots_;
     size_t size_ = 0;
+    // 64 less the bits of a run's position (the array holds 2^n slots, 2^(n-3) runs).
+    unsigned runShift_ = 64;
     std::unique_ptr<V> zero_;
 };
 
