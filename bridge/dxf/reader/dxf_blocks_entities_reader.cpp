@@ -115,7 +115,7 @@ void DxfBlockSectionReader::Read()
 void DxfBlockSectionReader::readBlock()
 {
     _reader.ReadNext();
-    document::DxfMap map = document::DxfMap::Create(entities::Block::DxfDescriptor());
+    const document::DxfMap &map = recordMapOf(entities::Block::DxfDescriptor()).Map;
     auto block = std::make_shared<entities::Block>();
     auto blockTemplate = std::make_shared<BlockBeginTemplate>(block);
     const document::DxfClassMap *beginMap = map.FindSubClass("AcDbBlockBegin");
@@ -210,7 +210,7 @@ void DxfBlockSectionReader::readBlock()
 
 void DxfBlockSectionReader::readBlockEnd(const std::shared_ptr<entities::BlockEnd> &blockEnd)
 {
-    document::DxfMap map = document::DxfMap::Create(entities::BlockEnd::DxfDescriptor());
+    const document::DxfMap &map = recordMapOf(entities::BlockEnd::DxfDescriptor()).Map;
     const document::DxfClassMap *endMap = map.FindSubClass("AcDbBlockEnd");
     auto tmpl = std::make_shared<io::CadEntityTemplate>(blockEnd);
     if (_reader.Code() == 0) _reader.ReadNext();

@@ -158,7 +158,7 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
     }
 
     // A kind without a reader yet, or a name nobody knows.
-    document::DxfMap map = document::DxfMap::Create(Entity::DxfDescriptor());
+    const document::DxfMap &map = recordMapOf(Entity::DxfDescriptor()).Map;
     std::shared_ptr<io::CadEntityTemplate> tmpl;
     std::shared_ptr<document::DxfClass> dxfClass;
     if (!row && _builder.DocumentToBuild().Classes().TryGetByName(name, dxfClass)) {

@@ -286,7 +286,12 @@ bool DxfSectionReaderBase::tryAssignCurrentValue(document::CadObject &object, co
 bool DxfSectionReaderBase::readEntitySubclassMap(io::CadEntityTemplate &tmpl, document::DxfMap &map,
                                                  std::string_view subclass)
 {
-    std::string marker = subclass.empty() ? tmpl.CadObject->SubclassMarker() : std::string(subclass);
+    if (!subclass.empty()) {
+        const document::DxfClassMap *classMap = map.FindSubClass(subclass);
+        if (!classMap) throw missingKey(subclass);
+        return tryAssignCurrentValue(*tmpl.CadObject, *classMap);
+    }
+    const std::string marker = tmpl.CadObject->SubclassMarker();
     const document::DxfClassMap *classMap = map.FindSubClass(marker);
     if (!classMap) throw missingKey(marker);
     return tryAssignCurrentValue(*tmpl.CadObject, *classMap);

@@ -163,14 +163,6 @@ protected:
     IDxfStreamReader &_reader;
     io::DxfDocumentBuilder &_builder;
 
-private:
-    void notifyUnhandled();
-    void notifyUnidentifiedSubclass(const io::CadTemplate &tmpl);
-    // The bodies of readCommonEntityCodes and readCommonCodes for the group of code `code`.
-    void commonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData, const document::DxfMap &map,
-                           int code);
-    void commonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map, int code);
-
     // The map of the records of one class with its "AcDbEntity" class map, made on the first
     // record of the class this reader meets; the records of the class share it (readers only
     // look maps up, they never change them).
@@ -185,6 +177,15 @@ private:
         return findRecordMap(type);
     }
     RecordMap &findRecordMap(const document::ClassDescriptor &type);
+
+private:
+    void notifyUnhandled();
+    void notifyUnidentifiedSubclass(const io::CadTemplate &tmpl);
+    // The bodies of readCommonEntityCodes and readCommonCodes for the group of code `code`.
+    void commonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData, const document::DxfMap &map,
+                           int code);
+    void commonCodes(io::CadTemplate &tmpl, bool &isExtendedData, const document::DxfMap *map, int code);
+
     // The list of the application named by the current 1001 group (a name met before in
     // another case is that name's list; the same name twice is a duplicate key).
     io::XDataRecords &extendedDataList(io::InsertionMap<std::string, io::XDataRecords> &edata);

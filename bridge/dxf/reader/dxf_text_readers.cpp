@@ -56,8 +56,8 @@ bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, doc
     }
     // A multiline text's map holds one of them (430, its fill colour).
     if (!mtext && IsCommonEntityCode(code)) return false;
-    std::string marker = subclass.empty() ? tmpl.CadObject->SubclassMarker() : std::string(subclass);
-    return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, marker));
+    if (!subclass.empty()) return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, subclass));
+    return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker()));
 }
 
 void ReadColumnData(DxfSectionReaderBase &base, entities::MText &mtext)
@@ -133,7 +133,6 @@ bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &
                              std::string_view)
 {
     auto &reader = base.Reader();
-    const document::DxfClassMap &own = RequireSubClass(map, tmpl.CadObject->SubclassMarker());
     switch (reader.Code()) {
     case 44:
     case 46: return true;
@@ -159,7 +158,8 @@ bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &
         return ReadTextEntity(base, tmpl, map, "AcDbText");
     }
     default:
-        if (base.tryAssignCurrentValue(*tmpl.CadObject, own)) return true;
+        if (base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker())))
+            return true;
         return ReadTextEntity(base, tmpl, map, "AcDbText");
     }
 }
