@@ -29,7 +29,11 @@ bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, doc
                     std::string_view subclass)
 {
     auto &reader = base.Reader();
-    auto *mtext = dynamic_cast<entities::MText *>(tmpl.CadObject.get());
+    // By the object's type (no class derives from MText): a cast across the hierarchy costs
+    // several hundred instructions on every group.
+    auto *mtext = tmpl.CadObject->GetObjectType() == document::ObjectType::MTEXT
+                      ? static_cast<entities::MText *>(tmpl.CadObject.get())
+                      : nullptr;
     const int code = reader.Code();
     if (code == 7) {
         static_cast<io::CadTextEntityTemplate &>(tmpl).StyleName = reader.ValueAsString();
