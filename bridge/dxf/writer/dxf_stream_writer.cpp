@@ -93,6 +93,12 @@ bool isAsciiCompatible(const io::Encoding &e)
     }
 }
 
+template <class T> void storeLittle(char *b, T value)
+{
+    std::memcpy(b, &value, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) std::reverse(b, b + sizeof value);
+}
+
 template <class T> void appendLittle(DxfOutputBuffer &out, T value)
 {
     char *b = out.room(sizeof value);
@@ -107,14 +113,34 @@ template <class T> void appendDecimal(DxfOutputBuffer &out, T value)
     out.commitTo(std::to_chars(b, b + 24, value).ptr);
 }
 
-// Upper-case hexadecimal digits without leading zeros ("0" for zero).
-void appendHex(DxfOutputBuffer &out, uint64_t value)
+// Upper-case hexadecimal digits without leading zeros ("0" for zero) at `b` (16 bytes of
+// room): where they end.
+char *storeHex(char *b, uint64_t value)
 {
     static const char digits[] = "0123456789ABCDEF";
-    char *b = out.room(16);
     const int n = value ? (67 - std::countl_zero(value)) / 4 : 1;
     for (int i = n - 1; i >= 0; --i, value >>= 4) b[i] = digits[value & 15];
-    out.commit(size_t(n));
+    return b + n;
+}
+
+void appendHex(DxfOutputBuffer &out, uint64_t value) { out.commitTo(storeHex(out.room(16), value)); }
+
+// Characters of a text by what they ask of the writer: a caret escape, care for a NUL, or an
+// encoding past ASCII.
+constexpr uint8_t kEscapedChar = 1, kNulChar = 2, kWideChar = 4;
+const std::array<uint8_t, 256> kTextChars = [] {
+    std::array<uint8_t, 256> t{};
+    t[(unsigned char)'^'] = t[(unsigned char)'\n'] = t[(unsigned char)'\r'] = t[(unsigned char)'\t'] = kEscapedChar;
+    t[0] = kNulChar;
+    for (int c = 0x80; c < 256; ++c) t[c] = kWideChar;
+    return t;
+}();
+
+uint8_t textChars(std::string_view text)
+{
+    uint8_t marks = 0;
+    for (const char c : text) marks |= kTextChars[(unsigned char)c];
+    return marks;
 }
 
 void appendHexBytes(DxfOutputBuffer &out, const uint8_t *p, size_t n)
@@ -376,22 +402,39 @@ DxfBufferedWriter::MapRule DxfBufferedWriter::mapRule(int code, const document::
     return MapRule::Write;
 }
 
-void DxfBufferedWriter::beginGroup(int code)
+char *DxfBufferedWriter::openGroup(int code, size_t valueRoom)
 {
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
     groupStart_ = out_.size();
+    // A code line or code takes at most 16 bytes; an ASCII value its LF after it.
+    char *b = out_.room(16 + valueRoom + 1);
     if (!binary_) {
-        if (code < 0 || code >= kTableCodes) return appendCodeLine(out_, code, padCodes_);
-        const CodeLine &line = codeLine(code, padCodes_);
-        std::memcpy(out_.room(sizeof line.bytes), line.bytes, sizeof line.bytes);
-        out_.commit(line.size);
-    } else if (byteCodes_ && code >= 0 && code < 255) {
-        out_.push_back(char(uint8_t(code)));
-    } else {
-        if (byteCodes_) out_.push_back('\xFF');
-        appendLittle<int16_t>(out_, static_cast<int16_t>(code));
+        if (code >= 0 && code < kTableCodes) {
+            const CodeLine &line = codeLine(code, padCodes_);
+            std::memcpy(b, line.bytes, sizeof line.bytes);
+            return b + line.size;
+        }
+        const CodeLine line = makeCodeLine(code, padCodes_);
+        std::memcpy(b, line.bytes, line.size);
+        return b + line.size;
     }
+    if (byteCodes_ && code >= 0 && code < 255) {
+        *b = char(uint8_t(code));
+        return b + 1;
+    }
+    if (byteCodes_) *b++ = '\xFF';
+    storeLittle<int16_t>(b, static_cast<int16_t>(code));
+    return b + 2;
 }
+
+void DxfBufferedWriter::closeGroup(char *end)
+{
+    if (!binary_) *end++ = '\n';
+    out_.commitTo(end);
+    flushIfFull();
+}
+
+void DxfBufferedWriter::beginGroup(int code) { out_.commitTo(openGroup(code, 0)); }
 
 void DxfBufferedWriter::endGroup()
 {
@@ -409,14 +452,14 @@ void DxfBufferedWriter::WriteDouble(int code, double value, const document::DxfC
         value = math::MathHelper::normalizeAngle(value * kRadiansToDegrees, 360, true);
         break;
     }
-    beginGroup(code);
+    char *b = openGroup(code, binary_ ? sizeof value : 1100);
     if (binary_) {
-        appendLittle<double>(out_, value);
+        storeLittle<double>(b, value);
+        b += sizeof value;
     } else {
-        char *b = out_.room(1100);
-        out_.commit(FormatDxfDouble(value, decimalPrecision_, b));
+        b += FormatDxfDouble(value, decimalPrecision_, b);
     }
-    endGroup();
+    closeGroup(b);
 }
 
 void DxfBufferedWriter::WriteInt16(int code, int16_t value, const document::DxfClassMap *map)
@@ -427,10 +470,14 @@ void DxfBufferedWriter::WriteInt16(int code, int16_t value, const document::DxfC
     const MapRule rule = mapRule(code, map);
     if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
     if (rule == MapRule::LeaveOut) return;
-    beginGroup(code);
-    if (binary_) appendLittle<int16_t>(out_, value);
-    else appendDecimal(out_, value);
-    endGroup();
+    char *b = openGroup(code, 24);
+    if (binary_) {
+        storeLittle<int16_t>(b, value);
+        b += sizeof value;
+    } else {
+        b = std::to_chars(b, b + 24, value).ptr;
+    }
+    closeGroup(b);
 }
 
 void DxfBufferedWriter::WriteInt32(int code, int32_t value, const document::DxfClassMap *map)
@@ -439,10 +486,14 @@ void DxfBufferedWriter::WriteInt32(int code, int32_t value, const document::DxfC
     const MapRule rule = mapRule(code, map);
     if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
     if (rule == MapRule::LeaveOut) return;
-    beginGroup(code);
-    if (binary_) appendLittle<int32_t>(out_, value);
-    else appendDecimal(out_, value);
-    endGroup();
+    char *b = openGroup(code, 24);
+    if (binary_) {
+        storeLittle<int32_t>(b, value);
+        b += sizeof value;
+    } else {
+        b = std::to_chars(b, b + 24, value).ptr;
+    }
+    closeGroup(b);
 }
 
 void DxfBufferedWriter::WriteUInt64(int code, uint64_t handle, const document::DxfClassMap *map)
@@ -451,18 +502,27 @@ void DxfBufferedWriter::WriteUInt64(int code, uint64_t handle, const document::D
     const MapRule rule = mapRule(code, map);
     if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(handle), map);
     if (rule == MapRule::LeaveOut) return;
-    beginGroup(code);
-    appendHex(out_, handle);
-    if (binary_) out_.push_back('\0');
-    endGroup();
+    char *b = storeHex(openGroup(code, 17), handle);
+    if (binary_) *b++ = '\0';
+    closeGroup(b);
 }
 
 void DxfBufferedWriter::WriteText(int code, std::string_view text, const document::DxfClassMap *map)
 {
-    const MapRule rule = isTextKind(kindOf(code)) && !NeedsCaretEscape(text) ? mapRule(code, map) : MapRule::Angle;
+    const uint8_t marks = isTextKind(kindOf(code)) ? textChars(text) : kEscapedChar;
+    const MapRule rule = marks & kEscapedChar ? MapRule::Angle : mapRule(code, map);
     if (rule == MapRule::Angle) // the general path escapes carets and converts
         return DxfStreamWriterBase::Write(code, DxfValue(std::string(text)), map);
     if (rule == MapRule::LeaveOut) return;
+    // Text the encoding keeps as it is (and, in binary, without a NUL to drop) is copied whole.
+    if ((utf8_ || (asciiCompatible_ && !(marks & kWideChar))) && !(binary_ && (marks & kNulChar))) {
+        char *b = openGroup(code, text.size() + 1);
+        if (!text.empty()) std::memcpy(b, text.data(), text.size());
+        b += text.size();
+        if (binary_) *b++ = '\0';
+        closeGroup(b);
+        return;
+    }
     beginGroup(code);
     try {
         appendText(text, binary_);
