@@ -182,12 +182,13 @@ int SizeOf(int32_t code)
     return size;
 }
 
-// Codes an ordinary group cannot have: always (0, 3, 9), as the handle of a record (5 or 105),
-// as a SEQEND's owner (330).
-constexpr uint8_t kAlways = 1, kHandle5 = 2, kHandle105 = 4, kOwner = 8;
+// Codes an ordinary group cannot have: a record's start (0), the code page's (3, 9), the handle
+// of a record (5 or 105), a SEQEND's owner (330).
+constexpr uint8_t kAlways = 1, kHandle5 = 2, kHandle105 = 4, kOwner = 8, kRecord = 16;
 const std::array<uint8_t, 1072> kSpecial = [] {
     std::array<uint8_t, 1072> t{};
-    t[0] = t[3] = t[9] = kAlways;
+    t[0] = kRecord;
+    t[3] = t[9] = kAlways;
     t[5] = kHandle5;
     t[105] = kHandle105;
     t[330] = kOwner;
@@ -471,12 +472,15 @@ private:
         if (moves_) return at;
         const uint8_t *const b = b_;
         const size_t end = end_;
-        const uint8_t special = special_;
+        uint8_t special = special_;
         uint32_t tags = tagCount;
         bool afterCodePage = afterCodePage_;
         while (end - at >= 2 && count < kMaxBinaryGroups) {
             const unsigned code = b[at] | (b[at + 1] << 8);
-            if (code >= 1072 || (kSpecial[code] & special)) break;
+            if (code >= 1072) break;
+            // A record's start and its handle are kept here; the other marked codes go on.
+            const uint8_t mark = kSpecial[code] & special;
+            if (mark & (kAlways | kOwner)) break;
             const int size = kSizes[code];
             size_t next;
             if (size > 0) {
@@ -490,6 +494,11 @@ private:
                 next = i + 1;
             } else {
                 break;
+            }
+            if (mark) {
+                const FileTag tag{(int32_t)code, (uint32_t)(at + 2), (uint32_t)(next - at - 3)};
+                if (mark & kRecord) BeginRecord(tag, at, tags), special = special_;
+                else HandleOf(tag);
             }
             ++count;
             ++tags;
@@ -505,7 +514,7 @@ private:
         if (moves_) return at;
         const uint8_t *const b = b_;
         const size_t end = end_;
-        const uint8_t special = special_;
+        uint8_t special = special_;
         const bool checkWide = wideFile_ && legacy_;
         uint32_t tags = tagCount;
         bool afterCodePage = afterCodePage_;
@@ -517,13 +526,21 @@ private:
             unsigned code = d;
             size_t i = at + 1;
             while ((d = (unsigned)(b[i] - '0')) <= 9 && i - at < 9) code = code * 10 + d, ++i;
-            if (b[i] != '\n' || (i - at > 1 && b[at] == '0') || code >= 1072 || (kSpecial[code] & special)) break;
+            if (b[i] != '\n' || (i - at > 1 && b[at] == '0') || code >= 1072) break;
+            // A record's start and its handle are kept here; the other marked codes go on.
+            const uint8_t mark = kSpecial[code] & special;
+            if (mark & (kAlways | kOwner)) break;
             const size_t valueAt = i + 1;
             const size_t stop = LineEnd(b, valueAt, end);
             if (stop == end || b[stop] != '\n') break;
             const bool text = kSizes[code] == -1;
             if (text && checkWide && HasWide(b + valueAt, stop - valueAt)) break;
             if (text) afterCodePage = false;
+            if (mark) {
+                const FileTag tag{(int32_t)code, (uint32_t)valueAt, (uint32_t)(stop - valueAt)};
+                if (mark & kRecord) BeginRecord(tag, at, tags), special = special_;
+                else HandleOf(tag);
+            }
             lines += 2;
             ++tags;
             at = stop + 1;
@@ -556,21 +573,8 @@ private:
     void Group(const FileTag &tag, size_t source, size_t stop, size_t blanks, bool wide)
     {
         const uint32_t n = tagCount++;
-        if (tag.code == 0) {
-            EndRecord(source);
-            const size_t r = records.size();
-            records.push_back(Record{(uint32_t)source, n, tag.offset, tag.length, 0, 0});
-            const std::string_view kind = Text(tag.offset, tag.length);
-            handleCode_ = kind == "DIMSTYLE" ? 105 : 5;
-            seqend_ = kind == "SEQEND";
-            special_ = uint8_t(kAlways | (handleCode_ == 5 ? kHandle5 : kHandle105) | (seqend_ ? kOwner : 0));
-            owner_ = false;
-            if (kind == "LAYOUT" || kind == "BLOCK_RECORD") linked.push_back((uint32_t)r);
-        } else if (tag.code == handleCode_ && !handle_) {
-            records.back().handleOffset = tag.offset;
-            records.back().handleLength = tag.length;
-        }
-        if (tag.code == handleCode_) handle_ = true;
+        if (tag.code == 0) BeginRecord(tag, source, n);
+        else if (tag.code == handleCode_) HandleOf(tag);
         if (seqend_ && tag.code == 330 && !owner_) {
             owner_ = true;
             seqends.emplace_back((uint32_t)(records.size() - 1), tag);
@@ -581,6 +585,30 @@ private:
             return;
         }
         Put(tag, source, stop, blanks, wide);
+    }
+
+    // A record begins with its group 0, the record's group number n.
+    void BeginRecord(const FileTag &tag, size_t source, uint32_t n)
+    {
+        EndRecord(source);
+        const size_t r = records.size();
+        records.push_back(Record{(uint32_t)source, n, tag.offset, tag.length, 0, 0});
+        const std::string_view kind = Text(tag.offset, tag.length);
+        handleCode_ = kind == "DIMSTYLE" ? 105 : 5;
+        seqend_ = kind == "SEQEND";
+        special_ = uint8_t(kAlways | kRecord | (handleCode_ == 5 ? kHandle5 : kHandle105) | (seqend_ ? kOwner : 0));
+        owner_ = false;
+        if (kind == "LAYOUT" || kind == "BLOCK_RECORD") linked.push_back((uint32_t)r);
+    }
+
+    // A group of the record's handle code: the first names the record.
+    void HandleOf(const FileTag &tag)
+    {
+        if (!handle_) {
+            records.back().handleOffset = tag.offset;
+            records.back().handleLength = tag.length;
+        }
+        handle_ = true;
     }
 
     void EndRecord(size_t at)
@@ -664,7 +692,7 @@ private:
     int32_t handleCode_ = 5;
     bool handle_ = false, seqend_ = false, owner_ = false;
     // The marks of kSpecial that keep a code of the current record from being ordinary.
-    uint8_t special_ = kAlways | kHandle5;
+    uint8_t special_ = kAlways | kRecord | kHandle5;
 };
 
 struct AsciiUpperHash {
