@@ -15,12 +15,23 @@ using document::DxfMap;
 
 template <class T> std::shared_ptr<T> make() { return std::make_shared<T>(); }
 
+// A kind of polyline or vertex: its marker (the class's own) and its class. No class derives
+// from a kind, so the exact type of an object tells its kind.
 struct Kind {
     const char *Marker;
     const document::ClassDescriptor &(*Descriptor)();
+    const std::type_info &Type;
 };
 
-template <class T> Kind kindOf(const char *marker) { return {marker, T::DxfDescriptor}; }
+template <class T> Kind kindOf(const char *marker) { return {marker, T::DxfDescriptor, typeid(T)}; }
+
+const Kind *findKindOf(const Kind *kinds, size_t count, const document::CadObject &object)
+{
+    const std::type_info &type = typeid(object);
+    for (size_t i = 0; i < count; ++i)
+        if (kinds[i].Type == type) return &kinds[i];
+    return nullptr;
+}
 
 const Kind *findKind(const Kind *kinds, size_t count, std::string_view marker)
 {
@@ -74,12 +85,16 @@ void checkNewMarker(const DxfMap &map, const document::CadObject &object, std::s
 bool assignByKind(DxfSectionReaderBase &base, document::CadObject &object, const DxfMap &map, const Kind *kinds,
                   size_t count)
 {
+    if (const Kind *kind = findKindOf(kinds, count, object)) {
+        if (const document::DxfClassMap *own = map.FindSubClass(kind->Marker))
+            return base.tryAssignCurrentValue(object, *own);
+        return base.tryAssignCurrentValue(object, RequireSubClass(base.SharedMap(kind->Descriptor()), kind->Marker));
+    }
     const std::string marker = object.SubclassMarker();
     if (const document::DxfClassMap *own = map.FindSubClass(marker)) return base.tryAssignCurrentValue(object, *own);
     const Kind *kind = findKind(kinds, count, marker);
     if (!kind) return base.tryAssignCurrentValue(object, RequireSubClass(map, marker));
-    DxfMap kindMap = DxfMap::Create(kind->Descriptor());
-    return base.tryAssignCurrentValue(object, RequireSubClass(kindMap, marker));
+    return base.tryAssignCurrentValue(object, RequireSubClass(base.SharedMap(kind->Descriptor()), marker));
 }
 
 bool isRecord(IDxfStreamReader &reader, const char *name)
@@ -134,18 +149,17 @@ void switchLegacyPolyline(io::CadPolyLineTemplate &tmpl, int32_t flags)
 
 std::shared_ptr<entities::Vertex> legacyVertex(const entities::PolylineBase &polyline)
 {
-    if (dynamic_cast<const entities::Polyline3D *>(&polyline)) return make<entities::Vertex3D>();
-    if (dynamic_cast<const entities::PolygonMesh *>(&polyline)) return make<entities::PolygonMeshVertex>();
-    if (dynamic_cast<const entities::PolyfaceMesh *>(&polyline)) return make<entities::VertexFaceMesh>();
+    // By the exact type: no class derives from a kind.
+    const std::type_info &type = typeid(polyline);
+    if (type == typeid(entities::Polyline3D)) return make<entities::Vertex3D>();
+    if (type == typeid(entities::PolygonMesh)) return make<entities::PolygonMeshVertex>();
+    if (type == typeid(entities::PolyfaceMesh)) return make<entities::VertexFaceMesh>();
     return make<entities::Vertex2D>();
 }
 
 const document::ClassDescriptor &vertexDescriptor(const entities::Vertex &vertex)
 {
-    if (dynamic_cast<const entities::Vertex3D *>(&vertex)) return entities::Vertex3D::DxfDescriptor();
-    if (dynamic_cast<const entities::PolygonMeshVertex *>(&vertex)) return entities::PolygonMeshVertex::DxfDescriptor();
-    if (dynamic_cast<const entities::VertexFaceMesh *>(&vertex)) return entities::VertexFaceMesh::DxfDescriptor();
-    if (dynamic_cast<const entities::VertexFaceRecord *>(&vertex)) return entities::VertexFaceRecord::DxfDescriptor();
+    if (const Kind *kind = findKindOf(kVertexKinds, std::size(kVertexKinds), vertex)) return kind->Descriptor();
     return entities::Vertex2D::DxfDescriptor();
 }
 

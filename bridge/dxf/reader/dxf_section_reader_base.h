@@ -65,6 +65,9 @@ public:
     // and older, or a file without a version).
     bool LegacyForm() const;
 
+    // The map of a class, made once per reader and shared with the records of the class.
+    const document::DxfMap &SharedMap(const document::ClassDescriptor &type) { return recordMapOf(type).Map; }
+
     // Value of the last subclass marker of the current record.
     std::string currentSubclass;
     // Set by a reader that read ahead and left the first group it did not take current; the
