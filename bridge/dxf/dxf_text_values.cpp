@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "dxf/dxf_digit_words.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::dxf {
@@ -14,13 +15,7 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+int hexDigit(char c) { return HexDigitValue(uint8_t(c)); }
 
 } // namespace
 
@@ -90,6 +85,26 @@ std::string_view TrimNumberText(std::string_view text)
 
 template <class T> bool ParseInteger(std::string_view text, T &value)
 {
+    // The usual form: up to nine digits after an optional '-', nothing around them.
+    if (const size_t n = text.size(); n - 1 < 10) {
+        const char *p = text.data(), *e = p + n;
+        const bool negative = *p == '-';
+        p += negative;
+        if (p != e && e - p <= 9) {
+            int64_t v = 0;
+            for (; p != e; ++p) {
+                const unsigned d = unsigned(*p - '0');
+                if (d >= 10) break;
+                v = v * 10 + d;
+            }
+            if (p == e) {
+                if (negative) v = -v;
+                if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+                value = T(v);
+                return true;
+            }
+        }
+    }
     text = TrimNumberText(text);
     const char *b = text.data(), *e = b + text.size();
     if (b != e && *b == '+') {
@@ -188,21 +203,6 @@ double scaleByPowerOfTen(uint64_t w, int q)
     return roundToDouble(quotient, rest != 0, q - s);
 }
 
-// Eight ASCII digits, the first in the lowest byte, as their number, or -1 when they are not
-// all digits.
-int64_t eightDigits(uint64_t x)
-{
-    if (((x & 0xF0F0F0F0F0F0F0F0ull) | (((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) !=
-        0x3333333333333333ull)
-        return -1;
-    x -= 0x3030303030303030ull;
-    // Pairs of digits, then the four pairs weighed at once.
-    x = x * 10 + (x >> 8);
-    x = (((x & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((x >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
-    return int64_t(x);
-}
-
 uint64_t load8(const char *p)
 {
     uint64_t x;
@@ -210,32 +210,43 @@ uint64_t load8(const char *p)
     return x;
 }
 
-constexpr uint64_t kSmallPowersOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+template <class T> uint64_t loadSmall(const char *p)
+{
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
 
-// The digits from p on into w (with wrap-around); the end of the digits. The text starts at
-// `begin`: digits that end the text are read as the last bytes of the eight before its end.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((always_inline))
-#endif
+// The text's bytes from p on, eight at most, the first in the lowest byte and 0x00 past the
+// end; p is before e. `begin` is the start of the text: a text of eight bytes or more is read
+// in whole words that stay within it.
+inline uint64_t loadDigitWord(const char *begin, const char *p, const char *e)
+{
+    const ptrdiff_t k = e - p;
+    if (k >= 8) return load8(p);
+    if (e - begin >= 8) return load8(e - 8) >> (8 * (8 - k));
+    // Two overlapping loads of the same bytes.
+    if (k >= 4) return loadSmall<uint32_t>(p) | loadSmall<uint32_t>(e - 4) << (8 * (k - 4));
+    if (k >= 2) return loadSmall<uint16_t>(p) | loadSmall<uint16_t>(e - 2) << (8 * (k - 2));
+    return uint8_t(*p);
+}
+
+constexpr uint64_t kSmallPowersOfTen[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                           100000000};
+
+// The digits from p on appended to w (with wrap-around past 19 digits); the end of the digits.
 inline const char *readDigits(const char *begin, const char *p, const char *e, uint64_t &w)
 {
     if constexpr (std::endian::native == std::endian::little) {
-        while (e - p >= 8) {
-            const int64_t v = eightDigits(load8(p));
-            if (v < 0) break;
-            w = w * 100000000 + uint64_t(v);
-            p += 8;
+        while (p != e) {
+            const uint64_t x = loadDigitWord(begin, p, e);
+            const unsigned k = LeadingDigits(x);
+            if (k == 0) break;
+            w = w * kSmallPowersOfTen[k] + DigitsValue(x, k);
+            p += k;
+            if (k < 8) break;
         }
-        const ptrdiff_t k = e - p;
-        if (k > 0 && k < 8 && e - begin >= 8) {
-            // The bytes before p stand as zeros.
-            const uint64_t before = (uint64_t(1) << (8 * (8 - k))) - 1;
-            const int64_t v = eightDigits((load8(e - 8) & ~before) | (0x3030303030303030ull & before));
-            if (v >= 0) {
-                w = w * kSmallPowersOfTen[k] + uint64_t(v);
-                return e;
-            }
-        }
+        return p;
     }
     for (; p != e; ++p) {
         const unsigned d = unsigned(*p - '0');
@@ -297,11 +308,12 @@ bool parseShortDecimal(std::string_view text, double &value)
     return true;
 }
 
-} // namespace
-
-bool ParseDoubleText(std::string_view text, double &value)
+// Every form parseShortDecimal leaves, through std::from_chars.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+bool parseDoubleFully(std::string_view text, double &value)
 {
-    if (parseShortDecimal(text, value)) return true;
     text = TrimNumberText(text);
     const char *b = text.data(), *e = b + text.size();
     if (b != e && *b == '+') {
@@ -333,6 +345,13 @@ bool ParseDoubleText(std::string_view text, double &value)
     if (r.ec != std::errc()) return false;
     value = v;
     return true;
+}
+
+} // namespace
+
+bool ParseDoubleText(std::string_view text, double &value)
+{
+    return parseShortDecimal(text, value) || parseDoubleFully(text, value);
 }
 
 bool ParseHandleText(std::string_view text, uint64_t &value)

@@ -13,6 +13,23 @@ namespace ostrel::dxf {
 // The 22 bytes that open a binary DXF file: the text, CR, LF, SUB and NUL.
 inline constexpr std::string_view BinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
+// The values of the hexadecimal digits by byte, -1 for every other byte.
+struct HexDigitTable {
+    int8_t values[256];
+    constexpr HexDigitTable() : values()
+    {
+        for (int c = 0; c < 256; ++c)
+            values[c] = int8_t(c >= '0' && c <= '9'   ? c - '0'
+                               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                      : -1);
+    }
+};
+inline constexpr HexDigitTable kHexDigits;
+
+// The value of the hexadecimal digit `c`, or -1.
+inline int HexDigitValue(uint8_t c) { return kHexDigits.values[c]; }
+
 // Whether every byte is below 0x80.
 bool IsAscii(std::string_view text);
 

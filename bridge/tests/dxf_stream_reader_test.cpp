@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -349,4 +350,50 @@ TEST(DxfStreamReader, BinaryWithEightBitCodes)
     r.ReadNext();
     EXPECT_EQ(r.ValueAsString(), "EOF");
     EXPECT_EQ(errorKind([&] { r.ReadNext(); }), ErrorKind::EndOfStream);
+}
+
+TEST(DxfStreamReader, CaretsAndHighBytesAreFoundAtEveryPlaceOfAText)
+{
+    auto cp1252 = io::TextEncoding::Windows1252();
+    for (size_t n = 2; n <= 18; ++n) {
+        for (size_t i = 0; i + 1 < n; ++i) {
+            std::string text(n, 'a'), want(n - 1, 'a');
+            text.replace(i, 2, "^J");
+            want[i] = '\n';
+            auto r = textReader("  1\n" + text + "\n", cp1252);
+            r->ReadNext();
+            EXPECT_EQ(r->ValueAsString(), want) << "caret at " << i << " of " << n;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            std::string text(n, 'a'), want(n - 1, 'a');
+            text[i] = '\xC4';
+            want.insert(i, "\xC3\x84");
+            auto r = textReader("  1\n" + text + "\n", cp1252);
+            r->ReadNext();
+            EXPECT_EQ(r->ValueAsString(), want) << "high byte at " << i << " of " << n;
+        }
+    }
+}
+
+TEST(DxfStreamReader, IntegerLinesAtTheLimitsOfTheirWidths)
+{
+    // code, value line, the value read (0 when the line is no such integer).
+    const struct {
+        int code;
+        const char *line;
+        int64_t value;
+    } cases[] = {
+        {70, "32767", 32767},         {70, "-32768", -32768},       {70, "32768", 0},
+        {70, "-32769", 0},            {70, "999999999", 0},         {70, "-0", 0},
+        {70, "007", 7},               {70, "-", 0},                 {70, "+5", 5},
+        {70, " 5 ", 5},               {70, "5-", 0},                {70, "--5", 0},
+        {90, "2147483647", 2147483647}, {90, "-2147483648", -2147483648LL},
+        {90, "2147483648", 0},        {90, "123456789", 123456789}, {90, "-000000001", -1},
+        {160, "-9223372036854775808", std::numeric_limits<int64_t>::min()}, {160, "9223372036854775808", 0},
+    };
+    for (const auto &c : cases) {
+        auto r = textReader(std::to_string(c.code) + "\n" + c.line + "\n");
+        r->ReadNext();
+        EXPECT_EQ(r->ValueAsLong(), c.value) << c.code << " '" << c.line << "'";
+    }
 }

@@ -70,30 +70,32 @@ struct TextScan {
     bool caret;
 };
 
-// The value of a hexadecimal digit, or -1.
-int hexValue(uint8_t c)
+template <class T> uint64_t loadWord(const char *p)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
 }
 
 TextScan scanText(const char *p, size_t n)
 {
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     uint64_t high = 0, caret = 0;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, p + i, 8);
+    auto scan = [&](uint64_t x) {
         high |= x;
         const uint64_t y = x ^ (kOnes * '^');
         caret |= (y - kOnes) & ~y;
-    }
-    for (; i < n; ++i) {
-        high |= uint8_t(p[i]);
-        if (p[i] == '^') caret = kHigh;
+    };
+    if (n >= 8) {
+        size_t i = 0;
+        for (; i + 8 <= n; i += 8) scan(loadWord<uint64_t>(p + i));
+        // The last bytes, in a word that ends with the text.
+        if (i < n) scan(loadWord<uint64_t>(p + n - 8));
+    } else if (n >= 4) {
+        // Two overlapping halves; the bytes above them are zeros, neither high nor carets.
+        scan(loadWord<uint32_t>(p) | loadWord<uint32_t>(p + n - 4) << 32);
+    } else if (n > 0) {
+        scan(uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16);
     }
     return {(high & kHigh) == 0, (caret & kHigh) != 0};
 }
@@ -858,7 +860,7 @@ uint64_t DxfBinaryReader::lineAsHandle()
         uint64_t h = 0;
         size_t i = 0;
         for (; i < avail && i <= 16; ++i) {
-            const int d = hexValue(p[i]);
+            const int d = HexDigitValue(p[i]);
             if (d < 0) break;
             h = h << 4 | unsigned(d);
         }
