@@ -27,7 +27,10 @@ template <class T> Kind kindOf(const char *marker) { return {marker, T::DxfDescr
 
 const Kind *findKindOf(const Kind *kinds, size_t count, const document::CadObject &object)
 {
+    // The same type description first (a comparison of names would compare the text of each).
     const std::type_info &type = typeid(object);
+    for (size_t i = 0; i < count; ++i)
+        if (&kinds[i].Type == &type) return &kinds[i];
     for (size_t i = 0; i < count; ++i)
         if (kinds[i].Type == type) return &kinds[i];
     return nullptr;
@@ -149,12 +152,14 @@ void switchLegacyPolyline(io::CadPolyLineTemplate &tmpl, int32_t flags)
 
 std::shared_ptr<entities::Vertex> legacyVertex(const entities::PolylineBase &polyline)
 {
-    // By the exact type: no class derives from a kind.
-    const std::type_info &type = typeid(polyline);
-    if (type == typeid(entities::Polyline3D)) return make<entities::Vertex3D>();
-    if (type == typeid(entities::PolygonMesh)) return make<entities::PolygonMeshVertex>();
-    if (type == typeid(entities::PolyfaceMesh)) return make<entities::VertexFaceMesh>();
-    return make<entities::Vertex2D>();
+    // The vertex of each row of kPolylineKinds.
+    const Kind *kind = findKindOf(kPolylineKinds, std::size(kPolylineKinds), polyline);
+    switch (kind ? kind - kPolylineKinds : 0) {
+    case 1: return make<entities::Vertex3D>();
+    case 2: return make<entities::VertexFaceMesh>();
+    case 3: return make<entities::PolygonMeshVertex>();
+    default: return make<entities::Vertex2D>();
+    }
 }
 
 const document::ClassDescriptor &vertexDescriptor(const entities::Vertex &vertex)
