@@ -402,7 +402,7 @@ DxfBufferedWriter::MapRule DxfBufferedWriter::mapRule(int code, const document::
     return MapRule::Write;
 }
 
-char *DxfBufferedWriter::openGroup(int code, size_t valueRoom)
+inline char *DxfBufferedWriter::openGroup(int code, size_t valueRoom)
 {
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
     groupStart_ = out_.size();
@@ -427,7 +427,7 @@ char *DxfBufferedWriter::openGroup(int code, size_t valueRoom)
     return b + 2;
 }
 
-void DxfBufferedWriter::closeGroup(char *end)
+inline void DxfBufferedWriter::closeGroup(char *end)
 {
     if (!binary_) *end++ = '\n';
     out_.commitTo(end);
