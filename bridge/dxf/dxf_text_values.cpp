@@ -256,13 +256,14 @@ inline const char *readDigits(const char *begin, const char *p, const char *e, u
     return p;
 }
 
-// The usual forms: an optional sign, digits with an optional point, an optional exponent, up
-// to 19 significant digits and a decimal exponent within 27 of them. False, with nothing set,
-// for every other text (the full parser then decides).
-bool parseShortDecimal(std::string_view text, double &value)
+// The usual forms from p on: an optional sign, digits with an optional point, an optional
+// exponent of up to three digits, up to 19 significant digits and a decimal exponent within 27
+// of them. The byte after the number (e when it ends there), or null, with nothing set, for any
+// other text (the full parser then decides).
+inline const char *scanShortDecimal(const char *p, const char *e, double &value)
 {
-    const char *p = text.data(), *e = p + text.size();
-    if (p == e) return false;
+    const char *begin = p;
+    if (p == e) return nullptr;
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+') ++p;
     const char *start = p;
@@ -270,7 +271,7 @@ bool parseShortDecimal(std::string_view text, double &value)
     const char *first = p;
     uint64_t w = 0;
     int q = 0;
-    p = readDigits(text.data(), p, e, w);
+    p = readDigits(begin, p, e, w);
     ptrdiff_t n = p - first;
     bool any = p != start;
     if (p != e && *p == '.') {
@@ -278,37 +279,38 @@ bool parseShortDecimal(std::string_view text, double &value)
         if (n == 0)
             while (p != e && *p == '0') ++p;
         const char *digits = p;
-        p = readDigits(text.data(), p, e, w);
+        p = readDigits(begin, p, e, w);
         n += p - digits;
         q = -int(p - f);
         any = any || p != f;
     }
-    if (!any || n > 19) return false;
-    if (p != e) {
-        if (*p != 'e' && *p != 'E') return false;
+    if (!any || n > 19) return nullptr;
+    if (p != e && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negExp = false;
         if (p != e && (*p == '-' || *p == '+')) negExp = *p++ == '-';
-        if (p == e || e - p > 3) return false;
+        const char *digits = p;
         int x = 0;
         for (; p != e; ++p) {
             const unsigned d = unsigned(*p - '0');
-            if (d >= 10) return false;
+            if (d >= 10) break;
+            if (p - digits == 3) return nullptr;
             x = x * 10 + int(d);
         }
+        if (p == digits) return nullptr;
         q += negExp ? -x : x;
     }
     if (w == 0) {
         value = negative ? -0.0 : 0.0;
-        return true;
+        return p;
     }
-    if (q < -27 || q > 27) return false;
+    if (q < -27 || q > 27) return nullptr;
     const double magnitude = scaleByPowerOfTen(w, q);
     value = negative ? -magnitude : magnitude;
-    return true;
+    return p;
 }
 
-// Every form parseShortDecimal leaves, through std::from_chars.
+// Every form scanShortDecimal leaves, through std::from_chars.
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((noinline))
 #endif
@@ -351,7 +353,18 @@ bool parseDoubleFully(std::string_view text, double &value)
 
 bool ParseDoubleText(std::string_view text, double &value)
 {
-    return parseShortDecimal(text, value) || parseDoubleFully(text, value);
+    const char *e = text.data() + text.size();
+    double v;
+    if (scanShortDecimal(text.data(), e, v) == e) {
+        value = v;
+        return true;
+    }
+    return parseDoubleFully(text, value);
+}
+
+const char *ParseDoublePrefix(const char *p, const char *e, double &value)
+{
+    return scanShortDecimal(p, e, value);
 }
 
 bool ParseHandleText(std::string_view text, uint64_t &value)

@@ -55,6 +55,10 @@ extern template bool ParseInteger<int64_t>(std::string_view, int64_t &);
 // not-a-number and infinity), white space around it; too large gives an infinity, too small
 // zero.
 bool ParseDoubleText(std::string_view text, double &value);
+// The usual form of ParseDoubleText (sign, digits, point, exponent, nothing around them) read
+// from p on, stopping at the first byte after it; that byte (e when the number ends there), or
+// null, with nothing set, when what stands there is no such form (ParseDoubleText decides then).
+const char *ParseDoublePrefix(const char *p, const char *e, double &value);
 // Hexadecimal digits, no prefix, white space around them, fitting 64 bits.
 bool ParseHandleText(std::string_view text, uint64_t &value);
 // Two hexadecimal digits per byte. A pair that is no hexadecimal byte gives an empty array; a

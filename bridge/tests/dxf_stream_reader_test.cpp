@@ -397,3 +397,32 @@ TEST(DxfStreamReader, IntegerLinesAtTheLimitsOfTheirWidths)
         EXPECT_EQ(r->ValueAsLong(), c.value) << c.code << " '" << c.line << "'";
     }
 }
+
+TEST(DxfStreamReader, DoubleLinesOfEveryEndAndTheGroupAfterThem)
+{
+    // The value line of a 10 group, the double read, and the raw text kept.
+    const struct {
+        const char *line;
+        double value;
+        const char *raw;
+    } cases[] = {
+        {"1.5\n", 1.5, "1.5"},           {"1.5\r\n", 1.5, "1.5"},         {"1.5\r", 1.5, "1.5"},
+        {" 1.5 \n", 1.5, " 1.5 "},       {"1.5x\n", 0.0, "1.5x"},         {"1e5\n", 1e5, "1e5"},
+        {"1e-300\n", 1e-300, "1e-300"}, {"1e0005\n", 1e5, "1e0005"},     {"1e\n", 0.0, "1e"},
+        {"-0\n", -0.0, "-0"},            {"\n", 0.0, ""},                 {"12345678901234567890\n", 12345678901234567890.0, "12345678901234567890"},
+    };
+    for (const auto &c : cases) {
+        auto r = textReader(std::string(" 10\n") + c.line + "  0\nEOF\n");
+        r->ReadNext();
+        EXPECT_EQ(r->ValueAsDouble(), c.value) << c.line;
+        EXPECT_EQ(std::signbit(r->ValueAsDouble()), std::signbit(c.value)) << c.line;
+        EXPECT_EQ(r->ValueRaw(), c.raw) << c.line;
+        r->ReadNext();
+        EXPECT_EQ(r->Code(), 0) << c.line;
+        EXPECT_EQ(r->ValueAsString(), "EOF") << c.line;
+    }
+    // The last line of a stream without its end.
+    auto r = textReader(" 10\n2.25");
+    r->ReadNext();
+    EXPECT_EQ(r->ValueAsDouble(), 2.25);
+}

@@ -617,6 +617,18 @@ template <class T, class F> T DxfTextReader::numberLine(F parse, T fallback)
 
 double DxfTextReader::lineAsDouble()
 {
+    if (!pendingCr_ && end_ - begin_ > 1) {
+        // The usual line, parsed in the buffer, its end being the byte after the number.
+        const char *p = reinterpret_cast<const char *>(buffer_.data()) + begin_;
+        const char *e = reinterpret_cast<const char *>(buffer_.data()) + end_ - 1;
+        double v;
+        if (const char *q = ParseDoublePrefix(p, e, v); q && q != e && (*q == '\n' || *q == '\r')) {
+            current_ = rawLine_ = std::string_view(p, size_t(q - p));
+            rawPending_ = true;
+            begin_ += size_t(q - p) + 1 + (*q == '\r' && q[1] == '\n');
+            return v;
+        }
+    }
     return numberLine<double>(
         [](std::string_view t, double &v) { return ParseDoubleText(t, v); }, 0.0);
 }
