@@ -249,7 +249,11 @@ template <class R> void DxfStreamReaderBase::readGroups(R &self)
     } while (code_ == 999);
 }
 
-template <class R> void DxfStreamReaderBase::readValue(R &self)
+template <class R>
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline void DxfStreamReaderBase::readValue(R &self)
 {
     using K = GroupCodeValueType;
     switch (kind_) {
@@ -615,7 +619,10 @@ template <class T, class F> T DxfTextReader::numberLine(F parse, T fallback)
     return fallback;
 }
 
-double DxfTextReader::lineAsDouble()
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline double DxfTextReader::lineAsDouble()
 {
     if (!pendingCr_ && end_ - begin_ > 1) {
         // The usual line, parsed in the buffer, its end being the byte after the number.
