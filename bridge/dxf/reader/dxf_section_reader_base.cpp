@@ -297,6 +297,23 @@ bool DxfSectionReaderBase::readEntitySubclassMap(io::CadEntityTemplate &tmpl, do
     return tryAssignCurrentValue(*tmpl.CadObject, *classMap);
 }
 
+const document::DxfClassMap &DxfSectionReaderBase::ownClassMap(const document::CadObject &object,
+                                                               const document::DxfMap &map)
+{
+    // Only the maps of records are remembered: they live as long as this reader.
+    const std::type_info &type = typeid(object);
+    if (&map == recordMap_ && &map == ownMap_ && &type == ownType_) return *own_;
+    const std::string marker = object.SubclassMarker();
+    const document::DxfClassMap *found = map.FindSubClass(marker);
+    if (!found) throw missingKey(marker);
+    if (&map == recordMap_) {
+        ownMap_ = &map;
+        ownType_ = &type;
+        own_ = found;
+    }
+    return *found;
+}
+
 void DxfSectionReaderBase::readDefinedGroups(io::CadTemplate &tmpl)
 {
     std::optional<uint64_t> xdict;

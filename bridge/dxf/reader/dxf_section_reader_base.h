@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,11 @@ public:
     void keepRefusedValue(document::CadObject &object, const document::DxfProperty &property,
                           const document::DxfValue &value, const CadException &refused);
 
+    // The class map of the object's own marker in `map`; a missing marker is a missing-key error.
+    // For classes whose marker is fixed per class: the answer for the map of the record being read
+    // is remembered for the object's exact type.
+    const document::DxfClassMap &ownClassMap(const document::CadObject &object, const document::DxfMap &map);
+
     // The reader of kinds without codes of their own: the class map of `subclass`, or of the
     // entity's own marker when it is empty.
     bool readEntitySubclassMap(io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
@@ -223,6 +229,10 @@ private:
 
     const document::DxfMap *recordMap_ = nullptr;
     const document::DxfClassMap *recordEntityMap_ = nullptr;
+    // The last answer of ownClassMap for a record's map.
+    const document::DxfMap *ownMap_ = nullptr;
+    const std::type_info *ownType_ = nullptr;
+    const document::DxfClassMap *own_ = nullptr;
     // The dispatch row of the last entity record (records of one kind come in runs).
     const EntityDispatchRow *lastRow_ = nullptr;
     // Held apart so that a map stays where it is while more are made.

@@ -61,7 +61,7 @@ bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, doc
     // A multiline text's map holds one of them (430, its fill colour).
     if (!mtext && IsCommonEntityCode(code)) return false;
     if (!subclass.empty()) return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, subclass));
-    return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker()));
+    return base.tryAssignCurrentValue(*tmpl.CadObject, base.ownClassMap(*tmpl.CadObject, map));
 }
 
 void ReadColumnData(DxfSectionReaderBase &base, entities::MText &mtext)
@@ -162,8 +162,7 @@ bool ReadAttributeDefinition(DxfSectionReaderBase &base, io::CadEntityTemplate &
         return ReadTextEntity(base, tmpl, map, "AcDbText");
     }
     default:
-        if (base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, tmpl.CadObject->SubclassMarker())))
-            return true;
+        if (base.tryAssignCurrentValue(*tmpl.CadObject, base.ownClassMap(*tmpl.CadObject, map))) return true;
         return ReadTextEntity(base, tmpl, map, "AcDbText");
     }
 }
