@@ -69,7 +69,7 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
     case TemplateKind::Dictionary: dictionaryTemplates_[handle] = std::move(tmpl); break;
     case TemplateKind::Table: tableTemplates_[handle] = std::move(tmpl); break;
     case TemplateKind::TableEntry: tableEntryTemplates_[handle] = std::move(tmpl); break;
-    case TemplateKind::Object: cadObjectsTemplates_.emplace_back(handle, std::move(tmpl)); break;
+    case TemplateKind::Object: cadObjectsTemplates_.push_back(tmpl.get()); break;
     }
 }
 
@@ -137,7 +137,7 @@ void CadDocumentBuilder::RegisterTables()
 void CadDocumentBuilder::buildTable(document::CadObject &table)
 {
     if (const auto *tmpl = tableTemplates_.Find(table.Handle()); tmpl && table.Handle() != 0)
-        buildTemplate(*tmpl);
+        buildTemplate(**tmpl);
     else if (TablesExpected)
         Notify("Table " + table.ObjectName() + " not found in the document", NotificationType::Warning);
 }
@@ -157,7 +157,7 @@ void CadDocumentBuilder::BuildTables()
 
 void CadDocumentBuilder::buildDictionaries()
 {
-    for (const auto &[handle, tmpl] : dictionaryTemplates_) buildTemplate(tmpl);
+    for (const auto &[handle, tmpl] : dictionaryTemplates_) buildTemplate(*tmpl);
 
     if (!document_.RootDictionary()) {
         std::shared_ptr<document::CadObject> root;
@@ -185,29 +185,29 @@ void CadDocumentBuilder::buildDictionaries()
 
 void CadDocumentBuilder::BuildDocument()
 {
-    for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(tmpl);
-    for (const auto &[handle, tmpl] : cadObjectsTemplates_) buildTemplate(tmpl);
+    for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(*tmpl);
+    for (ICadObjectTemplate *tmpl : cadObjectsTemplates_) buildTemplate(*tmpl);
 }
 
-void CadDocumentBuilder::buildTemplate(const std::shared_ptr<ICadObjectTemplate> &tmpl)
+void CadDocumentBuilder::buildTemplate(ICadObjectTemplate &tmpl)
 {
     if (!Failsafe()) {
-        tmpl->Build(*this);
+        tmpl.Build(*this);
         return;
     }
     try {
-        tmpl->Build(*this);
+        tmpl.Build(*this);
     } catch (const std::exception &) {
-        auto object = tmpl->GetCadObject();
+        auto object = tmpl.GetCadObject();
         Notify("The object " + object->ToString() + " could not be built and was left out",
                NotificationType::Error, std::current_exception());
         dropObject(tmpl);
     }
 }
 
-void CadDocumentBuilder::dropObject(const std::shared_ptr<ICadObjectTemplate> &tmpl)
+void CadDocumentBuilder::dropObject(const ICadObjectTemplate &tmpl)
 {
-    auto object = tmpl->GetCadObject();
+    auto object = tmpl.GetCadObject();
     uint64_t handle = object->Handle();
     if (Registered *r = registered_.Find(handle); r && r->Object == object) r->Object = nullptr;
     // An object a dictionary already holds leaves it again.

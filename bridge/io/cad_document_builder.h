@@ -100,6 +100,20 @@ public:
         tmpl = CachedCast<U>(r->Template);
         return true;
     }
+    // The same without sharing ownership: the builder keeps both alive.
+    template <class T, class U>
+    bool TryGetCadObject(uint64_t handle, T *&out, U *&tmpl) const
+    {
+        out = nullptr;
+        tmpl = nullptr;
+        if (handle == 0) return false;
+        const Registered *r = registered_.Find(handle);
+        if (!r || !r->Object || !keptObject(*r->Object)) return false;
+        out = CachedCast<T>(r->Object.get());
+        if (!out) return false;
+        tmpl = CachedCast<U>(r->Template.get());
+        return true;
+    }
     // Starts loading the registry's entry of a handle a loop will ask for soon.
     void PrefetchObject(uint64_t handle) const { registered_.Prefetch(handle); }
     template <class T>
@@ -144,14 +158,14 @@ public:
 
 protected:
     // The templates that are neither tables, table entries nor dictionaries, in arrival order.
-    const std::vector<std::pair<uint64_t, std::shared_ptr<ICadObjectTemplate>>> &objectTemplates() const
+    const std::vector<ICadObjectTemplate *> &objectTemplates() const
     {
         return cadObjectsTemplates_;
     }
     void createMissingHandles();
     void buildDictionaries();
     // Builds one template; under Failsafe a failure is an Error and the object is dropped.
-    void buildTemplate(const std::shared_ptr<ICadObjectTemplate> &tmpl);
+    void buildTemplate(ICadObjectTemplate &tmpl);
 
 private:
     bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl, std::shared_ptr<document::CadObject> object);
@@ -164,7 +178,7 @@ private:
         return r && r->Object;
     }
     void buildTable(document::CadObject &table);
-    void dropObject(const std::shared_ptr<ICadObjectTemplate> &tmpl);
+    void dropObject(const ICadObjectTemplate &tmpl);
 
     document::ACadVersion version_;
     document::CadDocument &document_;
@@ -178,8 +192,8 @@ private:
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableEntryTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> dictionaryTemplates_;
-    // In arrival order; the registry above keeps its handles unique.
-    std::vector<std::pair<uint64_t, std::shared_ptr<ICadObjectTemplate>>> cadObjectsTemplates_;
+    // In arrival order; the registry above keeps its handles unique and its templates alive.
+    std::vector<ICadObjectTemplate *> cadObjectsTemplates_;
     std::vector<std::shared_ptr<ICadObjectTemplate>> unassignedObjects_;
 };
 

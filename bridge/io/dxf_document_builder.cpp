@@ -33,8 +33,11 @@ void DxfDocumentBuilder::BuildDocument()
         AddTemplate(PaperSpaceTemplate);
     }
     createMissingHandles();
+    // The records take the handles; the lists are not needed after.
     for (const auto &entity : ModelSpaceEntities) ModelSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
     for (const auto &entity : PaperSpaceEntities) PaperSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
+    std::vector<std::shared_ptr<entities::Entity>>().swap(ModelSpaceEntities);
+    std::vector<std::shared_ptr<entities::Entity>>().swap(PaperSpaceEntities);
 
     RegisterTables();
     BuildTables();
@@ -106,16 +109,16 @@ std::vector<std::shared_ptr<entities::Entity>> DxfDocumentBuilder::BuildEntities
 {
     // Entities read without a handle wait for one; they must be built too.
     createMissingHandles();
-    std::vector<std::shared_ptr<CadEntityTemplate>> built;
-    for (const auto &[handle, tmpl] : objectTemplates()) {
-        auto entityTemplate = std::dynamic_pointer_cast<CadEntityTemplate>(tmpl);
+    std::vector<CadEntityTemplate *> built;
+    for (ICadObjectTemplate *tmpl : objectTemplates()) {
+        auto *entityTemplate = dynamic_cast<CadEntityTemplate *>(tmpl);
         if (!entityTemplate) continue;
         entityTemplate->Build(*this);
         entityTemplate->SetUnlinkedReferences();
-        built.push_back(std::move(entityTemplate));
+        built.push_back(entityTemplate);
     }
     std::vector<std::shared_ptr<entities::Entity>> out;
-    for (const auto &tmpl : built) {
+    for (CadEntityTemplate *tmpl : built) {
         auto entity = tmpl->Typed();
         if (entity->Owner()) continue;
         entity->SetHandle(0);

@@ -19,13 +19,14 @@ public:
                        dxf::DxfReaderConfiguration configuration);
 
     dxf::DxfReaderConfiguration Configuration;
-    // Entities of the ENTITIES section read without an owner handle, in reading order.
+    // Entities of the ENTITIES section read without an owner handle, in reading order (the build
+    // hands them to the model-space record and empties the list).
     std::vector<std::shared_ptr<entities::Entity>> ModelSpaceEntities;
     std::shared_ptr<CadBlockRecordTemplate> ModelSpaceTemplate;
     // The paper-space record's template, for entities that only their paper-space flag places.
     std::shared_ptr<CadBlockRecordTemplate> PaperSpaceTemplate;
     // Entities of the ENTITIES section placed by their paper-space flag alone in a file without a
-    // paper-space record; the build makes the record.
+    // paper-space record; the build makes the record (and empties the list).
     std::vector<std::shared_ptr<entities::Entity>> PaperSpaceEntities;
     // Templates with an owner handle that no owner template took while reading.
     std::vector<std::shared_ptr<CadTemplate>> OrphanTemplates;

@@ -46,17 +46,18 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     std::shared_ptr<document::Layout> layout;
     if (builder.TryGetCadObject(LayoutHandle, layout)) record->SetLayout(layout);
 
-    // Each member with the template registered under its handle, when that is known.
+    // Each member with the template registered under its handle (null when unknown). The
+    // builder and the chain below keep both alive.
     struct Member {
-        std::shared_ptr<entities::Entity> Entity;
-        std::shared_ptr<CadEntityTemplate> Template;
-        bool TemplateKnown = false;
+        entities::Entity *Entity = nullptr;
+        CadEntityTemplate *Template = nullptr;
     };
     std::vector<Member> members;
+    std::vector<std::shared_ptr<entities::Entity>> chain;
     if (FirstEntityHandle && *FirstEntityHandle != 0) {
-        for (auto &entity :
-             getEntitiesCollection<entities::Entity>(builder, *FirstEntityHandle, LastEntityHandle.value_or(0)))
-            members.push_back({std::move(entity), nullptr, false});
+        chain = getEntitiesCollection<entities::Entity>(builder, *FirstEntityHandle, LastEntityHandle.value_or(0));
+        members.reserve(chain.size() + ReferenceTemplates.size());
+        for (const auto &entity : chain) members.push_back({entity.get(), nullptr});
     } else {
         if (BlockEntityTemplate)
             for (uint64_t handle : BlockEntityTemplate->OwnedObjectsHandlers()) ownedObjectsHandlers_.Add(handle);
@@ -69,11 +70,11 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             if (i + kAhead < count) builder.PrefetchObject(handles[i + kAhead]);
             Member m;
             if (!builder.TryGetCadObject(handles[i], m.Entity, m.Template)) continue;
-            m.TemplateKnown = m.Entity->Handle() == handles[i];
-            members.push_back(std::move(m));
+            if (m.Entity->Handle() != handles[i]) m.Template = nullptr;
+            members.push_back(m);
         }
     }
-    for (const auto &tmpl : ReferenceTemplates) members.push_back({tmpl->Typed(), nullptr, false});
+    for (const auto &tmpl : ReferenceTemplates) members.push_back({tmpl->Typed().get(), nullptr});
 
     // The record an entity without a line type takes on joining, found once.
     std::shared_ptr<document::LineType> byLayer;
@@ -85,17 +86,17 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     for (size_t i = 0; i < members.size(); ++i) {
         constexpr size_t kAhead = 4;
         if (i + kAhead < members.size()) {
-            __builtin_prefetch(members[i + kAhead].Entity.get());
-            __builtin_prefetch(members[i + kAhead].Template.get());
+            __builtin_prefetch(members[i + kAhead].Entity);
+            __builtin_prefetch(members[i + kAhead].Template);
         }
-        const auto &entity = members[i].Entity;
-        if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity.get())) continue;
+        entities::Entity *entity = members[i].Entity;
+        if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity)) continue;
         // Its own layer and line type first, so joining binds them once; a failure is left
         // to the entity's own build, which reports it.
-        std::shared_ptr<CadEntityTemplate> member = members[i].Template;
-        if (!entity->Document() && !members[i].TemplateKnown)
-            builder.TryGetObjectTemplate(entity->Handle(), member);
-        if (!entity->Document() && member && member->CadObject == entity && resolvesToRecords(builder, *member)) {
+        CadEntityTemplate *member = members[i].Template;
+        std::shared_ptr<CadEntityTemplate> found;
+        if (!entity->Document() && !member && builder.TryGetObjectTemplate(entity->Handle(), found)) member = found.get();
+        if (!entity->Document() && member && member->CadObject.get() == entity && resolvesToRecords(builder, *member)) {
             try {
                 member->ResolveLayerAndLineType(builder);
                 if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
@@ -105,10 +106,11 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         }
         // The document registers each entity itself while it is the only listener.
         auto &collection = record->Entities();
+        const auto shared = std::static_pointer_cast<entities::Entity>(entity->shared_from_this());
         if (document::CadDocument *document = record->Document(); document && document->ObservesAlone(collection))
-            collection.Add(entity, [document](document::CollectionChangedEventArgs &e) { document->RegisterAdded(e); });
+            collection.Add(shared, [document](document::CollectionChangedEventArgs &e) { document->RegisterAdded(e); });
         else
-            collection.Add(entity);
+            collection.Add(shared);
     }
 }
 

@@ -110,32 +110,31 @@ private:
 };
 
 // A set of handles that keeps insertion order and ignores repeats. An empty set holds no
-// storage; a small one is searched in order and an index is made once it grows.
+// storage. Handles mostly come in increasing order, and one above all the others is new without
+// a search; a small set is searched in order, and a larger one keeps an index that catches up
+// with the list only when a search needs it.
 class HandleSet {
 public:
     bool Add(uint64_t handle)
     {
         if (!data_) data_ = std::make_unique<Store>();
-        if (data_->Indexed) {
-            if (!data_->Index.Emplace(handle, true)) return false;
-            data_->Order.push_back(handle);
-            return true;
-        }
-        if (Contains(handle)) return false;
-        data_->Order.push_back(handle);
-        if (data_->Order.size() > kLinearSize) {
-            for (uint64_t h : data_->Order) data_->Index.Emplace(h, true);
-            data_->Indexed = true;
-        }
+        Store &d = *data_;
+        if (!d.Order.empty() && handle <= d.Max && Contains(handle)) return false;
+        d.Order.push_back(handle);
+        if (d.Order.size() == 1 || handle > d.Max) d.Max = handle;
         return true;
     }
     bool Contains(uint64_t handle) const
     {
-        if (!data_) return false;
-        if (data_->Indexed) return data_->Index.Contains(handle);
-        for (uint64_t h : data_->Order)
-            if (h == handle) return true;
-        return false;
+        if (!data_ || data_->Order.empty() || handle > data_->Max) return false;
+        const Store &d = *data_;
+        if (d.Order.size() <= kLinearSize) {
+            for (uint64_t h : d.Order)
+                if (h == handle) return true;
+            return false;
+        }
+        for (; d.Indexed < d.Order.size(); ++d.Indexed) d.Index.Emplace(d.Order[d.Indexed], true);
+        return d.Index.Contains(handle);
     }
     size_t Count() const { return data_ ? data_->Order.size() : 0; }
     const uint64_t *Data() const { return data_ ? data_->Order.data() : nullptr; }
@@ -146,8 +145,10 @@ private:
     static constexpr size_t kLinearSize = 16;
     struct Store {
         std::vector<uint64_t> Order;
-        HandleMap<bool> Index;
-        bool Indexed = false;
+        uint64_t Max = 0;
+        // The index holds the first Indexed handles of the list.
+        mutable HandleMap<bool> Index;
+        mutable size_t Indexed = 0;
     };
     CopyingPtr<Store> data_;
 };
