@@ -82,7 +82,7 @@ bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmp
         return false;
     }
     // One probe of the registry: a handle already there is not replaced.
-    if (!registered_.Emplace(handle, Registered{tmpl, std::move(object)})) {
+    if (!registered_.Emplace(handle, Registered{tmpl, object.get()})) {
         Notify("Repeated handle found " + std::to_string(handle) + ".", NotificationType::Warning);
         tmpl->GetCadObject()->SetHandle(0);
         unassignedObjects_.push_back(tmpl);
@@ -113,7 +113,7 @@ std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optiona
     if (!handle || *handle == 0) return nullptr;
     const Registered *r = registered_.Find(*handle);
     if (!r || !r->Object || !keptObject(*r->Object)) return nullptr;
-    return r->Object;
+    return r->Object->shared_from_this();
 }
 
 bool CadDocumentBuilder::keptObject(const document::CadObject &object) const
@@ -209,7 +209,7 @@ void CadDocumentBuilder::dropObject(const ICadObjectTemplate &tmpl)
 {
     auto object = tmpl.GetCadObject();
     uint64_t handle = object->Handle();
-    if (Registered *r = registered_.Find(handle); r && r->Object == object) r->Object = nullptr;
+    if (Registered *r = registered_.Find(handle); r && r->Object == object.get()) r->Object = nullptr;
     // An object a dictionary already holds leaves it again.
     if (auto *owner = dynamic_cast<document::CadDictionary *>(object->Owner())) {
         if (auto *named = dynamic_cast<document::NonGraphicalObject *>(object.get())) {

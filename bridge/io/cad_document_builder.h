@@ -95,8 +95,9 @@ public:
         if (handle == 0) return false;
         const Registered *r = registered_.Find(handle);
         if (!r || !r->Object || !keptObject(*r->Object)) return false;
-        out = CachedCast<T>(r->Object);
-        if (!out) return false;
+        T *typed = CachedCast<T>(r->Object);
+        if (!typed) return false;
+        out = std::shared_ptr<T>(r->Object->shared_from_this(), typed);
         tmpl = CachedCast<U>(r->Template);
         return true;
     }
@@ -109,7 +110,7 @@ public:
         if (handle == 0) return false;
         const Registered *r = registered_.Find(handle);
         if (!r || !r->Object || !keptObject(*r->Object)) return false;
-        out = CachedCast<T>(r->Object.get());
+        out = CachedCast<T>(r->Object);
         if (!out) return false;
         tmpl = CachedCast<U>(r->Template.get());
         return true;
@@ -183,10 +184,11 @@ private:
     document::ACadVersion version_;
     document::CadDocument &document_;
 
-    // The template of each handle read and its object (null once the object is dropped).
+    // The template of each handle read and its object (null once the object is dropped); the
+    // template holds the object, which it no longer replaces once registered.
     struct Registered {
         std::shared_ptr<ICadObjectTemplate> Template;
-        std::shared_ptr<document::CadObject> Object;
+        document::CadObject *Object = nullptr;
     };
     HandleMap<Registered> registered_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableTemplates_;
