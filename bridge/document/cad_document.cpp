@@ -23,14 +23,40 @@ CadDocument::CadDocument(ACadVersion version) : CadDocument(true)
 CadDocument::~CadDocument()
 {
     *self_ = nullptr;
-    // Objects that outlive the document must not point back at it.
+    // Objects that outlive the document must not point back at it. The registry's reference
+    // is dropped in the same pass where another one remains, so no object is destroyed before
+    // all have forgotten the document.
+    constexpr int kAhead = 8;
+    auto ahead = registry_.begin();
+    for (int i = 0; i < kAhead && ahead != registry_.end(); ++i) ++ahead;
     for (auto &[handle, object] : registry_) {
+        if (ahead != registry_.end()) {
+            __builtin_prefetch(ahead->second.get());
+            ++ahead;
+        }
         if (!object) continue;
         object->ForgetDocument();
         if (object->Owner() == this) object->SetOwner(nullptr);
+        if (object.use_count() > 1) object.reset();
     }
-    for (auto &t : tables_) t.reset();
+    // The holders of entities go before the other tables: an entity destroyed while its layer
+    // and line-type tables live leaves their lists in one step, where a table destroyed first
+    // would walk every entity to release it.
+    tables_[static_cast<size_t>(DocumentTable::BlockRecords)].reset();
     rootDictionary_.reset();
+    layouts_.reset();
+    groups_.reset();
+    scales_.reset();
+    mlineStyles_.reset();
+    mleaderStyles_.reset();
+    tableStyles_.reset();
+    imageDefinitions_.reset();
+    pdfDefinitions_.reset();
+    colors_.reset();
+    dictionaryVariables_.reset();
+    materials_.reset();
+    vEntityControl_.reset();
+    for (auto &t : tables_) t.reset();
     registry_.Clear();
 }
 

@@ -32,11 +32,21 @@ public:
     explicit CadObjectCollection(CadObject *owner) : owner_(owner) {}
     CadObjectCollection(const CadObjectCollection &) = delete;
     CadObjectCollection &operator=(const CadObjectCollection &) = delete;
-    // Children that outlive the collection no longer name its owner.
+    // Children that outlive the collection no longer name its owner. Each is let go right
+    // after, while it is in the cache.
     ~CadObjectCollection() override
     {
-        for (auto &[key, item] : items_)
+        constexpr int kAhead = 8;
+        auto ahead = items_.begin();
+        for (int i = 0; i < kAhead && ahead != items_.end(); ++i) ++ahead;
+        for (auto &[key, item] : items_) {
+            if (ahead != items_.end()) {
+                __builtin_prefetch(ahead->second.get());
+                ++ahead;
+            }
             if (item->Owner() == owner_) item->SetOwner(nullptr);
+            item.reset();
+        }
     }
 
     // Raised before a removal; a listener sets Cancel to keep the item.
