@@ -97,7 +97,11 @@ void CadDocument::AddCadObject(const std::shared_ptr<CadObject> &object)
 
     const uint64_t givenHandle = object->Handle();
     uint64_t handle = givenHandle;
-    if (handle == 0 || registry_.Contains(handle)) {
+    // A free handle of its own is kept (one probe of the registry); a taken one or none gets
+    // the seed.
+    if (handle != 0 && registry_.Insert(handle, object)) {
+        if (handle >= header.HandleSeed()) header.SetHandleSeed(handle + 1);
+    } else {
         uint64_t seed = header.HandleSeed();
         // A seed below a registered handle: refuse before anything changes, so the object
         // keeps its handle and the seed stays where it was.
@@ -108,10 +112,8 @@ void CadDocument::AddCadObject(const std::shared_ptr<CadObject> &object)
         handle = seed;
         object->SetHandle(handle);
         header.SetHandleSeed(seed + 1);
-    } else if (handle >= header.HandleSeed()) {
-        header.SetHandleSeed(handle + 1);
+        registry_.Insert(handle, object);
     }
-    registry_.Insert(handle, object);
 
     std::vector<std::shared_ptr<CadObject>> companions;
     try {

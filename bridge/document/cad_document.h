@@ -88,6 +88,15 @@ public:
         if (typeid(object) == typeid(T)) return std::static_pointer_cast<T>(std::move(table));
         return std::dynamic_pointer_cast<T>(std::move(table));
     }
+    // The same as a plain pointer, for a caller that uses the table in place.
+    template <class T>
+    T *TableOf(DocumentTable kind) const
+    {
+        CadObject *table = tables_[static_cast<size_t>(kind)].get();
+        if (!table) return nullptr;
+        if (typeid(*table) == typeid(T)) return static_cast<T *>(table);
+        return dynamic_cast<T *>(table);
+    }
 
     // The tables by kind (null while missing).
     std::shared_ptr<BlockRecordsTable> BlockRecords() const;

@@ -2,6 +2,7 @@
 // entry is renamed or goes away.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -94,17 +95,15 @@ public:
     // stays listed there (as a holder that re-points nothing), like the other forms leave it.
     void BindLink(const TKey &key, CadObject &owner, TValue entry, Link &link, bool keepOnRemove)
     {
-        if (link.Listed()) {
-            if (link.list_->Handler == this && key != TKey{} && *listed(link).Key == key) link.Release();
-            else static_cast<CadObjectReferenceHandler *>(const_cast<void *>(link.list_->Handler))->leave(link);
-        }
+        unlistForBind(key, link);
         link.value_ = std::move(entry);
-        if (key == TKey{} || owner.weak_from_this().expired()) return;
-        link.owner_ = &owner;
-        link.KeepOnRemove = keepOnRemove;
-        List &to = listOf(key);
-        link.PutBefore(to.Head);
-        link.list_ = &to;
+        listLink(key, owner, link, keepOnRemove);
+    }
+    // BindLink for the entry the link holds.
+    void BindHeldLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove)
+    {
+        unlistForBind(key, link);
+        listLink(key, owner, link, keepOnRemove);
     }
 
     // Forgets the owner's latest holder if it is listed under key.
@@ -239,6 +238,24 @@ private:
         holder.In = &to;
     }
 
+    // Before a link is bound under key: a registration under the same key leaves; one under
+    // another key or handler is left behind as a holder (see leave).
+    void unlistForBind(const TKey &key, Link &link)
+    {
+        if (!link.Listed()) return;
+        if (link.list_->Handler == this && key != TKey{} && *listed(link).Key == key) link.Release();
+        else static_cast<CadObjectReferenceHandler *>(const_cast<void *>(link.list_->Handler))->leave(link);
+    }
+    void listLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove)
+    {
+        if (key == TKey{} || owner.weak_from_this().expired()) return;
+        link.owner_ = &owner;
+        link.KeepOnRemove = keepOnRemove;
+        List &to = listOf(key);
+        link.PutBefore(to.Head);
+        link.list_ = &to;
+    }
+
     // A link's registration under another key or handler stays listed as a holder of the owner
     // (not its latest) that re-points nothing.
     void leave(Link &link)
@@ -275,17 +292,19 @@ private:
 
     using Lists = std::map<TKey, List>;
 
-    // The list of key, made when missing; the last one asked for is remembered (referrers come
-    // in runs of one key).
+    // The list of key, made when missing; the last few asked for are remembered (referrers
+    // come in runs of a few keys, such as the layers of a drawing).
     List &listOf(const TKey &key)
     {
-        if (lastList_ && *lastList_->Key == key) return *lastList_;
+        for (List *recent : recent_)
+            if (recent && *recent->Key == key) return *recent;
         auto [it, made] = references_.try_emplace(key);
         if (made) {
             it->second.Handler = this;
             it->second.Key = &it->first;
         }
-        lastList_ = &it->second;
+        recent_[nextRecent_] = &it->second;
+        nextRecent_ = (nextRecent_ + 1) % recent_.size();
         return it->second;
     }
     void erase(const TKey &key)
@@ -299,7 +318,7 @@ private:
         references_.erase(it);
     }
     // Called before a list is erased.
-    void forgetList() { lastList_ = nullptr; }
+    void forgetList() { recent_.fill(nullptr); }
 
     // The latest holder of each owner: open addressing over owner addresses, entries are only
     // set, replaced or emptied.
@@ -370,7 +389,8 @@ private:
 
     io::BlockPool pool_;  // first member: destroyed after every holder
     Lists references_;
-    List *lastList_ = nullptr;
+    std::array<List *, 8> recent_{};
+    size_t nextRecent_ = 0;
     OwnerIndex byOwner_;
 };
 

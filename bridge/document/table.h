@@ -212,6 +212,17 @@ public:
         references_.BindLink(name, owner, std::move(result), link, keepOnRemove);
     }
 
+    // UpdateReference for the record the link holds, done in place when that is the table's own
+    // record of its name and owner is of the table's document (an entity joining the document
+    // with its records resolved); false, with nothing changed, otherwise.
+    bool BindHeld(CadObject &owner, ReferenceLink<std::shared_ptr<T>> &link, bool keepOnRemove)
+    {
+        const std::shared_ptr<T> &held = link.Get();
+        if (!held || held->Owner() != this || owner.Document() != Document() || !keyedByName()) return false;
+        references_.BindHeldLink(held->Name(), owner, link, keepOnRemove);
+        return true;
+    }
+
 protected:
     // Whether every record is stored under its own name (a table that stores some under
     // another key says no).

@@ -95,7 +95,7 @@ void Entity::storeMaterial(std::shared_ptr<Material> material)
 void Entity::pointLayer(std::shared_ptr<Layer> layer)
 {
     if (Document())
-        if (auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers))
+        if (auto *table = Document()->TableOf<document::LayersTable>(DocumentTable::Layers))
             return table->UpdateReference(*this, std::move(layer), layer_, false);
     layer_.Set(std::move(layer));
 }
@@ -103,9 +103,23 @@ void Entity::pointLayer(std::shared_ptr<Layer> layer)
 void Entity::pointLineType(std::shared_ptr<LineType> type)
 {
     if (Document())
-        if (auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes))
+        if (auto *table = Document()->TableOf<document::LineTypesTable>(DocumentTable::LineTypes))
             return table->UpdateReference(*this, std::move(type), lineType_, false);
     lineType_.Set(std::move(type));
+}
+
+void Entity::bindLayer()
+{
+    if (!layer_.Get()) return pointDefaultLayer();
+    auto *table = Document()->TableOf<document::LayersTable>(DocumentTable::Layers);
+    if (!table || !table->BindHeld(*this, layer_, false)) pointLayer(layer_.Get());
+}
+
+void Entity::bindLineType()
+{
+    if (!lineType_.Get()) return pointDefaultLineType();
+    auto *table = Document()->TableOf<document::LineTypesTable>(DocumentTable::LineTypes);
+    if (!table || !table->BindHeld(*this, lineType_, false)) pointLineType(lineType_.Get());
 }
 
 std::shared_ptr<BookColor> Entity::pointBookColor(std::shared_ptr<BookColor> color)
@@ -143,7 +157,7 @@ std::shared_ptr<Material> Entity::pointMaterial(std::shared_ptr<Material> materi
 void Entity::pointDefaultLayer()
 {
     if (!Document()) return;
-    auto table = Document()->GetTable<document::LayersTable>(DocumentTable::Layers);
+    auto *table = Document()->TableOf<document::LayersTable>(DocumentTable::Layers);
     if (!table) return;
     std::shared_ptr<Layer> layer;
     if (!table->TryGetValue(Layer::DefaultName, layer)) layer = Layer::Default();
@@ -153,7 +167,7 @@ void Entity::pointDefaultLayer()
 void Entity::pointDefaultLineType()
 {
     if (!Document()) return;
-    auto table = Document()->GetTable<document::LineTypesTable>(DocumentTable::LineTypes);
+    auto *table = Document()->TableOf<document::LineTypesTable>(DocumentTable::LineTypes);
     if (!table) return;
     std::shared_ptr<LineType> type;
     if (!table->TryGetValue(LineType::ByLayerName, type)) type = LineType::ByLayer();
@@ -219,10 +233,8 @@ void Entity::AssignDocument(document::CadDocument &document)
     ownLink(lineType_);
     if (rare_ && rare_->BookColor) storeBookColor(pointBookColor(rare_->BookColor));
     if (rare_ && rare_->Material) storeMaterial(pointMaterial(rare_->Material));
-    if (layer_.Get()) pointLayer(layer_.Get());
-    else pointDefaultLayer();
-    if (lineType_.Get()) pointLineType(lineType_.Get());
-    else pointDefaultLineType();
+    bindLayer();
+    bindLineType();
 }
 
 void Entity::UnassignDocument()

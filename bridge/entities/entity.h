@@ -140,6 +140,10 @@ private:
     void pointLineType(std::shared_ptr<document::LineType> type);
     void pointDefaultLayer();
     void pointDefaultLineType();
+    // On joining a document: the field's record bound through the document's table (or the
+    // default record when the field is empty).
+    void bindLayer();
+    void bindLineType();
     std::shared_ptr<document::BookColor> pointBookColor(
         std::shared_ptr<document::BookColor> color);
     std::shared_ptr<document::Material> pointMaterial(

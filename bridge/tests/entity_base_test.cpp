@@ -302,6 +302,48 @@ TEST(EntityBase, ReferencesAcrossRebindingAndLifetimes)
     EXPECT_EQ(std::dynamic_pointer_cast<Line>(survivor->Clone())->GetLayer()->GetColor(), Color(int16_t(3)));
 }
 
+// A full document goes while a caller keeps the model-space record or the layer table: the
+// record's entities stay with it and keep their records; entities that go leave the kept table.
+TEST(EntityBase, DocumentGoesBeforeKeptRecordOrTable)
+{
+    for (const bool keepRecord : {true, false}) {
+        SCOPED_TRACE(keepRecord ? "record kept" : "table kept");
+        auto doc = std::make_unique<CadDocument>();
+        auto walls = std::make_shared<Layer>("Walls");
+        doc->Layers()->Add(walls);
+        std::shared_ptr<BlockRecord> record = doc->ModelSpace();
+        std::vector<std::weak_ptr<Line>> lines;
+        for (int i = 0; i < 3; ++i) {
+            auto line = std::make_shared<Line>();
+            line->SetLayer(i == 1 ? (*doc->Layers())["0"] : walls);
+            record->Entities().Add(line);
+            lines.push_back(line);
+        }
+        std::shared_ptr<LayersTable> layers = doc->Layers();
+        if (keepRecord) layers.reset();
+        else record.reset();
+        walls.reset();
+        doc.reset();
+        if (keepRecord) {
+            ASSERT_EQ(record->Entities().Count(), 3u);
+            for (size_t i = 0; i < 3; ++i) {
+                auto line = lines[i].lock();
+                ASSERT_TRUE(line);
+                EXPECT_EQ(line->Document(), nullptr);
+                EXPECT_EQ(line->Owner(), record.get());
+                EXPECT_EQ(line->GetLayer()->Name(), i == 1 ? "0" : "Walls");
+            }
+            record.reset();
+        } else {
+            EXPECT_TRUE(layers->GetReferences("Walls").empty());
+            EXPECT_TRUE(layers->GetReferences("0").empty());
+            layers->Remove("Walls");
+            layers.reset();
+        }
+        for (const auto &line : lines) EXPECT_TRUE(line.expired());
+    }
+}
+
 TEST(EntityBase, ActiveValuesResolveLayerAndBlock)
 {
     auto layer = std::make_shared<Layer>("L");
