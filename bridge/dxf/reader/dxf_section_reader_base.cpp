@@ -176,29 +176,12 @@ io::CadEntityTemplate &DxfSectionReaderBase::readEntityCodes(io::CadEntityTempla
                                                              const document::ClassDescriptor &type,
                                                              EntityReader reader, bool leavesCommonCodes)
 {
-    // The loop of the template above, with the code of each group read once.
-    _reader.ReadNext();
-    RecordMap &cached = recordMapOf(type);
-    document::DxfMap &map = cached.Map;
-    RecordEntityMap recordMap(*this, map, cached.Entity);
-    for (int code = _reader.Code(); code != 0; code = _reader.Code()) {
-        bool handled = false;
-        if (!leavesCommonCodes || !IsCommonEntityCode(code)) {
-            handled = reader(*this, tmpl, map, {});
-            if (!handled) code = _reader.Code();
-        }
-        if (!handled) {
-            bool isExtendedData = false;
-            commonEntityCodes(tmpl, isExtendedData, map, code);
-            if (isExtendedData) continue;
-        }
-        if (lockPointer) {
-            lockPointer = false;
-            continue;
-        }
-        if (_reader.Code() != 0) _reader.ReadNext();
-    }
-    return tmpl;
+    return entityCodeLoop(
+        tmpl, type, [leavesCommonCodes](int code) { return leavesCommonCodes && IsCommonEntityCode(code); },
+        [&](io::CadEntityTemplate &t, document::DxfMap &m) { return reader(*this, t, m, {}); },
+        [this](io::CadEntityTemplate &t, bool &isExtendedData, const document::DxfMap &m, int code) {
+            commonEntityCodes(t, isExtendedData, m, code);
+        });
 }
 
 void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData,

@@ -87,24 +87,12 @@ public:
     io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type,
                                           F &&reader)
     {
-        _reader.ReadNext();
-        RecordMap &cached = recordMapOf(type);
-        document::DxfMap &map = cached.Map;
-        RecordEntityMap recordMap(*this, map, cached.Entity);
-        while (_reader.Code() != 0) {
-            bool handled = reader(tmpl, map, std::string_view{});
-            if (!handled) {
-                bool isExtendedData = false;
-                readCommonEntityCodes(tmpl, isExtendedData, map);
-                if (isExtendedData) continue;
-            }
-            if (lockPointer) {
-                lockPointer = false;
-                continue;
-            }
-            if (_reader.Code() != 0) _reader.ReadNext();
-        }
-        return tmpl;
+        return entityCodeLoop(
+            tmpl, type, [](int) { return false; },
+            [&](io::CadEntityTemplate &t, document::DxfMap &m) { return reader(t, m, std::string_view{}); },
+            [this](io::CadEntityTemplate &t, bool &isExtendedData, const document::DxfMap &m, int) {
+                readCommonEntityCodes(t, isExtendedData, m);
+            });
     }
     template <class T, class F> io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, F &&reader)
     {
@@ -186,6 +174,35 @@ protected:
         return findRecordMap(type);
     }
     RecordMap &findRecordMap(const document::ClassDescriptor &type);
+    // The group loop of an entity record: groups `skip` passes over go straight to `common`,
+    // the others to `take` first; extended data and a locked pointer keep the current group.
+    template <class Skip, class Take, class Common>
+    io::CadEntityTemplate &entityCodeLoop(io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type,
+                                          Skip &&skip, Take &&take, Common &&common)
+    {
+        _reader.ReadNext();
+        RecordMap &cached = recordMapOf(type);
+        document::DxfMap &map = cached.Map;
+        RecordEntityMap recordMap(*this, map, cached.Entity);
+        for (int code = _reader.Code(); code != 0; code = _reader.Code()) {
+            bool handled = false;
+            if (!skip(code)) {
+                handled = take(tmpl, map);
+                if (!handled) code = _reader.Code();
+            }
+            if (!handled) {
+                bool isExtendedData = false;
+                common(tmpl, isExtendedData, map, code);
+                if (isExtendedData) continue;
+            }
+            if (lockPointer) {
+                lockPointer = false;
+                continue;
+            }
+            if (_reader.Code() != 0) _reader.ReadNext();
+        }
+        return tmpl;
+    }
 
 private:
     void notifyUnhandled();

@@ -462,17 +462,14 @@ void DxfBufferedWriter::WriteDouble(int code, double value, const document::DxfC
     closeGroup(b);
 }
 
-void DxfBufferedWriter::WriteInt16(int code, int16_t value, const document::DxfClassMap *map)
+template <class T> void DxfBufferedWriter::writeInteger(int code, T value, const document::DxfClassMap *map)
 {
-    const GroupCodeValueType kind = kindOf(code);
-    const bool asIs = isInt16Kind(kind) || (!binary_ && kind == GroupCodeValueType::Bool);
-    if (!asIs) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
     const MapRule rule = mapRule(code, map);
     if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
     if (rule == MapRule::LeaveOut) return;
     char *b = openGroup(code, 24);
     if (binary_) {
-        storeLittle<int16_t>(b, value);
+        storeLittle<T>(b, value);
         b += sizeof value;
     } else {
         b = std::to_chars(b, b + 24, value).ptr;
@@ -480,20 +477,18 @@ void DxfBufferedWriter::WriteInt16(int code, int16_t value, const document::DxfC
     closeGroup(b);
 }
 
+void DxfBufferedWriter::WriteInt16(int code, int16_t value, const document::DxfClassMap *map)
+{
+    const GroupCodeValueType kind = kindOf(code);
+    const bool asIs = isInt16Kind(kind) || (!binary_ && kind == GroupCodeValueType::Bool);
+    if (!asIs) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
+    writeInteger(code, value, map);
+}
+
 void DxfBufferedWriter::WriteInt32(int code, int32_t value, const document::DxfClassMap *map)
 {
     if (!isInt32Kind(kindOf(code))) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
-    const MapRule rule = mapRule(code, map);
-    if (rule == MapRule::Angle) return DxfStreamWriterBase::Write(code, DxfValue(value), map);
-    if (rule == MapRule::LeaveOut) return;
-    char *b = openGroup(code, 24);
-    if (binary_) {
-        storeLittle<int32_t>(b, value);
-        b += sizeof value;
-    } else {
-        b = std::to_chars(b, b + 24, value).ptr;
-    }
-    closeGroup(b);
+    writeInteger(code, value, map);
 }
 
 void DxfBufferedWriter::WriteUInt64(int code, uint64_t handle, const document::DxfClassMap *map)

@@ -246,6 +246,8 @@ private:
     // The same for a value appended to the buffer.
     void beginGroup(int code);
     void endGroup();
+    // A 16- or 32-bit integer group of a code that takes it as is, after the map's rule.
+    template <class T> void writeInteger(int code, T value, const document::DxfClassMap *map);
 
     bool binary_;
     bool byteCodes_;
