@@ -2,6 +2,7 @@
 // once a subclass marker, a rotation or (R12 and older) the type flags tell it.
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "dxf/reader/dxf_entity_readers.h"
 #include "entities/dimension_kinds.h"
@@ -16,11 +17,18 @@ using entities::Dimension;
 using entities::DimensionType;
 using io::CadDimensionTemplate;
 
+// The class map of T under `marker` added to the record's map unless the marker is there (the
+// map is shared by the records of the class: only the first record of a kind makes it).
+template <class T> void addKindMap(DxfMap &map, const char *marker)
+{
+    if (!map.FindSubClass(marker)) map.TryAddSubClass(marker, document::DxfClassMap::Create(T::DxfDescriptor()));
+}
+
 // The concrete object of a kind: made, carried over, and its marker added to the record's map.
 template <class T> void becomeKind(CadDimensionTemplate &tmpl, DxfMap &map, const char *marker)
 {
     tmpl.SetDimensionObject(std::make_shared<T>());
-    map.TryAddSubClass(marker, document::DxfClassMap::Create(T::DxfDescriptor()));
+    addKindMap<T>(map, marker);
 }
 
 // The kinds named by their markers; false for any other marker.
@@ -49,8 +57,7 @@ void becomeKindOfFlags(CadDimensionTemplate &tmpl, DxfMap &map, int flags)
     switch (flags & 0x07) {
     case 0:
         becomeKind<entities::DimensionLinear>(tmpl, map, "AcDbRotatedDimension");
-        map.TryAddSubClass("AcDbAlignedDimension",
-                           document::DxfClassMap::Create(entities::DimensionAligned::DxfDescriptor()));
+        addKindMap<entities::DimensionAligned>(map, "AcDbAlignedDimension");
         break;
     case 1: becomeKind<entities::DimensionAligned>(tmpl, map, "AcDbAlignedDimension"); break;
     case 2: becomeKind<entities::DimensionAngular2Line>(tmpl, map, "AcDb2LineAngularDimension"); break;
@@ -60,6 +67,13 @@ void becomeKindOfFlags(CadDimensionTemplate &tmpl, DxfMap &map, int flags)
     case 6: becomeKind<entities::DimensionOrdinate>(tmpl, map, "AcDbOrdinateDimension"); break;
     default: break;
     }
+}
+
+// Whether the object is a T (no class derives from the kinds asked about here: the exact type
+// tells it without a search of the hierarchy).
+template <class T> bool isKind(const io::CadEntityTemplate &tmpl)
+{
+    return typeid(*tmpl.CadObject) == typeid(T);
 }
 
 bool beforeR13(DxfSectionReaderBase &base) { return base.Builder().Version() < document::ACadVersion::AC1012; }
@@ -81,21 +95,18 @@ bool ReadDimension(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfM
     case 361: return true;
     case 50: {
         // Before R13 the flags fix the kind: a rotation beside other kinds changes nothing.
-        if (beforeR13(base) && !dimension.IsPlaceholder() &&
-            !dynamic_cast<entities::DimensionLinear *>(dimension.CadObject.get()))
-            return true;
-        if (!dynamic_cast<entities::DimensionLinear *>(dimension.CadObject.get()))
+        const bool linear = isKind<entities::DimensionLinear>(dimension);
+        if (beforeR13(base) && !dimension.IsPlaceholder() && !linear) return true;
+        if (!linear)
             becomeKind<entities::DimensionLinear>(dimension, map, "AcDbRotatedDimension");
         else
-            map.TryAddSubClass("AcDbRotatedDimension",
-                               document::DxfClassMap::Create(entities::DimensionLinear::DxfDescriptor()));
+            addKindMap<entities::DimensionLinear>(map, "AcDbRotatedDimension");
         static_cast<entities::DimensionLinear &>(*dimension.CadObject).SetRotation(reader.ValueAsAngle());
         return true;
     }
     case 70: {
-        if (auto *arc = dynamic_cast<entities::DimensionArc *>(dimension.CadObject.get());
-            arc && base.currentSubclass == "AcDbArcDimension") {
-            arc->SetIsPartial(reader.ValueAsBool());
+        if (isKind<entities::DimensionArc>(dimension) && base.currentSubclass == "AcDbArcDimension") {
+            static_cast<entities::DimensionArc &>(*dimension.CadObject).SetIsPartial(reader.ValueAsBool());
             return true;
         }
         const int16_t flags = reader.ValueAsShort();
@@ -103,7 +114,7 @@ bool ReadDimension(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, DxfM
         if (dimension.IsPlaceholder() && beforeR13(base)) {
             becomeKindOfFlags(dimension, map, flags);
             // Records without markers: the later groups find their class map through this.
-            base.currentSubclass = dynamic_cast<entities::DimensionLinear *>(dimension.CadObject.get())
+            base.currentSubclass = isKind<entities::DimensionLinear>(dimension)
                                        ? std::string("AcDbAlignedDimension")
                                        : dimension.CadObject->SubclassMarker();
         }
