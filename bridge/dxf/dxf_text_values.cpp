@@ -139,7 +139,7 @@ constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1
 
 using u128 = unsigned __int128;
 
-unsigned bitWidth(uint64_t n) { return 64 - unsigned(std::countl_zero(n)); }
+constexpr unsigned bitWidth(uint64_t n) { return 64 - unsigned(std::countl_zero(n)); }
 unsigned bitWidth(u128 n)
 {
     const uint64_t hi = uint64_t(n >> 64);
@@ -186,8 +186,38 @@ uint64_t divide(u128 w, uint64_t d, uint64_t &rest)
 #endif
 }
 
-// w * 10^q correctly rounded, for w != 0 and |q| <= 27: the product or the quotient is formed
-// exactly in integers, so no case is left undecided.
+// floor(2^(127 + L) / 5^k) for k = 1 to 27, L being the bit width of 5^k: a number of exactly
+// 128 bits, as its high and low words (found by long division when the library is built), and
+// L + k - 1.
+struct ReciprocalsOfFive {
+    uint64_t hi[28], lo[28];
+    int scale[28];
+    constexpr ReciprocalsOfFive() : hi(), lo(), scale()
+    {
+        for (int k = 1; k < 28; ++k) {
+            const uint64_t d = kPowersOfFive[k];
+            const int top = 127 + int(bitWidth(d));
+            u128 quotient = 0;
+            uint64_t rest = 0;
+            for (int i = top; i >= 0; --i) {
+                rest = rest * 2 + (i == top);
+                quotient <<= 1;
+                if (rest >= d) {
+                    rest -= d;
+                    quotient |= 1;
+                }
+            }
+            hi[k] = uint64_t(quotient >> 64);
+            lo[k] = uint64_t(quotient);
+            scale[k] = int(bitWidth(d)) + k - 1;
+        }
+    }
+};
+constexpr ReciprocalsOfFive kReciprocalsOfFive;
+
+// w * 10^q correctly rounded, for w != 0 and |q| <= 27: the product is formed exactly in
+// integers; for q < 0 a 128-bit reciprocal decides all but a few cases, which the exact quotient
+// then decides.
 double scaleByPowerOfTen(uint64_t w, int q)
 {
     if (w <= (uint64_t(1) << 53) && q >= -22 && q <= 22) {
@@ -195,6 +225,20 @@ double scaleByPowerOfTen(uint64_t w, int q)
         return q >= 0 ? double(w) * kPowersOfTen[q] : double(w) / kPowersOfTen[-q];
     }
     if (q >= 0) return roundToDouble(u128(w) * kPowersOfFive[q], false, q);
+    {
+        // n = w * 2^t has its top bit set and R = kReciprocalsOfFive[k] is 2^(127 + L) / 5^k
+        // less some r in (0, 1), L being the bit width of 5^k. The exact X = n * 2^(127 + L) / 5^k
+        // is P = n * R (words P2 P1 P0) plus n * r, which is below 2^64; so unless P1 is all ones
+        // (a carry may reach P2) or zero (X / 2^128 may be whole), X / 2^128 is P2 and a fraction
+        // above zero. P2 has 63 or 64 bits, and w * 10^q = X / 2^128 * 2^(1 - t - L - k).
+        const int k = -q, t = std::countl_zero(w);
+        const uint64_t n = w << t;
+        const u128 low = u128(n) * kReciprocalsOfFive.lo[k];
+        const u128 upper = u128(n) * kReciprocalsOfFive.hi[k] + uint64_t(low >> 64);
+        const uint64_t p1 = uint64_t(upper);
+        if (p1 + 1 > 1)
+            return roundToDouble(uint64_t(upper >> 64), true, -t - kReciprocalsOfFive.scale[k]);
+    }
     // w / 5^-q * 2^q: the dividend is shifted so that the quotient has 63 or 64 bits.
     const uint64_t d = kPowersOfFive[-q];
     const int s = 63 + int(bitWidth(d)) - int(bitWidth(w));

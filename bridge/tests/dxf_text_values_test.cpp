@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -105,5 +106,47 @@ TEST(DxfTextValues, RandomDoublesMatchFromChars)
             s += std::to_string(int((r >> 32) % 70) - 35);
         }
         ASSERT_EQ(disagreement(s), "");
+    }
+}
+
+// Mantissas of 16 to 19 digits with a negative decimal exponent go through a 128-bit reciprocal
+// of the power of five and fall back to the exact quotient when the product is too close to a
+// whole number; both must round as std::from_chars does.
+TEST(DxfTextValues, LongMantissasMatchFromChars)
+{
+    const char *cases[] = {
+        // Whole quotients (a multiple of 5^k) and exact halfway points, ties to even.
+        "4503599627370496.5", "4503599627370497.5", "9007199254740993.0", "9007199254740995.0",
+        "1.500000000000000000", "0.1000000000000000000", "1234567890123456.000", "0.5000000000000000000",
+        "7450580596923828125e-27", "1490116119384765625e-26", "9999999999999999999e-1",
+        // Just beside halfway points and the largest mantissas.
+        "4503599627370496.499", "4503599627370496.501", "9007199254740992.999", "1844674407370955161.5",
+        "18446744073709551.615", "0.9999999999999999999", "0.1000000000000000001", "1.000000000000000111",
+        "1.000000000000000110", "-2.225073858507201e-9", "1e-27", "9999999999999999999e-27"};
+    for (const char *c : cases) EXPECT_EQ(disagreement(c), "");
+
+    // Random doubles of several sizes written shortest and with 15 to 19 significant digits,
+    // and the halfway point above each written with 19.
+    std::mt19937_64 random(2718);
+    std::uniform_int_distribution<uint64_t> bits;
+    char b[64];
+    for (int i = 0; i < 2000000; ++i) {
+        const uint64_t r = bits(random);
+        double v;
+        switch (i % 4) {
+        case 0: v = std::uniform_real_distribution<double>(-1e4, 1e4)(random); break;
+        case 1: v = std::ldexp(double(r >> 11), int(r % 90) - 100); break;
+        case 2: v = double(int64_t(r >> 1)) * 1e-9; break;
+        default: v = std::bit_cast<double>((r & 0x800FFFFFFFFFFFFFull) | uint64_t(1023 + int(r % 40) - 20) << 52); break;
+        }
+        auto check = [&](std::to_chars_result e) { ASSERT_EQ(disagreement(std::string(b, e.ptr)), ""); };
+        check(std::to_chars(b, b + sizeof b, v));
+        check(std::to_chars(b, b + sizeof b, v, std::chars_format::scientific, 14 + i % 5));
+        if (std::fabs(v) < 1e15 && std::fabs(v) > 1e-3)
+            check(std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, 18 - int(std::log10(std::fabs(v)))));
+        if constexpr (std::numeric_limits<long double>::digits >= 54) {
+            const long double half = (static_cast<long double>(v) + std::nextafter(v, 2 * v)) / 2;
+            check(std::to_chars(b, b + sizeof b, half, std::chars_format::scientific, 18));
+        }
     }
 }
