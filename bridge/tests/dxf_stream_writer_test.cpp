@@ -1,9 +1,14 @@
 // The group writers: ASCII and binary formatting, read back through the tokenizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 #include <variant>
 #include <vector>
@@ -148,6 +153,49 @@ TEST(DxfStreamWriter, DoublesReadBackBitForBit)
     }
     r.ReadNext();
     EXPECT_TRUE(std::isnan(r.ValueAsDouble()));
+}
+
+// The shortest form against the standard library's: plain within 1e-4 to 1e15, else the
+// scientific form with a capital E, over the edges of the double range and of the plain range,
+// powers of two and ten and their neighbours, random bit patterns and short decimals.
+TEST(DxfStreamWriter, ShortestDoublesMatchTheStandardLibrary)
+{
+    auto expected = [](double v) {
+        char b[64];
+        const double a = std::fabs(v);
+        const bool plain = (a >= 1e-4 && a < 1e15) || a == 0;
+        char *end = std::to_chars(b, b + sizeof b, v, plain ? std::chars_format::fixed
+                                                            : std::chars_format::scientific).ptr;
+        std::replace(b, end, 'e', 'E');
+        return std::string(b, end);
+    };
+    int failures = 0;
+    auto check = [&](double v) {
+        if (!std::isfinite(v) || failures > 10) return;
+        char b[1100];
+        const std::string got(b, FormatDxfDouble(v, std::nullopt, b));
+        const std::string want = expected(v);
+        if (got != want) {
+            ++failures;
+            ADD_FAILURE() << std::hexfloat << v << ": " << got << " instead of " << want;
+        }
+    };
+    auto around = [&](double v, int n) {
+        const uint64_t bits = std::bit_cast<uint64_t>(v);
+        for (int d = -n; d <= n; ++d) check(std::bit_cast<double>(bits + uint64_t(int64_t(d))));
+    };
+    for (double v : {1e-4, 1e15, 5e-324, 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 0.3,
+                     9007199254740992.0, 1125899906842624.0, 1e23})
+        around(v, 2000), around(-v, 50);
+    for (int e = 1; e < 2047; ++e) around(std::bit_cast<double>(uint64_t(e) << 52), 3);
+    for (int e = -323; e <= 308; ++e) around(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr), 3);
+    std::mt19937_64 random(73);
+    for (int i = 0; i < 400000; ++i) {
+        check(std::bit_cast<double>(random()));
+        const std::string decimal = std::to_string(random() % 100000000) + "e" +
+                                    std::to_string(int(random() % 640) - 330);
+        check(std::strtod(decimal.c_str(), nullptr));
+    }
 }
 
 TEST(DxfStreamWriter, AsciiLines)

@@ -9,6 +9,7 @@
 
 #include "dxf/dxf_exception.h"
 #include "dxf/dxf_text_values.h"
+#include "dxf/writer/dxf_shortest_digits.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
 #include "math/math_helper.h"
@@ -234,61 +235,17 @@ size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer)
     // Decimal exponents -4 to 14 print in plain notation: the shortest round-trip digits in
     // fixed form are exactly those (|value| >= 1e-4 holds just when the shortest digits of the
     // value have exponent -4 or more, |value| < 1e15 just when they have 14 or less).
-    if (const double a = std::fabs(value); (a >= 1e-4 && a < 1e15) || a == 0) {
+    const double a = std::fabs(value);
+    const bool plain = (a >= 1e-4 && a < 1e15) || a == 0;
+    if (plain) {
         // A whole number below 2^53 has its own digits as its shortest form: every integer
         // near it is a double too.
         if (const auto whole = static_cast<int64_t>(value); static_cast<double>(whole) == value) {
             if (whole == 0 && std::signbit(value)) *o++ = '-';
             return size_t(std::to_chars(o, buffer + 32, whole).ptr - buffer);
         }
-        auto r = std::to_chars(buffer, buffer + 32, value, std::chars_format::fixed);
-        return size_t(r.ptr - buffer);
     }
-    // Shortest round-trip digits in scientific notation.
-    char sci[40];
-    auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    const char *p = sci, *end = r.ptr;
-    if (*p == '-') {
-        *o++ = '-';
-        ++p;
-    }
-    char digits[24];
-    int nd = 0;
-    while (p != end && *p != 'e') {
-        if (*p != '.') digits[nd++] = *p;
-        ++p;
-    }
-    int exp = 0;
-    ++p; // 'e'
-    const bool negExp = *p == '-';
-    ++p;
-    std::from_chars(p, end, exp);
-    if (negExp) exp = -exp;
-    while (nd > 1 && digits[nd - 1] == '0') --nd;
-    if (exp >= 15 || exp < -4) {
-        *o++ = digits[0];
-        if (nd > 1) {
-            *o++ = '.';
-            for (int i = 1; i < nd; ++i) *o++ = digits[i];
-        }
-        *o++ = 'E';
-        *o++ = exp < 0 ? '-' : '+';
-        const int a = exp < 0 ? -exp : exp;
-        if (a >= 100) *o++ = char('0' + a / 100);
-        *o++ = char('0' + a / 10 % 10);
-        *o++ = char('0' + a % 10);
-    } else if (exp >= 0) {
-        for (int i = 0; i <= exp || i < nd; ++i) {
-            if (i == exp + 1) *o++ = '.';
-            *o++ = i < nd ? digits[i] : '0';
-        }
-    } else {
-        *o++ = '0';
-        *o++ = '.';
-        for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
-        for (int i = 0; i < nd; ++i) *o++ = digits[i];
-    }
-    return size_t(o - buffer);
+    return FormatShortestDouble(value, plain, buffer);
 }
 
 // ---- the shared operations --------------------------------------------------------------------
