@@ -215,6 +215,29 @@ struct ReciprocalsOfFive {
 };
 constexpr ReciprocalsOfFive kReciprocalsOfFive;
 
+// w * 10^-k for 1 <= k <= 27 and w != 0, correctly rounded, as the bits of the double; false,
+// with nothing set, in the few cases too close to call.
+inline bool scaleDown(uint64_t w, int k, uint64_t &bits)
+{
+    // n = w * 2^t has its top bit set and R = kReciprocalsOfFive[k] is 2^(127 + L) / 5^k less
+    // some r in (0, 1), L being the bit width of 5^k. The exact X = n * 2^(127 + L) / 5^k is
+    // P = n * R (words P2 P1 P0) plus n * r, which is below 2^64; so unless P1 is all ones (a
+    // carry may reach P2) or zero (X / 2^128 may be whole), X / 2^128 is P2 and a fraction above
+    // zero, and w * 10^-k = X / 2^128 * 2^(1 - t - L - k).
+    const int t = std::countl_zero(w);
+    const uint64_t n = w << t;
+    const u128 low = u128(n) * kReciprocalsOfFive.lo[k];
+    const u128 upper = u128(n) * kReciprocalsOfFive.hi[k] + uint64_t(low >> 64);
+    if (uint64_t(upper) + 1 <= 1) return false;
+    // P2 has 63 or 64 bits; with the fraction above zero, the bit below the 53 kept rounds
+    // (no tie is possible). A mantissa that reaches 2^53 carries into the exponent by the sum.
+    const uint64_t p2 = uint64_t(upper >> 64);
+    const int top = int(p2 >> 63);
+    const uint64_t m = ((p2 >> (9 + top)) + 1) >> 1;
+    bits = (uint64_t(-t - kReciprocalsOfFive.scale[k] + 10 + top + 1074) << 52) + m;
+    return true;
+}
+
 // w * 10^q correctly rounded, for w != 0 and |q| <= 27: the product is formed exactly in
 // integers; for q < 0 a 128-bit reciprocal decides all but a few cases, which the exact quotient
 // then decides.
@@ -225,20 +248,7 @@ double scaleByPowerOfTen(uint64_t w, int q)
         return q >= 0 ? double(w) * kPowersOfTen[q] : double(w) / kPowersOfTen[-q];
     }
     if (q >= 0) return roundToDouble(u128(w) * kPowersOfFive[q], false, q);
-    {
-        // n = w * 2^t has its top bit set and R = kReciprocalsOfFive[k] is 2^(127 + L) / 5^k
-        // less some r in (0, 1), L being the bit width of 5^k. The exact X = n * 2^(127 + L) / 5^k
-        // is P = n * R (words P2 P1 P0) plus n * r, which is below 2^64; so unless P1 is all ones
-        // (a carry may reach P2) or zero (X / 2^128 may be whole), X / 2^128 is P2 and a fraction
-        // above zero. P2 has 63 or 64 bits, and w * 10^q = X / 2^128 * 2^(1 - t - L - k).
-        const int k = -q, t = std::countl_zero(w);
-        const uint64_t n = w << t;
-        const u128 low = u128(n) * kReciprocalsOfFive.lo[k];
-        const u128 upper = u128(n) * kReciprocalsOfFive.hi[k] + uint64_t(low >> 64);
-        const uint64_t p1 = uint64_t(upper);
-        if (p1 + 1 > 1)
-            return roundToDouble(uint64_t(upper >> 64), true, -t - kReciprocalsOfFive.scale[k]);
-    }
+    if (uint64_t bits; scaleDown(w, -q, bits)) return std::bit_cast<double>(bits);
     // w / 5^-q * 2^q: the dividend is shifted so that the quotient has 63 or 64 bits.
     const uint64_t d = kPowersOfFive[-q];
     const int s = 63 + int(bitWidth(d)) - int(bitWidth(w));
@@ -300,12 +310,50 @@ inline const char *readDigits(const char *begin, const char *p, const char *e, u
     return p;
 }
 
+// The value of the first k digits of the word, 0 to 8 of them.
+inline uint64_t wordDigits(uint64_t x, unsigned k) { return k ? DigitsValue(x, k) : 0; }
+
+// The plainest form read in whole words, for a text of 40 bytes or more from p on: an optional
+// '-', up to seven digits and an optional point with up to 23 more, 19 digits at most, and no
+// exponent. The byte after it, or null, with nothing set, for any other text.
+inline const char *scanPlainDecimal(const char *p, double &value)
+{
+    const uint64_t negative = *p == '-';
+    p += negative;
+    const uint64_t x = load8(p);
+    const unsigned whole = LeadingDigits(x);
+    if (whole == 8) return nullptr;
+    p += whole;
+    uint64_t w = wordDigits(x, whole);
+    unsigned fraction = 0;
+    if (*p == '.') {
+        ++p;
+        for (int words = 0; words < 3; ++words) {
+            const uint64_t y = load8(p);
+            const unsigned k = LeadingDigits(y);
+            w = w * kSmallPowersOfTen[k] + wordDigits(y, k);
+            fraction += k;
+            p += k;
+            if (k < 8) break;
+        }
+    }
+    if (whole + fraction - 1 >= 19 || *p == 'e' || *p == 'E') return nullptr;
+    uint64_t bits;
+    if (w == 0) bits = 0;
+    else if (fraction == 0 || !scaleDown(w, int(fraction), bits))
+        bits = std::bit_cast<uint64_t>(scaleByPowerOfTen(w, -int(fraction)));
+    value = std::bit_cast<double>(bits | negative << 63);
+    return p;
+}
+
 // The usual forms from p on: an optional sign, digits with an optional point, an optional
 // exponent of up to three digits, up to 19 significant digits and a decimal exponent within 27
 // of them. The byte after the number (e when it ends there), or null, with nothing set, for any
 // other text (the full parser then decides).
 inline const char *scanShortDecimal(const char *p, const char *e, double &value)
 {
+    if (e - p >= 40)
+        if (const char *end = scanPlainDecimal(p, value)) return end;
     const char *begin = p;
     if (p == e) return nullptr;
     const bool negative = *p == '-';

@@ -28,16 +28,37 @@ bool reference(std::string_view text, double &value)
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// Empty when ParseDoubleText agrees with the reference on `text`, else what differs.
+// The text as a line of a file is read: ParseDoublePrefix in a buffer that goes on after the
+// line (its own paths for long buffers), ParseDoubleText when the number does not end the line.
+bool parseLine(const std::string &text, double &value)
+{
+    const std::string buffer = text + '\n' + std::string(48, '7');
+    const char *b = buffer.data();
+    double v = 7.0;
+    if (ParseDoublePrefix(b, b + buffer.size() - 1, v) == b + text.size()) {
+        value = v;
+        return true;
+    }
+    return ParseDoubleText(text, value);
+}
+
+// Empty when ParseDoubleText and the line form agree with the reference on `text`, else what
+// differs.
 std::string disagreement(const std::string &text)
 {
-    double got = 7.0, want = 7.0;
-    const bool ok = ParseDoubleText(text, got), wantOk = reference(text, want);
-    if (ok == wantOk && (!ok || std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)))
-        return "";
-    char b[120];
-    std::snprintf(b, sizeof b, "'%s': %d %.17g, from_chars %d %.17g", text.c_str(), ok, got, wantOk, want);
-    return b;
+    double want = 7.0;
+    const bool wantOk = reference(text, want);
+    for (int line = 0; line < 2; ++line) {
+        double got = 7.0;
+        const bool ok = line ? parseLine(text, got) : ParseDoubleText(text, got);
+        if (ok == wantOk && (!ok || std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)))
+            continue;
+        char b[140];
+        std::snprintf(b, sizeof b, "'%s'%s: %d %.17g, from_chars %d %.17g", text.c_str(),
+                      line ? " as a line" : "", ok, got, wantOk, want);
+        return b;
+    }
+    return "";
 }
 
 } // namespace
