@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -392,12 +393,40 @@ template <class W> void expectTypedAsGeneral(bool optional)
     }
 }
 
+// A vector gives the groups of its components written one by one: plain double codes, codes
+// of other kinds and codes the map turns into angles or leaves out, with and without decimals.
+template <class W> void expectPointsAsComponents(std::optional<int> decimals)
+{
+    const document::DxfClassMap map = document::DxfClassMap::Create(flagDescriptor());
+    for (const document::DxfClassMap *m : {static_cast<const document::DxfClassMap *>(nullptr), &map}) {
+        for (int code : {10, 13, 40, 43, 210, 1010, 1020}) {
+            Output<W> points, components;
+            if constexpr (std::is_same_v<W, DxfAsciiWriter>) {
+                points.writer.SetDecimalPrecision(decimals);
+                components.writer.SetDecimalPrecision(decimals);
+            }
+            const math::XYZ xyz{1.0 / 3, -2.5e-7, 1234.5};
+            const math::XY xy{M_PI, 0.0};
+            points.writer.Write(code, xyz, m);
+            points.writer.Write(code, xy, m);
+            for (int i = 0; i < 3; ++i) components.writer.WriteDouble(code + 10 * i, xyz[i], m);
+            for (int i = 0; i < 2; ++i) components.writer.WriteDouble(code + 10 * i, xy[i], m);
+            EXPECT_EQ(points.bytes(), components.bytes()) << code;
+        }
+    }
+}
+
 TEST(DxfStreamWriter, TypedWritesGiveTheGeneralGroups)
 {
     for (bool optional : {false, true}) {
         expectTypedAsGeneral<DxfAsciiWriter>(optional);
         expectTypedAsGeneral<DxfBinaryWriter>(optional);
         expectTypedAsGeneral<DxfBinaryWriterAC1009>(optional);
+    }
+    for (std::optional<int> decimals : {std::optional<int>(), std::optional<int>(3)}) {
+        expectPointsAsComponents<DxfAsciiWriter>(decimals);
+        expectPointsAsComponents<DxfBinaryWriter>(decimals);
+        expectPointsAsComponents<DxfBinaryWriterAC1009>(decimals);
     }
     // The release 12 writer passes the typed groups of its codes on.
     auto stream = std::make_shared<io::MemoryStream>();

@@ -364,7 +364,11 @@ inline char *DxfBufferedWriter::openGroup(int code, size_t valueRoom)
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
     groupStart_ = out_.size();
     // A code line or code takes at most 16 bytes; an ASCII value its LF after it.
-    char *b = out_.room(16 + valueRoom + 1);
+    return storeCode(out_.room(16 + valueRoom + 1), code);
+}
+
+inline char *DxfBufferedWriter::storeCode(char *b, int code) const
+{
     if (!binary_) {
         if (code >= 0 && code < kTableCodes) {
             const CodeLine &line = codeLine(code, padCodes_);
@@ -417,6 +421,35 @@ void DxfBufferedWriter::WriteDouble(int code, double value, const document::DxfC
         b += FormatDxfDouble(value, decimalPrecision_, b);
     }
     closeGroup(b);
+}
+
+void DxfBufferedWriter::WriteDoubles(int code, const double *values, int count, const document::DxfClassMap *map)
+{
+    // Groups the map leaves as they are share one piece of room and one check for a flush.
+    bool asIs = count <= 4;
+    for (int i = 0; asIs && i < count; ++i)
+        asIs = isDoubleKind(kindOf(code + 10 * i)) && mapRule(code + 10 * i, map) == MapRule::Write;
+    if (!asIs) {
+        for (int i = 0; i < count; ++i) WriteDouble(code + 10 * i, values[i], map);
+        return;
+    }
+    if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
+    // A value takes 8 bytes in binary; in ASCII 32 (FormatDxfDouble's room), 1100 with decimals.
+    const size_t valueRoom = binary_ ? sizeof(double) : decimalPrecision_ ? 1100 : 32;
+    char *b = out_.room(size_t(count) * (16 + valueRoom + 1));
+    for (int i = 0; i < count; ++i) {
+        groupStart_ = size_t(b - out_.data());
+        b = storeCode(b, code + 10 * i);
+        if (binary_) {
+            storeLittle<double>(b, values[i]);
+            b += sizeof(double);
+        } else {
+            b += FormatDxfDouble(values[i], decimalPrecision_, b);
+            *b++ = '\n';
+        }
+    }
+    out_.commitTo(b);
+    flushIfFull();
 }
 
 template <class T> void DxfBufferedWriter::writeInteger(int code, T value, const document::DxfClassMap *map)

@@ -48,8 +48,15 @@ public:
     template <math::IVector T>
     void Write(int code, const T &value, const document::DxfClassMap *map = nullptr)
     {
-        for (int i = 0; i < static_cast<int>(T::Dimension); ++i)
-            WriteDouble(code + 10 * i, static_cast<double>(value[i]), map);
+        double components[T::Dimension];
+        for (int i = 0; i < static_cast<int>(T::Dimension); ++i) components[i] = static_cast<double>(value[i]);
+        WriteDoubles(code, components, static_cast<int>(T::Dimension), map);
+    }
+    // WriteDouble(code + 10 i, values[i], map) for each of the `count` values.
+    virtual void WriteDoubles(int code, const double *values, int count,
+                              const document::DxfClassMap *map = nullptr)
+    {
+        for (int i = 0; i < count; ++i) WriteDouble(code + 10 * i, values[i], map);
     }
 
     // Write(code, DxfValue(value), map) for a value of a known type: the same group, which
@@ -201,6 +208,8 @@ public:
     void Flush() override;
 
     void WriteDouble(int code, double value, const document::DxfClassMap *map = nullptr) override;
+    void WriteDoubles(int code, const double *values, int count,
+                      const document::DxfClassMap *map = nullptr) override;
     void WriteInt16(int code, int16_t value, const document::DxfClassMap *map = nullptr) override;
     void WriteInt32(int code, int32_t value, const document::DxfClassMap *map = nullptr) override;
     void WriteUInt64(int code, uint64_t handle,
@@ -242,6 +251,8 @@ private:
     // Starts a group of the code (the writer must be open) with room for `valueRoom` bytes of
     // value: where the value goes. closeGroup ends the group where its value ends.
     char *openGroup(int code, size_t valueRoom);
+    // The code line or code at `b` (16 bytes of room): where the value goes.
+    char *storeCode(char *b, int code) const;
     void closeGroup(char *end);
     // The same for a value appended to the buffer.
     void beginGroup(int code);
