@@ -350,10 +350,11 @@ inline const char *scanPlainDecimal(const char *p, double &value)
 // exponent of up to three digits, up to 19 significant digits and a decimal exponent within 27
 // of them. The byte after the number (e when it ends there), or null, with nothing set, for any
 // other text (the full parser then decides).
-inline const char *scanShortDecimal(const char *p, const char *e, double &value)
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+const char *scanShortDecimal(const char *p, const char *e, double &value)
 {
-    if (e - p >= 40)
-        if (const char *end = scanPlainDecimal(p, value)) return end;
     const char *begin = p;
     if (p == e) return nullptr;
     const bool negative = *p == '-';
@@ -456,6 +457,8 @@ bool ParseDoubleText(std::string_view text, double &value)
 
 const char *ParseDoublePrefix(const char *p, const char *e, double &value)
 {
+    if (e - p >= 40)
+        if (const char *end = scanPlainDecimal(p, value)) return end;
     return scanShortDecimal(p, e, value);
 }
 

@@ -630,7 +630,11 @@ inline double DxfTextReader::lineAsDouble()
         const char *e = reinterpret_cast<const char *>(buffer_.data()) + end_ - 1;
         double v;
         if (const char *q = ParseDoublePrefix(p, e, v); q && q != e && (*q == '\n' || *q == '\r')) {
-            current_ = rawLine_ = std::string_view(p, size_t(q - p));
+            // Both views stored from registers (copying one to the other would read back the
+            // halves just written as one wide load, which stalls).
+            const std::string_view line(p, size_t(q - p));
+            current_ = line;
+            rawLine_ = line;
             rawPending_ = true;
             begin_ += size_t(q - p) + 1 + (*q == '\r' && q[1] == '\n');
             return v;
