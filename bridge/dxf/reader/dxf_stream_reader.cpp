@@ -593,6 +593,37 @@ int DxfTextReader::readCode()
 
 bool DxfTextReader::readStringLine()
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The usual line, found whole in the buffer: its end, bytes above 0x7F and carets are
+        // looked for in one pass of whole words.
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        const uint8_t *p = buffer_.data() + begin_, *e = buffer_.data() + end_;
+        uint64_t high = 0, caret = 0;
+        for (const uint8_t *q = p; !pendingCr_ && e - q >= 9; q += 8) {
+            uint64_t x;
+            std::memcpy(&x, q, 8);
+            const uint64_t y = x ^ (kOnes * '^');
+            const uint64_t carets = (y - kOnes) & ~y & kHigh, low = (x - kOnes * 14) & ~x & kHigh;
+            if (!low) {
+                high |= x;
+                caret |= carets;
+                continue;
+            }
+            // The lowest byte below 14 is exact; any but CR or LF is left to the general path.
+            const size_t j = size_t(std::countr_zero(low) >> 3);
+            if (q[j] != '\n' && q[j] != '\r') break;
+            const uint64_t before = (low & (0 - low)) - 1;
+            high |= x & before;
+            caret |= carets & before;
+            if (form_ == Form::Bytes && !(asciiCompatible_ && !(high & kHigh))) break;
+            const size_t n = size_t(q - p) + j;
+            current_ = std::string_view(reinterpret_cast<const char *>(p), n);
+            raw_.assign(reinterpret_cast<const char *>(p), n);
+            maybeCaret_ = caret != 0;
+            begin_ += n + 1 + (q[j] == '\r' && q[j + 1] == '\n');
+            return true;
+        }
+    }
     if (!nextLine()) {
         raw_.clear();
         return false;
