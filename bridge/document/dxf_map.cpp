@@ -16,9 +16,8 @@ namespace ostrel::document {
 
 // ---- DxfPropertyMap -------------------------------------------------------------------------
 
-const DxfPropertyMap::Entry *DxfPropertyMap::find(int32_t code) const
+const DxfPropertyMap::Entry *DxfPropertyMap::search(int32_t code) const
 {
-    if (!data_) return nullptr;
     const auto &index = data_->Index;
     auto it = std::lower_bound(index.begin(), index.end(), code,
                                [](const auto &e, int32_t c) { return e.first < c; });
@@ -71,6 +70,16 @@ void DxfPropertyMap::Add(int32_t code, std::shared_ptr<DxfProperty> property)
                                [](const auto &e, int32_t c) { return e.first < c; });
     d.Index.insert(it, {code, static_cast<uint32_t>(d.Entries.size())});
     d.Entries.emplace_back(code, std::move(property));
+    if (static_cast<uint32_t>(code) < static_cast<uint32_t>(kSlotCodes))
+        d.Slots[code] = static_cast<uint8_t>(std::min<size_t>(d.Entries.size(), kFarSlot));
+}
+
+void DxfPropertyMap::fillSlots(Data &d)
+{
+    d.Slots.fill(0);
+    for (const auto &[code, index] : d.Index)
+        if (static_cast<uint32_t>(code) < static_cast<uint32_t>(kSlotCodes))
+            d.Slots[code] = static_cast<uint8_t>(std::min<size_t>(index + 1, kFarSlot));
 }
 
 bool DxfPropertyMap::Remove(int32_t code)
@@ -83,6 +92,7 @@ bool DxfPropertyMap::Remove(int32_t code)
     d.Index.clear();
     for (uint32_t i = 0; i < d.Entries.size(); ++i) d.Index.emplace_back(d.Entries[i].first, i);
     std::sort(d.Index.begin(), d.Index.end());
+    fillSlots(d);
     return true;
 }
 

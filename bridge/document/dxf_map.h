@@ -4,6 +4,7 @@
 // changed (copy-on-write), so asking for a map per record costs no rebuild.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,17 +53,36 @@ public:
     DxfPropertyMap ShallowClone() const;
 
 private:
+    // Codes below this are found through Data::Slots without a search.
+    static constexpr int32_t kSlotCodes = 512;
+    // A slot of a code whose entry is too far in Entries for a slot: it is searched in Index.
+    static constexpr uint8_t kFarSlot = 255;
     struct Data {
         std::vector<Entry> Entries;
         // (code, index into Entries), sorted by code.
         std::vector<std::pair<int32_t, uint32_t>> Index;
+        // For each code below kSlotCodes: 0 when absent, else its index into Entries plus one
+        // (kFarSlot for an index of kFarSlot - 1 or more).
+        std::array<uint8_t, kSlotCodes> Slots{};
         // Whether a property was handed out for change or given a stored value.
         bool Touched = false;
         // Whether the properties were made for this data (not shared with another map).
         bool OwnsProperties = false;
     };
-    const Entry *find(int32_t code) const;
+    const Entry *find(int32_t code) const
+    {
+        if (!data_) return nullptr;
+        if (static_cast<uint32_t>(code) < static_cast<uint32_t>(kSlotCodes)) {
+            const uint8_t slot = data_->Slots[code];
+            if (slot != kFarSlot) return slot ? &data_->Entries[slot - 1] : nullptr;
+        }
+        return search(code);
+    }
+    // find through Index.
+    const Entry *search(int32_t code) const;
     Data &own(bool cloneProperties);
+    // Slots again from Index.
+    static void fillSlots(Data &d);
 
     std::shared_ptr<Data> data_;
 };
