@@ -136,18 +136,23 @@ std::string DxfStreamReaderBase::ToString() const
     return std::to_string(code_) + " | " + Value().ToString();
 }
 
+// The accessors below read the value of the usual kind inline and leave every conversion to an
+// out-of-line part, so that the usual path needs no frame.
+
 const std::string &DxfStreamReaderBase::ValueAsString() const
 {
-    switch (held_) {
-    case Held::Null:
-        throw CadException(ErrorKind::InvalidOperation, "The value of the current group is null.");
-    case Held::Text: return escaped_ ? unescaped_ : raw_;
-    case Held::Bool: scratch_ = number_.b ? "True" : "False"; return scratch_;
-    default: {
-        scratch_ = numericValue().ToString();
-        return scratch_;
-    }
-    }
+    if (held_ == Held::Text) return escaped_ ? unescaped_ : raw_;
+    return [this]() __attribute__((noinline)) -> const std::string & {
+        switch (held_) {
+        case Held::Null:
+            throw CadException(ErrorKind::InvalidOperation, "The value of the current group is null.");
+        case Held::Bool: scratch_ = number_.b ? "True" : "False"; return scratch_;
+        default: {
+            scratch_ = numericValue().ToString();
+            return scratch_;
+        }
+        }
+    }();
 }
 
 bool DxfStreamReaderBase::ValueAsBool() const
@@ -156,7 +161,7 @@ bool DxfStreamReaderBase::ValueAsBool() const
     case Held::Null: return false;
     case Held::Bool: return number_.b;
     case Held::Int16: case Held::Int32: case Held::Int64: return number_.i != 0;
-    default: return DxfConvert::ToBoolean(numericValue());
+    default: return [this]() __attribute__((noinline)) { return DxfConvert::ToBoolean(numericValue()); }();
     }
 }
 
@@ -164,7 +169,7 @@ int16_t DxfStreamReaderBase::ValueAsShort() const
 {
     if (held_ == Held::Int16) return static_cast<int16_t>(number_.i);
     if (held_ == Held::Null) return 0;
-    return DxfConvert::ToInt16(numericValue());
+    return [this]() __attribute__((noinline)) { return DxfConvert::ToInt16(numericValue()); }();
 }
 
 uint16_t DxfStreamReaderBase::ValueAsUShort() const
@@ -177,28 +182,29 @@ int32_t DxfStreamReaderBase::ValueAsInt() const
 {
     if (held_ == Held::Int16 || held_ == Held::Int32) return static_cast<int32_t>(number_.i);
     if (held_ == Held::Null) return 0;
-    return DxfConvert::ToInt32(numericValue());
+    return [this]() __attribute__((noinline)) { return DxfConvert::ToInt32(numericValue()); }();
 }
 
 int64_t DxfStreamReaderBase::ValueAsLong() const
 {
     if (held_ == Held::Int16 || held_ == Held::Int32 || held_ == Held::Int64) return number_.i;
     if (held_ == Held::Null) return 0;
-    return DxfConvert::ToInt64(numericValue());
+    return [this]() __attribute__((noinline)) { return DxfConvert::ToInt64(numericValue()); }();
 }
 
 double DxfStreamReaderBase::ValueAsDouble() const
 {
     if (held_ == Held::Double) return number_.d;
     if (held_ == Held::Null) return 0.0;
-    return DxfConvert::ToDouble(numericValue());
+    return [this]() __attribute__((noinline)) { return DxfConvert::ToDouble(numericValue()); }();
 }
 
 double DxfStreamReaderBase::ValueAsAngle() const { return ValueAsDouble() * kDegreesToRadians; }
 
 uint64_t DxfStreamReaderBase::ValueAsHandle() const
 {
-    if (held_ != Held::Handle) DxfConvert::ThrowInvalidCast(numericValue(), "UInt64");
+    if (held_ != Held::Handle)
+        [this]() __attribute__((noinline)) { DxfConvert::ThrowInvalidCast(numericValue(), "UInt64"); }();
     return number_.h;
 }
 
