@@ -1,5 +1,6 @@
 #include "dxf/reader/dxf_entity_dispatch.h"
 #include "dxf/reader/dxf_entity_readers.h"
+#include "dxf/reader/dxf_primitive_readers.h"
 
 #include <array>
 #include <cstdint>
@@ -57,12 +58,14 @@ const EntityDispatchRow kRows[] = {
     {"3DSOLID", NewSolid3DTemplate, DescriptorOf<entities::Solid3D>, ReadSolid3d},
     {"ACAD_PROXY_ENTITY", NewProxyEntityTemplate, DescriptorOf<entities::ProxyEntity>, ReadProxyEntity},
     {"ACAD_TABLE", NewTableEntityTemplate, DescriptorOf<entities::TableEntity>, ReadTableEntity},
-    {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, ReadArc, nullptr, nullptr, true},
+    {"ARC", MakeEntityTemplate<entities::Arc>, DescriptorOf<entities::Arc>, ReadArc, nullptr, nullptr, true,
+     Base::ReadEntityCodesOf<ReadArc>},
     {"ARC_DIMENSION", NewDimensionTemplate, DescriptorOf<entities::Dimension>, ReadDimension, nullptr, KeepDimension},
     {"ATTDEF", NewAttributeDefinitionTemplate, DescriptorOf<entities::AttributeDefinition>, ReadAttributeDefinition},
     {"ATTRIB", NewAttributeTemplate, DescriptorOf<entities::AttributeEntity>, ReadAttributeDefinition},
     {"BODY", NewModelerTemplate<entities::CadBody>, DescriptorOf<entities::CadBody>, ReadModelerGeometry},
-    {"CIRCLE", MakeEntityTemplate<entities::Circle>, DescriptorOf<entities::Circle>, ReadCircle, nullptr, nullptr, true},
+    {"CIRCLE", MakeEntityTemplate<entities::Circle>, DescriptorOf<entities::Circle>, ReadCircle, nullptr, nullptr, true,
+     Base::ReadEntityCodesOf<ReadCircle>},
     {"DIMENSION", NewDimensionTemplate, DescriptorOf<entities::Dimension>, ReadDimension, nullptr, KeepDimension},
     {"ELLIPSE", MakeEntityTemplate<entities::Ellipse>, DescriptorOf<entities::Ellipse>, Base::ReadEntitySubclassMap},
     {"EXTRUDEDSURFACE", NewModelerTemplate<entities::ExtrudedSurface>, DescriptorOf<entities::ExtrudedSurface>, ReadSurfaceEntity},
@@ -70,9 +73,11 @@ const EntityDispatchRow kRows[] = {
     {"IMAGE", NewRasterImageTemplate, DescriptorOf<entities::RasterImage>, ReadWipeoutBase},
     {"INSERT", NewInsertTemplate, DescriptorOf<entities::Insert>, ReadInsert, ReadInsertRecord},
     {"LEADER", NewLeaderTemplate, DescriptorOf<entities::Leader>, ReadLeader},
-    {"LINE", MakeEntityTemplate<entities::Line>, DescriptorOf<entities::Line>, ReadLine, nullptr, nullptr, true},
+    {"LINE", MakeEntityTemplate<entities::Line>, DescriptorOf<entities::Line>, ReadLine, nullptr, nullptr, true,
+     Base::ReadEntityCodesOf<ReadLine>},
     {"LOFTEDSURFACE", NewModelerTemplate<entities::LoftedSurface>, DescriptorOf<entities::LoftedSurface>, ReadSurfaceEntity},
-    {"LWPOLYLINE", MakeEntityTemplate<entities::LwPolyline>, DescriptorOf<entities::LwPolyline>, ReadLwPolyline, nullptr, nullptr, true},
+    {"LWPOLYLINE", MakeEntityTemplate<entities::LwPolyline>, DescriptorOf<entities::LwPolyline>, ReadLwPolyline, nullptr, nullptr, true,
+     Base::ReadEntityCodesOf<ReadLwPolyline>},
     {"MESH", NewMeshTemplate, DescriptorOf<entities::Mesh>, ReadMesh},
     {"MLINE", NewMLineTemplate, DescriptorOf<entities::MLine>, ReadMLine},
     {"MTEXT", NewMTextTemplate, DescriptorOf<entities::MText>, ReadTextEntity},
@@ -81,7 +86,8 @@ const EntityDispatchRow kRows[] = {
     {"OLE2FRAME", NewOle2FrameTemplate, DescriptorOf<entities::Ole2Frame>, ReadOle2Frame},
     {"PDFUNDERLAY", NewPdfUnderlayTemplate, DescriptorOf<entities::PdfUnderlay>, ReadUnderlayEntity},
     {"PLANESURFACE", NewModelerTemplate<entities::PlaneSurface>, DescriptorOf<entities::PlaneSurface>, ReadSurfaceEntity},
-    {"POINT", MakeEntityTemplate<entities::Point>, DescriptorOf<entities::Point>, ReadPoint, nullptr, nullptr, true},
+    {"POINT", MakeEntityTemplate<entities::Point>, DescriptorOf<entities::Point>, ReadPoint, nullptr, nullptr, true,
+     Base::ReadEntityCodesOf<ReadPoint>},
     {"POLYLINE", NewPolylineTemplate, DescriptorOf<Entity>, ReadPolyline, ReadPolylineRecord},
     {"RAY", MakeEntityTemplate<entities::Ray>, DescriptorOf<entities::Ray>, Base::ReadEntitySubclassMap},
     {"REGION", NewModelerTemplate<entities::Region>, DescriptorOf<entities::Region>, ReadModelerGeometry},
@@ -152,7 +158,8 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
     if (row && row->Record) return row->Record(*this);
     if (row && row->MakeTemplate) {
         std::shared_ptr<io::CadEntityTemplate> tmpl = row->MakeTemplate();
-        readEntityCodes(*tmpl, row->Descriptor(), row->Reader, row->LeavesCommonCodes);
+        if (row->Loop) row->Loop(*this, *tmpl, row->Descriptor());
+        else readEntityCodes(*tmpl, row->Descriptor(), row->Reader, row->LeavesCommonCodes);
         if (row->Keep && !row->Keep(*this, *tmpl)) return nullptr;
         return tmpl;
     }

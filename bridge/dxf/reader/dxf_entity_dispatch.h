@@ -32,6 +32,10 @@ struct EntityDispatchRow {
     // Whether the reader takes none of the common entity codes (IsCommonEntityCode): the loop
     // then hands them on without a call to it.
     bool LeavesCommonCodes = false;
+    // The group loop made for the reader (DxfSectionReaderBase::ReadEntityCodesOf), used instead
+    // of the loop over the row's reader; null for that loop.
+    void (*Loop)(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type) =
+        nullptr;
 };
 
 // The row of a DXF name, or null.

@@ -42,17 +42,13 @@ std::shared_ptr<io::CadEntityTemplate> NewAttributeDefinitionTemplate();
 std::shared_ptr<io::CadEntityTemplate> NewPolylineTemplate();
 std::shared_ptr<io::CadEntityTemplate> NewVertexTemplate();
 
-// dxf_entity_readers.cpp
-bool ReadLine(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
-bool ReadPoint(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
-bool ReadCircle(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
-bool ReadArc(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
+// dxf_entity_readers.cpp (the readers of lines, points, circles, arcs and light polylines are in
+// dxf_primitive_readers.h)
 bool ReadShape(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadTolerance(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadViewport(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadInsert(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadSpline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
-bool ReadLwPolyline(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 bool ReadLeader(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map, std::string_view subclass);
 // An INSERT record with the ATTRIB records and the SEQEND that follow it.
 std::shared_ptr<io::CadEntityTemplate> ReadInsertRecord(DxfSectionReaderBase &base);

@@ -5,6 +5,7 @@
 
 #include "document/dxf_property.h"
 #include "dxf/reader/dxf_entity_readers.h"
+#include "dxf/reader/dxf_primitive_readers.h"
 #include "document/extended_data.h"
 #include "document/layer.h"
 #include "entities/entity.h"
@@ -183,6 +184,28 @@ io::CadEntityTemplate &DxfSectionReaderBase::readEntityCodes(io::CadEntityTempla
             commonEntityCodes(t, isExtendedData, m, code);
         });
 }
+
+template <EntityReader R>
+void DxfSectionReaderBase::ReadEntityCodesOf(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl,
+                                             const document::ClassDescriptor &type)
+{
+    base.entityCodeLoop(
+        tmpl, type, [](int code) { return IsCommonEntityCode(code); },
+        [&base](io::CadEntityTemplate &t, document::DxfMap &m) { return R(base, t, m, {}); },
+        [&base](io::CadEntityTemplate &t, bool &isExtendedData, const document::DxfMap &m, int code) {
+            base.commonEntityCodes(t, isExtendedData, m, code);
+        });
+}
+
+#define OSTREL_ENTITY_CODES_OF(R)                                                                   \
+    template void DxfSectionReaderBase::ReadEntityCodesOf<R>(DxfSectionReaderBase &, io::CadEntityTemplate &, \
+                                                             const document::ClassDescriptor &)
+OSTREL_ENTITY_CODES_OF(ReadLine);
+OSTREL_ENTITY_CODES_OF(ReadPoint);
+OSTREL_ENTITY_CODES_OF(ReadCircle);
+OSTREL_ENTITY_CODES_OF(ReadArc);
+OSTREL_ENTITY_CODES_OF(ReadLwPolyline);
+#undef OSTREL_ENTITY_CODES_OF
 
 void DxfSectionReaderBase::readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData,
                                                  const document::DxfMap &map)

@@ -104,6 +104,13 @@ public:
     io::CadEntityTemplate &readEntityCodes(io::CadEntityTemplate &tmpl, const document::ClassDescriptor &type,
                                           EntityReader reader, bool leavesCommonCodes = false);
 
+    // readEntityCodes(tmpl, type, R, true) with R called directly: the loop of a reader that
+    // leaves the common entity codes to them, made in dxf_section_reader_base.cpp for the readers
+    // of dxf_primitive_readers.h.
+    template <EntityReader R>
+    static void ReadEntityCodesOf(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl,
+                                  const document::ClassDescriptor &type);
+
     // Layer, line type, material, colour book; the rest through the "AcDbEntity" map, then
     // the object codes.
     void readCommonEntityCodes(io::CadEntityTemplate &tmpl, bool &isExtendedData, const document::DxfMap &map);
