@@ -100,6 +100,31 @@ TextScan scanText(const char *p, size_t n)
     return {(high & kHigh) == 0, (caret & kHigh) != 0};
 }
 
+// s = the n bytes at p (which lie outside s); a short text is copied in overlapping words,
+// without the general assignment's checks and call.
+inline void assignText(std::string &s, const char *p, size_t n)
+{
+    if (n > 16) {
+        s.assign(p, n);
+        return;
+    }
+    s.resize(n);
+    char *d = s.data();
+    if (n >= 8) {
+        const uint64_t a = loadWord<uint64_t>(p), b = loadWord<uint64_t>(p + n - 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        const uint32_t a = uint32_t(loadWord<uint32_t>(p)), b = uint32_t(loadWord<uint32_t>(p + n - 4));
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n > 0) {
+        d[0] = p[0];
+        d[n / 2] = p[n / 2];
+        d[n - 1] = p[n - 1];
+    }
+}
+
 } // namespace
 
 // ---- the shared part --------------------------------------------------------------------------
@@ -624,7 +649,7 @@ bool DxfTextReader::readStringLine()
             if (form_ == Form::Bytes && !(asciiCompatible_ && !(high & kHigh))) break;
             const size_t n = size_t(q - p) + j;
             current_ = std::string_view(reinterpret_cast<const char *>(p), n);
-            raw_.assign(reinterpret_cast<const char *>(p), n);
+            assignText(raw_, reinterpret_cast<const char *>(p), n);
             maybeCaret_ = caret != 0;
             begin_ += n + 1 + (q[j] == '\r' && q[j + 1] == '\n');
             return true;
@@ -868,7 +893,7 @@ bool DxfBinaryReader::readStringLine()
             const size_t len = size_t(p - s) + size_t(std::countr_zero(zero) >> 3);
             const char *text = reinterpret_cast<const char *>(s);
             if (asciiCompatible_ && !(high & kHigh)) {
-                raw_.assign(text, len);
+                assignText(raw_, text, len);
                 maybeCaret_ = caret != 0;
             } else {
                 raw_ = encoding_->GetString(s, len);
