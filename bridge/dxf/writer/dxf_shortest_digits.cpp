@@ -770,16 +770,14 @@ DecimalDigits ShortestDigits(double value) { return shortestDigits(value); }
 
 size_t FormatShortestDouble(double value, bool plain, char *buffer)
 {
-    // The digits go into fixed-size pieces of scratch space, copied out in one piece: no copy
-    // of a variable length.
+    // The digits are copied in pieces of a fixed size: the bytes past the text are scratch.
     const DecimalDigits shortest = shortestDigits(value);
     char padded[48] = {};
     storeSeventeenDigits(shortest.Digits, padded);
     const int nd = countDigits(shortest.Digits);
     const char *digits = padded + 17 - nd;
     const int exp = shortest.Exponent + nd - 1;
-    char text[64] = {};
-    char *t = text;
+    char *t = buffer;
     if (value < 0) *t++ = '-';
     if ((!plain && (exp >= 15 || exp < -4)) || exp >= 16 || exp < -5) {
         *t = digits[0];
@@ -811,8 +809,7 @@ size_t FormatShortestDouble(double value, bool plain, char *buffer)
         std::memcpy(t + 1 - exp, digits, 24);
         t += 1 - exp + nd;
     }
-    std::memcpy(buffer, text, 32);
-    return size_t(t - text);
+    return size_t(t - buffer);
 }
 
 } // namespace ostrel::dxf

@@ -17,8 +17,8 @@ struct DecimalDigits {
 DecimalDigits ShortestDigits(double value);
 
 // The shortest digits of the finite, nonzero `value` as text: in plain notation when their
-// decimal exponent is -4 to 14, or -5 to 15 with `plain`, else as "d.dddE+xx". Writes 32 bytes
-// into `buffer`; returns the length of the text.
+// decimal exponent is -4 to 14, or -5 to 15 with `plain`, else as "d.dddE+xx". Writes up to 48
+// bytes into `buffer`; returns the length of the text.
 size_t FormatShortestDouble(double value, bool plain, char *buffer);
 
 } // namespace ostrel::dxf

@@ -242,7 +242,7 @@ size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer)
         // near it is a double too.
         if (const auto whole = static_cast<int64_t>(value); static_cast<double>(whole) == value) {
             if (whole == 0 && std::signbit(value)) *o++ = '-';
-            return size_t(std::to_chars(o, buffer + 32, whole).ptr - buffer);
+            return size_t(std::to_chars(o, buffer + 48, whole).ptr - buffer);
         }
     }
     return FormatShortestDouble(value, plain, buffer);
@@ -434,8 +434,8 @@ void DxfBufferedWriter::WriteDoubles(int code, const double *values, int count, 
         return;
     }
     if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
-    // A value takes 8 bytes in binary; in ASCII 32 (FormatDxfDouble's room), 1100 with decimals.
-    const size_t valueRoom = binary_ ? sizeof(double) : decimalPrecision_ ? 1100 : 32;
+    // A value takes 8 bytes in binary; in ASCII 48 (FormatDxfDouble's room), 1100 with decimals.
+    const size_t valueRoom = binary_ ? sizeof(double) : decimalPrecision_ ? 1100 : 48;
     char *b = out_.room(size_t(count) * (16 + valueRoom + 1));
     for (int i = 0; i < count; ++i) {
         groupStart_ = size_t(b - out_.data());

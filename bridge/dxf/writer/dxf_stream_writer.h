@@ -308,7 +308,7 @@ protected:
 
 // The text form of a double: the shortest round-trip digits ("0.1", "1E-05", "1E+15") or,
 // with decimals, at most that many decimals without trailing zeros ("3.14", "2"). Returns
-// the length written into `buffer` (at least 32 bytes, 1100 with decimals).
+// the length written into `buffer` (at least 48 bytes, 1100 with decimals).
 size_t FormatDxfDouble(double value, std::optional<int> decimals, char *buffer);
 
 } // namespace ostrel::dxf
