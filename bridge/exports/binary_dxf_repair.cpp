@@ -43,7 +43,13 @@ bool RequireUtf8(const uint8_t *data, size_t size, size_t base)
     size_t i = 0;
     bool wide = false;
     while (i < size) {
-        // Eight ASCII bytes at a time.
+        // Thirty-two ASCII bytes at a time, then eight.
+        while (i + 32 <= size) {
+            uint64_t words[4];
+            std::memcpy(words, data + i, sizeof words);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) break;
+            i += 32;
+        }
         while (i + 8 <= size) {
             uint64_t word;
             std::memcpy(&word, data + i, 8);
