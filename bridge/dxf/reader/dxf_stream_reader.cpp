@@ -706,13 +706,53 @@ inline double DxfTextReader::lineAsDouble()
         [](std::string_view t, double &v) { return ParseDoubleText(t, v); }, 0.0);
 }
 
+inline void DxfTextReader::acceptNumberLine(const char *p, size_t n)
+{
+    const std::string_view line(p, n);
+    current_ = line;
+    rawLine_ = line;
+    rawPending_ = true;
+    begin_ += n + 1 + (p[n] == '\r' && p[n + 1] == '\n');
+}
+
+template <class T> inline bool DxfTextReader::plainIntegerLine(T &value)
+{
+    if (pendingCr_ || end_ - begin_ < 12) return false;
+    // Eleven bytes at most are looked at; the line end must come before the buffer's last byte.
+    const char *p = reinterpret_cast<const char *>(buffer_.data()) + begin_;
+    const bool negative = *p == '-';
+    const char *d = p + negative, *q = d;
+    int64_t v = 0;
+    for (; q - d < 10 && unsigned(*q - '0') < 10; ++q) v = v * 10 + (*q - '0');
+    if (q == d || q - d > 9 || (*q != '\n' && *q != '\r')) return false;
+    if (negative) v = -v;
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) return false;
+    value = T(v);
+    acceptNumberLine(p, size_t(q - p));
+    return true;
+}
+
+inline bool DxfTextReader::plainHandleLine(uint64_t &value)
+{
+    if (pendingCr_ || end_ - begin_ < 19) return false;
+    const char *p = reinterpret_cast<const char *>(buffer_.data()) + begin_, *q = p;
+    uint64_t h = 0;
+    for (int d; q - p < 17 && (d = HexDigitValue(uint8_t(*q))) >= 0; ++q) h = h << 4 | unsigned(d);
+    if (q == p || q - p > 16 || (*q != '\n' && *q != '\r')) return false;
+    value = h;
+    acceptNumberLine(p, size_t(q - p));
+    return true;
+}
+
 int16_t DxfTextReader::lineAsShort()
 {
+    if (int16_t v; plainIntegerLine(v)) return v;
     return numberLine<int16_t>([](std::string_view t, int16_t &v) { return ParseInteger(t, v); }, 0);
 }
 
 int32_t DxfTextReader::lineAsInt()
 {
+    if (int32_t v; plainIntegerLine(v)) return v;
     return numberLine<int32_t>([](std::string_view t, int32_t &v) { return ParseInteger(t, v); }, 0);
 }
 
@@ -730,6 +770,7 @@ bool DxfTextReader::lineAsBool()
 
 uint64_t DxfTextReader::lineAsHandle()
 {
+    if (uint64_t v; plainHandleLine(v)) return v;
     return numberLine<uint64_t>([](std::string_view t, uint64_t &v) { return ParseHandleText(t, v); }, 0);
 }
 

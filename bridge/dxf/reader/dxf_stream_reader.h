@@ -183,6 +183,12 @@ private:
     // raw_ = the current line as UTF-8 text.
     void storeRaw();
     template <class T, class F> T numberLine(F parse, T fallback);
+    // The usual integer (an optional '-' and one to nine digits, within T) or handle (one to 16
+    // hexadecimal digits) line, parsed in the buffer; false, with nothing consumed, for any other.
+    template <class T> bool plainIntegerLine(T &value);
+    bool plainHandleLine(uint64_t &value);
+    // Takes the line of n bytes at p, ended by the byte at p + n, as the current and raw line.
+    void acceptNumberLine(const char *p, size_t n);
 
     enum class Form : uint8_t { Bytes, Utf16LE, Utf16BE };
 
