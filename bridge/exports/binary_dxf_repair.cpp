@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -481,8 +482,11 @@ private:
         uint8_t special = special_;
         uint32_t tags = tagCount;
         bool afterCodePage = afterCodePage_;
-        while (end - at >= 2 && count < kMaxBinaryGroups) {
-            const unsigned code = b[at] | (b[at + 1] << 8);
+        uint64_t groups = count;
+        while (end - at >= 2 && groups < kMaxBinaryGroups) {
+            uint16_t word;
+            std::memcpy(&word, b + at, sizeof word);
+            const unsigned code = std::endian::native == std::endian::little ? word : b[at] | (b[at + 1] << 8);
             if (code >= 1072) break;
             // A record's start and its handle are kept here; the other marked codes go on.
             const uint8_t mark = kSpecial[code] & special;
@@ -506,10 +510,11 @@ private:
                 if (mark & kRecord) BeginRecord(tag, at, tags), special = special_;
                 else HandleOf(tag);
             }
-            ++count;
+            ++groups;
             ++tags;
             at = next;
         }
+        count = groups;
         tagCount = tags;
         afterCodePage_ = afterCodePage;
         return at;
