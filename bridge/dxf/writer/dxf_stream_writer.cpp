@@ -347,10 +347,9 @@ DxfBufferedWriter::DxfBufferedWriter(std::shared_ptr<io::Stream> stream,
 // Each writes what Write(code, DxfValue(value), map) writes; a code of another kind, or a
 // property the map converts, takes that general path.
 
-DxfBufferedWriter::MapRule DxfBufferedWriter::mapRule(int code, const document::DxfClassMap *map) const
+DxfBufferedWriter::MapRule DxfBufferedWriter::mappedRule(int code, const document::DxfClassMap &map) const
 {
-    if (!map) return MapRule::Write;
-    const document::DxfProperty *p = map->DxfProperties().Find(code);
+    const document::DxfProperty *p = map.DxfProperties().Find(code);
     if (!p) return MapRule::Write;
     const auto rt = p->ReferenceType();
     if (document::HasFlag(rt, document::DxfReferenceType::Optional) && !writeOptional_)

@@ -247,7 +247,11 @@ protected:
 private:
     // What the map asks of the group: as it is, left out (an optional group), or in degrees.
     enum class MapRule { Write, LeaveOut, Angle };
-    MapRule mapRule(int code, const document::DxfClassMap *map) const;
+    MapRule mapRule(int code, const document::DxfClassMap *map) const
+    {
+        return map ? mappedRule(code, *map) : MapRule::Write;
+    }
+    MapRule mappedRule(int code, const document::DxfClassMap &map) const;
     // Starts a group of the code (the writer must be open) with room for `valueRoom` bytes of
     // value: where the value goes. closeGroup ends the group where its value ends.
     char *openGroup(int code, size_t valueRoom);
