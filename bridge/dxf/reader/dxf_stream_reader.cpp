@@ -622,7 +622,10 @@ int DxfTextReader::readCode()
     return code;
 }
 
-bool DxfTextReader::readStringLine()
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((always_inline))
+#endif
+inline bool DxfTextReader::readStringLine()
 {
     if constexpr (std::endian::native == std::endian::little) {
         // The usual line, found whole in the buffer: its end, bytes above 0x7F and carets are
