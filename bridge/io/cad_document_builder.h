@@ -32,6 +32,36 @@
 
 namespace ostrel::io {
 
+// The entry a table last gave for a name: the same name asked again skips the table's search
+// while the entry is still the table's, under the name it had, and the table holds as many
+// entries.
+template <class T>
+class LastNameLookup {
+public:
+    bool Find(const document::Table<T> &table, const std::string &name, std::shared_ptr<T> &out)
+    {
+        if (entry_ && table_ == &table && count_ == table.Count() && name == name_ &&
+            entry_->Owner() == static_cast<const document::IHandledCadObject *>(&table) && entry_->Name() == entryName_) {
+            out = entry_;
+            return true;
+        }
+        if (!table.TryGetValue(name, out)) return false;
+        table_ = &table;
+        count_ = table.Count();
+        name_ = name;
+        entry_ = out;
+        entryName_ = out->Name();
+        return true;
+    }
+
+private:
+    const document::Table<T> *table_ = nullptr;
+    size_t count_ = 0;
+    std::string name_;
+    std::shared_ptr<T> entry_;
+    std::string entryName_;
+};
+
 class CadDocumentBuilder {
 public:
     CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document);
@@ -143,8 +173,8 @@ public:
         out = nullptr;
         if (name.empty()) return false;
         if constexpr (std::is_same_v<T, document::AppId>) return AppIds && AppIds->TryGetValue(name, out);
-        else if constexpr (std::is_same_v<T, document::Layer>) return Layers && Layers->TryGetValue(name, out);
-        else if constexpr (std::is_same_v<T, document::LineType>) return LineTypesTable && LineTypesTable->TryGetValue(name, out);
+        else if constexpr (std::is_same_v<T, document::Layer>) return Layers && lastLayer_.Find(*Layers, name, out);
+        else if constexpr (std::is_same_v<T, document::LineType>) return LineTypesTable && lastLineType_.Find(*LineTypesTable, name, out);
         else if constexpr (std::is_same_v<T, document::UCS>) return UCSs && UCSs->TryGetValue(name, out);
         else if constexpr (std::is_same_v<T, document::View>) return Views && Views->TryGetValue(name, out);
         else if constexpr (std::is_same_v<T, document::DimensionStyle>) return DimensionStyles && DimensionStyles->TryGetValue(name, out);
@@ -197,6 +227,9 @@ private:
     // In arrival order; the registry above keeps its handles unique and its templates alive.
     std::vector<ICadObjectTemplate *> cadObjectsTemplates_;
     std::vector<std::shared_ptr<ICadObjectTemplate>> unassignedObjects_;
+    // Most entities name the layer and line type the one before named.
+    mutable LastNameLookup<document::Layer> lastLayer_;
+    mutable LastNameLookup<document::LineType> lastLineType_;
 };
 
 template <class T>

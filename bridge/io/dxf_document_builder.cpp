@@ -34,8 +34,14 @@ void DxfDocumentBuilder::BuildDocument()
     }
     createMissingHandles();
     // The records take the handles; the lists are not needed after.
-    for (const auto &entity : ModelSpaceEntities) ModelSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
-    for (const auto &entity : PaperSpaceEntities) PaperSpaceTemplate->OwnedObjectsHandlers().Add(entity->Handle());
+    HandleSet &modelSpace = ModelSpaceTemplate->OwnedObjectsHandlers();
+    modelSpace.Reserve(modelSpace.Count() + ModelSpaceEntities.size());
+    for (const auto &entity : ModelSpaceEntities) modelSpace.Add(entity->Handle());
+    if (PaperSpaceTemplate) {
+        HandleSet &paperSpace = PaperSpaceTemplate->OwnedObjectsHandlers();
+        paperSpace.Reserve(paperSpace.Count() + PaperSpaceEntities.size());
+        for (const auto &entity : PaperSpaceEntities) paperSpace.Add(entity->Handle());
+    }
     std::vector<std::shared_ptr<entities::Entity>>().swap(ModelSpaceEntities);
     std::vector<std::shared_ptr<entities::Entity>>().swap(PaperSpaceEntities);
 

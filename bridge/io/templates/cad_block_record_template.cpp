@@ -20,18 +20,21 @@ bool resolvesToRecords(CadDocumentBuilder &builder, const CadEntityTemplate &tmp
     if (!tmpl.LayerName.empty() || (tmpl.LayerHandle && *tmpl.LayerHandle != 0))
         if (!builder.TryGetCadObject(tmpl.LayerHandle, layer) && !builder.TryGetTableEntry(tmpl.LayerName, layer))
             return false;
-    std::string lineTypeName = tmpl.LineTypeName;
+    const std::string *lineTypeName = &tmpl.LineTypeName.str();
     if (tmpl.LtypeFlags) {
+        static const std::string byLayer = document::LineType::ByLayerName;
+        static const std::string byBlock = document::LineType::ByBlockName;
+        static const std::string continuous = document::LineType::ContinuousName;
         switch (*tmpl.LtypeFlags) {
-        case 0: lineTypeName = document::LineType::ByLayerName; break;
-        case 1: lineTypeName = document::LineType::ByBlockName; break;
-        case 2: lineTypeName = document::LineType::ContinuousName; break;
+        case 0: lineTypeName = &byLayer; break;
+        case 1: lineTypeName = &byBlock; break;
+        case 2: lineTypeName = &continuous; break;
         default: break;
         }
     }
     std::shared_ptr<document::LineType> lineType;
-    if (!lineTypeName.empty() || (tmpl.LineTypeHandle && *tmpl.LineTypeHandle != 0))
-        if (!builder.TryGetCadObject(tmpl.LineTypeHandle, lineType) && !builder.TryGetTableEntry(lineTypeName, lineType))
+    if (!lineTypeName->empty() || (tmpl.LineTypeHandle && *tmpl.LineTypeHandle != 0))
+        if (!builder.TryGetCadObject(tmpl.LineTypeHandle, lineType) && !builder.TryGetTableEntry(*lineTypeName, lineType))
             return false;
     return true;
 }
@@ -52,48 +55,32 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         entities::Entity *Entity = nullptr;
         CadEntityTemplate *Template = nullptr;
     };
-    std::vector<Member> members;
     std::vector<std::shared_ptr<entities::Entity>> chain;
-    if (FirstEntityHandle && *FirstEntityHandle != 0) {
+    const bool chained = FirstEntityHandle && *FirstEntityHandle != 0;
+    if (chained) {
         chain = getEntitiesCollection<entities::Entity>(builder, *FirstEntityHandle, LastEntityHandle.value_or(0));
-        members.reserve(chain.size() + ReferenceTemplates.size());
-        for (const auto &entity : chain) members.push_back({entity.get(), nullptr});
-    } else {
-        if (BlockEntityTemplate)
-            for (uint64_t handle : BlockEntityTemplate->OwnedObjectsHandlers()) ownedObjectsHandlers_.Add(handle);
-        // The registry is far larger than the caches: its entries are asked for a few ahead.
-        constexpr size_t kAhead = 16;
-        const uint64_t *handles = ownedObjectsHandlers_.Data();
-        const size_t count = ownedObjectsHandlers_.Count();
-        members.reserve(count + ReferenceTemplates.size());
-        for (size_t i = 0; i < count; ++i) {
-            if (i + kAhead < count) builder.PrefetchObject(handles[i + kAhead]);
-            Member m;
-            if (!builder.TryGetCadObject(handles[i], m.Entity, m.Template)) continue;
-            if (m.Entity->Handle() != handles[i]) m.Template = nullptr;
-            members.push_back(m);
-        }
+    } else if (BlockEntityTemplate) {
+        for (uint64_t handle : BlockEntityTemplate->OwnedObjectsHandlers()) ownedObjectsHandlers_.Add(handle);
     }
-    for (const auto &tmpl : ReferenceTemplates) members.push_back({tmpl->Typed().get(), nullptr});
+    const uint64_t *handles = chained ? nullptr : ownedObjectsHandlers_.Data();
+    const size_t count = chained ? 0 : ownedObjectsHandlers_.Count();
+    // At most this many join; the room is made once.
+    const size_t most = chain.size() + count + ReferenceTemplates.size();
 
     // The record an entity without a line type takes on joining, found once.
     std::shared_ptr<document::LineType> byLayer;
     if (record->Document()) {
         if (auto lineTypes = record->Document()->LineTypes()) lineTypes->TryGetValue(document::LineType::ByLayerName, byLayer);
-        builder.DocumentToBuild().ReserveObjects(members.size());
+        builder.DocumentToBuild().ReserveObjects(most);
     }
-    record->Entities().Reserve(members.size());
-    for (size_t i = 0; i < members.size(); ++i) {
-        constexpr size_t kAhead = 4;
-        if (i + kAhead < members.size()) {
-            __builtin_prefetch(members[i + kAhead].Entity);
-            __builtin_prefetch(members[i + kAhead].Template);
-        }
-        entities::Entity *entity = members[i].Entity;
-        if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity)) continue;
+    record->Entities().Reserve(most);
+
+    auto join = [&](const Member &m) {
+        entities::Entity *entity = m.Entity;
+        if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity)) return;
         // Its own layer and line type first, so joining binds them once; a failure is left
         // to the entity's own build, which reports it.
-        CadEntityTemplate *member = members[i].Template;
+        CadEntityTemplate *member = m.Template;
         std::shared_ptr<CadEntityTemplate> found;
         if (!entity->Document() && !member && builder.TryGetObjectTemplate(entity->Handle(), found)) member = found.get();
         if (!entity->Document() && member && member->CadObject.get() == entity && resolvesToRecords(builder, *member)) {
@@ -111,7 +98,35 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             collection.Add(shared, [document](document::CollectionChangedEventArgs &e) { document->RegisterAdded(e); });
         else
             collection.Add(shared);
+    };
+    // Members are looked up and joined a batch at a time: the registry's entries are asked for
+    // a few handles ahead, and the entity and template a few members ahead.
+    constexpr size_t kBatch = 256;
+    Member batch[kBatch];
+    auto joinBatch = [&](size_t n) {
+        constexpr size_t kAhead = 4;
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                __builtin_prefetch(batch[i + kAhead].Entity);
+                __builtin_prefetch(batch[i + kAhead].Template);
+            }
+            join(batch[i]);
+        }
+    };
+    for (const auto &entity : chain) join({entity.get(), nullptr});
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < count;) {
+        size_t n = 0;
+        for (; i < count && n < kBatch; ++i) {
+            if (i + kAhead < count) builder.PrefetchObject(handles[i + kAhead]);
+            Member m;
+            if (!builder.TryGetCadObject(handles[i], m.Entity, m.Template)) continue;
+            if (m.Entity->Handle() != handles[i]) m.Template = nullptr;
+            batch[n++] = m;
+        }
+        joinBatch(n);
     }
+    for (const auto &tmpl : ReferenceTemplates) join({tmpl->Typed().get(), nullptr});
 }
 
 void CadBlockRecordTemplate::SetBlockToRecord(

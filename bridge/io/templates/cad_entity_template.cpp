@@ -28,11 +28,11 @@ std::shared_ptr<document::BookColor> bookColorByName(document::CadDocument &doc,
 void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
 {
     if (layerAndLineTypeResolved_) return;
-    auto entity = Typed();
+    entities::Entity *entity = CachedCast<entities::Entity>(CadObject.get());
 
     std::shared_ptr<document::Layer> layer;
     if (getTableReference(builder, LayerHandle, LayerName, layer)) {
-        entity->SetLayer(layer);
+        entity->SetLayer(std::move(layer));
     } else if (!LayerName.empty()) {
         if (builder.TablesExpected)
             builder.Notify("Layer " + LayerName + " not found in the LAYER table, created for " +
@@ -50,24 +50,24 @@ void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
         }
     }
     std::shared_ptr<document::LineType> lineType;
-    if (getTableReference(builder, LineTypeHandle, LineTypeName.str(), lineType)) entity->SetLineType(lineType);
+    if (getTableReference(builder, LineTypeHandle, LineTypeName.str(), lineType)) entity->SetLineType(std::move(lineType));
     layerAndLineTypeResolved_ = true;
 }
 
 void CadEntityTemplate::build(CadDocumentBuilder &builder)
 {
     CadTemplate::build(builder);
-    auto entity = Typed();
+    entities::Entity *entity = CachedCast<entities::Entity>(CadObject.get());
     ResolveLayerAndLineType(builder);
 
     std::shared_ptr<document::BookColor> color;
-    if (builder.TryGetCadObject(ColorHandle, color))
+    if (ColorHandle && builder.TryGetCadObject(ColorHandle, color))
         entity->SetBookColor(color);
     else if (!BookColorName.empty() && (color = bookColorByName(builder.DocumentToBuild(), BookColorName.str())))
         entity->SetBookColor(color);
 
     std::shared_ptr<document::Material> material;
-    if (builder.TryGetCadObject(MaterialHandle, material)) entity->SetMaterial(material);
+    if (MaterialHandle && builder.TryGetCadObject(MaterialHandle, material)) entity->SetMaterial(material);
 
     if (ProxyGraphics && !builder.IgnoreProxyGraphics()) {
         // Undecodable graphics lose only the graphics, not the entity.

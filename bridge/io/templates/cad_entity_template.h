@@ -20,6 +20,15 @@ class CadEntityTemplate : public CadTemplateT<entities::Entity> {
 public:
     explicit CadEntityTemplate(std::shared_ptr<entities::Entity> entity) : CadTemplateT(std::move(entity)) {}
 
+    // The small members first: they fill the padding at the end of the base.
+    uint8_t EntityMode = 0;
+    // 0 ByLayer, 1 ByBlock, 2 Continuous, 3 the line type of LineTypeHandle.
+    std::optional<uint8_t> LtypeFlags;
+
+private:
+    bool layerAndLineTypeResolved_ = false;
+
+public:
     // The members most entities are not given hold one pointer while absent.
     RareString BookColorName;
     std::string LayerName;
@@ -32,10 +41,6 @@ public:
     RareOptional<uint64_t> MaterialHandle;
     std::optional<uint64_t> NextEntity;
     std::optional<uint64_t> PrevEntity;
-    // The small members together, beside the flag at the end (no padding between them).
-    uint8_t EntityMode = 0;
-    // 0 ByLayer, 1 ByBlock, 2 Continuous, 3 the line type of LineTypeHandle.
-    std::optional<uint8_t> LtypeFlags;
 
     CadObjectData GetObjectData() const override;
     // Points the entity at its layer and line type (once; the build then leaves them), so an
@@ -46,9 +51,6 @@ public:
 
 protected:
     void build(CadDocumentBuilder &builder) override;
-
-private:
-    bool layerAndLineTypeResolved_ = false;
 };
 
 // An entity template whose entity is a T.

@@ -50,7 +50,7 @@ void CadTemplate::Build(CadDocumentBuilder &builder)
 void CadTemplate::build(CadDocumentBuilder &builder)
 {
     std::shared_ptr<document::CadDictionary> xdict;
-    if (builder.TryGetCadObject(XDictHandle, xdict)) CadObject->SetXDictionary(xdict);
+    if (XDictHandle && builder.TryGetCadObject(XDictHandle, xdict)) CadObject->SetXDictionary(xdict);
 
     for (uint64_t handle : ReactorsHandles) {
         std::shared_ptr<document::CadObject> reactor;

@@ -104,6 +104,10 @@ public:
     T value_or(T other) const { return value_ ? *value_ : std::move(other); }
     void reset() { value_.reset(); }
     operator std::optional<T>() const { return value_ ? std::optional<T>(*value_) : std::nullopt; }
+    friend bool operator==(const RareOptional &a, const std::optional<T> &b)
+    {
+        return a.has_value() == b.has_value() && (!b || *a == *b);
+    }
 
 private:
     CopyingPtr<T> value_;
@@ -137,6 +141,13 @@ public:
         return d.Index.Contains(handle);
     }
     size_t Count() const { return data_ ? data_->Order.size() : 0; }
+    // Room for count handles in all, so adding that many does not grow the list.
+    void Reserve(size_t count)
+    {
+        if (count == 0) return;
+        if (!data_) data_ = std::make_unique<Store>();
+        data_->Order.reserve(count);
+    }
     const uint64_t *Data() const { return data_ ? data_->Order.data() : nullptr; }
     const uint64_t *begin() const { return Data(); }
     const uint64_t *end() const { return data_ ? data_->Order.data() + data_->Order.size() : nullptr; }
@@ -278,10 +289,11 @@ public:
     InsertionMap<uint64_t, XDataRecords> EDataTemplate;
     InsertionMap<std::string, XDataRecords> EDataTemplateByAppName;
     HandleSet ReactorsHandles;
+    std::optional<uint64_t> OwnerHandle;
+    RareOptional<uint64_t> XDictHandle;
+    // Last, so the small members of a derived template fill the padding after them.
     bool HasBeenBuilt = false;
     bool HasDsBinaryData = false;
-    std::optional<uint64_t> OwnerHandle;
-    std::optional<uint64_t> XDictHandle;
 
     std::shared_ptr<document::CadObject> GetCadObject() const override { return CadObject; }
     // Builds once and reports progress.
