@@ -32,34 +32,56 @@
 
 namespace ostrel::io {
 
-// The entry a table last gave for a name: the same name asked again skips the table's search
-// while the entry is still the table's, under the name it had, and the table holds as many
+// The entries a table last gave for a few names: a name asked again skips the table's search
+// while its entry is still the table's, under the name it had, and the table holds as many
 // entries.
 template <class T>
-class LastNameLookup {
+class RecentNameLookup {
 public:
     bool Find(const document::Table<T> &table, const std::string &name, std::shared_ptr<T> &out)
     {
-        if (entry_ && table_ == &table && count_ == table.Count() && name == name_ &&
-            entry_->Owner() == static_cast<const document::IHandledCadObject *>(&table) && entry_->Name() == entryName_) {
-            out = entry_;
-            return true;
+        if (table_ != &table || count_ != table.Count()) {
+            for (Entry &e : entries_) e = Entry();
+            table_ = &table;
+            count_ = table.Count();
         }
-        if (!table.TryGetValue(name, out)) return false;
-        table_ = &table;
-        count_ = table.Count();
-        name_ = name;
-        entry_ = out;
-        entryName_ = out->Name();
+        Entry *slot = nullptr;
+        for (Entry &e : entries_) {
+            if (!e.Record || e.Name != name) continue;
+            if (e.Record->Owner() == static_cast<const document::IHandledCadObject *>(&table) &&
+                e.Record->Name() == e.RecordName) {
+                out = e.Record;
+                return true;
+            }
+            slot = &e;
+            break;
+        }
+        if (!table.TryGetValue(name, out)) {
+            if (slot) *slot = Entry();
+            return false;
+        }
+        if (!slot) {
+            slot = &entries_[next_];
+            next_ = (next_ + 1) % kSize;
+        }
+        Entry &e = *slot;
+        e.Name = name;
+        e.Record = out;
+        e.RecordName = out->Name();
         return true;
     }
 
 private:
+    static constexpr size_t kSize = 8;
+    struct Entry {
+        std::string Name;
+        std::shared_ptr<T> Record;
+        std::string RecordName;
+    };
     const document::Table<T> *table_ = nullptr;
     size_t count_ = 0;
-    std::string name_;
-    std::shared_ptr<T> entry_;
-    std::string entryName_;
+    Entry entries_[kSize];
+    size_t next_ = 0;
 };
 
 class CadDocumentBuilder {
@@ -227,9 +249,9 @@ private:
     // In arrival order; the registry above keeps its handles unique and its templates alive.
     std::vector<ICadObjectTemplate *> cadObjectsTemplates_;
     std::vector<std::shared_ptr<ICadObjectTemplate>> unassignedObjects_;
-    // Most entities name the layer and line type the one before named.
-    mutable LastNameLookup<document::Layer> lastLayer_;
-    mutable LastNameLookup<document::LineType> lastLineType_;
+    // Most entities name a layer and line type an entity shortly before named.
+    mutable RecentNameLookup<document::Layer> lastLayer_;
+    mutable RecentNameLookup<document::LineType> lastLineType_;
 };
 
 template <class T>

@@ -133,6 +133,41 @@ TEST(DocumentBuilder, TablesTakeTheirEntriesAndReportConflicts)
     EXPECT_FALSE(b.TryGetTableEntry("", layer));
 }
 
+// A name asked again answers as the table does after renames, removals and a new table.
+TEST(DocumentBuilder, TableEntryByNameFollowsTheTable)
+{
+    auto docPtr = doc_test::NewDocument(0x100);
+    TestBuilder b(*docPtr);
+    auto walls = std::make_shared<Layer>("Walls");
+    auto doors = std::make_shared<Layer>("Doors");
+    b.Layers->Add(walls);
+    b.Layers->Add(doors);
+    std::shared_ptr<Layer> found;
+    for (const char *name : {"Walls", "Doors", "WALLS", "Walls", "Doors"}) {
+        ASSERT_TRUE(b.TryGetTableEntry(name, found)) << name;
+        EXPECT_EQ(found, std::string(name) == "Doors" ? doors : walls) << name;
+    }
+
+    walls->SetName("Partitions");
+    EXPECT_FALSE(b.TryGetTableEntry("Walls", found));
+    ASSERT_TRUE(b.TryGetTableEntry("Partitions", found));
+    EXPECT_EQ(found, walls);
+    auto newWalls = std::make_shared<Layer>("Walls");
+    b.Layers->Add(newWalls);
+    ASSERT_TRUE(b.TryGetTableEntry("Walls", found));
+    EXPECT_EQ(found, newWalls);
+
+    // As many entries as before, one of them another record.
+    b.Layers->Remove("Doors");
+    auto otherDoors = std::make_shared<Layer>("Doors");
+    b.Layers->Add(otherDoors);
+    ASSERT_TRUE(b.TryGetTableEntry("Doors", found));
+    EXPECT_EQ(found, otherDoors);
+
+    b.Layers = std::make_shared<document::LayersTable>();
+    EXPECT_FALSE(b.TryGetTableEntry("Doors", found));
+}
+
 TEST(DocumentBuilder, DictionariesFindTheirRootAndEntries)
 {
     auto docPtr = doc_test::NewDocument(0x100);

@@ -9,38 +9,6 @@
 
 namespace ostrel::io {
 
-namespace {
-
-// Whether the entity's layer and line type are records the builder has (or are not given), so
-// resolving them early creates nothing and reports nothing: a record made for a missing name
-// still comes after the entity, as the entity's own build makes it.
-bool resolvesToRecords(CadDocumentBuilder &builder, const CadEntityTemplate &tmpl)
-{
-    std::shared_ptr<document::Layer> layer;
-    if (!tmpl.LayerName.empty() || (tmpl.LayerHandle && *tmpl.LayerHandle != 0))
-        if (!builder.TryGetCadObject(tmpl.LayerHandle, layer) && !builder.TryGetTableEntry(tmpl.LayerName, layer))
-            return false;
-    const std::string *lineTypeName = &tmpl.LineTypeName.str();
-    if (tmpl.LtypeFlags) {
-        static const std::string byLayer = document::LineType::ByLayerName;
-        static const std::string byBlock = document::LineType::ByBlockName;
-        static const std::string continuous = document::LineType::ContinuousName;
-        switch (*tmpl.LtypeFlags) {
-        case 0: lineTypeName = &byLayer; break;
-        case 1: lineTypeName = &byBlock; break;
-        case 2: lineTypeName = &continuous; break;
-        default: break;
-        }
-    }
-    std::shared_ptr<document::LineType> lineType;
-    if (!lineTypeName->empty() || (tmpl.LineTypeHandle && *tmpl.LineTypeHandle != 0))
-        if (!builder.TryGetCadObject(tmpl.LineTypeHandle, lineType) && !builder.TryGetTableEntry(*lineTypeName, lineType))
-            return false;
-    return true;
-}
-
-} // namespace
-
 void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
 {
     CadTemplate::build(builder);
@@ -83,9 +51,14 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         CadEntityTemplate *member = m.Template;
         std::shared_ptr<CadEntityTemplate> found;
         if (!entity->Document() && !member && builder.TryGetObjectTemplate(entity->Handle(), found)) member = found.get();
-        if (!entity->Document() && member && member->CadObject.get() == entity && resolvesToRecords(builder, *member)) {
+        // Only records the builder has are bound early: a record made for a missing name still
+        // comes after the entity, as the entity's own build makes it.
+        std::shared_ptr<document::Layer> layer;
+        std::shared_ptr<document::LineType> lineType;
+        if (!entity->Document() && member && member->CadObject.get() == entity &&
+            member->FindLayerAndLineType(builder, layer, lineType)) {
             try {
-                member->ResolveLayerAndLineType(builder);
+                member->BindLayerAndLineType(std::move(layer), std::move(lineType));
                 if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
                     entity->SetLineType(byLayer);
             } catch (const std::exception &) {

@@ -25,6 +25,52 @@ std::shared_ptr<document::BookColor> bookColorByName(document::CadDocument &doc,
 
 } // namespace
 
+namespace {
+
+// The line-type name LtypeFlags gives, or the name read.
+const std::string &lineTypeNameOf(const std::optional<uint8_t> &flags, const RareString &read)
+{
+    static const std::string byLayer = document::LineType::ByLayerName;
+    static const std::string byBlock = document::LineType::ByBlockName;
+    static const std::string continuous = document::LineType::ContinuousName;
+    if (flags) {
+        switch (*flags) {
+        case 0: return byLayer;
+        case 1: return byBlock;
+        case 2: return continuous;
+        default: break;
+        }
+    }
+    return read.str();
+}
+
+} // namespace
+
+bool CadEntityTemplate::FindLayerAndLineType(CadDocumentBuilder &builder, std::shared_ptr<document::Layer> &layer,
+                                             std::shared_ptr<document::LineType> &lineType) const
+{
+    layer = nullptr;
+    lineType = nullptr;
+    if (!LayerName.empty() || (LayerHandle && *LayerHandle != 0))
+        if (!builder.TryGetCadObject(LayerHandle, layer) && !builder.TryGetTableEntry(LayerName, layer)) return false;
+    const std::string &lineTypeName = lineTypeNameOf(LtypeFlags, LineTypeName);
+    if (!lineTypeName.empty() || (LineTypeHandle && *LineTypeHandle != 0))
+        if (!builder.TryGetCadObject(LineTypeHandle, lineType) && !builder.TryGetTableEntry(lineTypeName, lineType))
+            return false;
+    return true;
+}
+
+void CadEntityTemplate::BindLayerAndLineType(std::shared_ptr<document::Layer> layer,
+                                             std::shared_ptr<document::LineType> lineType)
+{
+    if (layerAndLineTypeResolved_) return;
+    entities::Entity *entity = CachedCast<entities::Entity>(CadObject.get());
+    if (layer) entity->SetLayer(std::move(layer));
+    if (LtypeFlags && *LtypeFlags <= 2) LineTypeName = lineTypeNameOf(LtypeFlags, LineTypeName);
+    if (lineType) entity->SetLineType(std::move(lineType));
+    layerAndLineTypeResolved_ = true;
+}
+
 void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
 {
     if (layerAndLineTypeResolved_) return;

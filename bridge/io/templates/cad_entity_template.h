@@ -46,6 +46,14 @@ public:
     // Points the entity at its layer and line type (once; the build then leaves them), so an
     // entity that joins its block before it is built binds them on joining, not twice.
     void ResolveLayerAndLineType(CadDocumentBuilder &builder);
+    // Whether the layer and line type, where given, are records the builder has (so resolving
+    // them creates and reports nothing); they are then found in layer and lineType (null when
+    // not given).
+    bool FindLayerAndLineType(CadDocumentBuilder &builder, std::shared_ptr<document::Layer> &layer,
+                              std::shared_ptr<document::LineType> &lineType) const;
+    // ResolveLayerAndLineType with the records FindLayerAndLineType found.
+    void BindLayerAndLineType(std::shared_ptr<document::Layer> layer, std::shared_ptr<document::LineType> lineType);
+    bool LayerAndLineTypeResolved() const { return layerAndLineTypeResolved_; }
     // For entities read without a document: free layer and line type objects of the names read.
     void SetUnlinkedReferences();
 
