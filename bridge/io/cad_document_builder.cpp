@@ -65,7 +65,13 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
     NotifyProgress(ReadStage::Read, *tmpl);
     const uint64_t handle = object->Handle();
     if (!addToMap(tmpl, std::move(object))) return;
-    switch (kindOf(*tmpl)) {
+    // Templates mostly come in runs of one class.
+    const std::type_info &type = typeid(*tmpl);
+    if (lastTemplateType_ != &type) {
+        lastTemplateKind_ = uint8_t(kindOf(*tmpl));
+        lastTemplateType_ = &type;
+    }
+    switch (TemplateKind(lastTemplateKind_)) {
     case TemplateKind::Dictionary: dictionaryTemplates_[handle] = std::move(tmpl); break;
     case TemplateKind::Table: tableTemplates_[handle] = std::move(tmpl); break;
     case TemplateKind::TableEntry: tableEntryTemplates_[handle] = std::move(tmpl); break;
