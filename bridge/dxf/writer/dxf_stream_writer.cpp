@@ -451,6 +451,107 @@ void DxfBufferedWriter::WriteDoubles(int code, const double *values, int count, 
     flushIfFull();
 }
 
+size_t DxfBufferedWriter::asIsRoom(const DxfGroup &g) const
+{
+    // A code line or code takes at most 16 bytes; an ASCII value its LF after it.
+    const GroupCodeValueType kind = kindOf(g.code);
+    size_t valueRoom;
+    switch (g.type) {
+    case DxfGroup::Type::Double:
+        if (!isDoubleKind(kind)) return 0;
+        valueRoom = binary_ ? sizeof(double) : decimalPrecision_ ? 1100 : 48;
+        break;
+    case DxfGroup::Type::Int16:
+        if (!isInt16Kind(kind) && (binary_ || kind != GroupCodeValueType::Bool)) return 0;
+        valueRoom = 24;
+        break;
+    case DxfGroup::Type::Int32:
+        if (!isInt32Kind(kind)) return 0;
+        valueRoom = 24;
+        break;
+    case DxfGroup::Type::UInt64:
+        if (!isHandleKind(kind)) return 0;
+        valueRoom = 17;
+        break;
+    case DxfGroup::Type::Text: {
+        if (!isTextKind(kind)) return 0;
+        const uint8_t marks = textChars(g.text);
+        if (marks & kEscapedChar) return 0;
+        if (!(utf8_ || (asciiCompatible_ && !(marks & kWideChar))) || (binary_ && (marks & kNulChar))) return 0;
+        valueRoom = g.text.size() + 1;
+        break;
+    }
+    default: return 0;
+    }
+    if (mapRule(g.code, g.map) != MapRule::Write) return 0;
+    return 16 + valueRoom + 1;
+}
+
+char *DxfBufferedWriter::storeGroup(char *b, const DxfGroup &g) const
+{
+    b = storeCode(b, g.code);
+    switch (g.type) {
+    case DxfGroup::Type::Double:
+        if (binary_) {
+            storeLittle<double>(b, g.real);
+            b += sizeof(double);
+        } else {
+            b += FormatDxfDouble(g.real, decimalPrecision_, b);
+        }
+        break;
+    case DxfGroup::Type::Int16: {
+        const auto value = static_cast<int16_t>(g.whole);
+        if (binary_) storeLittle<int16_t>(b, value), b += sizeof value;
+        else b = std::to_chars(b, b + 24, value).ptr;
+        break;
+    }
+    case DxfGroup::Type::Int32: {
+        const auto value = static_cast<int32_t>(g.whole);
+        if (binary_) storeLittle<int32_t>(b, value), b += sizeof value;
+        else b = std::to_chars(b, b + 24, value).ptr;
+        break;
+    }
+    case DxfGroup::Type::UInt64:
+        b = storeHex(b, g.whole);
+        if (binary_) *b++ = '\0';
+        break;
+    case DxfGroup::Type::Text:
+        if (!g.text.empty()) std::memcpy(b, g.text.data(), g.text.size());
+        b += g.text.size();
+        if (binary_) *b++ = '\0';
+        break;
+    }
+    if (!binary_) *b++ = '\n';
+    return b;
+}
+
+void DxfBufferedWriter::WriteGroups(const DxfGroup *groups, size_t count)
+{
+    // Each run of groups written as they are shares one piece of room and one check for a
+    // flush; any other group takes its typed write.
+    size_t i = 0;
+    while (i < count) {
+        size_t room = 0, j = i;
+        for (; j < count; ++j) {
+            const size_t r = asIsRoom(groups[j]);
+            if (!r) break;
+            room += r;
+        }
+        if (j > i) {
+            if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
+            char *b = out_.room(room);
+            for (size_t k = i; k < j; ++k) {
+                groupStart_ = size_t(b - out_.data());
+                b = storeGroup(b, groups[k]);
+            }
+            out_.commitTo(b);
+            flushIfFull();
+        }
+        if (j < count) writeGroup(groups[j++]);
+        i = j;
+    }
+}
+
 template <class T> void DxfBufferedWriter::writeInteger(int code, T value, const document::DxfClassMap *map)
 {
     const MapRule rule = mapRule(code, map);
