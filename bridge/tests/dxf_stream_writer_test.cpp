@@ -416,58 +416,6 @@ template <class W> void expectPointsAsComponents(std::optional<int> decimals)
     }
 }
 
-// A list of groups gives what its typed writes give one at a time: runs written as they are
-// broken by groups the map or the kind sends to their own write, over more groups than the
-// list holds at once, with and without decimals.
-template <class W> void expectListAsTypedWrites(bool optional, std::optional<int> decimals)
-{
-    const document::DxfClassMap map = document::DxfClassMap::Create(flagDescriptor());
-    const int codes[] = {0, 1, 3, 5, 10, 40, 43, 50, 62, 75, 76, 90, 280, 290, 330, 999, 1000, 1005, 1010, 1070, 1071};
-    const std::vector<DxfValue> values = {
-        DxfValue(2.5),          DxfValue(-0.0),          DxfValue(1e-7),        DxfValue(int16_t(-3)),
-        DxfValue(int32_t(70000)), DxfValue(uint64_t(31)), DxfValue("AcDbLine"), DxfValue("a^b"),
-        DxfValue(""),
-    };
-    Output<W> listed, typed;
-    for (auto *o : {&listed, &typed}) {
-        o->writer.SetWriteOptional(optional);
-        if constexpr (std::is_same_v<W, DxfAsciiWriter>) o->writer.SetDecimalPrecision(decimals);
-    }
-    DxfGroupList list(listed.writer);
-    int written = 0;
-    for (const document::DxfClassMap *m : {static_cast<const document::DxfClassMap *>(nullptr), &map}) {
-        for (int code : codes) {
-            for (const DxfValue &value : values) {
-                Output<W> alone; // groups the typed write refuses stay out of both
-                alone.writer.SetWriteOptional(optional);
-                try {
-                    std::visit([&](const auto &v) { alone.writer.WriteValue(code, v, m); }, value.Value);
-                } catch (const std::exception &) {
-                    continue;
-                }
-                std::visit([&](const auto &v) { typed.writer.WriteValue(code, v, m); }, value.Value);
-                std::visit(
-                    [&](const auto &v) {
-                        using T = std::remove_cvref_t<decltype(v)>;
-                        if constexpr (std::is_same_v<T, double>) list.Double(code, v, m);
-                        else if constexpr (std::is_same_v<T, int16_t>) list.Int16(code, v, m);
-                        else if constexpr (std::is_same_v<T, int32_t>) list.Int32(code, v, m);
-                        else if constexpr (std::is_same_v<T, uint64_t>) list.UInt64(code, v, m);
-                        else if constexpr (std::is_same_v<T, std::string>) {
-                            if (written % 2) list.Text(code, v, m);
-                            else list.KeptText(code, std::string(v), m);
-                        }
-                    },
-                    value.Value);
-                ++written;
-            }
-        }
-    }
-    list.Write();
-    EXPECT_GT(written, 100);
-    EXPECT_EQ(listed.bytes(), typed.bytes());
-}
-
 TEST(DxfStreamWriter, TypedWritesGiveTheGeneralGroups)
 {
     for (bool optional : {false, true}) {
@@ -479,11 +427,6 @@ TEST(DxfStreamWriter, TypedWritesGiveTheGeneralGroups)
         expectPointsAsComponents<DxfAsciiWriter>(decimals);
         expectPointsAsComponents<DxfBinaryWriter>(decimals);
         expectPointsAsComponents<DxfBinaryWriterAC1009>(decimals);
-        for (bool optional : {false, true}) {
-            expectListAsTypedWrites<DxfAsciiWriter>(optional, decimals);
-            expectListAsTypedWrites<DxfBinaryWriter>(optional, decimals);
-            expectListAsTypedWrites<DxfBinaryWriterAC1009>(optional, decimals);
-        }
     }
     // The release 12 writer passes the typed groups of its codes on.
     auto stream = std::make_shared<io::MemoryStream>();
@@ -496,16 +439,8 @@ TEST(DxfStreamWriter, TypedWritesGiveTheGeneralGroups)
     r12.WriteValue(62, int16_t(5));
     r12.WriteValue(90, int32_t(5));
     r12.WriteValue(1071, int32_t(6));
-    // A list of groups goes through the same typed writes.
-    DxfGroupList list(r12);
-    list.UInt64(330, 5);
-    list.Text(100, "AcDbEntity");
-    list.KeptText(8, "Doors");
-    list.Int16(370, 5);
-    list.Double(41, 2.5);
-    list.Write();
     r12.Flush();
-    EXPECT_EQ(text(*stream), "  8\nWalls\n 40\n1.5\n 62\n5\n1071\n6\n  8\nDoors\n 41\n2.5\n");
+    EXPECT_EQ(text(*stream), "  8\nWalls\n 40\n1.5\n 62\n5\n1071\n6\n");
 }
 
 TEST(DxfStreamWriter, Colours)

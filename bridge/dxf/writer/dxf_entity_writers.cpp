@@ -29,43 +29,43 @@ namespace {
 template <class T, class U> bool isExactly(const U &object) { return typeid(object) == typeid(T); }
 } // namespace
 
-void DxfSectionWriterBase::writeLine(const entities::Line &line, DxfGroupList &groups)
+void DxfSectionWriterBase::writeLine(const entities::Line &line)
 {
     const auto *map = classMap(entities::Line::DxfDescriptor());
-    groups.Text(100, "AcDbLine");
-    groups.Vector(10, line.StartPoint(), map);
-    groups.Vector(11, line.EndPoint(), map);
-    groups.Double(39, line.Thickness(), map);
-    groups.Vector(210, line.Normal(), map);
+    writer_.WriteValue(100, "AcDbLine");
+    writer_.Write(10, line.StartPoint(), map);
+    writer_.Write(11, line.EndPoint(), map);
+    writer_.WriteValue(39, line.Thickness(), map);
+    writer_.Write(210, line.Normal(), map);
 }
 
-void DxfSectionWriterBase::writePoint(const entities::Point &point, DxfGroupList &groups)
+void DxfSectionWriterBase::writePoint(const entities::Point &point)
 {
     const auto *map = classMap(entities::Point::DxfDescriptor());
-    groups.Text(100, "AcDbPoint");
-    groups.Vector(10, point.Location(), map);
-    groups.Double(39, point.Thickness(), map);
-    groups.Vector(210, point.Normal(), map);
-    groups.Double(50, point.Rotation(), map);
+    writer_.WriteValue(100, "AcDbPoint");
+    writer_.Write(10, point.Location(), map);
+    writer_.WriteValue(39, point.Thickness(), map);
+    writer_.Write(210, point.Normal(), map);
+    writer_.WriteValue(50, point.Rotation(), map);
 }
 
-void DxfSectionWriterBase::writeCircle(const entities::Circle &circle, DxfGroupList &groups)
+void DxfSectionWriterBase::writeCircle(const entities::Circle &circle)
 {
     const auto *map = classMap(entities::Circle::DxfDescriptor());
-    groups.Text(100, "AcDbCircle");
-    groups.Vector(10, circle.Center(), map);
-    groups.Double(39, circle.Thickness(), map);
-    groups.Double(40, circle.Radius(), map);
-    groups.Vector(210, circle.Normal(), map);
+    writer_.WriteValue(100, "AcDbCircle");
+    writer_.Write(10, circle.Center(), map);
+    writer_.WriteValue(39, circle.Thickness(), map);
+    writer_.WriteValue(40, circle.Radius(), map);
+    writer_.Write(210, circle.Normal(), map);
 }
 
-void DxfSectionWriterBase::writeArc(const entities::Arc &arc, DxfGroupList &groups)
+void DxfSectionWriterBase::writeArc(const entities::Arc &arc)
 {
-    writeCircle(arc, groups);
+    writeCircle(arc);
     const auto *map = classMap(entities::Arc::DxfDescriptor());
-    groups.Text(100, "AcDbArc");
-    groups.Double(50, arc.StartAngle(), map);
-    groups.Double(51, arc.EndAngle(), map);
+    writer_.WriteValue(100, "AcDbArc");
+    writer_.WriteValue(50, arc.StartAngle(), map);
+    writer_.WriteValue(51, arc.EndAngle(), map);
 }
 
 void DxfSectionWriterBase::writeEllipse(const entities::Ellipse &ellipse)

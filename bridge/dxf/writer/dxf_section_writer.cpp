@@ -247,20 +247,13 @@ void DxfSectionWriterBase::writeData(int code, const DxfValue &value)
 
 void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
 {
-    DxfGroupList groups(writer_);
-    writeCommonObjectData(object, groups);
-    groups.Write();
-}
-
-void DxfSectionWriterBase::writeCommonObjectData(CadObject &object, DxfGroupList &groups)
-{
     thread_local ExactType<document::DimensionStyle> isDimensionStyle;
-    groups.UInt64(isDimensionStyle(object) ? 105 : 5, object.Handle());
+    writer_.WriteValue(isDimensionStyle(object) ? 105 : 5, object.Handle());
 
     if (std::shared_ptr<CadObject> xdict = object.XDictionary()) {
-        groups.Text(102, "{ACAD_XDICTIONARY");
-        groups.UInt64(360, xdict->Handle());
-        groups.Text(102, "}");
+        writer_.WriteValue(102, "{ACAD_XDICTIONARY");
+        writer_.WriteValue(360, xdict->Handle());
+        writer_.WriteValue(102, "}");
         holder_.Objects.push(xdict);
     }
 
@@ -270,73 +263,62 @@ void DxfSectionWriterBase::writeCommonObjectData(CadObject &object, DxfGroupList
     for (const auto &reactor : reactors) {
         if (!reactor) continue;
         if (!open) {
-            groups.Text(102, "{ACAD_REACTORS");
+            writer_.WriteValue(102, "{ACAD_REACTORS");
             open = true;
         }
-        groups.UInt64(330, reactor->Handle());
+        writer_.WriteValue(330, reactor->Handle());
     }
-    if (open) groups.Text(102, "}");
+    if (open) writer_.WriteValue(102, "}");
 
     const document::IHandledCadObject *owner = object.Owner();
-    groups.UInt64(330, owner ? owner->Handle() : uint64_t(0));
+    writer_.WriteValue(330, owner ? owner->Handle() : uint64_t(0));
 }
 
 void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
-{
-    DxfGroupList groups(writer_);
-    writeCommonEntityData(entity, groups);
-    groups.Write();
-}
-
-void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity, DxfGroupList &groups)
 {
     if (!entityMapKnown_) entityMap_ = classMap(entities::Entity::DxfDescriptor()), entityMapKnown_ = true;
     const document::DxfClassMap *map = entityMap_;
     const bool hasTrueColor = version_ >= document::ACadVersion::AC1018;
 
-    groups.Text(100, "AcDbEntity");
+    writer_.WriteValue(100, "AcDbEntity");
     std::string layer = entity.GetLayer()->Name();
     // Release 12 readers need the layer of every entity.
     if (layer != "0" || version_ <= document::ACadVersion::AC1009)
-        groups.KeptText(8, std::move(layer));
+        writer_.WriteValue(8, std::move(layer));
     std::string lineType = entity.GetLineType()->Name();
-    if (lineType != "ByLayer") groups.KeptText(6, std::move(lineType));
+    if (lineType != "ByLayer") writer_.WriteValue(6, std::move(lineType));
     // As for layers, only a material that is written is named.
     if (const auto material = entity.GetMaterial();
         material && version_ >= document::ACadVersion::AC1018 &&
         IsMaterialWritten(document_, version_, *material))
-        groups.UInt64(347, material->Handle(), map);
+        writer_.WriteValue(347, material->Handle(), map);
 
-    // The colour words go through their own writes, after the groups before them.
     if (const auto &book = entity.GetBookColor()) {
         const document::Color color = book->GetColor();
-        groups.Write();
         writer_.WriteCmColor(62, color);
         if (hasTrueColor) {
             writer_.WriteTrueColor(420, color);
-            groups.KeptText(430, book->Name());
+            writer_.WriteValue(430, book->Name());
         }
     } else {
         const document::Color color = entity.GetColor();
         if (!color.IsTrueColor()) {
-            groups.Int16(62, color.Index());
+            writer_.WriteValue(62, color.Index());
         } else if (hasTrueColor) {
             // An index the source gave beside the true colour stays beside it.
-            if (color.StoredIndex()) groups.Int16(62, color.StoredIndex());
-            groups.Write();
+            if (color.StoredIndex()) writer_.WriteValue(62, color.StoredIndex());
             writer_.WriteTrueColor(420, color);
         } else {
-            groups.Write();
             writer_.WriteCmColor(62, color); // the given index, else the nearest one
         }
     }
 
     const document::Transparency transparency = entity.GetTransparency();
     if (hasTrueColor && transparency.Value() >= 0)
-        groups.Int32(440, document::Transparency::ToAlphaValue(transparency));
+        writer_.WriteValue(440, document::Transparency::ToAlphaValue(transparency));
 
-    if (entity.LineTypeScale() != 1.0) groups.Double(48, entity.LineTypeScale(), map);
-    if (entity.IsInvisible()) groups.Int16(60, int16_t(1), map);
+    if (entity.LineTypeScale() != 1.0) writer_.WriteValue(48, entity.LineTypeScale(), map);
+    if (entity.IsInvisible()) writer_.WriteValue(60, int16_t(1), map);
 
     // A paper-space record without a layout (read from R12) still places its entities by 67.
     // Entities come in runs of one owner: its answer is kept for the next entity.
@@ -350,11 +332,11 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity,
                 spaceFlag_ = 1;
         }
     }
-    if (spaceFlag_ >= 0) groups.Int16(67, int16_t(spaceFlag_));
+    if (spaceFlag_ >= 0) writer_.WriteValue(67, int16_t(spaceFlag_));
 
     if (version_ >= document::ACadVersion::AC1015 &&
         entity.LineWeight() != document::LineWeightType::ByLayer)
-        groups.Int16(370, static_cast<int16_t>(entity.LineWeight()), map);
+        writer_.WriteValue(370, static_cast<int16_t>(entity.LineWeight()), map);
 }
 
 void DxfSectionWriterBase::writeExtendedData(const document::ExtendedDataDictionary &data,
@@ -564,35 +546,19 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
         throw CadException(ErrorKind::NotImplemented, "Entity not implemented " + entity.QualifiedName());
     if (kind == Kind::Hatch) checkHatchEdges(static_cast<const Hatch &>(entity));
 
-    // The record's groups up to those of its kind go out in one list, and the whole record
-    // for the simple kinds; a failure still writes the groups before it.
-    DxfGroupList groups(writer_);
-    try {
-        groups.KeptText(0, entity.ObjectName());
-        writeCommonObjectData(entity, groups);
-        writeCommonEntityData(entity, groups);
-        switch (kind) {
-        case Kind::Arc: writeArc(static_cast<const Arc &>(entity), groups); break;
-        case Kind::Circle: writeCircle(static_cast<const Circle &>(entity), groups); break;
-        case Kind::Line: writeLine(static_cast<const Line &>(entity), groups); break;
-        case Kind::Point: writePoint(static_cast<const Point &>(entity), groups); break;
-        default: break;
-        }
-    } catch (...) {
-        groups.Write();
-        throw;
-    }
-    groups.Write();
+    writer_.WriteValue(0, entity.ObjectName());
+    writeCommonObjectData(entity);
+    writeCommonEntityData(entity);
 
     switch (kind) {
-    case Kind::Arc:
-    case Kind::Circle:
-    case Kind::Line:
-    case Kind::Point: break; // written above
+    case Kind::Arc: writeArc(static_cast<const Arc &>(entity)); break;
+    case Kind::Circle: writeCircle(static_cast<const Circle &>(entity)); break;
     case Kind::Ellipse: writeEllipse(static_cast<const Ellipse &>(entity)); break;
     case Kind::Face3D: writeFace3D(static_cast<const Face3D &>(entity)); break;
+    case Kind::Line: writeLine(static_cast<const Line &>(entity)); break;
     case Kind::LwPolyline: writeLwPolyline(static_cast<const LwPolyline &>(entity)); break;
     case Kind::MText: writeMText(static_cast<const MText &>(entity), true); break;
+    case Kind::Point: writePoint(static_cast<const Point &>(entity)); break;
     case Kind::Polyline: writePolyline(dynamic_cast<PolylineBase &>(entity)); break;
     case Kind::Ray: writeRay(static_cast<const Ray &>(entity)); break;
     case Kind::Solid: writeSolid(static_cast<const Solid &>(entity)); break;

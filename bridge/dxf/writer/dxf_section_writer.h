@@ -131,10 +131,8 @@ protected:
 
     // 5 (105 for a dimension style) handle, extension dictionary, reactors, 330 owner.
     void writeCommonObjectData(document::CadObject &object);
-    void writeCommonObjectData(document::CadObject &object, DxfGroupList &groups);
     // The AcDbEntity groups.
     void writeCommonEntityData(const entities::Entity &entity);
-    void writeCommonEntityData(const entities::Entity &entity, DxfGroupList &groups);
     // Every application's records, except those of `skipApp` when it is given.
     void writeExtendedData(const document::ExtendedDataDictionary &data,
                            const char *skipApp = nullptr);
@@ -159,13 +157,13 @@ protected:
     document::ACadVersion version_;
 
 private:
-    void writeArc(const entities::Arc &arc, DxfGroupList &groups);
-    void writeCircle(const entities::Circle &circle, DxfGroupList &groups);
+    void writeArc(const entities::Arc &arc);
+    void writeCircle(const entities::Circle &circle);
     void writeEllipse(const entities::Ellipse &ellipse);
     void writeFace3D(const entities::Face3D &face);
-    void writeLine(const entities::Line &line, DxfGroupList &groups);
+    void writeLine(const entities::Line &line);
     void writeLwPolyline(const entities::LwPolyline &polyline);
-    void writePoint(const entities::Point &point, DxfGroupList &groups);
+    void writePoint(const entities::Point &point);
     void writePolyline(entities::PolylineBase &polyline);
     void writeRay(const entities::Ray &ray);
     void writeSolid(const entities::Solid &solid);

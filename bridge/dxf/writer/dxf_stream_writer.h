@@ -23,17 +23,6 @@
 
 namespace ostrel::dxf {
 
-// A group of a known type for IDxfStreamWriter::WriteGroups; `map` as for the typed writes.
-struct DxfGroup {
-    enum class Type : uint8_t { Double, Int16, Int32, UInt64, Text };
-    int code = 0;
-    Type type = Type::Double;
-    const document::DxfClassMap *map = nullptr;
-    double real = 0;
-    uint64_t whole = 0;  // an Int16 or Int32 value as its two's complement bits
-    std::string_view text;
-};
-
 // The group writer every DXF section writer writes through. The last argument of each write is
 // the map of the subclass being written (or null): it marks angles and optional groups.
 class IDxfStreamWriter {
@@ -117,12 +106,6 @@ public:
         else Write(code, document::DxfValue(std::forward<T>(value)), map);
     }
 
-    // The groups in order, each as its typed write writes it.
-    virtual void WriteGroups(const DxfGroup *groups, size_t count)
-    {
-        for (size_t i = 0; i < count; ++i) writeGroup(groups[i]);
-    }
-
     // An index (Int16 codes) or a packed colour word (0xC2RRGGBB, 0xC10000II).
     virtual void WriteCmColor(int code, const document::Color &color,
                               const document::DxfClassMap *map = nullptr) = 0;
@@ -143,92 +126,6 @@ public:
     {
         if (!(value == defaultValue)) Write(code, document::DxfValue(value), map);
     }
-
-protected:
-    // The typed write of the group.
-    void writeGroup(const DxfGroup &g)
-    {
-        switch (g.type) {
-        case DxfGroup::Type::Double: WriteDouble(g.code, g.real, g.map); break;
-        case DxfGroup::Type::Int16: WriteInt16(g.code, static_cast<int16_t>(g.whole), g.map); break;
-        case DxfGroup::Type::Int32: WriteInt32(g.code, static_cast<int32_t>(g.whole), g.map); break;
-        case DxfGroup::Type::UInt64: WriteUInt64(g.code, g.whole, g.map); break;
-        case DxfGroup::Type::Text: WriteText(g.code, g.text, g.map); break;
-        }
-    }
-};
-
-// Groups gathered for one WriteGroups call, so a record's groups take one virtual call and,
-// in the buffered writers, one piece of buffer room. Texts given by value are kept until then.
-class DxfGroupList {
-public:
-    explicit DxfGroupList(IDxfStreamWriter &writer) : writer_(writer) {}
-    DxfGroupList(const DxfGroupList &) = delete;
-    DxfGroupList &operator=(const DxfGroupList &) = delete;
-
-    void Double(int code, double value, const document::DxfClassMap *map = nullptr)
-    {
-        DxfGroup &g = next(code, DxfGroup::Type::Double, map);
-        g.real = value;
-    }
-    void Int16(int code, int16_t value, const document::DxfClassMap *map = nullptr)
-    {
-        next(code, DxfGroup::Type::Int16, map).whole = static_cast<uint64_t>(value);
-    }
-    void Int32(int code, int32_t value, const document::DxfClassMap *map = nullptr)
-    {
-        next(code, DxfGroup::Type::Int32, map).whole = static_cast<uint64_t>(value);
-    }
-    void UInt64(int code, uint64_t value, const document::DxfClassMap *map = nullptr)
-    {
-        next(code, DxfGroup::Type::UInt64, map).whole = value;
-    }
-    // A text that outlives the next Write.
-    void Text(int code, std::string_view text, const document::DxfClassMap *map = nullptr)
-    {
-        next(code, DxfGroup::Type::Text, map).text = text;
-    }
-    // A text the list keeps.
-    void KeptText(int code, std::string &&text, const document::DxfClassMap *map = nullptr)
-    {
-        if (kept_ == kTexts || count_ == kGroups) Write();
-        std::string &slot = texts_[kept_++];
-        slot = std::move(text);
-        Text(code, std::string_view(slot), map);
-    }
-    // Component i as a double under code + 10 i.
-    template <math::IVector T>
-    void Vector(int code, const T &value, const document::DxfClassMap *map = nullptr)
-    {
-        for (int i = 0; i < static_cast<int>(T::Dimension); ++i)
-            Double(code + 10 * i, static_cast<double>(value[i]), map);
-    }
-    // Writes the groups gathered so far.
-    void Write()
-    {
-        const size_t n = count_;
-        count_ = 0;
-        kept_ = 0;
-        if (n) writer_.WriteGroups(groups_, n);
-    }
-
-private:
-    static constexpr size_t kGroups = 32, kTexts = 4;
-    DxfGroup &next(int code, DxfGroup::Type type, const document::DxfClassMap *map)
-    {
-        if (count_ == kGroups) Write();
-        DxfGroup &g = groups_[count_++];
-        g.code = code;
-        g.type = type;
-        g.map = map;
-        return g;
-    }
-
-    IDxfStreamWriter &writer_;
-    DxfGroup groups_[kGroups];
-    size_t count_ = 0;
-    std::string texts_[kTexts];
-    size_t kept_ = 0;
 };
 
 // The operations both writers share, over two primitives: the code and the value.
@@ -323,7 +220,6 @@ public:
                      const document::DxfClassMap *map = nullptr) override;
     void WriteName(int code, const document::INamedCadObject *object,
                    const document::DxfClassMap *map = nullptr) override;
-    void WriteGroups(const DxfGroup *groups, size_t count) override;
 
 protected:
     // `binary`: codes and values in binary form, codes of one byte with `byteCodes`.
@@ -365,10 +261,6 @@ private:
     // The same for a value appended to the buffer.
     void beginGroup(int code);
     void endGroup();
-    // The room the group's code and value take when it is written as it is, else 0.
-    size_t asIsRoom(const DxfGroup &g) const;
-    // The group's code and value at `b`, in the room asIsRoom gave: where they end.
-    char *storeGroup(char *b, const DxfGroup &g) const;
     // A 16- or 32-bit integer group of a code that takes it as is, after the map's rule.
     template <class T> void writeInteger(int code, T value, const document::DxfClassMap *map);
 
