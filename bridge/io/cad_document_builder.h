@@ -195,7 +195,7 @@ public:
     {
         out = nullptr;
         if (name.empty()) return false;
-        if constexpr (std::is_same_v<T, document::AppId>) return AppIds && lastAppId_.Find(*AppIds, name, out);
+        if constexpr (std::is_same_v<T, document::AppId>) return AppIds && AppIds->TryGetValue(name, out);
         else if constexpr (std::is_same_v<T, document::Layer>) return Layers && lastLayer_.Find(*Layers, name, out);
         else if constexpr (std::is_same_v<T, document::LineType>) return LineTypesTable && lastLineType_.Find(*LineTypesTable, name, out);
         else if constexpr (std::is_same_v<T, document::UCS>) return UCSs && UCSs->TryGetValue(name, out);
@@ -253,7 +253,6 @@ private:
     // Most entities name a layer and line type an entity shortly before named.
     mutable RecentNameLookup<document::Layer> lastLayer_;
     mutable RecentNameLookup<document::LineType> lastLineType_;
-    mutable RecentNameLookup<document::AppId> lastAppId_;
     // The class of the template filed last and the list it joined.
     const std::type_info *lastTemplateType_ = nullptr;
     uint8_t lastTemplateKind_ = 0;
