@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -59,6 +60,7 @@ public:
         Token token = ++lastToken_;
         next->emplace_back(token, std::move(callback));
         list_ = std::move(next);
+        attached_.store(true, std::memory_order_release);
         return token;
     }
 
@@ -77,17 +79,15 @@ public:
             next->push_back(e);
         }
         if (found) list_ = next->empty() ? nullptr : std::move(next);
+        attached_.store(list_ != nullptr, std::memory_order_release);
         return found;
     }
 
-    bool Empty() const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return !list_;
-    }
+    bool Empty() const { return !attached_.load(std::memory_order_acquire); }
 
     void Raise(const void *sender, const Args &args) const
     {
+        if (!attached_.load(std::memory_order_acquire)) return;
         std::shared_ptr<const Entries> seen;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -101,6 +101,8 @@ private:
     using Entries = std::vector<std::pair<Token, Callback>>;
     mutable std::mutex mutex_;
     std::shared_ptr<const Entries> list_;
+    // Whether list_ holds a callback, for the raise and test of an empty list without the lock.
+    std::atomic<bool> attached_{false};
     Token lastToken_ = 0;
 };
 
