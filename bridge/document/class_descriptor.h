@@ -102,6 +102,9 @@ struct PropertyAccessor {
     DxfValue (*Get)(const CadObject &) = nullptr;
     // Takes a value already converted to the property's kind.
     void (*Set)(CadObject &, const DxfValue &) = nullptr;
+    // Get and Set without the dynamic value, for a member held as a point (XYZ); null otherwise.
+    math::XYZ (*GetXYZ)(const CadObject &) = nullptr;
+    void (*SetXYZ)(CadObject &, const math::XYZ &) = nullptr;
 };
 
 // One declared property: the DXF code entry (codes and reference kind), optionally the codes
@@ -335,6 +338,22 @@ template <auto S> void SetThunk(CadObject &o, const DxfValue &v)
     else c.*S = FromDxf<typename Tr::Value>(v);
 }
 
+template <auto G> math::XYZ GetXYZThunk(const CadObject &o)
+{
+    using Tr = GetterTraits<decltype(G)>;
+    const auto &c = Downcast<typename Tr::Class>(o);
+    if constexpr (Tr::Function) return (c.*G)();
+    else return c.*G;
+}
+
+template <auto S> void SetXYZThunk(CadObject &o, const math::XYZ &v)
+{
+    using Tr = SetterTraits<decltype(S)>;
+    auto &c = Downcast<typename Tr::Class>(o);
+    if constexpr (Tr::Function) (c.*S)(v);
+    else c.*S = v;
+}
+
 } // namespace detail
 
 // Accessors from a getter (member function or data member) and an optional setter (member
@@ -343,8 +362,13 @@ template <auto Getter, auto Setter = nullptr> constexpr PropertyAccessor Accesso
 {
     PropertyAccessor a;
     a.Get = &detail::GetThunk<Getter>;
-    if constexpr (!std::is_same_v<decltype(Setter), std::nullptr_t>)
+    if constexpr (std::is_same_v<typename detail::GetterTraits<decltype(Getter)>::Value, math::XYZ>)
+        a.GetXYZ = &detail::GetXYZThunk<Getter>;
+    if constexpr (!std::is_same_v<decltype(Setter), std::nullptr_t>) {
         a.Set = &detail::SetThunk<Setter>;
+        if constexpr (std::is_same_v<typename detail::SetterTraits<decltype(Setter)>::Value, math::XYZ>)
+            a.SetXYZ = &detail::SetXYZThunk<Setter>;
+    }
     return a;
 }
 

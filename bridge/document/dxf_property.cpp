@@ -138,8 +138,9 @@ void DxfProperty::setValue(int32_t code, CadObject &object, const DxfValue &valu
         break;
     }
     case DxfValueKind::XYZ: {
-        math::XYZ p = acc.Get ? GetValue(object).Get<math::XYZ>() : math::XYZ{};
+        math::XYZ p = acc.GetXYZ ? acc.GetXYZ(object) : acc.Get ? GetValue(object).Get<math::XYZ>() : math::XYZ{};
         component(p, code) = DxfConvert::ToDouble(value);
+        if (acc.SetXYZ) return acc.SetXYZ(object, p);
         converted = p;
         break;
     }
