@@ -238,7 +238,7 @@ private:
     std::array<std::shared_ptr<CadObject>, 10> tables_;
     std::shared_ptr<ViewportEntityControl> vEntityControl_;
     // Handle -> object; the document itself stands first under 0 (as null).
-    io::SlotMap<uint64_t, std::shared_ptr<CadObject>> registry_;
+    io::SlotMap<uint64_t, std::shared_ptr<CadObject>, io::HandleRunHash> registry_;
     std::unordered_map<const IObservableCadCollection *, Subscription> subscriptions_;
     // Cleared on destruction so handlers left in outliving collections do nothing.
     std::shared_ptr<CadDocument *> self_;

@@ -194,6 +194,8 @@ protected:
     }
 
 private:
+    template <class> friend class CadObjectCollection;
+
     // The reactors and the extension dictionary, which few objects have: allocated with the
     // first of them.
     struct Links {
@@ -207,6 +209,10 @@ private:
     IHandledCadObject *owner_ = nullptr;
     ExtendedDataDictionary extendedData_{this};
     std::unique_ptr<Links> links_;
+    // The object's slot in the first collection that holds it (CadObjectCollection), so that
+    // collection finds it without a search; kNoSlot while none does.
+    static constexpr uint32_t kNoSlot = ~uint32_t(0);
+    uint32_t collectionSlot_ = kNoSlot;
 };
 
 // Clone with the caller's static type.

@@ -2,8 +2,11 @@
 // document: a block record's entities, an insert's attributes, a polyline's vertices.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "document/cad_object.h"
@@ -25,7 +28,8 @@ public:
 };
 
 // A set of children compared by identity, enumerated in insertion order (a child added after
-// removals takes the position freed most recently).
+// removals takes the position freed most recently). A child remembers its slot in the first
+// collection that holds it, so joining and leaving need no search.
 template <class T>
 class CadObjectCollection : public IObservableCadCollection {
 public:
@@ -36,15 +40,13 @@ public:
     // after, while it is in the cache.
     ~CadObjectCollection() override
     {
-        constexpr int kAhead = 8;
-        auto ahead = items_.begin();
-        for (int i = 0; i < kAhead && ahead != items_.end(); ++i) ++ahead;
-        for (auto &[key, item] : items_) {
-            if (ahead != items_.end()) {
-                __builtin_prefetch(ahead->second.get());
-                ++ahead;
-            }
+        constexpr size_t kAhead = 8;
+        for (size_t pos = 0; pos < slots_.size(); ++pos) {
+            if (pos + kAhead < slots_.size()) __builtin_prefetch(slots_[pos + kAhead].get());
+            std::shared_ptr<T> &item = slots_[pos];
+            if (!item) continue;
             if (item->Owner() == owner_) item->SetOwner(nullptr);
+            if (!inOthers(*item)) item->collectionSlot_ = CadObject::kNoSlot;
             item.reset();
         }
     }
@@ -53,25 +55,32 @@ public:
     io::Event<CollectionChangedEventArgs> OnBeforeRemove;
 
     CadObject *Owner() const { return owner_; }
-    size_t Count() const { return items_.Size(); }
+    size_t Count() const { return count_; }
 
     // The element at a position of the enumeration, or null.
     std::shared_ptr<T> operator[](size_t position) const
     {
-        const auto *entry = items_.At(position);
-        return entry ? entry->second : nullptr;
+        if (position >= count_) return nullptr;
+        if (free_.empty()) return slots_[position];
+        for (const auto &item : slots_) {
+            if (!item) continue;
+            if (position == 0) return item;
+            --position;
+        }
+        return nullptr;
     }
 
-    bool Contains(const T &item) const { return items_.Contains(&item); }
+    bool Contains(const T &item) const { return slotOf(item) != CadObject::kNoSlot; }
 
     // Room for n more items.
-    void Reserve(size_t n) { items_.Reserve(items_.Size() + n); }
+    void Reserve(size_t n) { slots_.reserve(count_ + n); }
 
     std::vector<std::shared_ptr<CadObject>> Items() const override
     {
         std::vector<std::shared_ptr<CadObject>> out;
-        out.reserve(items_.Size());
-        for (const auto &[key, item] : items_) out.push_back(item);
+        out.reserve(count_);
+        for (const auto &item : slots_)
+            if (item) out.push_back(item);
         return out;
     }
 
@@ -79,8 +88,9 @@ public:
     std::vector<std::shared_ptr<T>> Elements() const
     {
         std::vector<std::shared_ptr<T>> out;
-        out.reserve(items_.Size());
-        for (const auto &[key, item] : items_) out.push_back(item);
+        out.reserve(count_);
+        for (const auto &item : slots_)
+            if (item) out.push_back(item);
         return out;
     }
 
@@ -99,7 +109,7 @@ public:
         if (item->Owner())
             throw CadException(ErrorKind::InvalidArgument,
                                "Item " + item->QualifiedName() + " already has an owner", "item");
-        if (!items_.Insert(item.get(), item))
+        if (!insert(item))
             throw CadException(ErrorKind::InvalidArgument,
                                "Item " + item->QualifiedName() + " is already in the collection",
                                "item");
@@ -109,7 +119,7 @@ public:
             notify(e);
         } catch (...) {
             // A listener refused the item (it belongs to another document): undo the add.
-            items_.Erase(item.get());
+            erase(*item);
             item->SetOwner(nullptr);
             throw;
         }
@@ -130,7 +140,7 @@ public:
             if (before.Cancel) return false;
         }
         std::shared_ptr<T> keep = item;
-        if (!items_.Erase(item.get())) return false;
+        if (!erase(*keep)) return false;
         keep->SetOwner(nullptr);
         CollectionChangedEventArgs e(keep);
         OnRemove.Raise(e);
@@ -146,7 +156,8 @@ public:
     void Clear()
     {
         std::deque<std::shared_ptr<T>> queue;
-        for (const auto &[key, item] : items_) queue.push_back(item);
+        for (const auto &item : slots_)
+            if (item) queue.push_back(item);
         while (!queue.empty()) {
             Remove(queue.front());
             queue.pop_front();
@@ -154,8 +165,71 @@ public:
     }
 
 private:
+    // Whether the item is held under others_, i.e. its own slot number is another collection's.
+    bool inOthers(const CadObject &item) const { return others_ && others_->Contains(&item); }
+
+    // The item's slot, or kNoSlot when the collection does not hold it.
+    uint32_t slotOf(const CadObject &item) const
+    {
+        if (others_ && !others_->Empty())
+            if (const uint32_t *pos = others_->Find(&item)) return *pos;
+        const uint32_t pos = item.collectionSlot_;
+        return pos < slots_.size() && slots_[pos].get() == &item ? pos : CadObject::kNoSlot;
+    }
+
+    // Stores a new item in the slot freed last, else at the end; false when it is present.
+    bool insert(const std::shared_ptr<T> &item)
+    {
+        if (slotOf(*item) != CadObject::kNoSlot) return false;
+        if (free_.empty() && slots_.size() >= CadObject::kNoSlot) throw std::length_error("The collection is full");
+        uint32_t pos;
+        if (!free_.empty()) {
+            pos = free_.back();
+            free_.pop_back();
+            slots_[pos] = item;
+        } else {
+            pos = static_cast<uint32_t>(slots_.size());
+            slots_.push_back(item);
+        }
+        if (item->collectionSlot_ == CadObject::kNoSlot) {
+            item->collectionSlot_ = pos;
+        } else {
+            if (!others_) others_ = std::make_unique<io::SlotMap<const CadObject *, uint32_t>>();
+            others_->Insert(item.get(), pos);
+        }
+        ++count_;
+        return true;
+    }
+
+    // Empties the item's slot; false when absent. The last slot goes while none is free.
+    bool erase(CadObject &item)
+    {
+        uint32_t pos;
+        if (std::optional<uint32_t> other = others_ ? others_->Take(&item) : std::nullopt) {
+            pos = *other;
+        } else {
+            pos = item.collectionSlot_;
+            if (pos >= slots_.size() || slots_[pos].get() != &item) return false;
+            item.collectionSlot_ = CadObject::kNoSlot;
+        }
+        slots_[pos].reset();
+        --count_;
+        if (pos + 1 == slots_.size() && free_.empty())
+            slots_.pop_back();
+        else
+            free_.push_back(pos);
+        return true;
+    }
+
     CadObject *owner_;
-    io::SlotMap<const CadObject *, std::shared_ptr<T>> items_;
+    // The items in enumeration order, null where one was removed; the freed positions are
+    // reused last-freed first.
+    std::vector<std::shared_ptr<T>> slots_;
+    std::vector<uint32_t> free_;
+    size_t count_ = 0;
+    // The slots of items that another collection holds too (their own slot number is that
+    // collection's); made when first needed.
+    std::unique_ptr<io::SlotMap<const CadObject *, uint32_t>> others_;
 };
 
 // A collection closed by a SEQEND entity, visible (and registered) only while the collection

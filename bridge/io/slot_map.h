@@ -6,6 +6,7 @@
 // deletion) maps keys to slots.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,18 @@
 #include <vector>
 
 namespace ostrel::io {
+
+// Handles for a SlotMap: files number their objects mostly in order, so runs of 8 consecutive
+// handles keep their low 3 bits and take adjacent buckets (one cache line); the runs are spread
+// by Fibonacci hashing, whose top bits place consecutive runs evenly over the index.
+struct HandleRunHash {
+    using is_avalanching = void;  // taken as it is, not mixed again
+    size_t operator()(uint64_t handle) const noexcept
+    {
+        const uint64_t run = (handle >> 3) * 0x9E3779B97F4A7C15ull;
+        return size_t((uint32_t(run >> 32) & ~uint32_t(7)) | uint32_t(handle & 7));
+    }
+};
 
 template <class Key, class Value, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
 class SlotMap {
@@ -183,13 +196,18 @@ private:
 
     size_t hashOf(const Key &key) const
     {
-        // Mix the bits so aligned pointers and sequential numbers spread over the buckets.
         uint64_t h = static_cast<uint64_t>(hash_(key));
+        if constexpr (requires { typename Hash::is_avalanching; }) return static_cast<size_t>(h);
+        // Mix the bits so aligned pointers and sequential numbers spread over the buckets.
         h ^= h >> 33;
         h *= 0xff51afd7ed558ccdULL;
         h ^= h >> 33;
         return static_cast<size_t>(h);
     }
+
+    // The home bucket of a stored hash: its top bits (a run of 8 buckets) and its low 3 bits
+    // (the place within the run).
+    size_t home(uint32_t h) const { return ((h >> shift_) & ~size_t(7)) | (h & 7); }
 
     static size_t capacityFor(size_t n)
     {
@@ -202,7 +220,7 @@ private:
     {
         if (buckets_.empty()) return kNone;
         size_t mask = buckets_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
+        for (size_t i = home(static_cast<uint32_t>(h));; i = (i + 1) & mask) {
             const Bucket &b = buckets_[i];
             if (b.slot == kEmpty) return kNone;
             if (b.hash == static_cast<uint32_t>(h) && eq_(slots_[b.slot].entry->first, key)) return i;
@@ -212,7 +230,7 @@ private:
     void place(Bucket bucket)
     {
         size_t mask = buckets_.size() - 1;
-        size_t i = bucket.hash & mask;
+        size_t i = home(bucket.hash);
         while (buckets_[i].slot != kEmpty) i = (i + 1) & mask;
         buckets_[i] = bucket;
     }
@@ -221,6 +239,7 @@ private:
     {
         std::vector<Bucket> old = std::move(buckets_);
         buckets_.assign(capacity, Bucket{0, kEmpty});
+        shift_ = unsigned(32 - std::countr_zero(capacity));
         for (const Bucket &b : old)
             if (b.slot != kEmpty) place(b);
     }
@@ -232,9 +251,9 @@ private:
         for (;;) {
             j = (j + 1) & mask;
             if (buckets_[j].slot == kEmpty) break;
-            size_t home = buckets_[j].hash & mask;
+            size_t at = home(buckets_[j].hash);
             // Move j back into the hole unless its home lies cyclically in (i, j].
-            bool homeBetween = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            bool homeBetween = i <= j ? (at > i && at <= j) : (at > i || at <= j);
             if (!homeBetween) {
                 buckets_[i] = buckets_[j];
                 i = j;
@@ -247,6 +266,7 @@ private:
     std::vector<size_t> free_;
     std::vector<Bucket> buckets_;
     size_t size_ = 0;
+    unsigned shift_ = 32;  // 32 less the bits of a bucket's position
     [[no_unique_address]] Hash hash_;
     [[no_unique_address]] Eq eq_;
 };

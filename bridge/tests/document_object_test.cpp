@@ -237,6 +237,51 @@ TEST(DocumentCollection, SeqendNotifications)
     EXPECT_EQ(vertices.Seqend(), nullptr);
 }
 
+// A child whose owner was cleared can join a second collection; each finds, enumerates and
+// removes it on its own, whichever leaves first (both hold it in slot 0).
+TEST(DocumentCollection, ChildHeldByTwoCollections)
+{
+    for (bool firstLeavesFirst : {true, false}) {
+        TestObject ownerA, ownerB;
+        auto first = std::make_unique<CadObjectCollection<TestObject>>(&ownerA);
+        CadObjectCollection<TestObject> second(&ownerB);
+        auto x = std::make_shared<TestObject>(), y = std::make_shared<TestObject>();
+        first->Add(x);
+        x->SetOwner(nullptr);
+        second.Add(x);
+        second.Add(y);
+        EXPECT_TRUE(first->Contains(*x));
+        EXPECT_TRUE(second.Contains(*x));
+        if (firstLeavesFirst) {
+            EXPECT_TRUE(first->Remove(x));
+            EXPECT_FALSE(first->Contains(*x));
+            EXPECT_TRUE(second.Contains(*x));
+            first->Add(std::make_shared<TestObject>()); // another child in slot 0 of the first
+            EXPECT_TRUE(second.Remove(x));
+        } else {
+            EXPECT_TRUE(second.Remove(x));
+            EXPECT_FALSE(second.Remove(x));
+            EXPECT_TRUE(first->Contains(*x));
+            x->SetOwner(nullptr);
+            second.Add(x); // takes the freed slot 0 again
+            EXPECT_EQ(second.Elements(), (std::vector<std::shared_ptr<TestObject>>{x, y}));
+            first.reset();
+            EXPECT_TRUE(second.Contains(*x));
+            EXPECT_TRUE(second.Remove(x));
+        }
+        EXPECT_FALSE(second.Contains(*x));
+        EXPECT_EQ(second.Elements(), (std::vector<std::shared_ptr<TestObject>>{y}));
+        // Free of both, it joins a third collection as any new child does.
+        TestObject ownerC;
+        CadObjectCollection<TestObject> third(&ownerC);
+        x->SetOwner(nullptr);
+        third.Add(x);
+        EXPECT_TRUE(third.Contains(*x));
+        EXPECT_TRUE(third.Remove(x));
+        EXPECT_EQ(third.Count(), 0u);
+    }
+}
+
 TEST(DocumentReferences, HolderLifecycle)
 {
     CadObjectReferenceHandler<std::string, std::string> refs;
