@@ -99,11 +99,12 @@ public:
         link.value_ = std::move(entry);
         listLink(key, owner, link, keepOnRemove);
     }
-    // BindLink for the entry the link holds.
-    void BindHeldLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove)
+    // BindLink for the entry the link holds; ownerShared says the owner is known to be held by
+    // a shared pointer, which then is not checked.
+    void BindHeldLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove, bool ownerShared = false)
     {
         unlistForBind(key, link);
-        listLink(key, owner, link, keepOnRemove);
+        listLink(key, owner, link, keepOnRemove, ownerShared);
     }
 
     // Forgets the owner's latest holder if it is listed under key.
@@ -246,9 +247,9 @@ private:
         if (link.list_->Handler == this && key != TKey{} && *listed(link).Key == key) link.Release();
         else static_cast<CadObjectReferenceHandler *>(const_cast<void *>(link.list_->Handler))->leave(link);
     }
-    void listLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove)
+    void listLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove, bool ownerShared = false)
     {
-        if (key == TKey{} || owner.weak_from_this().expired()) return;
+        if (key == TKey{} || (!ownerShared && owner.weak_from_this().expired())) return;
         link.owner_ = &owner;
         link.KeepOnRemove = keepOnRemove;
         List &to = listOf(key);

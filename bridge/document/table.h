@@ -219,7 +219,8 @@ public:
     {
         const std::shared_ptr<T> &held = link.Get();
         if (!held || held->Owner() != this || owner.Document() != Document() || !keyedByName()) return false;
-        references_.BindHeldLink(held->Name(), owner, link, keepOnRemove);
+        // An object of the table's document is registered, so a shared pointer holds it.
+        references_.BindHeldLink(held->NameRef(), owner, link, keepOnRemove, Document() != nullptr);
         return true;
     }
 

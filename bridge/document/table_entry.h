@@ -49,7 +49,9 @@ private:                                                                        
 // A named record of a symbol table.
 class TableEntry : public CadObject, public INamedCadObject {
 public:
-    std::string Name() const override { return name_; }
+    std::string Name() const final { return name_; }
+    // The name in place, for lookups that need no copy.
+    const std::string &NameRef() const { return name_; }
     // Raises OnNameChanged (a table refuses a default or taken name) and then stores.
     void SetName(const std::string &value) override;
 

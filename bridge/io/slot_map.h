@@ -86,7 +86,13 @@ public:
     bool Insert(const Key &key, Value value)
     {
         size_t h = hashOf(key);
-        if (findBucket(key, h) != kNone) return false;
+        // The index grows first, so the probe that finds no key ends at the bucket to take.
+        if ((size_ + 1) * 2 > buckets_.size()) rehash(capacityFor(size_ + 1));
+        size_t mask = buckets_.size() - 1;
+        size_t b = home(static_cast<uint32_t>(h));
+        for (; buckets_[b].slot != kEmpty; b = (b + 1) & mask)
+            if (buckets_[b].hash == static_cast<uint32_t>(h) && eq_(slots_[buckets_[b].slot].entry->first, key))
+                return false;
         if (free_.empty() && slots_.size() >= kEmpty) throw std::length_error("SlotMap is full");
         size_t pos;
         if (!free_.empty()) {
@@ -97,8 +103,7 @@ public:
             pos = slots_.size();
             slots_.push_back(Slot{std::make_optional<value_type>(key, std::move(value))});
         }
-        if ((size_ + 1) * 2 > buckets_.size()) rehash(capacityFor(size_ + 1));
-        place(Bucket{static_cast<uint32_t>(h), static_cast<uint32_t>(pos)});
+        buckets_[b] = Bucket{static_cast<uint32_t>(h), static_cast<uint32_t>(pos)};
         ++size_;
         return true;
     }
