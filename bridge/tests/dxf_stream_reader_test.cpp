@@ -375,29 +375,6 @@ TEST(DxfStreamReader, CaretsAndHighBytesAreFoundAtEveryPlaceOfAText)
     }
 }
 
-TEST(DxfStreamReader, IntegerLinesAtTheLimitsOfTheirWidths)
-{
-    // code, value line, the value read (0 when the line is no such integer).
-    const struct {
-        int code;
-        const char *line;
-        int64_t value;
-    } cases[] = {
-        {70, "32767", 32767},         {70, "-32768", -32768},       {70, "32768", 0},
-        {70, "-32769", 0},            {70, "999999999", 0},         {70, "-0", 0},
-        {70, "007", 7},               {70, "-", 0},                 {70, "+5", 5},
-        {70, " 5 ", 5},               {70, "5-", 0},                {70, "--5", 0},
-        {90, "2147483647", 2147483647}, {90, "-2147483648", -2147483648LL},
-        {90, "2147483648", 0},        {90, "123456789", 123456789}, {90, "-000000001", -1},
-        {160, "-9223372036854775808", std::numeric_limits<int64_t>::min()}, {160, "9223372036854775808", 0},
-    };
-    for (const auto &c : cases) {
-        auto r = textReader(std::to_string(c.code) + "\n" + c.line + "\n");
-        r->ReadNext();
-        EXPECT_EQ(r->ValueAsLong(), c.value) << c.code << " '" << c.line << "'";
-    }
-}
-
 TEST(DxfStreamReader, DoubleLinesOfEveryEndAndTheGroupAfterThem)
 {
     // The value line of a 10 group, the double read, and the raw text kept.
@@ -430,7 +407,8 @@ TEST(DxfStreamReader, DoubleLinesOfEveryEndAndTheGroupAfterThem)
 TEST(DxfStreamReader, IntegerAndHandleLinesOfEveryEndAndTheGroupAfterThem)
 {
     // code, value line, the value read (0 when the line is no such number) and the raw text;
-    // more groups follow, so the line is found whole in the buffer.
+    // first with more groups after it, so the line is found whole in the buffer, then as the
+    // stream's last line.
     const struct {
         int code;
         const char *line;
@@ -445,7 +423,8 @@ TEST(DxfStreamReader, IntegerAndHandleLinesOfEveryEndAndTheGroupAfterThem)
         {90, "0000000001", 1},          {90, "-123456789", -123456789}, {5, "1F", 31},
         {5, "1f", 31},                  {5, "FFFFFFFFFFFFFFFF", -1},    {5, "10000000000000000", 0},
         {5, "0000000000000001F", 31},   {5, "", 0},                     {5, "1G", 0},
-        {5, " 1F", 31},                 {5, "-1", 0},
+        {5, " 1F", 31},                 {5, "-1", 0},                   {90, "123456789", 123456789},
+        {160, "-9223372036854775808", std::numeric_limits<int64_t>::min()}, {160, "9223372036854775808", 0},
     };
     const char *ends[] = {"\n", "\r\n", "\r"};
     const std::string kAfter = "the text of the group after the number";
@@ -463,4 +442,13 @@ TEST(DxfStreamReader, IntegerAndHandleLinesOfEveryEndAndTheGroupAfterThem)
             EXPECT_EQ(r->ValueAsString(), kAfter) << c.line;
             EXPECT_EQ(r->Position(), 4);
         }
+    // The same lines as the last group of the stream.
+    for (const auto &c : cases) {
+        auto r = textReader(std::to_string(c.code) + "\n" + c.line + "\n");
+        r->ReadNext();
+        if (c.code == 5)
+            EXPECT_EQ(r->ValueAsHandle(), uint64_t(c.value)) << c.line;
+        else
+            EXPECT_EQ(r->ValueAsLong(), c.value) << c.code << " '" << c.line << "'";
+    }
 }
