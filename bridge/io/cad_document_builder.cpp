@@ -66,7 +66,8 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
     const uint64_t handle = object->Handle();
     if (!addToMap(tmpl, std::move(object))) return;
     // Templates mostly come in runs of one class.
-    const std::type_info &type = typeid(*tmpl);
+    const ICadObjectTemplate &filed = *tmpl;
+    const std::type_info &type = typeid(filed);
     if (lastTemplateType_ != &type) {
         lastTemplateKind_ = uint8_t(kindOf(*tmpl));
         lastTemplateType_ = &type;

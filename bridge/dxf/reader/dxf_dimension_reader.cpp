@@ -73,7 +73,8 @@ void becomeKindOfFlags(CadDimensionTemplate &tmpl, DxfMap &map, int flags)
 // tells it without a search of the hierarchy).
 template <class T> bool isKind(const io::CadEntityTemplate &tmpl)
 {
-    return typeid(*tmpl.CadObject) == typeid(T);
+    const document::CadObject &object = *tmpl.CadObject;
+    return typeid(object) == typeid(T);
 }
 
 bool beforeR13(DxfSectionReaderBase &base) { return base.Builder().Version() < document::ACadVersion::AC1012; }
