@@ -81,7 +81,7 @@ void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
         entity->SetLayer(std::move(layer));
     } else if (!LayerName.empty()) {
         if (builder.TablesExpected)
-            builder.Notify("Layer " + LayerName + " not found in the LAYER table, created for " +
+            builder.Notify("Layer " + LayerName.str() + " not found in the LAYER table, created for " +
                                entity->QualifiedName() + " with handle " + std::to_string(entity->Handle()),
                            NotificationType::Warning);
         entity->SetLayer(builder.Layers->TryAdd(std::make_shared<document::Layer>(LayerName)));

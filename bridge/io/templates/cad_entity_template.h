@@ -31,16 +31,16 @@ private:
 public:
     // The members most entities are not given hold one pointer while absent.
     RareString BookColorName;
-    std::string LayerName;
+    SharedName LayerName;
     // Replaced by the name LtypeFlags gives when that is set.
     RareString LineTypeName;
     RareOptional<std::vector<uint8_t>> ProxyGraphics;
-    RareOptional<uint64_t> ColorHandle;
-    std::optional<uint64_t> LayerHandle;
-    std::optional<uint64_t> LineTypeHandle;
-    RareOptional<uint64_t> MaterialHandle;
-    std::optional<uint64_t> NextEntity;
-    std::optional<uint64_t> PrevEntity;
+    OptionalHandle ColorHandle;
+    OptionalHandle LayerHandle;
+    OptionalHandle LineTypeHandle;
+    OptionalHandle MaterialHandle;
+    OptionalHandle NextEntity;
+    OptionalHandle PrevEntity;
 
     CadObjectData GetObjectData() const override;
     // Points the entity at its layer and line type (once; the build then leaves them), so an

@@ -12,6 +12,34 @@
 
 namespace ostrel::io {
 
+SharedName::Node *SharedName::intern(const std::string &text)
+{
+    // The names this thread made last, each with a reference of the cache's own; a thread's
+    // cache is released when the thread ends.
+    constexpr size_t kSize = 8;
+    struct Recent {
+        Node *Nodes[kSize] = {};
+        size_t Next = 0;
+        ~Recent()
+        {
+            for (Node *node : Nodes) release(node);
+        }
+    };
+    thread_local Recent recent;
+    for (Node *node : recent.Nodes)
+        if (node && node->Text == text) {
+            retain(node);
+            return node;
+        }
+    Node *node = new Node(text);
+    retain(node);
+    Node *&slot = recent.Nodes[recent.Next];
+    recent.Next = (recent.Next + 1) % kSize;
+    release(slot);
+    slot = node;
+    return node;
+}
+
 std::string FormatHandle(std::optional<uint64_t> handle)
 {
     return handle ? std::to_string(*handle) : std::string();

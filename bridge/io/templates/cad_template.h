@@ -2,6 +2,7 @@
 // by the document builder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -111,6 +112,184 @@ public:
 
 private:
     CopyingPtr<T> value_;
+};
+
+// An optional handle in one word. Handles below 2^63 are held in it; a larger one (only a
+// damaged file gives one) is held on the heap.
+class OptionalHandle {
+public:
+    OptionalHandle() = default;
+    OptionalHandle(uint64_t handle) { set(handle); }
+    OptionalHandle(std::nullopt_t) {}
+    OptionalHandle(const std::optional<uint64_t> &handle)
+    {
+        if (handle) set(*handle);
+    }
+    OptionalHandle(const OptionalHandle &other)
+    {
+        if (other.has_value()) set(*other);
+    }
+    OptionalHandle(OptionalHandle &&other) noexcept : bits_(other.bits_) { other.bits_ = kAbsent; }
+    OptionalHandle &operator=(const OptionalHandle &other)
+    {
+        if (this != &other) *this = std::optional<uint64_t>(other);
+        return *this;
+    }
+    OptionalHandle &operator=(OptionalHandle &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            bits_ = other.bits_;
+            other.bits_ = kAbsent;
+        }
+        return *this;
+    }
+    OptionalHandle &operator=(uint64_t handle)
+    {
+        reset();
+        set(handle);
+        return *this;
+    }
+    OptionalHandle &operator=(std::nullopt_t)
+    {
+        reset();
+        return *this;
+    }
+    OptionalHandle &operator=(const std::optional<uint64_t> &handle)
+    {
+        reset();
+        if (handle) set(*handle);
+        return *this;
+    }
+    ~OptionalHandle() { reset(); }
+
+    bool has_value() const { return bits_ != kAbsent; }
+    explicit operator bool() const { return has_value(); }
+    uint64_t operator*() const { return boxed() ? *box() : bits_; }
+    uint64_t value() const
+    {
+        if (!has_value()) throw std::bad_optional_access();
+        return **this;
+    }
+    uint64_t value_or(uint64_t other) const { return has_value() ? **this : other; }
+    void reset()
+    {
+        if (boxed()) delete box();
+        bits_ = kAbsent;
+    }
+    operator std::optional<uint64_t>() const { return has_value() ? std::optional<uint64_t>(**this) : std::nullopt; }
+
+    friend bool operator==(const OptionalHandle &a, const OptionalHandle &b)
+    {
+        return a.has_value() == b.has_value() && (!a || *a == *b);
+    }
+    friend bool operator==(const OptionalHandle &a, const std::optional<uint64_t> &b)
+    {
+        return a.has_value() == b.has_value() && (!b || *a == *b);
+    }
+    friend bool operator==(const OptionalHandle &a, uint64_t b) { return a && *a == b; }
+
+private:
+    // Absent is the top bit alone; the top two bits set hold the address of the boxed handle,
+    // shifted right by two.
+    static constexpr uint64_t kAbsent = uint64_t(1) << 63;
+    static constexpr uint64_t kBoxed = uint64_t(3) << 62;
+    bool boxed() const { return (bits_ & kBoxed) == kBoxed; }
+    uint64_t *box() const { return reinterpret_cast<uint64_t *>(uintptr_t((bits_ & ~kBoxed) << 2)); }
+    void set(uint64_t handle)
+    {
+        if (handle < kAbsent) bits_ = handle;
+        else bits_ = kBoxed | (uint64_t(reinterpret_cast<uintptr_t>(new uint64_t(handle))) >> 2);
+    }
+
+    uint64_t bits_ = kAbsent;
+};
+
+// A shared pointer member that holds one word, for objects few templates are given.
+template <class T>
+class RareShared {
+public:
+    RareShared() = default;
+    RareShared &operator=(std::shared_ptr<T> value)
+    {
+        if (!value) value_.reset();
+        else if (value_) *value_ = std::move(value);
+        else value_ = std::make_unique<std::shared_ptr<T>>(std::move(value));
+        return *this;
+    }
+    explicit operator bool() const { return value_ != nullptr; }
+    T *get() const { return value_ ? value_->get() : nullptr; }
+    T *operator->() const { return get(); }
+    T &operator*() const { return *get(); }
+    operator std::shared_ptr<T>() const { return value_ ? *value_ : nullptr; }
+    friend bool operator==(const RareShared &a, const std::shared_ptr<T> &b) { return a.get() == b.get(); }
+
+private:
+    CopyingPtr<std::shared_ptr<T>> value_;
+};
+
+// An immutable name shared by the templates given the same one in a row: a template holds one
+// word, and names repeated across records (layer names) are stored once. Each thread keeps the
+// last few names it made for reuse; they are shared, never changed.
+class SharedName {
+public:
+    SharedName() = default;
+    SharedName(const SharedName &other) : node_(other.node_) { retain(node_); }
+    SharedName(SharedName &&other) noexcept : node_(other.node_) { other.node_ = nullptr; }
+    SharedName &operator=(const SharedName &other)
+    {
+        retain(other.node_);
+        release(node_);
+        node_ = other.node_;
+        return *this;
+    }
+    SharedName &operator=(SharedName &&other) noexcept
+    {
+        if (this != &other) {
+            release(node_);
+            node_ = other.node_;
+            other.node_ = nullptr;
+        }
+        return *this;
+    }
+    SharedName &operator=(const std::string &value)
+    {
+        Node *node = value.empty() ? nullptr : intern(value);
+        release(node_);
+        node_ = node;
+        return *this;
+    }
+    SharedName &operator=(const char *value) { return *this = std::string(value); }
+    ~SharedName() { release(node_); }
+
+    bool empty() const { return !node_; }
+    const std::string &str() const
+    {
+        static const std::string none;
+        return node_ ? node_->Text : none;
+    }
+    operator const std::string &() const { return str(); }
+    friend bool operator==(const SharedName &a, const std::string &b) { return a.str() == b; }
+    friend bool operator==(const SharedName &a, const char *b) { return a.str() == b; }
+
+private:
+    struct Node {
+        explicit Node(const std::string &text) : Text(text) {}
+        std::atomic<uint32_t> Refs{1};
+        const std::string Text;
+    };
+    static void retain(Node *node)
+    {
+        if (node) node->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void release(Node *node)
+    {
+        if (node && node->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete node;
+    }
+    // A node of the text (with a reference taken for the caller).
+    static Node *intern(const std::string &text);
+
+    Node *node_ = nullptr;
 };
 
 // A set of handles that keeps insertion order and ignores repeats. An empty set holds no
@@ -285,12 +464,12 @@ public:
     explicit CadTemplate(std::shared_ptr<document::CadObject> object) : CadObject(std::move(object)) {}
 
     std::shared_ptr<document::CadObject> CadObject;
-    std::shared_ptr<document::DxfClass> DxfClass;
+    RareShared<document::DxfClass> DxfClass;
     InsertionMap<uint64_t, XDataRecords> EDataTemplate;
     InsertionMap<std::string, XDataRecords> EDataTemplateByAppName;
     HandleSet ReactorsHandles;
-    std::optional<uint64_t> OwnerHandle;
-    RareOptional<uint64_t> XDictHandle;
+    OptionalHandle OwnerHandle;
+    OptionalHandle XDictHandle;
     // Last, so the small members of a derived template fill the padding after them.
     bool HasBeenBuilt = false;
     bool HasDsBinaryData = false;
