@@ -3,6 +3,7 @@
 
 #include "document/block_record.h"
 #include "dxf/dxf_exception.h"
+#include "dxf/reader/dxf_entities_parallel.h"
 #include "dxf/reader/dxf_section_readers.h"
 #include "io/strings.h"
 #include "io/templates/cad_block_record_template.h"
@@ -69,21 +70,29 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
 
 void DxfEntitiesSectionReader::Read()
 {
-    _reader.ReadNext();
-    while (_reader.ValueAsString() != "ENDSEC") {
-        int64_t start = _reader.Position();
-        std::shared_ptr<io::CadEntityTemplate> tmpl;
-        try {
-            tmpl = readEntity();
-        } catch (...) {
-            if (!Failsafe()) throw;
-            notify("Error while reading an entity at line " + std::to_string(_reader.Position()),
-                   NotificationType::Error, std::current_exception());
-            skipToNextRecord(_reader, start);
-            continue;
-        }
-        if (tmpl) FileEntityTemplate(_builder, tmpl, nullptr);
+    // The parallel read leaves the reader where this loop goes on: on ENDSEC, or on the first
+    // record it did not read.
+    auto *stream = dynamic_cast<DxfStreamReaderBase *>(&_reader);
+    if (sink_ || !stream || !ReadEntitiesInParallel(*stream, _builder)) _reader.ReadNext();
+    while (_reader.ValueAsString() != "ENDSEC") ReadRecord();
+}
+
+void DxfEntitiesSectionReader::ReadRecord()
+{
+    int64_t start = _reader.Position();
+    std::shared_ptr<io::CadEntityTemplate> tmpl;
+    try {
+        tmpl = readEntity();
+    } catch (...) {
+        if (!Failsafe()) throw;
+        notify("Error while reading an entity at line " + std::to_string(_reader.Position()),
+               NotificationType::Error, std::current_exception());
+        skipToNextRecord(_reader, start);
+        return;
     }
+    if (!tmpl) return;
+    if (sink_) sink_->FileEntity(std::move(tmpl));
+    else FileEntityTemplate(_builder, tmpl, nullptr);
 }
 
 void DxfBlockSectionReader::Read()

@@ -138,7 +138,7 @@ std::shared_ptr<io::CadEntityTemplate> ReadInsertRecord(DxfSectionReaderBase &ba
     auto adopt = [&](const std::shared_ptr<io::CadEntityTemplate> &owned) {
         owned->OwnerHandle = handle;
         if (owned->CadObject->Handle() != 0) insert->OwnedObjectsHandlers().Add(owned->CadObject->Handle());
-        base.Builder().AddTemplate(owned);
+        base.AddTemplate(owned);
     };
     auto &target = *insert->Typed();
     while (reader.Code() == 0 && reader.ValueAsString() == "ATTRIB") {

@@ -207,7 +207,6 @@ std::shared_ptr<io::CadEntityTemplate> ReadPolylineRecord(DxfSectionReaderBase &
     if (base.LegacyForm()) return ReadLegacyPolyline(base);
 
     auto &reader = base.Reader();
-    auto &builder = base.Builder();
     auto polyline = std::make_shared<io::CadPolyLineTemplate>();
     base.readEntityCodes(*polyline, entities::Entity::DxfDescriptor(), ReadPolyline);
     if (polyline->IsPlaceholder()) {
@@ -218,7 +217,7 @@ std::shared_ptr<io::CadEntityTemplate> ReadPolylineRecord(DxfSectionReaderBase &
     auto own = [&](const std::shared_ptr<io::CadEntityTemplate> &tmpl) {
         if (!tmpl->OwnerHandle) tmpl->OwnerHandle = handle;
         polyline->OwnedObjectsHandlers().Add(tmpl->CadObject->Handle());
-        builder.AddTemplate(tmpl);
+        base.AddTemplate(tmpl);
     };
     while (isRecord(reader, "VERTEX")) {
         base.currentSubclass.clear();
@@ -245,7 +244,7 @@ std::shared_ptr<io::CadEntityTemplate> ReadLegacyPolyline(DxfSectionReaderBase &
             attachLegacyVertex(base, *target, tmpl->Vertex());
         } else {
             polyline->OwnedObjectsHandlers().Add(tmpl->CadObject->Handle());
-            base.Builder().AddTemplate(tmpl);
+            base.AddTemplate(tmpl);
         }
     }
     while (isRecord(reader, "SEQEND")) {

@@ -49,6 +49,17 @@ using EntityReader = bool (*)(DxfSectionReaderBase &base, io::CadEntityTemplate 
 
 using io::CadValueTemplate;
 
+// Takes what record reads hand to the builder, for records read apart from it (on another
+// thread) and replayed later in file order.
+class IRecordSink {
+public:
+    virtual ~IRecordSink() = default;
+    virtual void Notify(const std::string &message, io::NotificationType type, std::exception_ptr exception) = 0;
+    virtual void AddTemplate(std::shared_ptr<io::ICadObjectTemplate> tmpl) = 0;
+    // An entity record's template, to be filed as FileEntityTemplate files it.
+    virtual void FileEntity(std::shared_ptr<io::CadEntityTemplate> tmpl) = 0;
+};
+
 class DxfSectionReaderBase {
 public:
     DxfSectionReaderBase(IDxfStreamReader &reader, io::DxfDocumentBuilder &builder);
@@ -158,14 +169,25 @@ public:
     // A notification through the builder.
     void notify(const std::string &message, io::NotificationType type, std::exception_ptr exception = nullptr)
     {
-        _builder.Notify(message, type, std::move(exception));
+        if (sink_) sink_->Notify(message, type, std::move(exception));
+        else _builder.Notify(message, type, std::move(exception));
     }
+    // A template read with a record, registered with the builder.
+    void AddTemplate(std::shared_ptr<io::ICadObjectTemplate> tmpl)
+    {
+        if (sink_) sink_->AddTemplate(std::move(tmpl));
+        else _builder.AddTemplate(std::move(tmpl));
+    }
+    // Records read from now on hand their notifications and templates to `sink` (null: the
+    // builder).
+    void SetSink(IRecordSink *sink) { sink_ = sink; }
     // Whether anybody listens (messages of unhandled groups are only built then).
     bool listening() const { return !_builder.OnNotification.Empty(); }
 
 protected:
     IDxfStreamReader &_reader;
     io::DxfDocumentBuilder &_builder;
+    IRecordSink *sink_ = nullptr;
 
     // The map of the records of one class with its "AcDbEntity" class map, made on the first
     // record of the class this reader meets; the records of the class share it (readers only

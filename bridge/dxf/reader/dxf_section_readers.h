@@ -12,7 +12,11 @@ namespace ostrel::dxf {
 class DxfEntitiesSectionReader : public DxfSectionReaderBase {
 public:
     using DxfSectionReaderBase::DxfSectionReaderBase;
+    // Large sections of a file are read on several threads (dxf_entities_parallel.h).
     void Read() override;
+    // One record, entered on its 0 group and left on the next record's: its template filed,
+    // or under Failsafe a failure reported and the record skipped.
+    void ReadRecord();
 };
 
 class DxfBlockSectionReader : public DxfSectionReaderBase {

@@ -269,6 +269,16 @@ void DxfStreamReaderBase::ExpectedCode(int code)
 
 void DxfStreamReaderBase::ReadNext() { readGroups(*this); }
 
+std::unique_ptr<DxfStreamReaderBase> DxfStreamReaderBase::ReaderAt(std::shared_ptr<io::Stream>, int64_t, int64_t) const
+{
+    return nullptr;
+}
+
+void DxfStreamReaderBase::MoveTo(int64_t, int64_t)
+{
+    throw CadException(ErrorKind::NotSupported, "The reader cannot move within its stream.");
+}
+
 template <class R> void DxfStreamReaderBase::readGroups(R &self)
 {
     do {
@@ -481,6 +491,60 @@ const uint8_t *findLineEnd(const uint8_t *q, const uint8_t *e)
 }
 
 } // namespace
+
+DxfStreamReaderBase::SplitForm DxfTextReader::Splittable() const
+{
+    return form_ == Form::Bytes && asciiCompatible_ && !pendingCr_ && stream_->CanSeek() ? SplitForm::Text
+                                                                                          : SplitForm::None;
+}
+
+int64_t DxfTextReader::ByteOffset() const { return stream_->Position() - int64_t(end_ - begin_); }
+
+std::unique_ptr<DxfStreamReaderBase> DxfTextReader::ReaderAt(std::shared_ptr<io::Stream> stream, int64_t,
+                                                             int64_t position) const
+{
+    // The encoding in use (after a byte-order mark), over bytes that start with a code line.
+    auto reader = std::make_unique<DxfTextReader>(std::move(stream), encoding_);
+    reader->position_ = position;
+    return reader;
+}
+
+void DxfTextReader::MoveTo(int64_t offset, int64_t position)
+{
+    stream_->SetPosition(offset);
+    begin_ = end_ = 0;
+    eof_ = false;
+    pendingCr_ = false;
+    position_ = position;
+}
+
+GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd)
+{
+    const GroupExtent more{atEnd ? GroupExtent::Odd : GroupExtent::More};
+    // The line from q as the tokenizer splits lines; false when its end is not in [q, e) (a
+    // last line without end is left to the tokenizer).
+    auto line = [&](const uint8_t *q, const uint8_t *&end, size_t &endBytes) {
+        end = findLineEnd(q, e);
+        if (end == e || (*end == '\r' && end + 1 == e)) return false;
+        endBytes = *end == '\r' && end[1] == '\n' ? 2 : 1;
+        return true;
+    };
+    const uint8_t *codeEnd, *valueEnd;
+    size_t codeBytes, valueBytes;
+    if (!line(p, codeEnd, codeBytes)) return more;
+    const uint8_t *d = p;
+    while (d != codeEnd && *d == ' ') ++d;
+    if (d == codeEnd || codeEnd - d > 4) return {GroupExtent::Odd};
+    int code = 0;
+    for (; d != codeEnd; ++d) {
+        if (unsigned(*d - '0') >= 10) return {GroupExtent::Odd};
+        code = code * 10 + (*d - '0');
+    }
+    if (kindOf(code) == GroupCodeValueType::None) return {GroupExtent::Odd};
+    const uint8_t *value = codeEnd + codeBytes;
+    if (!line(value, valueEnd, valueBytes)) return more;
+    return {GroupExtent::Group, code, size_t(value - p), size_t(valueEnd - value), size_t(valueEnd + valueBytes - p)};
+}
 
 void DxfTextReader::ReadNext()
 {
@@ -800,6 +864,72 @@ DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream,
     if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
     asciiCompatible_ = isAsciiCompatible(*encoding_);
     Start();
+}
+
+DxfBinaryReader::DxfBinaryReader(std::shared_ptr<io::Stream> stream,
+                                 std::shared_ptr<const io::Encoding> encoding, int64_t base)
+    : stream_(std::move(stream)), encoding_(std::move(encoding)), buffer_(kBufferSize), base_(base)
+{
+    asciiCompatible_ = isAsciiCompatible(*encoding_);
+}
+
+DxfStreamReaderBase::SplitForm DxfBinaryReader::Splittable() const
+{
+    return !byteCodes_ && asciiCompatible_ && stream_->CanSeek() ? SplitForm::Binary : SplitForm::None;
+}
+
+std::unique_ptr<DxfStreamReaderBase> DxfBinaryReader::ReaderAt(std::shared_ptr<io::Stream> stream, int64_t offset,
+                                                               int64_t) const
+{
+    return std::unique_ptr<DxfStreamReaderBase>(new DxfBinaryReader(std::move(stream), encoding_, offset));
+}
+
+void DxfBinaryReader::MoveTo(int64_t offset, int64_t)
+{
+    stream_->SetPosition(offset);
+    begin_ = end_ = 0;
+    base_ = offset;
+}
+
+GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e)
+{
+    const size_t avail = size_t(e - p);
+    if (avail < 2) return {GroupExtent::More};
+    const int code = loadLittle<int16_t>(p);
+    size_t n = 0, text = 0;
+    using K = GroupCodeValueType;
+    switch (kindOf(code)) {
+    case K::String:
+    case K::Comment:
+    case K::ExtendedDataString:
+    case K::Handle:
+    case K::ObjectId:
+    case K::ExtendedDataHandle: {
+        const void *z = std::memchr(p + 2, 0, avail - 2);
+        if (!z) return {GroupExtent::More};
+        text = size_t(static_cast<const uint8_t *>(z) - (p + 2));
+        n = text + 1;
+        break;
+    }
+    case K::Point3D:
+    case K::Double:
+    case K::ExtendedDataDouble:
+    case K::Int64: n = 8; break;
+    case K::Byte:
+    case K::Int16:
+    case K::ExtendedDataInt16: n = 2; break;
+    case K::Int32:
+    case K::ExtendedDataInt32: n = 4; break;
+    case K::Bool: n = 1; break;
+    case K::Chunk:
+    case K::ExtendedDataChunk:
+        if (avail < 3) return {GroupExtent::More};
+        n = 1 + size_t(p[2]);
+        break;
+    case K::None: return {GroupExtent::Odd};
+    }
+    if (avail - 2 < n) return {GroupExtent::More};
+    return {GroupExtent::Group, code, 2, text, 2 + n};
 }
 
 void DxfBinaryReader::Start()

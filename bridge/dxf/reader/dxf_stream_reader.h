@@ -91,6 +91,23 @@ public:
     void ReadNext() override;
     void ExpectedCode(int code) override;
 
+    // Cutting the stream into ranges read by readers of their own (the ENTITIES section on
+    // several threads). The form of the groups when the stream can be cut at group starts:
+    // lines of bytes, binary groups with 16-bit codes, or none.
+    enum class SplitForm : uint8_t { None, Text, Binary };
+    virtual SplitForm Splittable() const { return SplitForm::None; }
+    // The stream offset of the first byte not consumed yet.
+    virtual int64_t ByteOffset() const { return -1; }
+    // A reader of this form and encoding over `stream`, which holds this reader's bytes from
+    // stream offset `offset` on; its Position goes on from `position` (the Position before the
+    // first group of `stream`).
+    virtual std::unique_ptr<DxfStreamReaderBase> ReaderAt(std::shared_ptr<io::Stream> stream, int64_t offset,
+                                                          int64_t position) const;
+    // Goes on reading from stream offset `offset`, `position` being the Position before the group
+    // there.
+    virtual void MoveTo(int64_t offset, int64_t position);
+    io::Stream &ByteStream() { return baseStream(); }
+
 protected:
     DxfStreamReaderBase() = default;
 
@@ -155,6 +172,12 @@ public:
 
     void Start() override;
     void ReadNext() override;
+
+    SplitForm Splittable() const override;
+    int64_t ByteOffset() const override;
+    std::unique_ptr<DxfStreamReaderBase> ReaderAt(std::shared_ptr<io::Stream> stream, int64_t offset,
+                                                  int64_t position) const override;
+    void MoveTo(int64_t offset, int64_t position) override;
 
 protected:
     io::Stream &baseStream() override { return *stream_; }
@@ -225,10 +248,19 @@ public:
     void Start() override;
     void ReadNext() override;
 
+    SplitForm Splittable() const override;
+    int64_t ByteOffset() const override { return Position(); }
+    std::unique_ptr<DxfStreamReaderBase> ReaderAt(std::shared_ptr<io::Stream> stream, int64_t offset,
+                                                  int64_t position) const override;
+    void MoveTo(int64_t offset, int64_t position) override;
+
 protected:
     // Codes of one byte, or 255 and a 16-bit code (R12).
     DxfBinaryReader(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
                     bool byteCodes);
+    // Over bytes without the sentinel, the first standing at stream offset `base`.
+    DxfBinaryReader(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
+                    int64_t base);
 
     io::Stream &baseStream() override { return *stream_; }
     int readCode() final;
@@ -261,6 +293,21 @@ private:
     // Stream offset of buffer_[0].
     int64_t base_ = 0;
 };
+
+// One group at the start of [p, e) as the tokenizers read it, for cutting a stream at group
+// starts without reading it. More: the group goes on past e (for text, `atEnd` tells that the
+// stream ends at e). Odd: a group in any form the cut must not guess at (a code line other than
+// blanks and up to four digits, a code of no value kind).
+struct GroupExtent {
+    enum Result : uint8_t { Group, More, Odd } Kind;
+    int Code = 0;
+    // The value's bytes, from p.
+    size_t ValueBegin = 0, ValueLength = 0;
+    // The bytes of the group with its line ends.
+    size_t Length = 0;
+};
+GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd);
+GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e);
 
 // Binary DXF with 8-bit group codes (R12): one byte, or 255 and a 16-bit code.
 class DxfBinaryReaderAC1009 final : public DxfBinaryReader {

@@ -1,0 +1,288 @@
+// The ENTITIES section read on several threads gives the document, the notifications and the
+// error of the sequential read, for ranges cut anywhere, in ASCII and binary, damaged or not.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/group_code.h"
+#include "dxf/reader/dxf_entities_parallel.h"
+#include "dxf/reader/dxf_reader.h"
+#include "dxf/writer/dxf_writer.h"
+#include "io/stream.h"
+
+namespace {
+
+using namespace ostrel;
+using Groups = std::vector<std::pair<int, std::string>>;
+
+// A drawing of `count` runs of records of the kinds whose reads differ: plain entities,
+// extended data, carets, an insert with attributes, a polyline with vertices, an unknown kind,
+// comments and codes nobody reads. `damage` edits the entity groups.
+Groups drawing(int count, const std::function<void(Groups &)> &damage = {})
+{
+    Groups g = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1018"}, {0, "ENDSEC"},
+                {0, "SECTION"}, {2, "ENTITIES"}};
+    Groups body;
+    int handle = 0x100;
+    auto next = [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", handle++);
+        return std::string(text);
+    };
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        body.insert(body.end(), {{0, "LINE"}, {5, next()}, {100, "AcDbEntity"}, {8, "L" + std::to_string(i % 3)},
+                                 {100, "AcDbLine"}, {10, n}, {20, "1.5"}, {30, "0"}, {11, "2"}, {21, n},
+                                 {31, "0"}});
+        body.insert(body.end(), {{0, "CIRCLE"}, {5, next()}, {100, "AcDbEntity"}, {8, "0"}, {62, "3"},
+                                 {100, "AcDbCircle"}, {10, "1"}, {20, "2"}, {30, "0"}, {40, "0.5"},
+                                 {1001, "ACAD"}, {1000, "note " + n}, {1070, "7"}});
+        if (i % 4 == 1)
+            body.insert(body.end(), {{999, "a comment"}, {0, "TEXT"}, {5, next()}, {100, "AcDbEntity"},
+                                     {8, "0"}, {100, "AcDbText"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                     {40, "2.5"}, {1, "a^Jb " + n}, {1, "again"}, {100, "AcDbText"}});
+        if (i % 5 == 2) {
+            const std::string insert = next();
+            body.insert(body.end(), {{0, "INSERT"}, {5, insert}, {100, "AcDbEntity"}, {8, "0"},
+                                     {100, "AcDbBlockReference"}, {66, "1"}, {2, "B" + n}, {10, "0"},
+                                     {20, "0"}, {30, "0"}});
+            for (int a = 0; a < 2; ++a)
+                body.insert(body.end(), {{0, "ATTRIB"}, {5, next()}, {330, insert}, {100, "AcDbEntity"},
+                                         {8, "0"}, {100, "AcDbText"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                         {40, "1"}, {1, "v"}, {100, "AcDbAttribute"}, {2, "T" + std::to_string(a)},
+                                         {70, "0"}});
+            body.insert(body.end(), {{0, "SEQEND"}, {5, next()}, {330, insert}, {100, "AcDbEntity"}, {8, "0"}});
+        }
+        if (i % 6 == 3) {
+            const std::string polyline = next();
+            body.insert(body.end(), {{0, "POLYLINE"}, {5, polyline}, {100, "AcDbEntity"}, {8, "0"},
+                                     {100, "AcDb3dPolyline"}, {66, "1"}, {10, "0"}, {20, "0"}, {30, "0"},
+                                     {70, "8"}});
+            for (int v = 0; v < 3; ++v)
+                body.insert(body.end(), {{0, "VERTEX"}, {5, next()}, {330, polyline}, {100, "AcDbEntity"},
+                                         {8, "0"}, {100, "AcDbVertex"}, {100, "AcDb3dPolylineVertex"},
+                                         {10, std::to_string(v)}, {20, "1"}, {30, "2"}, {70, "32"}});
+            body.insert(body.end(), {{0, "SEQEND"}, {5, next()}, {330, polyline}, {100, "AcDbEntity"}, {8, "0"}});
+        }
+        if (i % 7 == 4) body.insert(body.end(), {{0, "NOSUCHKIND"}, {5, next()}, {8, "0"}, {10, "1"}});
+    }
+    if (damage) damage(body);
+    g.insert(g.end(), body.begin(), body.end());
+    g.insert(g.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    return g;
+}
+
+std::string asciiFile(const Groups &groups, const char *lineEnd = "\n")
+{
+    std::string out;
+    for (const auto &[code, value] : groups) out += std::to_string(code) + lineEnd + value + lineEnd;
+    return out;
+}
+
+std::string binaryFile(const Groups &groups)
+{
+    std::string out(dxf::BinarySentinel);
+    auto put = [&](const void *p, size_t n) { out.append(static_cast<const char *>(p), n); };
+    for (const auto &[code, value] : groups) {
+        const int16_t c = int16_t(code);
+        put(&c, 2);
+        using K = document::GroupCodeValueType;
+        switch (document::GroupCodeValue::TransformValue(code)) {
+        case K::Point3D:
+        case K::Double:
+        case K::ExtendedDataDouble: {
+            const double d = std::stod(value);
+            put(&d, 8);
+            break;
+        }
+        case K::Byte:
+        case K::Int16:
+        case K::ExtendedDataInt16: {
+            const int16_t v = int16_t(std::stoi(value));
+            put(&v, 2);
+            break;
+        }
+        case K::Int32:
+        case K::ExtendedDataInt32: {
+            const int32_t v = std::stoi(value);
+            put(&v, 4);
+            break;
+        }
+        case K::Bool: out += char(std::stoi(value)); break;
+        default: out += value + '\0'; break;
+        }
+    }
+    return out;
+}
+
+// Two extended-data blocks of one application: the record fails to read.
+void duplicateApplication(Groups &body)
+{
+    for (size_t i = body.size() / 2; i < body.size(); ++i)
+        if (body[i].first == 1001) {
+            body.insert(body.begin() + std::ptrdiff_t(i), {{1001, "ACAD"}, {1000, "twice"}});
+            return;
+        }
+}
+
+struct Outcome {
+    std::string written;
+    std::vector<std::string> messages;
+    std::string error;
+};
+
+Outcome read(const std::string &bytes, bool failsafe, const dxf::ParallelEntitiesTuning &tuning)
+{
+    dxf::ScopedParallelEntitiesTuning scope(tuning);
+    Outcome out;
+    dxf::DxfReaderConfiguration config;
+    config.Failsafe = failsafe;
+    auto stream = std::make_shared<io::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()), false);
+    auto note = [&out](const void *, const io::NotificationEventArgs &n) {
+        std::string line = std::to_string(int(n.GetNotificationType())) + " " + n.Message();
+        if (n.Exception()) {
+            try {
+                std::rethrow_exception(n.Exception());
+            } catch (const std::exception &e) {
+                line += std::string(" | ") + e.what();
+            }
+        }
+        out.messages.push_back(line);
+    };
+    try {
+        auto doc = dxf::DxfReader::Read(stream, &config, note);
+        auto sink = std::make_shared<io::MemoryStream>();
+        dxf::DxfWriterConfiguration writing;
+        writing.CloseStream = false;
+        dxf::DxfWriter writer(sink, doc, false);
+        writer.SetConfiguration(writing);
+        writer.Write();
+        const std::vector<uint8_t> written = sink->ToArray();
+        // The dates of the header are those of the write.
+        std::vector<std::string> lines(1);
+        for (uint8_t b : written) {
+            if (b == '\n') lines.emplace_back();
+            else lines.back() += char(b);
+        }
+        for (size_t i = 0; i + 2 < lines.size(); ++i)
+            if (lines[i].rfind("$TD", 0) == 0) lines[i + 2].clear();
+        for (const std::string &line : lines) out.written += line + '\n';
+    } catch (const std::exception &e) {
+        out.error = e.what();
+    }
+    return out;
+}
+
+TEST(DxfEntitiesParallelTest, RangesCutAnywhereReadAsTheSequentialLoop)
+{
+    struct Case {
+        const char *name;
+        std::function<std::string()> file;
+    };
+    const Groups plain = drawing(40);
+    const Groups failing = drawing(40, duplicateApplication);
+    std::string truncated = asciiFile(plain);
+    truncated.resize(truncated.size() * 3 / 5);
+    std::string binaryTruncated = binaryFile(plain);
+    binaryTruncated.resize(binaryTruncated.size() * 3 / 5);
+    const Case cases[] = {
+        {"ascii", [&] { return asciiFile(plain); }},
+        {"ascii CR LF", [&] { return asciiFile(plain, "\r\n"); }},
+        {"ascii CR", [&] { return asciiFile(plain, "\r"); }},
+        {"binary", [&] { return binaryFile(plain); }},
+        {"ascii failing record", [&] { return asciiFile(failing); }},
+        {"binary failing record", [&] { return binaryFile(failing); }},
+        {"ascii truncated", [&] { return truncated; }},
+        {"binary truncated", [&] { return binaryTruncated; }},
+        // A code line of another form, and a code of no kind: the scan stops there.
+        {"ascii odd code line",
+         [&] {
+             std::string text = asciiFile(plain);
+             const size_t at = text.find("\n20\n1.5\n", text.size() / 2);
+             return text.replace(at, 4, "\n+20\n");
+         }},
+        {"ascii code of no kind",
+         [&] {
+             return asciiFile(drawing(40, [](Groups &b) { b.insert(b.begin() + 300, {{3000, "x"}}); }));
+         }},
+        {"binary code of no kind",
+         [&] {
+             return binaryFile(drawing(40, [](Groups &b) { b.insert(b.begin() + 300, {{3000, "x"}}); }));
+         }},
+        // A POLYLINE whose vertices run into the next record kinds unannounced.
+        {"ascii polyline without end",
+         [&] {
+             return asciiFile(drawing(40, [](Groups &b) {
+                 for (size_t i = b.size() / 2; i < b.size(); ++i)
+                     if (b[i] == std::pair<int, std::string>{0, "SEQEND"} && b[i - 1].first != 70) continue;
+                     else if (b[i] == std::pair<int, std::string>{0, "SEQEND"}) {
+                         b.erase(b.begin() + std::ptrdiff_t(i), b.begin() + std::ptrdiff_t(i) + 5);
+                         return;
+                     }
+             }));
+         }},
+        // An application group left open swallows the records up to a later closing group,
+        // across ranges: the read from that range on is the sequential loop's.
+        {"ascii group across ranges",
+         [&] {
+             return asciiFile(drawing(40, [](Groups &b) {
+                 b.insert(b.begin() + 400, {{102, "}"}});
+                 b.insert(b.begin() + 200, {{102, "{APP"}});
+             }));
+         }},
+        {"no ENDSEC", [&] {
+             std::string text = asciiFile(plain);
+             return text.substr(0, text.rfind("0\nENDSEC\n")) + "0\nEOF\n";
+         }},
+    };
+    dxf::ParallelEntitiesTuning sequential;
+    sequential.MinBytes = std::numeric_limits<size_t>::max();
+    for (const Case &c : cases) {
+        const std::string file = c.file();
+        for (bool failsafe : {true, false}) {
+            const Outcome expected = read(file, failsafe, sequential);
+            for (size_t rangeBytes : {size_t(1), size_t(150), size_t(2000)}) {
+                for (unsigned threads : {1u, 3u}) {
+                    SCOPED_TRACE(std::string(c.name) + (failsafe ? " failsafe" : "") + " range " +
+                                 std::to_string(rangeBytes) + " threads " + std::to_string(threads));
+                    dxf::ParallelEntitiesTuning tuning;
+                    tuning.MinBytes = 0;
+                    tuning.RangeBytes = rangeBytes;
+                    tuning.Threads = threads;
+                    const Outcome got = read(file, failsafe, tuning);
+                    EXPECT_EQ(got.error, expected.error);
+                    EXPECT_EQ(got.messages, expected.messages);
+                    EXPECT_TRUE(got.written == expected.written);
+                }
+            }
+        }
+    }
+}
+
+// The cases above are read at all: the plain drawing has every kind, and the damaged ones
+// end as the sequential read ends them.
+TEST(DxfEntitiesParallelTest, FailingRecordEndsTheReadOnlyWithoutFailsafe)
+{
+    dxf::ParallelEntitiesTuning tuning;
+    tuning.MinBytes = 0;
+    tuning.RangeBytes = 100;
+    tuning.Threads = 2;
+    const Outcome plain = read(asciiFile(drawing(40)), true, tuning);
+    EXPECT_EQ(plain.error, "");
+    EXPECT_NE(plain.written.find("VERTEX"), std::string::npos);
+    EXPECT_NE(plain.written.find("AcDbText"), std::string::npos);
+    const std::string failing = binaryFile(drawing(40, duplicateApplication));
+    EXPECT_NE(read(failing, false, tuning).error.find("same key"), std::string::npos);
+    const Outcome skipped = read(failing, true, tuning);
+    EXPECT_EQ(skipped.error, "");
+    bool reported = false;
+    for (const auto &m : skipped.messages) reported |= m.find("Error while reading an entity at line") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
+} // namespace
