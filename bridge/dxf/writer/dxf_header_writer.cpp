@@ -1,4 +1,9 @@
 // The HEADER, CLASSES, ENTITIES and ACDSDATA section bodies.
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "document/cad_header.h"
@@ -81,13 +86,149 @@ void DxfClassesSectionWriter::writeSection()
     }
 }
 
+namespace {
+
+// Entities written by one thread at a time, and the fewest that are worth more threads.
+constexpr size_t kRunSize = 4096;
+constexpr size_t kFewestForRuns = 4 * kRunSize;
+// Runs written ahead of the one being put in place, per thread.
+constexpr size_t kRunsAheadPerThread = 4;
+
+struct Notice {
+    std::string message;
+    io::NotificationType type;
+    std::exception_ptr exception;
+};
+
+// What a run of records left: their bytes, the objects they queued and their notifications,
+// in order, and the failure that ended the run early.
+struct Run {
+    std::unique_ptr<DxfBufferedWriter> out;
+    std::vector<std::shared_ptr<document::CadObject>> objects;
+    std::vector<Notice> notices;
+    std::exception_ptr failure;
+    bool done = false;
+};
+
+} // namespace
+
 void DxfEntitiesSectionWriter::writeSection()
 {
+    // The queue is only read here: taken whole, it is written in the same order.
+    if (holder_.Entities.size() >= kFewestForRuns) {
+        std::vector<std::shared_ptr<entities::Entity>> entities;
+        entities.reserve(holder_.Entities.size());
+        while (!holder_.Entities.empty()) {
+            entities.push_back(std::move(holder_.Entities.front()));
+            holder_.Entities.pop();
+        }
+        if (!writeInRuns(entities))
+            for (const auto &entity : entities)
+                if (entity) writeEntity(*entity);
+        return;
+    }
     while (!holder_.Entities.empty()) {
         std::shared_ptr<entities::Entity> entity = std::move(holder_.Entities.front());
         holder_.Entities.pop();
         if (entity) writeEntity(*entity);
     }
+}
+
+bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<entities::Entity>> &entities)
+{
+    auto *out = dynamic_cast<DxfBufferedWriter *>(&writer_);
+    if (!out || !out->HeldCopy()) return false;
+    for (const auto &entity : entities)
+        if (entity && !writesAlone(*entity)) return false;
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
+    if (threads < 2) return false;
+
+    std::vector<Run> runs((entities.size() + kRunSize - 1) / kRunSize);
+    // Held writers whose bytes went out, for later runs.
+    std::vector<std::unique_ptr<DxfBufferedWriter>> spare;
+    std::mutex mutex;
+    std::condition_variable doneOne, placedOne;
+    size_t next = 0, placed = 0;
+    bool stop = false;
+    const size_t ahead = kRunsAheadPerThread * threads;
+
+    const auto writeRun = [&](size_t k) {
+        Run &run = runs[k];
+        {
+            std::lock_guard lock(mutex);
+            if (!spare.empty()) run.out = std::move(spare.back()), spare.pop_back();
+        }
+        if (!run.out) run.out = out->HeldCopy();
+        io::CadObjectHolder queued;
+        DxfEntitiesSectionWriter section(*run.out, document_, queued, configuration_);
+        section.OnNotification.Add([&run](const void *, const io::NotificationEventArgs &args) {
+            run.notices.push_back({args.Message(), args.GetNotificationType(), args.Exception()});
+        });
+        try {
+            const size_t end = std::min(entities.size(), (k + 1) * kRunSize);
+            for (size_t i = k * kRunSize; i < end; ++i)
+                if (entities[i]) section.writeEntity(*entities[i]);
+        } catch (...) {
+            run.failure = std::current_exception();
+        }
+        for (; !queued.Objects.empty(); queued.Objects.pop()) run.objects.push_back(std::move(queued.Objects.front()));
+    };
+    const auto work = [&] {
+        for (;;) {
+            size_t k;
+            {
+                std::unique_lock lock(mutex);
+                placedOne.wait(lock, [&] { return stop || next >= runs.size() || next < placed + ahead; });
+                if (stop || next >= runs.size()) return;
+                k = next++;
+            }
+            writeRun(k);
+            {
+                std::lock_guard lock(mutex);
+                runs[k].done = true;
+            }
+            doneOne.notify_all();
+        }
+    };
+
+    std::vector<std::thread> workers;
+    // The workers are stopped and joined however the loop below ends.
+    struct Joiner {
+        std::vector<std::thread> &workers;
+        std::mutex &mutex;
+        bool &stop;
+        std::condition_variable &placedOne;
+        ~Joiner()
+        {
+            {
+                std::lock_guard lock(mutex);
+                stop = true;
+            }
+            placedOne.notify_all();
+            for (auto &worker : workers) worker.join();
+        }
+    } joiner{workers, mutex, stop, placedOne};
+    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+
+    for (size_t k = 0; k < runs.size(); ++k) {
+        {
+            std::unique_lock lock(mutex);
+            doneOne.wait(lock, [&] { return runs[k].done; });
+        }
+        Run &run = runs[k];
+        // As the records would have gone out one after another: bytes, queued objects, notices.
+        out->AppendHeld(*run.out);
+        for (auto &object : run.objects) holder_.Objects.push(std::move(object));
+        for (auto &notice : run.notices) notify(notice.message, notice.type, std::move(notice.exception));
+        if (run.failure) std::rethrow_exception(run.failure);
+        {
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(run.out));
+            placed = k + 1;
+        }
+        placedOne.notify_all();
+    }
+    return true;
 }
 
 void DxfAcdsDataSectionWriter::writeSection()

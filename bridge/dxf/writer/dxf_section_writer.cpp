@@ -526,6 +526,29 @@ bool DxfSectionWriterBase::isRelease12Entity(const entities::Entity &entity) con
            dynamic_cast<const Vertex *>(&entity) || entity.ObjectName() == "DIMENSION";
 }
 
+bool DxfSectionWriterBase::writesAlone(const entities::Entity &entity) const
+{
+    if (version_ <= document::ACadVersion::AC1009) return false;
+    switch (typeAnswers(entity).kind) {
+    case Kind::Arc:
+    case Kind::Circle:
+    case Kind::Ellipse:
+    case Kind::Face3D:
+    case Kind::Line:
+    case Kind::LwPolyline:
+    case Kind::MText:
+    case Kind::Point:
+    case Kind::Ray:
+    case Kind::Solid:
+    case Kind::Text:
+    case Kind::XLine:
+    case Kind::Spline:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
 {
     using namespace entities;

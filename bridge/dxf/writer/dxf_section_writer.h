@@ -142,6 +142,10 @@ protected:
     bool isEntitySupported(const entities::Entity &entity);
     // The whole record of an entity, or nothing when it is not supported.
     void writeEntity(entities::Entity &entity);
+    // Whether the entity's record reads only the entity and what the document holds without
+    // changing it, and queues nothing but its extension dictionary: such records can be
+    // written on several threads at once.
+    bool writesAlone(const entities::Entity &entity) const;
 
     // A group whose code comes from data: a code of no value kind is left out and reported.
     void writeData(int code, const document::DxfValue &value);
@@ -259,6 +263,12 @@ public:
 
 protected:
     void writeSection() override;
+
+private:
+    // The records of the entities in runs written on several threads and put in place in
+    // order, with their notifications and queued objects; false (nothing written) when the
+    // writer or the entities do not allow it.
+    bool writeInRuns(const std::vector<std::shared_ptr<entities::Entity>> &entities);
 };
 
 class DxfObjectsSectionWriter : public DxfSectionWriterBase {

@@ -325,7 +325,7 @@ void DxfStreamWriterBase::WriteName(int code, const document::INamedCadObject *o
 void DxfOutputBuffer::grow(size_t count)
 {
     const size_t capacity = std::max({capacity_ * 2, size_ + count, kFlushSize + 1024});
-    auto data = std::make_unique<char[]>(capacity);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
     if (size_) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;
@@ -335,12 +335,38 @@ DxfBufferedWriter::DxfBufferedWriter(std::shared_ptr<io::Stream> stream,
                                      std::shared_ptr<const io::Encoding> encoding, bool binary,
                                      bool byteCodes)
     : stream_(std::move(stream)), encoding_(encoding ? std::move(encoding) : io::Encoding::Default()),
-      binary_(binary), byteCodes_(byteCodes)
+      flushSize_(kFlushSize), binary_(binary), byteCodes_(byteCodes)
 {
     if (!stream_) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
     utf8_ = encoding_->CodePage() == 65001;
     asciiCompatible_ = isAsciiCompatible(*encoding_);
     out_.room(kFlushSize + 1024);
+}
+
+DxfBufferedWriter::DxfBufferedWriter(Held, const DxfBufferedWriter &settings)
+    : encoding_(settings.encoding_), utf8_(settings.utf8_), asciiCompatible_(settings.asciiCompatible_),
+      flushSize_(SIZE_MAX), decimalPrecision_(settings.decimalPrecision_), padCodes_(settings.padCodes_),
+      binary_(settings.binary_), byteCodes_(settings.byteCodes_)
+{
+    writeOptional_ = settings.writeOptional_;
+    out_.room(kFlushSize + 1024);
+}
+
+void DxfBufferedWriter::AppendHeld(DxfBufferedWriter &held)
+{
+    if (closed_) throw CadException(ErrorKind::InvalidOperation, "Cannot write to a closed stream.");
+    if (held.out_.empty()) return;
+    if (!stream_) {
+        out_.append(held.out_.data(), held.out_.size());
+    } else {
+        if (!out_.empty()) {
+            stream_->Write(reinterpret_cast<const uint8_t *>(out_.data()), out_.size());
+            out_.clear();
+        }
+        stream_->Write(reinterpret_cast<const uint8_t *>(held.out_.data()), held.out_.size());
+    }
+    held.out_.clear();
+    held.groupStart_ = 0;
 }
 
 // ---- typed groups -----------------------------------------------------------------------------
@@ -542,7 +568,7 @@ DxfBufferedWriter::~DxfBufferedWriter()
 
 void DxfBufferedWriter::Flush()
 {
-    if (closed_) return;
+    if (closed_ || !stream_) return;
     if (!out_.empty()) {
         stream_->Write(reinterpret_cast<const uint8_t *>(out_.data()), out_.size());
         out_.clear();
@@ -555,12 +581,12 @@ void DxfBufferedWriter::Close()
     if (closed_) return;
     Flush();
     closed_ = true;
-    stream_->Close();
+    if (stream_) stream_->Close();
 }
 
 void DxfBufferedWriter::flushIfFull()
 {
-    if (out_.size() >= kFlushSize) {
+    if (out_.size() >= flushSize_) {
         stream_->Write(reinterpret_cast<const uint8_t *>(out_.data()), out_.size());
         out_.clear();
     }
@@ -588,6 +614,11 @@ DxfAsciiWriter::DxfAsciiWriter(std::shared_ptr<io::Stream> stream,
                                std::shared_ptr<const io::Encoding> encoding)
     : DxfBufferedWriter(std::move(stream), std::move(encoding), false) {}
 
+
+std::unique_ptr<DxfBufferedWriter> DxfAsciiWriter::HeldCopy() const
+{
+    return std::unique_ptr<DxfBufferedWriter>(new DxfAsciiWriter(Held{}, *this));
+}
 
 void DxfAsciiWriter::writeDxfCode(int code)
 {
@@ -669,6 +700,11 @@ DxfBinaryWriter::DxfBinaryWriter(std::shared_ptr<io::Stream> stream,
     : DxfBufferedWriter(std::move(stream), std::move(encoding), true, byteCodes)
 {
     stream_->Write(reinterpret_cast<const uint8_t *>(BinarySentinel.data()), BinarySentinel.size());
+}
+
+std::unique_ptr<DxfBufferedWriter> DxfBinaryWriter::HeldCopy() const
+{
+    return std::unique_ptr<DxfBufferedWriter>(new DxfBinaryWriter(Held{}, *this));
 }
 
 void DxfBinaryWriter::appendCode(int code) { appendLittle<int16_t>(out_, static_cast<int16_t>(code)); }

@@ -221,10 +221,19 @@ public:
     void WriteName(int code, const document::INamedCadObject *object,
                    const document::DxfClassMap *map = nullptr) override;
 
+    // A writer of the same form and settings that keeps its groups in memory, for records
+    // written apart from this writer; null for a form that has none.
+    virtual std::unique_ptr<DxfBufferedWriter> HeldCopy() const { return nullptr; }
+    // The bytes a held copy kept, after this writer's own; the copy is left empty for more.
+    void AppendHeld(DxfBufferedWriter &held);
+
 protected:
     // `binary`: codes and values in binary form, codes of one byte with `byteCodes`.
     DxfBufferedWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
                       bool binary, bool byteCodes = false);
+    // A held copy of `settings`: no stream, every byte kept in the buffer.
+    struct Held {};
+    DxfBufferedWriter(Held, const DxfBufferedWriter &settings);
 
     // Appends text in the writer's encoding (without NUL bytes when `dropNul`).
     void appendText(std::string_view text, bool dropNul = false);
@@ -236,6 +245,8 @@ protected:
     bool utf8_ = true;
     bool asciiCompatible_ = true;
     DxfOutputBuffer out_;
+    // The buffer is written out once it holds this many bytes (never for a held copy).
+    size_t flushSize_;
     // Where the current group began in out_; a failed value drops the group.
     size_t groupStart_ = 0;
     bool closed_ = false;
@@ -273,6 +284,8 @@ class DxfAsciiWriter : public DxfBufferedWriter {
 public:
     DxfAsciiWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
 
+    std::unique_ptr<DxfBufferedWriter> HeldCopy() const override;
+
     // Decimals of doubles; absent gives the shortest round-trip form.
     const std::optional<int> &DecimalPrecision() const { return decimalPrecision_; }
     void SetDecimalPrecision(std::optional<int> value) { decimalPrecision_ = value; }
@@ -281,6 +294,7 @@ public:
     void SetPadCodes(bool value) { padCodes_ = value; }
 
 protected:
+    DxfAsciiWriter(Held held, const DxfAsciiWriter &settings) : DxfBufferedWriter(held, settings) {}
     void writeDxfCode(int code) override;
     void writeValue(int code, const document::DxfValue &value) override;
 };
@@ -290,7 +304,10 @@ class DxfBinaryWriter : public DxfBufferedWriter {
 public:
     DxfBinaryWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
 
+    std::unique_ptr<DxfBufferedWriter> HeldCopy() const override;
+
 protected:
+    DxfBinaryWriter(Held held, const DxfBinaryWriter &settings) : DxfBufferedWriter(held, settings) {}
     DxfBinaryWriter(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding,
                     bool byteCodes);
     void writeDxfCode(int code) override;
@@ -305,6 +322,8 @@ class DxfBinaryWriterAC1009 : public DxfBinaryWriter {
 public:
     DxfBinaryWriterAC1009(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding)
         : DxfBinaryWriter(std::move(stream), std::move(encoding), true) {}
+
+    std::unique_ptr<DxfBufferedWriter> HeldCopy() const override { return nullptr; }
 
 protected:
     void appendCode(int code) override;

@@ -1,0 +1,160 @@
+// A long ENTITIES section is written in runs on several threads: the same bytes, queued
+// objects, notifications and failure as one record after another. An entity of a kind that
+// is not written in runs (a 2D polyline) makes the whole section go one record at a time.
+#include <gtest/gtest.h>
+
+#include "document/cad_dictionary.h"
+#include "document/extended_data.h"
+#include "dxf/writer/dxf_section_writer.h"
+#include "dxf_writer_support.h"
+#include "entities/arc.h"
+#include "entities/ellipse.h"
+#include "entities/line.h"
+#include "entities/lw_polyline.h"
+#include "entities/point.h"
+#include "entities/polyline.h"
+#include "entities/text_entity.h"
+
+using namespace dxfw_test;
+using namespace ostrel;
+
+namespace {
+
+// A record type the extended data writer does not know: its write fails.
+class UnknownRecord : public document::ExtendedDataRecord {
+public:
+    UnknownRecord() : ExtendedDataRecord(document::DxfCode::ExtendedDataInteger16, document::DxfValue(int16_t(1))) {}
+};
+
+struct WrittenSection {
+    std::string bytes;
+    std::vector<std::string> messages;
+    std::vector<const document::CadObject *> queued;
+    std::string failure;
+};
+
+// The ENTITIES section of the entities as the stream holds it, also after a failed write.
+WrittenSection WriteSection(const std::vector<std::shared_ptr<entities::Entity>> &list, bool binary)
+{
+    auto doc = NewDocument();
+    auto stream = std::make_shared<io::MemoryStream>();
+    std::unique_ptr<dxf::DxfBufferedWriter> writer;
+    if (binary) writer = std::make_unique<dxf::DxfBinaryWriter>(stream, io::Encoding::Default());
+    else writer = std::make_unique<dxf::DxfAsciiWriter>(stream, io::Encoding::Default());
+    io::CadObjectHolder holder;
+    for (const auto &e : list) holder.Entities.push(e);
+    dxf::DxfWriterConfiguration config;
+    dxf::DxfEntitiesSectionWriter section(*writer, *doc, holder, config);
+    WrittenSection out;
+    section.OnNotification.Add(
+        [&out](const void *, const io::NotificationEventArgs &e) { out.messages.push_back(e.Message()); });
+    try {
+        section.Write();
+    } catch (const std::exception &e) {
+        out.failure = e.what();
+    }
+    writer->Flush();
+    const std::vector<uint8_t> bytes = stream->ToArray();
+    out.bytes.assign(bytes.begin(), bytes.end());
+    for (; !holder.Objects.empty(); holder.Objects.pop()) out.queued.push_back(holder.Objects.front().get());
+    return out;
+}
+
+// Twelve runs' worth of entities of the kinds written in runs, some with an extension
+// dictionary, some invalid (reported and left out), on two layers.
+std::vector<std::shared_ptr<entities::Entity>> Entities(size_t count)
+{
+    std::vector<std::shared_ptr<entities::Entity>> list;
+    for (size_t i = 0; i < count; ++i) {
+        const double x = double(i) * 0.1;
+        std::shared_ptr<entities::Entity> e;
+        switch (i % 5) {
+        case 0: {
+            auto line = std::make_shared<entities::Line>();
+            line->SetEndPoint({x, 1, 0});
+            e = line;
+            break;
+        }
+        case 1: {
+            auto arc = std::make_shared<entities::Arc>();
+            arc->SetRadius(x + 1);
+            e = arc;
+            break;
+        }
+        case 2: {
+            auto point = std::make_shared<entities::Point>();
+            point->SetLocation({x, x, x});
+            e = point;
+            break;
+        }
+        case 3: {
+            auto ellipse = std::make_shared<entities::Ellipse>();
+            // Every 997th one has its axis off the plane: invalid.
+            ellipse->SetMajorAxisEndPoint(i % 997 == 3 ? math::XYZ{0, 0, 1} : math::XYZ{x + 1, 0, 0});
+            e = ellipse;
+            break;
+        }
+        default: {
+            auto text = std::make_shared<entities::TextEntity>();
+            text->SetValue("t" + std::to_string(i));
+            e = text;
+            break;
+        }
+        }
+        if (i % 1013 == 7) e->SetXDictionary(std::make_shared<document::CadDictionary>());
+        if (i % 3 == 0) e->SetLayer(std::make_shared<document::Layer>("L" + std::to_string(i % 7)));
+        list.push_back(e);
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(DxfWriterEntityRuns, SameSectionAsOneRecordAfterAnother)
+{
+    const auto list = Entities(12 * 4096 + 17);
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const WrittenSection runs = WriteSection(list, binary);
+        auto serialList = list;
+        serialList.push_back(std::make_shared<entities::Polyline2D>());
+        const WrittenSection serial = WriteSection(serialList, binary);
+        ASSERT_TRUE(runs.failure.empty()) << runs.failure;
+        ASSERT_TRUE(serial.failure.empty()) << serial.failure;
+
+        // The runs' section is the other one without the polyline's records before 0 ENDSEC.
+        const size_t endsec = binary ? 2 + 7 : 7;
+        ASSERT_GT(runs.bytes.size(), endsec);
+        const std::string body = runs.bytes.substr(0, runs.bytes.size() - endsec);
+        EXPECT_EQ(serial.bytes.compare(0, body.size(), body), 0);
+        EXPECT_EQ(serial.bytes.substr(serial.bytes.size() - endsec), runs.bytes.substr(body.size()));
+        EXPECT_GT(serial.bytes.size(), runs.bytes.size());
+        EXPECT_EQ(runs.messages, serial.messages);
+        EXPECT_FALSE(runs.messages.empty());
+        EXPECT_EQ(runs.queued, serial.queued);
+        EXPECT_FALSE(runs.queued.empty());
+    }
+}
+
+TEST(DxfWriterEntityRuns, FailureLeavesWhatOneRecordAfterAnotherLeaves)
+{
+    auto list = Entities(8 * 4096);
+    // In the middle of a run, after records of later runs may have been written.
+    auto &data = list[5 * 4096 + 100]->ExtendedData().Add("KV_APP");
+    data.Records.push_back(std::make_shared<document::ExtendedDataInteger16>(7));
+    data.Records.push_back(std::make_shared<UnknownRecord>());
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const WrittenSection runs = WriteSection(list, binary);
+        auto serialList = list;
+        serialList.push_back(std::make_shared<entities::Polyline2D>());
+        const WrittenSection serial = WriteSection(serialList, binary);
+        EXPECT_NE(runs.failure.find("not supported"), std::string::npos) << runs.failure;
+        EXPECT_EQ(runs.failure, serial.failure);
+        // Compared whole, without printing megabytes when they differ.
+        EXPECT_TRUE(runs.bytes == serial.bytes) << runs.bytes.size() << " bytes against " << serial.bytes.size();
+        EXPECT_EQ(runs.messages, serial.messages);
+        EXPECT_FALSE(runs.messages.empty());
+        EXPECT_EQ(runs.queued, serial.queued);
+    }
+}
