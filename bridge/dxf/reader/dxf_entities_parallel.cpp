@@ -239,8 +239,8 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             closing_ = true;
             queue_.clear();
+            wake_.notify_all();
         }
-        wake_.notify_all();
         for (std::thread &t : workers_) t.join();
     }
     RangePool(const RangePool &) = delete;
@@ -248,10 +248,8 @@ public:
 
     void Submit(Range &range)
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            queue_.push_back(&range);
-        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(&range);
         wake_.notify_one();
     }
     // Waits for the range, reading it here when no worker took it yet.
@@ -287,10 +285,8 @@ private:
                 queue_.pop_front();
             }
             range->Read(builder_);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                range->Done = true;
-            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            range->Done = true;
             done_.notify_all();
         }
     }
