@@ -107,7 +107,12 @@ struct Range final : IRecordSink {
     void Replay(io::DxfDocumentBuilder &builder)
     {
         size_t message = 0;
-        for (Event &e : Events) {
+        const size_t count = Events.size();
+        for (size_t i = 0; i < count; ++i) {
+            // The templates and objects of the records ahead were made on another core.
+            if (i + 16 < count && Events[i + 16].Filed) __builtin_prefetch(Events[i + 16].Filed.get());
+            if (i + 8 < count && Events[i + 8].Filed) __builtin_prefetch(Events[i + 8].Filed->CadObject.get());
+            Event &e = Events[i];
             switch (e.What) {
             case Event::Notify: {
                 Message &m = Messages[message++];
