@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -983,11 +986,71 @@ void CheckLayouts(const Scan &file, const HandleIndex &index)
 
 } // namespace
 
+namespace {
+
+// Files from this size on are scanned while another thread lists the document's entities.
+constexpr size_t kListApartBytes = size_t(4) << 20;
+
+// The entities of every block record in order, with their handles, and the positions of the
+// composite ones that carry extended data.
+struct Members {
+    std::vector<std::shared_ptr<entities::Entity>> entities;
+    std::vector<uint64_t> handles;
+    std::vector<size_t> composites;
+    std::exception_ptr failure;
+
+    void List(const document::CadDocument &document)
+    {
+        try {
+            const auto records = document.BlockRecords();
+            if (!records) return;
+            for (const auto &record : records->Entries()) {
+                auto inBlock = record->Entities().Elements();
+                handles.reserve(handles.size() + inBlock.size());
+                for (size_t i = 0; i < inBlock.size(); ++i) {
+                    // The entities lie apart in memory: one a few places on is fetched meanwhile.
+                    if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
+                    const auto &entity = inBlock[i];
+                    handles.push_back(entity->Handle());
+                    if (!entity->ExtendedData().Empty() && (io::CachedCast<entities::IPolyline>(entity.get()) ||
+                                                            io::CachedCast<entities::Insert>(entity.get())))
+                        composites.push_back(entities.size() + i);
+                }
+                if (entities.empty()) entities = std::move(inBlock);
+                else entities.insert(entities.end(), std::make_move_iterator(inBlock.begin()),
+                                     std::make_move_iterator(inBlock.end()));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+} // namespace
+
 bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised)
 {
     if (bytes.size() > kMaxFileBytes) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
     const auto header = document.Header();
     const bool legacy = header && header->Version() < document::ACadVersion::AC1021;
+    // A large file's entities are listed while it is scanned; the thread is joined however
+    // the scan ends.
+    Members members;
+    std::thread lister;
+    struct Join {
+        std::thread &thread;
+        ~Join()
+        {
+            if (thread.joinable()) thread.join();
+        }
+    } join{lister};
+    if (bytes.size() >= kListApartBytes) {
+        try {
+            lister = std::thread([&] { members.List(document); });
+        } catch (const std::system_error &) {
+            // Without a thread the entities are listed after the scan.
+        }
+    }
     Scan file(bytes, binary, legacy, nullptr);
     file.Run();
 
@@ -1002,32 +1065,27 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
 
     CheckLayouts(file, index);
 
+    if (lister.joinable()) lister.join();
+    else members.List(document);
+    if (members.failure) std::rethrow_exception(members.failure);
     Repair repair{file, {}, {}, false};
-    if (auto records = document.BlockRecords()) {
-        for (const auto &record : records->Entries()) {
-            const auto inBlock = record->Entities().Elements();
-            for (size_t i = 0; i < inBlock.size(); ++i) {
-                // The entities lie apart in memory: one a few places on is fetched meanwhile.
-                if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
-                const auto &entity = inBlock[i];
-                const uint32_t own = index.Find(entity->Handle());
-                if (own == HandleIndex::kNone)
-                    throw invalidData("Ostrel cannot preserve entity " + entity->ObjectName() + " (" +
-                                      HexHandle(entity->Handle()) + ") in this DXF version.");
-                if (entity->ExtendedData().Empty()) continue;
-                const bool composite = io::CachedCast<entities::IPolyline>(entity.get()) ||
-                                       io::CachedCast<entities::Insert>(entity.get());
-                if (!composite) continue;
-                std::unordered_set<std::string> apps, present;
-                for (const auto &[app, data] : entity->ExtendedData()) apps.insert(io::NameKey(app->Name()));
-                for (const auto &[n, tag] : file.Tags(own))
-                    if (tag.code == 1001) present.insert(NameKeyOf(file.Text(tag.offset, tag.length)));
-                repair.MoveSeqendData(own, HexHandle(entity->Handle()), apps, present);
-                for (const auto &app : apps)
-                    if (!present.count(app))
-                        throw invalidData("Ostrel did not preserve composite-entity XDATA; destination preserved.");
-            }
-        }
+    size_t next = 0;
+    for (size_t i = 0; i < members.handles.size(); ++i) {
+        const uint32_t own = index.Find(members.handles[i]);
+        if (own == HandleIndex::kNone)
+            throw invalidData("Ostrel cannot preserve entity " + members.entities[i]->ObjectName() + " (" +
+                              HexHandle(members.handles[i]) + ") in this DXF version.");
+        if (next == members.composites.size() || members.composites[next] != i) continue;
+        ++next;
+        const auto &entity = members.entities[i];
+        std::unordered_set<std::string> apps, present;
+        for (const auto &[app, data] : entity->ExtendedData()) apps.insert(io::NameKey(app->Name()));
+        for (const auto &[n, tag] : file.Tags(own))
+            if (tag.code == 1001) present.insert(NameKeyOf(file.Text(tag.offset, tag.length)));
+        repair.MoveSeqendData(own, HexHandle(entity->Handle()), apps, present);
+        for (const auto &app : apps)
+            if (!present.count(app))
+                throw invalidData("Ostrel did not preserve composite-entity XDATA; destination preserved.");
     }
 
     if (repair.moves.removed.empty()) {

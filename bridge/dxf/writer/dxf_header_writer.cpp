@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -208,7 +209,12 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<ent
             for (auto &worker : workers) worker.join();
         }
     } joiner{workers, mutex, stop, placedOne};
-    for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    try {
+        for (size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // As many threads as could be had; with none the records go out one after another.
+        if (workers.empty()) return false;
+    }
 
     for (size_t k = 0; k < runs.size(); ++k) {
         {
