@@ -60,11 +60,11 @@ void CadDocumentBuilder::NotifyProgress(ReadStage stage, const ICadObjectTemplat
 
 void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
 {
-    std::shared_ptr<document::CadObject> object = tmpl ? tmpl->GetCadObject() : nullptr;
+    // Every object template is a CadTemplate: its object is read without a copy of the pointer.
+    document::CadObject *object = tmpl ? static_cast<CadTemplate &>(*tmpl).CadObject.get() : nullptr;
     if (!object) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "template");
     NotifyProgress(ReadStage::Read, *tmpl);
     const uint64_t handle = object->Handle();
-    if (!addToMap(tmpl, std::move(object))) return;
     // Templates mostly come in runs of one class.
     const ICadObjectTemplate &filed = *tmpl;
     const std::type_info &type = typeid(filed);
@@ -72,29 +72,40 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
         lastTemplateKind_ = uint8_t(kindOf(*tmpl));
         lastTemplateType_ = &type;
     }
-    switch (TemplateKind(lastTemplateKind_)) {
+    const auto kind = TemplateKind(lastTemplateKind_);
+    ICadObjectTemplate *raw = tmpl.get();
+    // The registry takes the template's pointer unless a list below needs its own.
+    if (kind == TemplateKind::Object) {
+        if (!addToMap(handle, std::move(tmpl), *object)) return;
+        cadObjectsTemplates_.push_back(raw);
+        return;
+    }
+    if (!addToMap(handle, tmpl, *object)) return;
+    switch (kind) {
     case TemplateKind::Dictionary: dictionaryTemplates_[handle] = std::move(tmpl); break;
     case TemplateKind::Table: tableTemplates_[handle] = std::move(tmpl); break;
     case TemplateKind::TableEntry: tableEntryTemplates_[handle] = std::move(tmpl); break;
-    case TemplateKind::Object: cadObjectsTemplates_.push_back(tmpl.get()); break;
+    case TemplateKind::Object: break;
     }
 }
 
-bool CadDocumentBuilder::addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl,
-                                  std::shared_ptr<document::CadObject> object)
+bool CadDocumentBuilder::addToMap(uint64_t handle, std::shared_ptr<ICadObjectTemplate> tmpl,
+                                  document::CadObject &object)
 {
-    uint64_t handle = object->Handle();
     if (handle == 0) {
-        unassignedObjects_.push_back(tmpl);
+        unassignedObjects_.push_back(std::move(tmpl));
         return false;
     }
-    // One probe of the registry: a handle already there is not replaced.
-    if (!registered_.Emplace(handle, Registered{tmpl, object.get()})) {
+    // One probe of the registry: a handle already there is not replaced. The template is moved
+    // in only when the slot is free.
+    Registered *slot = registered_.Insert(handle);
+    if (!slot) {
         Notify("Repeated handle found " + std::to_string(handle) + ".", NotificationType::Warning);
-        tmpl->GetCadObject()->SetHandle(0);
-        unassignedObjects_.push_back(tmpl);
+        object.SetHandle(0);
+        unassignedObjects_.push_back(std::move(tmpl));
         return false;
     }
+    slot->Template = std::move(tmpl);
     if (handle > InitialHandSeed) InitialHandSeed = handle;
     return true;
 }
@@ -119,8 +130,9 @@ std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optiona
 {
     if (!handle || *handle == 0) return nullptr;
     const Registered *r = registered_.Find(*handle);
-    if (!r || !r->Object || !keptObject(*r->Object)) return nullptr;
-    return r->Object->shared_from_this();
+    document::CadObject *object = r ? objectOf(*r) : nullptr;
+    if (!object || !keptObject(*object)) return nullptr;
+    return object->shared_from_this();
 }
 
 bool CadDocumentBuilder::keptObject(const document::CadObject &object) const
@@ -216,7 +228,8 @@ void CadDocumentBuilder::dropObject(const ICadObjectTemplate &tmpl)
 {
     auto object = tmpl.GetCadObject();
     uint64_t handle = object->Handle();
-    if (Registered *r = registered_.Find(handle); r && r->Object == object.get()) r->Object = nullptr;
+    if (Registered *r = registered_.Find(handle); r && objectOf(*r) == object.get())
+        static_cast<CadTemplate &>(*r->Template).dropped_ = true;
     // An object a dictionary already holds leaves it again.
     if (auto *owner = dynamic_cast<document::CadDictionary *>(object->Owner())) {
         if (auto *named = dynamic_cast<document::NonGraphicalObject *>(object.get())) {

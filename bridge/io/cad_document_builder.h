@@ -147,10 +147,11 @@ public:
         tmpl = nullptr;
         if (handle == 0) return false;
         const Registered *r = registered_.Find(handle);
-        if (!r || !r->Object || !keptObject(*r->Object)) return false;
-        T *typed = CachedCast<T>(r->Object);
+        document::CadObject *object = r ? objectOf(*r) : nullptr;
+        if (!object || !keptObject(*object)) return false;
+        T *typed = CachedCast<T>(object);
         if (!typed) return false;
-        out = std::shared_ptr<T>(r->Object->shared_from_this(), typed);
+        out = std::shared_ptr<T>(object->shared_from_this(), typed);
         tmpl = CachedCast<U>(r->Template);
         return true;
     }
@@ -162,8 +163,9 @@ public:
         tmpl = nullptr;
         if (handle == 0) return false;
         const Registered *r = registered_.Find(handle);
-        if (!r || !r->Object || !keptObject(*r->Object)) return false;
-        out = CachedCast<T>(r->Object);
+        document::CadObject *object = r ? objectOf(*r) : nullptr;
+        if (!object || !keptObject(*object)) return false;
+        out = CachedCast<T>(object);
         if (!out) return false;
         tmpl = CachedCast<U>(r->Template.get());
         return true;
@@ -222,14 +224,16 @@ protected:
     void buildTemplate(ICadObjectTemplate &tmpl);
 
 private:
-    bool addToMap(const std::shared_ptr<ICadObjectTemplate> &tmpl, std::shared_ptr<document::CadObject> object);
+    // Registers the template under handle; false (and the template waits for a handle) when
+    // the handle is 0 or already registered.
+    bool addToMap(uint64_t handle, std::shared_ptr<ICadObjectTemplate> tmpl, document::CadObject &object);
     std::shared_ptr<document::CadObject> findObject(std::optional<uint64_t> handle) const;
     // Whether findObject gives out a registered object (unknown non-graphical ones only when kept).
     bool keptObject(const document::CadObject &object) const;
     bool hasObject(uint64_t handle) const
     {
         const Registered *r = registered_.Find(handle);
-        return r && r->Object;
+        return r && objectOf(*r);
     }
     void buildTable(document::CadObject &table);
     void dropObject(const ICadObjectTemplate &tmpl);
@@ -237,12 +241,17 @@ private:
     document::ACadVersion version_;
     document::CadDocument &document_;
 
-    // The template of each handle read and its object (null once the object is dropped); the
-    // template holds the object, which it no longer replaces once registered.
+    // The template of each handle read; the template holds the object, which it no longer
+    // replaces once registered.
     struct Registered {
         std::shared_ptr<ICadObjectTemplate> Template;
-        document::CadObject *Object = nullptr;
     };
+    // The object of a registered template, null once dropped.
+    static document::CadObject *objectOf(const Registered &r)
+    {
+        const auto &tmpl = static_cast<const CadTemplate &>(*r.Template);
+        return tmpl.dropped_ ? nullptr : tmpl.CadObject.get();
+    }
     HandleMap<Registered> registered_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableTemplates_;
     InsertionMap<uint64_t, std::shared_ptr<ICadObjectTemplate>> tableEntryTemplates_;

@@ -49,6 +49,23 @@ public:
         return true;
     }
 
+    // The value of a new key, default-made; null (and nothing inserted) when key is present.
+    V *Insert(uint64_t key)
+    {
+        if (key == 0) {
+            if (zero_) return nullptr;
+            zero_ = std::make_unique<V>();
+            return zero_.get();
+        }
+        if ((size_ + 1) * 4 > slots_.size() * 3) grow();
+        size_t i = home(key);
+        for (; slots_[i].Key != 0; i = next(i))
+            if (slots_[i].Key == key) return nullptr;
+        slots_[i].Key = key;
+        ++size_;
+        return &slots_[i].Value;
+    }
+
     // Removes key; whether it was there.
     bool Erase(uint64_t key)
     {

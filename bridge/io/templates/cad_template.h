@@ -474,6 +474,13 @@ public:
     bool HasBeenBuilt = false;
     bool HasDsBinaryData = false;
 
+private:
+    friend class CadDocumentBuilder;
+    // Set by the builder when the build failed and the object is left out.
+    bool dropped_ = false;
+
+public:
+
     std::shared_ptr<document::CadObject> GetCadObject() const override { return CadObject; }
     // Builds once and reports progress.
     void Build(CadDocumentBuilder &builder) override;
