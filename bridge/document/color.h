@@ -124,9 +124,9 @@ public:
 private:
     struct Raw {};
     constexpr Transparency(Raw, int16_t value) : value_(value) {}
-    int16_t value_ = -1;
     // The alpha word this value was read from (0 when none), written back as it was.
     int32_t alpha_ = 0;
+    int16_t value_ = -1;
 };
 
 inline constexpr Transparency Transparency::ByLayer{Raw{}, -1};

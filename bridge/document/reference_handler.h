@@ -44,7 +44,6 @@ public:
         std::unique_ptr<std::function<void(TValue)>> AssignTo;
         // The field form: the owner's field that follows the entry.
         TValue *Slot = nullptr;
-        ReferenceList *In = nullptr;  // the list it sits in
     };
 
     // Records that owner refers to the entry of key.
@@ -79,7 +78,7 @@ public:
             if (auto self = owner.weak_from_this().lock()) {
                 ReferenceHolder *holder = makeHolder(self);
                 holder->Slot = &slot;
-                holder->KeepOnRemove = keepOnRemove;
+                holder->SetKeepOnRemove(keepOnRemove);
                 if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) holder->Held = entry;
                 slot = std::move(entry);
                 list(*holder, listOf(key));
@@ -111,8 +110,8 @@ public:
     void RemoveReference(const TKey &key, const CadObject &owner)
     {
         ReferenceHolder *latest = byOwner_.Find(&owner);
-        if (!latest || !(*static_cast<List *>(latest->In)->Key == key)) return;
-        List &in = *static_cast<List *>(latest->In);
+        if (!latest || !(*static_cast<List *>(latest->In())->Key == key)) return;
+        List &in = *static_cast<List *>(latest->In());
         latest->Unlink();
         dropHolder(latest);
         if (in.Empty()) erase(*in.Key);
@@ -133,12 +132,12 @@ public:
         while (!pending.Empty()) {
             ReferenceNode *node = pending.Head.Next;
             node->Unlink();
-            if (node->Kind == ReferenceNode::NodeKind::Link) {
+            if (node->Kind() == ReferenceNode::NodeKind::Link) {
                 Link &link = asLink(*node);
-                link.list_ = nullptr;
+                link.SetIn(nullptr);
                 if (link.owner_->weak_from_this().expired()) continue;
                 if constexpr (requires { static_cast<bool>(replacement); })
-                    if (!replacement && link.KeepOnRemove) continue;
+                    if (!replacement && link.KeepOnRemove()) continue;
                 link.value_ = replacement;
                 continue;
             }
@@ -177,7 +176,7 @@ public:
         if (set == references_.end()) return out;
         for (const ReferenceNode *n = set->second.Head.Next; n != &set->second.Head; n = n->Next) {
             std::shared_ptr<CadObject> owner =
-                n->Kind == ReferenceNode::NodeKind::Link
+                n->Kind() == ReferenceNode::NodeKind::Link
                     ? asLink(const_cast<ReferenceNode &>(*n)).owner_->weak_from_this().lock()
                     : static_cast<const ReferenceHolder *>(n)->Owner.lock();
             if (owner) out.push_back(std::move(owner));
@@ -191,7 +190,7 @@ private:
     };
 
     static Link &asLink(ReferenceNode &node) { return static_cast<Link &>(node); }
-    static List &listed(const Link &link) { return *static_cast<List *>(link.list_); }
+    static List &listed(const Link &link) { return *static_cast<List *>(link.In()); }
 
     // A replacement for a field binding: only while the field holds what it was bound to.
     static void assignSlot(ReferenceHolder &h, const TValue &replacement)
@@ -199,7 +198,7 @@ private:
         if constexpr (std::is_constructible_v<std::weak_ptr<const void>, const TValue &>) {
             if (static_cast<const void *>(h.Slot->get()) != h.Held.lock().get()) return;
             h.Held = replacement;
-            if (!replacement && h.KeepOnRemove) return;
+            if (!replacement && h.KeepOnRemove()) return;
         }
         *h.Slot = replacement;
     }
@@ -236,7 +235,7 @@ private:
     static void list(ReferenceHolder &holder, List &to)
     {
         holder.PutBefore(to.Head);
-        holder.In = &to;
+        holder.SetIn(&to);
     }
 
     // Before a link is bound under key: a registration under the same key leaves; one under
@@ -244,17 +243,17 @@ private:
     void unlistForBind(const TKey &key, Link &link)
     {
         if (!link.Listed()) return;
-        if (link.list_->Handler == this && key != TKey{} && *listed(link).Key == key) link.Release();
-        else static_cast<CadObjectReferenceHandler *>(const_cast<void *>(link.list_->Handler))->leave(link);
+        if (link.In()->Handler == this && key != TKey{} && *listed(link).Key == key) link.Release();
+        else static_cast<CadObjectReferenceHandler *>(const_cast<void *>(link.In()->Handler))->leave(link);
     }
     void listLink(const TKey &key, CadObject &owner, Link &link, bool keepOnRemove, bool ownerShared = false)
     {
         if (key == TKey{} || (!ownerShared && owner.weak_from_this().expired())) return;
         link.owner_ = &owner;
-        link.KeepOnRemove = keepOnRemove;
+        link.SetKeepOnRemove(keepOnRemove);
         List &to = listOf(key);
         link.PutBefore(to.Head);
-        link.list_ = &to;
+        link.SetIn(&to);
     }
 
     // A link's registration under another key or handler stays listed as a holder of the owner
@@ -263,9 +262,9 @@ private:
     {
         ReferenceHolder *stale = makeHolder(link.owner_->weak_from_this().lock());
         stale->OwnerAddress = link.owner_;
-        stale->In = link.list_;
+        stale->SetIn(link.In());
         stale->Replace(link);
-        link.list_ = nullptr;
+        link.SetIn(nullptr);
     }
 
     // Moves every node of from to the end of to.
@@ -275,8 +274,8 @@ private:
             ReferenceNode *node = from.Head.Next;
             node->Unlink();
             node->PutBefore(to.Head);
-            if (node->Kind == ReferenceNode::NodeKind::Link) asLink(*node).list_ = &to;
-            else static_cast<ReferenceHolder *>(node)->In = &to;
+            if (node->Kind() == ReferenceNode::NodeKind::Link) asLink(*node).SetIn(&to);
+            else static_cast<ReferenceHolder *>(node)->SetIn(&to);
         }
     }
 
@@ -286,7 +285,7 @@ private:
         while (!list.Empty()) {
             ReferenceNode *node = list.Head.Next;
             node->Unlink();
-            if (node->Kind == ReferenceNode::NodeKind::Link) asLink(*node).list_ = nullptr;
+            if (node->Kind() == ReferenceNode::NodeKind::Link) asLink(*node).SetIn(nullptr);
             else dropHolder(static_cast<ReferenceHolder *>(node));
         }
     }

@@ -12,11 +12,14 @@ namespace ostrel::document {
 class CadObject;
 template <class TKey, class TValue> class CadObjectReferenceHandler;
 
-// A place in a list of references: a ring through the list's head.
+struct ReferenceList;
+
+// A place in a list of references: a ring through the list's head. The list a node sits in,
+// its kind and its remove rule share one word (lists are at least 8-aligned).
 struct ReferenceNode {
     enum class NodeKind : uint8_t { Head, Holder, Link };
 
-    explicit ReferenceNode(NodeKind kind) : Kind(kind) {}
+    explicit ReferenceNode(NodeKind kind) : bits_(static_cast<uintptr_t>(kind)) {}
     ReferenceNode(const ReferenceNode &) = delete;
     ReferenceNode &operator=(const ReferenceNode &) = delete;
 
@@ -45,15 +48,26 @@ struct ReferenceNode {
         listed.Prev = listed.Next = nullptr;
     }
 
+    NodeKind Kind() const { return static_cast<NodeKind>(bits_ & kKindMask); }
+    // Whether a removal without a replacement leaves the referring field as it is.
+    bool KeepOnRemove() const { return (bits_ & kKeepBit) != 0; }
+    void SetKeepOnRemove(bool keep) { bits_ = keep ? bits_ | kKeepBit : bits_ & ~kKeepBit; }
+    // The list a holder or link sits in, or null.
+    ReferenceList *In() const { return reinterpret_cast<ReferenceList *>(bits_ & ~kTagMask); }
+    void SetIn(ReferenceList *list) { bits_ = reinterpret_cast<uintptr_t>(list) | (bits_ & kTagMask); }
+
     ReferenceNode *Prev = nullptr;
     ReferenceNode *Next = nullptr;
-    NodeKind Kind;
-    // Whether a removal without a replacement leaves the referring field as it is.
-    bool KeepOnRemove = false;
+
+private:
+    static constexpr uintptr_t kKindMask = 3;
+    static constexpr uintptr_t kKeepBit = 4;
+    static constexpr uintptr_t kTagMask = 7;
+    uintptr_t bits_;
 };
 
 // The references to one key: the head of their ring and the handler that keeps it.
-struct ReferenceList {
+struct alignas(8) ReferenceList {
     ReferenceList() : Head(ReferenceNode::NodeKind::Head) { Head.Prev = Head.Next = &Head; }
     ReferenceList(const ReferenceList &) = delete;
     ReferenceList &operator=(const ReferenceList &) = delete;
@@ -77,7 +91,7 @@ public:
     void Release()
     {
         if (Listed()) Unlink();
-        list_ = nullptr;
+        SetIn(nullptr);
     }
     // Stores a value that follows nothing.
     void Set(TValue value)
@@ -89,7 +103,6 @@ public:
 private:
     template <class, class> friend class CadObjectReferenceHandler;
 
-    ReferenceList *list_ = nullptr;  // the list it sits in while listed
     CadObject *owner_ = nullptr;     // the object the field belongs to
     TValue value_;
 };

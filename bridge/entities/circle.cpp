@@ -28,13 +28,13 @@ void Circle::checkPrecision(int precision)
                            "The arc precision must be equal or greater than two.", "precision");
 }
 
-XYZ Circle::WorldCenter() const { return Matrix3::ArbitraryAxis(normal_).Transpose() * center_; }
+XYZ Circle::WorldCenter() const { return Matrix3::ArbitraryAxis(Normal()).Transpose() * center_; }
 
 XYZ Circle::PolarCoordinateRelativeToCenter(double angle) const
 {
-    const Matrix3 toWorld = Matrix3::ArbitraryAxis(normal_).Transpose();
+    const Matrix3 toWorld = Matrix3::ArbitraryAxis(Normal()).Transpose();
     const XYZ v = toWorld * XYZ(radius_, 0, 0);
-    const XYZ n = math::VectorExtensions::Normalize(normal_);
+    const XYZ n = math::VectorExtensions::Normalize(Normal());
     return toWorld * center_ + v * std::cos(angle) + XYZ::Cross(n, v) * std::sin(angle);
 }
 
@@ -43,17 +43,17 @@ std::vector<XYZ> Circle::PolygonalVertexes(int precision) const
     checkPrecision(precision);
     return math::CurveExtensions::PolygonalVertexes(precision, center_, 0, math::MathHelper::TwoPI,
                                                     radius_,
-                                                    math::VectorExtensions::Normalize(normal_));
+                                                    math::VectorExtensions::Normalize(Normal()));
 }
 
 void Circle::transformCircle(const math::Transform &transform, Matrix3 &linear,
                              Matrix3 &planeToWorld, Matrix3 &worldToPlane)
 {
-    const XYZ oldNormal = normal_;
-    const XYZ newNormal = transformNormal(transform, normal_);
+    const XYZ oldNormal = Normal();
+    const XYZ newNormal = transformNormal(transform, Normal());
     linear = getWorldMatrix(transform, oldNormal, newNormal, planeToWorld, worldToPlane);
     center_ = FixZero(applyWorldMatrix(center_, transform, planeToWorld, worldToPlane));
-    normal_ = newNormal;
+    SetNormal(newNormal);
     const XYZ r = carryVector(XYZ(radius_, 0, 0), linear, planeToWorld, worldToPlane);
     const double radius = std::hypot(r.X, r.Y);
     if (radius > 0) radius_ = radius;
@@ -68,7 +68,7 @@ void Circle::ApplyTransform(const math::Transform &transform)
 math::BoundingBox Circle::GetBoundingBox() const
 {
     // Along each world axis the circle reaches r * sqrt(1 - n_i^2) from its centre.
-    const XYZ n = math::VectorExtensions::Normalize(normal_);
+    const XYZ n = math::VectorExtensions::Normalize(Normal());
     const XYZ c = WorldCenter();
     auto reach = [this](double ni) { return radius_ * std::sqrt(std::max(0.0, 1 - ni * ni)); };
     const XYZ d(reach(n.X), reach(n.Y), reach(n.Z));

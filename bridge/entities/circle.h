@@ -14,15 +14,15 @@ public:
     // The radius goes through the validating setter.
     Circle(const math::XYZ &center, double radius);
 
-    double Thickness() const { return thickness_; }
-    void SetThickness(double t) { thickness_ = t; }
+    double Thickness() const { return extrusion_.Thickness(); }
+    void SetThickness(double t) { extrusion_.SetThickness(t); }
     math::XYZ Center() const override { return center_; }
     void SetCenter(const math::XYZ &c) { center_ = c; }
     double Radius() const { return radius_; }
     // Argument out of range "The radius must be greater than 0." for a value <= 0.
     void SetRadius(double radius);
-    math::XYZ Normal() const { return normal_; }
-    void SetNormal(const math::XYZ &n) { normal_ = n; }
+    math::XYZ Normal() const { return extrusion_.Normal(); }
+    void SetNormal(const math::XYZ &n) { extrusion_.SetNormal(n); }
     double RadiusRatio() const override { return 1.0; }
 
     // The world point of the circle at an angle of its plane.
@@ -52,7 +52,7 @@ public:
 
 protected:
     Circle(const Circle &) = default;
-    bool HasZeroNormal() const override { return normal_ == math::XYZ::Zero; }
+    bool HasZeroNormal() const override { return Normal() == math::XYZ::Zero; }
     static void checkPrecision(int precision);
 
     // The circle part of a transform; gives the linear part and the plane matrices that
@@ -61,10 +61,9 @@ protected:
                          math::Matrix3 &planeToWorld, math::Matrix3 &worldToPlane);
 
 private:
-    double thickness_ = 0;
     math::XYZ center_{0, 0, 0};
     double radius_ = 1.0;
-    math::XYZ normal_{0, 0, 1};
+    PlaneExtrusion extrusion_;
 };
 
 } // namespace ostrel::entities

@@ -58,15 +58,15 @@ Entity::Entity(const Entity &other)
       IGeometricEntity(other),
       layer_(cloneOrNull(other.layer_.Get())),
       lineType_(cloneOrNull(other.lineType_.Get())),
-      lineTypeScale_(other.lineTypeScale_),
       color_(other.color_),
+      isInvisible_(other.isInvisible_),
       transparency_(other.transparency_),
-      lineWeight_(other.lineWeight_),
-      isInvisible_(other.isInvisible_)
+      lineWeight_(other.lineWeight_)
 {
     if (other.rare_) {
         rare_ = std::make_unique<Rare>();
         rare_->BookColor = other.rare_->BookColor;
+        rare_->LineTypeScale = other.rare_->LineTypeScale;
         rare_->Material = cloneOrNull(other.rare_->Material);
         rare_->ProxyGeometries.reserve(other.rare_->ProxyGeometries.size());
         for (const auto &record : other.rare_->ProxyGeometries)
@@ -313,7 +313,7 @@ void Entity::MatchProperties(const Entity *entity)
     }
     color_ = entity->color_;
     lineWeight_ = entity->lineWeight_;
-    lineTypeScale_ = entity->lineTypeScale_;
+    SetLineTypeScale(entity->LineTypeScale());
     isInvisible_ = entity->isInvisible_;
     transparency_ = entity->transparency_;
 }

@@ -3,6 +3,8 @@
 // helpers of the planar entity kinds.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,45 @@ public:
     virtual ~IGeometricEntity() = default;
     virtual void ApplyTransform(const math::Transform &transform) = 0;
     virtual math::BoundingBox GetBoundingBox() const = 0;
+};
+
+// The normal and thickness of a planar entity, stored once either leaves its default
+// ((0, 0, 1) and 0): most entities keep both. A value equal bit for bit to the default
+// (so not -0.0) makes no storage.
+class PlaneExtrusion {
+public:
+    PlaneExtrusion() = default;
+    PlaneExtrusion(const PlaneExtrusion &other)
+        : data_(other.data_ ? std::make_unique<Data>(*other.data_) : nullptr) {}
+    PlaneExtrusion &operator=(const PlaneExtrusion &) = delete;
+
+    math::XYZ Normal() const { return data_ ? data_->Normal : math::XYZ(0, 0, 1); }
+    void SetNormal(const math::XYZ &n)
+    {
+        if (data_ || !sameBits(n.X, 0) || !sameBits(n.Y, 0) || !sameBits(n.Z, 1)) data().Normal = n;
+    }
+    double Thickness() const { return data_ ? data_->Thickness : 0; }
+    void SetThickness(double t)
+    {
+        if (data_ || !sameBits(t, 0)) data().Thickness = t;
+    }
+
+    static bool sameBits(double a, double b)
+    {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+
+private:
+    struct Data {
+        math::XYZ Normal{0, 0, 1};
+        double Thickness = 0;
+    };
+    Data &data()
+    {
+        if (!data_) data_ = std::make_unique<Data>();
+        return *data_;
+    }
+    std::unique_ptr<Data> data_;
 };
 
 // A graphical object of a document (marker AcDbEntity).
@@ -56,8 +97,11 @@ public:
     document::LineWeightType LineWeight() const { return lineWeight_; }
     void SetLineWeight(document::LineWeightType weight) { lineWeight_ = weight; }
 
-    double LineTypeScale() const { return lineTypeScale_; }
-    void SetLineTypeScale(double scale) { lineTypeScale_ = scale; }
+    double LineTypeScale() const { return rare_ ? rare_->LineTypeScale : 1.0; }
+    void SetLineTypeScale(double scale)
+    {
+        if (rare_ || !PlaneExtrusion::sameBits(scale, 1.0)) rare().LineTypeScale = scale;
+    }
 
     document::Transparency GetTransparency() const { return transparency_; }
     void SetTransparency(document::Transparency transparency) { transparency_ = transparency; }
@@ -159,17 +203,18 @@ private:
         std::shared_ptr<document::BookColor> BookColor;
         std::shared_ptr<document::Material> Material;
         std::vector<std::shared_ptr<IProxyGeometry>> ProxyGeometries;
+        double LineTypeScale = 1.0;
     };
     Rare &rare();
     // Null values make no Rare.
     void storeBookColor(std::shared_ptr<document::BookColor> color);
     void storeMaterial(std::shared_ptr<document::Material> material);
     std::unique_ptr<Rare> rare_;
-    double lineTypeScale_ = 1.0;
-    document::Color color_ = document::Color::ByLayer;
-    document::Transparency transparency_ = document::Transparency::ByLayer;
-    document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;
+    // Laid out like bases, so the small fields fill the tail of the colour and transparency.
+    [[no_unique_address]] document::Color color_ = document::Color::ByLayer;
     bool isInvisible_ = false;
+    [[no_unique_address]] document::Transparency transparency_ = document::Transparency::ByLayer;
+    document::LineWeightType lineWeight_ = document::LineWeightType::ByLayer;
 };
 
 } // namespace ostrel::entities

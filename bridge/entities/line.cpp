@@ -6,7 +6,7 @@ void Line::ApplyTransform(const math::Transform &transform)
 {
     startPoint_ = transform.ApplyTransform(startPoint_);
     endPoint_ = transform.ApplyTransform(endPoint_);
-    normal_ = transformNormal(transform, normal_);
+    SetNormal(transformNormal(transform, Normal()));
 }
 
 math::BoundingBox Line::GetBoundingBox() const
@@ -19,6 +19,6 @@ math::BoundingBox Line::GetBoundingBox() const
     return box;
 }
 
-bool Line::HasZeroNormal() const { return normal_ == math::XYZ::Zero; }
+bool Line::HasZeroNormal() const { return Normal() == math::XYZ::Zero; }
 
 } // namespace ostrel::entities

@@ -5,7 +5,7 @@ namespace ostrel::entities {
 void Point::ApplyTransform(const math::Transform &transform)
 {
     location_ = transform.ApplyTransform(location_);
-    normal_ = transformNormal(transform, normal_);
+    SetNormal(transformNormal(transform, Normal()));
 }
 
 } // namespace ostrel::entities

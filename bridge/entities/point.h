@@ -13,10 +13,10 @@ public:
 
     math::XYZ Location() const { return location_; }
     void SetLocation(const math::XYZ &p) { location_ = p; }
-    math::XYZ Normal() const { return normal_; }
-    void SetNormal(const math::XYZ &n) { normal_ = n; }
-    double Thickness() const { return thickness_; }
-    void SetThickness(double t) { thickness_ = t; }
+    math::XYZ Normal() const { return extrusion_.Normal(); }
+    void SetNormal(const math::XYZ &n) { extrusion_.SetNormal(n); }
+    double Thickness() const { return extrusion_.Thickness(); }
+    void SetThickness(double t) { extrusion_.SetThickness(t); }
     // Radians.
     double Rotation() const { return rotation_; }
     void SetRotation(double r) { rotation_ = r; }
@@ -39,13 +39,12 @@ public:
 
 protected:
     Point(const Point &) = default;
-    bool HasZeroNormal() const override { return normal_ == math::XYZ::Zero; }
+    bool HasZeroNormal() const override { return Normal() == math::XYZ::Zero; }
 
 private:
     math::XYZ location_{0, 0, 0};
-    math::XYZ normal_{0, 0, 1};
-    double thickness_ = 0;
     double rotation_ = 0;
+    PlaneExtrusion extrusion_;
 };
 
 } // namespace ostrel::entities
