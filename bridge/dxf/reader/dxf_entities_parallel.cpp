@@ -151,26 +151,28 @@ public:
     {
         while (!done_) {
             const uint8_t *p = buffer_.data() + scan_, *e = buffer_.data() + buffer_.size();
-            const GroupExtent g = form_ == SplitForm::Text ? ScanTextGroup(p, e, eof_) : ScanBinaryGroup(p, e);
+            const bool first = scan_ == 0;
+            // Up to the next 0 group, the groups before it passed over.
+            const RecordScan r = form_ == SplitForm::Text ? ScanTextRecord(p, e, eof_) : ScanBinaryRecord(p, e);
+            if (first && r.Groups > 0) break;
+            scan_ += r.Offset;
+            groupPosition_ += 2 * int64_t(r.Groups);
+            const GroupExtent &g = r.Group;
             if (g.Kind == GroupExtent::More && !eof_) {
                 readBlock();
                 continue;
             }
             if (g.Kind != GroupExtent::Group) break;
-            const bool first = scan_ == 0;
+            p = buffer_.data() + scan_;
             const int64_t after =
                 form_ == SplitForm::Text ? groupPosition_ + 2 : offset_ + int64_t(scan_ + g.Length);
-            if (g.Code == 0) {
-                const std::string_view name(reinterpret_cast<const char *>(p) + g.ValueBegin, g.ValueLength);
-                const bool end = name == "ENDSEC";
-                if (first && end) break;
-                if (!first && (end || (scan_ >= rangeBytes_ && cuttable(name)))) {
-                    emit(range, g, after, name);
-                    done_ = end;
-                    return true;
-                }
-            } else if (first) {
-                break;
+            const std::string_view name(reinterpret_cast<const char *>(p) + g.ValueBegin, g.ValueLength);
+            const bool end = name == "ENDSEC";
+            if (first && end) break;
+            if (!first && (end || (scan_ >= rangeBytes_ && cuttable(name)))) {
+                emit(range, g, after, name);
+                done_ = end;
+                return true;
             }
             scan_ += g.Length;
             groupPosition_ = after;

@@ -518,7 +518,9 @@ void DxfTextReader::MoveTo(int64_t offset, int64_t position)
     position_ = position;
 }
 
-GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd)
+namespace {
+
+inline GroupExtent scanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd)
 {
     const GroupExtent more{atEnd ? GroupExtent::Odd : GroupExtent::More};
     // The line from q as the tokenizer splits lines; false when its end is not in [q, e) (a
@@ -544,6 +546,20 @@ GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd)
     const uint8_t *value = codeEnd + codeBytes;
     if (!line(value, valueEnd, valueBytes)) return more;
     return {GroupExtent::Group, code, size_t(value - p), size_t(valueEnd - value), size_t(valueEnd + valueBytes - p)};
+}
+
+} // namespace
+
+GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd) { return scanTextGroup(p, e, atEnd); }
+
+RecordScan ScanTextRecord(const uint8_t *p, const uint8_t *e, bool atEnd)
+{
+    size_t groups = 0;
+    for (const uint8_t *q = p;; ++groups) {
+        const GroupExtent g = scanTextGroup(q, e, atEnd);
+        if (g.Kind != GroupExtent::Group || g.Code == 0) return {g, size_t(q - p), groups};
+        q += g.Length;
+    }
 }
 
 void DxfTextReader::ReadNext()
@@ -891,7 +907,9 @@ void DxfBinaryReader::MoveTo(int64_t offset, int64_t)
     base_ = offset;
 }
 
-GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e)
+namespace {
+
+inline GroupExtent scanBinaryGroup(const uint8_t *p, const uint8_t *e)
 {
     const size_t avail = size_t(e - p);
     if (avail < 2) return {GroupExtent::More};
@@ -905,9 +923,21 @@ GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e)
     case K::Handle:
     case K::ObjectId:
     case K::ExtendedDataHandle: {
-        const void *z = std::memchr(p + 2, 0, avail - 2);
-        if (!z) return {GroupExtent::More};
-        text = size_t(static_cast<const uint8_t *>(z) - (p + 2));
+        // The usual short text ends within the first word; longer ones are searched.
+        const uint8_t *t = p + 2;
+        uint64_t zero = 0;
+        if (avail - 2 >= 8) {
+            constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+            const uint64_t x = loadLittle<uint64_t>(t);
+            zero = (x - kOnes) & ~x & kHigh;
+        }
+        if (zero) {
+            text = size_t(std::countr_zero(zero) >> 3);
+        } else {
+            const void *z = std::memchr(t, 0, avail - 2);
+            if (!z) return {GroupExtent::More};
+            text = size_t(static_cast<const uint8_t *>(z) - t);
+        }
         n = text + 1;
         break;
     }
@@ -930,6 +960,20 @@ GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e)
     }
     if (avail - 2 < n) return {GroupExtent::More};
     return {GroupExtent::Group, code, 2, text, 2 + n};
+}
+
+} // namespace
+
+GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e) { return scanBinaryGroup(p, e); }
+
+RecordScan ScanBinaryRecord(const uint8_t *p, const uint8_t *e)
+{
+    size_t groups = 0;
+    for (const uint8_t *q = p;; ++groups) {
+        const GroupExtent g = scanBinaryGroup(q, e);
+        if (g.Kind != GroupExtent::Group || g.Code == 0) return {g, size_t(q - p), groups};
+        q += g.Length;
+    }
 }
 
 void DxfBinaryReader::Start()

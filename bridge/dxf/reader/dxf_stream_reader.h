@@ -308,6 +308,15 @@ struct GroupExtent {
 };
 GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd);
 GroupExtent ScanBinaryGroup(const uint8_t *p, const uint8_t *e);
+// The groups from p up to the first 0 group: that group (or where the scan stopped), its
+// offset from p and the number of groups before it.
+struct RecordScan {
+    GroupExtent Group;
+    size_t Offset;
+    size_t Groups;
+};
+RecordScan ScanTextRecord(const uint8_t *p, const uint8_t *e, bool atEnd);
+RecordScan ScanBinaryRecord(const uint8_t *p, const uint8_t *e);
 
 // Binary DXF with 8-bit group codes (R12): one byte, or 255 and a 16-bit code.
 class DxfBinaryReaderAC1009 final : public DxfBinaryReader {
