@@ -41,34 +41,24 @@ class RecentNameLookup {
 public:
     bool Find(const document::Table<T> &table, const std::string &name, std::shared_ptr<T> &out)
     {
-        if (table_ != &table || count_ != table.Count()) {
-            for (Entry &e : entries_) e = Entry();
-            table_ = &table;
-            count_ = table.Count();
-        }
-        Entry *slot = nullptr;
+        return lookup(table, name, out) != nullptr;
+    }
+    // The same for a shared name: an entry made for the very same stored name is taken without
+    // comparing the texts.
+    bool Find(const document::Table<T> &table, const SharedName &name, std::shared_ptr<T> &out)
+    {
+        sync(table);
         for (Entry &e : entries_) {
-            if (!e.Record || e.Name != name) continue;
-            if (e.Record->Owner() == static_cast<const document::IHandledCadObject *>(&table) &&
-                e.Record->Name() == e.RecordName) {
+            if (!e.Record || !e.Shared.SameAs(name)) continue;
+            if (current(e, table)) {
                 out = e.Record;
                 return true;
             }
-            slot = &e;
             break;
         }
-        if (!table.TryGetValue(name, out)) {
-            if (slot) *slot = Entry();
-            return false;
-        }
-        if (!slot) {
-            slot = &entries_[next_];
-            next_ = (next_ + 1) % kSize;
-        }
-        Entry &e = *slot;
-        e.Name = name;
-        e.Record = out;
-        e.RecordName = out->Name();
+        Entry *e = lookup(table, name.str(), out);
+        if (!e) return false;
+        e->Shared = name;
         return true;
     }
 
@@ -76,9 +66,56 @@ private:
     static constexpr size_t kSize = 8;
     struct Entry {
         std::string Name;
+        // Empty, or a stored name of the text Name.
+        SharedName Shared;
         std::shared_ptr<T> Record;
         std::string RecordName;
     };
+
+    void sync(const document::Table<T> &table)
+    {
+        if (table_ != &table || count_ != table.Count()) {
+            for (Entry &e : entries_) e = Entry();
+            table_ = &table;
+            count_ = table.Count();
+        }
+    }
+    // Whether the entry's record is still the table's, under the name it had.
+    static bool current(const Entry &e, const document::Table<T> &table)
+    {
+        return e.Record->Owner() == static_cast<const document::IHandledCadObject *>(&table) &&
+               e.Record->Name() == e.RecordName;
+    }
+    // The entry that gave out, or null when the table has no such name.
+    Entry *lookup(const document::Table<T> &table, const std::string &name, std::shared_ptr<T> &out)
+    {
+        sync(table);
+        Entry *slot = nullptr;
+        for (Entry &e : entries_) {
+            if (!e.Record || e.Name != name) continue;
+            if (current(e, table)) {
+                out = e.Record;
+                return &e;
+            }
+            slot = &e;
+            break;
+        }
+        if (!table.TryGetValue(name, out)) {
+            if (slot) *slot = Entry();
+            return nullptr;
+        }
+        if (!slot) {
+            slot = &entries_[next_];
+            next_ = (next_ + 1) % kSize;
+        }
+        Entry &e = *slot;
+        e.Name = name;
+        e.Shared = SharedName();
+        e.Record = out;
+        e.RecordName = out->Name();
+        return &e;
+    }
+
     const document::Table<T> *table_ = nullptr;
     size_t count_ = 0;
     Entry entries_[kSize];
@@ -207,6 +244,14 @@ public:
         else if constexpr (std::is_same_v<T, document::VPort>) return VPorts && VPorts->TryGetValue(name, out);
         else if constexpr (std::is_same_v<T, document::BlockRecord>) return BlockRecords && BlockRecords->TryGetValue(name, out);
         else return false;
+    }
+
+    // TryGetTableEntry of a layer under a shared name.
+    bool TryGetTableEntry(const SharedName &name, std::shared_ptr<document::Layer> &out) const
+    {
+        out = nullptr;
+        if (name.empty()) return false;
+        return Layers && lastLayer_.Find(*Layers, name, out);
     }
 
     void Notify(const std::string &message, NotificationType type, std::exception_ptr exception = nullptr);

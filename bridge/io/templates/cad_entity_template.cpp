@@ -52,7 +52,8 @@ bool CadEntityTemplate::FindLayerAndLineType(CadDocumentBuilder &builder, std::s
     layer = nullptr;
     lineType = nullptr;
     if (!LayerName.empty() || (LayerHandle && *LayerHandle != 0))
-        if (!builder.TryGetCadObject(LayerHandle, layer) && !builder.TryGetTableEntry(LayerName, layer)) return false;
+        if (!(LayerHandle && builder.TryGetCadObject(LayerHandle, layer)) && !builder.TryGetTableEntry(LayerName, layer))
+            return false;
     const std::string &lineTypeName = lineTypeNameOf(LtypeFlags, LineTypeName);
     if (!lineTypeName.empty() || (LineTypeHandle && *LineTypeHandle != 0))
         if (!builder.TryGetCadObject(LineTypeHandle, lineType) && !builder.TryGetTableEntry(lineTypeName, lineType))

@@ -263,6 +263,8 @@ public:
     ~SharedName() { release(node_); }
 
     bool empty() const { return !node_; }
+    // Whether both hold the very same stored name (then their texts are equal).
+    bool SameAs(const SharedName &other) const { return node_ == other.node_; }
     const std::string &str() const
     {
         static const std::string none;
