@@ -264,6 +264,9 @@ protected:
         return cadObjectsTemplates_;
     }
     void createMissingHandles();
+    // Gives back the room the list of object templates grew beyond its size, for a build that
+    // files no more templates.
+    void releaseSpareRoom() { cadObjectsTemplates_.shrink_to_fit(); }
     void buildDictionaries();
     // Builds one template; under Failsafe a failure is an Error and the object is dropped.
     void buildTemplate(ICadObjectTemplate &tmpl);

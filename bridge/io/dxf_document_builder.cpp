@@ -33,6 +33,7 @@ void DxfDocumentBuilder::BuildDocument()
         AddTemplate(PaperSpaceTemplate);
     }
     createMissingHandles();
+    releaseSpareRoom();
     // The records take the handles; the lists are not needed after.
     HandleSet &modelSpace = ModelSpaceTemplate->OwnedObjectsHandlers();
     modelSpace.Reserve(modelSpace.Count() + ModelSpaceEntities.size());
