@@ -152,6 +152,13 @@ public:
         while (!done_) {
             const uint8_t *p = buffer_.data() + scan_, *e = buffer_.data() + buffer_.size();
             const bool first = scan_ == 0;
+            if (form_ == SplitForm::Text && !first && scan_ < rangeBytes_ && !walk_) {
+                if (!skipLines()) {
+                    if (eof_) walk_ = true;
+                    else readBlock();
+                }
+                continue;
+            }
             // Up to the next 0 group, the groups before it passed over.
             const RecordScan r = form_ == SplitForm::Text ? ScanTextRecord(p, e, eof_) : ScanBinaryRecord(p, e);
             if (first && r.Groups > 0) break;
@@ -185,6 +192,31 @@ public:
     int64_t ResumePosition() const { return start_; }
 
 private:
+    // Text far from the cut: the lines up to the one after rangeBytes_ counted, not looked at,
+    // unless the section may end among them. False when more bytes are needed.
+    bool skipLines()
+    {
+        const uint8_t *data = buffer_.data(), *e = data + buffer_.size();
+        if (buffer_.size() <= rangeBytes_) return false;
+        const uint8_t *line = NextTextLine(data + rangeBytes_, e);
+        if (!line) return false;
+        const std::string_view skipped(reinterpret_cast<const char *>(data + scan_), size_t(line - data) - scan_);
+        if (skipped.find("ENDSEC") != std::string_view::npos) {
+            walk_ = true;
+            return true;
+        }
+        size_t lines = CountTextLines(data + scan_, line);
+        // Groups start on every other line.
+        if (lines % 2) {
+            line = NextTextLine(line, e);
+            if (!line) return false;
+            ++lines;
+        }
+        scan_ = size_t(line - data);
+        groupPosition_ += int64_t(lines);
+        return true;
+    }
+
     void readBlock()
     {
         const size_t old = buffer_.size();
@@ -218,6 +250,7 @@ private:
         start_ = form_ == SplitForm::Text ? groupPosition_ : offset_ + int64_t(scan_);
         offset_ += int64_t(scan_);
         scan_ = 0;
+        walk_ = false;
     }
 
     SplitForm form_;
@@ -230,6 +263,8 @@ private:
     int64_t groupPosition_;
     size_t rangeBytes_, block_;
     bool eof_ = false, done_ = false;
+    // The current range is looked at group by group.
+    bool walk_ = false;
 };
 
 // Workers reading ranges in the order given; joined when it goes.

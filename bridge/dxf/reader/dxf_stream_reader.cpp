@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dxf/dxf_exception.h"
 #include "dxf/dxf_text_values.h"
@@ -551,6 +554,41 @@ inline GroupExtent scanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd)
 } // namespace
 
 GroupExtent ScanTextGroup(const uint8_t *p, const uint8_t *e, bool atEnd) { return scanTextGroup(p, e, atEnd); }
+
+size_t CountTextLines(const uint8_t *p, const uint8_t *e)
+{
+    size_t n = 0;
+    bool cr = false;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r');
+    for (; e - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const uint32_t l = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)));
+        const uint32_t c = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs)));
+        // An LF right after a CR ends no line of its own.
+        const uint32_t afterCr = (c << 1 | uint32_t(cr)) & 0xFFFF;
+        n += size_t(std::popcount(c) + std::popcount(l & ~afterCr));
+        cr = (c >> 15) & 1;
+    }
+#endif
+    for (; p != e; ++p) {
+        if (*p == '\r') {
+            ++n;
+            cr = true;
+            continue;
+        }
+        if (*p == '\n' && !cr) ++n;
+        cr = false;
+    }
+    return n;
+}
+
+const uint8_t *NextTextLine(const uint8_t *p, const uint8_t *e)
+{
+    const uint8_t *q = findLineEnd(p, e);
+    if (q == e || (*q == '\r' && q + 1 == e)) return nullptr;
+    return q + (*q == '\r' && q[1] == '\n' ? 2 : 1);
+}
 
 RecordScan ScanTextRecord(const uint8_t *p, const uint8_t *e, bool atEnd)
 {

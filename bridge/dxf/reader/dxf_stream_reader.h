@@ -316,6 +316,10 @@ struct RecordScan {
     size_t Groups;
 };
 RecordScan ScanTextRecord(const uint8_t *p, const uint8_t *e, bool atEnd);
+// The lines of text that end in [p, e), p being a line start, as the tokenizer counts them.
+size_t CountTextLines(const uint8_t *p, const uint8_t *e);
+// The start of the line after the one that holds p, or null when its end is not in [p, e).
+const uint8_t *NextTextLine(const uint8_t *p, const uint8_t *e);
 RecordScan ScanBinaryRecord(const uint8_t *p, const uint8_t *e);
 
 // Binary DXF with 8-bit group codes (R12): one byte, or 255 and a 16-bit code.
