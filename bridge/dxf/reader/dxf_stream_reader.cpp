@@ -560,15 +560,27 @@ size_t CountTextLines(const uint8_t *p, const uint8_t *e)
     size_t n = 0;
     bool cr = false;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r');
-    for (; e - p >= 16; p += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const uint32_t l = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)));
-        const uint32_t c = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, crs)));
-        // An LF right after a CR ends no line of its own.
-        const uint32_t afterCr = (c << 1 | uint32_t(cr)) & 0xFFFF;
-        n += size_t(std::popcount(c) + std::popcount(l & ~afterCr));
-        cr = (c >> 15) & 1;
+    if (e - p > 16) {
+        // The first byte alone, then each byte with the one before it; the ends are counted in
+        // byte lanes, summed before a lane can overflow.
+        n = *p == '\r' || *p == '\n';
+        ++p;
+        const __m128i lf = _mm_set1_epi8('\n'), crs = _mm_set1_epi8('\r'), zero = _mm_setzero_si128();
+        __m128i total = zero;
+        while (e - p >= 16) {
+            __m128i lanes = zero;
+            for (int k = 0; k < 255 && e - p >= 16; ++k, p += 16) {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p - 1));
+                // A CR, or an LF not right after a CR.
+                const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(x, crs),
+                                                  _mm_andnot_si128(_mm_cmpeq_epi8(before, crs), _mm_cmpeq_epi8(x, lf)));
+                lanes = _mm_sub_epi8(lanes, ends);
+            }
+            total = _mm_add_epi64(total, _mm_sad_epu8(lanes, zero));
+        }
+        n += size_t(_mm_cvtsi128_si64(total)) + size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+        cr = p[-1] == '\r';
     }
 #endif
     for (; p != e; ++p) {
