@@ -195,12 +195,14 @@ protected:
 
 private:
     template <class> friend class CadObjectCollection;
+    friend class ExtendedDataDictionary;
 
-    // The reactors and the extension dictionary, which few objects have: allocated with the
-    // first of them.
+    // The reactors, the extension dictionary and the extended data, which few objects have:
+    // allocated with the first of them.
     struct Links {
         std::vector<std::weak_ptr<CadObject>> reactors;
         std::shared_ptr<CadObject> xdictionary;
+        std::vector<ExtendedDataDictionary::Entry> extendedData;
     };
     Links &links();
 

@@ -130,6 +130,39 @@ CadDocument *ExtendedDataDictionary::Document() const
     return owner_ ? owner_->Document() : nullptr;
 }
 
+std::vector<ExtendedDataDictionary::Entry> *ExtendedDataDictionary::entries() const
+{
+    return owner_ && owner_->links_ ? &owner_->links_->extendedData : nullptr;
+}
+
+std::vector<ExtendedDataDictionary::Entry> &ExtendedDataDictionary::makeEntries()
+{
+    return owner_->links().extendedData;
+}
+
+size_t ExtendedDataDictionary::Count() const
+{
+    const auto *e = entries();
+    return e ? e->size() : 0;
+}
+
+bool ExtendedDataDictionary::Empty() const
+{
+    const auto *e = entries();
+    return !e || e->empty();
+}
+
+void ExtendedDataDictionary::Clear()
+{
+    if (auto *e = entries()) std::vector<Entry>().swap(*e);
+}
+
+const std::vector<ExtendedDataDictionary::Entry> &ExtendedDataDictionary::Entries() const
+{
+    const auto *e = entries();
+    return e ? *e : none();
+}
+
 const std::vector<ExtendedDataDictionary::Entry> &ExtendedDataDictionary::none()
 {
     static const std::vector<Entry> empty;
@@ -145,8 +178,9 @@ const ExtendedDataDictionary::Entry *ExtendedDataDictionary::find(const AppId &a
 
 ExtendedDataDictionary::Entry *ExtendedDataDictionary::findByName(const std::string &name)
 {
-    if (!entries_) return nullptr;
-    for (auto &e : *entries_)
+    auto *entries = this->entries();
+    if (!entries) return nullptr;
+    for (auto &e : *entries)
         if (io::EqualsIgnoreCase(e.first->Name(), name)) return &e;
     return nullptr;
 }
@@ -162,9 +196,9 @@ std::shared_ptr<AppId> ExtendedDataDictionary::resolve(std::shared_ptr<AppId> ap
 ExtendedData &ExtendedDataDictionary::insert(std::shared_ptr<AppId> appId, ExtendedData data)
 {
     if (find(*appId)) throw duplicateKey(appId->Name());
-    if (!entries_) entries_ = std::make_unique<std::vector<Entry>>();
-    entries_->emplace_back(std::move(appId), std::make_shared<ExtendedData>(std::move(data)));
-    return *entries_->back().second;
+    auto &entries = makeEntries();
+    entries.emplace_back(std::move(appId), std::make_shared<ExtendedData>(std::move(data)));
+    return *entries.back().second;
 }
 
 ExtendedData &ExtendedDataDictionary::Add(std::shared_ptr<AppId> appId, ExtendedData data)
@@ -248,23 +282,25 @@ ExtendedDataDictionary::GetExtendedDataByName() const
 
 void ExtendedDataDictionary::BindToDocument(CadDocument &document)
 {
-    if (!entries_) return;
+    auto *entries = this->entries();
+    if (!entries) return;
     // Built aside, so a failure leaves the owner with its own application ids.
     std::vector<Entry> bound;
-    bound.reserve(entries_->size());
-    for (const auto &e : *entries_) {
+    bound.reserve(entries->size());
+    for (const auto &e : *entries) {
         auto appId = resolve(e.first, document);
         for (const auto &b : bound)
             if (b.first == appId) throw duplicateKey(appId->Name());
         bound.emplace_back(std::move(appId), e.second);
     }
-    *entries_ = std::move(bound);
+    *entries = std::move(bound);
 }
 
 void ExtendedDataDictionary::DetachFromDocument()
 {
-    if (!entries_) return;
-    for (auto &e : *entries_) e.first = CloneTyped(*e.first);
+    auto *entries = this->entries();
+    if (!entries) return;
+    for (auto &e : *entries) e.first = CloneTyped(*e.first);
 }
 
 } // namespace ostrel::document

@@ -174,9 +174,9 @@ public:
     // The owner's document, or null.
     CadDocument *Document() const;
 
-    size_t Count() const { return entries_ ? entries_->size() : 0; }
-    bool Empty() const { return !entries_ || entries_->empty(); }
-    void Clear() { entries_.reset(); }
+    size_t Count() const;
+    bool Empty() const;
+    void Clear();
 
     // Adds data under an application id; inside a document the id becomes the document's
     // record of that name (added to its table when missing). A present id is a duplicate key.
@@ -206,7 +206,7 @@ public:
     GetExtendedDataByName() const;
 
     // The (id, data) pairs in insertion order.
-    const std::vector<Entry> &Entries() const { return entries_ ? *entries_ : none(); }
+    const std::vector<Entry> &Entries() const;
     std::vector<Entry>::const_iterator begin() const { return Entries().begin(); }
     std::vector<Entry>::const_iterator end() const { return Entries().end(); }
 
@@ -222,9 +222,12 @@ private:
     ExtendedData &insert(std::shared_ptr<AppId> appId, ExtendedData data);
     std::shared_ptr<AppId> resolve(std::shared_ptr<AppId> appId, CadDocument &document) const;
 
+    // The entries, kept with the owner's rarely used links (most objects carry no extended
+    // data); null while there are none.
+    std::vector<Entry> *entries() const;
+    std::vector<Entry> &makeEntries();
+
     CadObject *owner_;
-    // Allocated with the first entry: most objects carry no extended data.
-    std::unique_ptr<std::vector<Entry>> entries_;
 };
 
 } // namespace ostrel::document

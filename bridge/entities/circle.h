@@ -14,15 +14,15 @@ public:
     // The radius goes through the validating setter.
     Circle(const math::XYZ &center, double radius);
 
-    double Thickness() const { return extrusion_.Thickness(); }
-    void SetThickness(double t) { extrusion_.SetThickness(t); }
+    double Thickness() const { return planeThickness(); }
+    void SetThickness(double t) { setPlaneThickness(t); }
     math::XYZ Center() const override { return center_; }
     void SetCenter(const math::XYZ &c) { center_ = c; }
     double Radius() const { return radius_; }
     // Argument out of range "The radius must be greater than 0." for a value <= 0.
     void SetRadius(double radius);
-    math::XYZ Normal() const { return extrusion_.Normal(); }
-    void SetNormal(const math::XYZ &n) { extrusion_.SetNormal(n); }
+    math::XYZ Normal() const { return planeNormal(); }
+    void SetNormal(const math::XYZ &n) { setPlaneNormal(n); }
     double RadiusRatio() const override { return 1.0; }
 
     // The world point of the circle at an angle of its plane.
@@ -63,7 +63,6 @@ protected:
 private:
     math::XYZ center_{0, 0, 0};
     double radius_ = 1.0;
-    PlaneExtrusion extrusion_;
 };
 
 } // namespace ostrel::entities

@@ -67,6 +67,8 @@ Entity::Entity(const Entity &other)
         rare_ = std::make_unique<Rare>();
         rare_->BookColor = other.rare_->BookColor;
         rare_->LineTypeScale = other.rare_->LineTypeScale;
+        rare_->Normal = other.rare_->Normal;
+        rare_->Thickness = other.rare_->Thickness;
         rare_->Material = cloneOrNull(other.rare_->Material);
         rare_->ProxyGeometries.reserve(other.rare_->ProxyGeometries.size());
         for (const auto &record : other.rare_->ProxyGeometries)

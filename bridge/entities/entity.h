@@ -32,45 +32,6 @@ public:
     virtual math::BoundingBox GetBoundingBox() const = 0;
 };
 
-// The normal and thickness of a planar entity, stored once either leaves its default
-// ((0, 0, 1) and 0): most entities keep both. A value equal bit for bit to the default
-// (so not -0.0) makes no storage.
-class PlaneExtrusion {
-public:
-    PlaneExtrusion() = default;
-    PlaneExtrusion(const PlaneExtrusion &other)
-        : data_(other.data_ ? std::make_unique<Data>(*other.data_) : nullptr) {}
-    PlaneExtrusion &operator=(const PlaneExtrusion &) = delete;
-
-    math::XYZ Normal() const { return data_ ? data_->Normal : math::XYZ(0, 0, 1); }
-    void SetNormal(const math::XYZ &n)
-    {
-        if (data_ || !sameBits(n.X, 0) || !sameBits(n.Y, 0) || !sameBits(n.Z, 1)) data().Normal = n;
-    }
-    double Thickness() const { return data_ ? data_->Thickness : 0; }
-    void SetThickness(double t)
-    {
-        if (data_ || !sameBits(t, 0)) data().Thickness = t;
-    }
-
-    static bool sameBits(double a, double b)
-    {
-        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-    }
-
-private:
-    struct Data {
-        math::XYZ Normal{0, 0, 1};
-        double Thickness = 0;
-    };
-    Data &data()
-    {
-        if (!data_) data_ = std::make_unique<Data>();
-        return *data_;
-    }
-    std::unique_ptr<Data> data_;
-};
-
 // A graphical object of a document (marker AcDbEntity).
 //
 // Inside a document the layer, line type, book colour and material are the document's own
@@ -100,7 +61,7 @@ public:
     double LineTypeScale() const { return rare_ ? rare_->LineTypeScale : 1.0; }
     void SetLineTypeScale(double scale)
     {
-        if (rare_ || !PlaneExtrusion::sameBits(scale, 1.0)) rare().LineTypeScale = scale;
+        if (rare_ || !sameBits(scale, 1.0)) rare().LineTypeScale = scale;
     }
 
     document::Transparency GetTransparency() const { return transparency_; }
@@ -178,7 +139,26 @@ protected:
     // plane as seen from the new normal.
     static bool isMirroring(const math::Transform &transform);
 
+    // The normal and thickness of the planar kinds, kept with the rare properties once either
+    // leaves its default ((0, 0, 1) and 0; a value equal bit for bit to it, so not -0.0,
+    // stores nothing).
+    math::XYZ planeNormal() const { return rare_ ? rare_->Normal : math::XYZ(0, 0, 1); }
+    void setPlaneNormal(const math::XYZ &n)
+    {
+        if (rare_ || !sameBits(n.X, 0) || !sameBits(n.Y, 0) || !sameBits(n.Z, 1)) rare().Normal = n;
+    }
+    double planeThickness() const { return rare_ ? rare_->Thickness : 0; }
+    void setPlaneThickness(double t)
+    {
+        if (rare_ || !sameBits(t, 0)) rare().Thickness = t;
+    }
+
 private:
+    static bool sameBits(double a, double b)
+    {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    }
+
     // Store into the field, through the document's table while there is one.
     void pointLayer(std::shared_ptr<document::Layer> layer);
     void pointLineType(std::shared_ptr<document::LineType> type);
@@ -204,6 +184,8 @@ private:
         std::shared_ptr<document::Material> Material;
         std::vector<std::shared_ptr<IProxyGeometry>> ProxyGeometries;
         double LineTypeScale = 1.0;
+        math::XYZ Normal{0, 0, 1};
+        double Thickness = 0;
     };
     Rare &rare();
     // Null values make no Rare.

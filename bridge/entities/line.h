@@ -22,10 +22,10 @@ public:
     void SetStartPoint(const math::XYZ &p) { startPoint_ = p; }
     math::XYZ EndPoint() const { return endPoint_; }
     void SetEndPoint(const math::XYZ &p) { endPoint_ = p; }
-    math::XYZ Normal() const { return extrusion_.Normal(); }
-    void SetNormal(const math::XYZ &n) { extrusion_.SetNormal(n); }
-    double Thickness() const { return extrusion_.Thickness(); }
-    void SetThickness(double t) { extrusion_.SetThickness(t); }
+    math::XYZ Normal() const { return planeNormal(); }
+    void SetNormal(const math::XYZ &n) { setPlaneNormal(n); }
+    double Thickness() const { return planeThickness(); }
+    void SetThickness(double t) { setPlaneThickness(t); }
 
     math::Segment3D ToSegment3D() const { return math::Segment3D(startPoint_, endPoint_); }
 
@@ -52,7 +52,6 @@ protected:
 private:
     math::XYZ startPoint_{0, 0, 0};
     math::XYZ endPoint_{0, 0, 0};
-    PlaneExtrusion extrusion_;
 };
 
 } // namespace ostrel::entities

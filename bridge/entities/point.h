@@ -13,10 +13,10 @@ public:
 
     math::XYZ Location() const { return location_; }
     void SetLocation(const math::XYZ &p) { location_ = p; }
-    math::XYZ Normal() const { return extrusion_.Normal(); }
-    void SetNormal(const math::XYZ &n) { extrusion_.SetNormal(n); }
-    double Thickness() const { return extrusion_.Thickness(); }
-    void SetThickness(double t) { extrusion_.SetThickness(t); }
+    math::XYZ Normal() const { return planeNormal(); }
+    void SetNormal(const math::XYZ &n) { setPlaneNormal(n); }
+    double Thickness() const { return planeThickness(); }
+    void SetThickness(double t) { setPlaneThickness(t); }
     // Radians.
     double Rotation() const { return rotation_; }
     void SetRotation(double r) { rotation_ = r; }
@@ -44,7 +44,6 @@ protected:
 private:
     math::XYZ location_{0, 0, 0};
     double rotation_ = 0;
-    PlaneExtrusion extrusion_;
 };
 
 } // namespace ostrel::entities
