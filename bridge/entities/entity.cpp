@@ -188,6 +188,18 @@ std::shared_ptr<LineType> Entity::GetLineType() const
     return lineType_.Get();
 }
 
+std::string Entity::LayerName() const
+{
+    if (!layer_.Get()) layer_.Set(Layer::Default());
+    return layer_.Get()->Name();
+}
+
+std::string Entity::LineTypeName() const
+{
+    if (!lineType_.Get()) lineType_.Set(LineType::ByLayer());
+    return lineType_.Get()->Name();
+}
+
 void Entity::SetLayer(std::shared_ptr<Layer> layer)
 {
     if (!layer) throw nullValue("value");

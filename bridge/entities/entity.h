@@ -47,6 +47,10 @@ public:
     // Never null; the same rules with the document's line types.
     std::shared_ptr<document::LineType> GetLineType() const;
     virtual void SetLineType(std::shared_ptr<document::LineType> lineType);
+    // GetLayer()->Name() and GetLineType()->Name() without taking a share of the record, which
+    // writers on several threads would contend for.
+    std::string LayerName() const;
+    std::string LineTypeName() const;
 
     document::Color GetColor() const { return color_; }
     void SetColor(document::Color color) { color_ = color; }

@@ -281,11 +281,11 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
     const bool hasTrueColor = version_ >= document::ACadVersion::AC1018;
 
     writer_.WriteValue(100, "AcDbEntity");
-    std::string layer = entity.GetLayer()->Name();
+    std::string layer = entity.LayerName();
     // Release 12 readers need the layer of every entity.
     if (layer != "0" || version_ <= document::ACadVersion::AC1009)
         writer_.WriteValue(8, std::move(layer));
-    std::string lineType = entity.GetLineType()->Name();
+    std::string lineType = entity.LineTypeName();
     if (lineType != "ByLayer") writer_.WriteValue(6, std::move(lineType));
     // As for layers, only a material that is written is named.
     if (const auto material = entity.GetMaterial();
