@@ -288,6 +288,13 @@ public:
           moves_(moves)
     {
     }
+    // The part [from, to) of an ASCII file's bytes, scanned as a file of its own; offsets stay
+    // those of the whole file.
+    Scan(std::string_view bytes, size_t from, size_t to, bool legacy)
+        : b_(reinterpret_cast<const uint8_t *>(bytes.data())), end_(to), binary_(false), legacy_(legacy),
+          moves_(nullptr), begin_(from), flushed_(from)
+    {
+    }
 
     void Run() { binary_ ? RunBinary() : RunAscii(); }
 
@@ -296,6 +303,8 @@ public:
     std::vector<uint32_t> linked;
     std::vector<std::pair<uint32_t, FileTag>> seqends;
     uint32_t tagCount = 0;
+    // The lines of an ASCII file.
+    uint64_t lineCount = 0;
     // Whether the normalised form differs from the file, and then that form.
     bool changed = false;
     std::string out;
@@ -388,11 +397,11 @@ private:
 
     void RunAscii()
     {
-        size_t first = 0;
-        if (end_ >= 3 && b_[0] == 0xEF && b_[1] == 0xBB && b_[2] == 0xBF) first = 3;
+        size_t first = begin_;
+        if (end_ - begin_ >= 3 && b_[begin_] == 0xEF && b_[begin_ + 1] == 0xBB && b_[begin_ + 2] == 0xBF) first += 3;
         wideFile_ = RequireUtf8(b_ + first, end_ - first, first);
         // The BOM is left out of the normalised form.
-        if (first != 0) changed = true, flushed_ = first;
+        if (first != begin_) changed = true, flushed_ = first;
         // Lines are counted to the end before a failed pair is told of: the count decides first.
         const Lines lines{b_, end_};
         uint64_t count = 0;
@@ -469,6 +478,7 @@ private:
             const bool wide = wideFile_ && IsText(code) && HasWide(b_ + valueAt, valueLength);
             Group(FileTag{code, (uint32_t)valueAt, (uint32_t)valueLength}, source, at, blanks, wide);
         }
+        lineCount = count;
         if (count % 2 != 0) throw invalidData("Invalid ASCII DXF output.");
         if (failure) std::rethrow_exception(failure);
         Finish();
@@ -700,6 +710,7 @@ private:
     size_t end_;
     bool binary_, legacy_;
     const Moves *moves_;
+    size_t begin_ = 0;
     bool wideFile_ = false;
     size_t flushed_ = 0;
     bool afterCodePage_ = false;
@@ -988,6 +999,89 @@ void CheckLayouts(const Scan &file, const HandleIndex &index)
 
 namespace {
 
+// ASCII files from this size on are scanned in parts on several threads.
+constexpr size_t kPartsFromBytes = size_t(8) << 20;
+constexpr size_t kParts = 4;
+
+// The scan of an ASCII file as parts on several threads, each starting at a record, joined
+// into `file`. A part starts at a line "0" after a LF whose next line begins with a capital
+// letter: in a file of code and value lines that "0" is a code line, as a value line is
+// followed by a code. The join holds only when every part ends where the next one starts,
+// changes nothing and fails nowhere; false otherwise, and the file is scanned whole.
+bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
+{
+    const char *b = bytes.data();
+    const size_t size = bytes.size();
+    std::vector<size_t> starts{0};
+    for (size_t k = 1; k < kParts; ++k) {
+        size_t at = std::max(starts.back() + 1, size / kParts * k);
+        size_t start = 0;
+        while (at + 4 <= size) {
+            const void *hit = std::memchr(b + at, '\n', size - at);
+            if (!hit) break;
+            const size_t lf = size_t(static_cast<const char *>(hit) - b);
+            if (lf + 4 <= size && b[lf + 1] == '0' && b[lf + 2] == '\n' && b[lf + 3] >= 'A' && b[lf + 3] <= 'Z') {
+                start = lf + 1;
+                break;
+            }
+            at = lf + 1;
+        }
+        if (start == 0) break;
+        starts.push_back(start);
+    }
+    if (starts.size() < 2) return false;
+    starts.push_back(size);
+
+    std::vector<std::unique_ptr<Scan>> parts;
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+        parts.push_back(std::make_unique<Scan>(bytes, starts[k], starts[k + 1], legacy));
+    std::vector<char> failed(parts.size(), 0);
+    const auto run = [&](size_t k) {
+        try {
+            parts[k]->Run();
+        } catch (...) {
+            failed[k] = 1;
+        }
+    };
+    std::vector<std::thread> threads;
+    struct Join {
+        std::vector<std::thread> &threads;
+        ~Join()
+        {
+            for (auto &t : threads) t.join();
+        }
+    } join{threads};
+    size_t k = 1;
+    try {
+        for (; k < parts.size(); ++k) threads.emplace_back(run, k);
+    } catch (const std::system_error &) {
+        // The parts without a thread are scanned here.
+    }
+    for (size_t rest = k; rest < parts.size(); ++rest) run(rest);
+    run(0);
+    for (auto &t : threads) t.join();
+    threads.clear();
+
+    uint64_t lines = 0;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (failed[p] || parts[p]->changed) return false;
+        lines += parts[p]->lineCount;
+    }
+    if (lines > kMaxAsciiLines) return false;
+    for (auto &part : parts) {
+        const uint32_t records = (uint32_t)file.records.size();
+        for (Record r : part->records) {
+            r.firstTag += file.tagCount;
+            file.records.push_back(r);
+        }
+        for (const uint32_t r : part->linked) file.linked.push_back(records + r);
+        for (const auto &[r, tag] : part->seqends) file.seqends.emplace_back(records + r, tag);
+        file.tagCount += part->tagCount;
+    }
+    file.lineCount = lines;
+    return true;
+}
+
 // Files from this size on are scanned while another thread lists the document's entities.
 constexpr size_t kListApartBytes = size_t(4) << 20;
 
@@ -1052,7 +1146,10 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
         }
     }
     Scan file(bytes, binary, legacy, nullptr);
-    file.Run();
+    if (binary || bytes.size() < kPartsFromBytes || !ScanInParts(bytes, legacy, file)) {
+        file = Scan(bytes, binary, legacy, nullptr);
+        file.Run();
+    }
 
     HandleIndex index(file.records.size());
     for (size_t r = 0; r < file.records.size(); ++r) {

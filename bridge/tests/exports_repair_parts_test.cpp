@@ -1,0 +1,81 @@
+// The check of a large ASCII file scans it in parts on several threads: the same answer as a
+// scan of the whole file, whatever lies in a later part (changes, faults, a line too few).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxf_writer_support.h"
+#include "exception_support.h"
+#include "exports/binary_dxf_repair.h"
+
+using namespace ostrel;
+using namespace ostrel::exports;
+
+namespace {
+
+// About 10 MB: the ENTITIES section of 120,000 lines with handles 100, 101, ...
+std::string LargeFile()
+{
+    std::string s = "0\nSECTION\n2\nENTITIES\n";
+    char handle[20];
+    for (unsigned i = 0; i < 120000; ++i) {
+        std::snprintf(handle, sizeof handle, "%X", 0x100 + i);
+        s += "0\nLINE\n5\n";
+        s += handle;
+        s += "\n330\n1F\n100\nAcDbEntity\n8\n0\n100\nAcDbLine\n10\n1.5\n20\n2.5\n30\n0\n";
+    }
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// The text with `from`, found after 70 % of it, replaced by `to`.
+std::string Late(std::string text, const std::string &from, const std::string &to)
+{
+    const size_t at = text.find(from, text.size() / 10 * 7);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+TEST(RepairParts, LargeAsciiFileAnswersAsScannedWhole)
+{
+    const std::string base = LargeFile();
+    ASSERT_GT(base.size(), size_t(8) << 20);
+    const std::string late = "\n5\n1A000\n";
+    struct Case {
+        const char *name;
+        std::string bytes;
+        document::ACadVersion version;
+        std::string normal;  // the normalised form when it differs
+        std::string error;   // the refusal
+    } cases[] = {
+        {"normal form", base, document::ACadVersion::AC1032, "", ""},
+        {"padded code", Late(base, "\n8\n0\n", "\n  8\n0\n"), document::ACadVersion::AC1032, base, ""},
+        {"text past ASCII before AC1021", Late(base, "\n8\n0\n", "\n8\n\xC3\xA9\n"), document::ACadVersion::AC1018,
+         Late(base, "\n8\n0\n", "\n8\n\\U+00E9\n"), ""},
+        {"bad UTF-8", Late(base, "\n8\n0\n", "\n8\n\xFF\n"), document::ACadVersion::AC1032, "",
+         "Unable to translate bytes [FF] at index " + std::to_string(Late(base, "\n8\n0\n", "\n8\n\xFF\n").find('\xFF')) +
+             " from UTF-8 to Unicode."},
+        {"duplicate handle", Late(base, late, "\n5\n100\n"), document::ACadVersion::AC1032, "",
+         "An item with the same key has already been added. Key: 100"},
+        {"a line too few", Late(base, "\n100\nAcDbEntity\n", "\nAcDbEntity\n"), document::ACadVersion::AC1032, "",
+         "Invalid ASCII DXF output."},
+        {"code line of letters", Late(base, "\n100\nAcDbLine\n", "\nAcDbLine\n100\n"), document::ACadVersion::AC1032,
+         "", "The input string 'AcDbLine' was not in a correct format."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = dxfw_test::NewDocument(c.version);
+        std::string normalised;
+        bool changed = false;
+        const std::string message =
+            test_support::messageOf([&] { changed = BinaryDxfRepair::Normalize(c.bytes, *doc, false, normalised); });
+        EXPECT_EQ(message, c.error.empty() ? "(no error)" : c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(changed, !c.normal.empty());
+        // Compared whole, without printing megabytes when they differ.
+        if (changed) {
+            EXPECT_TRUE(normalised == c.normal) << normalised.size() << " bytes against " << c.normal.size();
+        }
+    }
+}
