@@ -29,8 +29,9 @@ void BM_BuildModelSpace(benchmark::State &state)
         for (size_t i = 0; i < n; ++i) {
             auto t = std::make_shared<CadEntityTemplateT<entities::Line>>();
             t->CadObject->SetHandle(0x100 + i);
-            t->LayerName = std::to_string(i % 16);
-            t->LayerName.insert(0, 1, 'L');
+            std::string layer(1, 'L');
+            layer += std::to_string(i % 16);
+            t->LayerName = layer;
             templates.push_back(std::move(t));
         }
         state.ResumeTiming();
