@@ -48,19 +48,14 @@ struct Range final : IRecordSink {
     std::shared_ptr<RangeStream> Stream;
     std::unique_ptr<DxfStreamReaderBase> Reader;
 
-    // What the records handed to the builder, in order; the texts of messages apart.
-    struct Message {
-        io::NotificationType Type;
-        std::string Text;
-        std::exception_ptr Exception;
-    };
+    // What the records handed to the builder, in order; the notifications apart.
     struct Event {
         enum Kind : uint8_t { Notify, Template, Entity } What;
         std::shared_ptr<io::ICadObjectTemplate> Added;
         std::shared_ptr<io::CadEntityTemplate> Filed;
     };
     std::vector<Event> Events;
-    std::vector<Message> Messages;
+    std::vector<io::NotificationEventArgs> Messages;
     // The exception that ended the read of the range.
     std::exception_ptr Error;
     // Whether the reader stood on the next range's first group at the end.
@@ -71,7 +66,7 @@ struct Range final : IRecordSink {
 
     void Notify(const std::string &message, io::NotificationType type, std::exception_ptr exception) override
     {
-        Messages.push_back({type, message, std::move(exception)});
+        Messages.emplace_back(message, type, std::move(exception));
         Events.push_back({Event::Notify, nullptr, nullptr});
     }
     void AddTemplate(std::shared_ptr<io::ICadObjectTemplate> tmpl) override
@@ -115,8 +110,8 @@ struct Range final : IRecordSink {
             Event &e = Events[i];
             switch (e.What) {
             case Event::Notify: {
-                Message &m = Messages[message++];
-                builder.Notify(m.Text, m.Type, std::move(m.Exception));
+                const io::NotificationEventArgs &m = Messages[message++];
+                builder.Notify(m.Message(), m.GetNotificationType(), m.Exception());
                 break;
             }
             case Event::Template: builder.AddTemplate(std::move(e.Added)); break;

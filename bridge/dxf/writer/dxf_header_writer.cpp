@@ -95,18 +95,12 @@ constexpr size_t kFewestForRuns = 4 * kRunSize;
 // Runs written ahead of the one being put in place, per thread.
 constexpr size_t kRunsAheadPerThread = 4;
 
-struct Notice {
-    std::string message;
-    io::NotificationType type;
-    std::exception_ptr exception;
-};
-
 // What a run of records left: their bytes, the objects they queued and their notifications,
 // in order, and the failure that ended the run early.
 struct Run {
     std::unique_ptr<DxfBufferedWriter> out;
     std::vector<std::shared_ptr<document::CadObject>> objects;
-    std::vector<Notice> notices;
+    std::vector<io::NotificationEventArgs> notices;
     std::exception_ptr failure;
     bool done = false;
 };
@@ -163,7 +157,7 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<ent
         io::CadObjectHolder queued;
         DxfEntitiesSectionWriter section(*run.out, document_, queued, configuration_);
         section.OnNotification.Add([&run](const void *, const io::NotificationEventArgs &args) {
-            run.notices.push_back({args.Message(), args.GetNotificationType(), args.Exception()});
+            run.notices.push_back(args);
         });
         try {
             const size_t end = std::min(entities.size(), (k + 1) * kRunSize);
@@ -225,7 +219,8 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<ent
         // As the records would have gone out one after another: bytes, queued objects, notices.
         out->AppendHeld(*run.out);
         for (auto &object : run.objects) holder_.Objects.push(std::move(object));
-        for (auto &notice : run.notices) notify(notice.message, notice.type, std::move(notice.exception));
+        for (const auto &notice : run.notices)
+            notify(notice.Message(), notice.GetNotificationType(), notice.Exception());
         if (run.failure) std::rethrow_exception(run.failure);
         {
             std::lock_guard lock(mutex);
