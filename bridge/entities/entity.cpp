@@ -176,29 +176,21 @@ void Entity::pointDefaultLineType()
     table->UpdateReference(*this, std::move(type), lineType_, false);
 }
 
-std::shared_ptr<Layer> Entity::GetLayer() const
+const std::shared_ptr<Layer> &Entity::heldLayer() const
 {
     if (!layer_.Get()) layer_.Set(Layer::Default());
     return layer_.Get();
 }
 
-std::shared_ptr<LineType> Entity::GetLineType() const
+const std::shared_ptr<LineType> &Entity::heldLineType() const
 {
     if (!lineType_.Get()) lineType_.Set(LineType::ByLayer());
     return lineType_.Get();
 }
 
-std::string Entity::LayerName() const
-{
-    if (!layer_.Get()) layer_.Set(Layer::Default());
-    return layer_.Get()->Name();
-}
+std::shared_ptr<Layer> Entity::GetLayer() const { return heldLayer(); }
 
-std::string Entity::LineTypeName() const
-{
-    if (!lineType_.Get()) lineType_.Set(LineType::ByLayer());
-    return lineType_.Get()->Name();
-}
+std::shared_ptr<LineType> Entity::GetLineType() const { return heldLineType(); }
 
 void Entity::SetLayer(std::shared_ptr<Layer> layer)
 {

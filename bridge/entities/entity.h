@@ -47,10 +47,11 @@ public:
     // Never null; the same rules with the document's line types.
     std::shared_ptr<document::LineType> GetLineType() const;
     virtual void SetLineType(std::shared_ptr<document::LineType> lineType);
-    // GetLayer()->Name() and GetLineType()->Name() without taking a share of the record, which
-    // writers on several threads would contend for.
-    std::string LayerName() const;
-    std::string LineTypeName() const;
+    // GetLayer()->Name() and GetLineType()->Name() in place, without taking a share of the
+    // record, which writers on several threads would contend for; valid until the entity's
+    // layer or line type is changed or renamed.
+    const std::string &LayerName() const { return heldLayer()->NameRef(); }
+    const std::string &LineTypeName() const { return heldLineType()->NameRef(); }
 
     document::Color GetColor() const { return color_; }
     void SetColor(document::Color color) { color_ = color; }
@@ -158,6 +159,10 @@ protected:
     }
 
 private:
+    // The stored layer and line type, the defaults set first when none is.
+    const std::shared_ptr<document::Layer> &heldLayer() const;
+    const std::shared_ptr<document::LineType> &heldLineType() const;
+
     static bool sameBits(double a, double b)
     {
         return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);

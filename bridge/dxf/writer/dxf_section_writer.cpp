@@ -281,12 +281,11 @@ void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
     const bool hasTrueColor = version_ >= document::ACadVersion::AC1018;
 
     writer_.WriteValue(100, "AcDbEntity");
-    std::string layer = entity.LayerName();
+    const std::string &layer = entity.LayerName();
     // Release 12 readers need the layer of every entity.
-    if (layer != "0" || version_ <= document::ACadVersion::AC1009)
-        writer_.WriteValue(8, std::move(layer));
-    std::string lineType = entity.LineTypeName();
-    if (lineType != "ByLayer") writer_.WriteValue(6, std::move(lineType));
+    if (layer != "0" || version_ <= document::ACadVersion::AC1009) writer_.WriteValue(8, layer);
+    const std::string &lineType = entity.LineTypeName();
+    if (lineType != "ByLayer") writer_.WriteValue(6, lineType);
     // As for layers, only a material that is written is named.
     if (const auto material = entity.GetMaterial();
         material && version_ >= document::ACadVersion::AC1018 &&
