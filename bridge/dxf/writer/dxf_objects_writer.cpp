@@ -19,6 +19,7 @@
 #include "document/raster_objects.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "entities/entity.h"
+#include "entities/modeler_geometry.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::dxf {
@@ -90,10 +91,15 @@ void DxfObjectsSectionWriter::writeSection()
         writeObject(*object);
     }
     // An object that no dictionary or owner lists is never reached above; it is left out, but
-    // not silently.
+    // not silently. The same pass keeps the modeller geometries for the ACDSDATA section.
     document::TypeTest<document::NonGraphicalObject> isObject;
     document::TypeTest<document::CadDictionary> isDictionary;
+    document::TypeTest<entities::ModelerGeometry> isGeometry;
     for (const auto &object : document_.Objects()) {
+        if (isGeometry(*object)) {
+            auto geometry = std::static_pointer_cast<entities::ModelerGeometry>(object);
+            if (geometry->AcisData() && !geometry->AcisData()->empty()) geometries_.push_back(std::move(geometry));
+        }
         // Empty dictionaries are left out on purpose.
         if (!isObject(*object) || isDictionary(*object)) continue;
         if (writtenHandles_.count(object->Handle())) continue;

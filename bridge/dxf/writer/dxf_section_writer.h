@@ -275,6 +275,9 @@ class DxfObjectsSectionWriter : public DxfSectionWriterBase {
 public:
     using DxfSectionWriterBase::DxfSectionWriterBase;
     std::string SectionName() const override { return "OBJECTS"; }
+    // The modeller geometries with ACIS data in registry order, met by the section's closing
+    // pass over the document's objects.
+    std::vector<std::shared_ptr<entities::ModelerGeometry>> TakeGeometries() { return std::move(geometries_); }
 
 protected:
     void writeSection() override;
@@ -326,6 +329,7 @@ private:
     std::unordered_set<uint64_t> writtenHandles_;
     // Objects without a writer, by DXF name: summed up once the section is written.
     std::map<std::string, std::unordered_set<uint64_t>> leftOut_;
+    std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries_;
 };
 
 class DxfAcdsDataSectionWriter : public DxfSectionWriterBase {

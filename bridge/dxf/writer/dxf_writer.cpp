@@ -131,15 +131,17 @@ void DxfWriter::Write()
         DxfEntitiesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
+    // The OBJECTS section's pass over the document's objects finds the geometries ACDSDATA holds.
+    std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
     if (!release12) {
         DxfObjectsSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
+        geometries = s.TakeGeometries();
     }
-    if (document.Header()->Version() > ACadVersion::AC1024 && config.WriteACISData) {
-        if (auto storage = document::CreateDataStorage(document)) {
-            DxfAcdsDataSectionWriter s(storage, *writer_, document, objectHolder_, config);
-            run(s);
-        }
+    if (document.Header()->Version() > ACadVersion::AC1024 && config.WriteACISData && !geometries.empty()) {
+        DxfAcdsDataSectionWriter s(std::make_shared<io::CadFileDataStorage>(geometries), *writer_, document,
+                                   objectHolder_, config);
+        run(s);
     }
 
     writer_->Write(0, document::DxfValue("EOF"));
