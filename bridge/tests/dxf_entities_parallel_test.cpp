@@ -114,6 +114,11 @@ std::string binaryFile(const Groups &groups)
             break;
         }
         case K::Bool: out += char(std::stoi(value)); break;
+        case K::Chunk:
+        case K::ExtendedDataChunk:
+            out += char(value.size());
+            out += value;
+            break;
         default: out += value + '\0'; break;
         }
     }
@@ -233,6 +238,35 @@ TEST(DxfEntitiesParallelTest, RangesCutAnywhereReadAsTheSequentialLoop)
              return asciiFile(drawing(40, [](Groups &b) {
                  b.insert(b.begin() + 400, {{102, "}"}});
                  b.insert(b.begin() + 200, {{102, "{APP"}});
+             }));
+         }},
+        // Another section after ENTITIES: its records are not the section's.
+        {"binary section after",
+         [&] {
+             Groups objects = {{0, "SECTION"}, {2, "OBJECTS"}};
+             for (int i = 0; i < 100; ++i)
+                 objects.insert(objects.end(), {{0, "DICTIONARY"}, {5, std::to_string(0xF000 + i)},
+                                                {100, "AcDbDictionary"}});
+             objects.push_back({0, "ENDSEC"});
+             Groups g = plain;
+             g.insert(g.end() - 1, objects.begin(), objects.end());
+             return binaryFile(g);
+         }},
+        // Bytes that look like a record start, and like the section's end, inside a value.
+        {"binary record look-alike",
+         [&] {
+             return binaryFile(drawing(40, [](Groups &b) {
+                 static const char lookAlike[] = "\0\0LINE\0\5\0AB\0\0\0ENDSEC\0";
+                 for (size_t i = 0; i < b.size(); ++i)
+                     if (b[i].first == 1070)
+                         b.insert(b.begin() + std::ptrdiff_t(++i), {1004, std::string(lookAlike, sizeof lookAlike)});
+             }));
+         }},
+        // Records without handles: no range start is seen, the ranges are walked.
+        {"binary without handles",
+         [&] {
+             return binaryFile(drawing(40, [](Groups &b) {
+                 std::erase_if(b, [](const std::pair<int, std::string> &g) { return g.first == 5; });
              }));
          }},
         {"no ENDSEC", [&] {

@@ -1,6 +1,7 @@
 #include "dxf/reader/dxf_entities_parallel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -17,6 +18,21 @@ namespace ostrel::dxf {
 namespace {
 
 using SplitForm = DxfStreamReaderBase::SplitForm;
+
+// Bytes that are not zeroed when the vector grows: the stream writes them.
+template <class T> struct UninitializedAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U> UninitializedAllocator(const UninitializedAllocator<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+};
+using RangeBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 thread_local const ParallelEntitiesTuning *tuningOverride = nullptr;
 
@@ -39,25 +55,32 @@ private:
 // One range of records: from its first record's 0 group to the next range's first group, which
 // it holds too (its reader stops on it).
 struct Range final : IRecordSink {
-    std::vector<uint8_t> Bytes;
+    RangeBytes Bytes;
     // The stream offset of Bytes[0] and the Position before its first group.
     int64_t Offset = 0, Position = 0;
+    // The bytes up to the next range's first group.
+    size_t Size = 0;
     // The Position after the next range's first group, and that group's value.
     int64_t Stop = 0;
     std::string StopName;
     std::shared_ptr<RangeStream> Stream;
     std::unique_ptr<DxfStreamReaderBase> Reader;
 
-    // What the records handed to the builder, in order; the notifications apart.
+    // What the records handed to the builder, in order; the notifications apart. Held is the
+    // template of a Template; of an Entity without an owner, its object as an entity (cast
+    // here, off the reading thread).
     struct Event {
         enum Kind : uint8_t { Notify, Template, Entity } What;
-        std::shared_ptr<io::ICadObjectTemplate> Added;
+        std::shared_ptr<void> Held;
         std::shared_ptr<io::CadEntityTemplate> Filed;
     };
     std::vector<Event> Events;
     std::vector<io::NotificationEventArgs> Messages;
     // The exception that ended the read of the range.
     std::exception_ptr Error;
+    // The stream offset of the section's ENDSEC when the reader stood on it before the next
+    // range's first group (binary); -1 otherwise.
+    int64_t SectionEnd = -1;
     // Whether the reader stood on the next range's first group at the end.
     bool Ended = false;
     bool Overran = false;
@@ -75,11 +98,13 @@ struct Range final : IRecordSink {
     }
     void FileEntity(std::shared_ptr<io::CadEntityTemplate> tmpl) override
     {
-        Events.push_back({Event::Entity, nullptr, std::move(tmpl)});
+        std::shared_ptr<entities::Entity> typed = tmpl->OwnerHandle ? nullptr : tmpl->Typed();
+        Events.push_back({Event::Entity, std::move(typed), std::move(tmpl)});
     }
 
-    // On a worker: the records of the range, as the section's loop reads them.
-    void Read(io::DxfDocumentBuilder &builder)
+    // On a worker: the records of the range, as the section's loop reads them. The bytes stay
+    // (for the pool to use again).
+    void Read(io::DxfDocumentBuilder &builder, SplitForm form)
     {
         try {
             IDxfStreamReader &reader = *Reader;
@@ -89,13 +114,15 @@ struct Range final : IRecordSink {
             while (!(reader.Code() == 0 && reader.Position() >= Stop) && reader.ValueAsString() != "ENDSEC")
                 section.ReadRecord();
             Ended = reader.Code() == 0 && reader.Position() == Stop && reader.ValueAsString() == StopName;
+            if (!Ended && form == SplitForm::Binary && reader.Code() == 0 && reader.Position() < Stop &&
+                reader.ValueAsString() == "ENDSEC")
+                SectionEnd = sectionEnd(reader.Position());
         } catch (...) {
             Error = std::current_exception();
         }
         Overran = Stream->Overran();
         Reader.reset();
         Stream.reset();
-        std::vector<uint8_t>().swap(Bytes);
     }
 
     // On the reading thread, in file order.
@@ -114,12 +141,31 @@ struct Range final : IRecordSink {
                 builder.Notify(m.Message(), m.GetNotificationType(), m.Exception());
                 break;
             }
-            case Event::Template: builder.AddTemplate(std::move(e.Added)); break;
-            case Event::Entity: FileEntityTemplate(builder, e.Filed, nullptr); break;
+            case Event::Template:
+                builder.AddTemplate(std::static_pointer_cast<io::ICadObjectTemplate>(std::move(e.Held)));
+                break;
+            case Event::Entity:
+                if (e.Held)
+                    FileOwnerlessEntityTemplate(builder, std::move(e.Filed),
+                                                std::static_pointer_cast<entities::Entity>(std::move(e.Held)));
+                else FileEntityTemplate(builder, e.Filed, nullptr);
+                break;
             }
         }
         Events.clear();
         Messages.clear();
+    }
+
+private:
+    // The offset of the binary ENDSEC group that ends at `end`, or -1 when the bytes before
+    // `end` are not that group.
+    int64_t sectionEnd(int64_t end) const
+    {
+        static constexpr char kGroup[] = {0, 0, 'E', 'N', 'D', 'S', 'E', 'C', 0};
+        const int64_t at = end - int64_t(sizeof kGroup) - Offset;
+        if (at < 0 || uint64_t(at) + sizeof kGroup > Bytes.size()) return -1;
+        if (std::memcmp(Bytes.data() + at, kGroup, sizeof kGroup) != 0) return -1;
+        return Offset + at;
     }
 };
 
@@ -130,12 +176,75 @@ bool cuttable(std::string_view name)
     return name != "VERTEX" && name != "SEQEND" && name != "ATTRIB";
 }
 
-// Cuts the section into ranges while reading the stream in blocks.
+bool nameByte(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'; }
+
+bool hexByte(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+enum class Probe : uint8_t { No, Record, More };
+
+// Whether a binary record where a range may begin looks to start at p: a 0 group named with
+// capitals, digits, '_' and '$', then a handle (code 5, hexadecimal digits); or the section's
+// ENDSEC. More when the bytes end before that is known.
+Probe probeBinaryRecord(const uint8_t *p, const uint8_t *e)
+{
+    constexpr size_t kMaxName = 64, kMaxHandle = 16;
+    if (e - p < 3) return Probe::More;
+    if (p[0] || p[1] || !nameByte(p[2])) return Probe::No;
+    const uint8_t *name = p + 2, *q = name;
+    while (q < e && size_t(q - name) <= kMaxName && nameByte(*q)) ++q;
+    if (size_t(q - name) > kMaxName) return Probe::No;
+    if (q == e) return Probe::More;
+    if (*q) return Probe::No;
+    const std::string_view text(reinterpret_cast<const char *>(name), size_t(q - name));
+    if (text == "ENDSEC") return Probe::Record;
+    if (!cuttable(text)) return Probe::No;
+    ++q;
+    if (e - q < 3) return Probe::More;
+    if (q[0] != 5 || q[1] != 0 || !hexByte(q[2])) return Probe::No;
+    const uint8_t *handle = q + 2;
+    q = handle;
+    while (q < e && size_t(q - handle) <= kMaxHandle && hexByte(*q)) ++q;
+    if (size_t(q - handle) > kMaxHandle) return Probe::No;
+    if (q == e) return Probe::More;
+    return *q ? Probe::No : Probe::Record;
+}
+
+// Ranges' bytes kept for the next ranges.
+class SpareBytes {
+public:
+    explicit SpareBytes(size_t keep) : keep_(keep) {}
+    RangeBytes Take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.empty()) return {};
+        RangeBytes bytes = std::move(spare_.back());
+        spare_.pop_back();
+        return bytes;
+    }
+    void Give(RangeBytes &&bytes)
+    {
+        bytes.clear();
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (spare_.size() < keep_) spare_.push_back(std::move(bytes));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<RangeBytes> spare_;
+    size_t keep_;
+};
+
+// Cuts the section into ranges while reading the stream in blocks. Text is cut after the lines
+// up to rangeBytes_ are counted; binary at the first record start its look finds after
+// rangeBytes_, the groups before it not walked (a wrong guess only makes the range's read
+// disagree). Where neither works the range is walked group by group.
 class RangeScanner {
 public:
-    RangeScanner(SplitForm form, io::Stream &stream, int64_t offset, int64_t position, size_t rangeBytes)
-        : form_(form), stream_(stream), offset_(offset), start_(position), groupPosition_(position),
-          rangeBytes_(rangeBytes), block_(std::clamp<size_t>(rangeBytes / 4, 4096, 256 * 1024))
+    RangeScanner(SplitForm form, io::Stream &stream, int64_t offset, int64_t position, size_t rangeBytes,
+                 SpareBytes &spares)
+        : form_(form), stream_(stream), spares_(spares), offset_(offset), start_(position),
+          groupPosition_(position), rangeBytes_(rangeBytes),
+          block_(std::clamp<size_t>(rangeBytes / 4, 4096, 256 * 1024))
     {
         stream_.SetPosition(offset);
     }
@@ -151,6 +260,19 @@ public:
                 if (!skipLines()) {
                     if (eof_) walk_ = true;
                     else readBlock();
+                }
+                continue;
+            }
+            if (form_ == SplitForm::Binary && !first && !walk_) {
+                if (guessCut()) {
+                    const GroupExtent g = ScanBinaryGroup(buffer_.data() + scan_, buffer_.data() + buffer_.size());
+                    const std::string_view name(reinterpret_cast<const char *>(buffer_.data() + scan_) +
+                                                    g.ValueBegin,
+                                                g.ValueLength);
+                    const bool end = name == "ENDSEC";
+                    emit(range, g, offset_ + int64_t(scan_ + g.Length), name);
+                    done_ = end;
+                    return true;
                 }
                 continue;
             }
@@ -187,6 +309,35 @@ public:
     int64_t ResumePosition() const { return start_; }
 
 private:
+    // Binary records are a hundred bytes or so: a look this far past rangeBytes_ that finds no
+    // start gives the range to the walk.
+    static constexpr size_t kLook = 4096, kMaxLook = 64 * 1024;
+
+    // Binary: true with scan_ on the first record start seen at or after rangeBytes_; false when
+    // more bytes are read or the walk takes the range.
+    bool guessCut()
+    {
+        const size_t from = std::max(scan_, rangeBytes_);
+        if (buffer_.size() < from + kLook && !eof_) {
+            readTo(from + kLook);
+            return false;
+        }
+        const uint8_t *data = buffer_.data(), *e = data + buffer_.size();
+        size_t at = std::max(look_, from);
+        for (; at < buffer_.size(); ++at) {
+            const Probe probe = probeBinaryRecord(data + at, e);
+            if (probe == Probe::More) break;
+            if (probe == Probe::Record) {
+                scan_ = at;
+                return true;
+            }
+        }
+        look_ = at;
+        if (eof_ || at - from >= kMaxLook) walk_ = true;
+        else readTo(buffer_.size() + kLook);
+        return false;
+    }
+
     // Text far from the cut: the lines up to the one after rangeBytes_ counted, not looked at,
     // unless the section may end among them. False when more bytes are needed.
     bool skipLines()
@@ -212,21 +363,24 @@ private:
         return true;
     }
 
-    void readBlock()
+    void readBlock() { readTo(buffer_.size() + block_); }
+
+    // Reads until the buffer holds `size` bytes or the stream ends.
+    void readTo(size_t size)
     {
-        const size_t old = buffer_.size();
-        if (buffer_.capacity() < old + block_) buffer_.reserve(std::max(old + block_, rangeBytes_ + 2 * block_));
-        buffer_.resize(old + block_);
-        size_t n = 0;
-        while (n < block_) {
-            const size_t got = stream_.Read(buffer_.data() + old + n, block_ - n);
+        if (buffer_.capacity() < size)
+            buffer_.reserve(std::max({size, rangeBytes_ + 2 * block_, 2 * buffer_.capacity()}));
+        size_t n = buffer_.size();
+        buffer_.resize(size);
+        while (n < size) {
+            const size_t got = stream_.Read(buffer_.data() + n, size - n);
             if (got == 0) {
                 eof_ = true;
                 break;
             }
             n += got;
         }
-        buffer_.resize(old + n);
+        buffer_.resize(n);
     }
 
     // The range up to and with the group at scan_; the next range starts with that group.
@@ -236,7 +390,8 @@ private:
         range.Position = start_;
         range.Stop = after;
         range.StopName.assign(name);
-        std::vector<uint8_t> rest;
+        range.Size = scan_;
+        RangeBytes rest = spares_.Take();
         rest.reserve(rangeBytes_ + 2 * block_);
         rest.assign(buffer_.begin() + std::ptrdiff_t(scan_), buffer_.end());
         range.Bytes = std::move(buffer_);
@@ -245,18 +400,22 @@ private:
         start_ = form_ == SplitForm::Text ? groupPosition_ : offset_ + int64_t(scan_);
         offset_ += int64_t(scan_);
         scan_ = 0;
+        look_ = 0;
         walk_ = false;
     }
 
     SplitForm form_;
     io::Stream &stream_;
+    SpareBytes &spares_;
     // The bytes from the current range's start (stream offset offset_, Position start_ before it).
-    std::vector<uint8_t> buffer_;
+    RangeBytes buffer_;
     int64_t offset_, start_;
     // The next group to look at, and the Position before it (text).
     size_t scan_ = 0;
     int64_t groupPosition_;
     size_t rangeBytes_, block_;
+    // Binary: where the look for a cut goes on.
+    size_t look_ = 0;
     bool eof_ = false, done_ = false;
     // The current range is looked at group by group.
     bool walk_ = false;
@@ -265,7 +424,8 @@ private:
 // Workers reading ranges in the order given; joined when it goes.
 class RangePool {
 public:
-    RangePool(unsigned threads, io::DxfDocumentBuilder &builder) : builder_(builder)
+    RangePool(unsigned threads, io::DxfDocumentBuilder &builder, SplitForm form, SpareBytes &spares)
+        : builder_(builder), form_(form), spares_(spares)
     {
         workers_.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
@@ -297,7 +457,7 @@ public:
         if (queued != queue_.end()) {
             queue_.erase(queued);
             lock.unlock();
-            range.Read(builder_);
+            read(range);
             return;
         }
         done_.wait(lock, [&] { return range.Done; });
@@ -321,14 +481,22 @@ private:
                 range = queue_.front();
                 queue_.pop_front();
             }
-            range->Read(builder_);
+            read(*range);
             std::lock_guard<std::mutex> lock(mutex_);
             range->Done = true;
             done_.notify_all();
         }
     }
 
+    void read(Range &range)
+    {
+        range.Read(builder_, form_);
+        spares_.Give(std::move(range.Bytes));
+    }
+
     io::DxfDocumentBuilder &builder_;
+    SplitForm form_;
+    SpareBytes &spares_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<Range *> queue_;
@@ -363,14 +531,15 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
     const int64_t left = offset < 0 ? -1 : stream.Length() - offset;
     if (left < 0 || uint64_t(left) < tuning.MinBytes) return false;
 
-    RangeScanner scanner(form, stream, offset, reader.Position(), std::max<size_t>(tuning.RangeBytes, 1));
+    const size_t inFlight = size_t(threads) + 2;
+    SpareBytes spares(2);
+    RangeScanner scanner(form, stream, offset, reader.Position(), std::max<size_t>(tuning.RangeBytes, 1), spares);
     int64_t resumeOffset = offset, resumePosition = reader.Position();
     {
         // Declared before the pool, so that the workers are joined before the ranges go.
         std::deque<std::unique_ptr<Range>> pending;
-        RangePool pool(threads, builder);
-        const size_t inFlight = size_t(threads) + 2;
-        bool scanning = true, fellBack = false;
+        RangePool pool(threads, builder, form, spares);
+        bool scanning = true, fellBack = false, first = true;
         while (!fellBack && (scanning || !pending.empty())) {
             if (scanning && pending.size() < inFlight) {
                 auto range = std::make_unique<Range>();
@@ -388,7 +557,7 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
             }
             Range &range = *pending.front();
             pool.Wait(range);
-            if (range.Overran || (!range.Error && !range.Ended)) {
+            if (range.Overran || (!range.Error && !range.Ended && range.SectionEnd < 0)) {
                 // The cut and the records disagree: the ordinary loop reads from this range on.
                 pool.Cancel();
                 resumeOffset = range.Offset;
@@ -396,10 +565,26 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
                 fellBack = true;
                 break;
             }
+            const size_t before = builder.ModelSpaceEntities.size();
             range.Replay(builder);
+            if (first) {
+                // Room for the model space entities of the whole stream at the first range's
+                // rate, so that the list is not moved as it grows.
+                first = false;
+                const size_t added = builder.ModelSpaceEntities.size() - before;
+                if (added > 0 && range.Size > 0)
+                    builder.ModelSpaceEntities.reserve(
+                        before + std::min(size_t(left) / 16, size_t(double(added) * double(left) / double(range.Size))));
+            }
             if (range.Error) {
                 pool.Cancel();
                 std::rethrow_exception(range.Error);
+            }
+            if (range.SectionEnd >= 0) {
+                // The section ended inside the range: what was cut after it is not its.
+                pool.Cancel();
+                resumeOffset = resumePosition = range.SectionEnd;
+                break;
             }
             pending.pop_front();
         }

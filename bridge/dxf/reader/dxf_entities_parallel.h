@@ -1,14 +1,15 @@
 // The records of a large ENTITIES section read on several threads, with the document, the
 // notifications and the errors of the sequential read.
 //
-// The main thread cuts the section into ranges at record starts, with a scan that splits groups
-// as the tokenizer does, and hands each range to a worker: a tokenizer and a section reader of
-// its own over the range's bytes, Position going on from the range's start. What a record read
-// hands to the builder (notifications, sub-templates, the filed template) is buffered per range
-// and replayed on the main thread in file order. A range whose reader does not end exactly on
-// the next range's first group, or that asked for bytes past its end, is read again, with all
-// after it, by the ordinary loop; so is what the scan does not cut (a group of unusual form, a
-// section without end).
+// The main thread cuts the section into ranges at record starts and hands each range to a
+// worker: a tokenizer and a section reader of its own over the range's bytes, Position going on
+// from the range's start. Text is cut with a scan that splits groups as the tokenizer does;
+// binary where the bytes look like a record start, the groups before not walked. What a record
+// read hands to the builder (notifications, sub-templates, the filed template) is buffered per
+// range and replayed on the main thread in file order. A range whose reader does not end
+// exactly on the next range's first group (or, binary, on the section's ENDSEC), or that asked
+// for bytes past its end, is read again, with all after it, by the ordinary loop; so is what
+// the scan does not cut (a group of unusual form, a section without end).
 #pragma once
 
 #include <cstddef>
