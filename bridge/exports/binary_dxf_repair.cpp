@@ -1086,9 +1086,10 @@ bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
 constexpr size_t kListApartBytes = size_t(4) << 20;
 
 // The entities of every block record in order, with their handles, and the positions of the
-// composite ones that carry extended data.
+// composite ones that carry extended data. The document holds the entities for as long as the
+// check runs; the lister's own references go on its thread.
 struct Members {
-    std::vector<std::shared_ptr<entities::Entity>> entities;
+    std::vector<const entities::Entity *> entities;
     std::vector<uint64_t> handles;
     std::vector<size_t> composites;
     std::exception_ptr failure;
@@ -1099,8 +1100,9 @@ struct Members {
             const auto records = document.BlockRecords();
             if (!records) return;
             for (const auto &record : records->Entries()) {
-                auto inBlock = record->Entities().Elements();
+                const auto inBlock = record->Entities().Elements();
                 handles.reserve(handles.size() + inBlock.size());
+                entities.reserve(entities.size() + inBlock.size());
                 for (size_t i = 0; i < inBlock.size(); ++i) {
                     // The entities lie apart in memory: one a few places on is fetched meanwhile.
                     if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
@@ -1108,11 +1110,9 @@ struct Members {
                     handles.push_back(entity->Handle());
                     if (!entity->ExtendedData().Empty() && (io::CachedCast<entities::IPolyline>(entity.get()) ||
                                                             io::CachedCast<entities::Insert>(entity.get())))
-                        composites.push_back(entities.size() + i);
+                        composites.push_back(entities.size());
+                    entities.push_back(entity.get());
                 }
-                if (entities.empty()) entities = std::move(inBlock);
-                else entities.insert(entities.end(), std::make_move_iterator(inBlock.begin()),
-                                     std::make_move_iterator(inBlock.end()));
             }
         } catch (...) {
             failure = std::current_exception();
@@ -1174,7 +1174,7 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
                               HexHandle(members.handles[i]) + ") in this DXF version.");
         if (next == members.composites.size() || members.composites[next] != i) continue;
         ++next;
-        const auto &entity = members.entities[i];
+        const entities::Entity *entity = members.entities[i];
         std::unordered_set<std::string> apps, present;
         for (const auto &[app, data] : entity->ExtendedData()) apps.insert(io::NameKey(app->Name()));
         for (const auto &[n, tag] : file.Tags(own))

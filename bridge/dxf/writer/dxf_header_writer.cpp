@@ -133,8 +133,11 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<ent
 {
     auto *out = dynamic_cast<DxfBufferedWriter *>(&writer_);
     if (!out || !out->HeldCopy()) return false;
-    for (const auto &entity : entities)
-        if (entity && !writesAlone(*entity)) return false;
+    // The entities lie apart in memory: one a few places on is fetched meanwhile.
+    for (size_t i = 0; i < entities.size(); ++i) {
+        if (i + 8 < entities.size()) __builtin_prefetch(entities[i + 8].get());
+        if (entities[i] && !writesAlone(*entities[i])) return false;
+    }
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
     if (threads < 2) return false;
 

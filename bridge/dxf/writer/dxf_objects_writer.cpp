@@ -95,7 +95,11 @@ void DxfObjectsSectionWriter::writeSection()
     document::TypeTest<document::NonGraphicalObject> isObject;
     document::TypeTest<document::CadDictionary> isDictionary;
     document::TypeTest<entities::ModelerGeometry> isGeometry;
-    for (const auto &object : document_.Objects()) {
+    const auto objects = document_.Objects();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        // The objects lie apart in memory: one a few places on is fetched meanwhile.
+        if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
+        const auto &object = objects[i];
         if (isGeometry(*object)) {
             auto geometry = std::static_pointer_cast<entities::ModelerGeometry>(object);
             if (geometry->AcisData() && !geometry->AcisData()->empty()) geometries_.push_back(std::move(geometry));
