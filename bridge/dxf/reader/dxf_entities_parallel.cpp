@@ -60,6 +60,8 @@ struct Range final : IRecordSink {
     int64_t Offset = 0, Position = 0;
     // The bytes up to the next range's first group.
     size_t Size = 0;
+    // The events its records are expected to give (room is made for them first).
+    size_t Expected = 0;
     // The Position after the next range's first group, and that group's value.
     int64_t Stop = 0;
     std::string StopName;
@@ -108,6 +110,7 @@ struct Range final : IRecordSink {
     {
         try {
             IDxfStreamReader &reader = *Reader;
+            Events.reserve(Expected);
             DxfEntitiesSectionReader section(reader, builder);
             section.SetSink(this);
             reader.ReadNext();
@@ -540,10 +543,12 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
         std::deque<std::unique_ptr<Range>> pending;
         RangePool pool(threads, builder, form, spares);
         bool scanning = true, fellBack = false, first = true;
+        double eventsPerByte = 0;
         while (!fellBack && (scanning || !pending.empty())) {
             if (scanning && pending.size() < inFlight) {
                 auto range = std::make_unique<Range>();
                 if (scanner.Next(*range)) {
+                    range->Expected = size_t(double(range->Size) * eventsPerByte * 1.05) + 16;
                     range->Stream = std::make_shared<RangeStream>(range->Bytes.data(), range->Bytes.size());
                     range->Reader = reader.ReaderAt(range->Stream, range->Offset, range->Position);
                     pool.Submit(*range);
@@ -566,6 +571,8 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
                 break;
             }
             const size_t before = builder.ModelSpaceEntities.size();
+            // The rate of the latest range sizes the event lists of the next.
+            if (range.Size > 0) eventsPerByte = double(range.Events.size()) / double(range.Size);
             range.Replay(builder);
             if (first) {
                 // Room for the model space entities of the whole stream at the first range's
