@@ -137,6 +137,10 @@ struct Range final : IRecordSink {
             // The templates and objects of the records ahead were made on another core.
             if (i + 16 < count && Events[i + 16].Filed) __builtin_prefetch(Events[i + 16].Filed.get());
             if (i + 8 < count && Events[i + 8].Filed) __builtin_prefetch(Events[i + 8].Filed->CadObject.get());
+            // And the registry's entries they go to.
+            if (i + 4 < count && Events[i + 4].Filed)
+                if (const document::CadObject *object = Events[i + 4].Filed->CadObject.get())
+                    builder.PrefetchObject(object->Handle());
             Event &e = Events[i];
             switch (e.What) {
             case Event::Notify: {
