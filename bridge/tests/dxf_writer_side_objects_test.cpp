@@ -17,6 +17,7 @@
 #include "dxf_writer_support.h"
 #include "entities/dimension_kinds.h"
 #include "entities/line.h"
+#include "entities/modeler_geometry.h"
 #include "ezdxf_support.h"
 
 using namespace dxfw_test;
@@ -273,6 +274,32 @@ TEST(DxfWriterSideObjects, ObjectsWithoutWriterAreReportedAndLeftOut)
     EXPECT_TRUE(Records(objects, "DIMASSOC").empty());
     EXPECT_EQ(Records(Section(groups, "ENTITIES"), "DIMENSION").size(), 1u);
     EXPECT_EQ(Records(objects, "GEODATA").size(), 1u) << "the rest is still written";
+}
+
+// Large enough for the objects to be surveyed beside the ENTITIES section: the object no
+// dictionary lists is still named once, and the solid's ACIS data still reaches ACDSDATA.
+TEST(DxfWriterSideObjects, LargeDocumentNamesUnlistedObjectsAndKeepsAcisData)
+{
+    auto s = sideDocument(ACadVersion::AC1032);
+    auto model = s.doc->ModelSpace();
+    for (int i = 0; i < 20000; ++i) model->Entities().Add(std::make_shared<entities::Line>());
+    auto solid = std::make_shared<entities::Solid3D>();
+    const std::string sat = "abc def\nEnd-of-ACIS-data\n";
+    solid->SetAcisData(std::vector<uint8_t>(sat.begin(), sat.end()));
+    model->Entities().Add(solid);
+    auto orphan = std::make_shared<document::DictionaryVariable>();
+    s.doc->AddCadObject(orphan);
+
+    const Written out = Write(s.doc);
+    size_t named = 0;
+    for (const auto &n : out.notifications)
+        named += n.Message() == "Object not written, nothing lists it : Ostrel.Objects.DictionaryVariable with handle " +
+                                    std::to_string(orphan->Handle());
+    EXPECT_EQ(named, 1u);
+    const auto groups = Groups(out.bytes);
+    EXPECT_EQ(Records(Section(groups, "ENTITIES"), "LINE").size(), 20003u);
+    EXPECT_EQ(Records(Section(groups, "ENTITIES"), "3DSOLID").size(), 1u);
+    EXPECT_FALSE(Section(groups, "ACDSDATA").empty());
 }
 
 TEST(DxfWriterSideObjectsEzdxf, EveryVersionAndFormPassesTheAudit)

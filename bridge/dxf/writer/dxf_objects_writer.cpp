@@ -81,6 +81,23 @@ std::optional<ObjectKind> objectKind(const CadObject &object)
 
 } // namespace
 
+DxfObjectsSectionWriter::Survey DxfObjectsSectionWriter::SurveyObjects(const document::CadDocument &document)
+{
+    Survey survey;
+    survey.Count = document.ObjectCount();
+    document::TypeTest<document::NonGraphicalObject> isObject;
+    document::TypeTest<document::CadDictionary> isDictionary;
+    document::TypeTest<entities::ModelerGeometry> isGeometry;
+    const auto objects = document.Objects();
+    for (size_t i = 0; i < objects.size(); ++i) {
+        // The objects lie apart in memory: one a few places on is fetched meanwhile.
+        if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
+        const CadObject &object = *objects[i];
+        if (isGeometry(object) || (isObject(object) && !isDictionary(object))) survey.Objects.push_back(objects[i]);
+    }
+    return survey;
+}
+
 void DxfObjectsSectionWriter::writeSection()
 {
     while (!holder_.Objects.empty()) {
@@ -92,14 +109,13 @@ void DxfObjectsSectionWriter::writeSection()
     }
     // An object that no dictionary or owner lists is never reached above; it is left out, but
     // not silently. The same pass keeps the modeller geometries for the ACDSDATA section.
+    const Survey survey = surveyed_ && survey_.Count == document_.ObjectCount() ? std::move(survey_)
+                                                                                : SurveyObjects(document_);
+    surveyed_ = false;
     document::TypeTest<document::NonGraphicalObject> isObject;
     document::TypeTest<document::CadDictionary> isDictionary;
     document::TypeTest<entities::ModelerGeometry> isGeometry;
-    const auto objects = document_.Objects();
-    for (size_t i = 0; i < objects.size(); ++i) {
-        // The objects lie apart in memory: one a few places on is fetched meanwhile.
-        if (i + 8 < objects.size()) __builtin_prefetch(objects[i + 8].get());
-        const auto &object = objects[i];
+    for (const auto &object : survey.Objects) {
         if (isGeometry(*object)) {
             auto geometry = std::static_pointer_cast<entities::ModelerGeometry>(object);
             if (geometry->AcisData() && !geometry->AcisData()->empty()) geometries_.push_back(std::move(geometry));

@@ -279,6 +279,21 @@ public:
     // pass over the document's objects.
     std::vector<std::shared_ptr<entities::ModelerGeometry>> TakeGeometries() { return std::move(geometries_); }
 
+    // The objects the closing pass looks at (the ones it may name and the modeller geometries)
+    // in registry order, with the document's object count when they were taken.
+    struct Survey {
+        std::vector<std::shared_ptr<document::CadObject>> Objects;
+        size_t Count = 0;
+    };
+    static Survey SurveyObjects(const document::CadDocument &document);
+    // The closing pass takes its objects from a survey; one taken before objects came or went
+    // is taken again.
+    void UseSurvey(Survey survey)
+    {
+        survey_ = std::move(survey);
+        surveyed_ = true;
+    }
+
 protected:
     void writeSection() override;
 
@@ -330,6 +345,8 @@ private:
     // Objects without a writer, by DXF name: summed up once the section is written.
     std::map<std::string, std::unordered_set<uint64_t>> leftOut_;
     std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries_;
+    Survey survey_;
+    bool surveyed_ = false;
 };
 
 class DxfAcdsDataSectionWriter : public DxfSectionWriterBase {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "document/cad_utils.h"
 #include "dxf/writer/dxf_release12_writer.h"
@@ -13,6 +15,13 @@
 namespace ostrel::dxf {
 
 using document::ACadVersion;
+
+namespace {
+
+// Documents from this many objects on are surveyed for the OBJECTS section on a thread of its own.
+constexpr size_t kSurveyApartFrom = size_t(1) << 14;
+
+} // namespace
 
 DxfWriter::DxfWriter(const std::string &path, std::shared_ptr<document::CadDocument> document,
                      bool binary)
@@ -127,6 +136,30 @@ void DxfWriter::Write()
         DxfBlocksSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
+    // A large document's objects are surveyed for the OBJECTS section beside the ENTITIES section.
+    DxfObjectsSectionWriter::Survey survey;
+    bool surveyed = false;
+    std::thread surveyor;
+    struct Join {
+        std::thread &thread;
+        ~Join()
+        {
+            if (thread.joinable()) thread.join();
+        }
+    } join{surveyor};
+    if (!release12 && document.ObjectCount() >= kSurveyApartFrom) {
+        try {
+            surveyor = std::thread([&] {
+                try {
+                    survey = DxfObjectsSectionWriter::SurveyObjects(document);
+                    surveyed = true;
+                } catch (...) {
+                    // The section surveys them itself.
+                }
+            });
+        } catch (const std::system_error &) {
+        }
+    }
     {
         DxfEntitiesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
@@ -134,7 +167,9 @@ void DxfWriter::Write()
     // The OBJECTS section's pass over the document's objects finds the geometries ACDSDATA holds.
     std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
     if (!release12) {
+        if (surveyor.joinable()) surveyor.join();
         DxfObjectsSectionWriter s(*writer_, document, objectHolder_, config);
+        if (surveyed) s.UseSurvey(std::move(survey));
         run(s);
         geometries = s.TakeGeometries();
     }
