@@ -1,6 +1,7 @@
 #include "document/cad_document.h"
 
 #include "document/dxf_class.h"
+#include "document/release_in_parts.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::document {
@@ -25,20 +26,33 @@ CadDocument::~CadDocument()
     *self_ = nullptr;
     // Objects that outlive the document must not point back at it. The registry's reference
     // is dropped in the same pass where another one remains, so no object is destroyed before
-    // all have forgotten the document.
-    constexpr int kAhead = 8;
-    auto ahead = registry_.begin();
-    for (int i = 0; i < kAhead && ahead != registry_.end(); ++i) ++ahead;
-    for (auto &[handle, object] : registry_) {
-        if (ahead != registry_.end()) {
-            __builtin_prefetch(ahead->second.get());
-            ++ahead;
-        }
-        if (!object) continue;
-        object->ForgetDocument();
-        if (object->Owner() == this) object->SetOwner(nullptr);
-        if (object.use_count() > 1) object.reset();
+    // all have forgotten the document. The pass touches each object alone, so a large registry
+    // is passed in parts on several threads.
+    const size_t count = registry_.Size();
+    const size_t partSize = ReleasePartSize(count);
+    std::vector<decltype(registry_.begin())> starts{registry_.begin()};
+    if (partSize < count) {
+        size_t position = 0;
+        for (auto it = registry_.begin(); it != registry_.end(); ++it, ++position)
+            if (position != 0 && position % partSize == 0) starts.push_back(it);
     }
+    if (count) ReleaseInParts(count, [&](size_t begin, size_t end) {
+        constexpr size_t kAhead = 8;
+        auto it = starts[begin / partSize];
+        auto ahead = it;
+        for (size_t i = begin; i < end && i < begin + kAhead; ++i) ++ahead;
+        for (size_t i = begin; i < end; ++i, ++it) {
+            if (i + kAhead < end) {
+                __builtin_prefetch(ahead->second.get());
+                ++ahead;
+            }
+            std::shared_ptr<CadObject> &object = it->second;
+            if (!object) continue;
+            object->ForgetDocument();
+            if (object->Owner() == this) object->SetOwner(nullptr);
+            if (object.use_count() > 1) object.reset();
+        }
+    });
     // The holders of entities go before the other tables: an entity destroyed while its layer
     // and line-type tables live leaves their lists in one step, where a table destroyed first
     // would walk every entity to release it.
@@ -170,7 +184,11 @@ std::vector<std::shared_ptr<CadObject>> CadDocument::Objects() const
 void CadDocument::RestoreHandles()
 {
     CadHeader &header = requireHeader();
-    std::vector<std::shared_ptr<CadObject>> objects = Objects();
+    // The registry's references move out and back without touching their counts.
+    std::vector<std::shared_ptr<CadObject>> objects;
+    objects.reserve(registry_.Size());
+    for (auto &[handle, object] : registry_)
+        if (object) objects.push_back(std::move(object));
     registry_.Clear();
     header.SetHandleSeed(0);
     registry_.Reserve(objects.size() + 1);
@@ -178,10 +196,10 @@ void CadDocument::RestoreHandles()
     uint64_t next = 1;
     for (auto &object : objects) {
         object->SetHandle(next);
-        registry_.Insert(next, object);
+        registry_.Insert(next, std::move(object));
         ++next;
     }
-    header.SetHandleSeed(objects.size() + 1);
+    header.SetHandleSeed(next);
 }
 
 void CadDocument::RegisterCollection(IObservableCadCollection &collection)

@@ -269,6 +269,35 @@ TEST(DocumentCollections, ObjectsOutlivingTheDocumentForgetIt)
     EXPECT_EQ(later->Document(), nullptr);
 }
 
+// A registry large enough to be let go in parts on several threads: every object forgets the
+// document wherever the parts end, and the registry's share is dropped exactly once.
+TEST(DocumentCollections, LargeRegistryIsLetGoInParts)
+{
+    constexpr size_t kObjects = 70001;
+    std::vector<std::shared_ptr<TestObject>> kept;
+    std::vector<std::weak_ptr<TestObject>> dropped;
+    auto table = std::make_shared<TestLayersTable>();
+    {
+        auto doc = NewDocument();
+        doc->RegisterCollection(*table);
+        for (size_t i = 0; i < kObjects; ++i) {
+            auto o = std::make_shared<TestObject>();
+            doc->AddCadObject(o);
+            if (i % 3 == 0) kept.push_back(o);
+            else dropped.push_back(o);
+        }
+        EXPECT_EQ(table->Owner(), doc.get());
+    }
+    for (const auto &o : kept) {
+        ASSERT_EQ(o->Document(), nullptr);
+        ASSERT_EQ(o.use_count(), 1);
+    }
+    for (const auto &w : dropped) ASSERT_TRUE(w.expired());
+    EXPECT_EQ(table->Document(), nullptr);
+    EXPECT_EQ(table->Owner(), nullptr);
+    EXPECT_EQ(table.use_count(), 1);
+}
+
 TEST(DocumentCollections, RefusedAddLeavesTheCollectionUnchanged)
 {
     auto first = NewDocument(), second = NewDocument();

@@ -1,0 +1,42 @@
+// Splits the teardown of a large drawing among threads.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace ostrel::document {
+
+// The number of items from which a teardown is done in parts.
+inline constexpr size_t kReleaseInPartsMinimum = size_t(1) << 16;
+
+// The length of the parts ReleaseInParts makes of count items (count itself below the minimum).
+inline size_t ReleasePartSize(size_t count)
+{
+    if (count < kReleaseInPartsMinimum) return count;
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    return (count + parts - 1) / parts;
+}
+
+// Calls part(begin, end) for the contiguous parts of [0, count) of ReleasePartSize: on up to
+// four threads, the calling thread taking the first part. Returns when every part is done; a
+// part whose thread cannot be started runs on the calling thread.
+template <class Part>
+void ReleaseInParts(size_t count, const Part &part)
+{
+    const size_t size = ReleasePartSize(count);
+    std::vector<std::thread> helpers;
+    for (size_t begin = size; begin < count; begin += size) {
+        const size_t end = std::min(count, begin + size);
+        try {
+            helpers.emplace_back([&part, begin, end] { part(begin, end); });
+        } catch (...) {
+            part(begin, end);
+        }
+    }
+    part(0, std::min(count, size));
+    for (std::thread &helper : helpers) helper.join();
+}
+
+} // namespace ostrel::document
