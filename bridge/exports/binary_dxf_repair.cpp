@@ -1001,7 +1001,7 @@ namespace {
 
 // ASCII files from this size on are scanned in parts on several threads.
 constexpr size_t kPartsFromBytes = size_t(8) << 20;
-constexpr size_t kParts = 4;
+constexpr size_t kParts = 8;
 
 // The scan of an ASCII file as parts on several threads, each starting at a record, joined
 // into `file`. A part starts at a line "0" after a LF whose next line begins with a capital
