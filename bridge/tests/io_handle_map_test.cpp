@@ -67,3 +67,42 @@ TEST(HandleMap, SetWithHandleZeroPastItsIndexSize)
     EXPECT_TRUE(set.Contains(0));
     EXPECT_EQ(std::vector<uint64_t>(set.begin(), set.end()), order);
 }
+
+TEST(HandleMap, DenseBlocksBesideScatteredKeys)
+{
+    // Runs of handles that fill pages (in order, backwards, and across a page's edge), keys
+    // scattered far apart, and erasures that empty a page, checked against std::map after each
+    // phase, in the map and in a copy.
+    HandleMap<uint64_t> map;
+    std::map<uint64_t, uint64_t> expected;
+    auto add = [&](uint64_t k) {
+        const bool fresh = expected.emplace(k, k * 3).second;
+        EXPECT_EQ(map.Emplace(k, k * 3), fresh) << k;
+    };
+    auto erase = [&](uint64_t k) { EXPECT_EQ(map.Erase(k), expected.erase(k) == 1) << k; };
+    auto check = [&](const char *phase) {
+        const HandleMap<uint64_t> copy = map;
+        for (const HandleMap<uint64_t> *m : {static_cast<const HandleMap<uint64_t> *>(&map), &copy}) {
+            EXPECT_EQ(m->Size(), expected.size()) << phase;
+            std::map<uint64_t, uint64_t> seen;
+            m->ForEach([&](uint64_t k, uint64_t v) { EXPECT_TRUE(seen.emplace(k, v).second) << phase << " " << k; });
+            EXPECT_EQ(seen, expected) << phase;
+            for (uint64_t k : {uint64_t(1), uint64_t(4095), uint64_t(4096), uint64_t(9000), uint64_t(1) << 40}) {
+                const uint64_t *v = m->Find(k);
+                EXPECT_EQ(v ? *v : ~uint64_t(0), expected.count(k) ? expected.at(k) : ~uint64_t(0)) << phase << " " << k;
+            }
+        }
+    };
+    for (uint64_t k = 1; k < 3000; ++k) add(k);
+    for (uint64_t i = 0; i < 500; ++i) add((uint64_t(1) << 40) + i * 7919);
+    check("a run and scattered keys");
+    for (uint64_t k = 12000; k >= 3000; --k) add(k);
+    for (uint64_t k = 1; k < 12000; k += 5) add(k);
+    check("a run backwards and repeats");
+    for (uint64_t k = 4096; k < 8192; ++k) erase(k);
+    for (uint64_t k = 1; k < 3000; k += 3) erase(k);
+    erase(uint64_t(1) << 40);
+    check("an emptied page and erasures");
+    for (uint64_t k = 8191; k >= 4096; --k) add(k);
+    check("the page filled again");
+}
