@@ -1,9 +1,9 @@
 // An insertion-ordered map whose freed positions are reused last-freed first.
 //
-// Elements live in slots enumerated in slot order. Erasing leaves a hole and pushes the slot on
-// a free stack; the next insertion takes the slot freed most recently, so it is enumerated where
-// the erased element stood. A flat open-addressing hash index (linear probing, backward-shift
-// deletion) maps keys to slots.
+// Elements live in slots enumerated in slot order. Erasing leaves a hole (a default key and value,
+// marked in a bit list) and pushes the slot on a free stack; the next insertion takes the slot
+// freed most recently, so it is enumerated where the erased element stood. A flat open-addressing
+// hash index (linear probing, backward-shift deletion) maps keys to slots.
 #pragma once
 
 #include <bit>
@@ -22,6 +22,7 @@ namespace ostrel::io {
 // by Fibonacci hashing, whose top bits place consecutive runs evenly over the index.
 struct HandleRunHash {
     using is_avalanching = void;  // taken as it is, not mixed again
+    using spreads_runs = void;    // the index may be filled to 7/8: runs rarely meet
     size_t operator()(uint64_t handle) const noexcept
     {
         const uint64_t run = (handle >> 3) * 0x9E3779B97F4A7C15ull;
@@ -31,24 +32,20 @@ struct HandleRunHash {
 
 template <class Key, class Value, class Hash = std::hash<Key>, class Eq = std::equal_to<Key>>
 class SlotMap {
-    struct Slot {
-        std::optional<std::pair<Key, Value>> entry;
-    };
-
 public:
     using value_type = std::pair<Key, Value>;
 
     // Walks the occupied slots in slot order.
     template <bool Const>
     class Iter {
-        using Vec = std::conditional_t<Const, const std::vector<Slot>, std::vector<Slot>>;
+        using Map = std::conditional_t<Const, const SlotMap, SlotMap>;
         using Ref = std::conditional_t<Const, const value_type &, value_type &>;
         using Ptr = std::conditional_t<Const, const value_type *, value_type *>;
 
     public:
-        Iter(Vec *slots, size_t pos) : slots_(slots), pos_(pos) { skip(); }
-        Ref operator*() const { return *(*slots_)[pos_].entry; }
-        Ptr operator->() const { return &*(*slots_)[pos_].entry; }
+        Iter(Map *map, size_t pos) : map_(map), pos_(pos) { skip(); }
+        Ref operator*() const { return map_->slots_[pos_]; }
+        Ptr operator->() const { return &map_->slots_[pos_]; }
         Iter &operator++()
         {
             ++pos_;
@@ -61,9 +58,10 @@ public:
     private:
         void skip()
         {
-            while (pos_ < slots_->size() && !(*slots_)[pos_].entry) ++pos_;
+            if (map_->free_.empty()) return;
+            while (pos_ < map_->slots_.size() && map_->isHole(pos_)) ++pos_;
         }
-        Vec *slots_;
+        Map *map_;
         size_t pos_;
     };
     using iterator = Iter<false>;
@@ -79,7 +77,7 @@ public:
     void Reserve(size_t n)
     {
         slots_.reserve(n);
-        if (n * 2 > buckets_.size()) rehash(capacityFor(n));
+        if (overLoad(n)) rehash(capacityFor(n));
     }
 
     // Inserts a new key; false (and nothing changes) when the key is present.
@@ -87,21 +85,23 @@ public:
     {
         size_t h = hashOf(key);
         // The index grows first, so the probe that finds no key ends at the bucket to take.
-        if ((size_ + 1) * 2 > buckets_.size()) rehash(capacityFor(size_ + 1));
+        if (overLoad(size_ + 1)) rehash(capacityFor(size_ + 1));
         size_t mask = buckets_.size() - 1;
         size_t b = home(static_cast<uint32_t>(h));
         for (; buckets_[b].slot != kEmpty; b = (b + 1) & mask)
-            if (buckets_[b].hash == static_cast<uint32_t>(h) && eq_(slots_[buckets_[b].slot].entry->first, key))
+            if (buckets_[b].hash == static_cast<uint32_t>(h) && eq_(slots_[buckets_[b].slot].first, key))
                 return false;
         if (free_.empty() && slots_.size() >= kEmpty) throw std::length_error("SlotMap is full");
         size_t pos;
         if (!free_.empty()) {
             pos = free_.back();
             free_.pop_back();
-            slots_[pos].entry.emplace(key, std::move(value));
+            slots_[pos].first = key;
+            slots_[pos].second = std::move(value);
+            holes_[pos >> 6] &= ~(uint64_t(1) << (pos & 63));
         } else {
             pos = slots_.size();
-            slots_.push_back(Slot{std::make_optional<value_type>(key, std::move(value))});
+            slots_.emplace_back(key, std::move(value));
         }
         buckets_[b] = Bucket{static_cast<uint32_t>(h), static_cast<uint32_t>(pos)};
         ++size_;
@@ -125,11 +125,14 @@ public:
         size_t pos = buckets_[b].slot;
         removeBucket(b);
         --size_;
-        slots_[pos].entry.reset();
-        if (pos + 1 == slots_.size() && free_.empty())
+        if (pos + 1 == slots_.size() && free_.empty()) {
             slots_.pop_back();
-        else
+        } else {
+            slots_[pos] = value_type();
+            if (holes_.size() <= pos >> 6) holes_.resize((pos >> 6) + 1);
+            holes_[pos >> 6] |= uint64_t(1) << (pos & 63);
             free_.push_back(pos);
+        }
         return true;
     }
 
@@ -146,19 +149,19 @@ public:
     Value *Find(const Key &key)
     {
         size_t b = findBucket(key, hashOf(key));
-        return b == kNone ? nullptr : &slots_[buckets_[b].slot].entry->second;
+        return b == kNone ? nullptr : &slots_[buckets_[b].slot].second;
     }
     const Value *Find(const Key &key) const
     {
         size_t b = findBucket(key, hashOf(key));
-        return b == kNone ? nullptr : &slots_[buckets_[b].slot].entry->second;
+        return b == kNone ? nullptr : &slots_[buckets_[b].slot].second;
     }
 
     // The stored key equal to the given one (its original spelling for case-free keys).
     const Key *FindKey(const Key &key) const
     {
         size_t b = findBucket(key, hashOf(key));
-        return b == kNone ? nullptr : &slots_[buckets_[b].slot].entry->first;
+        return b == kNone ? nullptr : &slots_[buckets_[b].slot].first;
     }
 
     bool Contains(const Key &key) const { return findBucket(key, hashOf(key)) != kNone; }
@@ -167,10 +170,10 @@ public:
     const value_type *At(size_t position) const
     {
         if (position >= size_) return nullptr;
-        if (free_.empty()) return &*slots_[position].entry;
-        for (const auto &s : slots_) {
-            if (!s.entry) continue;
-            if (position == 0) return &*s.entry;
+        if (free_.empty()) return &slots_[position];
+        for (size_t i = 0; i < slots_.size(); ++i) {
+            if (isHole(i)) continue;
+            if (position == 0) return &slots_[i];
             --position;
         }
         return nullptr;
@@ -180,14 +183,15 @@ public:
     {
         slots_.clear();
         free_.clear();
+        holes_.clear();
         buckets_.clear();
         size_ = 0;
     }
 
-    iterator begin() { return iterator(&slots_, 0); }
-    iterator end() { return iterator(&slots_, slots_.size()); }
-    const_iterator begin() const { return const_iterator(&slots_, 0); }
-    const_iterator end() const { return const_iterator(&slots_, slots_.size()); }
+    iterator begin() { return iterator(this, 0); }
+    iterator end() { return iterator(this, slots_.size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, slots_.size()); }
 
 private:
     static constexpr size_t kNone = ~size_t(0);
@@ -214,12 +218,18 @@ private:
     // (the place within the run).
     size_t home(uint32_t h) const { return ((h >> shift_) & ~size_t(7)) | (h & 7); }
 
+    // The index holds at most half its buckets, or 7/8 of them for hashes that spread runs of
+    // keys evenly (probes then stay short).
+    static constexpr bool kFull = requires { typename Hash::spreads_runs; };
+    static bool overLoad(size_t n, size_t buckets) { return kFull ? n * 8 > buckets * 7 : n * 2 > buckets; }
+    bool overLoad(size_t n) const { return overLoad(n, buckets_.size()); }
     static size_t capacityFor(size_t n)
     {
         size_t cap = 16;
-        while (cap < n * 2) cap *= 2;
+        while (overLoad(n, cap)) cap *= 2;
         return cap;
     }
+    bool isHole(size_t pos) const { return pos >> 6 < holes_.size() && (holes_[pos >> 6] >> (pos & 63)) & 1; }
 
     size_t findBucket(const Key &key, size_t h) const
     {
@@ -228,7 +238,7 @@ private:
         for (size_t i = home(static_cast<uint32_t>(h));; i = (i + 1) & mask) {
             const Bucket &b = buckets_[i];
             if (b.slot == kEmpty) return kNone;
-            if (b.hash == static_cast<uint32_t>(h) && eq_(slots_[b.slot].entry->first, key)) return i;
+            if (b.hash == static_cast<uint32_t>(h) && eq_(slots_[b.slot].first, key)) return i;
         }
     }
 
@@ -267,8 +277,10 @@ private:
         buckets_[i] = Bucket{0, kEmpty};
     }
 
-    std::vector<Slot> slots_;
+    std::vector<value_type> slots_;
     std::vector<size_t> free_;
+    // A bit for each slot that is a hole; only holes are set, and slots past the list are none.
+    std::vector<uint64_t> holes_;
     std::vector<Bucket> buckets_;
     size_t size_ = 0;
     unsigned shift_ = 32;  // 32 less the bits of a bucket's position

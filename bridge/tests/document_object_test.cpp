@@ -447,6 +447,9 @@ TEST(SlotMap, MatchesTheOrderModelUnderRandomEdits)
     checkAgainstModel(plain, 1);
     ostrel::io::SlotMap<int, int, PoorHash> colliding;
     checkAgainstModel(colliding, 2);
+    // Filled to 7/8 of its index.
+    ostrel::io::SlotMap<int, int, ostrel::io::HandleRunHash> runs;
+    checkAgainstModel(runs, 3);
 }
 
 TEST(SlotMap, CaseFreeNameKeys)
