@@ -4,9 +4,12 @@
 // document that owns it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace ostrel::io {
@@ -93,5 +96,59 @@ private:
     template <class U> friend class PoolAllocator;
     BlockPool *pool_;
 };
+
+// Blocks for objects a thread makes in great numbers and any thread may free (the templates of a
+// read): a thread bumps through a chunk of its own, without a header per block, and a chunk goes
+// back to the global allocator once the thread has left it and its last block is freed. A freed
+// block is not reused on its own, so an object that lives long keeps its chunk.
+class ThreadArena {
+public:
+    static constexpr size_t kChunkSize = size_t(1) << 16;
+    // Larger blocks are not taken from chunks.
+    static constexpr size_t kLargest = 1024;
+
+    // A block of size bytes (at most kLargest) aligned to align (at most 64).
+    static void *Allocate(size_t size, size_t align);
+    // Frees a block of Allocate, on any thread.
+    static void Deallocate(void *p) noexcept;
+
+private:
+    struct Chunk;
+    struct Current;
+    static Chunk *newChunk();
+    static void retire(Current &current) noexcept;
+    static void release(Chunk *chunk, int64_t count) noexcept;
+};
+
+// A standard allocator over the ThreadArena (for std::allocate_shared): it holds nothing, so a
+// shared object's control block is as small as with make_shared.
+template <class T> class ArenaAllocator {
+public:
+    using value_type = T;
+    ArenaAllocator() noexcept = default;
+    template <class U> ArenaAllocator(const ArenaAllocator<U> &) noexcept {}
+
+    T *allocate(size_t n)
+    {
+        if (!fits(n)) return static_cast<T *>(::operator new(n * sizeof(T)));
+        return static_cast<T *>(ThreadArena::Allocate(sizeof(T), alignof(T)));
+    }
+    void deallocate(T *p, size_t n) noexcept
+    {
+        if (!fits(n)) ::operator delete(p);
+        else ThreadArena::Deallocate(p);
+    }
+
+    template <class U> bool operator==(const ArenaAllocator<U> &) const noexcept { return true; }
+
+private:
+    static constexpr bool fits(size_t n) { return n == 1 && sizeof(T) <= ThreadArena::kLargest && alignof(T) <= 64; }
+};
+
+// std::make_shared with the object and its control block in the ThreadArena.
+template <class T, class... Args> std::shared_ptr<T> MakeArenaShared(Args &&...args)
+{
+    return std::allocate_shared<T>(ArenaAllocator<T>(), std::forward<Args>(args)...);
+}
 
 } // namespace ostrel::io

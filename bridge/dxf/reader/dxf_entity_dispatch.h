@@ -9,6 +9,7 @@
 #include "document/class_descriptor.h"
 #include "document/dxf_class.h"
 #include "dxf/reader/dxf_section_reader_base.h"
+#include "io/block_pool.h"
 #include "io/templates/cad_entity_template.h"
 
 namespace ostrel::dxf {
@@ -41,10 +42,10 @@ struct EntityDispatchRow {
 // The row of a DXF name, or null.
 const EntityDispatchRow *FindEntityDispatchRow(std::string_view name);
 
-// A plain entity template around a new T.
+// A plain entity template around a new T, from the reading thread's arena.
 template <class T> std::shared_ptr<io::CadEntityTemplate> MakeEntityTemplate()
 {
-    return std::make_shared<io::CadEntityTemplateT<T>>();
+    return io::MakeArenaShared<io::CadEntityTemplateT<T>>();
 }
 // The class description of T.
 template <class T> const document::ClassDescriptor &DescriptorOf()
