@@ -318,8 +318,9 @@ public:
                 if (h == handle) return true;
             return false;
         }
-        for (; d.Indexed < d.Order.size(); ++d.Indexed) d.Index.Emplace(d.Order[d.Indexed], true);
-        return d.Index.Contains(handle);
+        if (!d.Index) d.Index = std::make_unique<HandleMap<bool>>();
+        for (; d.Indexed < d.Order.size(); ++d.Indexed) d.Index->Emplace(d.Order[d.Indexed], true);
+        return d.Index->Contains(handle);
     }
     size_t Count() const { return data_ ? data_->Order.size() : 0; }
     // Room for count handles in all, so adding that many does not grow the list.
@@ -338,8 +339,9 @@ private:
     struct Store {
         std::vector<uint64_t> Order;
         uint64_t Max = 0;
-        // The index holds the first Indexed handles of the list.
-        mutable HandleMap<bool> Index;
+        // The index (made on the first search that needs it) holds the first Indexed handles of
+        // the list.
+        mutable CopyingPtr<HandleMap<bool>> Index;
         mutable size_t Indexed = 0;
     };
     CopyingPtr<Store> data_;
@@ -380,8 +382,8 @@ private:
     using Index = std::conditional_t<kHandleKeys, HandleMap<size_t>, std::unordered_map<K, size_t>>;
     struct Store {
         std::vector<Item> Items;
-        Index Positions;
-        bool Indexed = false;
+        // Made once the map outgrows the search in order.
+        CopyingPtr<Index> Positions;
     };
     static constexpr size_t npos = size_t(-1);
 
@@ -389,33 +391,33 @@ private:
     size_t indexOf(const K &key) const
     {
         if (!data_) return npos;
-        if (!data_->Indexed) {
+        if (!data_->Positions) {
             for (size_t i = 0; i < data_->Items.size(); ++i)
                 if (data_->Items[i].first == key) return i;
             return npos;
         }
         if constexpr (kHandleKeys) {
-            const size_t *i = data_->Positions.Find(key);
+            const size_t *i = data_->Positions->Find(key);
             return i ? *i : npos;
         } else {
-            auto it = data_->Positions.find(key);
-            return it == data_->Positions.end() ? npos : it->second;
+            auto it = data_->Positions->find(key);
+            return it == data_->Positions->end() ? npos : it->second;
         }
     }
     void addIndex(const K &key, size_t i)
     {
-        if constexpr (kHandleKeys) data_->Positions.Emplace(key, i);
-        else data_->Positions.emplace(key, i);
+        if constexpr (kHandleKeys) data_->Positions->Emplace(key, i);
+        else data_->Positions->emplace(key, i);
     }
     V &append(const K &key, V value)
     {
         if (!data_) data_ = std::make_unique<Store>();
         const size_t i = data_->Items.size();
         data_->Items.emplace_back(key, std::move(value));
-        if (data_->Indexed) addIndex(key, i);
+        if (data_->Positions) addIndex(key, i);
         else if (data_->Items.size() > kLinearSize) {
+            data_->Positions = std::make_unique<Index>();
             for (size_t j = 0; j < data_->Items.size(); ++j) addIndex(data_->Items[j].first, j);
-            data_->Indexed = true;
         }
         return data_->Items.back().second;
     }
