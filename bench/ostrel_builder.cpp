@@ -37,7 +37,7 @@ void BM_BuildModelSpace(benchmark::State &state)
         state.ResumeTiming();
         for (const auto &t : templates) {
             builder.AddTemplate(t);
-            builder.ModelSpaceEntities.push_back(t->Typed());
+            builder.ModelSpaceEntities.push_back(t.get());
         }
         builder.BuildDocument();
         benchmark::DoNotOptimize(doc.ObjectCount());

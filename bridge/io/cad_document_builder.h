@@ -209,6 +209,9 @@ public:
     }
     // Starts loading the registry's entry of a handle a loop will ask for soon.
     void PrefetchObject(uint64_t handle) const { registered_.Prefetch(handle); }
+    // Whether a template the builder holds under its object's handle still has its object (not
+    // dropped): what TryGetCadObject finds for an entity template's handle, without the lookup.
+    static bool HasObject(const CadTemplate &tmpl) { return !tmpl.dropped_ && tmpl.CadObject; }
     template <class T>
     bool TryGetObjectTemplate(std::optional<uint64_t> handle, std::shared_ptr<T> &out) const
     {

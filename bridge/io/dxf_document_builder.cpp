@@ -35,15 +35,15 @@ void DxfDocumentBuilder::BuildDocument()
     createMissingHandles();
     releaseSpareRoom();
     // The records take the handles; the lists are not needed after.
-    HandleSet &modelSpace = ModelSpaceTemplate->OwnedObjectsHandlers();
-    modelSpace.Reserve(modelSpace.Count() + ModelSpaceEntities.size());
-    for (const auto &entity : ModelSpaceEntities) modelSpace.Add(entity->Handle());
+    std::vector<CadEntityTemplate *> &members = ModelSpaceTemplate->MemberTemplates;
+    if (members.empty()) members.swap(ModelSpaceEntities);
+    else members.insert(members.end(), ModelSpaceEntities.begin(), ModelSpaceEntities.end());
     if (PaperSpaceTemplate) {
         HandleSet &paperSpace = PaperSpaceTemplate->OwnedObjectsHandlers();
         paperSpace.Reserve(paperSpace.Count() + PaperSpaceEntities.size());
         for (const auto &entity : PaperSpaceEntities) paperSpace.Add(entity->Handle());
     }
-    std::vector<std::shared_ptr<entities::Entity>>().swap(ModelSpaceEntities);
+    std::vector<CadEntityTemplate *>().swap(ModelSpaceEntities);
     std::vector<std::shared_ptr<entities::Entity>>().swap(PaperSpaceEntities);
 
     RegisterTables();
@@ -78,7 +78,7 @@ bool DxfDocumentBuilder::placeOrphanEntity(CadTemplate &tmpl)
         place = "paper space";
     } else {
         if (ModelSpaceTemplate) ModelSpaceTemplate->OwnedObjectsHandlers().Add(handle);
-        else ModelSpaceEntities.push_back(entityTemplate->Typed());
+        else ModelSpaceEntities.push_back(entityTemplate);
         place = "model space";
     }
     Notify("Owner " + std::to_string(*tmpl.OwnerHandle) + " not found for " + tmpl.CadObject->ObjectName() +

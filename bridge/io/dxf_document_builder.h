@@ -19,9 +19,10 @@ public:
                        dxf::DxfReaderConfiguration configuration);
 
     dxf::DxfReaderConfiguration Configuration;
-    // Entities of the ENTITIES section read without an owner handle, in reading order (the build
-    // hands them to the model-space record and empties the list).
-    std::vector<std::shared_ptr<entities::Entity>> ModelSpaceEntities;
+    // The templates of the entities of the ENTITIES section read without an owner handle, in
+    // reading order; the builder holds them. The build hands them to the model-space record,
+    // which takes their entities without looking them up, and empties the list.
+    std::vector<CadEntityTemplate *> ModelSpaceEntities;
     std::shared_ptr<CadBlockRecordTemplate> ModelSpaceTemplate;
     // The paper-space record's template, for entities that only their paper-space flag places.
     std::shared_ptr<CadBlockRecordTemplate> PaperSpaceTemplate;

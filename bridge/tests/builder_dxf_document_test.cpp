@@ -61,7 +61,7 @@ TEST(DxfDocumentBuilder, CreatesModelSpaceForOwnerlessEntities)
     std::vector<std::shared_ptr<LineTemplate>> lines;
     for (uint64_t h : {0x10, 0x11, 0}) {
         auto t = b.add(std::make_shared<LineTemplate>(), h);
-        b.ModelSpaceEntities.push_back(t->Typed());
+        b.ModelSpaceEntities.push_back(t.get());
         lines.push_back(t);
     }
     b.BuildDocument();
@@ -75,6 +75,47 @@ TEST(DxfDocumentBuilder, CreatesModelSpaceForOwnerlessEntities)
     EXPECT_NE(lines[2]->CadObject->Handle(), 0u);
     for (const auto &t : lines) EXPECT_EQ(t->CadObject->Owner(), model.get());
     EXPECT_EQ(doc->GetCadObject(0x10), lines[0]->CadObject);
+}
+
+// Templates filed for model space join in order under the handles they end with, after the
+// record's own handles; those of one stored layer name share the table's record.
+TEST(DxfDocumentBuilder, ModelSpaceTemplatesJoinInOrder)
+{
+    auto doc = doc_test::NewDocument(0x1000);
+    RecordingDxfBuilder b(*doc);
+    auto walls = std::make_shared<document::Layer>("Walls");
+    b.Layers->Add(walls);
+    auto record = document::BlockRecord::ModelSpace();
+    b.BlockRecords->Add(record);
+    b.ModelSpaceTemplate = b.add(std::make_shared<CadBlockRecordTemplate>(record), 0x30);
+    b.add(lineOwnedBy(0x30), 0x10);
+    b.ModelSpaceTemplate->OwnedObjectsHandlers().Add(0x10);
+    std::vector<std::shared_ptr<LineTemplate>> filed;
+    // The second Walls is the first one's stored name; 0x11 again is a repeated handle.
+    for (uint64_t h : {0x11, 0x12, 0, 0x11, 0x13}) {
+        auto t = std::make_shared<LineTemplate>();
+        if (filed.size() == 1) t->LayerName = filed[0]->LayerName;
+        else t->LayerName = filed.size() == 2 ? "Missing" : "Walls";
+        b.add(t, h);
+        b.ModelSpaceEntities.push_back(t.get());
+        filed.push_back(t);
+    }
+    b.BuildDocument();
+
+    std::shared_ptr<document::BlockRecord> model;
+    ASSERT_TRUE(doc->GetTable<document::BlockRecordsTable>(document::DocumentTable::BlockRecords)
+                    ->TryGetValue("*Model_Space", model));
+    std::vector<uint64_t> expected{0x10};
+    for (const auto &t : filed) expected.push_back(t->CadObject->Handle());
+    EXPECT_EQ(handlesOf(*model), expected);
+    EXPECT_EQ(expected[3], 0x31u);
+    EXPECT_EQ(expected[4], 0x32u);
+    for (size_t i : {0, 1, 3, 4}) EXPECT_EQ(filed[i]->Typed()->GetLayer(), walls);
+    EXPECT_EQ(filed[2]->Typed()->GetLayer()->Name(), "Missing");
+    EXPECT_TRUE(b.Layers->Contains("Missing"));
+    EXPECT_TRUE(b.Has("Repeated handle found 17."));
+    EXPECT_EQ(model, record);
+    EXPECT_TRUE(b.ModelSpaceEntities.empty());
 }
 
 TEST(DxfDocumentBuilder, OrphansAndTheirOwners)

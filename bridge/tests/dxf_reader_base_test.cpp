@@ -43,7 +43,7 @@ struct EntitiesRead : ostrel_test::SectionRead<dxf::DxfEntitiesSectionReader> {
     }
     template <class T> std::shared_ptr<T> entity(size_t i) const
     {
-        return i < builder.ModelSpaceEntities.size() ? std::dynamic_pointer_cast<T>(builder.ModelSpaceEntities[i])
+        return i < builder.ModelSpaceEntities.size() ? std::dynamic_pointer_cast<T>(builder.ModelSpaceEntities[i]->CadObject)
                                                      : nullptr;
     }
 };

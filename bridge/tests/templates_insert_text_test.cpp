@@ -299,11 +299,11 @@ TEST(DxfBuilderOwners, OrphanVerticesAttributesAndSeqends)
     auto polyline = std::make_shared<CadPolyLineTemplate>(std::make_shared<Polyline2D>());
     polyline->CadObject->SetHandle(0x10);
     b.AddTemplate(polyline);
-    b.ModelSpaceEntities.push_back(polyline->Typed());
+    b.ModelSpaceEntities.push_back(polyline.get());
     auto insert = std::make_shared<CadInsertTemplate>();
     insert->CadObject->SetHandle(0x20);
     b.AddTemplate(insert);
-    b.ModelSpaceEntities.push_back(insert->Typed());
+    b.ModelSpaceEntities.push_back(insert.get());
     auto line = std::make_shared<CadEntityTemplateT<Line>>();
     line->CadObject->SetHandle(0x30);
     b.AddTemplate(line);

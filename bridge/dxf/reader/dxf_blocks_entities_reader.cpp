@@ -56,7 +56,7 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
         else if (tmpl->EntityMode == 1 && builder.PaperSpaceTemplate)
             builder.PaperSpaceTemplate->ReferenceTemplates.push_back(tmpl);
         else if (tmpl->EntityMode == 1) builder.PaperSpaceEntities.push_back(tmpl->Typed());
-        else builder.ModelSpaceEntities.push_back(tmpl->Typed());
+        else builder.ModelSpaceEntities.push_back(tmpl.get());
         return;
     }
     std::shared_ptr<io::ICadOwnerTemplate> owner;
@@ -77,9 +77,10 @@ void FileOwnerlessEntityTemplate(io::DxfDocumentBuilder &builder, std::shared_pt
         return;
     }
     const bool paper = tmpl->EntityMode == 1;
+    io::CadEntityTemplate *filed = tmpl.get();
     builder.AddTemplate(std::move(tmpl));
     if (paper) builder.PaperSpaceEntities.push_back(std::move(typed));
-    else builder.ModelSpaceEntities.push_back(std::move(typed));
+    else builder.ModelSpaceEntities.push_back(filed);
 }
 
 void DxfEntitiesSectionReader::Read()

@@ -32,8 +32,9 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     }
     const uint64_t *handles = chained ? nullptr : ownedObjectsHandlers_.Data();
     const size_t count = chained ? 0 : ownedObjectsHandlers_.Count();
+    const size_t members = chained ? 0 : MemberTemplates.size();
     // At most this many join; the room is made once.
-    const size_t most = chain.size() + count + ReferenceTemplates.size();
+    const size_t most = chain.size() + count + members + ReferenceTemplates.size();
 
     // The record an entity without a line type takes on joining, found once.
     std::shared_ptr<document::LineType> byLayer;
@@ -43,6 +44,42 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     }
     record->Entities().Reserve(most);
 
+    // A member that names its layer by a stored name alone (no handles, no line type) finds
+    // what a member of the same stored name found while neither table changed size.
+    struct ByName {
+        SharedName Name;
+        bool Found = false;
+        std::shared_ptr<document::Layer> Layer;
+    };
+    constexpr size_t kNames = 8;
+    ByName byName[kNames];
+    size_t nextName = 0, layerCount = 0, lineTypeCount = 0;
+    auto find = [&](const CadEntityTemplate &member, std::shared_ptr<document::Layer> &layer,
+                    std::shared_ptr<document::LineType> &lineType) {
+        const bool nameAlone = !member.LayerName.empty() && !member.LayerHandle && !member.LtypeFlags &&
+                               member.LineTypeName.empty() && !member.LineTypeHandle && builder.Layers &&
+                               builder.LineTypesTable;
+        if (!nameAlone) return member.FindLayerAndLineType(builder, layer, lineType);
+        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
+        if (layers != layerCount || lineTypes != lineTypeCount) {
+            for (ByName &e : byName) e = ByName();
+            layerCount = layers;
+            lineTypeCount = lineTypes;
+        }
+        for (const ByName &e : byName) {
+            if (!e.Name.SameAs(member.LayerName)) continue;
+            layer = e.Layer;
+            lineType = nullptr;
+            return e.Found;
+        }
+        const bool found = member.FindLayerAndLineType(builder, layer, lineType);
+        ByName &e = byName[nextName];
+        nextName = (nextName + 1) % kNames;
+        e.Name = member.LayerName;
+        e.Found = found;
+        e.Layer = layer;
+        return found;
+    };
     auto join = [&](const Member &m) {
         entities::Entity *entity = m.Entity;
         if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity)) return;
@@ -55,8 +92,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         // comes after the entity, as the entity's own build makes it.
         std::shared_ptr<document::Layer> layer;
         std::shared_ptr<document::LineType> lineType;
-        if (!entity->Document() && member && member->CadObject.get() == entity &&
-            member->FindLayerAndLineType(builder, layer, lineType)) {
+        if (!entity->Document() && member && member->CadObject.get() == entity && find(*member, layer, lineType)) {
             try {
                 member->BindLayerAndLineType(std::move(layer), std::move(lineType));
                 if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
@@ -99,6 +135,19 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         }
         joinBatch(n);
     }
+    // The member templates are their handles' own: their entities join as a lookup of the
+    // handle would find them.
+    for (size_t i = 0; i < members;) {
+        size_t n = 0;
+        for (; i < members && n < kBatch; ++i) {
+            if (i + kAhead < members) __builtin_prefetch(MemberTemplates[i + kAhead]);
+            CadEntityTemplate *tmpl = MemberTemplates[i];
+            if (!CadDocumentBuilder::HasObject(*tmpl)) continue;
+            batch[n++] = {CachedCast<entities::Entity>(tmpl->CadObject.get()), tmpl};
+        }
+        joinBatch(n);
+    }
+    if (members) std::vector<CadEntityTemplate *>().swap(MemberTemplates);
     for (const auto &tmpl : ReferenceTemplates) join({tmpl->Typed().get(), nullptr});
 }
 

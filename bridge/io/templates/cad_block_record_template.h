@@ -26,6 +26,9 @@ public:
     std::vector<uint64_t> InsertHandles;
     // Entity templates read inside the block without an owner handle, in reading order.
     std::vector<std::shared_ptr<CadEntityTemplate>> ReferenceTemplates;
+    // Entity templates the builder holds, joining after the entities of the owned handles in
+    // this order (and, like them, not when the record is chained).
+    std::vector<CadEntityTemplate *> MemberTemplates;
     std::optional<uint64_t> BeginBlockHandle;
     std::optional<uint64_t> EndBlockHandle;
     std::optional<uint64_t> FirstEntityHandle;
