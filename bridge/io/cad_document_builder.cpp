@@ -2,8 +2,14 @@
 
 #include "document/cad_dictionary.h"
 #include "entities/modeler_geometry.h"
+#include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_table_template.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -30,7 +36,65 @@ TemplateKind kindOf(const ICadObjectTemplate &tmpl)
     return kind;
 }
 
+// Whether a template is a bare entity template (CadEntityTemplateT<T> of some entity class):
+// freeing it frees its own members and drops one reference to its entity.
+bool bareEntityTemplate(const ICadObjectTemplate &tmpl)
+{
+    thread_local std::vector<std::pair<const std::type_info *, bool>> known;
+    const std::type_info &type = typeid(tmpl);
+    for (const auto &[t, bare] : known)
+        if (t == &type) return bare;
+    static const char *const prefix = [] {
+        static std::string name = typeid(CadEntityTemplateT<entities::Entity>).name();
+        name.resize(name.find("CadEntityTemplateT") + std::strlen("CadEntityTemplateT"));
+        return name.c_str();
+    }();
+    const bool bare = std::strncmp(type.name(), prefix, std::strlen(prefix)) == 0;
+    known.emplace_back(&type, bare);
+    return bare;
+}
+
 } // namespace
+
+CadDocumentBuilder::~CadDocumentBuilder()
+{
+    if (objectsBuilt_) releaseBuiltEntityTemplates();
+}
+
+void CadDocumentBuilder::releaseBuiltEntityTemplates()
+{
+    // Freeing the templates of a large read is mostly waiting for memory: the bare entity
+    // templates whose entity the document holds are freed on a few threads. Each thread drops
+    // only the registry's reference of a template nobody else holds, so no entity ends there.
+    const size_t count = cadObjectsTemplates_.size();
+    constexpr size_t kMinimum = 1 << 15;
+    if (count < kMinimum) return;
+    const size_t threads = std::min<size_t>(4, std::max<unsigned>(1, std::thread::hardware_concurrency()));
+    if (threads < 2) return;
+    const document::CadDocument *document = &document_;
+    auto release = [this, count, threads, document](size_t part) {
+        const size_t begin = count * part / threads, end = count * (part + 1) / threads;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 8 < end) __builtin_prefetch(cadObjectsTemplates_[i + 8]);
+            ICadObjectTemplate *tmpl = cadObjectsTemplates_[i];
+            const auto &held = static_cast<const CadTemplate &>(*tmpl);
+            if (!held.CadObject || held.CadObject->Document() != document || !bareEntityTemplate(*tmpl)) continue;
+            Registered *r = registered_.Find(held.CadObject->Handle());
+            if (!r || r->Template.get() != tmpl || r->Template.use_count() != 1) continue;
+            r->Template.reset();
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    try {
+        for (size_t part = 1; part < threads; ++part) pool.emplace_back(release, part);
+    } catch (const std::system_error &) {
+    }
+    release(0);
+    for (std::thread &t : pool) t.join();
+    // The parts no thread took are freed with the rest.
+    for (size_t part = pool.size() + 1; part < threads; ++part) release(part);
+}
 
 CadDocumentBuilder::CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document)
     : AppIds(std::make_shared<document::AppIdsTable>()),
@@ -206,6 +270,7 @@ void CadDocumentBuilder::BuildDocument()
 {
     for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(*tmpl);
     for (ICadObjectTemplate *tmpl : cadObjectsTemplates_) buildTemplate(*tmpl);
+    objectsBuilt_ = true;
 }
 
 void CadDocumentBuilder::buildTemplate(ICadObjectTemplate &tmpl)

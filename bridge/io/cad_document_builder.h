@@ -125,7 +125,7 @@ private:
 class CadDocumentBuilder {
 public:
     CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document);
-    virtual ~CadDocumentBuilder() = default;
+    virtual ~CadDocumentBuilder();
 
     NotificationEventHandler OnNotification;
     ProgressEventHandler OnProgress;
@@ -288,6 +288,8 @@ private:
     }
     void buildTable(document::CadObject &table);
     void dropObject(const ICadObjectTemplate &tmpl);
+    // Frees the templates of built entities of the document on several threads.
+    void releaseBuiltEntityTemplates();
 
     document::ACadVersion version_;
     document::CadDocument &document_;
@@ -316,6 +318,8 @@ private:
     // The class of the template filed last and the list it joined.
     const std::type_info *lastTemplateType_ = nullptr;
     uint8_t lastTemplateKind_ = 0;
+    // Set once BuildDocument went through the object templates.
+    bool objectsBuilt_ = false;
 };
 
 template <class T>
