@@ -68,21 +68,6 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
     if (block) builder.OrphanBlocks[tmpl.get()] = block;
 }
 
-void FileOwnerlessEntityTemplate(io::DxfDocumentBuilder &builder, std::shared_ptr<io::CadEntityTemplate> tmpl,
-                                 std::shared_ptr<entities::Entity> typed)
-{
-    if (tmpl->EntityMode == 1 && builder.PaperSpaceTemplate) {
-        builder.AddTemplate(tmpl);
-        builder.PaperSpaceTemplate->ReferenceTemplates.push_back(std::move(tmpl));
-        return;
-    }
-    const bool paper = tmpl->EntityMode == 1;
-    io::CadEntityTemplate *filed = tmpl.get();
-    builder.AddTemplate(std::move(tmpl));
-    if (paper) builder.PaperSpaceEntities.push_back(std::move(typed));
-    else builder.ModelSpaceEntities.push_back(filed);
-}
-
 void DxfEntitiesSectionReader::Read()
 {
     // The parallel read leaves the reader where this loop goes on: on ENDSEC, or on the first

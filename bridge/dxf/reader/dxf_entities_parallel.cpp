@@ -68,12 +68,10 @@ struct Range final : IRecordSink {
     std::shared_ptr<RangeStream> Stream;
     std::unique_ptr<DxfStreamReaderBase> Reader;
 
-    // What the records handed to the builder, in order; the notifications apart. Held is the
-    // template of a Template; of an Entity without an owner, its object as an entity (cast
-    // here, off the reading thread).
+    // What the records handed to the builder, in order; the notifications apart.
     struct Event {
         enum Kind : uint8_t { Notify, Template, Entity } What;
-        std::shared_ptr<void> Held;
+        std::shared_ptr<io::ICadObjectTemplate> Added;
         std::shared_ptr<io::CadEntityTemplate> Filed;
     };
     std::vector<Event> Events;
@@ -100,8 +98,7 @@ struct Range final : IRecordSink {
     }
     void FileEntity(std::shared_ptr<io::CadEntityTemplate> tmpl) override
     {
-        std::shared_ptr<entities::Entity> typed = tmpl->OwnerHandle ? nullptr : tmpl->Typed();
-        Events.push_back({Event::Entity, std::move(typed), std::move(tmpl)});
+        Events.push_back({Event::Entity, nullptr, std::move(tmpl)});
     }
 
     // On a worker: the records of the range, as the section's loop reads them. The bytes stay
@@ -148,15 +145,8 @@ struct Range final : IRecordSink {
                 builder.Notify(m.Message(), m.GetNotificationType(), m.Exception());
                 break;
             }
-            case Event::Template:
-                builder.AddTemplate(std::static_pointer_cast<io::ICadObjectTemplate>(std::move(e.Held)));
-                break;
-            case Event::Entity:
-                if (e.Held)
-                    FileOwnerlessEntityTemplate(builder, std::move(e.Filed),
-                                                std::static_pointer_cast<entities::Entity>(std::move(e.Held)));
-                else FileEntityTemplate(builder, e.Filed, nullptr);
-                break;
+            case Event::Template: builder.AddTemplate(std::move(e.Added)); break;
+            case Event::Entity: FileEntityTemplate(builder, e.Filed, nullptr); break;
             }
         }
         Events.clear();

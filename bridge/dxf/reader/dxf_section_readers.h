@@ -48,9 +48,5 @@ public:
 // builder and handed to its owner, model space or the orphans.
 void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<io::CadEntityTemplate> &tmpl,
                         io::CadBlockRecordTemplate *block);
-// FileEntityTemplate for a template of ENTITIES without an owner handle, `typed` being its
-// object as an entity.
-void FileOwnerlessEntityTemplate(io::DxfDocumentBuilder &builder, std::shared_ptr<io::CadEntityTemplate> tmpl,
-                                 std::shared_ptr<entities::Entity> typed);
 
 } // namespace ostrel::dxf
