@@ -98,9 +98,14 @@ private:
 };
 
 // Blocks for objects a thread makes in great numbers and any thread may free (the templates of a
-// read): a thread bumps through a chunk of its own, without a header per block, and a chunk goes
-// back to the global allocator once the thread has left it and its last block is freed. A freed
-// block is not reused on its own, so an object that lives long keeps its chunk.
+// read and the entities they make): a thread bumps through a chunk of its own, without a header
+// per block, and a chunk goes back once the thread has left it and its last block is freed. A
+// freed block is not reused on its own, so an object that lives long keeps its chunk. Objects
+// that die together take one lane, those that outlive them the other, so a chunk is not kept
+// by a few long-lived neighbours. Chunks come from large mapped slabs, handed back to the
+// system whole.
+enum class ArenaLane : uint8_t { Passing, Lasting };
+
 class ThreadArena {
 public:
     static constexpr size_t kChunkSize = size_t(1) << 16;
@@ -108,7 +113,7 @@ public:
     static constexpr size_t kLargest = 1024;
 
     // A block of size bytes (at most kLargest) aligned to align (at most 64).
-    static void *Allocate(size_t size, size_t align);
+    static void *Allocate(size_t size, size_t align, ArenaLane lane = ArenaLane::Passing);
     // Frees a block of Allocate, on any thread.
     static void Deallocate(void *p) noexcept;
 
@@ -122,16 +127,19 @@ private:
 
 // A standard allocator over the ThreadArena (for std::allocate_shared): it holds nothing, so a
 // shared object's control block is as small as with make_shared.
-template <class T> class ArenaAllocator {
+template <class T, ArenaLane Lane = ArenaLane::Passing> class ArenaAllocator {
 public:
     using value_type = T;
+    template <class U> struct rebind {
+        using other = ArenaAllocator<U, Lane>;
+    };
     ArenaAllocator() noexcept = default;
-    template <class U> ArenaAllocator(const ArenaAllocator<U> &) noexcept {}
+    template <class U> ArenaAllocator(const ArenaAllocator<U, Lane> &) noexcept {}
 
     T *allocate(size_t n)
     {
         if (!fits(n)) return static_cast<T *>(::operator new(n * sizeof(T)));
-        return static_cast<T *>(ThreadArena::Allocate(sizeof(T), alignof(T)));
+        return static_cast<T *>(ThreadArena::Allocate(sizeof(T), alignof(T), Lane));
     }
     void deallocate(T *p, size_t n) noexcept
     {
@@ -139,16 +147,16 @@ public:
         else ThreadArena::Deallocate(p);
     }
 
-    template <class U> bool operator==(const ArenaAllocator<U> &) const noexcept { return true; }
+    template <class U> bool operator==(const ArenaAllocator<U, Lane> &) const noexcept { return true; }
 
 private:
     static constexpr bool fits(size_t n) { return n == 1 && sizeof(T) <= ThreadArena::kLargest && alignof(T) <= 64; }
 };
 
 // std::make_shared with the object and its control block in the ThreadArena.
-template <class T, class... Args> std::shared_ptr<T> MakeArenaShared(Args &&...args)
+template <class T, ArenaLane Lane = ArenaLane::Passing, class... Args> std::shared_ptr<T> MakeArenaShared(Args &&...args)
 {
-    return std::allocate_shared<T>(ArenaAllocator<T>(), std::forward<Args>(args)...);
+    return std::allocate_shared<T>(ArenaAllocator<T, Lane>(), std::forward<Args>(args)...);
 }
 
 } // namespace ostrel::io

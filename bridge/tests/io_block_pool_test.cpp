@@ -2,6 +2,7 @@
 // their threads end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -77,6 +78,28 @@ TEST(ThreadArena, AThreadReusesAChunkWhoseBlocksAreFreed)
             EXPECT_EQ(chunkOf(p.get()), chunk) << i;
             if (chunkOf(p.get()) != chunk) break;
         }
+    }).join();
+    EXPECT_EQ(alive.load(), 0);
+}
+
+TEST(ThreadArena, LanesKeepTheirOwnChunks)
+{
+    // Blocks of the two lanes made in turn on one thread never share a chunk, so freeing one
+    // lane's blocks frees its chunks while the other lane's live on.
+    const auto chunkOf = [](const void *p) { return uintptr_t(p) & ~uintptr_t(ThreadArena::kChunkSize - 1); };
+    std::thread([&] {
+        std::vector<std::shared_ptr<Probe<100>>> passing, lasting;
+        for (uint32_t i = 0; i < 4000; ++i) {
+            passing.push_back(MakeArenaShared<Probe<100>>(i));
+            lasting.push_back(MakeArenaShared<Probe<100>, ostrel::io::ArenaLane::Lasting>(i));
+        }
+        std::vector<uintptr_t> passingChunks;
+        for (const auto &p : passing) passingChunks.push_back(chunkOf(p.get()));
+        std::sort(passingChunks.begin(), passingChunks.end());
+        for (const auto &p : lasting)
+            ASSERT_FALSE(std::binary_search(passingChunks.begin(), passingChunks.end(), chunkOf(p.get())));
+        passing.clear();
+        for (uint32_t i = 0; i < 4000; ++i) EXPECT_EQ(lasting[i]->Seed, i);
     }).join();
     EXPECT_EQ(alive.load(), 0);
 }

@@ -45,7 +45,7 @@ const EntityDispatchRow *FindEntityDispatchRow(std::string_view name);
 // A plain entity template around a new T, from the reading thread's arena.
 template <class T> std::shared_ptr<io::CadEntityTemplate> MakeEntityTemplate()
 {
-    return io::MakeArenaShared<io::CadEntityTemplateT<T>>();
+    return io::MakeArenaShared<io::CadEntityTemplateT<T>>(io::MakeArenaShared<T, io::ArenaLane::Lasting>());
 }
 // The class description of T.
 template <class T> const document::ClassDescriptor &DescriptorOf()
