@@ -22,6 +22,14 @@ CadObject::CadObject(const CadObject &other)
 
 CadObject::~CadObject() = default;
 
+bool CadObject::dropSharedLinks()
+{
+    if (!links_) return true;
+    if (links_->xdictionary) return false;
+    for (auto &entry : links_->extendedData) entry.first.reset();
+    return true;
+}
+
 CadObject::Links &CadObject::links()
 {
     if (!links_) links_ = std::make_unique<Links>();

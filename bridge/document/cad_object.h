@@ -173,6 +173,10 @@ protected:
     // Whether the object has a normal of zero length (oriented entities override it).
     virtual bool HasZeroNormal() const { return false; }
 
+    // For detachForRelease: drops the keys of the extended data; false, with nothing dropped,
+    // when the object has an extension dictionary.
+    bool dropSharedLinks();
+
     // For setters of reference properties: the table's entry of the same name (through the
     // table's UpdateReference) when both are present, else the entry unchanged.
     template <class TEntry, class TTable>
@@ -205,6 +209,12 @@ private:
         std::vector<ExtendedDataDictionary::Entry> extendedData;
     };
     Links &links();
+
+    // Called by a collection that holds the last reference before it destroys the object on
+    // another thread: drops everything the object shares with the rest of the drawing except
+    // reference counts and its own memory. False, with nothing changed, when the object's
+    // destruction may reach further than that.
+    virtual bool detachForRelease() { return false; }
 
     uint64_t handle_ = 0;
     CadDocument *document_ = nullptr;

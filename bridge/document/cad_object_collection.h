@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/cad_object.h"
+#include "document/release_in_parts.h"
 #include "io/cad_exception.h"
 #include "io/slot_map.h"
 
@@ -37,18 +38,23 @@ public:
     CadObjectCollection(const CadObjectCollection &) = delete;
     CadObjectCollection &operator=(const CadObjectCollection &) = delete;
     // Children that outlive the collection no longer name its owner. Each is let go right
-    // after, while it is in the cache.
+    // after, while it is in the cache; in a large collection the children only it holds that
+    // can be detached (see CadObject::detachForRelease) are destroyed afterwards in parts on
+    // several threads.
     ~CadObjectCollection() override
     {
         constexpr size_t kAhead = 8;
+        const bool inParts = slots_.size() >= kReleaseInPartsMinimum;
         for (size_t pos = 0; pos < slots_.size(); ++pos) {
             if (pos + kAhead < slots_.size()) __builtin_prefetch(slots_[pos + kAhead].get());
             std::shared_ptr<T> &item = slots_[pos];
             if (!item) continue;
             if (item->Owner() == owner_) item->SetOwner(nullptr);
             if (!inOthers(*item)) item->collectionSlot_ = CadObject::kNoSlot;
-            item.reset();
+            if (!inParts || item.use_count() != 1 || !static_cast<CadObject &>(*item).detachForRelease())
+                item.reset();
         }
+        if (inParts) releaseInParts();
     }
 
     // Raised before a removal; a listener sets Cancel to keep the item.
@@ -165,6 +171,15 @@ public:
     }
 
 private:
+    // Destroys the children left in the slots in parts on several threads, each part a
+    // contiguous range of slots that only it reads and resets.
+    void releaseInParts()
+    {
+        ReleaseInParts(slots_.size(), [this](size_t begin, size_t end) {
+            for (size_t pos = begin; pos < end; ++pos) slots_[pos].reset();
+        });
+    }
+
     // Whether the item is held under others_, i.e. its own slot number is another collection's.
     bool inOthers(const CadObject &item) const { return others_ && others_->Contains(&item); }
 

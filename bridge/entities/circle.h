@@ -52,6 +52,7 @@ public:
 
 protected:
     Circle(const Circle &) = default;
+    bool holdsValuesOnly() const override { return true; }
     bool HasZeroNormal() const override { return Normal() == math::XYZ::Zero; }
     static void checkPrecision(int precision);
 

@@ -71,6 +71,7 @@ public:
 
 protected:
     Ellipse(const Ellipse &) = default;
+    bool holdsValuesOnly() const override { return true; }
     bool HasZeroNormal() const override { return normal_ == math::XYZ::Zero; }
 
 private:

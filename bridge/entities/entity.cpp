@@ -219,6 +219,15 @@ std::vector<std::shared_ptr<IProxyGeometry>> &Entity::ProxyGeometries()
     return rare().ProxyGeometries;
 }
 
+bool Entity::detachForRelease()
+{
+    if (!holdsValuesOnly() || (rare_ && (rare_->BookColor || rare_->Material))) return false;
+    if (!dropSharedLinks()) return false;
+    layer_.Set(nullptr);
+    lineType_.Set(nullptr);
+    return true;
+}
+
 void Entity::AssignDocument(document::CadDocument &document)
 {
     CadObject::AssignDocument(document);

@@ -158,7 +158,15 @@ protected:
         if (rare_ || !sameBits(t, 0)) rare().Thickness = t;
     }
 
+    // Whether the kind holds only values besides what every entity holds, so that destroying
+    // it reaches no other object (the kinds say so; derived kinds must hold to it too).
+    virtual bool holdsValuesOnly() const { return false; }
+
 private:
+    // Unbinds the layer and line type and drops them, the extended data keys too, for a kind
+    // that holds values only and has no book colour, material or extension dictionary.
+    bool detachForRelease() override;
+
     // The stored layer and line type, the defaults set first when none is.
     const std::shared_ptr<document::Layer> &heldLayer() const;
     const std::shared_ptr<document::LineType> &heldLineType() const;

@@ -47,6 +47,7 @@ public:
 
 protected:
     Line(const Line &) = default;
+    bool holdsValuesOnly() const override { return true; }
     bool HasZeroNormal() const override;
 
 private:

@@ -105,6 +105,7 @@ public:
 
 protected:
     LwPolyline(const LwPolyline &) = default;
+    bool holdsValuesOnly() const override { return true; }
     bool HasZeroNormal() const override { return math::VectorExtensions::IsZero(normal_); }
 
 private:

@@ -39,6 +39,7 @@ public:
 
 protected:
     Point(const Point &) = default;
+    bool holdsValuesOnly() const override { return true; }
     bool HasZeroNormal() const override { return Normal() == math::XYZ::Zero; }
 
 private:

@@ -10,6 +10,7 @@
 #include "document/material.h"
 #include "document/tables.h"
 #include "document_fixtures.h"
+#include "entities/circle.h"
 #include "entities/line.h"
 #include "entities/seqend.h"
 #include "io/cad_exception.h"
@@ -341,6 +342,61 @@ TEST(EntityBase, DocumentGoesBeforeKeptRecordOrTable)
             layers.reset();
         }
         for (const auto &line : lines) EXPECT_TRUE(line.expired());
+    }
+}
+
+// Collections large enough to be destroyed in parts on several threads: the entities that go
+// leave their layers' lists intact around one that stays, drop their shares of the records,
+// and kinds that cannot be detached (here one with a material) go in place.
+TEST(EntityBase, LargeCollectionsGoInParts)
+{
+    constexpr int kEntities = 70000;
+    for (const bool inDocument : {true, false}) {
+        SCOPED_TRACE(inDocument ? "model space of a document" : "detached record");
+        auto doc = std::make_unique<CadDocument>();
+        std::shared_ptr<BlockRecord> record = inDocument ? doc->ModelSpace() : std::make_shared<BlockRecord>("Loose");
+        auto walls = std::make_shared<Layer>("Walls"), doors = std::make_shared<Layer>("Doors");
+        if (inDocument) {
+            doc->Layers()->Add(walls);
+            doc->Layers()->Add(doors);
+        }
+        auto material = std::make_shared<Material>("Glass");
+        std::shared_ptr<Line> kept;
+        std::vector<std::weak_ptr<Entity>> gone;
+        for (int i = 0; i < kEntities; ++i) {
+            std::shared_ptr<Entity> entity;
+            if (i % 4 == 3) {
+                auto circle = std::make_shared<entities::Circle>();
+                if (i % 1000 == 3) circle->SetMaterial(material);
+                entity = circle;
+            } else {
+                entity = std::make_shared<Line>();
+            }
+            entity->SetLayer(i % 2 ? doors : walls);
+            if (i % 10 == 0) entity->ExtendedData().Add("ACAD").Records.push_back(std::make_shared<ExtendedDataString>("note"));
+            record->Entities().Add(entity);
+            if (i == kEntities / 2) kept = std::static_pointer_cast<Line>(entity);
+            else gone.push_back(entity);
+        }
+        std::shared_ptr<LayersTable> layers = doc->Layers();
+        if (inDocument) {
+            doc.reset();
+        } else {
+            record.reset();
+            EXPECT_EQ(walls.use_count(), 2); // the test's and the kept line's
+            EXPECT_EQ(doors.use_count(), 1);
+        }
+        record.reset();
+        for (const auto &entity : gone) ASSERT_TRUE(entity.expired());
+        EXPECT_EQ(kept->Owner(), nullptr);
+        EXPECT_EQ(kept->Document(), nullptr);
+        EXPECT_EQ(kept->GetLayer(), walls);
+        EXPECT_EQ(kept->ExtendedData().Count(), 1u);
+        if (inDocument) {
+            EXPECT_EQ(layers->GetReferences("Walls"), std::vector<std::shared_ptr<CadObject>>{kept});
+            EXPECT_TRUE(layers->GetReferences("Doors").empty());
+        }
+        EXPECT_EQ(material.use_count(), 1);
     }
 }
 
