@@ -140,6 +140,8 @@ public:
     void AddCadObject(const std::shared_ptr<CadObject> &object);
     // Room for n more objects in the registry.
     void ReserveObjects(size_t n) { registry_.Reserve(registry_.Size() + n); }
+    // Asks for the registry's entry of a handle ahead of adding or finding it.
+    void PrefetchObject(uint64_t handle) const { registry_.Prefetch(handle); }
     // Unregisters the object held under the object's handle and detaches it.
     void RemoveCadObject(CadObject &object);
 

@@ -269,7 +269,24 @@ void CadDocumentBuilder::buildDictionaries()
 void CadDocumentBuilder::BuildDocument()
 {
     for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(*tmpl);
-    for (ICadObjectTemplate *tmpl : cadObjectsTemplates_) buildTemplate(*tmpl);
+    // The templates and their objects were made on other cores: each is asked for a few
+    // templates ahead, the object once its template is near.
+    const size_t count = cadObjectsTemplates_.size();
+    constexpr size_t kTemplateAhead = 8, kObjectAhead = 4;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kTemplateAhead < count) {
+            const char *t = reinterpret_cast<const char *>(cadObjectsTemplates_[i + kTemplateAhead]);
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 64);
+            __builtin_prefetch(t + 128);
+        }
+        if (i + kObjectAhead < count)
+            if (const document::CadObject *object = static_cast<const CadTemplate &>(*cadObjectsTemplates_[i + kObjectAhead]).CadObject.get()) {
+                __builtin_prefetch(object);
+                __builtin_prefetch(reinterpret_cast<const char *>(object) + 64);
+            }
+        buildTemplate(*cadObjectsTemplates_[i]);
+    }
     objectsBuilt_ = true;
 }
 

@@ -166,6 +166,12 @@ public:
 
     bool Contains(const Key &key) const { return findBucket(key, hashOf(key)) != kNone; }
 
+    // Asks for the index bucket a lookup or insert of the key starts at.
+    void Prefetch(const Key &key) const
+    {
+        if (!buckets_.empty()) __builtin_prefetch(&buckets_[home(static_cast<uint32_t>(hashOf(key)))]);
+    }
+
     // The element at a position of the enumeration; null outside.
     const value_type *At(size_t position) const
     {

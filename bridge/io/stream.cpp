@@ -66,6 +66,20 @@ void MemoryStream::SetPosition(int64_t position)
     position_ = static_cast<size_t>(position);
 }
 
+size_t Stream::ReadAt(int64_t, uint8_t *, size_t) const
+{
+    throw CadException(ErrorKind::NotSupported, "Stream does not support reading at an offset.");
+}
+
+size_t MemoryStream::ReadAt(int64_t offset, uint8_t *buffer, size_t count) const
+{
+    CheckOpen();
+    if (offset < 0 || uint64_t(offset) >= size_) return 0;
+    const size_t n = std::min(count, size_ - size_t(offset));
+    std::memcpy(buffer, Data() + offset, n);
+    return n;
+}
+
 size_t MemoryStream::Read(uint8_t *buffer, size_t count)
 {
     CheckOpen();
@@ -234,6 +248,23 @@ size_t FileStream::Read(uint8_t *out, size_t count)
         }
         buffer_.resize(static_cast<size_t>(r));
         bufferStart_ = position_;
+    }
+    return done;
+}
+
+size_t FileStream::ReadAt(int64_t offset, uint8_t *out, size_t count) const
+{
+    CheckOpen();
+    if (!CanRead())
+        throw CadException(ErrorKind::NotSupported, "Stream does not support reading.");
+    size_t done = 0;
+    while (done < count && offset >= 0) {
+        const ssize_t r = ::pread(fd_, out + done, count - done, offset + static_cast<int64_t>(done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        done += static_cast<size_t>(r);
     }
     return done;
 }

@@ -27,6 +27,11 @@ public:
     virtual void Flush() {}
     // Releases the stream's resources; later operations fail with invalid operation.
     virtual void Close() {}
+    // Whether ReadAt may be called, also on other threads while this one reads on.
+    virtual bool ReadsAt() const { return false; }
+    // Reads up to `count` bytes at `offset` without moving the position; returns how many were
+    // read (fewer at the end or on a failure). Fails with not supported unless ReadsAt.
+    virtual size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const;
 };
 
 // A stream over bytes in memory: growable, or fixed-size over given bytes (writing past the
@@ -49,6 +54,8 @@ public:
     size_t Read(uint8_t *buffer, size_t count) override;
     void Write(const uint8_t *buffer, size_t count) override;
     void Close() override { closed_ = true; }
+    bool ReadsAt() const override { return !closed_; }
+    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const override;
 
     // A copy of the stream's bytes.
     std::vector<uint8_t> ToArray() const;
@@ -94,6 +101,8 @@ public:
     size_t Read(uint8_t *buffer, size_t count) override;
     void Write(const uint8_t *buffer, size_t count) override;
     void Close() override;
+    bool ReadsAt() const override { return CanRead(); }
+    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const override;
 
 private:
     void CheckOpen() const;

@@ -141,13 +141,31 @@ struct Outcome {
     std::string error;
 };
 
-Outcome read(const std::string &bytes, bool failsafe, const dxf::ParallelEntitiesTuning &tuning)
+// Reads at offsets that give out from `failFrom` on, as a file cut short under the reader.
+class FailingReadAtStream final : public io::MemoryStream {
+public:
+    FailingReadAtStream(std::vector<uint8_t> bytes, int64_t failFrom)
+        : io::MemoryStream(std::move(bytes), false), failFrom_(failFrom) {}
+    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const override
+    {
+        if (offset + int64_t(count) <= failFrom_) return io::MemoryStream::ReadAt(offset, buffer, count);
+        return offset < failFrom_ ? io::MemoryStream::ReadAt(offset, buffer, size_t(failFrom_ - offset)) : 0;
+    }
+
+private:
+    int64_t failFrom_;
+};
+
+Outcome read(const std::string &bytes, bool failsafe, const dxf::ParallelEntitiesTuning &tuning,
+             int64_t readAtFailsFrom = -1)
 {
     dxf::ScopedParallelEntitiesTuning scope(tuning);
     Outcome out;
     dxf::DxfReaderConfiguration config;
     config.Failsafe = failsafe;
-    auto stream = std::make_shared<io::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()), false);
+    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    auto stream = readAtFailsFrom < 0 ? std::make_shared<io::MemoryStream>(std::move(data), false)
+                                      : std::make_shared<FailingReadAtStream>(std::move(data), readAtFailsFrom);
     auto note = [&out](const void *, const io::NotificationEventArgs &n) {
         std::string line = std::to_string(int(n.GetNotificationType())) + " " + n.Message();
         if (n.Exception()) {
@@ -293,6 +311,45 @@ TEST(DxfEntitiesParallelTest, RangesCutAnywhereReadAsTheSequentialLoop)
                     EXPECT_EQ(got.messages, expected.messages);
                     EXPECT_TRUE(got.written == expected.written);
                 }
+            }
+        }
+    }
+}
+
+TEST(DxfEntitiesParallelTest, BinaryRangesReadThePassedOverBytesThemselves)
+{
+    // The scan reads only around each cut; the workers read the rest of their range at its
+    // offset. A read at an offset that gives out (the file cut short under the reader) leaves
+    // the range, and the ranges after it, to the sequential loop: the same document.
+    struct Case {
+        const char *name;
+        std::string file;
+    };
+    const Case cases[] = {
+        {"binary", binaryFile(drawing(600))},
+        {"binary without handles", binaryFile(drawing(600, [](Groups &b) {
+             std::erase_if(b, [](const std::pair<int, std::string> &g) { return g.first == 5; });
+         }))},
+    };
+    dxf::ParallelEntitiesTuning sequential;
+    sequential.MinBytes = std::numeric_limits<size_t>::max();
+    for (const Case &c : cases) {
+        const Outcome expected = read(c.file, true, sequential);
+        ASSERT_EQ(expected.error, "");
+        const int64_t size = int64_t(c.file.size());
+        for (int64_t failFrom : {int64_t(-1), size / 2, int64_t(0)}) {
+            for (unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE(std::string(c.name) + " fails from " + std::to_string(failFrom) + " threads " +
+                             std::to_string(threads));
+                dxf::ParallelEntitiesTuning tuning;
+                tuning.MinBytes = 0;
+                tuning.RangeBytes = 12000;
+                tuning.HoleBytes = 1;
+                tuning.Threads = threads;
+                const Outcome got = read(c.file, true, tuning, failFrom);
+                EXPECT_EQ(got.error, expected.error);
+                EXPECT_EQ(got.messages, expected.messages);
+                EXPECT_TRUE(got.written == expected.written);
             }
         }
     }

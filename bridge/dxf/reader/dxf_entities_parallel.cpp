@@ -65,6 +65,9 @@ struct Range final : IRecordSink {
     // The Position after the next range's first group, and that group's value.
     int64_t Stop = 0;
     std::string StopName;
+    // Bytes [HoleBegin, HoleEnd) the scan passed over: the range's reader reads them from Source.
+    size_t HoleBegin = 0, HoleEnd = 0;
+    const io::Stream *Source = nullptr;
     std::shared_ptr<RangeStream> Stream;
     std::unique_ptr<DxfStreamReaderBase> Reader;
 
@@ -105,6 +108,12 @@ struct Range final : IRecordSink {
     // (for the pool to use again).
     void Read(io::DxfDocumentBuilder &builder, SplitForm form)
     {
+        if (HoleEnd > HoleBegin && !fillHole()) {
+            // Left unread: not Ended, so the sequential loop reads on from this range.
+            Reader.reset();
+            Stream.reset();
+            return;
+        }
         try {
             IDxfStreamReader &reader = *Reader;
             Events.reserve(Expected);
@@ -123,6 +132,16 @@ struct Range final : IRecordSink {
         Overran = Stream->Overran();
         Reader.reset();
         Stream.reset();
+    }
+
+    bool fillHole()
+    {
+        const size_t want = HoleEnd - HoleBegin;
+        try {
+            return Source->ReadAt(Offset + int64_t(HoleBegin), Bytes.data() + HoleBegin, want) == want;
+        } catch (...) {
+            return false;
+        }
     }
 
     // On the reading thread, in file order.
@@ -238,10 +257,12 @@ private:
 class RangeScanner {
 public:
     RangeScanner(SplitForm form, io::Stream &stream, int64_t offset, int64_t position, size_t rangeBytes,
-                 SpareBytes &spares)
+                 size_t holeBytes, SpareBytes &spares)
         : form_(form), stream_(stream), spares_(spares), offset_(offset), start_(position),
           groupPosition_(position), rangeBytes_(rangeBytes),
-          block_(std::clamp<size_t>(rangeBytes / 4, 4096, 256 * 1024))
+          block_(std::clamp<size_t>(rangeBytes / 4, 4096, 256 * 1024)),
+          readsAt_(form == SplitForm::Binary && stream.ReadsAt()), length_(readsAt_ ? stream.Length() : 0),
+          holeBytes_(std::max<size_t>(holeBytes, 1))
     {
         stream_.SetPosition(offset);
     }
@@ -316,6 +337,7 @@ private:
     {
         const size_t from = std::max(scan_, rangeBytes_);
         if (buffer_.size() < from + kLook && !eof_) {
+            leaveHole(from);
             readTo(from + kLook);
             return false;
         }
@@ -330,9 +352,38 @@ private:
             }
         }
         look_ = at;
-        if (eof_ || at - from >= kMaxLook) walk_ = true;
-        else readTo(buffer_.size() + kLook);
+        if (eof_ || at - from >= kMaxLook) {
+            walk_ = true;
+            fillHole();
+        } else {
+            readTo(buffer_.size() + kLook);
+        }
         return false;
+    }
+
+    // Binary from a stream read at offsets: the bytes up to `from` are not read here but by the
+    // range's reader, on its own thread; only the look for the cut is read.
+    void leaveHole(size_t from)
+    {
+        if (!readsAt_ || holeEnd_ > holeBegin_ || buffer_.size() + holeBytes_ > from ||
+            offset_ + int64_t(from + kLook) > length_)
+            return;
+        if (buffer_.capacity() < from + kLook)
+            buffer_.reserve(std::max({from + kLook, rangeBytes_ + 2 * block_, 2 * buffer_.capacity()}));
+        holeBegin_ = buffer_.size();
+        holeEnd_ = from;
+        buffer_.resize(from);
+        stream_.SetPosition(offset_ + int64_t(from));
+    }
+
+    // The walk needs the bytes passed over: read here. Unreadable, the scan stops and the
+    // sequential loop reads the range.
+    void fillHole()
+    {
+        if (holeEnd_ <= holeBegin_) return;
+        const size_t want = holeEnd_ - holeBegin_;
+        if (stream_.ReadAt(offset_ + int64_t(holeBegin_), buffer_.data() + holeBegin_, want) != want) done_ = true;
+        holeBegin_ = holeEnd_ = 0;
     }
 
     // Text far from the cut: the lines up to the one after rangeBytes_ counted, not looked at,
@@ -388,6 +439,10 @@ private:
         range.Stop = after;
         range.StopName.assign(name);
         range.Size = scan_;
+        range.HoleBegin = holeBegin_;
+        range.HoleEnd = holeEnd_;
+        range.Source = &stream_;
+        holeBegin_ = holeEnd_ = 0;
         RangeBytes rest = spares_.Take();
         rest.reserve(rangeBytes_ + 2 * block_);
         rest.assign(buffer_.begin() + std::ptrdiff_t(scan_), buffer_.end());
@@ -416,6 +471,11 @@ private:
     bool eof_ = false, done_ = false;
     // The current range is looked at group by group.
     bool walk_ = false;
+    // Binary over a stream that reads at offsets: bytes of the current range left unread.
+    bool readsAt_;
+    int64_t length_;
+    size_t holeBytes_;
+    size_t holeBegin_ = 0, holeEnd_ = 0;
 };
 
 // Workers reading ranges in the order given; joined when it goes.
@@ -530,7 +590,8 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
 
     const size_t inFlight = size_t(threads) + 2;
     SpareBytes spares(2);
-    RangeScanner scanner(form, stream, offset, reader.Position(), std::max<size_t>(tuning.RangeBytes, 1), spares);
+    RangeScanner scanner(form, stream, offset, reader.Position(), std::max<size_t>(tuning.RangeBytes, 1),
+                         tuning.HoleBytes, spares);
     int64_t resumeOffset = offset, resumePosition = reader.Position();
     {
         // Declared before the pool, so that the workers are joined before the ranges go.

@@ -25,6 +25,9 @@ struct ParallelEntitiesTuning {
     size_t MinBytes = size_t(2) << 20;
     // Bytes per range (cut at the first record start after them).
     size_t RangeBytes = size_t(1) << 20;
+    // Binary, from a stream that reads at offsets: a range's bytes before its cut are read by
+    // its worker rather than by the scan when at least this many.
+    size_t HoleBytes = size_t(64) << 10;
     // Workers; 0 for one per hardware thread, at most 8. Fewer than 2 hardware threads read in
     // one unless set.
     unsigned Threads = 0;

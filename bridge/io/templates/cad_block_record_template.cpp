@@ -112,13 +112,16 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     // a few handles ahead, and the entity and template a few members ahead.
     constexpr size_t kBatch = 256;
     Member batch[kBatch];
+    document::CadDocument *document = record->Document();
     auto joinBatch = [&](size_t n) {
-        constexpr size_t kAhead = 4;
+        constexpr size_t kAhead = 4, kEntryAhead = 2;
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
                 __builtin_prefetch(batch[i + kAhead].Entity);
                 __builtin_prefetch(batch[i + kAhead].Template);
             }
+            // The document's registry entry, once the entity's handle is near.
+            if (document && i + kEntryAhead < n) document->PrefetchObject(batch[i + kEntryAhead].Entity->Handle());
             join(batch[i]);
         }
     };
