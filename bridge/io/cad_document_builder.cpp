@@ -2,12 +2,9 @@
 
 #include "document/cad_dictionary.h"
 #include "entities/modeler_geometry.h"
-#include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_table_template.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 #include <system_error>
 #include <thread>
 #include <typeinfo>
@@ -36,24 +33,6 @@ TemplateKind kindOf(const ICadObjectTemplate &tmpl)
     return kind;
 }
 
-// Whether a template is a bare entity template (CadEntityTemplateT<T> of some entity class):
-// freeing it frees its own members and drops one reference to its entity.
-bool bareEntityTemplate(const ICadObjectTemplate &tmpl)
-{
-    thread_local std::vector<std::pair<const std::type_info *, bool>> known;
-    const std::type_info &type = typeid(tmpl);
-    for (const auto &[t, bare] : known)
-        if (t == &type) return bare;
-    static const char *const prefix = [] {
-        static std::string name = typeid(CadEntityTemplateT<entities::Entity>).name();
-        name.resize(name.find("CadEntityTemplateT") + std::strlen("CadEntityTemplateT"));
-        return name.c_str();
-    }();
-    const bool bare = std::strncmp(type.name(), prefix, std::strlen(prefix)) == 0;
-    known.emplace_back(&type, bare);
-    return bare;
-}
-
 } // namespace
 
 CadDocumentBuilder::~CadDocumentBuilder()
@@ -78,7 +57,7 @@ void CadDocumentBuilder::releaseBuiltEntityTemplates()
             if (i + 8 < end) __builtin_prefetch(cadObjectsTemplates_[i + 8]);
             ICadObjectTemplate *tmpl = cadObjectsTemplates_[i];
             const auto &held = static_cast<const CadTemplate &>(*tmpl);
-            if (!held.CadObject || held.CadObject->Document() != document || !bareEntityTemplate(*tmpl)) continue;
+            if (!held.CadObject || held.CadObject->Document() != document || !held.IsBareEntityTemplate()) continue;
             Registered *r = registered_.Find(held.CadObject->Handle());
             if (!r || r->Template.get() != tmpl || r->Template.use_count() != 1) continue;
             r->Template.reset();

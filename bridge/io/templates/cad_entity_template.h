@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     CadEntityTemplateT() : CadEntityTemplate(std::make_shared<T>()) {}
     explicit CadEntityTemplateT(std::shared_ptr<T> entity) : CadEntityTemplate(std::move(entity)) {}
     std::shared_ptr<T> Typed() const { return CachedCast<T>(CadObject); }
+    bool IsBareEntityTemplate() const override { return typeid(*this) == typeid(CadEntityTemplateT); }
 };
 
 template <class T>

@@ -490,6 +490,9 @@ public:
     void Build(CadDocumentBuilder &builder) override;
     CadObjectData GetObjectData() const override;
     virtual std::string ToString() const;
+    // Whether the template is a bare entity template (of no kind of its own): freeing it frees
+    // its own members and drops one reference to its entity.
+    virtual bool IsBareEntityTemplate() const { return false; }
 
 protected:
     // The common object build: extension dictionary, reactors, extended data.
