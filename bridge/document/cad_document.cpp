@@ -184,16 +184,29 @@ std::vector<std::shared_ptr<CadObject>> CadDocument::Objects() const
 void CadDocument::RestoreHandles()
 {
     CadHeader &header = requireHeader();
+    header.SetHandleSeed(0);
+    uint64_t next = 1;
+    // The registry starts with the empty entry of handle 0: the objects are renumbered where
+    // they lie, in their order, and the empty entries after the first are dropped.
+    if (const auto *first = registry_.At(0); first && first->first == 0 && !first->second) {
+        registry_.Renumber(
+            8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get(), 1); },
+            [](const auto &entry) { return entry.first == 0 || entry.second != nullptr; },
+            [](size_t position, const auto &entry) {
+                if (position != 0) entry.second->SetHandle(position);
+                return uint64_t(position);
+            });
+        header.SetHandleSeed(registry_.Size());
+        return;
+    }
     // The registry's references move out and back without touching their counts.
     std::vector<std::shared_ptr<CadObject>> objects;
     objects.reserve(registry_.Size());
     for (auto &[handle, object] : registry_)
         if (object) objects.push_back(std::move(object));
     registry_.Clear();
-    header.SetHandleSeed(0);
     registry_.Reserve(objects.size() + 1);
     registry_.Insert(0, nullptr);
-    uint64_t next = 1;
     for (auto &object : objects) {
         object->SetHandle(next);
         registry_.Insert(next, std::move(object));

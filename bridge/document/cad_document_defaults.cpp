@@ -294,10 +294,15 @@ void CadDocument::UpdateDxfClasses(bool reset)
         classes_->Clear();
     else
         for (const auto &c : classes_->Items()) c->InstanceCount = 0;
+    // The objects lie apart in memory: one a few places on is asked for meanwhile.
     TypeTest<IDxfClassDefined> classDefined;
-    for (const auto &object : Objects())
-        if (classDefined(*object))
-            classes_->IncreaseInstanceCount(dynamic_cast<const IDxfClassDefined &>(*object).GetDxfClass());
+    registry_.ForEachAhead(
+        8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get()); },
+        [&](const auto &entry) {
+            const CadObject *object = entry.second.get();
+            if (object && classDefined(*object))
+                classes_->IncreaseInstanceCount(dynamic_cast<const IDxfClassDefined &>(*object).GetDxfClass());
+        });
     classes_->ResetClassNumbers();
 }
 
@@ -307,22 +312,29 @@ namespace ostrel::document {
 
 void CadDocument::UpdateImageReactors()
 {
-    std::vector<std::shared_ptr<CadObject>> objects = Objects();
     // The reactors of an earlier call leave the registry and their definitions' lists, so
     // only the ones made now are written; they keep their handle but no longer point at the
-    // document (which may go before them).
-    std::unordered_set<const CadObject *> stale;
+    // document (which may go before them). The objects lie apart in memory: one a few places
+    // on is asked for meanwhile.
+    std::vector<std::shared_ptr<CadObject>> reactors;
     std::vector<std::shared_ptr<entities::RasterImage>> images;
     TypeTest<ImageDefinitionReactor> isReactor;
     TypeTest<entities::RasterImage> isImage;
-    for (const auto &object : objects) {
-        if (isReactor(*object)) {
-            registry_.Erase(object->Handle());
-            object->ForgetDocument();
-            stale.insert(object.get());
-        } else if (isImage(*object)) {
-            images.push_back(std::dynamic_pointer_cast<entities::RasterImage>(object));
-        }
+    registry_.ForEachAhead(
+        8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get()); },
+        [&](const auto &entry) {
+            const auto &object = entry.second;
+            if (!object) return;
+            if (isReactor(*object))
+                reactors.push_back(object);
+            else if (isImage(*object))
+                images.push_back(std::dynamic_pointer_cast<entities::RasterImage>(object));
+        });
+    std::unordered_set<const CadObject *> stale;
+    for (const auto &object : reactors) {
+        registry_.Erase(object->Handle());
+        object->ForgetDocument();
+        stale.insert(object.get());
     }
     // A definition shared by many images is cleaned once, at its first image: later images
     // only add reactors made here.

@@ -185,6 +185,55 @@ public:
         return nullptr;
     }
 
+    // Calls visit(element) for each element in slot order, after ahead(element) for the one
+    // `distance` slots further on, so what the elements point at can be asked for meanwhile.
+    // Neither may change the map.
+    template <class Ahead, class Visit>
+    void ForEachAhead(size_t distance, Ahead &&ahead, Visit &&visit) const
+    {
+        const size_t count = slots_.size();
+        for (size_t pos = 0; pos < count; ++pos) {
+            if (pos + distance < count && !isHole(pos + distance)) ahead(slots_[pos + distance]);
+            if (!isHole(pos)) visit(slots_[pos]);
+        }
+    }
+
+    // Closes up the holes and the elements keep(element) refuses, the others keeping their
+    // order, and gives each kept element the key rekey(position, element) of its new position
+    // (from 0); the new keys must differ. ahead(element) is called as in ForEachAhead. The
+    // index is made anew, as if the elements had been inserted in order.
+    template <class Ahead, class Keep, class Rekey>
+    void Renumber(size_t distance, Ahead &&ahead, Keep &&keep, Rekey &&rekey)
+    {
+        const size_t count = slots_.size();
+        size_t kept = 0;
+        for (size_t pos = 0; pos < count; ++pos) {
+            if (pos + distance < count && !isHole(pos + distance)) ahead(slots_[pos + distance]);
+            if (isHole(pos)) continue;
+            if (!keep(std::as_const(slots_[pos]))) {
+                slots_[pos] = value_type();
+                continue;
+            }
+            if (kept != pos) slots_[kept] = std::move(slots_[pos]);
+            slots_[kept].first = rekey(kept, std::as_const(slots_[kept]));
+            ++kept;
+        }
+        slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(kept), slots_.end());
+        free_.clear();
+        holes_.clear();
+        size_ = kept;
+        const size_t capacity = capacityFor(kept);
+        buckets_.assign(capacity, Bucket{0, kEmpty});
+        shift_ = unsigned(32 - std::countr_zero(capacity));
+        // The buckets lie apart: the home of a key a few places on is asked for meanwhile.
+        constexpr size_t kBucketsAhead = 16;
+        for (size_t pos = 0; pos < kept; ++pos) {
+            if (pos + kBucketsAhead < kept)
+                __builtin_prefetch(&buckets_[home(static_cast<uint32_t>(hashOf(slots_[pos + kBucketsAhead].first)))], 1);
+            place(Bucket{static_cast<uint32_t>(hashOf(slots_[pos].first)), static_cast<uint32_t>(pos)});
+        }
+    }
+
     void Clear()
     {
         slots_.clear();

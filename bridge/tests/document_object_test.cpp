@@ -452,6 +452,67 @@ TEST(SlotMap, MatchesTheOrderModelUnderRandomEdits)
     checkAgainstModel(runs, 3);
 }
 
+namespace {
+
+// Renumbers a map left with holes by random edits, dropping odd values, and checks the order,
+// the new keys, the lookups and that later inserts append.
+template <class Map>
+void checkRenumber(Map &m, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 3000; ++step) {
+        const int key = static_cast<int>(rng() % 400) + 1000;
+        if (rng() % 3 != 0) m.Insert(key, key);
+        else m.Erase(key);
+    }
+    std::vector<int> order, ahead, visited;
+    for (const auto &[k, v] : m) order.push_back(v);
+    m.ForEachAhead(3, [&](const auto &e) { ahead.push_back(e.second); }, [&](const auto &e) { visited.push_back(e.second); });
+    EXPECT_EQ(visited, order);
+    // Every element past the first `distance` slots is announced, in order.
+    const auto announcedTail = [&](size_t distance) {
+        return ahead.size() + distance >= order.size() && ahead.size() <= order.size() &&
+               std::equal(ahead.begin(), ahead.end(), order.end() - static_cast<std::ptrdiff_t>(ahead.size()));
+    };
+    EXPECT_TRUE(announcedTail(3));
+
+    std::vector<int> kept;
+    for (int v : order)
+        if (v % 2 == 0) kept.push_back(v);
+    ahead.clear();
+    m.Renumber(
+        2, [&](const auto &e) { ahead.push_back(e.second); }, [](const auto &e) { return e.second % 2 == 0; },
+        [](size_t position, const auto &) { return static_cast<int>(position) * 7; });
+    EXPECT_TRUE(announcedTail(2));
+    std::vector<int> keys, values;
+    for (const auto &[k, v] : m) keys.push_back(k), values.push_back(v);
+    EXPECT_EQ(values, kept);
+    ASSERT_EQ(m.Size(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(keys[i], static_cast<int>(i) * 7);
+        ASSERT_NE(m.Find(static_cast<int>(i) * 7), nullptr);
+        EXPECT_EQ(*m.Find(static_cast<int>(i) * 7), kept[i]);
+    }
+    for (int k = 1000; k < 1400; ++k)
+        EXPECT_EQ(m.Contains(k), k % 7 == 0 && static_cast<size_t>(k / 7) < kept.size()) << k;
+    EXPECT_TRUE(m.Insert(-1, -1));
+    EXPECT_EQ(m.At(kept.size())->first, -1);
+    EXPECT_TRUE(m.Erase(0));
+    EXPECT_EQ(*m.Find(7), kept[1]);
+}
+
+} // namespace
+
+TEST(SlotMap, RenumberClosesHolesAndKeepsOrder)
+{
+    ostrel::io::SlotMap<int, int> plain;
+    checkRenumber(plain, 4);
+    ostrel::io::SlotMap<int, int, PoorHash> colliding;
+    checkRenumber(colliding, 5);
+    ostrel::io::SlotMap<int, int, ostrel::io::HandleRunHash> runs;
+    checkRenumber(runs, 6);
+}
+
 TEST(SlotMap, CaseFreeNameKeys)
 {
     ostrel::io::SlotMap<std::string, int, ostrel::io::NameHash, ostrel::io::NameEqual> names;

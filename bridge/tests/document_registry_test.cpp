@@ -123,6 +123,32 @@ TEST(DocumentRegistry, RemovedPositionIsReusedLastFreedFirst)
     EXPECT_EQ(f->Handle(), 3u);
 }
 
+TEST(DocumentRegistry, RestoreHandlesClosesTheHolesOfALargeRegistry)
+{
+    auto doc = NewDocument(1);
+    std::vector<std::shared_ptr<TestObject>> objects;
+    for (uint64_t h = 0; h < 3000; ++h) objects.push_back(objectWithHandle(5000 + 3 * h));
+    for (const auto &o : objects) doc->AddCadObject(o);
+    std::vector<std::shared_ptr<TestObject>> left;
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (i % 3 == 1) doc->RemoveCadObject(*objects[i]);
+        else left.push_back(objects[i]);
+    doc->RestoreHandles();
+    ASSERT_EQ(doc->ObjectCount(), left.size());
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(left[i]->Handle(), i + 1);
+        EXPECT_EQ(doc->GetCadObject(i + 1), left[i]);
+    }
+    EXPECT_EQ(doc->GetCadObject(0), nullptr);
+    EXPECT_EQ(doc->GetCadObject(left.size() + 1), nullptr);
+    EXPECT_EQ(doc->Header()->HandleSeed(), left.size() + 1);
+    // No freed place is left to take: a new object goes last, with the seed.
+    auto added = objectWithHandle(0);
+    doc->AddCadObject(added);
+    EXPECT_EQ(added->Handle(), left.size() + 1);
+    EXPECT_EQ(doc->Objects().back(), added);
+}
+
 TEST(DocumentRegistry, LookupsByHandleAndKind)
 {
     auto doc = NewDocument();
