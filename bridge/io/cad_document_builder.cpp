@@ -180,7 +180,14 @@ std::shared_ptr<document::CadObject> CadDocumentBuilder::findObject(std::optiona
 
 bool CadDocumentBuilder::keptObject(const document::CadObject &object) const
 {
-    return KeepUnknownNonGraphicalObjects() || typeid(object) != typeid(document::UnknownNonGraphicalObject);
+    if (KeepUnknownNonGraphicalObjects()) return true;
+    // Classes are compared by name; the answer for the class asked last is kept.
+    const std::type_info *type = &typeid(object);
+    if (type != lastKeptType_) {
+        lastKeptType_ = type;
+        lastKept_ = *type != typeid(document::UnknownNonGraphicalObject);
+    }
+    return lastKept_;
 }
 
 void CadDocumentBuilder::RegisterTables()

@@ -318,6 +318,9 @@ private:
     // The class of the template filed last and the list it joined.
     const std::type_info *lastTemplateType_ = nullptr;
     uint8_t lastTemplateKind_ = 0;
+    // The class keptObject answered for last, and its answer.
+    mutable const std::type_info *lastKeptType_ = nullptr;
+    mutable bool lastKept_ = false;
     // Set once BuildDocument went through the object templates.
     bool objectsBuilt_ = false;
 };

@@ -3,6 +3,7 @@
 // the ENTITIES section and built into a document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -69,6 +70,30 @@ TEST(DxfEntityReaders, CircleRadiusArcAnglesAndTrace)
     auto trace = as<Solid>(built.at(1));
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(trace->SecondCorner().X, 1);
+}
+
+TEST(DxfEntityReaders, EntitiesWithoutALayerJoinTheDefaultRecord)
+{
+    // With and without group 8 the entities end on the document's record "0", listed among its
+    // references in the order they joined.
+    Read r({{0, "LINE"}, {5, "30"}, {100, "AcDbEntity"}, {100, "AcDbLine"}, {10, "0"}, {20, "0"}, {11, "1"},
+            {21, "1"}, {0, "LINE"}, {5, "31"}, {100, "AcDbEntity"}, {8, "0"}, {100, "AcDbLine"}, {10, "0"},
+            {20, "0"}, {11, "2"}, {21, "2"}, {0, "POINT"}, {5, "32"}, {100, "AcDbEntity"}, {100, "AcDbPoint"},
+            {10, "3"}, {20, "3"}});
+    auto built = r.build();
+    ASSERT_EQ(built.size(), 3u);
+    const auto layers = r.doc->Layers();
+    const auto zero = (*layers)["0"];
+    ASSERT_NE(zero, nullptr);
+    std::vector<std::shared_ptr<document::CadObject>> joined;
+    for (const auto &e : built) {
+        EXPECT_EQ(e->GetLayer(), zero) << e->Handle();
+        EXPECT_EQ(e->GetLineType(), r.doc->LineTypes()->ByLayer()) << e->Handle();
+        joined.push_back(e);
+    }
+    auto references = layers->GetReferences("0");
+    std::erase_if(references, [&](const auto &o) { return std::find(joined.begin(), joined.end(), o) == joined.end(); });
+    EXPECT_EQ(references, joined);
 }
 
 TEST(DxfEntityReaders, SplineLwPolylineLeaderAndViewportLists)

@@ -581,7 +581,7 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
     if (threads == 0) {
         const unsigned hardware = std::thread::hardware_concurrency();
         if (hardware < 2) return false;
-        threads = std::min(hardware, 4u);
+        threads = std::min(hardware, 8u);
     }
     io::Stream &stream = reader.ByteStream();
     const int64_t offset = reader.ByteOffset();

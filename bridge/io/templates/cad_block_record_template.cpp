@@ -36,10 +36,12 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     // At most this many join; the room is made once.
     const size_t most = chain.size() + count + members + ReferenceTemplates.size();
 
-    // The record an entity without a line type takes on joining, found once.
+    // The records an entity without a line type or a layer takes on joining, found once.
     std::shared_ptr<document::LineType> byLayer;
+    std::shared_ptr<document::Layer> defaultLayer;
     if (record->Document()) {
         if (auto lineTypes = record->Document()->LineTypes()) lineTypes->TryGetValue(document::LineType::ByLayerName, byLayer);
+        if (auto layers = record->Document()->Layers()) layers->TryGetValue(document::Layer::DefaultName, defaultLayer);
         builder.DocumentToBuild().ReserveObjects(most);
     }
     record->Entities().Reserve(most);
@@ -93,6 +95,8 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         std::shared_ptr<document::Layer> layer;
         std::shared_ptr<document::LineType> lineType;
         if (!entity->Document() && member && member->CadObject.get() == entity && find(*member, layer, lineType)) {
+            // One that names no layer is bound to the default record as it joins.
+            if (!layer) layer = defaultLayer;
             try {
                 member->BindLayerAndLineType(std::move(layer), std::move(lineType));
                 if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
