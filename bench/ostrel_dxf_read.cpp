@@ -1,5 +1,6 @@
 // Reading a generated 100 MB DXF file into a document, ASCII and its binary twin: a header, a
-// layer table and lines, circles, arcs and points (every tenth line with extended data). The
+// layer table and lines, circles, arcs and points (every tenth line with extended data); and the
+// ASCII file's drawing in binary. The
 // counters give the entities read, their rate and the peak resident memory of the process after
 // the read.
 // The files are made in /tmp on first use and removed at exit. Rates are of wall-clock time.
@@ -37,6 +38,11 @@ int64_t targetBytes()
     return (n > 0 ? n : 100) * 1000 * 1000;
 }
 
+// The entities of the first file written (the ASCII one), and, while the binary file of the
+// same drawing is written, the number of entities it stops at instead of a size.
+size_t asciiEntities = 0;
+size_t entityLimit = 0;
+
 void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
 {
     std::mt19937_64 random(11);
@@ -71,10 +77,11 @@ void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
     w.Write(0, DxfValue("SECTION"));
     w.Write(2, DxfValue("ENTITIES"));
     uint64_t handle = 0x100;
-    for (int i = 0;; ++i) {
+    int i = 0;
+    for (;; ++i) {
         if (i % 1024 == 0) {
             w.Flush();
-            if (s.Length() >= target) break;
+            if (entityLimit ? size_t(i) >= entityLimit : s.Length() >= target) break;
         }
         const int kind = i % 8;
         const char *name = kind < 5 ? "LINE" : kind == 5 ? "CIRCLE" : kind == 6 ? "ARC" : "POINT";
@@ -103,12 +110,37 @@ void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
     w.Write(0, DxfValue("ENDSEC"));
     w.Write(0, DxfValue("EOF"));
     w.Flush();
+    if (!asciiEntities) asciiEntities = size_t(i);
 }
 
 const ostrel_bench::DxfFilePair &files()
 {
     static const ostrel_bench::DxfFilePair f("ostrel_bench_read", writeFile, targetBytes());
     return f;
+}
+
+// The drawing of the ASCII file written in binary (fewer bytes than the 100 MB binary file):
+// the two readers on the same entities.
+std::string writeSameDrawingBinary()
+{
+    files();
+    const std::string path = "/tmp/ostrel_bench_read_" + std::to_string(getpid()) + "_same_bin.dxf";
+    auto s = std::make_shared<io::FileStream>(path, io::FileMode::Create, io::FileAccess::Write);
+    DxfBinaryWriter w(s, io::Encoding::Default());
+    entityLimit = asciiEntities;
+    writeFile(w, *s, 0);
+    entityLimit = 0;
+    return path;
+}
+
+const std::string &sameDrawingBinary()
+{
+    struct File {
+        std::string path;
+        ~File() { std::remove(path.c_str()); }
+    };
+    static const File f{writeSameDrawingBinary()};
+    return f.path;
 }
 
 using ostrel_bench::peakMegabytes;
@@ -144,6 +176,9 @@ BENCHMARK(BM_ReadAscii100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseR
 
 void BM_ReadBinary100MB(benchmark::State &state) { read(state, files().binary); }
 BENCHMARK(BM_ReadBinary100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ReadBinarySameDrawing(benchmark::State &state) { read(state, sameDrawingBinary()); }
+BENCHMARK(BM_ReadBinarySameDrawing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 
