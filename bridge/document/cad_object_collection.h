@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -89,6 +90,10 @@ public:
             if (item) out.push_back(item);
         return out;
     }
+
+    // The slots in enumeration order, null where an element was removed; valid until the
+    // collection changes.
+    std::span<const std::shared_ptr<T>> Slots() const { return slots_; }
 
     // The elements with their own type.
     std::vector<std::shared_ptr<T>> Elements() const

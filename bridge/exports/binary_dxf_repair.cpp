@@ -1087,7 +1087,7 @@ constexpr size_t kListApartBytes = size_t(4) << 20;
 
 // The entities of every block record in order, with their handles, and the positions of the
 // composite ones that carry extended data. The document holds the entities for as long as the
-// check runs; the lister's own references go on its thread.
+// check runs.
 struct Members {
     std::vector<const entities::Entity *> entities;
     std::vector<uint64_t> handles;
@@ -1100,13 +1100,14 @@ struct Members {
             const auto records = document.BlockRecords();
             if (!records) return;
             for (const auto &record : records->Entries()) {
-                const auto inBlock = record->Entities().Elements();
-                handles.reserve(handles.size() + inBlock.size());
-                entities.reserve(entities.size() + inBlock.size());
+                const auto inBlock = record->Entities().Slots();
+                handles.reserve(handles.size() + record->Entities().Count());
+                entities.reserve(entities.size() + record->Entities().Count());
                 for (size_t i = 0; i < inBlock.size(); ++i) {
                     // The entities lie apart in memory: one a few places on is fetched meanwhile.
                     if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
                     const auto &entity = inBlock[i];
+                    if (!entity) continue;
                     handles.push_back(entity->Handle());
                     if (!entity->ExtendedData().Empty() && (io::CachedCast<entities::IPolyline>(entity.get()) ||
                                                             io::CachedCast<entities::Insert>(entity.get())))

@@ -154,15 +154,18 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
                 if (auto object = doc.GetCadObject(reference->Value())) kept.push_back({record, object});
             }
     };
-    // The entity and an insert's attributes, without a list made for each entity; the entities
+    // The entity and an insert's attributes, where the collections hold them; the entities
     // lie apart in memory, so one a few places on is fetched meanwhile.
     for (const auto &block : records->Entries()) {
-        const auto inBlock = block->Entities().Elements();
+        const auto inBlock = block->Entities().Slots();
         for (size_t i = 0; i < inBlock.size(); ++i) {
             if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
-            keep(*inBlock[i]);
-            if (const auto *insert = io::CachedCast<entities::Insert>(inBlock[i].get()))
-                for (const auto &attribute : insert->Attributes().Elements()) keep(*attribute);
+            const entities::Entity *entity = inBlock[i].get();
+            if (!entity) continue;
+            keep(*entity);
+            if (const auto *insert = io::CachedCast<entities::Insert>(entity))
+                for (const auto &attribute : insert->Attributes().Slots())
+                    if (attribute) keep(*attribute);
         }
     }
     return kept;

@@ -9,6 +9,17 @@ namespace ostrel::dxf {
 
 using document::DxfValue;
 
+void DxfBlocksSectionWriter::handOn(const std::shared_ptr<document::BlockRecord> &space)
+{
+    if (spaces_) {
+        spaces_->push_back(space);
+        return;
+    }
+    // One pass over the entities: a position lookup walks a collection with holes.
+    for (auto &entity : space->Entities().Elements())
+        if (entity) holder_.Entities.push(std::move(entity));
+}
+
 void DxfBlocksSectionWriter::writeSection()
 {
     auto records = document_.GetTable<document::BlockRecordsTable>(
@@ -26,9 +37,7 @@ void DxfBlocksSectionWriter::writeSection()
         const bool layoutBlock = space || io::ToUpper(name).rfind("*PAPER_SPACE", 0) == 0;
         if (release12 && layoutBlock) {
             if (space) {
-                // One pass over the entities: a position lookup walks a collection with holes.
-                for (auto &entity : record->Entities().Elements())
-                    if (entity) holder_.Entities.push(std::move(entity));
+                handOn(record);
             } else {
                 notify("Block " + name + " of a layout is not written in version AC1009.",
                        io::NotificationType::NotSupported);
@@ -51,10 +60,11 @@ void DxfBlocksSectionWriter::writeSection()
             if (auto comments = block->Comments()) writer_.WriteValue(4, *comments, map);
         }
 
-        for (std::shared_ptr<entities::Entity> &entity : record->Entities().Elements()) {
-            if (!entity) continue;
-            if (space) holder_.Entities.push(std::move(entity));
-            else writeEntity(*entity);
+        if (space) {
+            handOn(record);
+        } else {
+            for (std::shared_ptr<entities::Entity> &entity : record->Entities().Elements())
+                if (entity) writeEntity(*entity);
         }
 
         if (std::shared_ptr<entities::BlockEnd> end = record->BlockEnd()) {

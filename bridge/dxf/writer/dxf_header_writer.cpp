@@ -5,8 +5,10 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
+#include "document/block_record.h"
 #include "document/cad_header.h"
 #include "document/dxf_class.h"
 #include "dxf/writer/dxf_release12_writer.h"
@@ -109,34 +111,39 @@ struct Run {
 
 void DxfEntitiesSectionWriter::writeSection()
 {
-    // The queue is only read here: taken whole, it is written in the same order.
-    if (holder_.Entities.size() >= kFewestForRuns) {
-        std::vector<std::shared_ptr<entities::Entity>> entities;
-        entities.reserve(holder_.Entities.size());
-        while (!holder_.Entities.empty()) {
-            entities.push_back(std::move(holder_.Entities.front()));
-            holder_.Entities.pop();
-        }
-        if (!writeInRuns(entities))
-            for (const auto &entity : entities)
-                if (entity) writeEntity(*entity);
-        return;
-    }
-    while (!holder_.Entities.empty()) {
-        std::shared_ptr<entities::Entity> entity = std::move(holder_.Entities.front());
-        holder_.Entities.pop();
-        if (entity) writeEntity(*entity);
-    }
+    // The queue is only read here: taken whole, it is written in the same order, then the
+    // spaces' entities where their collections hold them (the document keeps them meanwhile).
+    std::vector<std::shared_ptr<entities::Entity>> queued;
+    queued.reserve(holder_.Entities.size());
+    for (; !holder_.Entities.empty(); holder_.Entities.pop()) queued.push_back(std::move(holder_.Entities.front()));
+    size_t count = queued.size();
+    if (spaces_)
+        for (const auto &space : *spaces_) count += space->Entities().Count();
+    std::vector<entities::Entity *> entities;
+    entities.reserve(count);
+    for (const auto &entity : queued)
+        if (entity) entities.push_back(entity.get());
+    if (spaces_)
+        for (const auto &space : *spaces_)
+            for (const auto &entity : space->Entities().Slots())
+                if (entity) entities.push_back(entity.get());
+    if (entities.size() >= kFewestForRuns && writeInRuns(entities)) return;
+    for (entities::Entity *entity : entities) writeEntity(*entity);
 }
 
-bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<entities::Entity>> &entities)
+bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<entities::Entity *> &entities)
 {
     auto *out = dynamic_cast<DxfBufferedWriter *>(&writer_);
     if (!out || !out->HeldCopy()) return false;
-    // The entities lie apart in memory: one a few places on is fetched meanwhile.
+    // The entities lie apart in memory: one a few places on is fetched meanwhile. The answer
+    // depends on the class alone, so a run of one class is asked once.
+    const std::type_info *alone = nullptr;
     for (size_t i = 0; i < entities.size(); ++i) {
-        if (i + 8 < entities.size()) __builtin_prefetch(entities[i + 8].get());
-        if (entities[i] && !writesAlone(*entities[i])) return false;
+        if (i + 8 < entities.size()) __builtin_prefetch(entities[i + 8]);
+        const std::type_info *type = &typeid(*entities[i]);
+        if (type == alone) continue;
+        if (!writesAlone(*entities[i])) return false;
+        alone = type;
     }
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
     if (threads < 2) return false;
@@ -165,7 +172,7 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<std::shared_ptr<ent
         try {
             const size_t end = std::min(entities.size(), (k + 1) * kRunSize);
             for (size_t i = k * kRunSize; i < end; ++i)
-                if (entities[i]) section.writeEntity(*entities[i]);
+                section.writeEntity(*entities[i]);
         } catch (...) {
             run.failure = std::current_exception();
         }

@@ -247,19 +247,30 @@ private:
     void writeEntry(document::TableEntry &entry, bool writeFlags);
 };
 
+// The block records of the spaces in order, whose entities go to the ENTITIES section.
+using SpaceRecords = std::vector<std::shared_ptr<document::BlockRecord>>;
+
 class DxfBlocksSectionWriter : public DxfSectionWriterBase {
 public:
     using DxfSectionWriterBase::DxfSectionWriterBase;
     std::string SectionName() const override { return "BLOCKS"; }
+    // The spaces' records go to the list instead of their entities to the holder's queue.
+    void NameSpacesIn(SpaceRecords &spaces) { spaces_ = &spaces; }
 
 protected:
     void writeSection() override;
+
+private:
+    void handOn(const std::shared_ptr<document::BlockRecord> &space);
+    SpaceRecords *spaces_ = nullptr;
 };
 
 class DxfEntitiesSectionWriter : public DxfSectionWriterBase {
 public:
     using DxfSectionWriterBase::DxfSectionWriterBase;
     std::string SectionName() const override { return "ENTITIES"; }
+    // After the holder's queue, the entities of the spaces, where the records hold them.
+    void WriteSpaces(const SpaceRecords &spaces) { spaces_ = &spaces; }
 
 protected:
     void writeSection() override;
@@ -268,7 +279,8 @@ private:
     // The records of the entities in runs written on several threads and put in place in
     // order, with their notifications and queued objects; false (nothing written) when the
     // writer or the entities do not allow it.
-    bool writeInRuns(const std::vector<std::shared_ptr<entities::Entity>> &entities);
+    bool writeInRuns(const std::vector<entities::Entity *> &entities);
+    const SpaceRecords *spaces_ = nullptr;
 };
 
 class DxfObjectsSectionWriter : public DxfSectionWriterBase {

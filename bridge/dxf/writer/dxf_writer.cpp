@@ -132,8 +132,11 @@ void DxfWriter::Write()
         DxfTablesSectionWriter s(*writer_, document, objectHolder_, config);
         run(s);
     }
+    // The spaces' entities are taken where their records hold them, when ENTITIES is written.
+    SpaceRecords spaces;
     {
         DxfBlocksSectionWriter s(*writer_, document, objectHolder_, config);
+        s.NameSpacesIn(spaces);
         run(s);
     }
     // A large document's objects are surveyed for the OBJECTS section beside the ENTITIES section.
@@ -162,6 +165,7 @@ void DxfWriter::Write()
     }
     {
         DxfEntitiesSectionWriter s(*writer_, document, objectHolder_, config);
+        s.WriteSpaces(spaces);
         run(s);
     }
     // The OBJECTS section's pass over the document's objects finds the geometries ACDSDATA holds.
