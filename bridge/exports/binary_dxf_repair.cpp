@@ -1068,6 +1068,9 @@ bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
         lines += parts[p]->lineCount;
     }
     if (lines > kMaxAsciiLines) return false;
+    size_t total = 0;
+    for (const auto &part : parts) total += part->records.size();
+    file.records.reserve(file.records.size() + total);
     for (auto &part : parts) {
         const uint32_t records = (uint32_t)file.records.size();
         for (Record r : part->records) {
@@ -1152,8 +1155,10 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
         file.Run();
     }
 
+    // The handles lie apart in the file: one a few records on is asked for meanwhile.
     HandleIndex index(file.records.size());
     for (size_t r = 0; r < file.records.size(); ++r) {
+        if (r + 16 < file.records.size()) __builtin_prefetch(file.Handle(r + 16).data());
         const std::string_view h = file.Handle(r);
         if (h.empty()) continue;
         if (!index.Insert(h, (uint32_t)r))

@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <string_view>
+#include <typeinfo>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -155,7 +156,9 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
             }
     };
     // The entity and an insert's attributes, where the collections hold them; the entities
-    // lie apart in memory, so one a few places on is fetched meanwhile.
+    // lie apart in memory, so one a few places on is fetched meanwhile. A run of entities of
+    // one class that is no insert is asked once.
+    const std::type_info *notInsert = nullptr;
     for (const auto &block : records->Entries()) {
         const auto inBlock = block->Entities().Slots();
         for (size_t i = 0; i < inBlock.size(); ++i) {
@@ -163,9 +166,14 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
             const entities::Entity *entity = inBlock[i].get();
             if (!entity) continue;
             keep(*entity);
-            if (const auto *insert = io::CachedCast<entities::Insert>(entity))
+            const std::type_info *type = &typeid(*entity);
+            if (type == notInsert) continue;
+            if (const auto *insert = io::CachedCast<entities::Insert>(entity)) {
                 for (const auto &attribute : insert->Attributes().Slots())
                     if (attribute) keep(*attribute);
+            } else {
+                notInsert = type;
+            }
         }
     }
     return kept;

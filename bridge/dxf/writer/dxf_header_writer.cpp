@@ -94,6 +94,8 @@ namespace {
 // Entities written by one thread at a time, and the fewest that are worth more threads.
 constexpr size_t kRunSize = 4096;
 constexpr size_t kFewestForRuns = 4 * kRunSize;
+// Threads that write runs at most.
+constexpr size_t kRunThreads = 6;
 // Runs written ahead of the one being put in place, per thread.
 constexpr size_t kRunsAheadPerThread = 4;
 
@@ -145,7 +147,7 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<entities::Entity *>
         if (!writesAlone(*entities[i])) return false;
         alone = type;
     }
-    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 4);
+    const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kRunThreads);
     if (threads < 2) return false;
 
     std::vector<Run> runs((entities.size() + kRunSize - 1) / kRunSize);
