@@ -764,6 +764,12 @@ public:
     {
         uint64_t value;
         if (!Value(handle, value)) return others_.emplace(handle, record).second;
+        return InsertValue(value, record);
+    }
+
+    // Insert of a handle in the writer's form, by its value.
+    bool InsertValue(uint64_t value, uint32_t record)
+    {
         size_t i = Slot(value);
         while (values_[i] != kNone) {
             if (keys_[i] == value) return false;
@@ -789,7 +795,8 @@ public:
         return found == others_.end() ? kNone : found->second;
     }
 
-private:
+    // The value of a handle in the writer's form (hexadecimal without leading zeros); false
+    // for any other text.
     static bool Value(std::string_view s, uint64_t &value)
     {
         if (s.empty() || s.size() > 16 || (s.size() > 1 && s[0] == '0')) return false;
@@ -804,6 +811,8 @@ private:
         }
         return true;
     }
+
+private:
     // Handles below the capacity (a renumbered drawing's, numbered from 1) take their own slot,
     // so the file's order and the document's order walk the table in order without a collision;
     // the bits above the capacity's scramble the slot of larger ones.
@@ -1085,6 +1094,29 @@ bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
     return true;
 }
 
+// A record's handle: none, in the writer's form (kept by its value) or any other text.
+enum class HandleForm : uint8_t { None, Value, Other };
+
+// Runs work(begin, end) over [0, count) in parts on several threads when the count is large;
+// work must not throw.
+template <class Work>
+void InParts(size_t count, const Work &work)
+{
+    constexpr size_t kFewest = size_t(1) << 16;
+    if (count < kFewest) return work(0, count);
+    const size_t partSize = (count + kParts - 1) / kParts;
+    std::vector<std::thread> threads;
+    size_t begin = partSize;
+    try {
+        for (; begin < count; begin += partSize) threads.emplace_back(work, begin, std::min(count, begin + partSize));
+    } catch (const std::system_error &) {
+        // The parts without a thread are done here.
+        for (; begin < count; begin += partSize) work(begin, std::min(count, begin + partSize));
+    }
+    work(0, std::min(count, partSize));
+    for (auto &t : threads) t.join();
+}
+
 // Files from this size on are scanned while another thread lists the document's entities.
 constexpr size_t kListApartBytes = size_t(4) << 20;
 
@@ -1155,15 +1187,28 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
         file.Run();
     }
 
-    // The handles lie apart in the file: one a few records on is asked for meanwhile.
-    HandleIndex index(file.records.size());
-    for (size_t r = 0; r < file.records.size(); ++r) {
-        if (r + 16 < file.records.size()) __builtin_prefetch(file.Handle(r + 16).data());
-        const std::string_view h = file.Handle(r);
-        if (h.empty()) continue;
-        if (!index.Insert(h, (uint32_t)r))
-            throw CadException(ErrorKind::DuplicateKey,
-                               "An item with the same key has already been added. Key: " + std::string(h));
+    // The records' handles are read first, a large file's in parts on several threads; the
+    // index takes them in order.
+    const size_t count = file.records.size();
+    std::vector<uint64_t> values(count);
+    std::vector<HandleForm> forms(count);
+    const auto readHandles = [&](size_t begin, size_t end) {
+        for (size_t r = begin; r < end; ++r) {
+            // The handles lie apart in the file: one a few records on is asked for meanwhile.
+            if (r + 16 < end) __builtin_prefetch(file.Handle(r + 16).data());
+            const std::string_view h = file.Handle(r);
+            forms[r] = h.empty() ? HandleForm::None : HandleIndex::Value(h, values[r]) ? HandleForm::Value : HandleForm::Other;
+        }
+    };
+    InParts(count, readHandles);
+    HandleIndex index(count);
+    for (size_t r = 0; r < count; ++r) {
+        if (forms[r] == HandleForm::None) continue;
+        const bool added = forms[r] == HandleForm::Value ? index.InsertValue(values[r], (uint32_t)r)
+                                                         : index.Insert(file.Handle(r), (uint32_t)r);
+        if (!added)
+            throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
+                                                            std::string(file.Handle(r)));
     }
 
     CheckLayouts(file, index);
