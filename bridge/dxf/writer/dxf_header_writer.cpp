@@ -142,9 +142,10 @@ bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<entities::Entity *>
     const std::type_info *alone = nullptr;
     for (size_t i = 0; i < entities.size(); ++i) {
         if (i + 8 < entities.size()) __builtin_prefetch(entities[i + 8]);
-        const std::type_info *type = &typeid(*entities[i]);
+        const auto &entity = *entities[i];
+        const std::type_info *type = &typeid(entity);
         if (type == alone) continue;
-        if (!writesAlone(*entities[i])) return false;
+        if (!writesAlone(entity)) return false;
         alone = type;
     }
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kRunThreads);
