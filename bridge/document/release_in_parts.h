@@ -1,4 +1,5 @@
-// Splits the teardown of a large drawing among threads.
+// Splits work over many items among threads: the teardown of a large drawing, the reading of
+// a large file's records.
 #pragma once
 
 #include <algorithm>
@@ -8,24 +9,28 @@
 
 namespace ostrel::document {
 
-// The number of items from which a teardown is done in parts.
+// The number of items from which work is done in parts.
 inline constexpr size_t kReleaseInPartsMinimum = size_t(1) << 16;
 
-// The length of the parts ReleaseInParts makes of count items (count itself below the minimum).
-inline size_t ReleasePartSize(size_t count)
+// The length of the parts of count items on at most `most` threads (count itself below the
+// minimum).
+inline size_t PartSize(size_t count, size_t most)
 {
     if (count < kReleaseInPartsMinimum) return count;
-    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t parts = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, most);
     return (count + parts - 1) / parts;
 }
 
-// Calls part(begin, end) for the contiguous parts of [0, count) of ReleasePartSize: on up to
-// four threads, the calling thread taking the first part. Returns when every part is done; a
-// part whose thread cannot be started runs on the calling thread.
+// The length of the parts ReleaseInParts makes of count items.
+inline size_t ReleasePartSize(size_t count) { return PartSize(count, 4); }
+
+// Calls part(begin, end) for the contiguous parts of [0, count) of PartSize(count, most): on up
+// to `most` threads, the calling thread taking the first part. Returns when every part is done;
+// a part whose thread cannot be started runs on the calling thread.
 template <class Part>
-void ReleaseInParts(size_t count, const Part &part)
+void InParts(size_t count, size_t most, const Part &part)
 {
-    const size_t size = ReleasePartSize(count);
+    const size_t size = PartSize(count, most);
     std::vector<std::thread> helpers;
     for (size_t begin = size; begin < count; begin += size) {
         const size_t end = std::min(count, begin + size);
@@ -37,6 +42,13 @@ void ReleaseInParts(size_t count, const Part &part)
     }
     part(0, std::min(count, size));
     for (std::thread &helper : helpers) helper.join();
+}
+
+// InParts on up to four threads, for a teardown.
+template <class Part>
+void ReleaseInParts(size_t count, const Part &part)
+{
+    InParts(count, 4, part);
 }
 
 } // namespace ostrel::document

@@ -21,6 +21,7 @@
 
 #include "document/app_id.h"
 #include "document/block_record.h"
+#include "document/release_in_parts.h"
 #include "document/tables.h"
 #include "entities/insert.h"
 #include "entities/polyline.h"
@@ -1097,26 +1098,6 @@ bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
 // A record's handle: none, in the writer's form (kept by its value) or any other text.
 enum class HandleForm : uint8_t { None, Value, Other };
 
-// Runs work(begin, end) over [0, count) in parts on several threads when the count is large;
-// work must not throw.
-template <class Work>
-void InParts(size_t count, const Work &work)
-{
-    constexpr size_t kFewest = size_t(1) << 16;
-    if (count < kFewest) return work(0, count);
-    const size_t partSize = (count + kParts - 1) / kParts;
-    std::vector<std::thread> threads;
-    size_t begin = partSize;
-    try {
-        for (; begin < count; begin += partSize) threads.emplace_back(work, begin, std::min(count, begin + partSize));
-    } catch (const std::system_error &) {
-        // The parts without a thread are done here.
-        for (; begin < count; begin += partSize) work(begin, std::min(count, begin + partSize));
-    }
-    work(0, std::min(count, partSize));
-    for (auto &t : threads) t.join();
-}
-
 // Files from this size on are scanned while another thread lists the document's entities.
 constexpr size_t kListApartBytes = size_t(4) << 20;
 
@@ -1200,7 +1181,7 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
             forms[r] = h.empty() ? HandleForm::None : HandleIndex::Value(h, values[r]) ? HandleForm::Value : HandleForm::Other;
         }
     };
-    InParts(count, readHandles);
+    document::InParts(count, kParts, readHandles);
     HandleIndex index(count);
     for (size_t r = 0; r < count; ++r) {
         if (forms[r] == HandleForm::None) continue;
