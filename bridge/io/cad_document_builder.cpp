@@ -48,7 +48,7 @@ void CadDocumentBuilder::releaseBuiltEntityTemplates()
     const size_t count = cadObjectsTemplates_.size();
     constexpr size_t kMinimum = 1 << 15;
     if (count < kMinimum) return;
-    const size_t threads = std::min<size_t>(4, std::max<unsigned>(1, std::thread::hardware_concurrency()));
+    const size_t threads = std::min<size_t>(8, std::max<unsigned>(1, std::thread::hardware_concurrency()));
     if (threads < 2) return;
     const document::CadDocument *document = &document_;
     auto release = [this, count, threads, document](size_t part) {

@@ -209,6 +209,20 @@ public:
     }
     // Starts loading the registry's entry of a handle a loop will ask for soon.
     void PrefetchObject(uint64_t handle) const { registered_.Prefetch(handle); }
+    // The next steps of such a lookup, each a few keys after the one before: the template of a
+    // handle whose entry is near, then the object of one whose template is near.
+    void PrefetchTemplate(uint64_t handle) const
+    {
+        if (const Registered *r = registered_.Find(handle)) {
+            const char *t = reinterpret_cast<const char *>(r->Template.get());
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 64);
+        }
+    }
+    void PrefetchTemplateObject(uint64_t handle) const
+    {
+        if (const Registered *r = registered_.Find(handle)) __builtin_prefetch(objectOf(*r));
+    }
     // Whether a template the builder holds under its object's handle still has its object (not
     // dropped): what TryGetCadObject finds for an entity template's handle, without the lookup.
     static bool HasObject(const CadTemplate &tmpl) { return !tmpl.dropped_ && tmpl.CadObject; }

@@ -131,10 +131,14 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     };
     for (const auto &entity : chain) join({entity.get(), nullptr});
     constexpr size_t kAhead = 16;
+    // A handle's entry, its template and its entity are each loaded a few handles before the next.
+    constexpr size_t kEntry = 24, kTemplate = 16, kObject = 8;
     for (size_t i = 0; i < count;) {
         size_t n = 0;
         for (; i < count && n < kBatch; ++i) {
-            if (i + kAhead < count) builder.PrefetchObject(handles[i + kAhead]);
+            if (i + kEntry < count) builder.PrefetchObject(handles[i + kEntry]);
+            if (i + kTemplate < count) builder.PrefetchTemplate(handles[i + kTemplate]);
+            if (i + kObject < count) builder.PrefetchTemplateObject(handles[i + kObject]);
             Member m;
             if (!builder.TryGetCadObject(handles[i], m.Entity, m.Template)) continue;
             if (m.Entity->Handle() != handles[i]) m.Template = nullptr;
