@@ -3,6 +3,7 @@
 // ASCII file's drawing in binary. The
 // counters give the entities read, their rate and the peak resident memory of the process after
 // the read.
+// A last row reads a file of one long text and one solid, each in 20,000 pieces.
 // The files are made in /tmp on first use and removed at exit. Rates are of wall-clock time.
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,46 @@ const std::string &sameDrawingBinary()
     return f.path;
 }
 
+// One multiline text of 20,000 pieces of 250 characters and one solid of 20,000 lines of
+// modeller data: long values read in pieces, as other programs write them.
+void writeLongValues(IDxfStreamWriter &w, const io::Stream &, int64_t)
+{
+    constexpr int kPieces = 20000;
+    const std::string piece(250, 'x');
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("HEADER"));
+    w.Write(9, DxfValue("$ACADVER"));
+    w.Write(1, DxfValue("AC1015"));
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("ENTITIES"));
+    w.Write(0, DxfValue("MTEXT"));
+    w.Write(5, DxfValue(uint64_t(0x100)));
+    w.Write(100, DxfValue("AcDbEntity"));
+    w.Write(8, DxfValue("0"));
+    w.Write(100, DxfValue("AcDbMText"));
+    w.Write(10, math::XYZ{0.0, 0.0, 0.0});
+    w.Write(40, DxfValue(2.5));
+    for (int i = 1; i < kPieces; ++i) w.Write(3, DxfValue(piece));
+    w.Write(1, DxfValue(piece));
+    w.Write(0, DxfValue("3DSOLID"));
+    w.Write(5, DxfValue(uint64_t(0x101)));
+    w.Write(100, DxfValue("AcDbEntity"));
+    w.Write(8, DxfValue("0"));
+    w.Write(100, DxfValue("AcDbModelerGeometry"));
+    w.Write(70, DxfValue(int16_t(1)));
+    for (int i = 0; i < kPieces; ++i) w.Write(1, DxfValue("400 " + std::to_string(i) + " 0 1 0 " + piece.substr(0, 60)));
+    w.Write(0, DxfValue("ENDSEC"));
+    w.Write(0, DxfValue("EOF"));
+    w.Flush();
+}
+
+const ostrel_bench::DxfFilePair &longValues()
+{
+    static const ostrel_bench::DxfFilePair f("ostrel_bench_read_long", writeLongValues, 0);
+    return f;
+}
+
 using ostrel_bench::peakMegabytes;
 
 void read(benchmark::State &state, const std::string &path)
@@ -179,6 +220,9 @@ BENCHMARK(BM_ReadBinary100MB)->Unit(benchmark::kMillisecond)->Iterations(2)->Use
 
 void BM_ReadBinarySameDrawing(benchmark::State &state) { read(state, sameDrawingBinary()); }
 BENCHMARK(BM_ReadBinarySameDrawing)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_ReadLongValues(benchmark::State &state) { read(state, longValues().ascii); }
+BENCHMARK(BM_ReadLongValues)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 

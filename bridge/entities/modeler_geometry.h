@@ -5,6 +5,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "document/dxf_class.h"
 #include "entities/entity.h"
@@ -64,6 +66,12 @@ public:
     // The modeller data of DXF files, as text.
     const std::string &ProprietaryData() const { return proprietaryData_; }
     void SetProprietaryData(std::string data) { proprietaryData_ = std::move(data); }
+    // Adds a line of the data at the end, with its line end.
+    void AppendProprietaryLine(std::string_view line)
+    {
+        proprietaryData_.append(line);
+        proprietaryData_.push_back('\n');
+    }
     std::vector<Silhouette> &Silhouettes() { return silhouettes_; }
     const std::vector<Silhouette> &Silhouettes() const { return silhouettes_; }
     std::vector<Wire> &Wires() { return wires_; }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/color.h"
@@ -62,6 +63,8 @@ public:
 
     std::string Value() const override { return value_; }
     void SetValue(const std::string &value) { value_ = value; }
+    // Adds a piece at the end, as a long text read in pieces grows.
+    void AppendValue(std::string_view piece) { value_.append(piece); }
     math::XYZ InsertPoint() const override { return insertPoint_; }
     void SetInsertPoint(const math::XYZ &p) { insertPoint_ = p; }
     // The direction of the text's X axis.

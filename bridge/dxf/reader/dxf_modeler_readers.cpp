@@ -23,7 +23,7 @@ bool ReadModelerGeometry(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl
         const std::string &text = reader.ValueAsString();
         if (reader.Code() == 1) geometryTemplate.AppendAcisLine(text);
         else geometryTemplate.AppendAcisContinuation(text);
-        geometry.SetProprietaryData(geometry.ProprietaryData() + text + "\n");
+        geometry.AppendProprietaryLine(text);
         return true;
     }
     case 2: {

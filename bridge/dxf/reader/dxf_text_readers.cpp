@@ -44,7 +44,7 @@ bool ReadTextEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, doc
         case 1:
         case 3:
             // Long texts come in chunks, each appended in file order.
-            mtext->SetValue(mtext->Value() + reader.ValueAsString());
+            mtext->AppendValue(reader.ValueAsString());
             return true;
         case 50: {
             double angle = reader.ValueAsAngle();
