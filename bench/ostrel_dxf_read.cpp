@@ -44,15 +44,30 @@ int64_t targetBytes()
 size_t asciiEntities = 0;
 size_t entityLimit = 0;
 
+// The groups each file opens with: a header naming its version.
+void beginHeader(IDxfStreamWriter &w)
+{
+    w.Write(0, DxfValue("SECTION"));
+    w.Write(2, DxfValue("HEADER"));
+    w.Write(9, DxfValue("$ACADVER"));
+    w.Write(1, DxfValue("AC1015"));
+}
+
+// An entity's first groups: its name, handle and layer.
+void beginEntity(IDxfStreamWriter &w, const char *name, uint64_t handle, const std::string &layer)
+{
+    w.Write(0, DxfValue(name));
+    w.Write(5, DxfValue(handle));
+    w.Write(100, DxfValue("AcDbEntity"));
+    w.Write(8, DxfValue(layer));
+}
+
 void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
 {
     std::mt19937_64 random(11);
     std::uniform_real_distribution<double> coordinate(-1e4, 1e4);
     const std::string layers[] = {"0", "Walls", "Doors", "Windows", "Dimensions"};
-    w.Write(0, DxfValue("SECTION"));
-    w.Write(2, DxfValue("HEADER"));
-    w.Write(9, DxfValue("$ACADVER"));
-    w.Write(1, DxfValue("AC1015"));
+    beginHeader(w);
     w.Write(9, DxfValue("$HANDSEED"));
     w.Write(5, DxfValue(uint64_t(0xFFFFFFF)));
     w.Write(0, DxfValue("ENDSEC"));
@@ -87,10 +102,7 @@ void writeFile(IDxfStreamWriter &w, const io::Stream &s, int64_t target)
         const int kind = i % 8;
         const char *name = kind < 5 ? "LINE" : kind == 5 ? "CIRCLE" : kind == 6 ? "ARC" : "POINT";
         const char *marker = kind < 5 ? "AcDbLine" : kind == 7 ? "AcDbPoint" : "AcDbCircle";
-        w.Write(0, DxfValue(name));
-        w.Write(5, DxfValue(handle++));
-        w.Write(100, DxfValue("AcDbEntity"));
-        w.Write(8, DxfValue(layers[i % 5]));
+        beginEntity(w, name, handle++, layers[i % 5]);
         w.Write(62, DxfValue(int16_t(i % 256)));
         w.Write(100, DxfValue(marker));
         w.Write(10, math::XYZ{coordinate(random), coordinate(random), 0.0});
@@ -150,29 +162,21 @@ void writeLongValues(IDxfStreamWriter &w, const io::Stream &, int64_t)
 {
     constexpr int kPieces = 20000;
     const std::string piece(250, 'x');
-    w.Write(0, DxfValue("SECTION"));
-    w.Write(2, DxfValue("HEADER"));
-    w.Write(9, DxfValue("$ACADVER"));
-    w.Write(1, DxfValue("AC1015"));
+    beginHeader(w);
     w.Write(0, DxfValue("ENDSEC"));
     w.Write(0, DxfValue("SECTION"));
     w.Write(2, DxfValue("ENTITIES"));
-    w.Write(0, DxfValue("MTEXT"));
-    w.Write(5, DxfValue(uint64_t(0x100)));
-    w.Write(100, DxfValue("AcDbEntity"));
-    w.Write(8, DxfValue("0"));
+    beginEntity(w, "MTEXT", 0x100, "0");
     w.Write(100, DxfValue("AcDbMText"));
     w.Write(10, math::XYZ{0.0, 0.0, 0.0});
     w.Write(40, DxfValue(2.5));
     for (int i = 1; i < kPieces; ++i) w.Write(3, DxfValue(piece));
     w.Write(1, DxfValue(piece));
-    w.Write(0, DxfValue("3DSOLID"));
-    w.Write(5, DxfValue(uint64_t(0x101)));
-    w.Write(100, DxfValue("AcDbEntity"));
-    w.Write(8, DxfValue("0"));
+    beginEntity(w, "3DSOLID", 0x101, "0");
     w.Write(100, DxfValue("AcDbModelerGeometry"));
     w.Write(70, DxfValue(int16_t(1)));
-    for (int i = 0; i < kPieces; ++i) w.Write(1, DxfValue("400 " + std::to_string(i) + " 0 1 0 " + piece.substr(0, 60)));
+    const std::string tail = " 0 1 0 " + piece.substr(0, 60);
+    for (int i = 0; i < kPieces; ++i) w.Write(1, DxfValue("400 " + std::to_string(i) + tail));
     w.Write(0, DxfValue("ENDSEC"));
     w.Write(0, DxfValue("EOF"));
     w.Flush();

@@ -1,12 +1,11 @@
 #include "io/cad_document_builder.h"
 
 #include "document/cad_dictionary.h"
+#include "document/release_in_parts.h"
 #include "entities/modeler_geometry.h"
 #include "io/templates/cad_table_template.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -43,16 +42,13 @@ CadDocumentBuilder::~CadDocumentBuilder()
 void CadDocumentBuilder::releaseBuiltEntityTemplates()
 {
     // Freeing the templates of a large read is mostly waiting for memory: the bare entity
-    // templates whose entity the document holds are freed on a few threads. Each thread drops
+    // templates whose entity the document holds are freed on several threads. Each thread drops
     // only the registry's reference of a template nobody else holds, so no entity ends there.
     const size_t count = cadObjectsTemplates_.size();
     constexpr size_t kMinimum = 1 << 15;
     if (count < kMinimum) return;
-    const size_t threads = std::min<size_t>(8, std::max<unsigned>(1, std::thread::hardware_concurrency()));
-    if (threads < 2) return;
     const document::CadDocument *document = &document_;
-    auto release = [this, count, threads, document](size_t part) {
-        const size_t begin = count * part / threads, end = count * (part + 1) / threads;
+    document::InParts(count, 8, [this, document](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             if (i + 8 < end) __builtin_prefetch(cadObjectsTemplates_[i + 8]);
             ICadObjectTemplate *tmpl = cadObjectsTemplates_[i];
@@ -62,17 +58,7 @@ void CadDocumentBuilder::releaseBuiltEntityTemplates()
             if (!r || r->Template.get() != tmpl || r->Template.use_count() != 1) continue;
             r->Template.reset();
         }
-    };
-    std::vector<std::thread> pool;
-    pool.reserve(threads - 1);
-    try {
-        for (size_t part = 1; part < threads; ++part) pool.emplace_back(release, part);
-    } catch (const std::system_error &) {
-    }
-    release(0);
-    for (std::thread &t : pool) t.join();
-    // The parts no thread took are freed with the rest.
-    for (size_t part = pool.size() + 1; part < threads; ++part) release(part);
+    });
 }
 
 CadDocumentBuilder::CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document)
