@@ -138,8 +138,9 @@ public:
 
     // Registers an object: see the handle rules in the source.
     void AddCadObject(const std::shared_ptr<CadObject> &object);
-    // Room for n more objects in the registry.
-    void ReserveObjects(size_t n) { registry_.Reserve(registry_.Size() + n); }
+    // Room for n more objects in the registry, and some for the few that usually follow a large
+    // addition (defaults, another space's entities), so that they do not move the registry.
+    void ReserveObjects(size_t n) { registry_.Reserve(registry_.Size() + n + n / 32 + 256); }
     // Asks for the registry's entry of a handle ahead of adding or finding it.
     void PrefetchObject(uint64_t handle) const { registry_.Prefetch(handle); }
     // Unregisters the object held under the object's handle and detaches it.

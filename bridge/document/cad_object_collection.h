@@ -13,6 +13,7 @@
 #include "document/cad_object.h"
 #include "document/release_in_parts.h"
 #include "io/cad_exception.h"
+#include "io/prefault.h"
 #include "io/slot_map.h"
 
 namespace ostrel::entities {
@@ -80,7 +81,12 @@ public:
     bool Contains(const T &item) const { return slotOf(item) != CadObject::kNoSlot; }
 
     // Room for n more items.
-    void Reserve(size_t n) { slots_.reserve(count_ + n); }
+    void Reserve(size_t n)
+    {
+        if (count_ + n <= slots_.capacity()) return;
+        slots_.reserve(count_ + n);
+        io::PrefaultSpare(slots_);
+    }
 
     std::vector<std::shared_ptr<CadObject>> Items() const override
     {

@@ -6,6 +6,7 @@
 // hash index (linear probing, backward-shift deletion) maps keys to slots.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "io/prefault.h"
 
 namespace ostrel::io {
 
@@ -76,7 +79,12 @@ public:
     // Reserves room for n elements.
     void Reserve(size_t n)
     {
-        slots_.reserve(n);
+        if (n > slots_.capacity()) {
+            // By half at least, so that many small reservations in turn stay linear; the room
+            // asked for is made present ahead of being filled.
+            slots_.reserve(std::max(n, slots_.capacity() + slots_.capacity() / 2));
+            PrefaultForWrite(slots_.data() + slots_.size(), (n - slots_.size()) * sizeof(value_type));
+        }
         if (overLoad(n)) rehash(capacityFor(n));
     }
 
@@ -308,6 +316,9 @@ private:
     void rehash(size_t capacity)
     {
         std::vector<Bucket> old = std::move(buckets_);
+        buckets_ = std::vector<Bucket>();
+        buckets_.reserve(capacity);
+        PrefaultSpare(buckets_);
         buckets_.assign(capacity, Bucket{0, kEmpty});
         shift_ = unsigned(32 - std::countr_zero(capacity));
         for (const Bucket &b : old)

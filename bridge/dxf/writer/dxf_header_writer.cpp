@@ -95,7 +95,7 @@ namespace {
 constexpr size_t kRunSize = 4096;
 constexpr size_t kFewestForRuns = 4 * kRunSize;
 // Threads that write runs at most.
-constexpr size_t kRunThreads = 6;
+constexpr size_t kRunThreads = 10;
 // Runs written ahead of the one being put in place, per thread.
 constexpr size_t kRunsAheadPerThread = 4;
 

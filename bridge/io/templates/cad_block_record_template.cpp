@@ -9,6 +9,33 @@
 
 namespace ostrel::io {
 
+namespace {
+
+// A cast whose answer is kept for the dynamic class last asked about.
+template <class T, class U>
+class RunCast {
+public:
+    T *operator()(U *p)
+    {
+        const std::type_info &type = typeid(*p);
+        if (&type != type_) {
+            T *cast = CachedCast<T>(p);
+            type_ = &type;
+            null_ = cast == nullptr;
+            offset_ = cast ? reinterpret_cast<char *>(cast) - reinterpret_cast<char *>(p) : 0;
+            return cast;
+        }
+        return null_ ? nullptr : reinterpret_cast<T *>(reinterpret_cast<char *>(p) + offset_);
+    }
+
+private:
+    const std::type_info *type_ = nullptr;
+    bool null_ = true;
+    std::ptrdiff_t offset_ = 0;
+};
+
+} // namespace
+
 void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
 {
     CadTemplate::build(builder);
@@ -58,6 +85,13 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     size_t nextName = 0, layerCount = 0, lineTypeCount = 0;
     auto find = [&](const CadEntityTemplate &member, std::shared_ptr<document::Layer> &layer,
                     std::shared_ptr<document::LineType> &lineType) {
+        // One that names neither (a file may leave out layer "0") finds nothing, without a lookup.
+        if (member.LayerName.empty() && !(member.LayerHandle && *member.LayerHandle != 0) && !member.LtypeFlags &&
+            member.LineTypeName.empty() && !(member.LineTypeHandle && *member.LineTypeHandle != 0)) {
+            layer = nullptr;
+            lineType = nullptr;
+            return true;
+        }
         const bool nameAlone = !member.LayerName.empty() && !member.LayerHandle && !member.LtypeFlags &&
                                member.LineTypeName.empty() && !member.LineTypeHandle && builder.Layers &&
                                builder.LineTypesTable;
@@ -82,9 +116,17 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         e.Layer = layer;
         return found;
     };
+    // Members come in runs of one class: each cast is answered once for the run.
+    RunCast<entities::Entity, document::CadObject> asEntity;
+    RunCast<entities::UnknownEntity, entities::Entity> asUnknown;
+    const bool keepUnknown = builder.KeepUnknownEntities();
+    auto &collection = record->Entities();
+    // The document registers each entity itself while it is the only listener (joining adds none).
+    document::CadDocument *const registrar =
+        record->Document() && record->Document()->ObservesAlone(collection) ? record->Document() : nullptr;
     auto join = [&](const Member &m) {
         entities::Entity *entity = m.Entity;
-        if (!builder.KeepUnknownEntities() && CachedCast<entities::UnknownEntity>(entity)) return;
+        if (!keepUnknown && asUnknown(entity)) return;
         // Its own layer and line type first, so joining binds them once; a failure is left
         // to the entity's own build, which reports it.
         CadEntityTemplate *member = m.Template;
@@ -98,17 +140,15 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             // One that names no layer is bound to the default record as it joins.
             if (!layer) layer = defaultLayer;
             try {
-                member->BindLayerAndLineType(std::move(layer), std::move(lineType));
+                member->BindLayerAndLineType(*entity, std::move(layer), std::move(lineType));
                 if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
                     entity->SetLineType(byLayer);
             } catch (const std::exception &) {
             }
         }
-        // The document registers each entity itself while it is the only listener.
-        auto &collection = record->Entities();
         const auto shared = std::static_pointer_cast<entities::Entity>(entity->shared_from_this());
-        if (document::CadDocument *document = record->Document(); document && document->ObservesAlone(collection))
-            collection.Add(shared, [document](document::CollectionChangedEventArgs &e) { document->RegisterAdded(e); });
+        if (registrar)
+            collection.Add(shared, [registrar](document::CollectionChangedEventArgs &e) { registrar->RegisterAdded(e); });
         else
             collection.Add(shared);
     };
@@ -154,7 +194,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             if (i + kAhead < members) __builtin_prefetch(MemberTemplates[i + kAhead]);
             CadEntityTemplate *tmpl = MemberTemplates[i];
             if (!CadDocumentBuilder::HasObject(*tmpl)) continue;
-            batch[n++] = {CachedCast<entities::Entity>(tmpl->CadObject.get()), tmpl};
+            batch[n++] = {asEntity(tmpl->CadObject.get()), tmpl};
         }
         joinBatch(n);
     }

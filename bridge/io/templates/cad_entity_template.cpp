@@ -65,10 +65,16 @@ void CadEntityTemplate::BindLayerAndLineType(std::shared_ptr<document::Layer> la
                                              std::shared_ptr<document::LineType> lineType)
 {
     if (layerAndLineTypeResolved_) return;
-    entities::Entity *entity = CachedCast<entities::Entity>(CadObject.get());
-    if (layer) entity->SetLayer(std::move(layer));
+    BindLayerAndLineType(*CachedCast<entities::Entity>(CadObject.get()), std::move(layer), std::move(lineType));
+}
+
+void CadEntityTemplate::BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,
+                                             std::shared_ptr<document::LineType> lineType)
+{
+    if (layerAndLineTypeResolved_) return;
+    if (layer) entity.SetLayer(std::move(layer));
     if (LtypeFlags && *LtypeFlags <= 2) LineTypeName = lineTypeNameOf(LtypeFlags, LineTypeName);
-    if (lineType) entity->SetLineType(std::move(lineType));
+    if (lineType) entity.SetLineType(std::move(lineType));
     layerAndLineTypeResolved_ = true;
 }
 

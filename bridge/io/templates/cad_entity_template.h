@@ -54,6 +54,9 @@ public:
                               std::shared_ptr<document::LineType> &lineType) const;
     // ResolveLayerAndLineType with the records FindLayerAndLineType found.
     void BindLayerAndLineType(std::shared_ptr<document::Layer> layer, std::shared_ptr<document::LineType> lineType);
+    // The same for the template's entity, given.
+    void BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,
+                              std::shared_ptr<document::LineType> lineType);
     bool LayerAndLineTypeResolved() const { return layerAndLineTypeResolved_; }
     // For entities read without a document: free layer and line type objects of the names read.
     void SetUnlinkedReferences();
