@@ -50,6 +50,19 @@ TEST(Prefault, SpareRoomIsFilledAfterwards)
     for (size_t i = 1000; i < v.size(); ++i) wrong += v[i] != pattern(i);
     EXPECT_EQ(wrong, 0u);
 
+    // Many small reservations in turn (a block record's members at a time) move the map's
+    // elements a few times, not at each reservation.
+    ostrel::io::SlotMap<uint64_t, uint64_t> stepped;
+    const uint64_t *seen = nullptr;
+    int moves = 0;
+    for (uint64_t k = 1; k <= 20000; ++k) {
+        stepped.Reserve(stepped.Size() + 1);
+        stepped.Insert(k, k);
+        const uint64_t *at = stepped.Find(1);
+        if (at != seen) ++moves, seen = at;
+    }
+    EXPECT_LT(moves, 40);
+
     // A map reserved for many keys finds each of them.
     ostrel::io::SlotMap<uint64_t, uint64_t, ostrel::io::HandleRunHash> map;
     map.Reserve(1 << 20);
