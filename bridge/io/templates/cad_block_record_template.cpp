@@ -85,13 +85,6 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     size_t nextName = 0, layerCount = 0, lineTypeCount = 0;
     auto find = [&](const CadEntityTemplate &member, std::shared_ptr<document::Layer> &layer,
                     std::shared_ptr<document::LineType> &lineType) {
-        // One that names neither (a file may leave out layer "0") finds nothing, without a lookup.
-        if (member.LayerName.empty() && !(member.LayerHandle && *member.LayerHandle != 0) && !member.LtypeFlags &&
-            member.LineTypeName.empty() && !(member.LineTypeHandle && *member.LineTypeHandle != 0)) {
-            layer = nullptr;
-            lineType = nullptr;
-            return true;
-        }
         const bool nameAlone = !member.LayerName.empty() && !member.LayerHandle && !member.LtypeFlags &&
                                member.LineTypeName.empty() && !member.LineTypeHandle && builder.Layers &&
                                builder.LineTypesTable;

@@ -51,7 +51,10 @@ bool CadEntityTemplate::FindLayerAndLineType(CadDocumentBuilder &builder, std::s
 {
     layer = nullptr;
     lineType = nullptr;
-    if (!LayerName.empty() || (LayerHandle && *LayerHandle != 0))
+    // One that names neither (a file may leave out layer "0") finds nothing, without a lookup.
+    const bool namesLayer = !LayerName.empty() || (LayerHandle && *LayerHandle != 0);
+    if (!namesLayer && !LtypeFlags && LineTypeName.empty() && !(LineTypeHandle && *LineTypeHandle != 0)) return true;
+    if (namesLayer)
         if (!(LayerHandle && builder.TryGetCadObject(LayerHandle, layer)) && !builder.TryGetTableEntry(LayerName, layer))
             return false;
     const std::string &lineTypeName = lineTypeNameOf(LtypeFlags, LineTypeName);
@@ -59,13 +62,6 @@ bool CadEntityTemplate::FindLayerAndLineType(CadDocumentBuilder &builder, std::s
         if (!builder.TryGetCadObject(LineTypeHandle, lineType) && !builder.TryGetTableEntry(lineTypeName, lineType))
             return false;
     return true;
-}
-
-void CadEntityTemplate::BindLayerAndLineType(std::shared_ptr<document::Layer> layer,
-                                             std::shared_ptr<document::LineType> lineType)
-{
-    if (layerAndLineTypeResolved_) return;
-    BindLayerAndLineType(*CachedCast<entities::Entity>(CadObject.get()), std::move(layer), std::move(lineType));
 }
 
 void CadEntityTemplate::BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,

@@ -52,9 +52,8 @@ public:
     // not given).
     bool FindLayerAndLineType(CadDocumentBuilder &builder, std::shared_ptr<document::Layer> &layer,
                               std::shared_ptr<document::LineType> &lineType) const;
-    // ResolveLayerAndLineType with the records FindLayerAndLineType found.
-    void BindLayerAndLineType(std::shared_ptr<document::Layer> layer, std::shared_ptr<document::LineType> lineType);
-    // The same for the template's entity, given.
+    // ResolveLayerAndLineType with the records FindLayerAndLineType found, for the template's
+    // entity, given.
     void BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,
                               std::shared_ptr<document::LineType> lineType);
     bool LayerAndLineTypeResolved() const { return layerAndLineTypeResolved_; }
