@@ -35,6 +35,7 @@ using namespace ostrel;
 using namespace ostrel::document;
 using dwg::IDwgStreamWriter;
 using Geometry = entities::ModelerGeometry;
+using math::XYZ;
 
 const std::string kSat = "700 0 1 0\n"
                          "@13 Ostrel tests @12 ACIS 700 NT @24 Mon Dec 28 10:00:00 2026\n"
@@ -283,18 +284,32 @@ TEST(DwgModelerRecords, BinaryDataIsWrittenEmptyBeforeR2013)
     CadDocument doc;
     auto solid = WithSat<entities::Solid3D>(Geometry::BinarySignature() + " binary body End-of-ACIS-data");
     solid->Wires().push_back(SampleWire(Color(int16_t(3))));
+    solid->SetPoint(XYZ(4, 5, 6));
     doc.ModelSpace()->Entities().Add(solid);
     const Section s = WriteSection(doc, ACadVersion::AC1018);
     EXPECT_TRUE(Has(s.notes, "Binary ACIS data cannot be written for 3DSOLID in AC1018, the geometry will be empty"));
     Reading reading(s, doc, ACadVersion::AC1018);
     auto &r = reading.probe.Open(solid->Handle());
-    EXPECT_TRUE(r.ReadBit());  // ACIS empty
-    EXPECT_TRUE(r.ReadBit());  // wireframe
-    EXPECT_FALSE(r.ReadBit()); // point
-    EXPECT_EQ(r.ReadBitLong(), 1);
+    // Field by field as the record lays them out, not through the reader's own wire routine.
+    EXPECT_TRUE(r.ReadBit()); // ACIS empty
+    EXPECT_TRUE(r.ReadBit()); // wireframe
+    EXPECT_TRUE(r.ReadBit()); // point
+    EXPECT_EQ(r.Read3BitDouble(), XYZ(4, 5, 6));
+    EXPECT_EQ(r.ReadBitLong(), 1); // isolines
     EXPECT_TRUE(r.ReadBit());
-    EXPECT_EQ(r.ReadBitLong(), 1);
-    reading.probe.readWire();
+    EXPECT_EQ(r.ReadBitLong(), 1); // wires
+    EXPECT_EQ(r.ReadByte(), 2);    // type
+    EXPECT_EQ(r.ReadBitLong(), 7); // selection marker
+    EXPECT_EQ(r.ReadBitShort(), 3);
+    EXPECT_EQ(r.ReadBitLong(), 3); // ACIS index
+    ASSERT_EQ(r.ReadBitLong(), 3);
+    for (const XYZ &p : {XYZ(0, 0, 0), XYZ(10, 0, 0), XYZ(10, 5, 2)}) EXPECT_EQ(r.Read3BitDouble(), p);
+    EXPECT_TRUE(r.ReadBit()); // transform
+    for (const XYZ &v : {XYZ(1, 0, 0), XYZ(0, 1, 0), XYZ(0, 0, 1), XYZ(1, 2, 3)}) EXPECT_EQ(r.Read3BitDouble(), v);
+    EXPECT_EQ(r.ReadBitDouble(), 2);
+    EXPECT_TRUE(r.ReadBit());  // rotation
+    EXPECT_FALSE(r.ReadBit()); // reflection
+    EXPECT_FALSE(r.ReadBit()); // shear
     EXPECT_EQ(r.ReadBitLong(), 0); // silhouettes
     EXPECT_TRUE(r.ReadBit());      // final ACIS empty
     EXPECT_EQ(reading.probe.MainBits(), reading.probe.HandleStart);

@@ -197,15 +197,31 @@ TEST(InsertTest, TransformsComposeWithTheBlockTransform)
 
 TEST(InsertTest, FlattenedScaleStaysNonZero)
 {
-    // Nearly and fully flattened along Y.
-    for (double y : {1e-13, 0.0}) {
+    // A scale component within 1e-12 of zero (both bounds, either sign) becomes 1e-12; the others,
+    // negative ones included, are kept. The X axis is not turned, so no rotation mixes them.
+    struct Case {
+        XYZ factor;
+        double yScale;
+        XYZ expected;
+    } cases[] = {
+        {XYZ(1, 1e-13, 1), 3, XYZ(1, 1e-12, 1)},
+        {XYZ(1, 0, 1), 3, XYZ(1, 1e-12, 1)},
+        {XYZ(1, -1e-13, 1), 3, XYZ(1, 1e-12, 1)},
+        {XYZ(1, -1e-12, 1), 1, XYZ(1, 1e-12, 1)},
+        {XYZ(1, 1e-11, 1), 1, XYZ(1, 1e-11, 1)},
+        {XYZ(1, -2, 1), 1.5, XYZ(1, -3, 1)},
+        {XYZ(4, 1, 0), 2, XYZ(4, 2, 1e-12)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.factor.ToString());
         Insert insert;
-        insert.SetYScale(3);
-        insert.ApplyTransform(Transform(Matrix4::CreateScale(XYZ(1, y, 1))));
-        EXPECT_EQ(insert.XScale(), 1) << y;
-        EXPECT_EQ(insert.YScale(), 1e-12) << y;
-        EXPECT_TRUE(near(insert.Normal(), XYZ::AxisZ)) << y;
-        EXPECT_EQ(insert.Rotation(), 0) << y;
+        insert.SetYScale(c.yScale);
+        insert.ApplyTransform(Transform(Matrix4::CreateScale(c.factor)));
+        EXPECT_DOUBLE_EQ(insert.XScale(), c.expected.X);
+        EXPECT_DOUBLE_EQ(insert.YScale(), c.expected.Y);
+        EXPECT_DOUBLE_EQ(insert.ZScale(), c.expected.Z);
+        EXPECT_TRUE(near(insert.Normal(), XYZ::AxisZ));
+        EXPECT_EQ(insert.Rotation(), 0);
     }
 }
 

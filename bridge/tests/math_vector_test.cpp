@@ -96,13 +96,17 @@ TEST(Vector, TextAndIndexer)
 
 TEST(Vector, OperatorsAndConversions)
 {
-    EXPECT_EQ(XYZ(1, 2, 3) + XYZ(1, 1, 1), XYZ(2, 3, 4));
+    // Operands differ in every component, so a swapped or dropped component shows.
+    EXPECT_EQ(XYZ(1, 2, 3) + XYZ(10, 20, 40), XYZ(11, 22, 43));
+    EXPECT_EQ(XYZ(1, 2, 3) - XYZ(10, 20, 40), XYZ(-9, -18, -37));
     EXPECT_EQ(-XY(1, -2), XY(-1, 2));
     EXPECT_EQ(2.0 * XYZ(1, 2, 3), XYZ(2, 4, 6));
-    EXPECT_EQ(XYZ(1, 2, 3) * XYZ(2, 2, 2), XYZ(2, 4, 6));
+    EXPECT_EQ(XYZ(1, 2, 3) * XYZ(4, 5, 6), XYZ(4, 10, 18));
     // Division by a double multiplies by the reciprocal; XYZM divides.
     EXPECT_EQ((XYZ(1, 2, 3) / 3.0).X, 1 * (1.0 / 3.0));
+    EXPECT_EQ((XYZ(1, 2, 3) / 3.0).Z, 3 * (1.0 / 3.0));
     EXPECT_EQ((XYZM(1, 2, 3, 4) / 3.0).X, 1 / 3.0);
+    EXPECT_EQ((XYZM(1, 2, 3, 4) / 3.0).M, 4 / 3.0);
     EXPECT_EQ((XY(1, 1) / 3.0f).X, static_cast<double>(1.0f / 3.0f));
     EXPECT_EQ(XYZ(2, 4, 6) / 2, XYZ(1, 2, 3));
     EXPECT_EQ(XY(XYZ(1, 2, 3)), XY(1, 2));
@@ -112,9 +116,17 @@ TEST(Vector, OperatorsAndConversions)
     XYZ t(9, 9, 9);
     EXPECT_EQ(CopyValues(t, XY(1, 2)), XYZ(1, 2, 9));
     EXPECT_EQ(ToEnumerable(XYZ(1, 2, 3)), (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(XY::Cross(XY(1, 0), XY(0, 1)), 1.0);
+    EXPECT_EQ(XY::Cross(XY(1, 2), XY(3, 4)), -2.0);
+    EXPECT_EQ(XY::Cross(XY(3, 4), XY(1, 2)), 2.0);
     EXPECT_EQ(XYZ::Cross(XYZ::AxisX, XYZ::AxisY), XYZ::AxisZ);
+    EXPECT_EQ(XYZ::Cross(XYZ(1, 2, 3), XYZ(4, 5, 7)), XYZ(-1, 5, -3));
     EXPECT_EQ(XY(1, 0).Perpendicular(), XY(-0.0, 1));
+    EXPECT_EQ(XY(3, 4).Perpendicular(), XY(-4, 3));
+    // The normal of a tilted triangle: (p2 - p1) x (p3 - p1) = (2, 0, 0) x (0, 3, 4), normalised.
+    const XYZ tilted = XYZ::FindNormal(XYZ(1, 1, 1), XYZ(3, 1, 1), XYZ(1, 4, 5));
+    EXPECT_DOUBLE_EQ(tilted.X, 0);
+    EXPECT_DOUBLE_EQ(tilted.Y, -0.8);
+    EXPECT_DOUBLE_EQ(tilted.Z, 0.6);
     const XYZ n = XYZ::FindNormal(XYZ(0, 0, 0), XYZ(1, 0, 0), XYZ(2, 0, 0));
     EXPECT_TRUE(IsNaN(n));
 }

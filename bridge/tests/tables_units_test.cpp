@@ -116,41 +116,33 @@ TEST(TablesUnits, SettingsRefuseOutOfRangeValues)
     EXPECT_EQ(f.FractionHeightScale(), 1.0);
 }
 
-TEST(TablesText, ParseGivesThePlainText)
+TEST(TablesText, ParseAndUnescapeOfTheSameTexts)
 {
+    // Parse reads every code anywhere; Unescape takes a text that starts with a backslash as it
+    // is and reads an unknown code's letter as text.
     struct Case {
         const char *name;
-        std::string text, expected;
+        std::string text, parsed, unescaped;
     };
     const Case cases[] = {
-        {"font and paragraph", "{\\fArial|b1;Line one\\PLine two}", "Line one\nLine two"},
-        {"escaped backslash", "a\\\\b", "a\\b"},
-        {"escaped braces", "\\{x\\}", "{x}"},
-        {"height and colour", "\\H2.5;\\C1;Red", "Red"},
-        {"unknown code", "\\Lunder", "Lunder"},
-        {"unterminated code", "abc\\H2.5", "abc"},
-        {"trailing backslash", "abc\\", "abc\\"},
+        {"plain", "plain", "plain", "plain"},
+        {"empty", "", "", ""},
+        {"font and paragraph", "{\\fArial|b1;Line one\\PLine two}", "Line one\nLine two", "Line one\nLine two"},
+        {"colour group", "a{\\C1;red}b", "aredb", "aredb"},
+        {"font", "x\\fArial;y", "xy", "xy"},
+        {"paragraph", "one\\Ptwo", "one\ntwo", "one\ntwo"},
+        {"line feed code", "one\\ntwo", "one\ntwo", "one\ntwo"},
+        {"escaped backslash", "a\\\\b", "a\\b", "a\\b"},
+        {"escaped braces", "x\\{y\\}", "x{y}", "x{y}"},
+        {"height and colour first", "\\H2.5;\\C1;Red", "Red", "\\H2.5;\\C1;Red"},
+        {"unknown code first", "\\Lunder", "Lunder", "\\Lunder"},
+        {"unterminated height", "abc\\H2.5", "abc", "abcH2.5"},
+        {"unterminated font", "x\\Farial", "x", "x"},
+        {"trailing backslash kept", "abc\\", "abc\\", "abc\\"},
     };
-    for (const auto &c : cases) EXPECT_EQ(TextProcessor::Parse(c.text), c.expected) << c.name;
+    for (const auto &c : cases) {
+        EXPECT_EQ(TextProcessor::Parse(c.text), c.parsed) << c.name;
+        EXPECT_EQ(TextProcessor::Unescape(c.text), c.unescaped) << c.name;
+    }
     EXPECT_EQ(TextProcessor::Parse(std::nullopt), std::nullopt);
-    EXPECT_EQ(TextProcessor::Parse(std::string()), std::string());
-}
-
-TEST(TablesText, UnescapeRemovesColourAndFontCodes)
-{
-    struct Case {
-        const char *name;
-        std::string text, expected;
-    };
-    const Case cases[] = {
-        {"plain", "plain", "plain"},
-        {"colour group", "a{\\C1;red}b", "aredb"},
-        {"font", "x\\fArial;y", "xy"},
-        {"paragraph", "one\\Ptwo", "one\ntwo"},
-        {"escaped backslash", "a\\\\b", "a\\b"},
-        {"trailing backslash kept", "end\\", "end\\"},
-        {"unterminated font code", "x\\Farial", "x"},
-        {"empty", "", ""},
-    };
-    for (const auto &c : cases) EXPECT_EQ(TextProcessor::Unescape(c.text), c.expected) << c.name;
 }

@@ -104,19 +104,44 @@ TEST(ScreenPreview, TextsTinyAndThemed)
 
 TEST(ScreenPreview, FreeingTheFilePreview)
 {
+    // A preview that holds a drawing of several entity chunks and a texture lets go of both (the
+    // sanitizer tree's leak check sees anything kept) and clears the slot; freeing it again, or an
+    // empty slot, is harmless.
     FilePreviewCache cache{};
-    preview_slot_free(&cache);  // empty: harmless
+    preview_slot_free(&cache);
     EXPECT_EQ(cache.path[0], 0);
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer *renderer = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(renderer, nullptr);
+    cache.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 8, 8);
+    ASSERT_NE(cache.texture, nullptr);
     cache.drawing = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
     drawing_init(cache.drawing);
+    for (int i = 0; i < 600; ++i) {
+        EntityRecord e = entity_init(i % 2 ? ENTITY_TEXT : ENTITY_POLYLINE, 0);
+        if (e.type == ENTITY_TEXT) entity_set_text(&e, "preview");
+        else {
+            Vec3 points[3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+            e.vertices = (Vertex4 *)mem_calloc_checked(3, sizeof(Vertex4));
+            for (int k = 0; k < 3; ++k) e.vertices[k] = Vertex4{points[k].x, points[k].y, points[k].z, 0};
+            e.vertex_count = 3;
+        }
+        entity_list_append(&cache.drawing->entities, e);
+    }
     cache.valid = 1;
     cache.width = 10;
+    cache.height = 8;
     snprintf(cache.path, sizeof cache.path, "/tmp/x.dxf");
     snprintf(cache.message, sizeof cache.message, "read");
     preview_slot_free(&cache);
+    EXPECT_EQ(cache.texture, nullptr);
     EXPECT_EQ(cache.drawing, nullptr);
     EXPECT_EQ(cache.valid, 0);
     EXPECT_EQ(cache.width, 0);
+    EXPECT_EQ(cache.height, 0);
     EXPECT_EQ(cache.path[0], 0);
     EXPECT_EQ(cache.message[0], 0);
+    preview_slot_free(&cache);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
 }

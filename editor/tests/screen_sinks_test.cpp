@@ -228,17 +228,54 @@ TEST(ScreenSinks, Crosshair)
 
 TEST(ScreenSinks, SelectionBox)
 {
-    ScreenFixture f(200, 100, false);
-    view_draw_selection_box(f.app, 10, 60, 20, 10, false);
-    ASSERT_GE(f.rec.count, 2u);
-    EXPECT_EQ(f.rec.ops[0].kind, CANVAS_FILL_RECT);
-    EXPECT_EQ(f.rec.ops[0].a, 77);
-    EXPECT_EQ(f.rec.ops[1].kind, CANVAS_RECT_OUTLINE);
-    f.clear();
-    view_draw_selection_box(f.app, 10, 60, 20, 10, true);
-    EXPECT_EQ(f.rec.ops[0].g, 255);
-    // 3 dashes per horizontal edge pair (0, 8, 16) and 2 per vertical pair (0, 8).
-    EXPECT_EQ(f.count(CANVAS_LINE), 3u * 2 + 2u * 2);
+    // Both boxes cover columns 10..29 and rows 60..69 with a translucent fill; the outline runs on
+    // the box's edges, the crossing one in 4-pixel dashes every 8 pixels (so its right and bottom
+    // edges, at x + w and y + h, lie outside the fill).
+    auto near = [](int32_t got, int32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(((got >> shift) & 0xFF) - ((want >> shift) & 0xFF)) > 2) return false;
+        return true;
+    };
+    {
+        ScreenFixture f(200, 100);
+        view_draw_selection_box(f.app, 10, 60, 20, 10, false);
+        std::vector<CanvasOp> fills = ops_of(f, CANVAS_FILL_RECT), outlines = ops_of(f, CANVAS_RECT_OUTLINE);
+        ASSERT_EQ(fills.size(), 1u);
+        ASSERT_EQ(outlines.size(), 1u);
+        for (const CanvasOp &op : {fills[0], outlines[0]}) {
+            EXPECT_EQ(op.x0, 10);
+            EXPECT_EQ(op.y0, 60);
+            EXPECT_EQ(op.w, 20);
+            EXPECT_EQ(op.h, 10);
+        }
+        EXPECT_EQ(op_rgb(fills[0]), 0x0050FF);
+        EXPECT_EQ(fills[0].a, 77);
+        EXPECT_EQ(ops_of(f, CANVAS_LINE).size(), 0u);
+        EXPECT_TRUE(near(f.pixel(20, 65), 0x00184D)) << std::hex << f.pixel(20, 65);
+        EXPECT_EQ(f.pixel(9, 65), 0);
+        EXPECT_EQ(f.pixel(20, 71), 0);
+    }
+    {
+        ScreenFixture f(200, 100);
+        view_draw_selection_box(f.app, 10, 60, 20, 10, true);
+        std::vector<CanvasOp> fills = ops_of(f, CANVAS_FILL_RECT);
+        ASSERT_EQ(fills.size(), 1u);
+        EXPECT_EQ(op_rgb(fills[0]), 0x00FF00);
+        EXPECT_EQ(fills[0].a, 77);
+        // 3 dashes per horizontal edge pair (0, 8, 16) and 2 per vertical pair (0, 8).
+        EXPECT_EQ(f.count(CANVAS_LINE), 3u * 2 + 2u * 2);
+        EXPECT_EQ(ops_of(f, CANVAS_RECT_OUTLINE).size(), 0u);
+        const int32_t fill = 0x004D00, dash = 0x00FF00;
+        struct Probe {
+            int32_t x, y, want;
+        } probes[] = {
+            {12, 60, dash}, {14, 60, dash}, {16, 60, fill}, {18, 60, dash}, {24, 60, fill}, {28, 60, dash},
+            {12, 70, dash}, {16, 70, 0},    {10, 62, dash}, {10, 66, fill}, {10, 69, dash}, {30, 62, dash},
+            {30, 66, 0},    {30, 70, dash}, {20, 65, fill}, {9, 65, 0},     {31, 62, 0},
+        };
+        for (const Probe &p : probes)
+            EXPECT_TRUE(near(f.pixel(p.x, p.y), p.want)) << p.x << "," << p.y << ": " << std::hex << f.pixel(p.x, p.y);
+    }
 }
 
 TEST(ScreenSinks, FastDrawSkipsSubPixelSegments)

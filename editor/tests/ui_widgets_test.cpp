@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/message_log.h"
+#include "dialogs/text_edit_dialog.h"
 #include "app_test_support.h"
 #include "model/memory.h"
 #include "ui/dialog_geometry.h"
@@ -323,20 +324,32 @@ TEST(UiTextField, LongBufferKeepsTheCaretWhereTheEditIs)
     ASSERT_TRUE(field_insert(f.app, text, sizeof text, "X"));
     ASSERT_TRUE(field_insert(f.app, text, sizeof text, "Y"));
     EXPECT_EQ(std::string(text, 13), "aaaaaaaaaaXYa");
-    // Copying a selection longer than any buffer's copy never overruns it.
-    tf->anchor = 0;
-    tf->caret = strlen(text);
-    SDL_SetClipboardText("");
+    // Ctrl+A and Ctrl+C in the dialog's long field copy all of it, far past the size of the command
+    // line and of the field's edit copy; the command line then copies its own text alone.
+    DialogState *ds = &f.app->ui.dialog;
+    f.app->dialog_id = kDialogEditText;
+    ds->typing = 1;
+    ds->focused_field = -1;
+    ds->long_field = text;
+    ds->long_field_size = sizeof text;
+    EXPECT_TRUE(field_edit_key(f.app, SDLK_a, KMOD_LCTRL));
+    EXPECT_TRUE(field_edit_key(f.app, SDLK_c, KMOD_LCTRL));
+    char *clip = SDL_GetClipboardText();
+    EXPECT_EQ(strlen(clip), 5002u);
+    EXPECT_STREQ(clip, text);
+    SDL_free(clip);
     f.app->dialog_id = 0;
-    field_focus(f.app, text);
-    char *clip = nullptr;
-    tf->anchor = 0;
-    tf->caret = strlen(text);
-    // The command line is the target of the keys; copy through it with the long text there.
+    ds->typing = 0;
+    ds->long_field = nullptr;
     strcpy(f.app->active_document.command_line, "short");
+    field_edit_key(f.app, SDLK_c, KMOD_LCTRL);  // no selection: the clipboard keeps the long text
+    clip = SDL_GetClipboardText();
+    EXPECT_EQ(strlen(clip), 5002u);
+    SDL_free(clip);
+    EXPECT_TRUE(field_edit_key(f.app, SDLK_a, KMOD_LCTRL));
     EXPECT_TRUE(field_edit_key(f.app, SDLK_c, KMOD_LCTRL));
     clip = SDL_GetClipboardText();
-    EXPECT_STREQ(clip, "");
+    EXPECT_STREQ(clip, "short");
     SDL_free(clip);
 }
 
