@@ -17,6 +17,7 @@
 #include "entities/line.h"
 #include "entities/mtext.h"
 #include "entities/multileader.h"
+#include "outside_reader_support.h"
 
 #include <gtest/gtest.h>
 
@@ -403,7 +404,7 @@ TEST(DwgAnnotationOutside, EzdxfMultileadersGoThroughDwgAndBack)
     std::istringstream texts(Lines(original, "ML ('Callout'"));
     for (std::string line; std::getline(texts, line);)
         EXPECT_NE(reference.find(line), std::string::npos) << line;
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
     for (document::ACadVersion version : {document::ACadVersion::AC1018, document::ACadVersion::AC1024,
                                           document::ACadVersion::AC1027, document::ACadVersion::AC1032}) {
         const std::string name = dwg::VersionName(version);

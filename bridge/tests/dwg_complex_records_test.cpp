@@ -39,6 +39,7 @@
 #include "entities/wipeout.h"
 #include "io/encoding.h"
 #include "io/stream.h"
+#include "outside_reader_support.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -1677,7 +1678,7 @@ print('COMPARED', count)
 
 TEST(DwgComplexOutside, OutsideReaderListsTheRecordsAndHatchBoundariesOfOurDxf)
 {
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
     const std::string dir = testing::TempDir() + "dwg_complex_outside_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -24,6 +24,7 @@
 #include "io/encoding.h"
 #include "io/stream.h"
 #include "io/templates/cad_entity_kind_templates.h"
+#include "outside_reader_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1199,7 +1200,7 @@ void AddHeavyPolylineBlocks(CadDocument &doc)
 
 TEST(DwgEntityRecordsOutside, OutsideReaderListsTheEntitiesOfOurDxf)
 {
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
     const std::string dir = testing::TempDir() + "dwg_entity_outside_" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -10,6 +10,7 @@
 #include "dwg/dwg_writer.h"
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
+#include "outside_reader_support.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST(DwgModelerOutside, OutsideReaderReadsOurFilesOfSolidsAndLines)
     Scratch scratch;
     const std::string make = scratch.Script("make.py", kMake);
     const std::string lines = scratch.Script("lines.py", kLines);
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
     const std::string tools = std::string(OSTREL_SOURCE_DIR) + "/bridge/tests/tools/";
     const std::pair<const char *, ACadVersion> versions[] = {{"R2000", ACadVersion::AC1015}, {"R2004", ACadVersion::AC1018},
                                                              {"R2010", ACadVersion::AC1024}, {"R2013", ACadVersion::AC1027},

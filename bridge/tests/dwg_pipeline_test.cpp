@@ -14,6 +14,7 @@
 #include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_writer.h"
 #include "io/cad_exception.h"
+#include "outside_reader_support.h"
 
 #include <gtest/gtest.h>
 
@@ -218,7 +219,7 @@ TEST(DwgPipeline, OutsideReaderReadsWholeFiles)
     const fs::path dir = fs::path(testing::TempDir()) / ("dwg_pipeline_outside_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
     auto read = [&](const Bytes &bytes) {
         const fs::path file = dir / "drawing.dwg";
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),

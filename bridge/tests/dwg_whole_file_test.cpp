@@ -26,6 +26,7 @@
 #include "entities/multileader.h"
 #include "io/cad_exception.h"
 #include "io/encoding.h"
+#include "outside_reader_support.h"
 
 #include <gtest/gtest.h>
 
@@ -346,7 +347,7 @@ for block in doc.blocks:
 
 TEST(DwgWholeFile, OutsideReaderNamesTheLayersAndBlocksEzdxfReadsInOurDxf)
 {
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
     const fs::path dir = fs::path(testing::TempDir()) / ("dwg_whole_outside_" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -10,6 +10,19 @@
 
 namespace app_test {
 
+// The outside DWG reader's npm package (@mlightcad/libdxfrw-web): $LIBDXFRW_WEB_DIR when set, else
+// this build tree's node_modules, else the release tree's (build/, where scripts/setup installs
+// it). A missing package gives the release tree's path, so the test fails naming the package.
+inline std::string outside_reader_package()
+{
+    const char *dir = std::getenv("LIBDXFRW_WEB_DIR");
+    if (dir && *dir) return dir;
+    std::string own = std::string(MIRELKAN_BUILD_DIR) + "/node_modules/@mlightcad/libdxfrw-web";
+    struct stat st;
+    if (stat((own + "/package.json").c_str(), &st) == 0) return own;
+    return std::string(MIRELKAN_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+}
+
 // A fresh temporary folder removed with everything in it at the end of the scope.
 struct TempDir {
     std::string path;

@@ -43,7 +43,7 @@ TEST(DwgExchange, DemoDrawingGoesThroughDwg)
     const std::multiset<std::string> ours = Lines(r.out);
     EXPECT_EQ(ours.size(), 18u) << r.out;
 
-    const std::string package = std::string(MIRELKAN_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = app_test::outside_reader_package();
     r = app_test::run("LIBDXFRW_WEB_DIR='" + package + "' node '" MIRELKAN_SOURCE_DIR
                       "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwg + "'", false);
     ASSERT_EQ(r.status, 0) << "@mlightcad/libdxfrw-web (node): " << r.out;

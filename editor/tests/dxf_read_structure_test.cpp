@@ -7,7 +7,6 @@
 #include "model/memory.h"
 #include "model/text_style.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -193,10 +192,9 @@ TEST(DxfReadStructure, BlocksNestingAndArrays)
     drawing_init(&d);
     std::string msg;
     ASSERT_TRUE(dxftest::read_text(dxf_file("", "", nested_blocks(24, 1), "0\nINSERT\n2\nB1\n"), &d, &msg)) << msg;
-    // 25 blocks each inserting the next twice: 2^24 paths, read at once.
-    auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(dxftest::read_text(dxf_file("", "", nested_blocks(24, 2), "0\nINSERT\n2\nB1\n"), &d, &msg)) << msg;
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 2.0);
+    // 24 blocks each inserting the next eight times: 8^23 paths, which only a check that visits each
+    // block once gets through (a walk of the paths would not end within the test's time limit).
+    ASSERT_TRUE(dxftest::read_text(dxf_file("", "", nested_blocks(24, 8), "0\nINSERT\n2\nB1\n"), &d, &msg)) << msg;
     // A shared chain that passed from depth 1 is checked again when reached deeper.
     std::string chains;
     for (int i = 1; i <= 20; ++i)

@@ -16,8 +16,8 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlowdown = 8;  // the sanitizer tree runs the same work several times slower
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 8;  // the sanitizer trees run the same work several times slower
 #else
 constexpr double kSlowdown = 1;
 #endif

@@ -199,7 +199,8 @@ struct ProcessFixture : testing::Test {
         delete doc;
         dxftest::remove_dir(dir);
     }
-    // Runs the command and pumps until its job is delivered (at most 10 s).
+    // Runs the command and pumps until its job is delivered (at most 120 s: a loaded machine or a
+    // sanitizer tree may be slow, and only a fault waits that long).
     void run(ProcessRun &r)
     {
         g_run = &r;
@@ -211,7 +212,7 @@ struct ProcessFixture : testing::Test {
         req.command_length = 8;
         uint64_t id = 0;
         ASSERT_EQ(host().command->operation_start(&req, &id), KV_OK);
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!r.done && std::chrono::steady_clock::now() < until) {
             module_pump();
             if (!r.done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -264,14 +265,14 @@ TEST_F(ProcessFixture, TimeLimitsKillTheWholeGroup)
 {
     std::string pid_file = dir + "/pid";
     ProcessRun r;
-    r.shell = "echo $$ > '" + pid_file + "'; exec sleep 5";
+    r.shell = "echo $$ > '" + pid_file + "'; exec sleep 30";
     r.time_limit = 100;
     auto start = std::chrono::steady_clock::now();
     run(r);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(r.job_status, KV_E_TIMEOUT);
     EXPECT_EQ(r.exit_code, -1);
-    EXPECT_LT(took, std::chrono::seconds(2));
+    EXPECT_LT(took, std::chrono::seconds(15));  // the job was cut short, not run to its end
     pid_t group = pid_t(std::stol(slurp(pid_file)));
     EXPECT_EQ(::kill(-group, 0), -1);
     EXPECT_EQ(errno, ESRCH);
