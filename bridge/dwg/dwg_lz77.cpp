@@ -334,22 +334,22 @@ const std::vector<uint8_t> &DwgLZ77AC21Decompressor::LiteralOrder(int n)
     return orders[n];
 }
 
-void DwgLZ77AC21Decompressor::Decompress(const std::vector<uint8_t> &source, size_t initialOffset, size_t length,
-                                         std::vector<uint8_t> &buffer)
+size_t DwgLZ77AC21Decompressor::Decompress(const std::vector<uint8_t> &source, size_t initialOffset, size_t length,
+                                           std::vector<uint8_t> &buffer)
 {
     if (initialOffset > source.size() || length > source.size() - initialOffset)
         OutOfRange("the compressed range lies outside the data");
-    Decompress(source.data(), initialOffset, length, buffer.data(), buffer.size());
+    return Decompress(source.data(), initialOffset, length, buffer.data(), buffer.size());
 }
 
-void DwgLZ77AC21Decompressor::Decompress(const uint8_t *source, size_t initialOffset, size_t length, uint8_t *buffer,
-                                         size_t size)
+size_t DwgLZ77AC21Decompressor::Decompress(const uint8_t *source, size_t initialOffset, size_t length, uint8_t *buffer,
+                                           size_t size)
 {
     size_t idx = initialOffset;
     const size_t end = initialOffset + length;
     size_t out = 0;
     if (length == 0)
-        return;
+        return 0;
     auto next = [&]() -> uint8_t {
         if (idx >= end)
             OutOfRange("the data ends inside an instruction");
@@ -400,7 +400,7 @@ void DwgLZ77AC21Decompressor::Decompress(const uint8_t *source, size_t initialOf
 
     uint32_t opCode = source[idx++];
     if (idx >= end)
-        return;
+        return 0;
     uint64_t litLength = 0;
     if ((opCode >> 4) == 2) {
         next();
@@ -463,7 +463,7 @@ void DwgLZ77AC21Decompressor::Decompress(const uint8_t *source, size_t initialOf
             if (litLength != 0)
                 break;
             if (idx >= end)
-                return;
+                return out;
             opCode = next();
             if (opCode < 0x10)
                 break;
@@ -471,6 +471,7 @@ void DwgLZ77AC21Decompressor::Decompress(const uint8_t *source, size_t initialOf
                 opCode &= 0x0F;
         }
     }
+    return out;
 }
 
 void DwgLZ77AC21Compressor::Compress(const std::vector<uint8_t> &, size_t, size_t, io::Stream &)

@@ -55,10 +55,11 @@ private:
 // The R2007 decompressor, literal runs in their shuffled byte order.
 class DwgLZ77AC21Decompressor {
 public:
-    // Expands length bytes of source from initialOffset into buffer[0..size).
-    static void Decompress(const uint8_t *source, size_t initialOffset, size_t length, uint8_t *buffer, size_t size);
-    static void Decompress(const std::vector<uint8_t> &source, size_t initialOffset, size_t length,
-                           std::vector<uint8_t> &buffer);
+    // Expands length bytes of source from initialOffset into buffer[0..size); returns the number
+    // of bytes written.
+    static size_t Decompress(const uint8_t *source, size_t initialOffset, size_t length, uint8_t *buffer, size_t size);
+    static size_t Decompress(const std::vector<uint8_t> &source, size_t initialOffset, size_t length,
+                             std::vector<uint8_t> &buffer);
     // The order of a literal run of n bytes (1 to 31): destination j takes source order[j].
     static const std::vector<uint8_t> &LiteralOrder(int n);
 };

@@ -9,6 +9,7 @@
 #include "dwg/dwg_header_section.h"
 #include "dwg/dwg_document_builder.h"
 #include "dwg/dwg_object_reader.h"
+#include "dwg/dwg_reed_solomon.h"
 #include "dwg/dwg_preview_section.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_small_sections.h"
@@ -147,7 +148,7 @@ void DwgReader::readTemplate()
         return;
     auto buffer = GetSectionBuffer(DwgSectionDefinition::Template);
     if (buffer)
-        ReadTemplate(*buffer, *document_->Header());
+        ReadTemplate(*buffer, *document_->Header(), file.AcadVersion >= document::ACadVersion::AC1021);
 }
 
 void DwgReader::readClasses()
@@ -531,9 +532,48 @@ void DwgReader::ReedSolomonDecoding(const uint8_t *encoded, size_t encodedSize, 
     }
 }
 
-std::vector<uint8_t> DwgReader::getPageBuffer(uint64_t pageOffset, uint64_t compressedSize, uint64_t uncompressedSize,
-                                              uint64_t correctionFactor, int blockSize)
+size_t DwgReader::ReedSolomonRepairing(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded, size_t decodedSize,
+                                       int factor, const DwgReedSolomon &code)
 {
+    const size_t k = static_cast<size_t>(code.DataSize());
+    const size_t step = static_cast<size_t>(factor);
+    size_t unrepaired = 0, at = 0;
+    uint8_t block[DwgReedSolomon::kBlockSize];
+    for (size_t i = 0; i < step && i < encodedSize && at < decodedSize; ++i) {
+        const size_t n = std::min(k, decodedSize - at);
+        if (i + (DwgReedSolomon::kBlockSize - 1) * step >= encodedSize) {
+            // A block cut short: its data bytes as stored.
+            for (size_t j = 0; j < n; ++j) {
+                if (i + j * step >= encodedSize)
+                    throw CadException(ErrorKind::IndexOutOfRange, "The DWG file is damaged: a protected block ends early.");
+                decoded[at + j] = encoded[i + j * step];
+            }
+            at += n;
+            continue;
+        }
+        for (size_t j = 0; j < DwgReedSolomon::kBlockSize; ++j)
+            block[j] = encoded[i + j * step];
+        int repaired = 0;
+        if (!code.Correct(block, repaired))
+            ++unrepaired;
+        std::memcpy(decoded + at, block, n);
+        at += n;
+    }
+    return unrepaired;
+}
+
+void DwgReader::warnUnrepaired(size_t blocks, const std::string &what)
+{
+    if (blocks > 0)
+        triggerNotification("The DWG file is damaged: " + std::to_string(blocks) + " protected block" +
+                                (blocks == 1 ? "" : "s") + " of " + what + " could not be repaired.",
+                            io::NotificationType::Warning);
+}
+
+std::vector<uint8_t> DwgReader::getPageBuffer(uint64_t pageOffset, uint64_t compressedSize, uint64_t uncompressedSize,
+                                              uint64_t correctionFactor, const char *what)
+{
+    const int blockSize = DwgReedSolomon::SystemPages().DataSize();
     const uint64_t length = static_cast<uint64_t>(fileLength());
     if (compressedSize > length || correctionFactor == 0 || correctionFactor > 255 ||
         uncompressedSize > std::min<uint64_t>(kMaxMap21, compressedSize * kExpansion21 + 0x1000))
@@ -544,8 +584,9 @@ std::vector<uint8_t> DwgReader::getPageBuffer(uint64_t pageOffset, uint64_t comp
         Damaged("a map of the file lies outside it");
     const std::vector<uint8_t> encoded = readAt(static_cast<int64_t>(pageOffset + 0x480), blocks * 255);
     std::vector<uint8_t> decoded(static_cast<size_t>(v));
-    ReedSolomonDecoding(encoded.data(), encoded.size(), decoded.data(), decoded.size(), static_cast<int>(blocks),
-                        blockSize);
+    warnUnrepaired(ReedSolomonRepairing(encoded.data(), encoded.size(), decoded.data(), decoded.size(),
+                                        static_cast<int>(blocks), DwgReedSolomon::SystemPages()),
+                   what);
     std::vector<uint8_t> out(static_cast<size_t>(uncompressedSize));
     DwgLZ77AC21Decompressor::Decompress(decoded.data(), 0, static_cast<size_t>(compressedSize), out.data(), out.size());
     return out;
@@ -557,7 +598,9 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
     readFileMetaData(header, meta.data());
     const std::vector<uint8_t> area = readAt(0x80, 0x400);
     std::vector<uint8_t> decoded(717);
-    ReedSolomonDecoding(area.data(), area.size(), decoded.data(), decoded.size(), 3, 239);
+    warnUnrepaired(ReedSolomonRepairing(area.data(), area.size(), decoded.data(), decoded.size(), 3,
+                                        DwgReedSolomon::SystemPages()),
+                   "the file header");
     const int32_t compressedLength = static_cast<int32_t>(Le32(decoded.data() + 0x18));
     if (compressedLength < 0)
         throw CadException(ErrorKind::NotImplemented, "Uncompressed R2007 file headers are not implemented.");
@@ -573,7 +616,7 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
     // The page map: (size, id) pairs; addresses follow from the sizes.
     {
         const std::vector<uint8_t> map = getPageBuffer(m.PagesMapOffset, m.PagesMapSizeCompressed,
-                                                       m.PagesMapSizeUncompressed, m.PagesMapCorrectionFactor, 239);
+                                                       m.PagesMapSizeUncompressed, m.PagesMapCorrectionFactor, "the page map");
         MapCursor c{map, 0, "the page map"};
         int64_t address = 0;
         const int64_t length = fileLength();
@@ -596,7 +639,7 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
                            "The given key '" + std::to_string(m.SectionsMapId) + "' was not present in the dictionary.");
     const std::vector<uint8_t> map =
         getPageBuffer(static_cast<uint64_t>(sectionMapPage->second.Seeker), m.SectionsMapSizeCompressed,
-                      m.SectionsMapSizeUncompressed, m.SectionsMapCorrectionFactor, 239);
+                      m.SectionsMapSizeUncompressed, m.SectionsMapCorrectionFactor, "the section map");
     MapCursor c{map, 0, "the section map"};
     const uint64_t sectionCap = kMaxSection;
     while (c.Left() >= 64) {
@@ -634,7 +677,9 @@ void DwgReader::readFileHeaderAC21(DwgFileHeaderAC21 &header)
             page.CompressedSize = c.RLL();
             page.Checksum = c.RLL();
             page.CRC = c.RLL();
-            if (page.Offset > cap || page.DecompressedSize > descriptor.DecompressedSize)
+            // The descriptor's page size is no bound: other programs write pages somewhat larger.
+            if (page.Offset > cap || page.DecompressedSize > kMaxPageSize ||
+                page.DecompressedSize > page.CompressedSize * kExpansion21 + 0x1000)
                 Damaged("a page of the section " + descriptor.Name + " has impossible sizes");
             if (position < page.Offset) {
                 DwgLocalSectionMap empty;
@@ -679,7 +724,9 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer21(DwgFileHeaderAC2
             if (blocks * 251 > page.size() * 2 + 251 || v > page.size())
                 Damaged("a page of the section " + name + " is shorter than its data");
             std::vector<uint8_t> plain(static_cast<size_t>(blocks * 251));
-            ReedSolomonDecoding(page.data(), page.size(), plain.data(), plain.size(), static_cast<int>(blocks), 251);
+            warnUnrepaired(ReedSolomonRepairing(page.data(), page.size(), plain.data(), plain.size(),
+                                                static_cast<int>(blocks), DwgReedSolomon::DataPages()),
+                           "the section " + name);
             page = std::move(plain);
         }
         if (map.CompressedSize != map.DecompressedSize) {

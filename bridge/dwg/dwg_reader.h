@@ -17,6 +17,7 @@
 namespace ostrel::dwg {
 
 class DwgDocumentBuilder;
+class DwgReedSolomon;
 
 // A DWG reader on the file at the path.
 std::unique_ptr<io::ICadReader> CreateDwgFileReader(const std::string &path, io::NotificationCallback notification);
@@ -62,6 +63,10 @@ public:
     // each block gives at most blockSize bytes and the parity bytes are dropped.
     static void ReedSolomonDecoding(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded, size_t decodedSize,
                                     int factor, int blockSize);
+    // The same for blocks of the code, each whole block first repaired; blocks beyond repair are
+    // taken as stored. Returns the number of those.
+    static size_t ReedSolomonRepairing(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded,
+                                       size_t decodedSize, int factor, const DwgReedSolomon &code);
 
 protected:
     void readTemplate();
@@ -87,7 +92,9 @@ private:
     std::shared_ptr<io::MemoryStream> getSectionBuffer18(DwgFileHeaderAC18 &header, const std::string &name);
     std::shared_ptr<io::MemoryStream> getSectionBuffer21(DwgFileHeaderAC21 &header, const std::string &name);
     std::vector<uint8_t> getPageBuffer(uint64_t pageOffset, uint64_t compressedSize, uint64_t uncompressedSize,
-                                       uint64_t correctionFactor, int blockSize);
+                                       uint64_t correctionFactor, const char *what);
+    // Warns of protected blocks of `what` that were beyond repair.
+    void warnUnrepaired(size_t blocks, const std::string &what);
     // count bytes at the file position; short or out-of-file reads fail.
     std::vector<uint8_t> readAt(int64_t position, uint64_t count);
     int64_t fileLength() const;

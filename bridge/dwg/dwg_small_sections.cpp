@@ -224,7 +224,7 @@ void WriteTemplate(io::Stream &stream, const document::CadHeader &header)
     PutLe(stream, static_cast<uint16_t>(header.GetMeasurementUnits()), 2);
 }
 
-void ReadTemplate(io::Stream &section, document::CadHeader &header)
+void ReadTemplate(io::Stream &section, document::CadHeader &header, bool unicodeDescription)
 {
     const int64_t length = section.Length();
     if (length < 4)
@@ -233,7 +233,8 @@ void ReadTemplate(io::Stream &section, document::CadHeader &header)
     section.SetPosition(0);
     if (section.Read(b, 2) != 2)
         return;
-    const int16_t n = static_cast<int16_t>(b[0] | b[1] << 8);
+    // From R2007 on the description is UTF-16: its length counts code units of two bytes.
+    const int32_t n = static_cast<int16_t>(b[0] | b[1] << 8) * (unicodeDescription ? 2 : 1);
     if (n > 0) {
         if (length < n + 4)
             return;

@@ -71,7 +71,7 @@ void WriteObjFreeSpace(io::Stream &stream, const document::CadHeader &header, ui
 // "AcDb:Template" as written: no description, then the measurement value.
 void WriteTemplate(io::Stream &stream, const document::CadHeader &header);
 // Reads the measurement of a template section into the header; short sections are ignored.
-void ReadTemplate(io::Stream &section, document::CadHeader &header);
+void ReadTemplate(io::Stream &section, document::CadHeader &header, bool unicodeDescription = false);
 // "AcDb:RevHistory" (three zero words) and "AcDb:FileDepList" (two zero words).
 void WriteRevHistory(io::Stream &stream);
 void WriteFileDepList(io::Stream &stream);

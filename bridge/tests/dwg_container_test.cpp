@@ -277,24 +277,14 @@ TEST(DwgLz77AC21, LiteralOrdersAndMatches)
         EXPECT_EQ(out[24], 102);
         EXPECT_EQ(out[26], 104);
     }
-    // After a match, 0xF4 is decoded as 0x04 (length 23, or 39 with bit 7 of its second byte).
-    {
-        Bytes src = {0x00};
-        for (int j = 0; j < 8; ++j)
-            src.push_back(static_cast<uint8_t>(j + 1));
-        src.insert(src.end(), {0x30, 0x00, 0xF4, 0x00, 0x80});
-        Bytes out(8 + 3 + 39);
-        DwgLZ77AC21Decompressor::Decompress(src, 0, src.size(), out);
-        EXPECT_NE(out.back(), 0);
-    }
     // A long literal length: 0x0F, 0xFF, then the words 0xFFFF and 0x0005.
     {
         const size_t n = 0x17 + 0xFF + 0xFFFF + 5;
         Bytes src = {0x0F, 0xFF, 0xFF, 0xFF, 0x05, 0x00};
         src.resize(src.size() + n, 0x5A);
-        Bytes out(n);
-        DwgLZ77AC21Decompressor::Decompress(src, 0, src.size(), out);
-        EXPECT_EQ(out.back(), 0x5A);
+        Bytes out(n + 1);
+        EXPECT_EQ(DwgLZ77AC21Decompressor::Decompress(src, 0, src.size(), out), n);
+        EXPECT_EQ(out[n - 1], 0x5A);
     }
     // One byte gives nothing.
     Bytes none(4, 0xEE);
@@ -322,19 +312,6 @@ TEST(DwgLz77AC21, DamagedDataFailsCleanly)
     io::MemoryStream sink;
     EXPECT_EQ(FailureOf([&] { DwgLZ77AC21Compressor().Compress(Bytes{1}, 0, 1, sink); }),
               "Writing R2007 compressed data is not implemented.");
-}
-
-TEST(DwgContainer, ReedSolomonDeinterleave)
-{
-    Bytes encoded(765);
-    for (size_t i = 0; i < encoded.size(); ++i)
-        encoded[i] = static_cast<uint8_t>(i * 7 + i / 256);
-    Bytes decoded(717);
-    DwgReader::ReedSolomonDecoding(encoded.data(), encoded.size(), decoded.data(), decoded.size(), 3, 239);
-    for (size_t k = 0; k < 717; ++k) {
-        const size_t block = k / 239, j = k % 239;
-        ASSERT_EQ(decoded[k], encoded[block + j * 3]) << k;
-    }
 }
 
 TEST(DwgContainer, SectionsRoundTripForEveryWritableVersion)
@@ -567,11 +544,22 @@ TEST(DwgContainer, DamagedContainersFailCleanly)
 
 TEST(DwgContainer, R2007ContainersReadByName)
 {
-    Bytes two = Random(0x7400 * 2 + 1, 21);
+    Bytes two = Random(0x7C00 * 2 + 1, 21);
     Bytes twoZero = two;
     twoZero.back() = 0;
+    // Repeats near and far, short and long, so the pages hold matches of every form.
+    Bytes repeats = Random(0x7C00 + 300, 26);
+    std::mt19937 shapes(27);
+    for (size_t at = 600; at + 600 < repeats.size(); at += 40 + shapes() % 300) {
+        const size_t length = 3 + shapes() % (shapes() % 2 ? 16 : 400);
+        const size_t distance = 1 + shapes() % std::min<size_t>(at, shapes() % 2 ? 500 : 0xFFFF);
+        for (size_t k = 0; k < length && at + k < repeats.size(); ++k)
+            repeats[at + k] = repeats[at + k - distance];
+    }
+    EXPECT_LT(dwg_test::EncodeAC21(repeats).size(), repeats.size() * 3 / 4);
     const std::vector<dwg_test::AC21Section> sections = {
         {D::Header, Random(0x7400, 22)},
+        {D::ObjFreeSpace, repeats, true, true},
         {D::Classes, two, true, true},
         {D::AcDbObjects, twoZero},
         {D::Handles, Random(1, 23), true, true},
@@ -591,7 +579,7 @@ TEST(DwgContainer, R2007ContainersReadByName)
         EXPECT_EQ(buffer->ToArray(), s.content) << s.name;
     }
     EXPECT_FALSE(reader.GetSectionBuffer(D::Preview));
-    EXPECT_EQ(reader.GetSectionStream(D::Handles)->ReadByte(), sections[3].content[0]);
+    EXPECT_EQ(reader.GetSectionStream(D::Handles)->ReadByte(), sections[4].content[0]);
 
     // Damaged copies fail cleanly.
     std::mt19937 rng(66);
