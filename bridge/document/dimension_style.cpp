@@ -70,9 +70,9 @@ void DimensionStyle::SetTextHeight(double value)
 
 void DimensionStyle::SetJoggedRadiusDimensionTransverseSegmentAngle(double value)
 {
-    // The value and both bounds are compared at six decimals, so 90 degrees itself is out.
+    // Radians, compared at six decimals with both bounds inside: files store pi/2 itself.
     double r = io::RoundToEven(value, 6);
-    if (!(r > io::RoundToEven(kFiveDegrees, 6) && r < io::RoundToEven(kNinetyDegrees, 6)))
+    if (!(r >= io::RoundToEven(kFiveDegrees, 6) && r <= io::RoundToEven(kNinetyDegrees, 6)))
         throw CadException(
             ErrorKind::ArgumentOutOfRange,
             "The JoggedRadiusDimensionTransverseSegmentAngle must be in range of 5 to 90 degrees.",
