@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -98,6 +99,8 @@ protected:
     io::XDataRecords readExtendedDataRecords(int64_t endPosition);
     // Rows 3-5 (R13-R2004) or 3' (R2007+) of the common table-entry data.
     void readXrefDependantBit(document::TableEntry &entry);
+    // Names, as a warning, a value of the file a setter refused and what was kept instead.
+    std::function<void(const std::string &)> refusedValue();
     // Counts and sizes read from the record are checked against what the record still holds
     // before anything is allocated for them; a misfit fails the record.
     void checkCount(int64_t count, int64_t bitsPerItem, const char *what) const;

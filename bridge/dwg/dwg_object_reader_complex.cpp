@@ -14,7 +14,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readComplexRecord(const std::s
     if (name == "HATCH") return readHatch();
     if (name == "IMAGE") return readCadImage(std::make_shared<entities::RasterImage>());
     if (name == "WIPEOUT") return readCadImage(std::make_shared<entities::Wipeout>());
-    if (name == "PDFUNDERLAY") return readPdfUnderlay();
+    if (name == "PDFUNDERLAY" || name == "PDFREFERENCE") return readPdfUnderlay();
     if (name == "TABLESTYLE") return readTableStyle();
     if (name == "ACAD_TABLE") return readTableEntity();
     return nullptr;

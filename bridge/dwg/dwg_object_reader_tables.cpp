@@ -108,6 +108,11 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLTypeControlObject()
     return tmpl;
 }
 
+std::function<void(const std::string &)> DwgObjectReader::refusedValue()
+{
+    return [this](const std::string &message) { notify(message, io::NotificationType::Warning); };
+}
+
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readViewportEntityControl()
 {
     auto tmpl = std::make_shared<io::CadViewportEntityControlTemplate>();
@@ -343,7 +348,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readView()
     std::string name = _mergedReaders->ReadVariableText();
     if (!IsBlank(name)) view->SetName(name);
     readXrefDependantBit(*view);
-    fields::FieldReader f{*_mergedReaders};
+    fields::FieldReader f{*_mergedReaders, refusedValue()};
     fields::ViewFields(f, *view, *this);
 
     handleReference(); // external reference block
@@ -365,7 +370,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readVPort()
     std::string name = _mergedReaders->ReadVariableText();
     if (!IsBlank(name)) vport->SetName(name);
     readXrefDependantBit(*vport);
-    fields::FieldReader f{*_mergedReaders};
+    fields::FieldReader f{*_mergedReaders, refusedValue()};
     fields::VPortFields(f, *vport, *this);
 
     tmpl->VportControlHandle = handleReference();
@@ -389,7 +394,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readUcs()
     std::string name = _mergedReaders->ReadVariableText();
     if (!IsBlank(name)) ucs->SetName(name);
     readXrefDependantBit(*ucs);
-    fields::FieldReader f{*_mergedReaders};
+    fields::FieldReader f{*_mergedReaders, refusedValue()};
     fields::UcsFields(f, *ucs, *this);
 
     handleReference(); // external reference block
@@ -421,7 +426,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDimStyle()
     std::string name = _mergedReaders->ReadVariableText();
     if (!IsBlank(name)) style->SetName(name);
     readXrefDependantBit(*style);
-    fields::FieldReader f{*_mergedReaders};
+    fields::FieldReader f{*_mergedReaders, refusedValue()};
     fields::DimStyleFields(f, *style, *this, {&tmpl->DIMBL_Name, &tmpl->DIMBLK1_Name, &tmpl->DIMBLK2_Name});
 
     tmpl->BlockHandle = handleReference();

@@ -116,31 +116,22 @@ DwgAuxHeaderReader::DwgAuxHeaderReader(ACadVersion version, IDwgStreamReader &re
 
 void DwgAuxHeaderReader::Read()
 {
-    auto maintenance = [&] {
-        if (_version >= ACadVersion::AC1032)
-            _sreader.ReadInt();
-        else
-            _sreader.ReadShort();
-    };
+    // Every field is read and dropped; the maintenance version is an RS in every version
+    // (2018 files add three RS at the end), and the two dates are taken as raw pairs, so a date
+    // no calendar holds never refuses the file.
     for (int i = 0; i < 3; ++i)
         _sreader.ReadByte();
     _sreader.ReadShort();
-    maintenance();
-    _sreader.ReadInt();
-    _sreader.ReadInt();
-    _sreader.ReadShort();
     _sreader.ReadShort();
     _sreader.ReadInt();
+    _sreader.ReadInt();
     _sreader.ReadShort();
-    maintenance();
     _sreader.ReadShort();
-    maintenance();
-    for (int i = 0; i < 6; ++i)
+    _sreader.ReadInt();
+    for (int i = 0; i < 10; ++i)
         _sreader.ReadShort();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5 + 4; ++i)
         _sreader.ReadInt();
-    _sreader.Read8BitJulianDate();
-    _sreader.Read8BitJulianDate();
     _sreader.ReadInt();
     _sreader.ReadInt();
     _sreader.ReadShort();
@@ -162,12 +153,7 @@ DwgAuxHeaderWriter::DwgAuxHeaderWriter(std::shared_ptr<io::Stream> stream, std::
 void DwgAuxHeaderWriter::Write()
 {
     const int16_t number = static_cast<int16_t>(_version);
-    auto maintenance = [&] {
-        if (_version >= ACadVersion::AC1032)
-            _writer->WriteInt(_header.MaintenanceVersion());
-        else
-            _writer->WriteRawShort(_header.MaintenanceVersion());
-    };
+    auto maintenance = [&] { _writer->WriteRawShort(_header.MaintenanceVersion()); };
     _writer->WriteByte(0xFF);
     _writer->WriteByte(0x77);
     _writer->WriteByte(0x01);

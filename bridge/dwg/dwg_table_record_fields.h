@@ -11,6 +11,13 @@
 #include "dwg/dwg_stream_reader.h"
 #include "dwg/dwg_stream_writer.h"
 
+#include "io/cad_exception.h"
+#include "io/number_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -31,30 +38,90 @@ template <class T> T fromText(std::string text)
     }
 }
 
-// Reads each field into the model through its setter.
+// The value between `held` (one the setter takes) and `refused` nearest to `refused` that the
+// setter `accepts` takes; a refused zero (a scale of nothing) becomes 1 when that is taken, as
+// the DXF reader does. Setters refuse intervals, so halving the gap finds the bound.
+template <class Accepts> double NearestAccepted(Accepts accepts, double held, double refused)
+{
+    if (std::isnan(refused) || !accepts(held)) return held;
+    if (refused == 0 && accepts(1.0)) return 1.0;
+    refused = std::clamp(refused, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    double good = held, bad = refused;
+    for (int i = 0; i < 80; ++i) {
+        const double mid = good + (bad - good) / 2;
+        if (mid == good || mid == bad) break;
+        (accepts(mid) ? good : bad) = mid;
+    }
+    return good;
+}
+
+// Reads each field into the model through its setter. A value the setter refuses does not end
+// the read: a number takes the nearest value the setter takes, anything else leaves the
+// property as it was, and `refused` (when set) names what was changed.
 struct FieldReader {
     static constexpr bool Reading = true;
     IDwgStreamReader &r;
+    std::function<void(const std::string &)> refused = {};
+
+    static bool IsRefusal(const CadException &e)
+    {
+        return e.Kind() == ErrorKind::ArgumentOutOfRange || e.Kind() == ErrorKind::InvalidArgument;
+    }
+    template <class O> void report(const O &o, const std::string &value, const CadException &e,
+                                   const std::string &used)
+    {
+        if (!refused) throw e;
+        refused(o.ObjectName() + " with handle " + std::to_string(o.Handle()) + ": value " + value +
+                " was refused (" + e.Message() + "); " + used + ".");
+    }
+    template <class O, class U, class V> void assign(O &o, void (O::*set)(U), V &&value)
+    {
+        try {
+            (o.*set)(std::forward<V>(value));
+        } catch (const CadException &e) {
+            if (!IsRefusal(e)) throw;
+            report(o, "read", e, "the value was left out");
+        }
+    }
 
     template <class O, class G, class U> void B(O &o, G, void (O::*set)(U))
     {
-        (o.*set)(static_cast<std::decay_t<U>>(r.ReadBit()));
+        assign(o, set, static_cast<std::decay_t<U>>(r.ReadBit()));
     }
     template <class O, class G, class U> void RC(O &o, G, void (O::*set)(U))
     {
-        (o.*set)(static_cast<std::decay_t<U>>(r.ReadByte()));
+        assign(o, set, static_cast<std::decay_t<U>>(r.ReadByte()));
     }
     template <class O, class G, class U> void BS(O &o, G, void (O::*set)(U))
     {
-        (o.*set)(static_cast<std::decay_t<U>>(r.ReadBitShort()));
+        assign(o, set, static_cast<std::decay_t<U>>(r.ReadBitShort()));
     }
-    template <class O, class G, class U> void BD(O &o, G, void (O::*set)(U)) { (o.*set)(r.ReadBitDouble()); }
-    template <class O, class G, class U> void BD3(O &o, G, void (O::*set)(U)) { (o.*set)(r.Read3BitDouble()); }
-    template <class O, class G, class U> void RD2(O &o, G, void (O::*set)(U)) { (o.*set)(r.Read2RawDouble()); }
-    template <class O, class G, class U> void CMC(O &o, G, void (O::*set)(U)) { (o.*set)(r.ReadCmColor()); }
+    template <class O, class G, class U> void BD(O &o, G get, void (O::*set)(U))
+    {
+        const double value = r.ReadBitDouble();
+        try {
+            (o.*set)(value);
+        } catch (const CadException &e) {
+            if (!IsRefusal(e)) throw;
+            auto accepts = [&](double x) {
+                try {
+                    (o.*set)(x);
+                    return true;
+                } catch (const CadException &) {
+                    return false;
+                }
+            };
+            const double used = NearestAccepted(accepts, static_cast<double>((o.*get)()), value);
+            (o.*set)(used);
+            report(o, io::FormatDouble(value), e, io::FormatDouble(used) + " was used");
+        }
+    }
+    template <class O, class G, class U> void BD3(O &o, G, void (O::*set)(U)) { assign(o, set, r.Read3BitDouble()); }
+    template <class O, class G, class U> void RD2(O &o, G, void (O::*set)(U)) { assign(o, set, r.Read2RawDouble()); }
+    template <class O, class G, class U> void CMC(O &o, G, void (O::*set)(U)) { assign(o, set, r.ReadCmColor()); }
     template <class O, class G, class U> void T(O &o, G, void (O::*set)(U))
     {
-        (o.*set)(fromText<std::decay_t<U>>(r.ReadVariableText()));
+        assign(o, set, fromText<std::decay_t<U>>(r.ReadVariableText()));
     }
 };
 

@@ -1109,6 +1109,7 @@ struct Members {
     std::vector<uint64_t> handles;
     std::vector<size_t> composites;
     std::exception_ptr failure;
+    const std::unordered_set<uint64_t> *leftOut = nullptr;
 
     void List(const document::CadDocument &document)
     {
@@ -1123,7 +1124,7 @@ struct Members {
                     // The entities lie apart in memory: one a few places on is fetched meanwhile.
                     if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
                     const auto &entity = inBlock[i];
-                    if (!entity) continue;
+                    if (!entity || (leftOut && leftOut->count(entity->Handle()))) continue;
                     handles.push_back(entity->Handle());
                     if (!entity->ExtendedData().Empty() && (io::CachedCast<entities::IPolyline>(entity.get()) ||
                                                             io::CachedCast<entities::Insert>(entity.get())))
@@ -1139,7 +1140,8 @@ struct Members {
 
 } // namespace
 
-bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised)
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
+               const std::unordered_set<uint64_t> *leftOut)
 {
     if (bytes.size() > kMaxFileBytes) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
     const auto header = document.Header();
@@ -1147,6 +1149,7 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
     // A large file's entities are listed while it is scanned; the thread is joined however
     // the scan ends.
     Members members;
+    members.leftOut = leftOut;
     std::thread lister;
     struct Join {
         std::thread &thread;

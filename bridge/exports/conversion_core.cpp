@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_set>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -280,6 +282,13 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         configuration.AddHeaderVariable("$EXTMAX");
         // Code lines as the check writes them, so an ASCII file passes it unchanged.
         configuration.PadGroupCodes = false;
+        // Entities the writer leaves out (each with its notice) are not looked for by the check.
+        std::unordered_set<uint64_t> leftOut;
+        std::mutex leftOutLock;
+        configuration.OnEntityLeftOut = [&](uint64_t handle) {
+            std::lock_guard<std::mutex> hold(leftOutLock);
+            leftOut.insert(handle);
+        };
         KeepExtents(*doc);
         // The file is written as it is made and checked where it lies; it is written again only
         // when the check changes it.
@@ -288,7 +297,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         stage.name = "checking the written DXF";
         std::string normalised;
         MappedFile written(tmp);
-        const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised);
+        const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised, &leftOut);
         written.Release();
         if (changed) {
             stage.name = "writing DXF";

@@ -847,6 +847,27 @@ TEST(DwgComplexRecords, DanglingBoundaryObjectsAreDroppedAndRepeatsCountOnce)
     EXPECT_EQ(hatch->Paths()[1]->Edges().size(), 1u);
 }
 
+TEST(DwgComplexRecords, PdfReferenceClassIsReadAsAnUnderlay)
+{
+    // Other programs name the underlay's class PDFREFERENCE.
+    Drawing d = MakeDrawing();
+    Section section = WriteSection(*d.doc, ACadVersion::AC1032);
+    bool renamed = false;
+    for (const auto &c : d.doc->Classes().Items())
+        if (c->DxfName == "PDFUNDERLAY") {
+            c->DxfName = "PDFREFERENCE";
+            renamed = true;
+        }
+    ASSERT_TRUE(renamed);
+    std::vector<std::string> notes;
+    auto back = ReadSection(section, *d.doc, ACadVersion::AC1032, &notes);
+    auto underlay = Find<entities::PdfUnderlay>(*back, d.underlay->Handle());
+    ASSERT_TRUE(underlay) << ::testing::PrintToString(notes);
+    ExpectXYZ(underlay->InsertPoint(), {3, 4, 0});
+    ASSERT_TRUE(underlay->Definition());
+    EXPECT_EQ(underlay->Definition()->File().value_or(""), "survey.pdf");
+}
+
 TEST(DwgComplexRecords, OutOfRangeImageValuesFailTheRecord)
 {
     Drawing d = MakeDrawing();

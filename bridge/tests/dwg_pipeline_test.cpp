@@ -407,7 +407,10 @@ TEST(DwgSmallSections, AuxHeaderTemplateAndFreeSpace)
     };
     const Bytes r2013 = aux(ACadVersion::AC1027, 0x10);
     const Bytes r2018 = aux(ACadVersion::AC1032, 0x10);
-    EXPECT_EQ(r2018.size(), r2013.size() + 12);
+    // As 2018 files hold it: the maintenance versions stay RS, three RS follow the end (129 bytes).
+    EXPECT_EQ(r2018.size(), 129u);
+    EXPECT_EQ(r2018.size(), r2013.size() + 6);
+    EXPECT_EQ((Bytes{r2018[0x17], r2018[0x18], r2018[0x1f], r2018[0x20]}), (Bytes{33, 0, 5, 0}));
     EXPECT_EQ((Bytes{r2013[0], r2013[1], r2013[2], r2013[3]}), (Bytes{0xFF, 0x77, 0x01, 31}));
     // The seed after 5 RS/RL fields and the two dates; above 0x7FFFFFFF it is -1.
     const size_t seedAt = 3 + 2 + 2 + 4 + 4 + 2 + 2 + 4 + 2 + 2 + 2 + 2 + 12 + 20 + 16;

@@ -18,6 +18,8 @@
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
 #include "dwg/dwg_stream_reader.h"
+#include "dwg/dwg_stream_writer.h"
+#include "dwg/dwg_table_record_fields.h"
 #include "dwg_object_support.h"
 #include "entities/block.h"
 #include "io/encoding.h"
@@ -611,6 +613,64 @@ TEST(DwgTableRecords, OutOfRangeValuesStayReadable)
                             "Line type Long has 256 segments; only the first 255 are written."),
                   notes.end());
         EXPECT_TRUE(std::isfinite(Entry(*got->VPorts(), VPort::DefaultName)->AspectRatio()));
+    }
+}
+
+TEST(DwgTableRecords, RefusedFieldValuesTakeTheNearestAccepted)
+{
+    // A style field the setter refuses does not end the read: the value inside the range
+    // nearest to the file's is kept and named; values on the bounds pass as they stand.
+    constexpr double kPi = 3.141592653589793;
+    using Setter = void (*)(dwg::fields::FieldReader &, DimensionStyle &);
+    using Getter = double (*)(const DimensionStyle &);
+    const Setter jogSet = [](dwg::fields::FieldReader &f, DimensionStyle &s) {
+        f.BD(s, &DimensionStyle::JoggedRadiusDimensionTransverseSegmentAngle, &DimensionStyle::SetJoggedRadiusDimensionTransverseSegmentAngle);
+    };
+    const Getter jogGet = [](const DimensionStyle &s) { return s.JoggedRadiusDimensionTransverseSegmentAngle(); };
+    const Setter scaleSet = [](dwg::fields::FieldReader &f, DimensionStyle &s) {
+        f.BD(s, &DimensionStyle::ScaleFactor, &DimensionStyle::SetScaleFactor);
+    };
+    const Getter scaleGet = [](const DimensionStyle &s) { return s.ScaleFactor(); };
+    const Setter heightSet = [](dwg::fields::FieldReader &f, DimensionStyle &s) {
+        f.BD(s, &DimensionStyle::TextHeight, &DimensionStyle::SetTextHeight);
+    };
+    const Getter heightGet = [](const DimensionStyle &s) { return s.TextHeight(); };
+    struct Case {
+        const char *name;
+        Setter set;
+        Getter get;
+        double stored, wanted;
+        bool noted;
+    } cases[] = {
+        {"jog pi/2", jogSet, jogGet, kPi / 2, kPi / 2, false},
+        {"jog 5 degrees", jogSet, jogGet, 5 * kPi / 180, 5 * kPi / 180, false},
+        {"jog 2.0", jogSet, jogGet, 2.0, kPi / 2, true},
+        {"jog 0.01", jogSet, jogGet, 0.01, 5 * kPi / 180, true},
+        {"jog NaN", jogSet, jogGet, std::nan(""), DimensionStyle().JoggedRadiusDimensionTransverseSegmentAngle(), true},
+        {"scale -2", scaleSet, scaleGet, -2.0, 0.0, true},
+        {"text height 0", heightSet, heightGet, 0.0, 1.0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stream = std::make_shared<io::MemoryStream>();
+        auto writer = dwg::DwgStreamWriterBase::GetStreamWriter(ACadVersion::AC1032, stream,
+                                                               io::TextEncoding::Windows1252());
+        writer->WriteBitDouble(c.stored);
+        writer->WriteBitDouble(7.5);
+        writer->WriteSpearShift();
+        auto reader = dwg::DwgStreamReaderBase::GetStreamHandler(
+            ACadVersion::AC1032, std::make_shared<io::MemoryStream>(stream->ToArray()), io::TextEncoding::Windows1252());
+        std::vector<std::string> notes;
+        dwg::fields::FieldReader f{*reader, [&](const std::string &m) { notes.push_back(m); }};
+        DimensionStyle style("Probe");
+        c.set(f, style);
+        EXPECT_NEAR(c.get(style), c.wanted, 1e-6);
+        ASSERT_EQ(notes.size(), c.noted ? 1u : 0u);
+        if (c.noted) {
+            EXPECT_NE(notes[0].find("DIMSTYLE with handle 0: value "), std::string::npos) << notes[0];
+        }
+        // The next field is read where it lies.
+        EXPECT_EQ(reader->ReadBitDouble(), 7.5);
     }
 }
 

@@ -606,6 +606,33 @@ TEST_F(ExportsConvert, SpaceRecordsWithoutLayoutsGetTheirLayoutsThroughDwg)
         EXPECT_EQ(row, (std::vector<std::string>{"0", "3", "Model=0,Layout1=1,Layout2=2"})) << path;
 }
 
+TEST_F(ExportsConvert, EntitiesTheDxfWriterLeavesOutDoNotFailTheCheck)
+{
+    // A drawing by another program holding a table, which DXF output leaves out with a
+    // notice: the check of the written file does not look for it, as DXF and through DWG.
+    fs::path shared;
+    for (fs::path at = fs::path(OSTREL_SOURCE_DIR).parent_path(); shared.empty(); at = at.parent_path()) {
+        if (fs::is_directory(at / "shared" / "dxf-samples")) shared = at / "shared" / "dxf-samples";
+        if (at == at.root_path()) break;
+    }
+    ASSERT_FALSE(shared.empty()) << "no shared/dxf-samples beside " << OSTREL_SOURCE_DIR << " or above it";
+    const std::string input = (shared / "example_2000.dxf").string(), dwg = dir_ + "/example.dwg";
+    const std::string direct = dir_ + "/direct.dxf", back = dir_ + "/back.dxf";
+    static char reply[1 << 16];
+    ASSERT_EQ(convert_(input.c_str(), direct.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_NE(std::string(reply).find("Entity type not implemented Ostrel.Entities.TableEntity"), std::string::npos)
+        << reply;
+    ASSERT_EQ(convert_(input.c_str(), dwg.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+    ASSERT_EQ(convert_(dwg.c_str(), back.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+    const std::string counts = ostrel_test::runPython(
+        "import ezdxf\n"
+        "for p in ['" + direct + "', '" + back + "']:\n"
+        "    msp = ezdxf.readfile(p).modelspace()\n"
+        "    print(len(msp.query('ACAD_TABLE')), len(msp.query('LINE')) > 0)\n");
+    EXPECT_EQ(counts, "0 True\n0 True\n");
+    EXPECT_EQ(Leftovers(dir_), 0);
+}
+
 TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)
 {
     // The folder is watched while a drawing is converted over an existing DRAWING.DXF.

@@ -1131,6 +1131,14 @@ size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, 
                 --i;
             } else {
                 dxf_groups_erase(&g, i, 1);
+                // A brace group left without members goes too: an empty {ACAD_XDICTIONARY
+                // group is refused by other readers.
+                if (brace && i > 0 && i < g.count && g.items[i - 1].code == 102 && g.items[i].code == 102 &&
+                    !std::strcmp(g.items[i].value, "}") && std::strcmp(g.items[i - 1].value, "}")) {
+                    dxf_groups_erase(&g, i - 1, 2);
+                    --i;
+                    brace = false;
+                }
             }
         }
     }

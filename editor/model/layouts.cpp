@@ -728,9 +728,13 @@ void layouts_write_objects(Drawing *d)
     }
     // 6. Layout dictionary entries.
     DxfGroupList *dg = &drawing_kept_edit(d)[layout_dict].groups;
+    // Entries only: the handles inside brace groups (its extension dictionary) stay.
+    bool in_brace = false;
     for (uint64_t x = 0; x < dg->count;) {
         int c = dg->items[x].code;
-        if (c == 3 || c == 350 || c == 360)
+        if (c == 102)
+            in_brace = std::strcmp(dg->items[x].value, "}") != 0;
+        if (!in_brace && (c == 3 || c == 350 || c == 360))
             groups_remove(dg, x, 1);
         else
             ++x;

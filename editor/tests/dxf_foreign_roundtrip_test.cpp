@@ -37,6 +37,12 @@ const Fixture kFixtures[] = {
     {"insert with a zero scale", "R2000",
      "b = doc.blocks.new('B'); b.add_line((0, 0), (1, 0)); msp.add_blockref('B', (0, 0)).dxf.zscale = 0.5",
      "t = t.replace(' 43\\n0.5\\n', ' 43\\n0.0\\n')", nullptr},
+    {"layout dictionary with an extension dictionary", "R2018",
+     "msp.add_line((0, 0), (1, 1)); doc.rootdict.get('ACAD_LAYOUT').new_extension_dict()", "pass", nullptr},
+    {"dictionary names a missing extension dictionary", "R2018",
+     "msp.add_line((0, 0), (1, 1)); doc.rootdict.get('ACAD_GROUP').new_extension_dict()",
+     "t = re.sub(r'(\\{ACAD_XDICTIONARY\\n360\\n)[0-9A-F]+', r'\\1FFFFF', t, count=1)",
+     "1 references to missing objects were dropped."},
 };
 
 } // namespace

@@ -551,7 +551,10 @@ bool DxfSectionWriterBase::writesAlone(const entities::Entity &entity) const
 void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
 {
     using namespace entities;
-    if (!isEntitySupported(entity)) return;
+    if (!isEntitySupported(entity)) {
+        if (configuration_.OnEntityLeftOut && !isExactly<Seqend>(entity)) configuration_.OnEntityLeftOut(entity.Handle());
+        return;
+    }
     const bool release12 = version_ <= document::ACadVersion::AC1009;
     if (release12 && isExactly<LwPolyline>(entity)) {
         writeLwPolylineRelease12(static_cast<LwPolyline &>(entity));

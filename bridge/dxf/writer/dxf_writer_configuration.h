@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -26,6 +28,9 @@ public:
     bool WriteOptionalValues = true;
     // ASCII code lines right-aligned in three places; without it a code line is its digits.
     bool PadGroupCodes = true;
+    // Told the handle of each entity left out of the file (with its notice); may be called
+    // from several writing threads at once.
+    std::function<void(uint64_t)> OnEntityLeftOut;
 
     // The names written when WriteAllHeaderVariables is false (exact comparison).
     const std::unordered_set<std::string> &HeaderVariables() const { return headerVariables_; }
