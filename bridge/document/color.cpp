@@ -144,12 +144,19 @@ int16_t Color::GetApproxIndex() const
 
 uint8_t Color::ApproxIndex(uint8_t r, uint8_t g, uint8_t b)
 {
-    for (int i = 0; i < 256; ++i) {
-        int d = (int(r) - kIndexRgb[i][0]) + (int(g) - kIndexRgb[i][1]) +
-                (int(b) - kIndexRgb[i][2]);
-        if (d == 0 || d < -1) return static_cast<uint8_t>(i);
+    // Index 0 is ByBlock, not a colour: the rows 1 to 255 compete, the first of equals wins.
+    int best = 1;
+    long bestDistance = -1;
+    for (int i = 1; i < 256; ++i) {
+        const long dr = int(r) - kIndexRgb[i][0], dg = int(g) - kIndexRgb[i][1], db = int(b) - kIndexRgb[i][2];
+        const long d = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+            if (d == 0) break;
+        }
     }
-    return 0;
+    return static_cast<uint8_t>(best);
 }
 
 std::array<uint8_t, 3> Color::GetIndexRGB(uint8_t index)

@@ -279,14 +279,14 @@ void DwgObjectWriter::writeStringCadValue(const std::string &text)
     }
     io::Bytes bytes;
     if (R2007Plus) {
-        for (char16_t u : io::Utf8ToUtf16(text)) {
+        for (char16_t u : io::Utf8ToUtf16(DecodeUnicodeEscapes(text))) {
             bytes.push_back(static_cast<uint8_t>(u & 0xFF));
             bytes.push_back(static_cast<uint8_t>(u >> 8));
         }
         bytes.push_back(0);
         bytes.push_back(0);
     } else {
-        bytes = _writer->GetEncoding()->GetBytes(text);
+        bytes = CodePageTextBytes(*_writer->GetEncoding(), text);
         bytes.push_back(0);
     }
     _writer->WriteBitLong(static_cast<int32_t>(bytes.size()));

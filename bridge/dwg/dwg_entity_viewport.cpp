@@ -3,6 +3,7 @@
 #include "dwg/dwg_object_writer.h"
 
 #include "entities/viewport.h"
+#include "io/strings.h"
 #include "io/templates/cad_viewport_template.h"
 
 namespace ostrel::dwg {
@@ -155,6 +156,62 @@ void DwgObjectWriter::writeViewport(const entities::Viewport &viewport)
         w.HandleReference(DwgReferenceType::SoftPointer, uint64_t(0));
         w.HandleReference(DwgReferenceType::HardOwnership, uint64_t(0));
     }
+}
+
+bool IsViewportViewData(const document::ExtendedData &data)
+{
+    if (data.Records.empty())
+        return false;
+    auto *first = dynamic_cast<const document::ExtendedDataString *>(data.Records.front().get());
+    return first && io::EqualsIgnoreCase(first->Value(), "MVIEW");
+}
+
+document::ExtendedData DwgObjectWriter::viewportViewData(const entities::Viewport &viewport)
+{
+    using namespace document;
+    using entities::ViewportStatusFlags;
+    constexpr double kDegrees = 57.29577951308232;
+    const auto status = static_cast<int32_t>(viewport.Status());
+    auto has = [status](ViewportStatusFlags f) { return (status & static_cast<int32_t>(f)) != 0; };
+    ExtendedData data;
+    auto &r = data.Records;
+    auto real = [&r](double v) { r.push_back(std::make_shared<ExtendedDataReal>(v)); };
+    auto i16 = [&r](int v) { r.push_back(std::make_shared<ExtendedDataInteger16>(static_cast<int16_t>(v))); };
+    r.push_back(std::make_shared<ExtendedDataString>("MVIEW"));
+    r.push_back(ExtendedDataControlString::Open());
+    i16(16);
+    r.push_back(std::make_shared<ExtendedDataCoordinate>(viewport.ViewTarget()));
+    r.push_back(std::make_shared<ExtendedDataCoordinate>(viewport.ViewDirection()));
+    real(viewport.TwistAngle() * kDegrees);
+    real(viewport.ViewHeight());
+    real(viewport.ViewCenter().X);
+    real(viewport.ViewCenter().Y);
+    real(viewport.LensLength());
+    real(viewport.FrontClipPlane());
+    real(viewport.BackClipPlane());
+    i16(status & 31); // perspective, clipping, UCS follow
+    i16(viewport.CircleZoomPercent());
+    i16(has(ViewportStatusFlags::FastZoom));
+    i16((status >> 5) & 3); // UCS icon visible, at origin
+    i16(has(ViewportStatusFlags::SnapMode));
+    i16(has(ViewportStatusFlags::GridMode));
+    i16(has(ViewportStatusFlags::IsometricSnapStyle));
+    i16(has(ViewportStatusFlags::IsoPairTop) ? 1 : has(ViewportStatusFlags::IsoPairRight) ? 2 : 0);
+    real(viewport.SnapAngle() * kDegrees);
+    real(viewport.SnapBase().X);
+    real(viewport.SnapBase().Y);
+    real(viewport.SnapSpacing().X);
+    real(viewport.SnapSpacing().Y);
+    real(viewport.GridSpacing().X);
+    real(viewport.GridSpacing().Y);
+    i16(has(ViewportStatusFlags::HidePlotMode));
+    r.push_back(ExtendedDataControlString::Open());
+    for (const auto &layer : viewport.FrozenLayers())
+        if (layer && isWritten(*layer))
+            r.push_back(std::make_shared<ExtendedDataLayer>(layer->Handle()));
+    r.push_back(ExtendedDataControlString::Close());
+    r.push_back(ExtendedDataControlString::Close());
+    return data;
 }
 
 } // namespace ostrel::dwg

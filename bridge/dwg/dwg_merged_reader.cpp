@@ -72,8 +72,8 @@ document::Color DwgMergedReader::ReadCmColor(bool useTextStream)
     if (!useTextStream && !dynamic_cast<DwgStreamReaderAC18 *>(_mainReader.get()))
         return _mainReader->ReadCmColor(false);
     // The R2004 layout whatever the version; the names come from the string data and are dropped.
-    _mainReader->ReadBitShort();
-    const document::Color color = ColorOfCmValue(static_cast<uint32_t>(_mainReader->ReadBitLong()));
+    const int16_t index = _mainReader->ReadBitShort();
+    const document::Color color = ColorOfCmValue(static_cast<uint32_t>(_mainReader->ReadBitLong())).WithStoredIndex(index);
     const uint8_t names = _mainReader->ReadByte();
     if (names & 1)
         ReadVariableText();

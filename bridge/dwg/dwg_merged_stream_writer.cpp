@@ -66,7 +66,7 @@ void DwgMergedStreamWriter::WriteCmColor(const document::Color &value, bool useT
         main_->WriteCmColor(value, false);
         return;
     }
-    main_->WriteBitShort(0);
+    main_->WriteBitShort(value.IsTrueColor() ? value.GetApproxIndex() : 0);
     main_->WriteBitLong(static_cast<int32_t>(CmColorValue(value)));
     main_->WriteByte(0);
 }

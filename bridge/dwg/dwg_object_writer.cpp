@@ -56,6 +56,26 @@ bool ValidFor(const document::CadObject &object, document::ACadVersion version)
     return object.IsValid(document::CadFileFormat::DWG, version);
 }
 
+// A text too long for its field fails the write, naming the record it belongs to.
+[[noreturn]] void TextTooLong(const DwgTextTooLong &e, const document::CadObject &object,
+                              document::ACadVersion version)
+{
+    std::string name = object.ObjectName();
+    if (auto *entry = dynamic_cast<const document::TableEntry *>(&object)) {
+        std::string entryName = entry->Name();
+        if (entryName.size() > 40) {
+            size_t cut = 40;
+            while (cut > 0 && (static_cast<unsigned char>(entryName[cut]) & 0xC0) == 0x80) --cut;
+            entryName = entryName.substr(0, cut) + "...";
+        }
+        name += " \"" + entryName + "\"";
+    }
+    char handle[24];
+    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(object.Handle()));
+    throw CadException(ErrorKind::NotSupported, name + " with handle " + handle + " cannot be written to DWG " +
+                                                    VersionName(version) + ": " + e.Message() + ".");
+}
+
 // The largest extended data block the BS size can give.
 constexpr size_t kMaxXDataBlock = 32767;
 
@@ -289,18 +309,27 @@ void DwgObjectWriter::writeEntries(const std::vector<std::shared_ptr<document::T
             continue;
         }
         document::TableEntry &e = *entry;
-        if (auto *x = dynamic_cast<document::AppId *>(&e)) writeAppId(*x);
-        else if (auto *x = dynamic_cast<document::BlockRecord *>(&e)) writeBlockHeader(*x);
-        else if (auto *x = dynamic_cast<document::Layer *>(&e)) writeLayer(*x);
-        else if (auto *x = dynamic_cast<document::LineType *>(&e)) writeLineType(*x);
-        else if (auto *x = dynamic_cast<document::TextStyle *>(&e)) writeTextStyle(*x);
-        else if (auto *x = dynamic_cast<document::UCS *>(&e)) writeUCS(*x);
-        else if (auto *x = dynamic_cast<document::View *>(&e)) writeView(*x);
-        else if (auto *x = dynamic_cast<document::DimensionStyle *>(&e)) writeDimensionStyle(*x);
-        else if (auto *x = dynamic_cast<document::VPort *>(&e)) writeVPort(*x);
-        else if (auto *x = dynamic_cast<document::ViewportEntityHeader *>(&e)) writeVPortEntityHeader(*x);
-        else notify("Table entry not implemented : " + e.QualifiedName(), NotificationType::NotImplemented);
+        try {
+            writeEntry(e);
+        } catch (const DwgTextTooLong &error) {
+            TextTooLong(error, e, _version);
+        }
     }
+}
+
+void DwgObjectWriter::writeEntry(document::TableEntry &e)
+{
+    if (auto *x = dynamic_cast<document::AppId *>(&e)) writeAppId(*x);
+    else if (auto *x = dynamic_cast<document::BlockRecord *>(&e)) writeBlockHeader(*x);
+    else if (auto *x = dynamic_cast<document::Layer *>(&e)) writeLayer(*x);
+    else if (auto *x = dynamic_cast<document::LineType *>(&e)) writeLineType(*x);
+    else if (auto *x = dynamic_cast<document::TextStyle *>(&e)) writeTextStyle(*x);
+    else if (auto *x = dynamic_cast<document::UCS *>(&e)) writeUCS(*x);
+    else if (auto *x = dynamic_cast<document::View *>(&e)) writeView(*x);
+    else if (auto *x = dynamic_cast<document::DimensionStyle *>(&e)) writeDimensionStyle(*x);
+    else if (auto *x = dynamic_cast<document::VPort *>(&e)) writeVPort(*x);
+    else if (auto *x = dynamic_cast<document::ViewportEntityHeader *>(&e)) writeVPortEntityHeader(*x);
+    else notify("Table entry not implemented : " + e.QualifiedName(), NotificationType::NotImplemented);
 }
 
 // ---- entities -------------------------------------------------------------------------------
@@ -416,7 +445,17 @@ void DwgObjectWriter::writeBlockEntities()
     }
 }
 
+
 void DwgObjectWriter::writeEntity(entities::Entity &entity)
+{
+    try {
+        writeEntityBody(entity);
+    } catch (const DwgTextTooLong &e) {
+        TextTooLong(e, entity, _version);
+    }
+}
+
+void DwgObjectWriter::writeEntityBody(entities::Entity &entity)
 {
     if (writeEntityRecord(entity) || writeComplexRecord(entity) || writeAnnotationRecord(entity) ||
         writeModelerRecord(entity))
@@ -492,6 +531,15 @@ void DwgObjectWriter::writeObjects()
 
 void DwgObjectWriter::writeObject(document::CadObject &object)
 {
+    try {
+        writeObjectBody(object);
+    } catch (const DwgTextTooLong &e) {
+        TextTooLong(e, object, _version);
+    }
+}
+
+void DwgObjectWriter::writeObjectBody(document::CadObject &object)
+{
     if (!ValidFor(object, _version))
         notify("Invalid object " + object.QualifiedName() + " with handle " + std::to_string(object.Handle()),
                NotificationType::Warning);
@@ -538,7 +586,7 @@ bool DwgObjectWriter::writeCommonData(const document::CadObject &object)
     if (_version >= document::ACadVersion::AC1015 && _version < document::ACadVersion::AC1024)
         _writer->SavePositonForSize();
     _writer->Main().HandleReference(object.Handle());
-    writeExtendedData(object.ExtendedData());
+    writeExtendedData(object);
     return true;
 }
 
@@ -673,11 +721,23 @@ void DwgObjectWriter::writeReactorsAndDictionaryHandle(const document::CadObject
         enqueueValidObject(dictionary);
 }
 
-void DwgObjectWriter::writeExtendedData(const document::ExtendedDataDictionary &data)
+void DwgObjectWriter::writeExtendedData(const document::CadObject &object)
 {
+    // R13 and R14 keep the view of a viewport in the data of ACAD, opened by MVIEW.
+    std::shared_ptr<document::AppId> acad;
+    if (R13_14Only && _document.AppIds())
+        if (auto *viewport = dynamic_cast<const entities::Viewport *>(&object);
+            viewport && _document.AppIds()->TryGetValue("ACAD", acad) && acad && isWritten(*acad)) {
+            document::ExtendedData view = viewportViewData(*viewport);
+            // Other data of ACAD follows the view; an older view is replaced.
+            for (const auto &[app, records] : object.ExtendedData().Entries())
+                if (app && records && io::EqualsIgnoreCase(app->Name(), "ACAD") && !IsViewportViewData(*records))
+                    view.Records.insert(view.Records.end(), records->Records.begin(), records->Records.end());
+            writeExtendedDataEntry(*acad, view);
+        }
     if (WriteXData) {
-        for (const auto &[app, records] : data.Entries())
-            if (app && records)
+        for (const auto &[app, records] : object.ExtendedData().Entries())
+            if (app && records && !(acad && io::EqualsIgnoreCase(app->Name(), "ACAD")))
                 writeExtendedDataEntry(*app, *records);
     }
     _writer->WriteBitShort(0);
@@ -699,14 +759,14 @@ void DwgObjectWriter::writeExtendedDataEntry(const document::AppId &app, const d
             buffer.push_back(static_cast<uint8_t>(static_cast<int>(r.Code()) - 1000));
             const std::string text = s->Value();
             if (R2007Plus) {
-                const std::u16string units = io::Utf8ToUtf16(text);
+                const std::u16string units = io::Utf8ToUtf16(DecodeUnicodeEscapes(text));
                 PutLittle(buffer, static_cast<uint16_t>(units.size() + 1));
                 for (char16_t u : units)
                     PutLittle(buffer, static_cast<uint16_t>(u));
                 PutLittle(buffer, static_cast<uint16_t>(0));
             } else {
                 const std::vector<uint8_t> bytes =
-                    text.empty() ? std::vector<uint8_t>() : _writer->GetEncoding()->GetBytes(text);
+                    text.empty() ? std::vector<uint8_t>() : CodePageTextBytes(*_writer->GetEncoding(), text);
                 PutLittle(buffer, static_cast<uint16_t>(bytes.size()));
                 const int index = CadUtils::GetCodeIndex(CadUtils::GetCodePage(_document.Header()->CodePage()));
                 buffer.push_back(static_cast<uint8_t>(index < 0 ? 255 : index));

@@ -78,6 +78,9 @@
 
 namespace ostrel::dwg {
 
+// Whether the records of ACAD are a viewport's view (they start with the text MVIEW).
+bool IsViewportViewData(const document::ExtendedData &data);
+
 class DwgObjectWriter : public DwgSectionIO {
 public:
     DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
@@ -119,9 +122,12 @@ protected:
                     bool dimensionStyles);
     void writeEntries(const std::vector<std::shared_ptr<document::TableEntry>> &entries);
     void writeBlockEntities();
+    void writeEntry(document::TableEntry &entry);
     void writeEntity(entities::Entity &entity);
+    void writeEntityBody(entities::Entity &entity);
     void writeObjects();
     void writeObject(document::CadObject &object);
+    void writeObjectBody(document::CadObject &object);
     void enqueueValidObject(std::shared_ptr<document::CadObject> object);
     // Whether the object gets a record (its type is written and something queues it);
     // references to one that does not are written null.
@@ -138,7 +144,9 @@ protected:
     bool writeCommonNonEntityData(const document::CadObject &object);
     void writeEntityMode(const entities::Entity &entity);
     void writeReactorsAndDictionaryHandle(const document::CadObject &object);
-    void writeExtendedData(const document::ExtendedDataDictionary &data);
+    void writeExtendedData(const document::CadObject &object);
+    // The view of an R13/R14 viewport as the records of ACAD.
+    document::ExtendedData viewportViewData(const entities::Viewport &viewport);
     void writeExtendedDataEntry(const document::AppId &app, const document::ExtendedData &data);
     void writeXrefDependantBit(const document::TableEntry &entry);
     // A handle reference to the object, or null when it is not written.

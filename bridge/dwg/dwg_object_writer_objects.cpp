@@ -186,13 +186,13 @@ void DwgObjectWriter::writeDictionaryVariable(document::DictionaryVariable &vari
 void DwgObjectWriter::writeStringInStream(io::Bytes &buffer, const std::string &text)
 {
     if (R2007Plus) {
-        const std::u16string units = io::Utf8ToUtf16(text);
+        const std::u16string units = io::Utf8ToUtf16(DecodeUnicodeEscapes(text));
         PutLittle(buffer, static_cast<uint16_t>(units.size()));
         for (char16_t u : units)
             PutLittle(buffer, static_cast<uint16_t>(u));
         return;
     }
-    const std::vector<uint8_t> bytes = text.empty() ? std::vector<uint8_t>() : _writer->GetEncoding()->GetBytes(text);
+    const std::vector<uint8_t> bytes = text.empty() ? std::vector<uint8_t>() : CodePageTextBytes(*_writer->GetEncoding(), text);
     PutLittle(buffer, static_cast<uint16_t>(bytes.size()));
     const int index =
         document::CadUtils::GetCodeIndex(document::CadUtils::GetCodePage(_document.Header()->CodePage()));

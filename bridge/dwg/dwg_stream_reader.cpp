@@ -482,21 +482,67 @@ uint64_t DwgStreamReaderBase::HandleReference(uint64_t referenceHandle, document
     }
 }
 
+std::string DecodeUnicodeEscapes(const std::string &value)
+{
+    if (value.find("\\U+") == std::string::npos && value.find("\\u+") == std::string::npos)
+        return value;
+    auto hex = [&value](size_t at, unsigned &unit) {
+        if (at + 7 > value.size() || value[at] != '\\' || (value[at + 1] != 'U' && value[at + 1] != 'u') ||
+            value[at + 2] != '+')
+            return false;
+        unit = 0;
+        for (size_t i = at + 3; i < at + 7; ++i) {
+            const char c = value[i];
+            const int digit = c >= '0' && c <= '9'   ? c - '0'
+                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                     : -1;
+            if (digit < 0)
+                return false;
+            unit = unit * 16 + static_cast<unsigned>(digit);
+        }
+        return true;
+    };
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size();) {
+        unsigned unit;
+        if (!hex(i, unit)) {
+            out.push_back(value[i++]);
+            continue;
+        }
+        unsigned low;
+        if (unit >= 0xD800 && unit < 0xDC00 && hex(i + 7, low) && low >= 0xDC00 && low < 0xE000) {
+            io::AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+            i += 14;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            out.append(value, i, 7); // a lone surrogate stays as written
+            i += 7;
+        } else {
+            io::AppendUtf8(out, unit);
+            i += 7;
+        }
+    }
+    return out;
+}
+
 std::string DwgStreamReaderBase::ReadVariableText()
 {
-    const int16_t n = ReadBitShort();
-    if (n <= 0)
+    // The length is unsigned: up to 65535 bytes.
+    const uint16_t n = static_cast<uint16_t>(ReadBitShort());
+    if (n == 0)
         return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(n));
     readRaw(bytes.data(), bytes.size());
-    return WithoutNul(GetEncoding()->GetString(bytes));
+    // Characters outside the code page come as \U+XXXX escapes.
+    return DecodeUnicodeEscapes(WithoutNul(GetEncoding()->GetString(bytes)));
 }
 
 std::string DwgStreamReaderBase::ReadTextUnicode()
 {
-    const int16_t n = ReadShort();
+    const uint16_t n = static_cast<uint16_t>(ReadShort());
     const uint8_t index = ReadByte();
-    if (n <= 0)
+    if (n == 0)
         return {};
     const io::CodePage page = document::CadUtils::GetCodePage(static_cast<int>(index));
     std::shared_ptr<const io::Encoding> encoding;
@@ -514,8 +560,8 @@ std::string DwgStreamReaderBase::ReadTextUnicode()
 
 std::string DwgStreamReaderAC21::ReadVariableText()
 {
-    const int16_t n = ReadBitShort();
-    if (n <= 0)
+    const uint16_t n = static_cast<uint16_t>(ReadBitShort());
+    if (n == 0)
         return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
     readRaw(bytes.data(), bytes.size());
@@ -524,8 +570,8 @@ std::string DwgStreamReaderAC21::ReadVariableText()
 
 std::string DwgStreamReaderAC21::ReadTextUnicode()
 {
-    const int16_t n = ReadShort();
-    if (n <= 0)
+    const uint16_t n = static_cast<uint16_t>(ReadShort());
+    if (n == 0)
         return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(n) * 2);
     readRaw(bytes.data(), bytes.size());
@@ -556,8 +602,8 @@ Color ColorOfCmValue(uint32_t v)
 
 Color DwgStreamReaderAC18::ReadCmColor(bool)
 {
-    ReadBitShort();
-    const Color color = ColorOfCmValue(static_cast<uint32_t>(ReadBitLong()));
+    const int16_t index = ReadBitShort();
+    const Color color = ColorOfCmValue(static_cast<uint32_t>(ReadBitLong())).WithStoredIndex(index);
     const uint8_t names = ReadByte();
     if (names & 1)
         ReadVariableText();
@@ -582,7 +628,8 @@ Color DwgStreamReaderAC18::ReadEnColor(Transparency &transparency, bool &isBookC
         color = ColorOfCmValue(static_cast<uint32_t>(ReadBitLong()));
     } else if (flags & 0x8000) {
         const uint32_t v = static_cast<uint32_t>(ReadBitLong());
-        color = Color(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v));
+        color = Color(static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v))
+                    .WithStoredIndex(static_cast<int16_t>(flags & 0xFF));
     } else {
         color = Color(static_cast<int16_t>(flags & 0x0FFF));
     }

@@ -18,6 +18,10 @@ namespace ostrel::dwg {
 // The enumeration name of a version ("AC1009", "MC0_0"), or its number when it has none.
 std::string VersionName(document::ACadVersion version);
 
+// The text with its \U+XXXX escapes turned into the characters (pairs of surrogate escapes
+// joined); other text is kept.
+std::string DecodeUnicodeEscapes(const std::string &value);
+
 // A colour of the R2004 CMC value: ByLayer, an index in the low byte, or a true colour.
 document::Color ColorOfCmValue(uint32_t value);
 

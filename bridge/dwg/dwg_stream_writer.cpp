@@ -3,6 +3,8 @@
 #include "dwg/dwg_stream_reader.h"
 #include "io/strings.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace ostrel::dwg {
@@ -375,14 +377,71 @@ void DwgStreamWriterBase::HandleReference(const document::IHandledCadObject *obj
 
 // ---- texts -----------------------------------------------------------------------------
 
+std::vector<uint8_t> CodePageTextBytes(const io::Encoding &encoding, const std::string &value)
+{
+    size_t asked = 0;
+    for (const char c : value)
+        asked += c == '?';
+    std::vector<uint8_t> bytes = encoding.GetBytes(value);
+    size_t got = 0;
+    for (const uint8_t b : bytes)
+        got += b == '?';
+    if (got == asked)
+        return bytes;
+    // Some character is not in the code page: encode character by character, escaping those.
+    bytes.clear();
+    std::string one;
+    for (size_t pos = 0; pos < value.size();) {
+        const size_t start = pos;
+        const char32_t cp = io::Utf8Next(value, pos);
+        if (cp < 0x80) {
+            bytes.push_back(static_cast<uint8_t>(cp));
+            continue;
+        }
+        one.assign(value, start, pos - start);
+        const std::vector<uint8_t> encoded = encoding.GetBytes(one);
+        if (!std::all_of(encoded.begin(), encoded.end(), [](uint8_t b) { return b == '?'; })) {
+            bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+            continue;
+        }
+        auto escape = [&bytes](unsigned unit) {
+            char text[8];
+            std::snprintf(text, sizeof text, "\\U+%04X", unit & 0xFFFF);
+            bytes.insert(bytes.end(), text, text + 7);
+        };
+        if (cp > 0xFFFF) {
+            escape(0xD800 + ((cp - 0x10000) >> 10));
+            escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            escape(static_cast<unsigned>(cp));
+        }
+    }
+    return bytes;
+}
+
+namespace {
+
+// The largest length a text's 16-bit length field holds.
+constexpr size_t kMaxTextLength = 0xFFFF;
+
+void CheckTextLength(size_t length, const char *unit)
+{
+    if (length > kMaxTextLength)
+        throw DwgTextTooLong("a text of " + std::to_string(length) + " " + unit +
+                             " does not fit a DWG text length field (at most 65535)");
+}
+
+} // namespace
+
 void DwgStreamWriterBase::WriteVariableText(const std::string &value)
 {
     if (value.empty()) {
         WriteBitShort(0);
         return;
     }
-    const std::vector<uint8_t> bytes = GetEncoding()->GetBytes(value);
-    WriteBitShort(static_cast<int16_t>(bytes.size()));
+    const std::vector<uint8_t> bytes = CodePageTextBytes(*GetEncoding(), value);
+    CheckTextLength(bytes.size(), "bytes");
+    WriteBitShort(static_cast<int16_t>(static_cast<uint16_t>(bytes.size())));
     writeRaw(bytes.data(), bytes.size());
 }
 
@@ -390,8 +449,9 @@ void DwgStreamWriterBase::WriteVariableText(const std::string &value)
 // plain stream write when aligned).
 void DwgStreamWriterBase::WriteTextUnicode(const std::string &value)
 {
-    std::vector<uint8_t> bytes = GetEncoding()->GetBytes(value);
-    WriteRawShort(static_cast<int16_t>(bytes.size() + 1));
+    std::vector<uint8_t> bytes = CodePageTextBytes(*GetEncoding(), value);
+    CheckTextLength(bytes.size() + 1, "bytes");
+    WriteRawShort(static_cast<uint16_t>(bytes.size() + 1));
     bytes.push_back(0);
     writeRaw(bytes.data(), bytes.size());
 }
@@ -400,7 +460,7 @@ namespace {
 
 std::vector<uint8_t> Utf16Bytes(const std::string &value, size_t &units)
 {
-    const std::u16string s = io::Utf8ToUtf16(value);
+    const std::u16string s = io::Utf8ToUtf16(DecodeUnicodeEscapes(value));
     units = s.size();
     std::vector<uint8_t> bytes(s.size() * 2);
     for (size_t i = 0; i < s.size(); ++i) {
@@ -420,7 +480,8 @@ void DwgStreamWriterAC21::WriteVariableText(const std::string &value)
     }
     size_t units;
     const std::vector<uint8_t> bytes = Utf16Bytes(value, units);
-    WriteBitShort(static_cast<int16_t>(units));
+    CheckTextLength(units, "UTF-16 units");
+    WriteBitShort(static_cast<int16_t>(static_cast<uint16_t>(units)));
     writeRaw(bytes.data(), bytes.size());
 }
 
@@ -428,7 +489,8 @@ void DwgStreamWriterAC21::WriteTextUnicode(const std::string &value)
 {
     size_t units;
     std::vector<uint8_t> bytes = Utf16Bytes(value, units);
-    WriteRawShort(static_cast<int16_t>(units + 1));
+    CheckTextLength(units + 1, "UTF-16 units");
+    WriteRawShort(static_cast<uint16_t>(units + 1));
     bytes.push_back(0);
     bytes.push_back(0);
     writeRaw(bytes.data(), bytes.size());
@@ -438,10 +500,8 @@ void DwgStreamWriterAC21::WriteTextUnicode(const std::string &value)
 
 void DwgStreamWriterBase::WriteCmColor(const Color &value, bool)
 {
-    if (value.IsTrueColor())
-        WriteBitShort(Color::ApproxIndex(value.R(), value.G(), value.B()));
-    else
-        WriteBitShort(value.Index());
+    // A true colour keeps the index it carries, else takes the nearest palette index.
+    WriteBitShort(value.GetApproxIndex());
 }
 
 void DwgStreamWriterBase::WriteEnColor(const Color &color, Transparency)
@@ -474,7 +534,8 @@ uint32_t CmColorValue(const Color &c)
 
 void DwgStreamWriterAC18::WriteCmColor(const Color &value, bool)
 {
-    WriteBitShort(0);
+    // A true colour also gives its index (its own, else the nearest) for readers of indices.
+    WriteBitShort(value.IsTrueColor() ? value.GetApproxIndex() : 0);
     WriteBitLong(static_cast<int32_t>(CmColorValue(value)));
     WriteByte(0);
 }
@@ -496,8 +557,8 @@ void DwgStreamWriterAC18::WriteEnColor(const Color &color, Transparency transpar
         flags = byLayer ? 0xC000 : 0xE000;
     else if (!color.IsTrueColor())
         flags = static_cast<uint16_t>(color.Index() | (byLayer ? 0 : 0x2000));
-    else
-        flags = byLayer ? 0x8000 : 0xA000;
+    else // the index beside a true colour, for readers of indices
+        flags = static_cast<uint16_t>((byLayer ? 0x8000 : 0xA000) | (color.GetApproxIndex() & 0xFF));
     WriteBitShort(static_cast<int16_t>(flags));
     // A book colour always carries its colour value (in the CMC form, so an index colour stays
     // an index), which is what the reader takes after the book flag.

@@ -7,18 +7,30 @@
 #include "document/cad_utils.h"
 #include "document/color.h"
 #include "document/object_type.h"
+#include "io/cad_exception.h"
 #include "io/stream_io.h"
 #include "math/vector.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ostrel::dwg {
 
 // The Julian pair written for a date: an unset date (0001-01-01) is written as its own Julian
 // day, which every reader accepts and ours reads back as unset.
 void DwgJulianDate(const document::CadDateTime &date, int32_t &day, int32_t &milliseconds);
+
+// The bytes of a text in a code page; a character the page cannot hold is written as \U+XXXX
+// (one escape per UTF-16 unit).
+std::vector<uint8_t> CodePageTextBytes(const io::Encoding &encoding, const std::string &value);
+
+// A text longer than its length field holds; the object writer names the record.
+class DwgTextTooLong : public CadException {
+public:
+    explicit DwgTextTooLong(std::string message) : CadException(ErrorKind::NotSupported, std::move(message)) {}
+};
 
 // The R2004 CMC value of a colour: ByLayer, an index or a true colour.
 uint32_t CmColorValue(const document::Color &color);

@@ -29,12 +29,26 @@ TEST(DocumentColor, PaletteRowsAreReproduced)
     EXPECT_EQ(Color::ByEntity.R(), 255);
 }
 
-TEST(DocumentColor, ApproxIndexTakesTheFirstQualifyingRow)
+TEST(DocumentColor, ApproxIndexIsTheNearestPaletteColourByRgbDistance)
 {
-    EXPECT_EQ(Color::ApproxIndex(255, 0, 0), 1);
-    EXPECT_EQ(Color::ApproxIndex(0, 0, 0), 0);
-    EXPECT_EQ(Color::ApproxIndex(0, 0, 255), 1);
-    EXPECT_EQ(Color(0, 0, 255).GetApproxIndex(), 1);
+    struct Row {
+        uint8_t r, g, b;
+        int index;
+    } rows[] = {
+        {255, 0, 0, 1},     // exact rows: the first of the equal rows 1 and 10
+        {0, 0, 255, 5},
+        {255, 128, 0, 30},  // orange, not yellow
+        {250, 128, 7, 30},
+        {1, 2, 3, 250},     // near black: the darkest grey, never 0 (ByBlock)
+        {0, 0, 0, 250},
+        {254, 254, 254, 7},
+        {128, 128, 129, 8},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(Color::ApproxIndex(row.r, row.g, row.b), row.index) << int(row.r) << "," << int(row.g) << "," << int(row.b);
+    EXPECT_EQ(Color(0, 0, 255).GetApproxIndex(), 5);
+    // A true colour that carries an index keeps it.
+    EXPECT_EQ(Color(250, 128, 7).WithStoredIndex(6).GetApproxIndex(), 6);
     EXPECT_EQ(Color(int16_t(5)).GetApproxIndex(), 5);
 }
 

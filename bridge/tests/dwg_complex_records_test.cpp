@@ -461,27 +461,27 @@ void ExpectEveryRecord(const Drawing &d, const CadDocument &back, ACadVersion ve
     ExpectXYZ(viewport->Center(), {4, 3, 0});
     EXPECT_EQ(viewport->Width(), 8);
     EXPECT_EQ(viewport->Height(), 6);
+    // R13 and R14 keep the view in the viewport's data of ACAD.
+    ExpectXYZ(viewport->ViewTarget(), {1, 2, 3});
+    EXPECT_EQ(viewport->ViewHeight(), 60);
+    EXPECT_NEAR(viewport->TwistAngle(), 0.1, 1e-12);
+    ExpectXY(viewport->ViewCenter(), {40, 30});
+    ExpectXY(viewport->GridSpacing(), {10, 10});
+    EXPECT_EQ(viewport->CircleZoomPercent(), 1000);
+    ASSERT_EQ(viewport->FrozenLayers().size(), 2u);
+    EXPECT_EQ(viewport->FrozenLayers()[0]->Name(), "FrozenA");
+    EXPECT_EQ(viewport->FrozenLayers()[1]->Name(), "FrozenB");
     if (r2000) {
-        ExpectXYZ(viewport->ViewTarget(), {1, 2, 3});
-        EXPECT_EQ(viewport->ViewHeight(), 60);
-        EXPECT_EQ(viewport->TwistAngle(), 0.1);
-        ExpectXY(viewport->ViewCenter(), {40, 30});
-        ExpectXY(viewport->GridSpacing(), {10, 10});
-        EXPECT_EQ(viewport->CircleZoomPercent(), 1000);
         EXPECT_EQ(static_cast<int>(viewport->Status()), 32768 | 65536);
         EXPECT_EQ(viewport->GetRenderMode(), RenderMode::HiddenLine);
         EXPECT_EQ(viewport->Elevation(), 2);
         // The style sheet is not kept.
         EXPECT_EQ(viewport->StyleSheetName().value_or(""), "");
-        ASSERT_EQ(viewport->FrozenLayers().size(), 2u);
-        EXPECT_EQ(viewport->FrozenLayers()[0]->Name(), "FrozenA");
-        EXPECT_EQ(viewport->FrozenLayers()[1]->Name(), "FrozenB");
         if (clipWritten) {
             ASSERT_TRUE(viewport->Boundary());
             EXPECT_EQ(viewport->Boundary()->Handle(), d.clip->Handle());
         }
     } else {
-        EXPECT_TRUE(viewport->FrozenLayers().empty());
         EXPECT_FALSE(viewport->Boundary());
     }
     EXPECT_EQ(viewport->GetShadePlotMode(), r2004 ? ShadePlotMode::Hidden : ShadePlotMode::AsDisplayed);

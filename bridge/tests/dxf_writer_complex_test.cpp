@@ -579,7 +579,7 @@ TEST(DxfWriterComplex, ViewportKeepsItsShadingUcsAndLightingByVersion)
         const ACadVersion version = written.at(path);
         EXPECT_EQ(fields[0], "monochrome.ctb:4:1:1:3:2.5") << path;
         EXPECT_EQ(fields[1], "1,2,3/0,1,0/-1,0,0") << path;
-        EXPECT_EQ(fields[2], version >= ACadVersion::AC1021   ? "2:7:1:1:0.5:0.25:2:0xff8000"
+        EXPECT_EQ(fields[2], version >= ACadVersion::AC1021   ? "2:7:1:1:0.5:0.25:30:0xff8000"
                              : version >= ACadVersion::AC1018 ? "2:-1:-1:-1:-1:-1:-1:0x0"
                                                               : "-1:-1:-1:-1:-1:-1:-1:0x0")
             << path;

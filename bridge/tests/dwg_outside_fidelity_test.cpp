@@ -1,0 +1,181 @@
+// Drawings of other programs (../shared/faults) converted to DWG of every writable version, then
+// read by the outside DWG reader (@mlightcad/libdxfrw-web, run by node, its drawing written out
+// as DXF) and by ours (converted back to DXF); python3-ezdxf reads both DXF files and must find
+// the values of the source: texts outside the code page, true colours reduced to indices, the
+// view of an R14 viewport and the vertices of polylines.
+#include "exports/conversion_core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace ostrel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// One line per value the fixtures are about.
+const char *kProbe = R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+def r(v):
+    return round(float(v), 6) + 0.0
+for layout in doc.layouts:
+    for e in layout:
+        t = e.dxftype()
+        if t == 'TEXT':
+            print('TEXT', e.dxf.text)
+        elif t == 'MTEXT':
+            print('MTEXT', e.text)
+        elif t in ('LINE', 'CIRCLE'):
+            print(t, e.dxf.get('color', 256), e.dxf.get('true_color', -1) if doc.dxfversion >= 'AC1018' else -1)
+        elif t == 'VIEWPORT':
+            c = e.dxf.get('view_center_point', (0, 0))
+            print('VIEWPORT', r(c[0]), r(c[1]), r(e.dxf.get('view_height', 0)))
+        elif t == 'POLYLINE':
+            print('POLYLINE', len(e.vertices), [tuple(r(x) for x in v.dxf.location) for v in e.vertices])
+for layer in doc.layers:
+    if layer.dxf.name.startswith('L_'):
+        print('LAYER', layer.dxf.name, layer.dxf.color)
+)PY";
+
+std::string Shell(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::set<std::string> Lines(const std::string &text)
+{
+    std::set<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.insert(line);
+    return lines;
+}
+
+struct Scratch {
+    Scratch() : dir(fs::path(testing::TempDir()) / ("dwg_outside_fidelity_" + std::to_string(getpid())))
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "probe.py") << kProbe;
+    }
+    ~Scratch() { fs::remove_all(dir); }
+    std::string operator/(const std::string &name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+const std::string kRoot = OSTREL_SOURCE_DIR;
+// ../shared/faults beside the project root, looked for upwards (a worktree sits deeper).
+std::string FaultsDir()
+{
+    for (fs::path p = fs::absolute(kRoot); !p.empty(); p = p.parent_path()) {
+        if (fs::is_directory(p.parent_path() / "shared" / "faults"))
+            return (p.parent_path() / "shared" / "faults").string() + "/";
+        if (p == p.parent_path())
+            break;
+    }
+    return kRoot + "/../shared/faults/";
+}
+
+const std::string kFaults = FaultsDir();
+
+// The converted file, or a failure with the reply.
+::testing::AssertionResult Convert(const std::string &from, const std::string &to, int version)
+{
+    char reply[4096] = {};
+    if (exports::Exports::ConvertCore(from.c_str(), to.c_str(), reply, sizeof reply, version, false, 0) != 0)
+        return ::testing::AssertionFailure() << from << " -> " << to << ": " << reply;
+    return ::testing::AssertionSuccess();
+}
+
+// What the outside reader reads in the DWG file, as the probe prints it.
+std::string Outside(const Scratch &scratch, const std::string &dwg)
+{
+    const std::string dxf = dwg + ".outside.dxf";
+    const std::string read = Shell("LIBDXFRW_WEB_DIR='" + kRoot + "/build/node_modules/@mlightcad/libdxfrw-web' node '" +
+                                   kRoot + "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwg + "' '" + dxf + "'");
+    if (read.rfind("OK ", 0) != 0)
+        return "node with @mlightcad/libdxfrw-web (scripts/setup installs it) refused " + dwg + ": " + read;
+    return Shell("/usr/bin/python3 '" + scratch / "probe.py" + "' '" + dxf + "'");
+}
+
+// What our reader reads in the DWG file, converted back to DXF 2018.
+std::string Ours(const Scratch &scratch, const std::string &dwg)
+{
+    const std::string dxf = dwg + ".ours.dxf";
+    if (auto converted = Convert(dwg, dxf, 1032); !converted)
+        return converted.message();
+    return Shell("/usr/bin/python3 '" + scratch / "probe.py" + "' '" + dxf + "'");
+}
+
+// A value one reader must find in the files of the versions from..to. The outside reader
+// refuses every file from 2010 on whose layouts came from ezdxf, so it is asked up to 2004.
+struct Want {
+    const char *fixture;
+    std::string line;
+    int from = 1014, to = 1032;
+    bool outside = true, ours = true;
+};
+
+const Want kWants[] = {
+    {"dwg_cjk_text.dxf", "TEXT Grüße Ø 25 – 中文", 1014, 1018},
+    {"dwg_cjk_text.dxf", "MTEXT MText 中文", 1014, 1018},
+    {"dwg_cjk_text.dxf", "TEXT Grüße Ø 25 – 中文", 1024, 1032, false, true},
+    {"dwg_cjk_text.dxf", "MTEXT MText 中文", 1024, 1032, false, true},
+    // ACI 6 carried beside a true colour stays 6; (1,2,3) alone is nearest to index 250. From
+    // 2004 on the files keep the true colour too, which the outside reader does not read.
+    {"dwg_true_colour.dxf", "LINE 6 -1", 1014, 1015},
+    {"dwg_true_colour.dxf", "CIRCLE 250 -1", 1014, 1015},
+    {"dwg_true_colour.dxf", "LINE 6 -1", 1018, 1018, true, false},
+    {"dwg_true_colour.dxf", "CIRCLE 250 -1", 1018, 1018, true, false},
+    {"dwg_true_colour.dxf", "LINE 6 16416775", 1018, 1032, false, true},
+    {"dwg_true_colour.dxf", "CIRCLE 250 66051", 1018, 1032, false, true},
+    {"dwg_true_colour.dxf", "LAYER L_TRUE 3", 1014, 1015},
+    {"dwg_true_colour.dxf", "LAYER L_TRUE 3", 1018, 1032, false, true},
+    // The outside reader's DXF leaves paper-space viewports out.
+    {"dwg_r14_viewport.dxf", "VIEWPORT 200.0 50.0 200.0", 1014, 1032, false, true},
+};
+
+const int kVersions[] = {1014, 1015, 1018, 1024, 1027, 1032};
+
+} // namespace
+
+TEST(DwgOutsideFidelity, FixturesComeBackFromEveryVersionInBothReaders)
+{
+    Scratch scratch;
+    std::set<std::string> fixtures;
+    for (const Want &want : kWants) fixtures.insert(want.fixture);
+    for (const std::string &fixture : fixtures) {
+        for (int version : kVersions) {
+            SCOPED_TRACE(fixture + " " + std::to_string(version));
+            const std::string dwg = scratch / (fixture + std::to_string(version) + ".dwg");
+            ASSERT_TRUE(Convert(kFaults + fixture, dwg, version));
+            const std::string outside = Outside(scratch, dwg), ours = Ours(scratch, dwg);
+            const std::set<std::string> seenOutside = Lines(outside), seenOurs = Lines(ours);
+            for (const Want &want : kWants) {
+                if (want.fixture != fixture || version < want.from || version > want.to) continue;
+                if (want.outside) {
+                    EXPECT_TRUE(seenOutside.count(want.line)) << "outside reader lacks \"" << want.line << "\" in:\n" << outside;
+                }
+                if (want.ours) {
+                    EXPECT_TRUE(seenOurs.count(want.line)) << "our reader lacks \"" << want.line << "\" in:\n" << ours;
+                }
+            }
+        }
+    }
+}
