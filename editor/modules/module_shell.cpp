@@ -141,6 +141,13 @@ bool wheel(Application *app, int32_t x, int32_t y, int32_t notches)
     return f && form_window_wheel(app, f, x, y, notches);
 }
 
+bool busy(Application *app)
+{
+    const Document *doc = &app->active_document;
+    return module_form_of_document(doc) || progress_of_document(doc) || module_operations_pending() ||
+           process_jobs_running();
+}
+
 AnimationFrameSave g_animation;
 
 void view_build(Application *app)
@@ -163,7 +170,7 @@ void view_restore(Application *app)
 
 void module_shell_install()
 {
-    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel, view_build, view_restore};
+    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel, view_build, view_restore, busy};
     ui_available_set_callback(has_keyboard, nullptr);
     form_window_install_hooks();
     forms_set_drawn(true);

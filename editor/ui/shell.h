@@ -29,6 +29,13 @@ void window_set_fullscreen(Application *app, bool on);
 void shell_window_title(const Application *app, char *out, size_t size);
 // True when the window point lies in the drawing view.
 bool shell_in_view(const Application *app, int32_t x, int32_t y);
+// True while frames must keep coming without input: a pan, orbit or press feedback, an open
+// dialog or file dialog, a module form, progress box or module work.
+bool shell_busy(Application *app);
+// The ghost of the entity whose grip is being dragged, its grip at the cursor.
+void shell_draw_grip_ghost(Application *app, Vec3 cursor);
+// The running command's window, edit ghost or rubber band toward the cursor (world point).
+void shell_draw_step_preview(Application *app, Vec3 cursor, bool object_step);
 // Narrows the view clip to the viewport whose model space is edited; false when nothing is left.
 bool shell_overlay_clip(const Application *app, CanvasRect *clip);
 // Releases the view texture and the glyph textures before the renderer goes.
@@ -98,6 +105,8 @@ struct ShellModuleHooks {
     // Around each render of the view: an animation's temporary geometry in, then the drawing back.
     void (*view_build)(Application *app);
     void (*view_restore)(Application *app);
+    // A module form, progress box or unfinished operation that needs frames without input.
+    bool (*busy)(Application *app);
 };
 extern ShellModuleHooks g_shell_module_hooks;
 // Built-in titles and module menus together.

@@ -291,18 +291,14 @@ void draw_overlays(Application *app)
             if (kind >= 0 && kind < 9) ui_text(app, x + 10, y - 22, kSnapLabels[kind], 2);
         }
     }
+    shell_draw_grip_ghost(app, cursor);
     if (doc->window_pending) {
         ScreenPoint c = model_to_screen(app, doc->window_corner);
         int32_t x0 = (int32_t)c.x, y0 = (int32_t)c.y, x1 = (int32_t)sp.x, y1 = (int32_t)sp.y;
         view_draw_selection_box(app, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, std::abs(x1 - x0), std::abs(y1 - y0),
                                 x0 > x1);
-    } else if (running && !view_draw_command_preview(app, cursor) && !object_step && doc->command_step > 0) {
-        static const char *const kNoBand[] = {"FILLET", "CHAMFER", "OFFSET", "DOUBLEOFFSET", "TRIM", "EXTEND"};
-        bool band = true;
-        for (const char *w : kNoBand)
-            if (is(doc, w)) band = false;
-        if (is(doc, "STRETCH") && doc->command_step != 3 && doc->command_step != 4) band = false;
-        if (band) preview_draw_segment(app, doc->step_points[0], cursor);
+    } else {
+        shell_draw_step_preview(app, cursor, object_step);
     }
     draw_tracking_line(app, cursor);
     canvas_clip_set(app, nullptr);
@@ -491,6 +487,14 @@ void shell_release(Application *app)
     filedlg_release(app);
     ui_text_release(app);
     if (app->window) SDL_ShowCursor(SDL_ENABLE);
+}
+
+bool shell_busy(Application *app)
+{
+    const InterfaceState *ui = &app->ui;
+    return app->view_dirty || app->pan_active || app->orbit_active || ui->gizmo.dragging || ui->press.active ||
+           app->dialog_id != 0 || ui->file_dialog_open ||
+           (g_shell_module_hooks.busy && g_shell_module_hooks.busy(app));
 }
 
 void shell_frame(Application *app)
