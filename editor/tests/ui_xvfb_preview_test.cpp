@@ -205,17 +205,15 @@ TEST(UiXvfbPreview, StretchMirrorAndZoomWindowFollowThePointer)
     for (const char *p : {"40,40", "120,40", "120,100", "40,100"}) s.type(p);
     s.x.xdo("key Return");
     // STRETCH: the crossing window takes the right side; its vertices follow the pointer.
-    s.type("STRETCH");
+    for (const char *l : {"STRETCH", "C", "100,20", "140,120"}) s.type(l);
     s.x.xdo("key Return");
-    s.type("100,20");
-    s.type("140,120");
     s.type("120,40");
-    s.check("STRETCH", {}, 160, 60);
+    s.check("STRETCH", {}, 160, 60, {"Escape"});
     // MIRROR of the stretched outline about a vertical line.
     s.type("SELECT");
     s.type("ALL");
     s.x.xdo("key Return");
-    s.check("MIRROR", {"MIRROR", "200,20"}, 200, 120, {"Return"});
+    s.check("MIRROR", {"MIRROR", "200,20"}, 200, 120, {"Return", "Escape"});
     // ZOOM Window: the outline spans the first corner and the pointer.
     std::string before = s.rest();
     s.type("ZOOM W");
@@ -224,13 +222,13 @@ TEST(UiXvfbPreview, StretchMirrorAndZoomWindowFollowThePointer)
     std::string shot = s.wait_for(before, "cyan");
     std::string box = s.dir / "box.py";
     app_test::write_file(box, std::string(kXwdReader) + kPixels + R"PY(
-pts = view_pixels(read_xwd(sys.argv[1]), CYAN)
+pts = view_pixels(read_xwd(sys.argv[2]), CYAN) - view_pixels(read_xwd(sys.argv[1]))
 xs = [x for x, y in pts]; ys = [y for x, y in pts]
 print(min(xs), min(ys), max(xs), max(ys), len(pts))
 ok = abs(min(xs) - 80) <= 1 and abs(max(xs) - 400) <= 1 and abs(min(ys) - 464) <= 1 and abs(max(ys) - 624) <= 1
 sys.exit(0 if ok and len(pts) > 900 else 1)
 )PY");
-    app_test::RunResult r = app_test::run("/usr/bin/python3 '" + box + "' '" + shot + "'");
+    app_test::RunResult r = app_test::run("/usr/bin/python3 '" + box + "' '" + before + "' '" + shot + "'");
     EXPECT_EQ(r.status, 0) << "ZOOM window outline: " << r.out;
     s.x.xdo("key Escape");
 }
