@@ -230,3 +230,41 @@ TEST(UiShellProgress, NoBoxBefore250MsAndEscCancels)
     EXPECT_FALSE(f.app->active_document.quit_requested) << "the program goes on";
     shell_release(f.app);
 }
+
+TEST(UiShellMouse, ShiftClickWhileIdleDeselects)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    for (int i = 0; i < 2; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{0, 10.0 * i, 0};
+        e.p1 = Vec3{100, 10.0 * i, 0};
+        e.selected = 1;
+        entity_list_append_new(&doc->drawing.entities, e);
+    }
+    const ScreenPoint s = model_to_screen(f.app, Vec3{25, 0, 0});
+    ASSERT_TRUE(shell_in_view(f.app, (int32_t)s.x, (int32_t)s.y));
+    f.app->mouse_x = (int32_t)s.x;
+    f.app->mouse_y = (int32_t)s.y;
+    SDL_SetModState(KMOD_LSHIFT);
+    shell_mouse_button(f.app, (int32_t)s.x, (int32_t)s.y, true, 1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 0) << "Shift+click removes the picked entity";
+    EXPECT_EQ(doc->drawing.entities.items[1].selected, 1);
+    EXPECT_EQ(doc->selection_remove, 0) << "the next plain click adds again";
+    shell_mouse_button(f.app, (int32_t)s.x, (int32_t)s.y, true, 1);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 1);
+
+    // Shift with a window: the entities inside it leave the selection when it completes.
+    const ScreenPoint a = model_to_screen(f.app, Vec3{-10, -5, 0}), b = model_to_screen(f.app, Vec3{110, 5, 0});
+    SDL_SetModState(KMOD_LSHIFT);
+    shell_mouse_button(f.app, (int32_t)a.x, (int32_t)a.y, true, 1);
+    ASSERT_EQ(doc->window_pending, 1);
+    shell_mouse_button(f.app, (int32_t)b.x, (int32_t)b.y, true, 1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(doc->window_pending, 0);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 0);
+    EXPECT_EQ(doc->drawing.entities.items[1].selected, 1);
+    EXPECT_EQ(doc->selection_remove, 0);
+}

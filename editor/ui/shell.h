@@ -107,7 +107,15 @@ struct ShellModuleHooks {
     void (*view_restore)(Application *app);
     // A module form, progress box or unfinished operation that needs frames without input.
     bool (*busy)(Application *app);
+    // What the active document shows of modules: kModuleShown* bits.
+    int32_t (*shown)(const Application *app);
 };
+constexpr int32_t kModuleShownForm = 1;      // a module form (of any kind)
+constexpr int32_t kModuleShownPicking = 2;   // the form waits for a pick in the drawing
+constexpr int32_t kModuleShownProgress = 4;  // a progress box (no form)
+constexpr int32_t kModuleShownAnimation = 8; // the form is an animation
+// The bits of g_shell_module_hooks.shown, 0 without modules.
+int32_t shell_module_shown(const Application *app);
 extern ShellModuleHooks g_shell_module_hooks;
 // Built-in titles and module menus together.
 int32_t menubar_title_count();

@@ -185,6 +185,11 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
             return;
         }
     }
+    // 3c and 4: the module form, after the Esc of a modifier or a pending snap
+    if (module_form_ui(app) && g_shell_module_hooks.key(app, key, mod)) {
+        mark_dirty(app);
+        return;
+    }
     // 3d, 3e and 5: Esc (and Enter for the hatch picks) returns to the dialog waiting in the drawing
     if ((key == SDLK_ESCAPE || enter) && app->dialog_id == 0 && dialog_hooks() && dialog_hooks()->pick_return &&
         dialog_hooks()->pick_return(app, key == SDLK_ESCAPE)) {
@@ -466,8 +471,12 @@ void view_press(Application *app, int32_t x, int32_t y)
         mark_dirty(app);
         return;
     }
+    // Shift+click while idle takes the picked entity, or the window's, out of the selection.
+    const bool idle = !doc->command_name[0];
+    if (idle) doc->selection_remove = (SDL_GetModState() & KMOD_SHIFT) ? 1 : 0;
     command_point_input(doc, p);
     if (doc->window_pending) app->ui.shell.window_from_press = 0;
+    else if (idle) doc->selection_remove = 0;
     mark_dirty(app);
 }
 
@@ -545,6 +554,12 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         return;
     }
     if (orbit_gizmo_mouse(app, x, y, pressed)) {
+        mark_dirty(app);
+        return;
+    }
+    // A module progress box takes every press and release while it is shown.
+    if (shell_module_shown(app) & kModuleShownProgress) {
+        if (pressed && g_shell_module_hooks.click) g_shell_module_hooks.click(app, x, y);
         mark_dirty(app);
         return;
     }
@@ -652,10 +667,6 @@ void shell_event(Application *app, const SDL_Event *ev)
         app_window_event(app, ev, window_resized);
         break;
     case SDL_KEYDOWN:
-        if (module_form_ui(app) && g_shell_module_hooks.key(app, ev->key.keysym.sym, ev->key.keysym.mod)) {
-            mark_dirty(app);
-            break;
-        }
         shell_key(app, ev->key.keysym.sym, ev->key.keysym.mod, ev->key.repeat != 0);
         mark_dirty(app);
         break;
