@@ -268,3 +268,26 @@ TEST(UiShellMouse, ShiftClickWhileIdleDeselects)
     EXPECT_EQ(doc->drawing.entities.items[1].selected, 1);
     EXPECT_EQ(doc->selection_remove, 0);
 }
+
+TEST(UiShellKeys, AltLetterOpensAModuleMenu)
+{
+    UiFixture f(1280, 800);
+    window_resized(f.app);
+    const ShellModuleHooks saved = g_shell_module_hooks;
+    static const MenuRow kRows[] = {{"Run check", "QCHECK"}};
+    g_shell_module_hooks.menu_count = []() { return (int32_t)2; };
+    g_shell_module_hooks.menu_title = [](int32_t i) { return i == 0 ? "Quality" : "Survey"; };
+    g_shell_module_hooks.menu_rows = [](int32_t, int32_t, int32_t *count) {
+        *count = 1;
+        return kRows;
+    };
+    shell_key(f.app, SDLK_s, KMOD_LALT, false);
+    EXPECT_EQ(f.app->open_menu, kMenuTitles + 1) << "Alt+S opens the second module menu";
+    menus_close(f.app);
+    shell_key(f.app, SDLK_f, KMOD_LALT, false);
+    EXPECT_EQ(f.app->open_menu, 0) << "built-in mnemonics come first";
+    menus_close(f.app);
+    shell_key(f.app, SDLK_z, KMOD_LALT, false);
+    EXPECT_LT(f.app->open_menu, 0) << "a letter no title has opens nothing";
+    g_shell_module_hooks = saved;
+}

@@ -203,6 +203,7 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
                                                                                    : nullptr;
         if (word) {
             command_transparent_setting(doc, word);
+            if (app->dialog_id != 0 && dialog_hooks() && dialog_hooks()->aids_changed) dialog_hooks()->aids_changed(app);
             Vec3 p;
             cursor_resolve_point(&p, app, app->mouse_x, app->mouse_y);
             doc->step_points[3] = p;
@@ -280,9 +281,16 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     if (alt && key >= SDLK_a && key <= SDLK_z) {
         const char *mnemonics = "feviotdnmwh";
         const char *at = strchr(mnemonics, (char)key);
-        if (at) {
+        int32_t title = at ? (int32_t)(at - mnemonics) : -1;
+        // Module menus follow the built-in titles, each by the first letter of its title.
+        const int32_t builtin = (int32_t)strlen(mnemonics);
+        for (int32_t i = builtin; title < 0 && i < menubar_title_count(); ++i) {
+            const char *name = menubar_title(i);
+            if (name && tolower((unsigned char)name[0]) == key) title = i;
+        }
+        if (title >= 0) {
             alias_menu_reload(app);
-            menu_open_title(app, (int32_t)(at - mnemonics), true);
+            menu_open_title(app, title, true);
             return;
         }
     }
