@@ -2,6 +2,11 @@
 // interface commands, the Unsaved changes question and the progress box.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/alias.h"
@@ -290,4 +295,57 @@ TEST(UiShellKeys, AltLetterOpensAModuleMenu)
     shell_key(f.app, SDLK_z, KMOD_LALT, false);
     EXPECT_LT(f.app->open_menu, 0) << "a letter no title has opens nothing";
     g_shell_module_hooks = saved;
+}
+
+TEST(UiShellActions, HelpWithoutABrowserSaysSo)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    str_copy_bounded(f.app->base_folder, sizeof f.app->base_folder, MIRELKAN_BUILD_DIR "/");
+    // An opener that cannot open anything: HELP, F1 and the Help menu's row all say so.
+    static std::string asked;
+    shell_set_url_opener([](const char *url, char *why, size_t size) {
+        asked = url;
+        snprintf(why, size, "no web browser could be started");
+        return false;
+    });
+    for (int way = 0; way < 3; ++way) {
+        asked.clear();
+        if (way == 0) ui_command(f.app, "HELP");
+        if (way == 1) shell_key(f.app, SDLK_F1, 0, false);
+        if (way == 2) {
+            int32_t n = 0;
+            const MenuRow *rows = menu_items(f.app, 10, &n);
+            ASSERT_GT(n, 0);
+            EXPECT_STREQ(rows[0].command, "HELP");
+            ui_command(f.app, rows[0].command);
+        }
+        EXPECT_EQ(asked.rfind("file://", 0), 0u) << way;
+        EXPECT_EQ(last_log(f.app).rfind("Cannot open Command Reference: no web browser could be started. file://", 0),
+                  0u)
+            << way << ": " << last_log(f.app);
+    }
+    shell_set_url_opener(nullptr);
+
+    // The desktop's opener itself, with no xdg-open on PATH and with one that finds no browser.
+    char folder[] = "/tmp/mirelkan-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char *saved = getenv("PATH");
+    const std::string path = saved ? saved : "";
+    char why[256];
+    setenv("PATH", folder, 1);
+    EXPECT_FALSE(shell_desktop_url_open("file:///nowhere/index.html", why, sizeof why));
+    EXPECT_STREQ(why, "no program to open web pages was found (xdg-open is not installed)");
+    const std::string fake = std::string(folder) + "/xdg-open";
+    FILE *script = fopen(fake.c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    fputs("#!/bin/sh\nexit 3\n", script);
+    fclose(script);
+    chmod(fake.c_str(), 0755);
+    setenv("PATH", (std::string(folder) + ":/usr/bin:/bin").c_str(), 1);
+    EXPECT_FALSE(shell_desktop_url_open("file:///nowhere/index.html", why, sizeof why));
+    EXPECT_STREQ(why, "no web browser could be started (xdg-open ended with 3)");
+    setenv("PATH", path.c_str(), 1);
+    unlink(fake.c_str());
+    rmdir(folder);
 }

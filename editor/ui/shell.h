@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "app/interface_state.h"
 #include "view/screen_state.h"
@@ -53,6 +54,12 @@ void shell_submit(Application *app);
 
 // Workspace actions (workspace_actions.cpp).
 void ui_command(Application *app, const char *command);
+// Opens a web address for the Command Reference and the website; false with the reason when the
+// machine cannot open it. Tests install one (null: the desktop's xdg-open).
+typedef bool (*UrlOpener)(const char *url, char *why, size_t why_size);
+void shell_set_url_opener(UrlOpener opener);
+// The desktop's opener itself.
+bool shell_desktop_url_open(const char *url, char *why, size_t why_size);
 // The tick of each pass: shows or drops the Unsaved changes dialog; returns the dialog id before.
 int32_t shell_tick(Application *app);
 // The answer of the Unsaved changes dialog: 0 Save, 1 Discard, 2 Cancel.
