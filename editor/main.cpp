@@ -19,6 +19,7 @@ int main(int argc, char **argv)
         shell_frame(app);
     };
     shell.progress = progress_callback;
+    shell.busy = shell_busy;
     shell.release = [](Application *app) {
         shell_release(app);
         dialogs_release(app);

@@ -178,7 +178,7 @@ void command_enter(Document *doc)
         }
         return;
     }
-    if (is_any(doc, {"WIPEOUTFRAME", "MVIEW", "LAYOUT"})) {
+    if (is_any(doc, {"WIPEOUTFRAME", "MVIEW", "LAYOUT", "VIEW", "VPOINT"})) {
         command_end(doc);
         return;
     }

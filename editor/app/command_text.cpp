@@ -428,6 +428,12 @@ bool command_text_input(Document *doc, const char *text)
         return true;
     }
     if (is(doc, "EXPORT")) return export_input(doc, text);
+    if (is(doc, "VIEW") || is(doc, "VPOINT")) {
+        char word[kCommandNameSize];
+        str_copy_bounded(word, sizeof word, doc->command_name);
+        command_end(doc);
+        return command_immediate(doc, word, text);
+    }
 
     char buf[kTypedTextSize];
     str_copy_bounded(buf, sizeof buf, text);

@@ -546,6 +546,13 @@ bool cmd_view(Document *doc, const char *word, const char *args)
 {
     char k[32];
     unquote(args, k, sizeof k);
+    // The bare word asks for the view, so "VIEW" then "ISO" (Space submits the word) works too.
+    if (!k[0] && !doc->command_name[0]) {
+        start(doc, word,
+              is(word, "VPOINT") ? "View point x,y,z:"
+                                 : "View [Top/Bottom/Front/Back/Left/Right/ISO/SWiso/SEiso/NEiso/NWiso]:");
+        return true;
+    }
     int32_t code = 0;
     bool ok = true;
     double iso_az = -1;

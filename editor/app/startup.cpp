@@ -40,6 +40,7 @@ constexpr int kMinWindowWidth = 900;
 constexpr int kMinWindowHeight = 600;
 constexpr int kViewTop = 56;
 constexpr int kShellRows = 152;
+constexpr Uint32 kRestWakeMs = 100;  // how long a resting loop waits for an event
 
 // Export or save by the extension of the export path; a name without one is saved as DXF.
 bool export_or_save(Document *doc, const char *path)
@@ -347,12 +348,18 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
     }
     if (opt->script_path) script_run(&app->active_document, opt->script_path);
     SDL_StartTextInput();
+    // Frames follow input and changes; with nothing to show the loop waits for the next event,
+    // waking now and then for the module pump and the shell's tick.
+    bool draw = true;
     for (;;) {
         if (app->active_document.quit_requested) break;
         module_pump();
         if (g_shell.tick && !app->save_prompt_pending) g_shell.tick(app);
+        bool busy = !g_shell.busy || g_shell.busy(app);
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
+        bool got = draw || busy ? SDL_PollEvent(&ev) != 0 : SDL_WaitEventTimeout(&ev, kRestWakeMs) != 0;
+        for (; got; got = SDL_PollEvent(&ev) != 0) {
+            draw = true;
             if (g_shell.event) {
                 if (g_shell.tick && !app->save_prompt_pending) g_shell.tick(app);
                 g_shell.event(app, &ev);
@@ -360,6 +367,8 @@ int run_desktop(Application *app, const StartupOptions *opt, const char *lua_bri
                 handle_event(app, &ev);
             }
         }
+        if (!draw && !busy && !(g_shell.busy && g_shell.busy(app))) continue;
+        draw = false;
         if (g_shell.frame) g_shell.frame(app);
         else desktop_frame(app);
         if (opt->screenshot_path) {

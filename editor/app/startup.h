@@ -32,6 +32,9 @@ struct DesktopShell {
     void (*frame)(Application *app);  // draws one frame, not yet presented
     int (*progress)(void *user, const char *label, int64_t elapsed_ms);
     void (*release)(Application *app);  // before the renderer and window go
+    // True while the shell wants frames at the full rate (drags, feedback, dialogs, module
+    // forms and work); otherwise the loop draws only after input or a change and rests between.
+    bool (*busy)(Application *app);
 };
 
 // Installs the shell the desktop loop calls (copied).

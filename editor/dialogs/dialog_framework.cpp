@@ -75,6 +75,11 @@ bool hook_pick_return(Application *app, bool escape)
     return hatchdlg_pick_return(app) || (escape && arraydlg_pick_return(app));
 }
 
+void hook_aids_changed(Application *app)
+{
+    if (app->dialog_id == kDialogOptions) optionsdlg_refresh_aids(app);
+}
+
 void hook_field_changed(Application *app)
 {
     if (app->dialog_id == kDialogDimStyles) dimdlg_sync_text_height(app, app->ui.dialog.focused_field);
@@ -126,6 +131,7 @@ void dialogs_install_hooks()
     h.view_pick = hook_view_pick;
     h.pick_return = hook_pick_return;
     h.text_edit_open = hook_text_edit_open;
+    h.aids_changed = hook_aids_changed;
     dialog_hooks_install(&h);
 }
 

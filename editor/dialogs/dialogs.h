@@ -128,6 +128,8 @@ void truecolor_release(Application *app);
 
 // Options (dialog 26).
 void optionsdlg_open(Application *app);
+// The drawing aids of the document (OSNAP, GRID, ORTHO, SNAP) into the open dialog's copy.
+void optionsdlg_refresh_aids(Application *app);
 // Fills the drafts from the working copy.
 void optionsdlg_load(Application *app);
 // Checks the drafts, writes options.conf and applies it to every open drawing.

@@ -250,6 +250,16 @@ void optionsdlg_load(Application *app)
     snprintf(ds->fields[13], kDialogFieldSize, "%d,%d,%d", (l >> 16) & 255, (l >> 8) & 255, l & 255);
 }
 
+void optionsdlg_refresh_aids(Application *app)
+{
+    OptionsDialogState *s = od(app);
+    const Document *doc = &app->active_document;
+    s->working.grid = doc->grid_on;
+    s->working.snap_grid = snap_to_grid;
+    s->working.osnap = doc->osnap_on;
+    s->working.ortho = doc->ortho_on;
+}
+
 void optionsdlg_open(Application *app)
 {
     OptionsDialogState *s = od(app);

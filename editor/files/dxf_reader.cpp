@@ -395,7 +395,33 @@ bool header_variable_rewritten(const DxfGroupTable *t, uint64_t i, uint64_t end)
     return false;
 }
 
-void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
+// The current layer, text style and dimension style the header names; bound once the tables are read.
+struct CurrentNames {
+    char layer[kNameSize];
+    char text_style[kNameSize];
+    char dim_style[kNameSize];
+};
+
+void name_from(const DxfGroupTable *t, uint64_t i, uint64_t end, int code, char *out)
+{
+    for (uint64_t k = i + 1; k < end; ++k)
+        if (t->items[k].code == code) {
+            str_copy_bounded(out, kNameSize, t->items[k].value);
+            return;
+        }
+}
+
+void bind_current_names(Drawing *d, const CurrentNames &names)
+{
+    int32_t i = names.layer[0] ? layer_lookup(d, names.layer) : -1;
+    if (i >= 0) d->current_layer = i;
+    i = names.text_style[0] ? style_lookup(d, names.text_style, false) : -1;
+    if (i >= 0) d->current_text_style = i;
+    i = names.dim_style[0] ? style_lookup(d, names.dim_style, true) : -1;
+    if (i >= 0) d->current_dim_style = i;
+}
+
+void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d, CurrentNames *names)
 {
     // The variables the model does not hold are kept as read, in one HEADER record.
     KeptRecord kept;
@@ -419,6 +445,12 @@ void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawi
             d->ucs_x_dir = dxf_group_point(t, i, end, 10);
         } else if (dxf_text_is(v, "$UCSYDIR")) {
             d->ucs_y_dir = dxf_group_point(t, i, end, 10);
+        } else if (dxf_text_is(v, "$CLAYER")) {
+            name_from(t, i, end, 8, names->layer);
+        } else if (dxf_text_is(v, "$TEXTSTYLE")) {
+            name_from(t, i, end, 7, names->text_style);
+        } else if (dxf_text_is(v, "$DIMSTYLE")) {
+            name_from(t, i, end, 2, names->dim_style);
         } else if (v[0] == '$' && end > i + 1 && !header_variable_rewritten(t, i, end)) {
             for (uint64_t k = i; k < end; ++k)
                 dxf_groups_push(&kept.groups, t->items[k].code, t->items[k].value);
@@ -1273,7 +1305,8 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     d->source_version = version;
     keep_raw_records(&t, idx, d);
     const size_t dangling = drop_dangling_references(&t, idx, d);
-    read_header_variables(&t, idx, d);
+    CurrentNames current{};
+    read_header_variables(&t, idx, d, &current);
     std::free(idx.vars);
     idx.vars = nullptr;
     ReadState s;
@@ -1324,6 +1357,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         missing = map_missing_styles(d);
         layouts_read_objects(d);
         drawing_apply_sortents(d);
+        bind_current_names(d, current);
         ok = file_op_check(msg, msg_size);
     }
     if (!ok) {

@@ -149,6 +149,18 @@ void write_header(FILE *f, const Drawing *d)
     dxf_write_point(f, 10, d->ucs_x_dir);
     dxf_put_text(f, 9, "$UCSYDIR");
     dxf_write_point(f, 10, d->ucs_y_dir);
+    if (d->current_layer >= 0 && (uint64_t)d->current_layer < d->layer_count) {
+        dxf_put_text(f, 9, "$CLAYER");
+        dxf_put_text(f, 8, d->layers[d->current_layer].name);
+    }
+    if (d->current_text_style >= 0 && d->current_text_style < d->text_style_count) {
+        dxf_put_text(f, 9, "$TEXTSTYLE");
+        dxf_put_text(f, 7, d->text_styles[d->current_text_style].name);
+    }
+    if (d->current_dim_style >= 0 && d->current_dim_style < d->dim_style_count) {
+        dxf_put_text(f, 9, "$DIMSTYLE");
+        dxf_put_text(f, 2, d->dim_styles[d->current_dim_style].name);
+    }
     for (uint64_t i = 0; i < d->kept_count; ++i)
         if (!std::strcmp(d->kept_records[i].section, "HEADER"))
             dxf_write_group_list(f, &d->kept_records[i].groups);

@@ -42,6 +42,8 @@ bool module_command_typed(Document *doc, const char *line);
 void module_event_post_document(Document *doc, int32_t kind);
 // Runs the module operation scheduler once; 0 when it ran.
 int module_pump();
+// True while an operation or job of a module is not finished (the pump has work to come back to).
+bool module_operations_pending();
 // True while any module process job runs.
 bool process_jobs_running();
 // Loads the start-up modules; false when a named module fails or modules are unavailable.

@@ -213,6 +213,13 @@ void scheduler_run_when_idle()
     if (host_idle()) operation_scheduler_run();
 }
 
+bool module_operations_pending()
+{
+    for (OperationRecord *r = g_operations; r; r = r->next)
+        if (!r->finished) return true;
+    return false;
+}
+
 int module_pump()
 {
     int32_t st = api_thread_check();

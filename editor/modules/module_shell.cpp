@@ -141,6 +141,25 @@ bool wheel(Application *app, int32_t x, int32_t y, int32_t notches)
     return f && form_window_wheel(app, f, x, y, notches);
 }
 
+bool busy(Application *app)
+{
+    const Document *doc = &app->active_document;
+    return module_form_of_document(doc) || progress_of_document(doc) || module_operations_pending() ||
+           process_jobs_running();
+}
+
+int32_t shown(const Application *app)
+{
+    const Document *doc = &app->active_document;
+    if (const FormInstance *f = module_form_of_document(doc)) {
+        int32_t bits = kModuleShownForm;
+        if (f->pick_state != 0) bits |= kModuleShownPicking;
+        if (std::strcmp(f->kind, "animation") == 0) bits |= kModuleShownAnimation;
+        return bits;
+    }
+    return progress_of_document(doc) ? kModuleShownProgress : 0;
+}
+
 AnimationFrameSave g_animation;
 
 void view_build(Application *app)
@@ -163,7 +182,7 @@ void view_restore(Application *app)
 
 void module_shell_install()
 {
-    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel, view_build, view_restore};
+    g_shell_module_hooks = ShellModuleHooks{menu_count, menu_title, menu_rows, draw, click, key, text, release, motion, wheel, view_build, view_restore, busy, shown};
     ui_available_set_callback(has_keyboard, nullptr);
     form_window_install_hooks();
     forms_set_drawn(true);

@@ -34,6 +34,49 @@ bool move_if_inside(const double *w, int32_t view_code, Vec3 *p, Vec3 d)
 
 }  // namespace
 
+bool entity_stretch(EntityRecord *e, const double *window, int32_t view_code, Vec3 disp)
+{
+    if (!window) {
+        EntityRecord c = entity_clone_transformed(e, xform_translation(disp));
+        entity_destroy(e);
+        *e = c;
+        return true;
+    }
+    bool moved = false;
+    if (e->type == ENTITY_HATCH && e->hatch) {
+        if (inside(window, view_code, e->p0)) {
+            e->hatch->origin = vec3_add(e->hatch->origin, disp);
+            char drop[128];
+            hatch_regenerate(e, drop, sizeof drop);
+            moved = true;
+        }
+    } else if (e->type == ENTITY_LINE) {
+        bool a = move_if_inside(window, view_code, &e->p0, disp);
+        bool b = move_if_inside(window, view_code, &e->p1, disp);
+        moved = a || b;
+    } else if (e->vertex_count) {
+        for (uint64_t k = 0; k < e->vertex_count; ++k) {
+            Vertex4 &v = e->vertices[k];
+            Vec3 p{v.x, v.y, v.z};
+            if (!move_if_inside(window, view_code, &p, disp)) continue;
+            v.x = p.x;
+            v.y = p.y;
+            v.z = p.z;
+            moved = true;
+        }
+    } else if (e->type == ENTITY_DIMENSION) {
+        bool a = move_if_inside(window, view_code, &e->p0, disp);
+        bool b = move_if_inside(window, view_code, &e->p1, disp);
+        bool c = move_if_inside(window, view_code, &e->p2, disp);
+        bool t = e->text_moved && move_if_inside(window, view_code, &e->side.edit()->def_point2, disp);
+        bool r = (e->side->dim_kind == 5 || e->side->dim_kind == 8) && move_if_inside(window, view_code, &e->side.edit()->def_point1, disp);
+        moved = a || b || c || t || r;
+    } else {
+        moved = move_if_inside(window, view_code, &e->p0, disp);
+    }
+    return moved;
+}
+
 uint64_t selection_stretch(Drawing *d, const double *window, int32_t view_code, Vec3 disp)
 {
     uint64_t changed = 0;
@@ -41,46 +84,7 @@ uint64_t selection_stretch(Drawing *d, const double *window, int32_t view_code, 
     for (uint64_t i = 0; i < space->count; ++i) {
         EntityRecord *e = &space->items[i];
         if (!e->selected || !layer_index_editable(d, e->layer)) continue;
-        if (!window) {
-            EntityRecord c = entity_clone_transformed(e, xform_translation(disp));
-            entity_destroy(e);
-            *e = c;
-            ++changed;
-            continue;
-        }
-        bool moved = false;
-        if (e->type == ENTITY_HATCH && e->hatch) {
-            if (inside(window, view_code, e->p0)) {
-                e->hatch->origin = vec3_add(e->hatch->origin, disp);
-                char drop[128];
-                hatch_regenerate(e, drop, sizeof drop);
-                moved = true;
-            }
-        } else if (e->type == ENTITY_LINE) {
-            bool a = move_if_inside(window, view_code, &e->p0, disp);
-            bool b = move_if_inside(window, view_code, &e->p1, disp);
-            moved = a || b;
-        } else if (e->vertex_count) {
-            for (uint64_t k = 0; k < e->vertex_count; ++k) {
-                Vertex4 &v = e->vertices[k];
-                Vec3 p{v.x, v.y, v.z};
-                if (!move_if_inside(window, view_code, &p, disp)) continue;
-                v.x = p.x;
-                v.y = p.y;
-                v.z = p.z;
-                moved = true;
-            }
-        } else if (e->type == ENTITY_DIMENSION) {
-            bool a = move_if_inside(window, view_code, &e->p0, disp);
-            bool b = move_if_inside(window, view_code, &e->p1, disp);
-            bool c = move_if_inside(window, view_code, &e->p2, disp);
-            bool t = e->text_moved && move_if_inside(window, view_code, &e->side.edit()->def_point2, disp);
-            bool r = (e->side->dim_kind == 5 || e->side->dim_kind == 8) && move_if_inside(window, view_code, &e->side.edit()->def_point1, disp);
-            moved = a || b || c || t || r;
-        } else {
-            moved = move_if_inside(window, view_code, &e->p0, disp);
-        }
-        if (moved) ++changed;
+        if (entity_stretch(e, window, view_code, disp)) ++changed;
     }
     if (changed) d->change_stamp++;
     return changed;

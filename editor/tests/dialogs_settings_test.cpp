@@ -289,3 +289,21 @@ TEST(DialogAliases, CyclesRowsSaveAndPrompt)
     alias_menu_reload(f.app);
     EXPECT_EQ(f.app->menu_alias_table.count, 0) << "a cyclic file shows no aliases";
 }
+
+TEST(DialogOptions, FunctionKeysWhileOpenReachTheCopy)
+{
+    SettingsFixture f;
+    ui_command(f.app, "OPTIONS");
+    ASSERT_EQ(f.app->dialog_id, kDialogOptions);
+    const uint8_t osnap = f.doc()->osnap_on, grid = f.doc()->grid_on, ortho = f.doc()->ortho_on;
+    const uint8_t snap = snap_to_grid;
+    for (int32_t key : {SDLK_F3, SDLK_F7, SDLK_F8, SDLK_F9}) shell_key(f.app, key, 0, false);
+    ASSERT_EQ(f.app->dialog_id, kDialogOptions) << "the keys leave the dialog open";
+    EXPECT_NE(f.doc()->osnap_on, osnap);
+    ASSERT_TRUE(optionsdlg_apply(f.app)) << f.ds()->status;
+    EXPECT_NE(f.doc()->osnap_on, osnap) << "OK keeps what F3 switched";
+    EXPECT_NE(f.doc()->grid_on, grid);
+    EXPECT_NE(f.doc()->ortho_on, ortho);
+    EXPECT_NE(snap_to_grid, snap);
+    shell_key(f.app, SDLK_F9, 0, false);  // the process-wide switch back
+}

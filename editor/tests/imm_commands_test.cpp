@@ -137,6 +137,23 @@ TEST(Immediate, UcsHistoryAndTurn)
     EXPECT_NEAR(t.doc->ucs_x_axis.y, sin(M_PI / 6), 1e-12);
 }
 
+TEST(Immediate, ViewAsksForTheViewWhenTypedAlone)
+{
+    Doc t;
+    t.run("VIEW");  // Space submits the word before its argument in the window
+    EXPECT_STREQ(t.doc->command_name, "VIEW");
+    t.run("ISO");
+    EXPECT_EQ(t.doc->view_code, 1);
+    EXPECT_STREQ(t.doc->command_name, "");
+    EXPECT_FALSE(t.logged("Unknown command: ISO. F1 lists commands."));
+    t.run("VIEW FRONT");
+    EXPECT_EQ(t.doc->view_code, 2);
+    t.run("VIEW");
+    t.run("");
+    EXPECT_STREQ(t.doc->command_name, "") << "Enter at the prompt leaves the view";
+    EXPECT_EQ(t.doc->view_code, 2);
+}
+
 TEST(Immediate, ZoomClampsAndKeepsCentre)
 {
     Doc t;

@@ -2,6 +2,11 @@
 // interface commands, the Unsaved changes question and the progress box.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/alias.h"
@@ -229,4 +234,118 @@ TEST(UiShellProgress, NoBoxBefore250MsAndEscCancels)
     EXPECT_EQ(progress_overlay(f.app, "Saving drawing", 500), 0) << "a window close cancels";
     EXPECT_FALSE(f.app->active_document.quit_requested) << "the program goes on";
     shell_release(f.app);
+}
+
+TEST(UiShellMouse, ShiftClickWhileIdleDeselects)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    for (int i = 0; i < 2; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{0, 10.0 * i, 0};
+        e.p1 = Vec3{100, 10.0 * i, 0};
+        e.selected = 1;
+        entity_list_append_new(&doc->drawing.entities, e);
+    }
+    const ScreenPoint s = model_to_screen(f.app, Vec3{25, 0, 0});
+    ASSERT_TRUE(shell_in_view(f.app, (int32_t)s.x, (int32_t)s.y));
+    f.app->mouse_x = (int32_t)s.x;
+    f.app->mouse_y = (int32_t)s.y;
+    SDL_SetModState(KMOD_LSHIFT);
+    shell_mouse_button(f.app, (int32_t)s.x, (int32_t)s.y, true, 1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 0) << "Shift+click removes the picked entity";
+    EXPECT_EQ(doc->drawing.entities.items[1].selected, 1);
+    EXPECT_EQ(doc->selection_remove, 0) << "the next plain click adds again";
+    shell_mouse_button(f.app, (int32_t)s.x, (int32_t)s.y, true, 1);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 1);
+
+    // Shift with a window: the entities inside it leave the selection when it completes.
+    const ScreenPoint a = model_to_screen(f.app, Vec3{-10, -5, 0}), b = model_to_screen(f.app, Vec3{110, 5, 0});
+    SDL_SetModState(KMOD_LSHIFT);
+    shell_mouse_button(f.app, (int32_t)a.x, (int32_t)a.y, true, 1);
+    ASSERT_EQ(doc->window_pending, 1);
+    shell_mouse_button(f.app, (int32_t)b.x, (int32_t)b.y, true, 1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(doc->window_pending, 0);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 0);
+    EXPECT_EQ(doc->drawing.entities.items[1].selected, 1);
+    EXPECT_EQ(doc->selection_remove, 0);
+}
+
+TEST(UiShellKeys, AltLetterOpensAModuleMenu)
+{
+    UiFixture f(1280, 800);
+    window_resized(f.app);
+    const ShellModuleHooks saved = g_shell_module_hooks;
+    static const MenuRow kRows[] = {{"Run check", "QCHECK"}};
+    g_shell_module_hooks.menu_count = []() { return (int32_t)2; };
+    g_shell_module_hooks.menu_title = [](int32_t i) { return i == 0 ? "Quality" : "Survey"; };
+    g_shell_module_hooks.menu_rows = [](int32_t, int32_t, int32_t *count) {
+        *count = 1;
+        return kRows;
+    };
+    shell_key(f.app, SDLK_s, KMOD_LALT, false);
+    EXPECT_EQ(f.app->open_menu, kMenuTitles + 1) << "Alt+S opens the second module menu";
+    menus_close(f.app);
+    shell_key(f.app, SDLK_f, KMOD_LALT, false);
+    EXPECT_EQ(f.app->open_menu, 0) << "built-in mnemonics come first";
+    menus_close(f.app);
+    shell_key(f.app, SDLK_z, KMOD_LALT, false);
+    EXPECT_LT(f.app->open_menu, 0) << "a letter no title has opens nothing";
+    g_shell_module_hooks = saved;
+}
+
+TEST(UiShellActions, HelpWithoutABrowserSaysSo)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    str_copy_bounded(f.app->base_folder, sizeof f.app->base_folder, MIRELKAN_BUILD_DIR "/");
+    // An opener that cannot open anything: HELP, F1 and the Help menu's row all say so.
+    static std::string asked;
+    shell_set_url_opener([](const char *url, char *why, size_t size) {
+        asked = url;
+        snprintf(why, size, "no web browser could be started");
+        return false;
+    });
+    for (int way = 0; way < 3; ++way) {
+        asked.clear();
+        if (way == 0) ui_command(f.app, "HELP");
+        if (way == 1) shell_key(f.app, SDLK_F1, 0, false);
+        if (way == 2) {
+            int32_t n = 0;
+            const MenuRow *rows = menu_items(f.app, 10, &n);
+            ASSERT_GT(n, 0);
+            EXPECT_STREQ(rows[0].command, "HELP");
+            ui_command(f.app, rows[0].command);
+        }
+        EXPECT_EQ(asked.rfind("file://", 0), 0u) << way;
+        EXPECT_EQ(last_log(f.app).rfind("Cannot open Command Reference: no web browser could be started. file://", 0),
+                  0u)
+            << way << ": " << last_log(f.app);
+    }
+    shell_set_url_opener(nullptr);
+
+    // The desktop's opener itself, with no xdg-open on PATH and with one that finds no browser.
+    char folder[] = "/tmp/mirelkan-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char *saved = getenv("PATH");
+    const std::string path = saved ? saved : "";
+    char why[256];
+    setenv("PATH", folder, 1);
+    EXPECT_FALSE(shell_desktop_url_open("file:///nowhere/index.html", why, sizeof why));
+    EXPECT_STREQ(why, "no program to open web pages was found (xdg-open is not installed)");
+    const std::string fake = std::string(folder) + "/xdg-open";
+    FILE *script = fopen(fake.c_str(), "w");
+    ASSERT_NE(script, nullptr);
+    fputs("#!/bin/sh\nexit 3\n", script);
+    fclose(script);
+    chmod(fake.c_str(), 0755);
+    setenv("PATH", (std::string(folder) + ":/usr/bin:/bin").c_str(), 1);
+    EXPECT_FALSE(shell_desktop_url_open("file:///nowhere/index.html", why, sizeof why));
+    EXPECT_STREQ(why, "no web browser could be started (xdg-open ended with 3)");
+    setenv("PATH", path.c_str(), 1);
+    unlink(fake.c_str());
+    rmdir(folder);
 }

@@ -3,8 +3,14 @@
 // a separate process.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "app_test_support.h"
 #include "xvfb_support.h"
@@ -158,5 +164,50 @@ ok = ok and not auditor.has_errors
 sys.exit(0 if ok else 1)
 )PY");
     app_test::RunResult r = app_test::run("/usr/bin/python3 '" + read + "' '" + (dir / "t.dxf") + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+TEST(UiXvfbShell, TheProgramRestsWhileNothingHappens)
+{
+    app_test::TempDir dir;
+    xvfb_test::Session x;
+    std::string why = x.start(dir.path, {});
+    ASSERT_TRUE(why.empty()) << why;
+    auto ticks = [&]() {
+        std::ifstream f("/proc/" + std::to_string(x.program.pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        size_t at = text.rfind(')');
+        long utime = 0, stime = 0;
+        if (at == std::string::npos ||
+            sscanf(text.c_str() + at + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2)
+            return -1L;
+        return utime + stime;
+    };
+    x.xdo("mousemove --window " + x.window + " 600 300");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    long a = ticks();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    long b = ticks();
+    ASSERT_GE(a, 0);
+    double percent = 100.0 * (double)(b - a) / (double)sysconf(_SC_CLK_TCK) / 4;
+    EXPECT_LT(percent, 2.0) << "an idle window with an empty drawing uses " << percent << " % of a core";
+    // Input still draws at once: a typed line shows while the program otherwise rests.
+    x.xdo("type --delay 20 LINE");
+    x.xdo("key Return");
+    x.xdo("type --delay 20 0,0");
+    x.xdo("key Return");
+    x.xdo("type --delay 20 100,50");
+    x.xdo("key Return key Return");
+    x.xdo("mousemove --window " + x.window + " 640 790");  // no crosshair
+    std::string lit = dir / "lit.py";
+    app_test::write_file(lit, std::string(kXwdReader) + R"PY(
+import sys
+im = read_xwd(sys.argv[1]); px = im.load(); w, h = im.size
+white = sum(1 for y in range(60, h - 100) for x in range(0, 1100) if px[x, y] == (255, 255, 255))
+print('white', white)
+sys.exit(0 if white > 100 else 1)
+)PY");
+    app_test::RunResult r = x.check_screen(
+        "line.xwd", [&](const std::string &shot) { return "/usr/bin/python3 '" + lit + "' '" + shot + "'"; });
     EXPECT_EQ(r.status, 0) << r.out;
 }

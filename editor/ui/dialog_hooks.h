@@ -33,6 +33,8 @@ struct DialogHooks {
     bool (*pick_return)(Application *app, bool escape);
     // Opens Edit Text on an entity (a dimension's text in dimension mode); false when it did not open.
     bool (*text_edit_open)(Application *app, int64_t entity, bool dimension_mode);
+    // F3, F7, F8 or F9 changed a drawing aid: an open Options dialog takes it into its copy.
+    void (*aids_changed)(Application *app);
 };
 
 // Installs the hooks (copied); null uninstalls them.

@@ -62,7 +62,8 @@ bool orbit_gizmo_enabled(const Application *app)
     const Document *doc = &app->active_document;
     const MenuState *m = &app->ui.menu;
     if (doc->options.hide_navigation || app->dialog_id || app->ui.file_dialog_open || app->open_menu >= 0 ||
-        m->ctx_open || m->dropdown_kind || m->selector_open)
+        m->ctx_open || m->dropdown_kind || m->selector_open ||
+        (shell_module_shown(app) & kModuleShownForm))
         return false;
     if (doc->drawing.active_layout > 0) return doc->drawing.model_space_in_layout != 0;
     return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "app/interface_state.h"
 #include "view/screen_state.h"
@@ -29,6 +30,13 @@ void window_set_fullscreen(Application *app, bool on);
 void shell_window_title(const Application *app, char *out, size_t size);
 // True when the window point lies in the drawing view.
 bool shell_in_view(const Application *app, int32_t x, int32_t y);
+// True while frames must keep coming without input: a pan, orbit or press feedback, an open
+// dialog or file dialog, a module form, progress box or module work.
+bool shell_busy(Application *app);
+// The ghost of the entity whose grip is being dragged, its grip at the cursor.
+void shell_draw_grip_ghost(Application *app, Vec3 cursor);
+// The running command's window, edit ghost or rubber band toward the cursor (world point).
+void shell_draw_step_preview(Application *app, Vec3 cursor, bool object_step);
 // Narrows the view clip to the viewport whose model space is edited; false when nothing is left.
 bool shell_overlay_clip(const Application *app, CanvasRect *clip);
 // Releases the view texture and the glyph textures before the renderer goes.
@@ -46,6 +54,12 @@ void shell_submit(Application *app);
 
 // Workspace actions (workspace_actions.cpp).
 void ui_command(Application *app, const char *command);
+// Opens a web address for the Command Reference and the website; false with the reason when the
+// machine cannot open it. Tests install one (null: the desktop's xdg-open).
+typedef bool (*UrlOpener)(const char *url, char *why, size_t why_size);
+void shell_set_url_opener(UrlOpener opener);
+// The desktop's opener itself.
+bool shell_desktop_url_open(const char *url, char *why, size_t why_size);
 // The tick of each pass: shows or drops the Unsaved changes dialog; returns the dialog id before.
 int32_t shell_tick(Application *app);
 // The answer of the Unsaved changes dialog: 0 Save, 1 Discard, 2 Cancel.
@@ -98,7 +112,17 @@ struct ShellModuleHooks {
     // Around each render of the view: an animation's temporary geometry in, then the drawing back.
     void (*view_build)(Application *app);
     void (*view_restore)(Application *app);
+    // A module form, progress box or unfinished operation that needs frames without input.
+    bool (*busy)(Application *app);
+    // What the active document shows of modules: kModuleShown* bits.
+    int32_t (*shown)(const Application *app);
 };
+constexpr int32_t kModuleShownForm = 1;      // a module form (of any kind)
+constexpr int32_t kModuleShownPicking = 2;   // the form waits for a pick in the drawing
+constexpr int32_t kModuleShownProgress = 4;  // a progress box (no form)
+constexpr int32_t kModuleShownAnimation = 8; // the form is an animation
+// The bits of g_shell_module_hooks.shown, 0 without modules.
+int32_t shell_module_shown(const Application *app);
 extern ShellModuleHooks g_shell_module_hooks;
 // Built-in titles and module menus together.
 int32_t menubar_title_count();

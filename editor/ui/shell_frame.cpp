@@ -291,18 +291,14 @@ void draw_overlays(Application *app)
             if (kind >= 0 && kind < 9) ui_text(app, x + 10, y - 22, kSnapLabels[kind], 2);
         }
     }
+    shell_draw_grip_ghost(app, cursor);
     if (doc->window_pending) {
         ScreenPoint c = model_to_screen(app, doc->window_corner);
         int32_t x0 = (int32_t)c.x, y0 = (int32_t)c.y, x1 = (int32_t)sp.x, y1 = (int32_t)sp.y;
         view_draw_selection_box(app, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, std::abs(x1 - x0), std::abs(y1 - y0),
                                 x0 > x1);
-    } else if (running && !view_draw_command_preview(app, cursor) && !object_step && doc->command_step > 0) {
-        static const char *const kNoBand[] = {"FILLET", "CHAMFER", "OFFSET", "DOUBLEOFFSET", "TRIM", "EXTEND"};
-        bool band = true;
-        for (const char *w : kNoBand)
-            if (is(doc, w)) band = false;
-        if (is(doc, "STRETCH") && doc->command_step != 3 && doc->command_step != 4) band = false;
-        if (band) preview_draw_segment(app, doc->step_points[0], cursor);
+    } else {
+        shell_draw_step_preview(app, cursor, object_step);
     }
     draw_tracking_line(app, cursor);
     canvas_clip_set(app, nullptr);
@@ -342,7 +338,7 @@ void draw_command_area(Application *app)
     const char *prompt = doc->prompt[0] ? doc->prompt : "Command:";
     ui_text(app, 8, H - 52, prompt, 7);
     int32_t x = 8 * (int32_t)utf8_chars(prompt) + 16;
-    if (app->dialog_id == 0 && !app->ui.file_dialog_open)
+    if (app->dialog_id == 0 && !app->ui.file_dialog_open && !(shell_module_shown(app) & kModuleShownForm))
         ui_text_field(app, x, H - 52, W - x - 8, 20, doc->command_line, true, 7);
     else
         ui_text_clip(app, x, H - 52, doc->command_line, 7, (W - x - 8) / 8);
@@ -386,10 +382,13 @@ void apply_cursor_visibility(Application *app)
     if (!app->window) return;
     const Document *doc = &app->active_document;
     const MenuState *m = &app->ui.menu;
-    bool hide = app->mouse_inside && app->ui.shell.pointer_seen && shell_in_view(app, app->mouse_x, app->mouse_y) &&
+    const int32_t module = shell_module_shown(app);
+    const bool form = (module & kModuleShownForm) != 0;
+    bool hide = !(form && !(module & kModuleShownPicking)) && !(module & kModuleShownProgress) &&
+                app->mouse_inside && app->ui.shell.pointer_seen && shell_in_view(app, app->mouse_x, app->mouse_y) &&
                 app->dialog_id == 0 && !app->ui.file_dialog_open && app->open_menu < 0 && !m->ctx_open &&
                 !m->dropdown_kind && !m->selector_open &&
-                (doc->options.hide_navigation || !orbit_gizmo_enabled(app) ||
+                (doc->options.hide_navigation || form || !orbit_gizmo_enabled(app) ||
                  !orbit_gizmo_near(app, app->mouse_x, app->mouse_y));
     if (hide != (app->ui.shell.cursor_hidden != 0)) {
         SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
@@ -493,6 +492,19 @@ void shell_release(Application *app)
     if (app->window) SDL_ShowCursor(SDL_ENABLE);
 }
 
+int32_t shell_module_shown(const Application *app)
+{
+    return g_shell_module_hooks.shown ? g_shell_module_hooks.shown(app) : 0;
+}
+
+bool shell_busy(Application *app)
+{
+    const InterfaceState *ui = &app->ui;
+    return app->view_dirty || app->pan_active || app->orbit_active || ui->gizmo.dragging || ui->press.active ||
+           app->dialog_id != 0 || ui->file_dialog_open ||
+           (g_shell_module_hooks.busy && g_shell_module_hooks.busy(app));
+}
+
 void shell_frame(Application *app)
 {
     Document *doc = &app->active_document;
@@ -503,6 +515,8 @@ void shell_frame(Application *app)
         app->dialog_id = 18;
         app->ui.dialog.status[0] = 0;
     }
+    // The live view of the viewport whose model space is edited goes back into it.
+    if (doc->drawing.active_layout > 0 && doc->drawing.model_space_in_layout) viewport_view_store(doc);
     apply_cursor_visibility(app);
     ShellState *sh = &app->ui.shell;
     if (sh->view_texture) {
@@ -536,7 +550,6 @@ void shell_frame(Application *app)
     draw_command_area(app);
     draw_status_bar(app);
     layout_selector_draw(app);
-    if (g_shell_module_hooks.draw && app->dialog_id == 0 && !app->ui.file_dialog_open) g_shell_module_hooks.draw(app);
     menus_draw(app);
     propbar_dropdown_draw(app);
     if (app->ui.file_dialog_open) filedlg_draw(app);
@@ -544,6 +557,7 @@ void shell_frame(Application *app)
     else if (app->dialog_id != 0 && dialog_hooks()) dialog_hooks()->draw(app);
     orbit_gizmo_draw(app);
     ctxmenu_draw(app);
+    if (g_shell_module_hooks.draw) g_shell_module_hooks.draw(app);
     draw_click_ring(app);
     canvas_flush(app);
 }

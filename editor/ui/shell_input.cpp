@@ -185,6 +185,11 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
             return;
         }
     }
+    // 3c and 4: the module form, after the Esc of a modifier or a pending snap
+    if (module_form_ui(app) && g_shell_module_hooks.key(app, key, mod)) {
+        mark_dirty(app);
+        return;
+    }
     // 3d, 3e and 5: Esc (and Enter for the hatch picks) returns to the dialog waiting in the drawing
     if ((key == SDLK_ESCAPE || enter) && app->dialog_id == 0 && dialog_hooks() && dialog_hooks()->pick_return &&
         dialog_hooks()->pick_return(app, key == SDLK_ESCAPE)) {
@@ -198,6 +203,7 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
                                                                                    : nullptr;
         if (word) {
             command_transparent_setting(doc, word);
+            if (app->dialog_id != 0 && dialog_hooks() && dialog_hooks()->aids_changed) dialog_hooks()->aids_changed(app);
             Vec3 p;
             cursor_resolve_point(&p, app, app->mouse_x, app->mouse_y);
             doc->step_points[3] = p;
@@ -275,9 +281,16 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     if (alt && key >= SDLK_a && key <= SDLK_z) {
         const char *mnemonics = "feviotdnmwh";
         const char *at = strchr(mnemonics, (char)key);
-        if (at) {
+        int32_t title = at ? (int32_t)(at - mnemonics) : -1;
+        // Module menus follow the built-in titles, each by the first letter of its title.
+        const int32_t builtin = (int32_t)strlen(mnemonics);
+        for (int32_t i = builtin; title < 0 && i < menubar_title_count(); ++i) {
+            const char *name = menubar_title(i);
+            if (name && tolower((unsigned char)name[0]) == key) title = i;
+        }
+        if (title >= 0) {
             alias_menu_reload(app);
-            menu_open_title(app, (int32_t)(at - mnemonics), true);
+            menu_open_title(app, title, true);
             return;
         }
     }
@@ -466,8 +479,12 @@ void view_press(Application *app, int32_t x, int32_t y)
         mark_dirty(app);
         return;
     }
+    // Shift+click while idle takes the picked entity, or the window's, out of the selection.
+    const bool idle = !doc->command_name[0];
+    if (idle) doc->selection_remove = (SDL_GetModState() & KMOD_SHIFT) ? 1 : 0;
     command_point_input(doc, p);
     if (doc->window_pending) app->ui.shell.window_from_press = 0;
+    else if (idle) doc->selection_remove = 0;
     mark_dirty(app);
 }
 
@@ -545,6 +562,12 @@ void shell_mouse_button(Application *app, int32_t x, int32_t y, bool pressed, in
         return;
     }
     if (orbit_gizmo_mouse(app, x, y, pressed)) {
+        mark_dirty(app);
+        return;
+    }
+    // A module progress box takes every press and release while it is shown.
+    if (shell_module_shown(app) & kModuleShownProgress) {
+        if (pressed && g_shell_module_hooks.click) g_shell_module_hooks.click(app, x, y);
         mark_dirty(app);
         return;
     }
@@ -652,10 +675,6 @@ void shell_event(Application *app, const SDL_Event *ev)
         app_window_event(app, ev, window_resized);
         break;
     case SDL_KEYDOWN:
-        if (module_form_ui(app) && g_shell_module_hooks.key(app, ev->key.keysym.sym, ev->key.keysym.mod)) {
-            mark_dirty(app);
-            break;
-        }
         shell_key(app, ev->key.keysym.sym, ev->key.keysym.mod, ev->key.repeat != 0);
         mark_dirty(app);
         break;

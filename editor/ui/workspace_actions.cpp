@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/alias.h"
 #include "app/command_engine.h"
@@ -27,6 +31,8 @@
 #include "ui/widgets.h"
 #include "view/canvas.h"
 
+extern char **environ;
+
 #ifndef MIRELKAN_WEBSITE
 #define MIRELKAN_WEBSITE ""
 #endif
@@ -40,6 +46,97 @@ bool dummy_driver()
 {
     const char *d = SDL_GetCurrentVideoDriver();
     return d && strcmp(d, "dummy") == 0;
+}
+
+UrlOpener g_url_opener;  // set by tests; null: the desktop's opener
+
+// The opener still running after its first wait, reaped by the tick, and what it opened.
+pid_t g_opener_pid = -1;
+char g_opener_label[64];
+char g_opener_url[kUrlSize];
+
+bool opener_on_path(const char *name)
+{
+    const char *path = getenv("PATH");
+    if (!path || !*path) return false;
+    for (const char *p = path; *p;) {
+        const char *end = strchr(p, ':');
+        size_t n = end ? (size_t)(end - p) : strlen(p);
+        char candidate[4096];
+        if (n > 0 && n + strlen(name) + 2 < sizeof candidate) {
+            snprintf(candidate, sizeof candidate, "%.*s/%s", (int)n, p, name);
+            if (access(candidate, X_OK) == 0) return true;
+        }
+        p += n;
+        if (*p == ':') ++p;
+    }
+    return false;
+}
+
+void opener_failure(char *why, size_t why_size, int status)
+{
+    if (WIFEXITED(status))
+        snprintf(why, why_size, "no web browser could be started (xdg-open ended with %d)", WEXITSTATUS(status));
+    else
+        snprintf(why, why_size, "no web browser could be started (xdg-open was stopped)");
+}
+
+// xdg-open with the URL, its output discarded; an opener that fails at once (no browser, no
+// desktop) is a failure with its reason, one still running after a short wait is reaped later.
+bool desktop_url_open(const char *label, const char *url, char *why, size_t why_size)
+{
+    if (!opener_on_path("xdg-open")) {
+        snprintf(why, why_size, "no program to open web pages was found (xdg-open is not installed)");
+        return false;
+    }
+    if (g_opener_pid > 0 && waitpid(g_opener_pid, nullptr, WNOHANG) != 0) g_opener_pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char program[] = "xdg-open";
+    char *argv[] = {program, const_cast<char *>(url), nullptr};
+    pid_t pid = -1;
+    int err = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        snprintf(why, why_size, "xdg-open could not be started (%s)", strerror(err));
+        return false;
+    }
+    for (int i = 0; i < 80; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+            opener_failure(why, why_size, status);
+            return false;
+        }
+        SDL_Delay(10);
+    }
+    if (g_opener_pid > 0) waitpid(g_opener_pid, nullptr, WNOHANG);
+    g_opener_pid = pid;
+    str_copy_bounded(g_opener_label, sizeof g_opener_label, label);
+    str_copy_bounded(g_opener_url, sizeof g_opener_url, url);
+    return true;
+}
+
+bool open_url(const char *label, const char *url, char *why, size_t why_size)
+{
+    why[0] = 0;
+    if (g_url_opener) return g_url_opener(url, why, why_size);
+    return desktop_url_open(label, url, why, why_size);
+}
+
+// A late opener's end: its failure is said on the command line.
+void opener_reap(Document *doc)
+{
+    int status = 0;
+    if (g_opener_pid <= 0 || waitpid(g_opener_pid, &status, WNOHANG) != g_opener_pid) return;
+    g_opener_pid = -1;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    char why[256];
+    opener_failure(why, sizeof why, status);
+    log_printf(doc, "Cannot open %s: %s. %s", g_opener_label, why, g_opener_url);
 }
 
 // The first word of s, upper-cased, at most 39 characters.
@@ -92,11 +189,13 @@ void command_reference(Application *app, const char *rest)
         log_printf(doc, "Command Reference not found. Place the help folder next to the application.");
         return;
     }
-    if (dummy_driver()) {
+    if (!g_url_opener && dummy_driver()) {
         log_printf(doc, "Command Reference: %s", url);
         return;
     }
-    if (SDL_OpenURL(url) != 0) log_printf(doc, "Cannot open Command Reference: %s. %s", SDL_GetError(), url);
+    char why[256];
+    if (!open_url("Command Reference", url, why, sizeof why))
+        log_printf(doc, "Cannot open Command Reference: %s. %s", why, url);
 }
 
 void fullscreen(Application *app, const char *rest)
@@ -292,11 +391,12 @@ void website_open(Application *app)
         log_printf(doc, "This build has no website address.");
         return;
     }
-    if (dummy_driver()) {
+    if (!g_url_opener && dummy_driver()) {
         log_printf(doc, "Website: %s", address);
         return;
     }
-    if (SDL_OpenURL(address) != 0) log_printf(doc, "Cannot open %s: %s", address, SDL_GetError());
+    char why[256];
+    if (!open_url(address, address, why, sizeof why)) log_printf(doc, "Cannot open %s: %s", address, why);
 }
 
 void ui_command(Application *app, const char *s)
@@ -363,10 +463,18 @@ void ui_command(Application *app, const char *s)
     dispatch(app, line);
 }
 
+void shell_set_url_opener(UrlOpener opener) { g_url_opener = opener; }
+
+bool shell_desktop_url_open(const char *url, char *why, size_t why_size)
+{
+    return desktop_url_open(url, url, why, why_size);
+}
+
 int32_t shell_tick(Application *app)
 {
     int32_t before = app->dialog_id;
     Document *doc = &app->active_document;
+    opener_reap(doc);
     if (app->array_pending && !doc->selecting_objects) {
         app->array_pending = 0;
         bool selected = false;

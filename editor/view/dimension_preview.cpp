@@ -60,6 +60,7 @@ bool preview_dimension_build(const Document *doc, Vec3 cursor, EntityRecord *out
     const bool linear = is(doc, "DIMLINEAR") || is(doc, "DIMALIGNED") || is(doc, "DIMHORIZONTAL") ||
                         is(doc, "DIMVERTICAL");
     if (!chained && !(linear && doc->command_step == 2)) return false;
+    if (chained && doc->scratch_entity.type != ENTITY_DIMENSION) return false;
     EntityRecord e;
     if (chained) {
         e = entity_clone(&doc->scratch_entity);
@@ -92,13 +93,7 @@ void preview_dimension(Application *app, Vec3 cursor)
 {
     EntityRecord e;
     if (!preview_dimension_build(&app->active_document, cursor, &e)) return;
-    RenderSink sink{};
-    sink.on_segment = screen_sink_segment;
-    sink.on_triangle = screen_sink_triangle;
-    sink.on_text = screen_sink_text;
-    sink.user = app;
-    sink.pixels_per_unit = app->active_document.view_scale;
-    sink.include_hidden_layers = 1;
+    RenderSink sink = highlight_sink(app);
     draw_alone(app, &e, &sink);
     entity_destroy(&e);
 }
