@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/document.h"
 #include "dialogs/plot_style_display.h"
@@ -209,27 +210,34 @@ void draw_3d(Application *app, RenderSink *sink, const LayoutRecord *layout)
     render_drawing(&doc->drawing, sink);
 }
 
-void grip_square(Application *app, Vec3 w, int32_t g, bool outline)
+// The window pixel a grip is centred on.
+void grip_pixel(Application *app, Vec3 w, int32_t *x, int32_t *y)
 {
-    int32_t x, y;
     if (app->screen.exact_raster) {
         double ax, ay;
         view_anchored_point(app, w, &ax, &ay);
-        x = (int32_t)(view_anchored_pixel(ax) + app->screen.anchor_x);
-        y = (int32_t)(view_anchored_pixel(ay) + app->screen.anchor_y);
+        *x = (int32_t)(view_anchored_pixel(ax) + app->screen.anchor_x);
+        *y = (int32_t)(view_anchored_pixel(ay) + app->screen.anchor_y);
     } else {
         ScreenPoint p = model_to_screen(app, w);
-        x = (int32_t)p.x;
-        y = (int32_t)p.y;
+        *x = (int32_t)p.x;
+        *y = (int32_t)p.y;
     }
-    ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
-    if (outline) ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
 }
 
 void draw_grips(Application *app)
 {
     const Document *doc = &app->active_document;
     const Drawing *d = &doc->drawing;
+    const int32_t g = doc->options.grip_size;
+    // A grip square covers every pixel of any earlier one on the same pixel, so of the grips on
+    // one pixel only the last is drawn: the same picture when thousands of grips share pixels.
+    // Squares wholly outside the view draw nothing and are left out.
+    const int32_t reach = std::max(g, 0) + 2;
+    const int64_t x0 = -reach, y0 = kViewTopRows - reach;
+    const int64_t cols = (int64_t)doc->view_width + 2 * reach, rows = (int64_t)doc->view_height + 2 * reach;
+    if (cols <= 0 || rows <= 0) return;
+    std::vector<int64_t> cells;
     Vec3 pts[kGripLimit];
     for (uint64_t i = 0; i < d->entities.count; ++i) {
         const EntityRecord *e = &d->entities.items[i];
@@ -238,8 +246,24 @@ void draw_grips(Application *app)
             (!d->layers[e->layer].on || d->layers[e->layer].locked))
             continue;
         uint64_t n = entity_grip_points(d, e, pts, kGripLimit);
-        for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k)
-            grip_square(app, pts[k], doc->options.grip_size, true);
+        for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k) {
+            int32_t x, y;
+            grip_pixel(app, pts[k], &x, &y);
+            const int64_t cx = (int64_t)x - x0, cy = (int64_t)y - y0;
+            if (cx >= 0 && cx < cols && cy >= 0 && cy < rows) cells.push_back(cy * cols + cx);
+        }
+    }
+    std::vector<uint8_t> seen((size_t)(cols * rows), 0);
+    std::vector<uint8_t> last(cells.size(), 0);
+    for (size_t k = cells.size(); k-- > 0;) {
+        uint8_t &s = seen[(size_t)cells[k]];
+        if (!s) last[k] = s = 1;
+    }
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (!last[k]) continue;
+        const int32_t x = (int32_t)(cells[k] % cols + x0), y = (int32_t)(cells[k] / cols + y0);
+        ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
+        ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
     }
 }
 
