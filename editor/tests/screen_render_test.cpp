@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "model/layout_record.h"
 #include "screen_support.h"
@@ -231,4 +232,43 @@ TEST(ScreenRender, GripsSharingPixelsPaintAsAllOfThem)
     EXPECT_GE(fills, 6u);
     for (int32_t y = 0; y < 40 + kViewTopRows; ++y)
         for (int32_t x = 0; x < 60; ++x) ASSERT_EQ(ours.pixel(x, y), every.pixel(x, y)) << x << "," << y;
+}
+
+// In a plan frame a curve that fits within a pixel is one dot at the middle of its box, in its
+// colour; larger ones are stroked.
+TEST(ScreenRender, CurvesBelowAPixelAreDots)
+{
+    ScreenFixture f(100, 100, false);
+    EntityRecord tiny = entity_init(ENTITY_LINE, 0);
+    tiny.p0 = Vec3{10, 10, 0};
+    tiny.p1 = Vec3{10.4, 10.3, 0};
+    tiny.colour = 1;
+    entity_list_append(&f.drawing()->entities, tiny);
+    EntityRecord ring = entity_init(ENTITY_CIRCLE, 0);
+    ring.p0 = Vec3{50, 50, 0};
+    ring.radius = 0.3;
+    ring.colour = 3;
+    entity_list_append(&f.drawing()->entities, ring);
+    EntityRecord line = entity_init(ENTITY_LINE, 0);
+    line.p0 = Vec3{20, 20, 0};
+    line.p1 = Vec3{30, 20, 0};
+    entity_list_append(&f.drawing()->entities, line);
+    view_render(f.app);
+    std::vector<CanvasOp> dots;
+    for (size_t i = 0; i < f.rec.count; ++i)
+        if (f.rec.ops[i].kind == CANVAS_POINT) dots.push_back(f.rec.ops[i]);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_NEAR(dots[0].x0, 10.2, 1e-4);
+    EXPECT_NEAR(dots[0].y0, 156 - 10.15, 1e-4);
+    EXPECT_EQ(dots[0].r, 255);
+    EXPECT_EQ(dots[0].g, 0);
+    EXPECT_NEAR(dots[1].x0, 50, 1e-4);
+    EXPECT_EQ(dots[1].g, 255);
+    EXPECT_EQ(f.count(CANVAS_LINE), 1u);
+    // Zoomed in fourfold the small line spans more than a pixel and is stroked.
+    f.clear();
+    f.doc()->view_scale = 4;
+    view_render(f.app);
+    EXPECT_EQ(f.count(CANVAS_POINT), 0u);
+    EXPECT_EQ(f.count(CANVAS_LINE), 2u);
 }
