@@ -43,9 +43,9 @@ void set_msg(char *msg, size_t size, const char *text)
     if (msg && size) str_copy_bounded(msg, size, text);
 }
 
-// The content stream's compression: a zlib stream cut into blocks of 1 MiB that are deflated
-// side by side, each primed with the 32 KiB before it and ended on a byte boundary (a sync
-// flush), the last one finished; one batch of blocks is deflated while the next is filled.
+// The content stream's compression: a zlib stream cut into blocks of 1 MiB that are deflated at
+// the fastest level side by side, each primed with the 32 KiB before it and ended on a byte
+// boundary (a sync flush), the last one finished; one batch is deflated while the next is filled.
 constexpr size_t kDeflateBlock = size_t(1) << 20;
 constexpr size_t kDeflateWindow = 32768;
 
@@ -79,7 +79,7 @@ void deflate_part(void *ctx, unsigned part)
     b.out_used = 0;
     z_stream z;
     std::memset(&z, 0, sizeof z);
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     bool ok = !b.dict_used || deflateSetDictionary(&z, b.dict, (uInt)b.dict_used) == Z_OK;
     z.next_in = b.in;
     z.avail_in = (uInt)b.in_used;
@@ -107,8 +107,8 @@ void deflate_begin(PdfDeflate *d, FILE *file)
             b.out = static_cast<unsigned char *>(mem_alloc_checked(out_size));
             b.out_size = out_size;
         }
-    // The zlib header: deflate with a 32 KiB window, default level.
-    const unsigned char head[2] = {0x78, 0x9C};
+    // The zlib header: deflate with a 32 KiB window, fastest level.
+    const unsigned char head[2] = {0x78, 0x01};
     if (std::fwrite(head, 1, 2, file) != 2) d->error = true;
     d->written = 2;
 }
