@@ -1,6 +1,8 @@
 // DXF reading throughput: a 500,000-LINE 2018 file (about 60 MB) and a 200,000-entity mixed
 // one, generated into /tmp from an ezdxf-written template, read by the group reader alone
-// and by the whole reader; python3-ezdxf's readfile of the same files gives the ratio.
+// and by the whole reader; python3-ezdxf's readfile of the same files gives the ratio. A row per
+// size from 50,000 to 2,000,000 LINEs gives the cost of a LINE: wall and CPU time and the read's
+// own peak memory.
 #include <benchmark/benchmark.h>
 
 #include "editor_dxf_fixture.h"
@@ -9,6 +11,7 @@
 #include "model/drawing.h"
 
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,6 +127,92 @@ void group_reader_only(benchmark::State &state, bool mixed)
     state.SetBytesProcessed((int64_t)(f.bytes * state.iterations()));
 }
 
+// The resident set in bytes: its peak since the last reset (VmHWM) or now (VmRSS).
+uint64_t resident_bytes(const char *field)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::strtoull(line + n + 1, nullptr, 10);
+    std::fclose(f);
+    return (uint64_t)kb * 1024;
+}
+
+// Starts the peak resident set again from the current one.
+void reset_peak()
+{
+    if (FILE *f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+double cpu_seconds()
+{
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) != 0)
+        return 0;
+    return (double)ru.ru_utime.tv_sec + ru.ru_utime.tv_usec * 1e-6 + (double)ru.ru_stime.tv_sec +
+           ru.ru_stime.tv_usec * 1e-6;
+}
+
+void BM_DxfRead_LinesPerSize(benchmark::State &state)
+{
+    const int n = (int)state.range(0);
+    static std::map<int, Fixture> files;
+    Fixture &f = files[n];
+    if (f.path.empty()) {
+        f.path = "/tmp/mirelkan-bench-lines-" + std::to_string(n) + ".dxf";
+        f.entities = n;
+        if (!make_file(f.path, n, false))
+            f.path = "";
+        struct stat st;
+        if (!f.path.empty() && stat(f.path.c_str(), &st) == 0)
+            f.bytes = (size_t)st.st_size;
+    }
+    if (f.path.empty()) {
+        state.SkipWithError("cannot generate the DXF file (python3-ezdxf)");
+        return;
+    }
+    double wall = 0, cpu = 0;
+    uint64_t peak = 0;
+    for (auto _ : state) {
+        Drawing d;
+        drawing_init(&d);
+        char msg[512] = "";
+        reset_peak();
+        const uint64_t before = resident_bytes("VmRSS");
+        const double c0 = cpu_seconds();
+        auto t0 = std::chrono::steady_clock::now();
+        bool ok = dxf_read_file(f.path.c_str(), &d, 0, msg, sizeof msg);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        cpu += cpu_seconds() - c0;
+        const uint64_t high = resident_bytes("VmHWM");
+        if (high > before && high - before > peak)
+            peak = high - before;
+        if (!ok || d.entities.count != (uint64_t)n) {
+            state.SkipWithError(ok ? "wrong entity count" : msg);
+            drawing_free(&d);
+            break;
+        }
+        state.PauseTiming();
+        drawing_free(&d);
+        state.ResumeTiming();
+    }
+    const double runs = (double)state.iterations();
+    state.SetItemsProcessed((int64_t)n * state.iterations());
+    state.counters["file_MB"] = (double)f.bytes / 1e6;
+    state.counters["wall_ns_per_LINE"] = wall / runs / n * 1e9;
+    state.counters["cpu_ns_per_LINE"] = cpu / runs / n * 1e9;
+    state.counters["peak_B_per_LINE"] = (double)peak / n;
+    state.counters["peak_over_file"] = f.bytes ? (double)peak / (double)f.bytes : 0;
+}
+
 void BM_DxfRead_Lines500k(benchmark::State &s) { read_whole(s, false); }
 void BM_DxfRead_Mixed200k(benchmark::State &s) { read_whole(s, true); }
 void BM_DxfGroups_Lines500k(benchmark::State &s) { group_reader_only(s, false); }
@@ -135,4 +224,12 @@ BENCHMARK(BM_DxfGroups_Lines500k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DxfRead_Lines500k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_DxfGroups_Mixed200k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DxfRead_Mixed200k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DxfRead_LinesPerSize)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Arg(500000)
+    ->Arg(2000000)
+    ->ArgName("lines")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // PDF plotting of a big layout: an A1 sheet of four viewports onto a 200,000-entity model (lines,
 // circles, arcs, bulged polylines, texts, INSERTs of a small block) with a picture placed 50 times
-// on the sheet, written to a file in a temporary folder.
+// on the sheet, written to a file in a temporary folder; and an A1 sheet of one viewport onto the
+// 500,000 LINEs of the read bench's ezdxf-made file.
 #include <benchmark/benchmark.h>
 
 #include <climits>
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "editor_dxf_fixture.h"
+#include "files/dxf_reader.h"
 #include "model/cxf_font.h"
 #include "model/drawing.h"
 #include "model/image.h"
@@ -178,6 +181,54 @@ void BM_PdfFourViewports(benchmark::State &state)
     unlink(path.c_str());
 }
 BENCHMARK(BM_PdfFourViewports)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_PdfLines500k(benchmark::State &state)
+{
+    static Drawing d;
+    static bool built = false;
+    static std::string error;
+    if (!built) {
+        built = true;
+        drawing_init(&d);
+        const std::string dxf = dxfbench::lines_500k_path();
+        char msg[512] = "";
+        if (dxf.empty() || !dxf_read_file(dxf.c_str(), &d, 0, msg, sizeof msg)) {
+            error = dxf.empty() ? "cannot generate the DXF file (python3-ezdxf)" : msg;
+        } else {
+            layout_create(&d, "Sheet", msg, sizeof msg);
+            const int index = d.layout_count;
+            layout_activate(&d, index);
+            LayoutRecord &L = d.layouts[index - 1];
+            L.paper_width = 841;
+            L.paper_height = 594;
+            // The LINEs run from (0, 0) to about (250,010, 125,004).
+            EntityRecord v = entity_init(ENTITY_VIEWPORT, 0);
+            v.p0 = Vec3{420.5, 297, 0};
+            v.side.edit()->vp_width = 800;
+            v.side.edit()->vp_height = 560;
+            v.side.edit()->view_direction = Vec3{0, 0, 1};
+            v.side.edit()->vp_id = 2;
+            v.side.edit()->vp_status = 1;
+            v.side.edit()->view_centre = Vec3{125005, 62502, 0};
+            v.side.edit()->view_height = 130000;
+            entity_list_append(&d.entities, v);
+        }
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    PlotStyleTable styles;
+    plot_style_defaults(&styles, 0);
+    const std::string path = temp_folder() + "/lines.pdf";
+    char msg[512];
+    for (auto _ : state) {
+        if (!pdf_export(path.c_str(), &d, d.layout_count, &styles, msg, sizeof msg)) state.SkipWithError(msg);
+    }
+    state.counters["MB"] = (double)file_size(path) / 1e6;
+    if (!std::getenv("MIRELKAN_BENCH_KEEP_PDF")) unlink(path.c_str());
+}
+BENCHMARK(BM_PdfLines500k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "view/view_commands.h"
 #include "view/spatial_index.h"
 #include "ui/shell.h"
+#include "app/startup.h"
 
 namespace {
 
@@ -200,6 +201,23 @@ void BM_ShellFrameAfterPan(benchmark::State &state)
     shell_screen_free(&s);
 }
 BENCHMARK(BM_ShellFrameAfterPan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A shell frame after one wheel notch at the view's middle, in and out by turns, from full
+// extents: the whole view is drawn anew each time.
+void BM_ShellFrameWheelZoom(benchmark::State &state)
+{
+    ShellScreen s = shell_screen_new();
+    double notches = 1;
+    for (auto _ : state) {
+        view_zoom_at_cursor(s.app, kWidth / 2, kViewTopRows + kHeight / 2, notches);
+        notches = -notches;
+        shell_frame(s.app);
+        SDL_RenderFlush(s.app->renderer);
+    }
+    state.counters["entities"] = (double)kEntities;
+    shell_screen_free(&s);
+}
+BENCHMARK(BM_ShellFrameWheelZoom)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void build_mesh(Drawing *d)
 {

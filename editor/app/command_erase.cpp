@@ -46,6 +46,14 @@ bool command_erase(Document *doc)
     }
     undo_record(&doc->undo, &doc->drawing);
     const StoredEntityHandles stored = stored_entity_handles(doc);
+    if (erasable == space->count) {
+        // Everything goes: the chunks the undo step shares are let go of, not copied to be emptied.
+        entity_list_free(space);
+        stored_entity_indices_follow(doc, stored);
+        edit_commit(doc);
+        log_printf(doc, "Objects erased.");
+        return true;
+    }
     uint64_t kept = 0;
     for (uint64_t i = 0; i < space->count; ++i) {
         EntityRecord *e = &space->items[i];

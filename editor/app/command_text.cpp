@@ -60,8 +60,12 @@ bool selection_keyword(Document *doc, const char *text)
     EntityList *space = &doc->drawing.entities;
     uint8_t flag = doc->selection_remove ? 0 : 1;
     if (word_is(text, "ALL") || word_is(text, "A")) {
-        for (uint64_t i = 0; i < space->count; ++i)
-            if (layer_usable(&doc->drawing, space->items[i].layer)) space->items[i].selected = flag;
+        // Only records whose flag changes are written, so chunks shared with undo steps stay shared.
+        const EntityList *read = space;
+        for (uint64_t i = 0; i < space->count; ++i) {
+            const EntityRecord &e = read->items[i];
+            if (e.selected != flag && layer_usable(&doc->drawing, e.layer)) space->items[i].selected = flag;
+        }
         return true;
     }
     if (word_is(text, "PREVIOUS") || word_is(text, "P")) {

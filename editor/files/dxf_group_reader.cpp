@@ -14,7 +14,9 @@
 #include <cstring>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
@@ -24,17 +26,131 @@
 
 namespace {
 
-constexpr DxfGroupLimits kOpenLimits{kDxfMaxGroups, kDxfMaxGroupMemory, kDxfMaxFileImage, false};
-constexpr DxfGroupLimits kSaveLimits{kDxfSaveLimitFactor * kDxfMaxGroups, kDxfSaveLimitFactor * kDxfMaxGroupMemory,
-                                     kDxfSaveLimitFactor * kDxfMaxFileImage, true};
 // Saves running in the process; their worker threads capture parts under the same limits.
 std::atomic<int> saves_running{0};
 
+DxfGroupLimits save_limits_of(const DxfGroupLimits &open)
+{
+    return DxfGroupLimits{kDxfSaveLimitFactor * open.groups, kDxfSaveLimitFactor * open.memory,
+                          kDxfSaveLimitFactor * open.file_image, true};
+}
+
+struct LimitPair {
+    DxfGroupLimits open, save;
+};
+
+LimitPair &limit_pair()
+{
+    static LimitPair pair = [] {
+        const DxfGroupLimits open = dxf_group_limits_for(dxf_process_memory());
+        return LimitPair{open, save_limits_of(open)};
+    }();
+    return pair;
+}
+
+// The whole of a small file into buf (NUL-terminated); false when it cannot be read. Plain
+// system calls: the probe allocates nothing, so it also answers under a tight data limit.
+bool read_small_file(const char *path, char *buf, size_t size)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    size_t used = 0;
+    for (;;) {
+        const ssize_t n = read(fd, buf + used, size - 1 - used);
+        if (n <= 0)
+            break;
+        used += (size_t)n;
+        if (used == size - 1)
+            break;
+    }
+    close(fd);
+    buf[used] = 0;
+    return true;
+}
+
+// The smallest memory limit of the process's control groups (v2, or v1's memory controller) and
+// of their parents.
+uint64_t cgroup_memory_limit()
+{
+    uint64_t limit = UINT64_MAX;
+    char list[4096];
+    if (!read_small_file("/proc/self/cgroup", list, sizeof list))
+        return limit;
+    for (char *line = list; *line;) {
+        char *next = std::strchr(line, '\n');
+        if (next)
+            *next++ = 0;
+        else
+            next = line + std::strlen(line);
+        // "0::/path" for v2; "N:controllers:/path" for v1, the memory controller among them.
+        char *a = std::strchr(line, ':');
+        char *b = a ? std::strchr(a + 1, ':') : nullptr;
+        if (b) {
+            *b = 0;
+            const bool v2 = a[1] == 0;
+            char *path = b + 1;
+            if (v2 || std::strstr(a + 1, "memory")) {
+                for (;;) {
+                    char file[1200], value[64];
+                    std::snprintf(file, sizeof file, "%s%s%s", v2 ? "/sys/fs/cgroup" : "/sys/fs/cgroup/memory",
+                                  std::strcmp(path, "/") == 0 ? "" : path,
+                                  v2 ? "/memory.max" : "/memory.limit_in_bytes");
+                    if (read_small_file(file, value, sizeof value)) {
+                        char *end = nullptr;
+                        const unsigned long long v = std::strtoull(value, &end, 10);
+                        if (end != value && v > 0 && v < limit)
+                            limit = v;
+                    }
+                    char *slash = std::strrchr(path, '/');
+                    if (!slash || slash == path)
+                        break;
+                    *slash = 0;
+                }
+            }
+        }
+        line = next;
+    }
+    return limit;
+}
+
 } // namespace
+
+uint64_t dxf_process_memory()
+{
+    uint64_t usable = UINT64_MAX;
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && page > 0)
+        usable = (uint64_t)pages * (uint64_t)page;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (uint64_t)limit.rlim_cur < usable)
+        usable = (uint64_t)limit.rlim_cur;
+    if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (uint64_t)limit.rlim_cur < usable)
+        usable = (uint64_t)limit.rlim_cur;
+    const uint64_t group = cgroup_memory_limit();
+    return group < usable ? group : usable;
+}
+
+DxfGroupLimits dxf_group_limits_for(uint64_t process_memory)
+{
+    // At least a few MiB, so that a process that cannot tell its memory still reads small files.
+    uint64_t memory = process_memory / 5 * 2;
+    if (memory < (uint64_t(16) << 20))
+        memory = uint64_t(16) << 20;
+    const uint64_t groups = (uint64_t)((unsigned __int128)memory * kDxfGroupsPerUnit / kDxfGroupMemoryUnit);
+    return DxfGroupLimits{groups, memory, memory, false};
+}
+
+void dxf_group_limits_set_memory(uint64_t process_memory)
+{
+    const DxfGroupLimits open = dxf_group_limits_for(process_memory ? process_memory : dxf_process_memory());
+    limit_pair() = LimitPair{open, save_limits_of(open)};
+}
 
 const DxfGroupLimits &dxf_group_limits()
 {
-    return saves_running.load(std::memory_order_relaxed) > 0 ? kSaveLimits : kOpenLimits;
+    LimitPair &pair = limit_pair();
+    return saves_running.load(std::memory_order_relaxed) > 0 ? pair.save : pair.open;
 }
 
 void dxf_group_limits_saving(bool saving)
@@ -50,10 +166,14 @@ void dxf_group_limit_message(char *msg, size_t msg_size, bool memory, uint64_t g
     if (l.saving)
         std::snprintf(msg, msg_size, "This drawing is too large to save as DXF (%llu groups, limit %llu).",
                       (unsigned long long)groups, (unsigned long long)l.groups);
+    else if (memory)
+        std::snprintf(msg, msg_size,
+                      "DXF input exceeds the %llu MiB group-memory limit of this machine. Simplify or split the drawing.",
+                      (unsigned long long)(l.memory >> 20));
     else
-        std::snprintf(msg, msg_size, "%s",
-                      memory ? "DXF input exceeds the 256 MiB group-memory limit. Simplify or split the drawing."
-                             : "DXF exceeds ten million groups.");
+        std::snprintf(msg, msg_size,
+                      "DXF exceeds the limit of %llu groups of this machine. Simplify or split the drawing.",
+                      (unsigned long long)l.groups);
 }
 struct DxfTextBlock {
     DxfTextBlock *next;

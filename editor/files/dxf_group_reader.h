@@ -15,10 +15,12 @@ struct DxfTableGroup {
 // A block of the table's text storage for values replaced after reading.
 struct DxfTextBlock;
 
-constexpr uint64_t kDxfMaxGroups = 10000000;
-constexpr uint64_t kDxfMaxGroupMemory = 268435456;
+// The open limits follow the memory the process can have: the group memory is two fifths of it,
+// with ten million groups per 256 MiB of group memory and a file image as large as the group
+// memory (a process of 640 MiB gets ten million groups and 256 MiB).
+constexpr uint64_t kDxfGroupsPerUnit = 10000000;
+constexpr uint64_t kDxfGroupMemoryUnit = 268435456;
 constexpr uint64_t kDxfGroupTableFirstCapacity = 2048;
-constexpr uint64_t kDxfMaxFileImage = 6 * kDxfMaxGroupMemory; // larger files get the memory-limit message
 // A save writes more groups than the file it came from held (handles, owners, markers, full
 // precision): while saving, the tables may hold this many times the open limits, so a drawing that
 // opens can be saved.
@@ -32,9 +34,16 @@ struct DxfGroupLimits {
     bool saving;
 };
 const DxfGroupLimits &dxf_group_limits();
+// The open limits of a process that can have `process_memory` bytes.
+DxfGroupLimits dxf_group_limits_for(uint64_t process_memory);
+// The memory the process can have: physical memory, bounded by its address-space and data limits
+// and by the memory limits of its control groups.
+uint64_t dxf_process_memory();
+// Sets the limits as for a process of that many bytes (0: as probed); not while a read runs.
+void dxf_group_limits_set_memory(uint64_t process_memory);
 // A save starts (true) or ends (false); each start is ended once.
 void dxf_group_limits_saving(bool saving);
-// The message of a table past its limits: the open message, or while saving
+// The message of a table past its limits, naming the limit: the open message, or while saving
 // "This drawing is too large to save as DXF (N groups, limit M)."
 void dxf_group_limit_message(char *msg, size_t msg_size, bool memory, uint64_t groups);
 

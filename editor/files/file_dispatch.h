@@ -13,6 +13,9 @@ bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_
 bool drawing_file_open_auto(const char *path, Drawing *target, char *msg, size_t msg_size);
 // True when the file starts with the binary DXF sentinel "AutoCAD Binary DXF".
 bool drawing_file_is_binary_dxf(const char *path);
+// The time an open may take: 15 s, and 15 s more for every further 256 MiB of an ASCII DXF or
+// 16 MiB of a DWG or binary DXF (route 2 or 5), which hold several times the drawing per byte.
+long long drawing_open_limit_ms(uint64_t file_bytes, int route);
 // True when the destination holds the new file.
 bool drawing_file_save(const char *path, const Drawing *d, int32_t format, int32_t version,
                        char *msg, size_t msg_size);

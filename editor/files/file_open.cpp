@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <strings.h>
 
 namespace {
@@ -38,6 +39,13 @@ bool drawing_file_is_binary_dxf(const char *path)
     return n >= 18 && std::memcmp(head, "AutoCAD Binary DXF", 18) == 0;
 }
 
+long long drawing_open_limit_ms(uint64_t file_bytes, int route)
+{
+    const uint64_t unit = route == 2 || route == 5 ? uint64_t(16) << 20 : uint64_t(256) << 20;
+    const uint64_t steps = file_bytes / unit;
+    return kOpenLimitMs * (long long)(1 + (steps < 1000 ? steps : 1000));
+}
+
 bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_t version, char *msg,
                        size_t msg_size)
 {
@@ -51,25 +59,28 @@ bool drawing_file_open(const char *path, Drawing *target, int32_t format, int32_
         set_msg(msg, msg_size, "Invalid file format/version selection.");
         return false;
     }
-    file_op_begin("Opening drawing", kOpenLimitMs);
+    const char *dot = std::strrchr(path, '.');
+    const char *slash = std::strrchr(path, '/');
+    const char *ext = dot && (!slash || dot > slash) ? dot : "";
+    struct stat st;
+    const bool regular = stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    const bool binary = regular && drawing_file_is_binary_dxf(path);
+    int route; // 1 ASCII, 2 DWG, 5 binary DXF, 9 STL/SVG
+    if (!strcasecmp(ext, ".stl") || !strcasecmp(ext, ".svg"))
+        route = 9;
+    else if (!strcasecmp(ext, ".dwg"))
+        route = 2;
+    else if (binary)
+        route = 5;
+    else
+        route = 1;
+    const uint64_t bytes = regular ? (uint64_t)st.st_size : 0;
+    file_op_begin("Opening drawing", drawing_open_limit_ms(bytes, route));
     msg[0] = 0;
     Drawing *scratch = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
     drawing_init(scratch);
     bool ok = file_op_check(msg, msg_size) && check_input_file(path, msg, msg_size);
     if (ok) {
-        const char *dot = std::strrchr(path, '.');
-        const char *slash = std::strrchr(path, '/');
-        const char *ext = dot && (!slash || dot > slash) ? dot : "";
-        bool binary = drawing_file_is_binary_dxf(path);
-        int route; // 1 ASCII, 2 DWG, 5 binary DXF, 9 STL/SVG
-        if (!strcasecmp(ext, ".stl") || !strcasecmp(ext, ".svg"))
-            route = 9;
-        else if (!strcasecmp(ext, ".dwg"))
-            route = 2;
-        else if (binary)
-            route = 5;
-        else
-            route = 1;
         if (route == 9) {
             if (format || version) {
                 set_msg(msg, msg_size, "DXF read options cannot be applied to STL/SVG.");

@@ -61,6 +61,7 @@ struct RenderSink {
   double view_box[4];                   // visible xmin, ymin, xmax, ymax (projected units)
   uint8_t view_box_test;                // apply view_box (else only the minimum size)
   double min_pixel_size;                // skip unselected entities smaller than this; 0 = off
+  uint8_t sub_pixel_dots;               // a curve within less than a pixel is one dot (plan view)
   double reduce_pixel_tolerance;        // polyline simplification in pixels; 0 = 0.5
   uint64_t culled_count;                // walk: entities skipped by culling
   uint8_t plotting;                     // skip layers marked not plotted

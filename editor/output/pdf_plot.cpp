@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <initializer_list>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "model/undo.h"
 #include "view/extents.h"
 #include "view/render_walk.h"
+#include "files/parallel_run.h"
 
 namespace {
 
@@ -41,9 +43,160 @@ void set_msg(char *msg, size_t size, const char *text)
     if (msg && size) str_copy_bounded(msg, size, text);
 }
 
-// A buffered writer that counts its bytes and remembers an error.
+// The content stream's compression: a zlib stream cut into blocks of 1 MiB that are deflated at
+// the fastest level side by side, each primed with the 32 KiB before it and ended on a byte
+// boundary (a sync flush), the last one finished; one batch is deflated while the next is filled.
+constexpr size_t kDeflateBlock = size_t(1) << 20;
+constexpr size_t kDeflateWindow = 32768;
+
+struct DeflateBlock {
+    unsigned char *in;   // kDeflateBlock bytes
+    size_t in_used;
+    unsigned char *dict; // kDeflateWindow bytes: the data before this block
+    size_t dict_used;
+    unsigned char *out;
+    size_t out_size, out_used;
+    bool last, ok;
+};
+
+struct PdfDeflate {
+    FILE *file;
+    unsigned parts;           // blocks per batch
+    DeflateBlock batch[2][kParallelMaxParts];
+    int filling;              // the batch being filled
+    unsigned block;           // its block being filled
+    ParallelJob job;          // the other batch's deflating, while running
+    bool running;
+    unsigned long adler;
+    long written;             // compressed bytes in the file
+    bool error;
+};
+
+void deflate_part(void *ctx, unsigned part)
+{
+    DeflateBlock &b = static_cast<DeflateBlock *>(ctx)[part];
+    b.ok = false;
+    b.out_used = 0;
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    bool ok = !b.dict_used || deflateSetDictionary(&z, b.dict, (uInt)b.dict_used) == Z_OK;
+    z.next_in = b.in;
+    z.avail_in = (uInt)b.in_used;
+    z.next_out = b.out;
+    z.avail_out = (uInt)b.out_size;
+    const int rc = ok ? deflate(&z, b.last ? Z_FINISH : Z_SYNC_FLUSH) : Z_STREAM_ERROR;
+    ok = ok && (b.last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
+    b.out_used = b.out_size - z.avail_out;
+    deflateEnd(&z);
+    b.ok = ok;
+}
+
+void deflate_begin(PdfDeflate *d, FILE *file)
+{
+    std::memset(d, 0, sizeof *d);
+    d->file = file;
+    d->parts = parallel_threads(8);
+    d->adler = adler32(0, nullptr, 0);
+    const size_t out_size = deflateBound(nullptr, kDeflateBlock) + 64;
+    for (int k = 0; k < 2; ++k)
+        for (unsigned i = 0; i < d->parts; ++i) {
+            DeflateBlock &b = d->batch[k][i];
+            b.in = static_cast<unsigned char *>(mem_alloc_checked(kDeflateBlock));
+            b.dict = static_cast<unsigned char *>(mem_alloc_checked(kDeflateWindow));
+            b.out = static_cast<unsigned char *>(mem_alloc_checked(out_size));
+            b.out_size = out_size;
+        }
+    // The zlib header: deflate with a 32 KiB window, fastest level.
+    const unsigned char head[2] = {0x78, 0x01};
+    if (std::fwrite(head, 1, 2, file) != 2) d->error = true;
+    d->written = 2;
+}
+
+// Writes the first n blocks of a deflated batch in order.
+void deflate_write(PdfDeflate *d, DeflateBlock *batch, unsigned n)
+{
+    for (unsigned i = 0; i < n; ++i) {
+        DeflateBlock &b = batch[i];
+        if (!b.ok || std::fwrite(b.out, 1, b.out_used, d->file) != b.out_used) d->error = true;
+        d->written += (long)b.out_used;
+        b.in_used = b.out_used = 0;
+    }
+}
+
+// Waits for the running batch (always a full one) and writes it.
+void deflate_collect(PdfDeflate *d)
+{
+    if (!d->running) return;
+    parallel_wait(&d->job);
+    d->running = false;
+    deflate_write(d, d->batch[1 - d->filling], d->parts);
+}
+
+// The last 32 KiB of a full block prime the block after it.
+void deflate_prime(DeflateBlock *next, const DeflateBlock &full)
+{
+    std::memcpy(next->dict, full.in + full.in_used - kDeflateWindow, kDeflateWindow);
+    next->dict_used = kDeflateWindow;
+}
+
+void deflate_put(PdfDeflate *d, const char *data, size_t n)
+{
+    while (n > 0) {
+        DeflateBlock &b = d->batch[d->filling][d->block];
+        const size_t take = std::min(n, kDeflateBlock - b.in_used);
+        std::memcpy(b.in + b.in_used, data, take);
+        d->adler = adler32(d->adler, reinterpret_cast<const Bytef *>(data), (uInt)take);
+        b.in_used += take;
+        data += take;
+        n -= take;
+        if (b.in_used < kDeflateBlock) continue;
+        b.last = false;
+        if (d->block + 1 < d->parts) {
+            deflate_prime(&d->batch[d->filling][++d->block], b);
+            continue;
+        }
+        // A full batch goes to the workers once the other one, filled next, has been written.
+        deflate_collect(d);
+        deflate_prime(&d->batch[1 - d->filling][0], b);
+        parallel_start(&d->job, d->parts, deflate_part, d->batch[d->filling]);
+        d->running = true;
+        d->filling = 1 - d->filling;
+        d->block = 0;
+    }
+}
+
+// Ends the stream: the last block finished, the Adler-32 of all data after it; false on an error.
+bool deflate_end(PdfDeflate *d)
+{
+    d->batch[d->filling][d->block].last = true;
+    deflate_collect(d);
+    parallel_run(d->block + 1, deflate_part, d->batch[d->filling]);
+    deflate_write(d, d->batch[d->filling], d->block + 1);
+    const unsigned char tail[4] = {(unsigned char)(d->adler >> 24), (unsigned char)(d->adler >> 16),
+                                   (unsigned char)(d->adler >> 8), (unsigned char)d->adler};
+    if (std::fwrite(tail, 1, 4, d->file) != 4) d->error = true;
+    d->written += 4;
+    return !d->error;
+}
+
+void deflate_free(PdfDeflate *d)
+{
+    if (d->running) parallel_wait(&d->job);
+    d->running = false;
+    for (int k = 0; k < 2; ++k)
+        for (unsigned i = 0; i < d->parts; ++i) {
+            std::free(d->batch[k][i].in);
+            std::free(d->batch[k][i].dict);
+            std::free(d->batch[k][i].out);
+        }
+}
+
+// A buffered writer that counts its bytes and remembers an error; with a deflater, what it writes
+// goes compressed to the deflater's file.
 struct PdfOut {
     FILE *file;
+    PdfDeflate *deflate;
     long written;
     bool error;
     size_t used;
@@ -52,7 +205,10 @@ struct PdfOut {
 
 void out_flush(PdfOut *o)
 {
-    if (o->used && std::fwrite(o->buffer, 1, o->used, o->file) != o->used) o->error = true;
+    if (o->used && o->deflate)
+        deflate_put(o->deflate, o->buffer, o->used);
+    else if (o->used && std::fwrite(o->buffer, 1, o->used, o->file) != o->used)
+        o->error = true;
     o->used = 0;
 }
 
@@ -61,7 +217,10 @@ void out_put(PdfOut *o, const char *text, size_t n)
     if (o->used + n > sizeof o->buffer) {
         out_flush(o);
         if (n > sizeof o->buffer) {
-            if (std::fwrite(text, 1, n, o->file) != n) o->error = true;
+            if (o->deflate)
+                deflate_put(o->deflate, text, n);
+            else if (std::fwrite(text, 1, n, o->file) != n)
+                o->error = true;
             o->written += (long)n;
             return;
         }
@@ -599,9 +758,9 @@ bool pdf_assemble(PdfOut *o, const PdfPage *page, const LayoutRecord *L, double 
     for (size_t i = 0; i < page->image_count; ++i) out_format(o, "/Im%zu %zu 0 R ", i, 4 * i + 5);
     out_text(o, ">> >> /Contents 4 0 R >> endobj\n");
     offsets[4] = o->written;
-    out_format(o, "4 0 obj << /Length %ld >> stream\n", content_length);
+    out_format(o, "4 0 obj << /Length %ld /Filter /FlateDecode >> stream\n", content_length);
     if (!copy_file(content, o)) return false;
-    out_text(o, "endstream\nendobj\n");
+    out_text(o, "\nendstream\nendobj\n");
     const long image_base = o->written;
     for (size_t i = 0; i < page->image_count; ++i)
         for (int k = 0; k < 4; ++k) offsets[4 * i + 5 + k] = image_base + page->images[i].offsets[k];
@@ -675,6 +834,9 @@ bool pdf_write_layout(const char *path, const Drawing *d, int layout_index, cons
     PdfOut *content = static_cast<PdfOut *>(mem_alloc_checked(sizeof(PdfOut)));
     std::memset(content, 0, offsetof(PdfOut, buffer));
     content->file = content_file;
+    PdfDeflate *deflater = static_cast<PdfDeflate *>(mem_alloc_checked(sizeof(PdfDeflate)));
+    deflate_begin(deflater, content_file);
+    content->deflate = deflater;
     page.content = content;
     page.image_file = image_file;
 
@@ -710,8 +872,11 @@ bool pdf_write_layout(const char *path, const Drawing *d, int layout_index, cons
     if (!page.failed) render_drawing(clone, &sink);
     out_text(content, "Q\n");
     out_flush(content);
-    const long content_length = content->written;
-    bool good = !page.failed && !content->error && !std::ferror(content_file) && content_length >= 0;
+    const bool deflated = deflate_end(deflater);
+    const long content_length = deflater->written;
+    deflate_free(deflater);
+    std::free(deflater);
+    bool good = !page.failed && deflated && !content->error && !std::ferror(content_file) && content_length >= 0;
 
     const size_t n = 4 * page.image_count + 5;
     long *offsets = static_cast<long *>(std::calloc(n, sizeof(long)));

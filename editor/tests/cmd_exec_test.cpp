@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "app/command_table.h"
 #include "app/options.h"
@@ -173,6 +174,40 @@ TEST(Executor, SelectionKeywords)
     f.run("P");
     EXPECT_EQ(f.last_log(), "Previous selection is no longer available after this drawing change.");
     EXPECT_EQ(f.doc->pending_severity, KV_E_INVALID_ARGUMENT);
+}
+
+// ERASE of everything lets go of the records the undo step keeps: UNDO and REDO swap them back
+// and forth whole, and a later SELECT ALL changes no record already selected.
+TEST(Executor, EraseOfEverythingAndItsUndo)
+{
+    Doc f;
+    for (int i = 0; i < 700; ++i) f.add_line(Vec3{0, (double)i, 0}, Vec3{5, i + 0.5, 0});
+    f.run("SELECT");
+    f.run("ALL");
+    f.enter();
+    f.run("ERASE");
+    EXPECT_EQ(f.doc->drawing.entities.count, 0u);
+    EXPECT_EQ(f.last_log(), "Objects erased.");
+    f.run("UNDO");
+    ASSERT_EQ(f.doc->drawing.entities.count, 700u);
+    for (uint64_t i = 0; i < 700; ++i) {
+        const EntityRecord &e = std::as_const(f.doc->drawing.entities).items[i];
+        EXPECT_EQ(e.p1.y, i + 0.5);
+        EXPECT_TRUE(e.selected);
+    }
+    // Selecting what is selected writes nothing: the caches keyed by chunk see no change.
+    const EntityChunk *chunk = std::as_const(f.doc->drawing.entities).items.chunks[1];
+    const uint64_t seen = entity_chunk_seen(chunk);
+    EXPECT_NE(seen, 0u);
+    f.run("SELECT");
+    f.run("ALL");
+    f.enter();
+    EXPECT_EQ(std::as_const(f.doc->drawing.entities).items.chunks[1], chunk);
+    EXPECT_EQ(entity_chunk_seen(chunk), seen);
+    f.run("REDO");
+    EXPECT_EQ(f.doc->drawing.entities.count, 0u);
+    f.run("UNDO");
+    EXPECT_EQ(f.doc->drawing.entities.count, 700u);
 }
 
 TEST(Executor, EraseOnLockedLayersChangesNothing)

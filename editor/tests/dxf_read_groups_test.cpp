@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -131,8 +134,10 @@ TEST(DxfGroupReader, LineLengthLimits)
     EXPECT_EQ(r.msg, "DXF: overlong group code at line 1.");
 }
 
-TEST(DxfGroupReader, TenMillionGroups)
+TEST(DxfGroupReader, LimitsFollowTheProcessMemory)
 {
+    // 640 MiB of process memory give ten million groups and 256 MiB of group memory.
+    dxf_group_limits_set_memory(uint64_t(640) << 20);
     std::string text;
     text.reserve(40000004);
     for (int i = 0; i < 10000000; ++i)
@@ -143,7 +148,7 @@ TEST(DxfGroupReader, TenMillionGroups)
     text += "9\n\n";
     r = read_text(text);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.msg, "DXF exceeds ten million groups.");
+    EXPECT_EQ(r.msg, "DXF exceeds the limit of 10000000 groups of this machine. Simplify or split the drawing.");
     // A save writes more groups than its drawing was read from, and reads its staged file back
     // under limits four times as wide; past them it names the drawing's size.
     dxf_group_limits_saving(true);
@@ -153,8 +158,48 @@ TEST(DxfGroupReader, TenMillionGroups)
     dxf_group_limit_message(msg, sizeof msg, false, 40000001);
     EXPECT_STREQ(msg, "This drawing is too large to save as DXF (40000001 groups, limit 40000000).");
     dxf_group_limits_saving(false);
+    // Twice the memory takes twice the groups.
+    dxf_group_limits_set_memory(uint64_t(1280) << 20);
     r = read_text(text);
+    EXPECT_TRUE(r.ok) << r.msg;
+    EXPECT_EQ(dxf_group_limits().groups, 20000000u);
+
+    // A process of 100 MiB: 40 MiB of group memory; a file of 42 MB of texts is refused.
+    dxf_group_limits_set_memory(uint64_t(100) << 20);
+    const std::string long_text = "1\n" + std::string(8000, 'x') + "\n";
+    std::string big;
+    big.reserve(5300 * long_text.size());
+    for (int i = 0; i < 5300; ++i)
+        big += long_text;
+    r = read_text(big);
     EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.msg, "DXF input exceeds the 40 MiB group-memory limit of this machine. Simplify or split the drawing.");
+    dxf_group_limits_set_memory(0);
+    EXPECT_EQ(dxf_group_limits().memory, dxf_group_limits_for(dxf_process_memory()).memory);
+}
+
+TEST(DxfGroupReader, ProcessMemoryHonoursTheDataLimit)
+{
+    const uint64_t probed = dxf_process_memory();
+    const uint64_t cap = uint64_t(768) << 20;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit l;
+        getrlimit(RLIMIT_DATA, &l);
+        l.rlim_cur = cap;
+        uint64_t v = setrlimit(RLIMIT_DATA, &l) == 0 ? dxf_process_memory() : 0;
+        _exit(write(fds[1], &v, sizeof v) == (ssize_t)sizeof v ? 0 : 1);
+    }
+    close(fds[1]);
+    uint64_t seen = 0;
+    EXPECT_EQ(read(fds[0], &seen, sizeof seen), (ssize_t)sizeof seen);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(seen, probed < cap ? probed : cap);
 }
 
 TEST(DxfVersions, NamesAndStepping)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf_read_support.h"
+#include "files/dxf_group_reader.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
 #include "model/text_style.h"
@@ -107,7 +108,8 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
         {"nan", dxf_file("", "", "", "0\nLINE\n10\nnan\n"), 0, "DXF: invalid numeric value at line 14."},
         {"overlong value", dxf_file("", "", "", "0\nTEXT\n1\n" + std::string(8191, 'a') + "\n"), 0,
          "DXF: overlong group value at line 14."},
-        {"ten million groups", many_groups(), 0, "DXF exceeds ten million groups."},
+        {"ten million groups", many_groups(), 0,
+         "DXF exceeds the limit of 10000000 groups of this machine. Simplify or split the drawing."},
         {"insert array", dxf_file("", "", block_b, "0\nINSERT\n2\nB\n70\n1001\n"), 0, "DXF insert array too large."},
         {"insert product", dxf_file("", "", block_b, "0\nINSERT\n2\nB\n70\n101\n71\n100\n"), 0,
          "DXF insert array too large."},
@@ -149,6 +151,8 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
         {"viewport height", dxf_file(ver("AC1015"), "", "", "0\nVIEWPORT\n40\n10\n41\n-1\n"), 0,
          "Invalid viewport dimensions."},
     };
+    // Limits as for a process of 640 MiB.
+    dxf_group_limits_set_memory(uint64_t(640) << 20);
     for (const Case &c : cases) {
         Drawing d;
         marked(&d);
@@ -158,6 +162,7 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
         expect_marked(&d, c.name);
         drawing_free(&d);
     }
+    dxf_group_limits_set_memory(0);
 }
 
 TEST(DxfReadStructure, VersionsAndCodePages)

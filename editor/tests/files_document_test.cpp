@@ -8,6 +8,7 @@
 #include "app/command_state.h"
 #include "app/document.h"
 #include "app/document_files.h"
+#include "files/file_dispatch.h"
 #include "files_support.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
@@ -243,4 +244,24 @@ TEST(RecentFiles, OneEntryPerPathNewestFirstWithinTheLimit)
     recent_files_add(doc, p[0].c_str());
     EXPECT_EQ(doc->recent_count, 1);
     EXPECT_EQ(recent_txt(f), f.real(p[0]) + "\n");
+}
+
+// An open may take longer the more drawing its file holds: DWG and binary DXF hold several times
+// the drawing of an ASCII file of their size.
+TEST(DocumentFiles, OpenTimeLimitFollowsTheFileSize)
+{
+    const struct {
+        uint64_t bytes;
+        int route;
+        long long ms;
+    } cases[] = {
+        {0, 1, 15000},
+        {(uint64_t(256) << 20) - 1, 1, 15000},
+        {uint64_t(300) << 20, 1, 30000},
+        {uint64_t(15) << 20, 2, 15000},
+        {uint64_t(45) << 20, 2, 45000},
+        {uint64_t(40) << 20, 5, 45000},
+        {uint64_t(1) << 50, 2, 15000LL * 1001},
+    };
+    for (const auto &c : cases) EXPECT_EQ(drawing_open_limit_ms(c.bytes, c.route), c.ms) << c.bytes << " " << c.route;
 }

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "app/command_engine.h"
 #include "app/command_state.h"
@@ -19,6 +20,7 @@
 #include "model/layouts.h"
 #include "model/memory.h"
 #include "model/undo.h"
+#include "files/parallel_run.h"
 #include "output/paper_commands.h"
 #include "output/pdf_plot.h"
 #include "output/plot_style.h"
@@ -56,13 +58,32 @@ std::string tool(const std::string &command, int *status = nullptr)
     return r.out;
 }
 
-// The content stream between "stream\n" of object 4 and its "endstream".
+// The content stream of object 4, inflated; empty when it is not a whole zlib stream of its length.
 std::string content_of(const std::string &pdf)
 {
-    const size_t at = pdf.find("4 0 obj << /Length ");
+    const std::string head = "4 0 obj << /Length ";
+    const size_t at = pdf.find(head);
     if (at == std::string::npos) return "";
-    const size_t start = pdf.find("stream\n", at) + 7;
-    return pdf.substr(start, pdf.find("endstream\n", start) - start);
+    const long length = std::atol(pdf.c_str() + at + head.size());
+    const size_t start = pdf.find(" /Filter /FlateDecode >> stream\n", at) + 32;
+    if (length <= 0 || start + (size_t)length > pdf.size() || pdf.compare(start + length, 11, "\nendstream\n") != 0)
+        return "";
+    std::string out;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "";
+    z.next_in = (Bytef *)pdf.data() + start;
+    z.avail_in = (uInt)length;
+    int rc = Z_OK;
+    char block[65536];
+    while (rc == Z_OK) {
+        z.next_out = (Bytef *)block;
+        z.avail_out = sizeof block;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(block, sizeof block - z.avail_out);
+    }
+    const bool whole = rc == Z_STREAM_END && z.avail_in == 0;
+    inflateEnd(&z);
+    return whole ? out : "";
 }
 
 // Every xref entry points at "N 0 obj" and startxref at "xref".
@@ -156,6 +177,53 @@ TEST(PdfProgram, DemoLayoutPrintsTheWallsThroughItsViewport)
         }
     EXPECT_EQ(margin_dark, 0);
     image_free(&img);
+}
+
+// A content stream of many blocks is deflated in parts side by side (two at a time here); it
+// inflates whole, the outside tools accept it, and the page renders exactly as the same file
+// with its stream uncompressed by qpdf.
+TEST(PdfBytes, CompressedContentRendersAsUncompressed)
+{
+    app_test::TempDir dir;
+    SheetDoc f;
+    constexpr int kLines = 70000;
+    for (int i = 0; i < kLines; ++i) {
+        const double x = 10 + (i * 37 % 2700) * 0.1, y = 10 + (i * 91 % 1900) * 0.1;
+        f.paper_line(Vec3{x, y, 0}, Vec3{x + i % 13 * 0.7, y + i % 7 * 0.9, 0});
+    }
+    const std::string path = dir / "many.pdf", plain = dir / "plain.pdf";
+    const unsigned before = parallel_set_limit(2);
+    const bool exported = exportpdf_run(f.doc, path.c_str());
+    parallel_set_limit(before);
+    ASSERT_TRUE(exported) << f.last_log();
+    const std::string pdf = app_test::read_file(path);
+    expect_xref_consistent(pdf);
+    const std::string content = content_of(pdf);
+    ASSERT_GT(content.size(), size_t(4) << 20);
+    size_t strokes = 0;
+    for (size_t at = content.find(" l S\n"); at != std::string::npos; at = content.find(" l S\n", at + 1)) ++strokes;
+    EXPECT_EQ(strokes, (size_t)kLines);
+    EXPECT_EQ(content.substr(content.size() - 6), "l S\nQ\n");
+    EXPECT_LT(pdf.size(), content.size() / 2);
+
+    int status = -1;
+    std::string out = tool("qpdf --check '" + path + "'", &status);
+    EXPECT_EQ(status, 0) << "qpdf: " << out;
+    out = tool("pdfinfo '" + path + "'", &status);
+    EXPECT_EQ(status, 0) << "pdfinfo: " << out;
+    out = tool("qpdf --stream-data=uncompress '" + path + "' '" + plain + "'", &status);
+    ASSERT_EQ(status, 0) << "qpdf: " << out;
+    EXPECT_EQ(app_test::read_file(plain).find("/FlateDecode"), std::string::npos);
+    for (const std::string &p : {path, plain}) {
+        out = tool("pdftoppm -r 50 -singlefile '" + p + "' '" + p + "'", &status);
+        ASSERT_EQ(status, 0) << "pdftoppm: " << out;
+    }
+    const std::string ours = app_test::read_file(path + ".ppm"), theirs = app_test::read_file(plain + ".ppm");
+    ASSERT_GT(ours.size(), 100000u);
+    EXPECT_TRUE(ours == theirs);
+    size_t dark = 0;
+    for (size_t i = ours.find("255\n") + 4; i < ours.size(); ++i) dark += (unsigned char)ours[i] < 128;
+    EXPECT_GT(dark, 10000u);
 }
 
 TEST(PdfBytes, HeaderMediaBoxRotationXrefAndHairlines)

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "model/layout_record.h"
 #include "screen_support.h"
 #include "view/view_render.h"
+#include "ops/grips.h"
+#include "ui/ui_draw.h"
+#include "view/canvas.h"
+#include "view/view_coords.h"
 
 namespace {
 
@@ -184,4 +189,86 @@ TEST(ScreenRender, GripsOfSelectedEntities)
     f.drawing()->layers[0].locked = 1;
     view_render(f.app);
     for (size_t i = 0; i < f.rec.count; ++i) EXPECT_FALSE(f.rec.ops[i].kind == CANVAS_FILL_RECT && f.rec.ops[i].w == 7);
+}
+
+// Grips on one pixel are drawn once, the last of them: the picture is the one every grip drawn in
+// turn gives, also where squares one pixel apart overlap and at the edge of the view.
+TEST(ScreenRender, GripsSharingPixelsPaintAsAllOfThem)
+{
+    const Vec3 ends[][2] = {{{10, 20, 0}, {30, 20, 0}}, {{11, 20, 0}, {31, 21, 0}}, {{10, 20, 0}, {30, 20, 0}},
+                            {{0, 5, 0}, {500, 500, 0}},  {{12, 22, 0}, {30, 20, 0}}, {{11, 20, 0}, {40, 30, 0}}};
+    auto fill = [&](ScreenFixture &f, bool grips) {
+        f.doc()->options.grips = grips;
+        f.doc()->options.grip_size = 3;
+        for (const auto &p : ends) {
+            EntityRecord e = entity_init(ENTITY_LINE, 0);
+            e.p0 = p[0];
+            e.p1 = p[1];
+            e.selected = 1;
+            entity_list_append(&f.drawing()->entities, e);
+        }
+        view_render(f.app);
+    };
+    ScreenFixture ours(60, 40), every(60, 40);
+    fill(ours, true);
+    fill(every, false);
+    CanvasRect view{0, kViewTopRows, 60, 40};
+    canvas_clip_set(every.app, &view);
+    Vec3 pts[kGripLimit];
+    size_t drawn = 0;
+    for (uint64_t i = 0; i < every.drawing()->entities.count; ++i) {
+        const uint64_t n = entity_grip_points(every.drawing(), &every.drawing()->entities.items[i], pts, kGripLimit);
+        for (uint64_t k = 0; k < n; ++k, ++drawn) {
+            const ScreenPoint p = model_to_screen(every.app, pts[k]);
+            const int32_t x = (int32_t)p.x, y = (int32_t)p.y;
+            ui_rect_fill(every.app, x - 3, y - 3, 7, 7, 150);
+            ui_rect_outline(every.app, x - 4, y - 4, 9, 9, 4);
+        }
+    }
+    canvas_clip_set(every.app, nullptr);
+    size_t fills = 0;
+    for (size_t i = 0; i < ours.rec.count; ++i) fills += ours.rec.ops[i].kind == CANVAS_FILL_RECT && ours.rec.ops[i].w == 7;
+    EXPECT_LT(fills, drawn - 2);
+    EXPECT_GE(fills, 6u);
+    for (int32_t y = 0; y < 40 + kViewTopRows; ++y)
+        for (int32_t x = 0; x < 60; ++x) ASSERT_EQ(ours.pixel(x, y), every.pixel(x, y)) << x << "," << y;
+}
+
+// In a plan frame a curve that fits within a pixel is one dot at the middle of its box, in its
+// colour; larger ones are stroked.
+TEST(ScreenRender, CurvesBelowAPixelAreDots)
+{
+    ScreenFixture f(100, 100, false);
+    EntityRecord tiny = entity_init(ENTITY_LINE, 0);
+    tiny.p0 = Vec3{10, 10, 0};
+    tiny.p1 = Vec3{10.4, 10.3, 0};
+    tiny.colour = 1;
+    entity_list_append(&f.drawing()->entities, tiny);
+    EntityRecord ring = entity_init(ENTITY_CIRCLE, 0);
+    ring.p0 = Vec3{50, 50, 0};
+    ring.radius = 0.3;
+    ring.colour = 3;
+    entity_list_append(&f.drawing()->entities, ring);
+    EntityRecord line = entity_init(ENTITY_LINE, 0);
+    line.p0 = Vec3{20, 20, 0};
+    line.p1 = Vec3{30, 20, 0};
+    entity_list_append(&f.drawing()->entities, line);
+    view_render(f.app);
+    std::vector<CanvasOp> dots;
+    for (size_t i = 0; i < f.rec.count; ++i)
+        if (f.rec.ops[i].kind == CANVAS_POINT) dots.push_back(f.rec.ops[i]);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_NEAR(dots[0].x0, 10.2, 1e-4);
+    EXPECT_NEAR(dots[0].y0, 156 - 10.15, 1e-4);
+    EXPECT_EQ(dots[0].r, 255);
+    EXPECT_EQ(dots[0].g, 0);
+    EXPECT_NEAR(dots[1].x0, 50, 1e-4);
+    EXPECT_EQ(dots[1].g, 255);
+    EXPECT_EQ(f.count(CANVAS_LINE), 1u);
+    // Zoomed in fourfold the small line spans more than a pixel and is stroked.
+    f.clear();
+    f.doc()->view_scale = 4;
+    view_render(f.app);
+    EXPECT_EQ(f.count(CANVAS_POINT), 0u);
+    EXPECT_EQ(f.count(CANVAS_LINE), 2u);
 }

@@ -291,6 +291,13 @@ const BlockDefinition *render_walk_block(RenderWalk *walk, const char *name)
 namespace {
 
 // Steps 1-13 of the walk for one record of a list (the file-operation check done by the caller).
+// The kinds drawn by strokes alone within their box, which a dot stands for below a pixel.
+bool dot_below_pixel(int32_t type)
+{
+    return type == ENTITY_LINE || type == ENTITY_CIRCLE || type == ENTITY_ARC || type == ENTITY_ELLIPSE ||
+           type == ENTITY_POLYLINE || type == ENTITY_SPLINE;
+}
+
 void walk_record(RenderWalk *walk, const EntityList *list, uint64_t i, int32_t inherited_colour,
                  uint8_t inherited_selected, uint64_t top_index, const Xform &x, int32_t depth, OwnerTable *owners,
                  bool indexed)
@@ -353,6 +360,13 @@ void walk_record(RenderWalk *walk, const EntityList *list, uint64_t i, int32_t i
                 culled = true;
             if (culled) {
                 sink->culled_count++;
+                return;
+            }
+            // Below a pixel a curve is one dot: a stroke of no length at the middle of its box.
+            if (sink->sub_pixel_dots && sink->view_code == 0 && !sink->on_lineweight && dot_below_pixel(e->type) &&
+                sink->pixels_per_unit * std::fmax(box.xmax - box.xmin, box.ymax - box.ymin) < 1 && sink->on_segment) {
+                const Vec3 c{(box.xmin + box.xmax) / 2, (box.ymin + box.ymax) / 2, 0};
+                sink->on_segment(colour, selected, index, sink->user, c, c);
                 return;
             }
         }

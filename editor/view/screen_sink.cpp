@@ -407,7 +407,9 @@ void view_draw_segment(Application *app, int32_t colour, Vec3 a, Vec3 b)
         }
         return;
     }
-    canvas_line(app, (float)ax, (float)ay, (float)bx, (float)by);
+    // In a frame a stroke of no length (a curve below a pixel) goes out with the batched points.
+    if (s->view_render_active && a.x == b.x && a.y == b.y && a.z == b.z) canvas_point(app, (float)ax, (float)ay);
+    else canvas_line(app, (float)ax, (float)ay, (float)bx, (float)by);
 }
 
 void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b)

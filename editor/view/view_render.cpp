@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "app/document.h"
 #include "dialogs/plot_style_display.h"
@@ -25,6 +26,7 @@
 #include "view/screen_text.h"
 #include "view/spatial_index.h"
 #include "view/view_coords.h"
+#include "files/parallel_run.h"
 
 namespace {
 
@@ -209,38 +211,92 @@ void draw_3d(Application *app, RenderSink *sink, const LayoutRecord *layout)
     render_drawing(&doc->drawing, sink);
 }
 
-void grip_square(Application *app, Vec3 w, int32_t g, bool outline)
+// The window pixel a grip is centred on.
+void grip_pixel(Application *app, const ViewFrame &frame, Vec3 w, int32_t *x, int32_t *y)
 {
-    int32_t x, y;
     if (app->screen.exact_raster) {
         double ax, ay;
         view_anchored_point(app, w, &ax, &ay);
-        x = (int32_t)(view_anchored_pixel(ax) + app->screen.anchor_x);
-        y = (int32_t)(view_anchored_pixel(ay) + app->screen.anchor_y);
+        *x = (int32_t)(view_anchored_pixel(ax) + app->screen.anchor_x);
+        *y = (int32_t)(view_anchored_pixel(ay) + app->screen.anchor_y);
     } else {
-        ScreenPoint p = model_to_screen(app, w);
-        x = (int32_t)p.x;
-        y = (int32_t)p.y;
+        ScreenPoint p = view_model_to_screen(&frame, w);
+        *x = (int32_t)p.x;
+        *y = (int32_t)p.y;
     }
-    ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
-    if (outline) ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
 }
 
-void draw_grips(Application *app)
+// The grips of a range of the entities as cells of the grip area, in order, for one part.
+struct GripCells {
+    Application *app;
+    ViewFrame frame;
+    int64_t x0, y0, cols, rows;
+    uint64_t count;
+    unsigned parts;
+    std::vector<int64_t> cells[kParallelMaxParts];
+};
+
+void grip_cells_part(void *ctx, unsigned part)
 {
-    const Document *doc = &app->active_document;
-    const Drawing *d = &doc->drawing;
+    GripCells *g = static_cast<GripCells *>(ctx);
+    const Drawing *d = &g->app->active_document.drawing;
+    const uint64_t first = g->count / g->parts * part, end = part + 1 == g->parts ? g->count : g->count / g->parts * (part + 1);
+    std::vector<int64_t> &out = g->cells[part];
     Vec3 pts[kGripLimit];
-    for (uint64_t i = 0; i < d->entities.count; ++i) {
-        const EntityRecord *e = &d->entities.items[i];
+    for (uint64_t i = first; i < end; ++i) {
+        const EntityRecord *e = &std::as_const(d->entities).items[i];
         if (!e->selected) continue;
         if (e->layer >= 0 && (uint64_t)e->layer < d->layer_count &&
             (!d->layers[e->layer].on || d->layers[e->layer].locked))
             continue;
         uint64_t n = entity_grip_points(d, e, pts, kGripLimit);
-        for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k)
-            grip_square(app, pts[k], doc->options.grip_size, true);
+        for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k) {
+            int32_t x, y;
+            grip_pixel(g->app, g->frame, pts[k], &x, &y);
+            const int64_t cx = (int64_t)x - g->x0, cy = (int64_t)y - g->y0;
+            if (cx >= 0 && cx < g->cols && cy >= 0 && cy < g->rows) out.push_back(cy * g->cols + cx);
+        }
     }
+}
+
+void draw_grips(Application *app)
+{
+    const Document *doc = &app->active_document;
+    const int32_t g = doc->options.grip_size;
+    // A grip square covers every pixel of any earlier one on the same pixel, so of the grips on
+    // one pixel only the last is drawn: the same picture when thousands of grips share pixels.
+    // Squares wholly outside the view draw nothing and are left out.
+    const int32_t reach = std::max(g, 0) + 2;
+    GripCells cells;
+    cells.app = app;
+    cells.frame = view_frame_of_application(app);
+    cells.x0 = -reach;
+    cells.y0 = kViewTopRows - reach;
+    cells.cols = (int64_t)doc->view_width + 2 * reach;
+    cells.rows = (int64_t)doc->view_height + 2 * reach;
+    if (cells.cols <= 0 || cells.rows <= 0) return;
+    cells.count = doc->drawing.entities.count;
+    // The entities' grips are found on several threads, a range each, and kept in order.
+    cells.parts = cells.count >= 20000 ? parallel_threads(8) : 1;
+    parallel_run(cells.parts, grip_cells_part, &cells);
+    std::vector<uint8_t> seen((size_t)(cells.cols * cells.rows), 0);
+    std::vector<uint8_t> last[kParallelMaxParts];
+    for (unsigned p = cells.parts; p-- > 0;) {
+        const std::vector<int64_t> &c = cells.cells[p];
+        last[p].assign(c.size(), 0);
+        for (size_t k = c.size(); k-- > 0;) {
+            uint8_t &s = seen[(size_t)c[k]];
+            if (!s) last[p][k] = s = 1;
+        }
+    }
+    for (unsigned p = 0; p < cells.parts; ++p)
+        for (size_t k = 0; k < cells.cells[p].size(); ++k) {
+            if (!last[p][k]) continue;
+            const int64_t cell = cells.cells[p][k];
+            const int32_t x = (int32_t)(cell % cells.cols + cells.x0), y = (int32_t)(cell / cells.cols + cells.y0);
+            ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
+            ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
+        }
 }
 
 void draw_ucs_icon(Application *app)
@@ -367,7 +423,11 @@ void view_render(Application *app)
         sink.view_box[3] = std::fmin(sink.view_box[3], sy1);
     }
     draw_overlay(app, &sink, false);
-    if (doc->view_mode == 0) draw_2d(app, &sink);
+    if (doc->view_mode == 0) {
+        sink.sub_pixel_dots = 1;
+        draw_2d(app, &sink);
+        sink.sub_pixel_dots = 0;
+    }
     else draw_3d(app, &sink, layout);
     canvas_flush(app);
     st->z_buffer_live = 0;

@@ -1,0 +1,106 @@
+// SELECT ALL, ERASE of everything and its UNDO, typed as a user types them, on the 500,000 LINEs
+// of the read bench's ezdxf-made file opened as a document; and the screen frame that follows
+// each, the whole drawing in view, at 1280 x 800 into an off-screen SDL software renderer.
+#include <benchmark/benchmark.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "app/command_engine.h"
+#include "app/command_line.h"
+#include "app/document.h"
+#include "app/document_files.h"
+#include "editor_dxf_fixture.h"
+#include "view/screen_sink.h"
+#include "view/view_commands.h"
+#include "view/view_coords.h"
+#include "view/view_render.h"
+
+namespace {
+
+struct Session {
+    Application *app = nullptr;
+    SDL_Surface *surface = nullptr;
+    std::string error;
+};
+
+Session &session()
+{
+    static Session s;
+    if (s.app || !s.error.empty()) return s;
+    const std::string path = dxfbench::lines_500k_path();
+    if (path.empty()) {
+        s.error = "cannot generate the DXF file (python3-ezdxf)";
+        return s;
+    }
+    s.app = (Application *)calloc(1, sizeof(Application));
+    Document *doc = &s.app->active_document;
+    document_init(doc);
+    if (!document_open(doc, path.c_str(), 1, 0) || doc->drawing.entities.count != 500000) {
+        s.error = "cannot open " + path;
+        return s;
+    }
+    s.surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 800 + kViewTopRows, 32, SDL_PIXELFORMAT_ARGB8888);
+    s.app->renderer = SDL_CreateSoftwareRenderer(s.surface);
+    doc->view_width = 1280;
+    doc->view_height = 800;
+    doc->grid_on = 0;
+    view_zoom_extents(doc);
+    return s;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One round: SELECT ALL, ERASE (of the selection), UNDO; each timed with and without its frame.
+void BM_SelectEraseUndo(benchmark::State &state)
+{
+    Session &s = session();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    Document *doc = &s.app->active_document;
+    double select = 0, erase = 0, undo = 0, frame_selected = 0, frame_erased = 0, frame_undone = 0;
+    auto frame = [&](double *total) {
+        auto t0 = std::chrono::steady_clock::now();
+        view_render(s.app);
+        SDL_RenderFlush(s.app->renderer);
+        *total += seconds_since(t0);
+    };
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        command_line_execute(doc, "SELECT");
+        command_line_execute(doc, "ALL");
+        command_enter_checked(doc);
+        select += seconds_since(t0);
+        frame(&frame_selected);
+        t0 = std::chrono::steady_clock::now();
+        command_line_execute(doc, "ERASE");
+        erase += seconds_since(t0);
+        frame(&frame_erased);
+        if (doc->drawing.entities.count != 0) state.SkipWithError("ERASE left entities");
+        t0 = std::chrono::steady_clock::now();
+        command_line_execute(doc, "UNDO");
+        undo += seconds_since(t0);
+        frame(&frame_undone);
+        if (doc->drawing.entities.count != 500000) state.SkipWithError("UNDO did not bring the entities back");
+    }
+    const double n = (double)state.iterations();
+    state.counters["select_ms"] = select / n * 1e3;
+    state.counters["erase_ms"] = erase / n * 1e3;
+    state.counters["undo_ms"] = undo / n * 1e3;
+    state.counters["frame_selected_ms"] = frame_selected / n * 1e3;
+    state.counters["frame_erased_ms"] = frame_erased / n * 1e3;
+    state.counters["frame_undone_ms"] = frame_undone / n * 1e3;
+}
+BENCHMARK(BM_SelectEraseUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
