@@ -408,11 +408,45 @@ bool header_value_code(int c)
     return false;
 }
 
+// The header variable names kept so far (their group indices), hashed, so a name given twice
+// is found at once.
+struct SeenNames {
+    const DxfGroupTable *t;
+    uint64_t *slots;  // group index + 1; 0 empty
+    uint64_t mask;
+    SeenNames(const DxfGroupTable *table, uint64_t names) : t(table)
+    {
+        uint64_t n = 16;
+        while (n < names * 2)
+            n *= 2;
+        slots = (uint64_t *)mem_calloc_checked(n, sizeof(uint64_t));
+        mask = n - 1;
+    }
+    ~SeenNames() { std::free(slots); }
+    SeenNames(const SeenNames &) = delete;
+    SeenNames &operator=(const SeenNames &) = delete;
+    // False when the name of group i was added before.
+    bool add(uint64_t i)
+    {
+        const char *name = t->items[i].value;
+        uint64_t h = 1469598103934665603ull;
+        for (const char *c = name; *c; ++c)
+            h = (h ^ (unsigned char)*c) * 1099511628211ull;
+        for (uint64_t k = h & mask;; k = (k + 1) & mask) {
+            if (!slots[k]) {
+                slots[k] = i + 1;
+                return true;
+            }
+            if (!std::strcmp(t->items[slots[k] - 1].value, name))
+                return false;
+        }
+    }
+};
+
 // Keeps a header variable's groups as read, without groups of codes DXF does not define and
 // without comments; a variable left without a value, or named again, is left out. Answers the
 // groups left out.
-size_t keep_header_variable(const DxfGroupTable *t, uint64_t i, uint64_t end, const KeptRecord &kept,
-                            DxfGroupList *out)
+size_t keep_header_variable(const DxfGroupTable *t, uint64_t i, uint64_t end, SeenNames &seen, DxfGroupList *out)
 {
     size_t left_out = 0;
     uint64_t values = 0;
@@ -421,10 +455,7 @@ size_t keep_header_variable(const DxfGroupTable *t, uint64_t i, uint64_t end, co
             ++values;
         else
             ++left_out;
-    bool again = false;
-    for (uint64_t k = 0; k < kept.groups.count && !again; ++k)
-        again = kept.groups.items[k].code == 9 && dxf_text_is(kept.groups.items[k].value, t->items[i].value);
-    if (!values || again)
+    if (!values || !seen.add(i))
         return end - i;
     dxf_groups_push(out, 9, t->items[i].value);
     for (uint64_t k = i + 1; k < end; ++k)
@@ -437,6 +468,7 @@ size_t keep_header_variable(const DxfGroupTable *t, uint64_t i, uint64_t end, co
 size_t read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
 {
     size_t left_out = 0;
+    SeenNames seen(t, idx.var_count);
     // The variables the model does not hold are kept as read, in one HEADER record.
     KeptRecord kept;
     std::memset(&kept, 0, sizeof kept);
@@ -460,7 +492,7 @@ size_t read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Dra
         } else if (dxf_text_is(v, "$UCSYDIR")) {
             d->ucs_y_dir = dxf_group_point(t, i, end, 10);
         } else if (v[0] == '$' && end > i + 1 && !header_variable_rewritten(t, i, end)) {
-            left_out += keep_header_variable(t, i, end, kept, &kept.groups);
+            left_out += keep_header_variable(t, i, end, seen, &kept.groups);
         }
     }
     if (kept.groups.count)

@@ -2,6 +2,7 @@
 // from them is well-formed DXF that ezdxf reads and audits clean.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +78,41 @@ TEST(DxfReadMend, FaultFilesOpenWithANoticeAndSaveWellFormed)
     EXPECT_EQ(lines, files) << report;
     EXPECT_EQ(ok, files) << report;
     dxftest::remove_dir(dir);
+}
+
+TEST(DxfReadMend, StrayHeaderGroupsAreLeftOut)
+{
+    struct Case {
+        const char *name;
+        const char *header;
+        const char *kept;  // the kept header record's groups, "code=value;"
+        const char *notice;
+    };
+    const Case cases[] = {
+        {"undefined code", "9\n$CHAMFERA\n585\n1e999\n40\n0.5\n", "9=$CHAMFERA;40=0.5;",
+         "1 stray header groups were left out."},
+        {"comment as value", "9\n$LOFTANG2\n999\n1.5\n9\n$LOFTANG1\n40\n1\n", "9=$LOFTANG1;40=1;",
+         "2 stray header groups were left out."},
+        {"named twice", "9\n$CHAMFERA\n40\n1\n9\n$CHAMFERA\n40\n2\n", "9=$CHAMFERA;40=1;",
+         "2 stray header groups were left out."},
+        {"plain", "9\n$CHAMFERA\n40\n1\n9\n$LIMMIN\n10\n0\n20\n0\n", "9=$CHAMFERA;40=1;9=$LIMMIN;10=0;20=0;", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing d;
+        drawing_init(&d);
+        std::string msg;
+        ASSERT_TRUE(dxftest::read_text(dxftest::dxf_file(c.header, "", "", "0\nLINE\n"), &d, &msg)) << msg;
+        EXPECT_EQ(msg, c.notice);
+        std::string kept;
+        for (uint64_t i = 0; i < d.kept_count; ++i)
+            if (!std::strcmp(d.kept_records[i].section, "HEADER"))
+                for (uint64_t k = 0; k < d.kept_records[i].groups.count; ++k)
+                    kept += std::to_string(d.kept_records[i].groups.items[k].code) + "=" +
+                            d.kept_records[i].groups.items[k].value + ";";
+        EXPECT_EQ(kept, c.kept);
+        drawing_free(&d);
+    }
 }
 
 TEST(DxfReadMend, RunsWithoutTheirSeqendAndStrayRecords)
