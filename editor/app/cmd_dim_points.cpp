@@ -203,11 +203,12 @@ void dist_step(Document *doc, Vec3 p)
     double len = vec3_length(d);
     log_printf(doc, "Distance: %.8g   Dx: %.8g   Dy: %.8g   Dz: %.8g", len, vec3_dot(d, doc->ucs_x_axis) + 0.0,
                vec3_dot(d, doc->ucs_y_axis) + 0.0, vec3_dot(d, z) + 0.0);
+    // The total measured: this one distance, or the sum so far in Multiple mode.
+    doc->dist_accumulated += len;
     if (!doc->dist_multiple) {
         command_end(doc);
         return;
     }
-    doc->dist_accumulated += len;
     P[0] = p;
     log_printf(doc, "Accumulated distance: %.10g", doc->dist_accumulated);
     set_prompt(doc, "Next point or Enter to finish:");

@@ -395,6 +395,12 @@ bool has_drawing_extension(const char *name)
     return str_compare_nocase(dot, ".dxf") == 0 || str_compare_nocase(dot, ".dwg") == 0;
 }
 
+bool ends_with_dwg(const char *name)
+{
+    size_t n = strlen(name);
+    return n >= 4 && str_compare_nocase(name + n - 4, ".dwg") == 0;
+}
+
 bool open_saveas_input(Document *doc, const char *text)
 {
     char name[kTypedTextSize];
@@ -408,7 +414,7 @@ bool open_saveas_input(Document *doc, const char *text)
     if (access(name, F_OK) == 0) {
         str_copy_bounded(doc->command_text, sizeof doc->command_text, name);
         str_copy_bounded(doc->command_name, sizeof doc->command_name, "CONFIRM_SAVEAS");
-        set_prompt(doc, "Replace existing DXF? Yes / No:");
+        set_prompt(doc, ends_with_dwg(name) ? "Replace existing DWG? Yes / No:" : "Replace existing DXF? Yes / No:");
         return true;
     }
     if (document_save(doc, name)) command_end(doc);

@@ -77,9 +77,14 @@ bool document_open(Document *doc, const char *path, int32_t format, int32_t vers
     doc->command_line[0] = 0;
     if (!view_restore(doc))
         view_zoom_extents(doc);
-    log_printf(doc, "Opened %s [%s, %s / AC%d] (%zu objects, %zu blocks)", path, document_format_name(doc->file_format),
-               dxf_version_name(doc->file_version), doc->file_version, (size_t)doc->drawing.entities.count,
-               (size_t)doc->drawing.block_count);
+    // An imported STL or SVG names its own kind; it saves as the drawing's DXF.
+    if (!strcasecmp(ext, ".stl") || !strcasecmp(ext, ".svg"))
+        log_printf(doc, "Opened %s [%s] (%zu objects, %zu blocks)", path, ext[2] == 't' || ext[2] == 'T' ? "STL" : "SVG",
+                   (size_t)doc->drawing.entities.count, (size_t)doc->drawing.block_count);
+    else
+        log_printf(doc, "Opened %s [%s, %s / AC%d] (%zu objects, %zu blocks)", path,
+                   document_format_name(doc->file_format), dxf_version_name(doc->file_version), doc->file_version,
+                   (size_t)doc->drawing.entities.count, (size_t)doc->drawing.block_count);
     // What the reading left out or changed, a notice a line.
     log_lines(doc, msg);
     return true;

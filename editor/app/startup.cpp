@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <initializer_list>
 #include <strings.h>
@@ -25,6 +26,7 @@
 #include "model/cxf_font.h"
 #include "model/image.h"
 #include "model/memory.h"
+#include "model/undo.h"
 #include "modules/module_host.h"
 #include "output/viewport_undo.h"
 #include "view/screen_sink.h"
@@ -504,6 +506,22 @@ int startup_parse_options(int argc, char **argv, StartupOptions *opt)
     return -1;
 }
 
+namespace {
+
+Application *g_memory_app;
+std::thread::id g_memory_thread;
+
+// An allocation failed: the active drawing's undo history gives back its oldest step. Only the
+// main thread, which alone changes the drawing and its history, takes memory back this way.
+bool release_undo_memory()
+{
+    if (!g_memory_app || std::this_thread::get_id() != g_memory_thread)
+        return false;
+    return undo_release_oldest(&g_memory_app->active_document.undo);
+}
+
+}  // namespace
+
 int app_main(int argc, char **argv)
 {
     int worker = converter_worker_main(argc, argv);
@@ -519,6 +537,9 @@ int app_main(int argc, char **argv)
     app->open_menu = -1;
     document_init(&app->active_document);
     Document *doc = &app->active_document;
+    g_memory_app = app;
+    g_memory_thread = std::this_thread::get_id();
+    mem_release_hook_set(release_undo_memory);
     char *base = SDL_GetBasePath();
     if (base) {
         str_copy_bounded(app->base_folder, sizeof app->base_folder, base);
@@ -543,6 +564,8 @@ int app_main(int argc, char **argv)
         status = opt->headless ? run_headless(app, opt, lua_bridge) : run_desktop(app, opt, lua_bridge);
     }
     free(probe);
+    mem_release_hook_set(nullptr);
+    g_memory_app = nullptr;
     free(app);
     free(opt);
     return status;

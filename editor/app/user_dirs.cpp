@@ -90,11 +90,16 @@ bool seed_folder_at(const char *source, const char *destination, const char *rel
     DIR *dir = opendir(source);
     if (!dir) return false;
     bool ok = true;
+    int first_error = 0;  // the error of the first entry that failed, not of what came after
     struct dirent *ent;
     while ((ent = readdir(dir)) != nullptr) {
-        if (!seed_entry(source, destination, relative, ent->d_name, list)) ok = false;
+        if (!seed_entry(source, destination, relative, ent->d_name, list)) {
+            if (ok) first_error = errno;
+            ok = false;
+        }
     }
     closedir(dir);
+    if (!ok) errno = first_error;
     return ok;
 }
 
@@ -288,6 +293,7 @@ bool seed_folder_tracked(const char *source, const char *destination)
     read_seeded_list(list_path, &list);
     size_t before = list.count;
     bool ok = seed_folder(source, destination, &list);
+    const int seed_error = errno;
     if ((ok && list.count > before) || !is_regular_file(list_path)) {
         FILE *f = create_exclusive(tmp_path, true);
         bool written = f != nullptr;
@@ -299,6 +305,9 @@ bool seed_folder_tracked(const char *source, const char *destination)
             if (!written) unlink(tmp_path);
         }
         if (!written) ok = false;
+        else if (!ok) errno = seed_error;  // the seeding's error, not the list's
+    } else if (!ok) {
+        errno = seed_error;
     }
     list_free(&list);
     return ok;
@@ -386,8 +395,9 @@ bool user_environment_setup(Document *doc, const char *base_folder, char *msg, s
         // A missing alias file is not fatal: typed commands then use the built-in aliases.
         if (!is_regular_file(doc->alias_path) && installation_source(base, "alias.conf", source) &&
             is_regular_file(source)) {
-            if (!seed_file(source, doc->alias_path) || !is_regular_file(doc->alias_path)) {
-                errno = EINVAL;
+            bool seeded = seed_file(source, doc->alias_path);
+            if (!seeded || !is_regular_file(doc->alias_path)) {
+                if (seeded) errno = EINVAL;  // else the copy's own error
                 snprintf(failure, sizeof failure,
                          "Cannot prepare user configuration/library: %s. Check user directory permissions.",
                          strerror(errno));

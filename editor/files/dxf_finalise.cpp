@@ -922,7 +922,7 @@ void write_block_record_table(Finaliser &F)
     o.handle(5, F.block_record_table);
     o.text(330, "0");
     o.text(100, "AcDbSymbolTable");
-    o.integer(70, (long long)F.blocks.count);
+    o.integer(70, dxf_count16(F.blocks.count));
     for (uint64_t i = 0; i < F.blocks.count; ++i) {
         o.text(0, "BLOCK_RECORD");
         o.handle(5, F.blocks.handles[i]);
@@ -1368,7 +1368,7 @@ bool copy_records(Finaliser &F, char *msg, size_t msg_size)
                 o.handle(5, table_handle);
                 o.text(330, "0");
                 o.text(100, "AcDbSymbolTable");
-                o.integer(70, n);
+                o.integer(70, dxf_count16(n > 0 ? (uint64_t)n : 0));
                 if (dxf_text_is(table, "DIMSTYLE"))
                     o.text(100, "AcDbDimStyleTable");
             } else if (dxf_text_is(type, "ENDTAB")) {

@@ -421,8 +421,81 @@ void bind_current_names(Drawing *d, const CurrentNames &names)
     if (i >= 0) d->current_dim_style = i;
 }
 
-void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d, CurrentNames *names)
+
+// True for a group code DXF defines as a value (not a record type, variable name or comment).
+bool header_value_code(int c)
 {
+    static const int16_t kRanges[][2] = {
+        {1, 8},     {10, 18},   {20, 28},   {30, 58},   {60, 79},   {90, 100},  {102, 102}, {105, 105},
+        {110, 112}, {120, 122}, {130, 132}, {140, 149}, {160, 179}, {210, 210}, {220, 220}, {230, 230},
+        {270, 481}, {1000, 1071}};
+    for (const auto &r : kRanges)
+        if (c >= r[0] && c <= r[1])
+            return true;
+    return false;
+}
+
+// The header variable names kept so far (their group indices), hashed, so a name given twice
+// is found at once.
+struct SeenNames {
+    const DxfGroupTable *t;
+    uint64_t *slots;  // group index + 1; 0 empty
+    uint64_t mask;
+    SeenNames(const DxfGroupTable *table, uint64_t names) : t(table)
+    {
+        uint64_t n = 16;
+        while (n < names * 2)
+            n *= 2;
+        slots = (uint64_t *)mem_calloc_checked(n, sizeof(uint64_t));
+        mask = n - 1;
+    }
+    ~SeenNames() { std::free(slots); }
+    SeenNames(const SeenNames &) = delete;
+    SeenNames &operator=(const SeenNames &) = delete;
+    // False when the name of group i was added before.
+    bool add(uint64_t i)
+    {
+        const char *name = t->items[i].value;
+        uint64_t h = 1469598103934665603ull;
+        for (const char *c = name; *c; ++c)
+            h = (h ^ (unsigned char)*c) * 1099511628211ull;
+        for (uint64_t k = h & mask;; k = (k + 1) & mask) {
+            if (!slots[k]) {
+                slots[k] = i + 1;
+                return true;
+            }
+            if (!std::strcmp(t->items[slots[k] - 1].value, name))
+                return false;
+        }
+    }
+};
+
+// Keeps a header variable's groups as read, without groups of codes DXF does not define and
+// without comments; a variable left without a value, or named again, is left out. Answers the
+// groups left out.
+size_t keep_header_variable(const DxfGroupTable *t, uint64_t i, uint64_t end, SeenNames &seen, DxfGroupList *out)
+{
+    size_t left_out = 0;
+    uint64_t values = 0;
+    for (uint64_t k = i + 1; k < end; ++k)
+        if (header_value_code(t->items[k].code))
+            ++values;
+        else
+            ++left_out;
+    if (!values || !seen.add(i))
+        return end - i;
+    dxf_groups_push(out, 9, t->items[i].value);
+    for (uint64_t k = i + 1; k < end; ++k)
+        if (header_value_code(t->items[k].code))
+            dxf_groups_push(out, t->items[k].code, t->items[k].value);
+    return left_out;
+}
+
+// Answers the header groups left out as stray.
+size_t read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d, CurrentNames *names)
+{
+    size_t left_out = 0;
+    SeenNames seen(t, idx.var_count);
     // The variables the model does not hold are kept as read, in one HEADER record.
     KeptRecord kept;
     std::memset(&kept, 0, sizeof kept);
@@ -452,8 +525,7 @@ void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawi
         } else if (dxf_text_is(v, "$DIMSTYLE")) {
             name_from(t, i, end, 2, names->dim_style);
         } else if (v[0] == '$' && end > i + 1 && !header_variable_rewritten(t, i, end)) {
-            for (uint64_t k = i; k < end; ++k)
-                dxf_groups_push(&kept.groups, t->items[k].code, t->items[k].value);
+            left_out += keep_header_variable(t, i, end, seen, &kept.groups);
         }
     }
     if (kept.groups.count)
@@ -469,6 +541,7 @@ void read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Drawi
     }
     d->ucs_x_dir = X;
     d->ucs_y_dir = Y;
+    return left_out;
 }
 
 struct PaperRecord {
@@ -497,6 +570,12 @@ struct ReadState {
     PaperRecord *paper;
     uint64_t paper_count;
     DxfPredecode *ahead; // plain entity records decoded on worker threads, or null
+    // an INSERT's attribute run (66 = 1) waiting for its SEQEND
+    bool attrib_run;
+    int32_t run_where;
+    int32_t run_layer;
+    size_t runs_closed;     // attribute runs and polylines given the SEQEND they lacked
+    size_t strays_dropped;  // ATTRIB and SEQEND records outside any run
 };
 
 EntityList *list_of(ReadState &s, int32_t where)
@@ -605,7 +684,7 @@ void start_pending(ReadState &s, EntityRecord e, int32_t where, uint64_t first)
     s.face_holder = entity_init(ENTITY_MESH, e.layer);
 }
 
-void finish_pending(ReadState &s, uint64_t seqend_end)
+void finish_pending(ReadState &s, uint64_t seqend_end, bool seqend_lost = false)
 {
     EntityRecord e = s.pend;
     s.pending = false;
@@ -628,6 +707,10 @@ void finish_pending(ReadState &s, uint64_t seqend_end)
         e.fit = nullptr;
         e.type = ENTITY_PROXY;
         preserved_from_groups(&e, s.t, s.pend_first, seqend_end, true);
+        if (seqend_lost) {
+            dxf_groups_push(&e.preserved->groups, 0, "SEQEND");
+            dxf_groups_push(&e.preserved->groups, 8, dxf_group_text(s.t, s.pend_first, seqend_end, 8, "0"));
+        }
         entity_list_append_new(&e.preserved->owned_entities, shown);
     } else {
         if (!(s.pend_flags & 8) && (std::fabs(e.normal.x) + std::fabs(e.normal.y) > 1e-10 || e.normal.z < 0)) {
@@ -920,6 +1003,23 @@ bool is_entity_record(const char *type)
            !dxf_text_is(type, "BLOCK") && !dxf_text_is(type, "ENDBLK");
 }
 
+// Closes an attribute run that ended without its SEQEND with one of its own, on the insert's
+// layer, in the insert's list.
+void close_attrib_run(ReadState &s)
+{
+    s.attrib_run = false;
+    char text[kNameSize + 32];
+    const char *layer = s.run_layer >= 0 && (uint64_t)s.run_layer < s.d->layer_count ? s.d->layers[s.run_layer].name : "0";
+    int n = std::snprintf(text, sizeof text, "0\nSEQEND\n8\n%s\n", layer);
+    DxfGroupTable seqend{};
+    EntityRecord e;
+    if (n > 0 && (size_t)n < sizeof text && dxf_read_groups_from_memory(text, (size_t)n, &seqend, nullptr, 0) &&
+        dxf_read_entity(&seqend, 0, seqend.count, s.d, &e))
+        entity_list_append_new(list_of(s, s.run_where), e);
+    dxf_group_table_free(&seqend);
+    ++s.runs_closed;
+}
+
 bool main_pass(ReadState &s, char *msg, size_t msg_size)
 {
     DxfGroupTable *t = s.t;
@@ -936,6 +1036,13 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             dxf_group_table_release_before(t, s.pending ? s.pend_first : a, &released);
         }
         const char *type = t->items[a].value;
+        // A run that ends before its SEQEND (damaged or missing) gets one of its own.
+        if (s.attrib_run && !dxf_text_is(type, "ATTRIB") && !dxf_text_is(type, "SEQEND"))
+            close_attrib_run(s);
+        if (s.pending && !dxf_text_is(type, "VERTEX") && !dxf_text_is(type, "SEQEND")) {
+            finish_pending(s, a, true);
+            ++s.runs_closed;
+        }
         // Structure records all start with E or S; entity types are tested only past them.
         if (type[0] == 'S' && dxf_text_is(type, "SECTION")) {
             str_copy_bounded(s.section, sizeof s.section, dxf_group_text(t, a, end, 2, ""));
@@ -997,9 +1104,13 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
                 finish_pending(s, end);
                 continue;
             }
-            set_msg(msg, msg_size, "DXF POLYLINE missing SEQEND.");
-            return false;
         }
+        if (dxf_text_is(type, "SEQEND") ? !s.attrib_run : dxf_text_is(type, "ATTRIB") && !s.attrib_run) {
+            ++s.strays_dropped;
+            continue;
+        }
+        if (dxf_text_is(type, "SEQEND"))
+            s.attrib_run = false;
         int32_t where = blocks ? s.block : entities_target(s, a, end);
         if (dxf_text_is(type, "HATCH")) {
             EntityRecord h;
@@ -1032,8 +1143,14 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             pline_fit_read_xdata(&e);
             entity_list_append_new(list_of(s, where), e);
         } else if (e.type == ENTITY_INSERT) {
+            const int32_t layer = e.layer;
             if (!expand_insert(s, a, end, &e, list_of(s, where), msg, msg_size))
                 return false;
+            if (std::atoi(dxf_group_text(t, a, end, 66, "0")) != 0) {
+                s.attrib_run = true;
+                s.run_where = where;
+                s.run_layer = layer;
+            }
         } else {
             entity_list_append_new(list_of(s, where), e);
         }
@@ -1306,7 +1423,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     keep_raw_records(&t, idx, d);
     const size_t dangling = drop_dangling_references(&t, idx, d);
     CurrentNames current{};
-    read_header_variables(&t, idx, d, &current);
+    const size_t stray_header = read_header_variables(&t, idx, d, &current);
     std::free(idx.vars);
     idx.vars = nullptr;
     ReadState s;
@@ -1329,6 +1446,8 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     if (s.ahead)
         dxf_predecode_free(s.ahead);
     s.ahead = nullptr;
+    if (ok && s.attrib_run)
+        close_attrib_run(s);
     if (s.pending) {
         entity_destroy(&s.pend);
         entity_destroy(&s.face_holder);
@@ -1388,6 +1507,21 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
             size_t n = std::strlen(msg);
             std::snprintf(msg + n, msg_size - n, "%s%zu references to missing objects were dropped.", n ? "\n" : "",
                           dangling);
+        }
+        if (stray_header) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu stray header groups were left out.", n ? "\n" : "",
+                          stray_header);
+        }
+        if (s.runs_closed) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu attribute runs or polylines without SEQEND were closed.",
+                          n ? "\n" : "", s.runs_closed);
+        }
+        if (s.strays_dropped) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu ATTRIB or SEQEND records outside an insert or polyline were left out.",
+                          n ? "\n" : "", s.strays_dropped);
         }
     }
     return true;

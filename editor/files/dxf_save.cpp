@@ -328,6 +328,8 @@ bool write_file(const char *path, const Drawing *d, int version, char *msg, size
     if (ok)
         ok = dxf_validate_staged_into(staged, version, &groups, msg, msg_size);
     dxf_group_table_free(&groups);
+    if (ok)
+        keep_destination_mode(staged, path);
     if (ok && std::rename(staged, path) != 0) {
         if (msg && msg_size)
             std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(errno));
@@ -353,6 +355,16 @@ bool dxf_save_file(const char *path, const Drawing *drawing, int version, char *
 {
     if (!path || !path[0] || !drawing || !msg || !msg_size)
         return false;
+    // A link keeps being a link: its target gets the drawing.
+    char destination[kFsPathSize];
+    if (!save_destination(path, destination, sizeof destination)) {
+        if (errno == ENXIO)
+            std::snprintf(msg, msg_size, "DXF save failed: %s is not a regular file (a FIFO, device or socket).", path);
+        else
+            std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(errno));
+        return false;
+    }
+    path = destination;
     if (version == 0)
         version = 1032;
     file_op_begin("Saving DXF", kDxfSaveLimitMs);

@@ -211,7 +211,7 @@ void dxf_write_ltype_table(FILE *f, const Drawing *d)
 {
     dxf_put_text(f, 0, "TABLE");
     dxf_put_text(f, 2, "LTYPE");
-    dxf_put_int(f, 70, d->linetype_count);
+    dxf_put_int(f, 70, dxf_count16(d->linetype_count));
     for (int32_t i = 0; i < d->linetype_count; ++i) {
         const LinetypeRecord &l = d->linetypes[i];
         dxf_put_text(f, 0, "LTYPE");
@@ -249,7 +249,7 @@ void dxf_write_layer_table(FILE *f, const Drawing *d)
     dxf_put_text(f, 2, "LAYER");
     KeptTableIndex kept{};
     kept_table_index_build(&kept, d);
-    dxf_put_int(f, 70, (long long)d->layer_count);
+    dxf_put_int(f, 70, dxf_count16(d->layer_count));
     for (uint64_t i = 0; i < d->layer_count; ++i) {
         const LayerRecord &l = d->layers[i];
         const KeptRecord *k = kept_entry(&kept, "LAYER", l.name);
@@ -298,7 +298,7 @@ void dxf_write_style_table(FILE *f, const Drawing *d)
     dxf_put_text(f, 2, "STYLE");
     KeptTableIndex kept{};
     kept_table_index_build(&kept, d);
-    dxf_put_int(f, 70, d->text_style_count + d->dim_style_count);
+    dxf_put_int(f, 70, dxf_count16(d->text_style_count + d->dim_style_count));
     for (int32_t i = 0; i < d->text_style_count; ++i) {
         const StyleRecord &s = d->text_styles[i];
         const KeptRecord *k = kept_entry(&kept, "STYLE", s.name);
@@ -345,7 +345,7 @@ void dxf_write_dimstyle_table(FILE *f, const Drawing *d)
     dxf_put_text(f, 2, "DIMSTYLE");
     KeptTableIndex kept{};
     kept_table_index_build(&kept, d);
-    dxf_put_int(f, 70, d->dim_style_count);
+    dxf_put_int(f, 70, dxf_count16(d->dim_style_count));
     char block[kDxfMarkerNameSize];
     for (int32_t i = 0; i < d->dim_style_count; ++i) {
         const StyleRecord &s = d->dim_styles[i];
@@ -438,7 +438,7 @@ void dxf_write_appid_table(FILE *f, const Drawing *d)
         names.add_from_list(d->blocks[b].entities);
     dxf_put_text(f, 0, "TABLE");
     dxf_put_text(f, 2, "APPID");
-    dxf_put_int(f, 70, (long long)names.count);
+    dxf_put_int(f, 70, dxf_count16(names.count));
     for (size_t i = 0; i < names.count; ++i) {
         dxf_put_text(f, 0, "APPID");
         dxf_put_text(f, 2, names.items[i]);

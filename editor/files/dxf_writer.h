@@ -22,6 +22,13 @@ constexpr size_t kDxfDimStyleNameSize = 96;   // generated "KV_DIM_" text style
 constexpr size_t kDxfR12NameLimit = 31;       // symbol names of R12 files
 constexpr uint64_t kDxfMeshPolyfaceLimit = 32760;
 
+// A count written in a 16-bit group (a table's 70, its entry count): the field is a signed
+// 16-bit number, so larger counts are written as 32,767 (readers take the entries as they come).
+constexpr long long dxf_count16(uint64_t n)
+{
+    return n > 32767 ? 32767 : (long long)n;
+}
+
 // Formats v as "%.15g" into buf (kDxfRealSize bytes); answers the length.
 size_t dxf_format_real(char *buf, double v);
 

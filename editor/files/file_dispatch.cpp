@@ -104,12 +104,40 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
     return ok;
 }
 
+namespace {
+
+// A failure of the intermediate DXF named as a failure of the format being saved.
+void name_save_failure(char *msg, size_t msg_size, const char *kind)
+{
+    static const char *const kPrefixes[] = {"DXF save failed: ", "Cannot create DXF: "};
+    char reason[1024];
+    const char *rest = msg;
+    for (const char *p : kPrefixes)
+        if (!strncmp(msg, p, strlen(p))) rest = msg + strlen(p);
+    snprintf(reason, sizeof reason, "%s", rest[0] ? rest : strerror(EIO));
+    snprintf(msg, msg_size, "%s save failed: %s", kind, reason);
+}
+
+}  // namespace
+
 bool converter_save(const char *path, const Drawing *d, int32_t version, int32_t binary, char *msg,
                     size_t msg_size)
 {
+    const char *kind = binary ? "DXF" : "DWG";
+    // A link keeps being a link: its target gets the drawing.
+    char destination[kDrawingPathLimit];
+    if (!save_destination(path, destination, sizeof destination)) {
+        if (errno == ENXIO)
+            snprintf(msg, msg_size, "%s save failed: %s is not a regular file (a FIFO, device or socket).", kind, path);
+        else
+            snprintf(msg, msg_size, "%s save failed: %s", kind, strerror(errno));
+        return false;
+    }
+    path = destination;
     char dir[kWorkerPathSize], input[kWorkerPathSize];
     if (!interchange_temp_dir(dir, msg, msg_size)) return false;
     if (!interchange_file(dir, input, msg, msg_size) || !dxf_save_file_2018(input, d, msg, msg_size)) {
+        name_save_failure(msg, msg_size, kind);
         unlink(input);
         interchange_remove(dir);
         return false;
@@ -135,8 +163,9 @@ bool converter_save(const char *path, const Drawing *d, int32_t version, int32_t
     }
     ok = ok && run_converter_worker(converter_own_path(), input, staged, version, binary, 0, msg, msg_size) &&
          file_op_check(msg, msg_size);
+    if (ok) keep_destination_mode(staged, path);
     if (ok && rename(staged, path) != 0) {
-        snprintf(msg, msg_size, "Cannot replace drawing: %s", strerror(errno));
+        snprintf(msg, msg_size, "%s save failed: %s", kind, strerror(errno));
         ok = false;
     }
     if (reserved) unlink(staged);

@@ -128,13 +128,15 @@ constexpr bool kHeapOnly = false;
 void *chunk_pool_take()
 {
     Pool &p = pool();
-    std::lock_guard<std::mutex> guard(p.lock);
+    std::unique_lock<std::mutex> guard(p.lock);
     layout(p);
     Slab *s = p.open;
     if (!s) {
         s = kHeapOnly ? nullptr : slab_new(p);
         if (!s) {
-            // No mapping to be had: the ordinary heap, marked by a null slab.
+            // No mapping to be had: the ordinary heap, marked by a null slab. Taken without the
+            // lock: a failing allocation may give chunks back to the pool first.
+            guard.unlock();
             Slot *slot = static_cast<Slot *>(mem_alloc_checked(sizeof(Slot) + kChunkPoolBlockBytes));
             slot->slab = nullptr;
             return slot + 1;

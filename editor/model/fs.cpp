@@ -121,3 +121,61 @@ bool resolve_path(const char *base_file, const char *path, char *out, size_t out
     if (!getcwd(cwd, sizeof cwd)) return false;
     return (size_t)snprintf(out, out_size, "%s/%s", cwd, joined) < out_size;
 }
+
+bool save_destination(const char *path, char *out, size_t size)
+{
+    char cur[kFsPathSize], target[kFsPathSize];
+    if (!path || std::strlen(path) >= sizeof cur || size == 0) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::strcpy(cur, path);
+    for (int hop = 0;; ++hop) {
+        struct stat st;
+        if (lstat(cur, &st) != 0) {
+            if (errno != ENOENT)
+                return false;
+            break;  // a new file
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+                errno = ENXIO;
+                return false;
+            }
+            break;
+        }
+        if (hop == 40) {
+            errno = ELOOP;
+            return false;
+        }
+        ssize_t n = readlink(cur, target, sizeof target - 1);
+        if (n < 0)
+            return false;
+        target[n] = 0;
+        if (target[0] == '/') {
+            std::strcpy(cur, target);
+        } else {
+            // Relative to the link's own folder.
+            const char *slash = std::strrchr(cur, '/');
+            size_t dir = slash ? (size_t)(slash - cur) + 1 : 0;
+            if (dir + (size_t)n >= sizeof cur) {
+                errno = ENAMETOOLONG;
+                return false;
+            }
+            std::memcpy(cur + dir, target, (size_t)n + 1);
+        }
+    }
+    if (std::strlen(cur) >= size) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::strcpy(out, cur);
+    return true;
+}
+
+void keep_destination_mode(const char *staged, const char *destination)
+{
+    struct stat st;
+    if (stat(destination, &st) == 0 && S_ISREG(st.st_mode))
+        chmod(staged, st.st_mode & 07777);
+}

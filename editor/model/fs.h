@@ -23,3 +23,11 @@ bool is_directory(const char *path);
 bool is_regular_file(const char *path);
 // The installation folder: the folder of the program's own path (empty when unknown).
 void installation_folder(char *out, size_t out_size);
+
+// The file a save writes for path: the end of a chain of symbolic links (a missing target
+// included), so the link stays and its target gets the drawing; else path itself. False, with
+// errno, when the chain cannot be followed (a loop, too long) or the file there exists and is
+// not a regular file or folder (a FIFO, device or socket: ENXIO).
+bool save_destination(const char *path, char *out, size_t size);
+// Gives a staged file the permission bits of the file it is about to replace, when there is one.
+void keep_destination_mode(const char *staged, const char *destination);

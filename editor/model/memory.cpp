@@ -1,7 +1,9 @@
 // Out-of-memory policy, bounded copies, UTF-8 walking and case-blind comparison.
 #include "model/memory.h"
 
+#include <atomic>
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -28,6 +30,31 @@ void mem_oom_abort()
     abort();
 }
 
+namespace {
+
+std::atomic<MemReleaseHook> g_release_hook{nullptr};
+
+// True when the hook gave memory back, so a failed allocation may be tried again.
+bool release_some()
+{
+    MemReleaseHook hook = g_release_hook.load();
+    return hook && hook();
+}
+
+void new_handler()
+{
+    if (!release_some())
+        mem_oom_abort();
+}
+
+} // namespace
+
+void mem_release_hook_set(MemReleaseHook hook)
+{
+    g_release_hook.store(hook);
+    std::set_new_handler(hook ? new_handler : nullptr);
+}
+
 void *mem_realloc_checked(void *block, size_t size)
 {
     if (size == 0) {
@@ -35,6 +62,8 @@ void *mem_realloc_checked(void *block, size_t size)
         return nullptr;
     }
     void *p = realloc(block, size);
+    while (!p && release_some())
+        p = realloc(block, size);
     if (!p)
         mem_oom_abort();
     return p;
@@ -43,6 +72,8 @@ void *mem_realloc_checked(void *block, size_t size)
 void *mem_alloc_checked(size_t size)
 {
     void *p = malloc(size ? size : 1);
+    while (!p && release_some())
+        p = malloc(size ? size : 1);
     if (!p)
         mem_oom_abort();
     mem_hint_huge(p, size);
@@ -54,6 +85,8 @@ void *mem_calloc_checked(size_t count, size_t size)
     if (count == 0 || size == 0)
         count = size = 1;
     void *p = calloc(count, size);
+    while (!p && release_some())
+        p = calloc(count, size);
     if (!p)
         mem_oom_abort();
     if (size <= SIZE_MAX / count)

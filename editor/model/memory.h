@@ -6,6 +6,10 @@
 
 // Writes "MIRELKAN: out of memory" to standard error and aborts; never returns.
 [[noreturn]] void mem_oom_abort();
+// Asked when an allocation fails, before the program ends: answers true when it gave memory back,
+// and the allocation is tried again. Set once at start-up (operator new asks it too); null: none.
+using MemReleaseHook = bool (*)();
+void mem_release_hook_set(MemReleaseHook hook);
 // Resizes a block; size 0 frees it and answers null; exhausted memory ends the program.
 void *mem_realloc_checked(void *block, size_t size);
 // Allocates size bytes (at least one); exhausted memory ends the program.

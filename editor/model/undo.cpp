@@ -8,6 +8,20 @@
 
 #include "model/memory.h"
 
+namespace {
+
+// Raised while a history changes its stacks: memory is then not taken back from it.
+int g_undo_busy = 0;
+
+struct UndoBusy {
+    UndoBusy() { ++g_undo_busy; }
+    ~UndoBusy() { --g_undo_busy; }
+    UndoBusy(const UndoBusy &) = delete;
+    UndoBusy &operator=(const UndoBusy &) = delete;
+};
+
+} // namespace
+
 void drawing_release(Drawing *d)
 {
     if (!d)
@@ -18,6 +32,7 @@ void drawing_release(Drawing *d)
 
 void undo_history_clear(UndoHistory *h)
 {
+    UndoBusy busy;
     for (int32_t i = 0; i < h->undo_count; ++i)
         drawing_release(h->undo_snapshots[i]);
     for (int32_t i = 0; i < h->redo_count; ++i)
@@ -29,6 +44,7 @@ void undo_history_clear(UndoHistory *h)
 
 void undo_push_capped(Drawing **stack, int32_t *count, Drawing *snapshot)
 {
+    UndoBusy busy;
     if (*count >= kUndoLimit) {
         drawing_release(stack[0]);
         memmove(stack, stack + 1, (kUndoLimit - 1) * sizeof(Drawing *));
@@ -41,9 +57,8 @@ void undo_push_capped(Drawing **stack, int32_t *count, Drawing *snapshot)
 
 uint64_t undo_budget(const UndoHistory *h)
 {
-    if (h->budget_bytes)
-        return h->budget_bytes;
-    // A quarter of physical memory, or of the address space the process may use when that is less.
+    // Physical memory, or the address space the process may use when that is less: a budget of
+    // its own is kept to half of it, the default is a quarter.
     uint64_t usable = UINT64_MAX;
     const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
     if (pages > 0 && page > 0)
@@ -51,6 +66,8 @@ uint64_t undo_budget(const UndoHistory *h)
     struct rlimit limit;
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && (uint64_t)limit.rlim_cur < usable)
         usable = (uint64_t)limit.rlim_cur;
+    if (h->budget_bytes)
+        return usable == UINT64_MAX || h->budget_bytes < usable / 2 ? h->budget_bytes : usable / 2;
     return usable == UINT64_MAX ? UINT64_MAX : usable / 4;
 }
 
@@ -99,6 +116,7 @@ uint64_t measure(UndoHistory *h, const Drawing *live, const Drawing *newest)
 // the live drawing (when given) costs them nothing.
 void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot, const Drawing *live)
 {
+    UndoBusy busy;
     Drawing **stack = on_redo ? h->redo_snapshots : h->undo_snapshots;
     uint64_t *bytes = on_redo ? h->redo_bytes : h->undo_bytes;
     int32_t *count = on_redo ? &h->redo_count : &h->undo_count;
@@ -122,6 +140,7 @@ void push_within_budget(UndoHistory *h, bool on_redo, Drawing *snapshot, const D
 
 void clear_redo(UndoHistory *h)
 {
+    UndoBusy busy;
     for (int32_t i = 0; i < h->redo_count; ++i) {
         drawing_release(h->redo_snapshots[i]);
         h->redo_snapshots[i] = nullptr;
@@ -177,6 +196,21 @@ int undo_step(UndoHistory *h, Drawing *live)
 int redo_step(UndoHistory *h, Drawing *live)
 {
     return swap_in(h, true, live);
+}
+
+bool undo_release_oldest(UndoHistory *h)
+{
+    if (g_undo_busy || !h)
+        return false;
+    UndoBusy busy;
+    if (h->undo_count > 0)
+        drop_oldest(h->undo_snapshots, h->undo_bytes, &h->undo_count);
+    else if (h->redo_count > 0)
+        drop_oldest(h->redo_snapshots, h->redo_bytes, &h->redo_count);
+    else
+        return false;
+    h->shortened = 2;
+    return true;
 }
 
 int drawing_check_hook(Drawing *)

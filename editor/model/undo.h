@@ -17,7 +17,7 @@ struct UndoHistory {
     uint64_t undo_bytes[kUndoLimit];  // drawing_shared_bytes of each undo snapshot at the last step
     uint64_t redo_bytes[kUndoLimit];
     uint64_t budget_bytes;            // bytes both stacks may hold; 0 = the default (undo_budget)
-    uint8_t shortened;                // set when steps were dropped to stay within the budget
+    uint8_t shortened;                // 1 when steps were dropped to stay within the budget, 2 when memory ran out
     int32_t noticed_steps;            // steps named by the last notice plus one; 0 = none yet
 };
 
@@ -36,11 +36,15 @@ void undo_push_snapshot(UndoHistory *history, Drawing *snapshot, const Drawing *
 int undo_step(UndoHistory *history, Drawing *live);
 // 0 when nothing to redo; else the newest redo snapshot becomes live and 1.
 int redo_step(UndoHistory *history, Drawing *live);
-// The budget in bytes: the history's own, else a quarter of physical memory (or of the process's
-// address-space limit when that is smaller).
+// The budget in bytes: the history's own, at most half of what the process can have (physical
+// memory, or its address-space limit when that is smaller), else a quarter of that.
 uint64_t undo_budget(const UndoHistory *history);
 // Bytes both stacks held at the last step.
 uint64_t undo_history_bytes(const UndoHistory *history);
+// Gives memory back after a failed allocation: drops the oldest undo step, else the farthest redo
+// step, and marks the history shortened by it (the next edit says so). False when the history is empty
+// or in the middle of a change of its own.
+bool undo_release_oldest(UndoHistory *history);
 // Post-edit hook; does nothing and answers 0.
 int drawing_check_hook(Drawing *live);
 // Releases a heap Drawing made by drawing_clone (drawing_free, then the record).

@@ -206,6 +206,12 @@ void document_registry_activate(Document *doc)
     module_event_post(MODULE_EVENT_ACTIVATED, r->document_id, doc->drawing.change_stamp, nullptr);
 }
 
+Document *registry_active_document()
+{
+    DocumentRegistryRecord *r = g_active_document ? registry_find_id(g_active_document) : nullptr;
+    return r ? r->document : nullptr;
+}
+
 bool document_is_active(const Document *doc)
 {
     uint64_t id = registry_document_id(doc);

@@ -31,6 +31,7 @@ struct ModuleRecord {
     void *library;
     uint8_t loading;
     uint8_t unloading;
+    uint8_t failed;  // an exception left its code: no more calls into it, unloaded when idle
     ModuleInfo info;
     ModuleListing listing;
 };
@@ -118,6 +119,32 @@ struct CallbackScope {
     CallbackScope &operator=(const CallbackScope &) = delete;
 };
 
+// Marks a module failed: an exception left its code (what names the callback). The failure is
+// logged with the module's name in log (null: the active document); modules_unload_failed takes
+// it out.
+void module_mark_failed(uint64_t module_id, const char *what, Document *log);
+bool module_failed(uint64_t module_id);
+// Unloads every failed module once no module code runs: its unfinished operations end with
+// KV_E_INTERNAL, then it goes as module_unload takes a module out.
+void modules_unload_failed();
+
+// Calls module code with the callback depth raised. An exception thrown out of it stops here,
+// at the C boundary, instead of ending the program: the module is marked failed and false is
+// answered. A failed module is not called again.
+template <class F>
+bool module_call(uint64_t module_id, const char *what, Document *log, F &&call)
+{
+    if (module_failed(module_id)) return false;
+    CallbackScope scope;
+    try {
+        call();
+        return true;
+    } catch (...) {
+        module_mark_failed(module_id, what, log);
+        return false;
+    }
+}
+
 // True when no counter is raised and the caller is the owner thread.
 bool host_idle();
 // Monotonic milliseconds; g_host_clock, when set, stands in for the clock (tests).
@@ -197,6 +224,7 @@ void event_waits_remove_job(uint64_t job_id);
 extern DocumentRegistryRecord *g_documents;
 DocumentRegistryRecord *registry_find_id(uint64_t document_id);
 uint64_t registry_document_id(const Document *doc);  // 0 when not registered
+Document *registry_active_document();                // null when none is registered
 bool transaction_is_open(const Document *doc);        // a working copy exists (swapped in or not)
 
 // Transactions (transactions.cpp).

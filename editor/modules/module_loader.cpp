@@ -33,11 +33,17 @@ void unlink_module(ModuleRecord *m)
     if (*link) *link = m->next;
 }
 
+// The shutdown callback runs for a failed module too, so it can stop what it started; an
+// exception leaving it is caught like any other.
 void call_shutdown(ModuleRecord *m)
 {
     if (!m->info.shutdown) return;
     CallbackScope scope;
-    m->info.shutdown(m->info.user_data);
+    try {
+        m->info.shutdown(m->info.user_data);
+    } catch (...) {
+        m->failed = 1;
+    }
 }
 
 // Takes a refused or unloaded module out: unlink, close, free.
@@ -128,11 +134,10 @@ int32_t module_load(const char *path, uint64_t length, uint64_t *out_id)
     g_modules = m;
     host_query(1, 20, 0, sizeof(HostApi), &g_host_record);
     api_header_fill(&m->info.header, sizeof(ModuleInfo));
-    int32_t result;
-    {
-        CallbackScope scope;
-        result = init(&g_host_record, m->id, &m->info);
-    }
+    str_copy_bounded(m->listing.path, sizeof m->listing.path, copy);
+    int32_t result = KV_E_INTERNAL;
+    if (!module_call(m->id, "kv_plugin_init", nullptr, [&] { result = init(&g_host_record, m->id, &m->info); }))
+        result = KV_E_INTERNAL;
     if (result != KV_OK) {
         module_commands_deactivate(m->id);
         m->unloading = 1;
@@ -232,14 +237,55 @@ int32_t module_prepare_save(Document *doc)
         if (m->loading || m->unloading) continue;
         KvPluginPrepareSaveFn hook = reinterpret_cast<KvPluginPrepareSaveFn>(dlsym(m->library, "kv_plugin_prepare_save"));
         if (!hook) continue;
-        int32_t result;
-        {
-            CallbackScope scope;
-            result = hook(id);
+        int32_t result = KV_E_INTERNAL;
+        if (!module_call(m->id, "save callback", doc, [&] { result = hook(id); })) result = KV_E_INTERNAL;
+        if (result != KV_OK) {
+            modules_unload_failed();
+            return result;
         }
-        if (result != KV_OK) return result;
     }
     return KV_OK;
+}
+
+bool module_failed(uint64_t module_id)
+{
+    ModuleRecord *m = module_find(module_id);
+    return m && m->failed;
+}
+
+void module_mark_failed(uint64_t module_id, const char *what, Document *log)
+{
+    ModuleRecord *m = module_find(module_id);
+    if (!m || m->failed) return;
+    m->failed = 1;
+    if (!log) log = registry_active_document();
+    if (!log) return;
+    // A module that fails while loading has not named itself yet: its file names it.
+    const char *name = m->listing.name[0] ? m->listing.name : m->listing.path;
+    log_printf_level(log, KV_E_INTERNAL, "Module %s failed: an exception left its %s. The module is unloaded; the drawing is kept.",
+                     name, what);
+}
+
+void modules_unload_failed()
+{
+    if (g_host.callback_depth > 0 || g_host.pump_depth > 0 || g_host.builtin_count > 0) return;
+    for (bool again = true; again;) {
+        again = false;
+        for (ModuleRecord *m = g_modules; m; m = m->next) {
+            if (!m->failed || m->loading || m->unloading) continue;
+            for (OperationRecord *r = g_operations; r; r = r->next) {
+                bool own = r->module_id == m->id || (r->command && r->command->registration.module_id == m->id);
+                if (own && !r->finished && !r->finishing) operation_finish(r, KV_E_INTERNAL);
+            }
+            m->unloading = 1;
+            module_listeners_remove(m->id);
+            module_commands_deactivate(m->id);
+            call_shutdown(m);
+            module_discard(m);
+            again = true;  // the list changed under the walk
+            break;
+        }
+    }
 }
 
 bool module_file_basename_equal(const char *a, const char *b)

@@ -393,14 +393,14 @@ int32_t operation_start(const OperationStart *req, uint64_t *out_id)
     if (r->command) {
         bool before = transaction_is_open(doc);
         r->transaction_open_at_callback = before;
-        int32_t result;
-        {
-            CallbackScope scope;
-            r->in_callback = 1;
-            result = r->command->registration.start(r->command->registration.user_data, id);
-            r->in_callback = 0;
-        }
+        int32_t result = KV_E_INTERNAL;
+        const CommandRegistration &reg = r->command->registration;
+        r->in_callback = 1;
+        if (!module_call(reg.module_id, "command callback", doc, [&] { result = reg.start(reg.user_data, id); }))
+            result = KV_E_INTERNAL;
+        r->in_callback = 0;
         after_start_callback(r, doc, before, result);
+        modules_unload_failed();
     } else {
         int32_t run = operation_builtin_run(r);
         if (run != KV_OK && !r->finished && !r->finishing) operation_finish(r, run);
@@ -449,9 +449,9 @@ int32_t operation_cancel(uint64_t id)
     if (r->finished) return KV_OK;
     if (r->feeding || r->in_callback) return KV_E_BUSY;
     if (r->command && r->command->registration.cancel) {
-        CallbackScope scope;
+        const CommandRegistration &reg = r->command->registration;
         r->in_callback = 1;
-        r->command->registration.cancel(r->command->registration.user_data, id);
+        module_call(reg.module_id, "cancel callback", nullptr, [&] { reg.cancel(reg.user_data, id); });
         r->in_callback = 0;
     }
     if (r->finished || r->finishing) return KV_OK;

@@ -47,13 +47,12 @@ void deliver(OperationRecord *x)
     bool before = doc && transaction_is_open(doc);
     p->transaction_open_at_callback = before;
     p->parked = 0;
-    int32_t result;
-    {
-        CallbackScope scope;
-        p->in_callback = 1;
-        result = child_finished(p->command->registration.user_data, p->id, &res);
-        p->in_callback = 0;
-    }
+    int32_t result = KV_E_INTERNAL;
+    const CommandRegistration &reg = p->command->registration;
+    p->in_callback = 1;
+    if (!module_call(reg.module_id, "command callback", doc, [&] { result = child_finished(reg.user_data, p->id, &res); }))
+        result = KV_E_INTERNAL;
+    p->in_callback = 0;
     if (result == KV_PENDING) {
         if (!before && doc && transaction_is_open(doc)) {
             document_transaction_drop(doc);
@@ -158,9 +157,9 @@ void operation_finish(OperationRecord *r, int32_t status)
         value_set_int(&details, status);
         module_event_post(MODULE_EVENT_OPERATION_FINISHED, r->document_id, 0, &details);
         if (CommandFinishedCallback finished = r->command->registration.finished) {
-            CallbackScope scope;
+            const CommandRegistration &reg = r->command->registration;
             r->in_callback = 1;
-            finished(r->command->registration.user_data, r->id, status);
+            module_call(reg.module_id, "command callback", doc, [&] { finished(reg.user_data, r->id, status); });
             r->in_callback = 0;
         }
     }
@@ -210,7 +209,10 @@ void operation_scheduler_run()
 
 void scheduler_run_when_idle()
 {
-    if (host_idle()) operation_scheduler_run();
+    if (!host_idle()) return;
+    modules_unload_failed();
+    operation_scheduler_run();
+    modules_unload_failed();
 }
 
 bool module_operations_pending()
@@ -227,7 +229,9 @@ int module_pump()
     if (g_host.callback_depth) return 1;
     if (g_host.pump_depth) return 2;
     if (g_host.builtin_count) return 3;
+    modules_unload_failed();
     operation_scheduler_run();
+    modules_unload_failed();
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "app/document.h"
+#include "app/message_log.h"
 #include "app/user_dirs.h"
 #include "model/drawing.h"
 #include "model/fs.h"
@@ -317,6 +318,17 @@ int32_t store_decode(const unsigned char *bytes, uint64_t size, Value *out)
     return st == KV_OK ? KV_OK : (st == KV_E_OUT_OF_MEMORY ? st : KV_E_IO);
 }
 
+// The limits of reading apply to what is stored as a whole (the user file holds every key of
+// the module), so a write is checked on the bytes it would leave: 0, or 102 when they would not
+// read back (the old file or record stays).
+int32_t store_reads_back(const OutputBuffer &encoded)
+{
+    Value back;
+    int32_t st = store_decode(reinterpret_cast<const unsigned char *>(encoded.data), encoded.length, &back);
+    if (st == KV_OK) value_free(&back);
+    return st == KV_OK || st == KV_E_OUT_OF_MEMORY ? st : KV_E_BUFFER_TOO_SMALL;
+}
+
 // ---- Records ----
 
 bool int_entry(const Value *map, const char *key, int64_t *out)
@@ -452,9 +464,11 @@ int32_t store_file_path(const char *module_name, char *out, size_t size)
     return KV_OK;
 }
 
-// Reads the user-scope map of a store file (missing: an empty map); 0, 102, 104, 113.
-int32_t user_map_read(const char *path, Value *out)
+// Reads the user-scope map of a store file (missing: an empty map); 0, 102, 104, 113. damaged,
+// when given, tells that the whole file was read and its bytes are not a store.
+int32_t user_map_read(const char *path, Value *out, bool *damaged = nullptr)
 {
+    if (damaged) *damaged = false;
     std::memset(out, 0, sizeof *out);
     out->kind = VALUE_MAP;
     FILE *f = std::fopen(path, "rb");
@@ -466,6 +480,7 @@ int32_t user_map_read(const char *path, Value *out)
     }
     if (uint64_t(s.st_size) > kStoreMaxBytes) {
         std::fclose(f);
+        if (damaged) *damaged = true;
         return KV_E_BUFFER_TOO_SMALL;
     }
     uint64_t size = uint64_t(s.st_size);
@@ -478,13 +493,51 @@ int32_t user_map_read(const char *path, Value *out)
     bool more = std::fgetc(f) != EOF;
     bool failed = std::ferror(f);
     std::fclose(f);
-    int32_t st = got != size || more || failed ? KV_E_IO : store_decode(bytes, size, out);
+    bool complete = got == size && !more && !failed;
+    int32_t st = complete ? store_decode(bytes, size, out) : KV_E_IO;
     std::free(bytes);
     if (st == KV_OK && out->kind != VALUE_MAP) st = KV_E_IO;
+    if (damaged) *damaged = complete && (st == KV_E_IO || st == KV_E_BUFFER_TOO_SMALL);
     if (st != KV_OK) {
         value_free(out);
         out->kind = VALUE_MAP;
     }
+    return st;
+}
+
+// A store file that is not a store is set aside as "%s.damaged" (its bytes kept for the user)
+// and reported once, so the module's later calls find an empty store instead of failing for
+// good. Reads take the lock for the move; a writer holds it already (locked).
+void user_map_set_aside(const char *path, const char *module_name, int32_t status, bool locked)
+{
+    char aside[kStorePathSize + 16], lock_path[kStorePathSize + 8];
+    if (size_t(std::snprintf(aside, sizeof aside, "%s.damaged", path)) >= sizeof aside) return;
+    int lock = -1;
+    if (!locked) {
+        std::snprintf(lock_path, sizeof lock_path, "%s.lock", path);
+        lock = ::open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            if (lock >= 0) ::close(lock);
+            return;  // a writer is at it: the next call looks again
+        }
+    }
+    bool moved = std::rename(path, aside) == 0;
+    if (lock >= 0) {
+        ::flock(lock, LOCK_UN);
+        ::close(lock);
+    }
+    Document *log = registry_active_document();
+    if (moved && log)
+        log_printf_level(log, status, "The store of module %s could not be read (%s); it was moved to %s and the module's store starts empty.",
+                         module_name, status_name(status), aside);
+}
+
+// user_map_read, setting a damaged file aside.
+int32_t user_map_load(const char *path, const char *module_name, Value *out, bool locked)
+{
+    bool damaged = false;
+    int32_t st = user_map_read(path, out, &damaged);
+    if (damaged) user_map_set_aside(path, module_name, st, locked);
     return st;
 }
 
@@ -751,7 +804,7 @@ int32_t api_store_get(const char *key, uint64_t length, uint32_t size, StoreReco
     if (scope.document_id == 0) {
         char path[kStorePathSize];
         if ((st = store_file_path(listing.name, path, sizeof path)) != KV_OK) return st;
-        if ((st = user_map_read(path, &whole)) != KV_OK) return st;
+        if ((st = user_map_load(path, listing.name, &whole, false)) != KV_OK) return st;
         found = map_find(&whole, key, length);
         if (!found) {
             value_free(&whole);
@@ -833,6 +886,7 @@ int32_t store_write(const char *key, uint64_t length, uint64_t schema, int64_t e
         value_free(&current);
         if (st == KV_OK) st = record_make(is_delete ? old_schema : schema, revision, value, is_delete, &record);
         if (st == KV_OK) st = store_encode(&record, &encoded);
+        if (st == KV_OK) st = store_reads_back(encoded);
         if (st == KV_OK) drawing_record_write(d, listing.name, key, length, encoded, index);
         output_buffer_free(&encoded);
         value_free(&record);
@@ -849,7 +903,7 @@ int32_t store_write(const char *key, uint64_t length, uint64_t schema, int64_t e
         return KV_E_BUSY;
     }
     Value map;
-    st = user_map_read(path, &map);
+    st = user_map_load(path, listing.name, &map, true);
     Value *current = st == KV_OK ? map_find(&map, key, length) : nullptr;
     if (st == KV_OK) st = next_revision(current, is_delete, expected, &old_schema, &revision);
     if (st == KV_OK) st = record_make(is_delete ? old_schema : schema, revision, value, is_delete, &record);
@@ -872,6 +926,7 @@ int32_t store_write(const char *key, uint64_t length, uint64_t schema, int64_t e
         }
     }
     if (st == KV_OK) st = store_encode(&map, &encoded);
+    if (st == KV_OK) st = store_reads_back(encoded);
     if (st == KV_OK) st = file_write_atomic(path, encoded.data, encoded.length, 1);
     output_buffer_free(&encoded);
     value_free(&map);

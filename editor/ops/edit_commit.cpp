@@ -117,7 +117,13 @@ void command_add_entity(Document *doc, bool record_undo, EntityRecord e)
 void undo_budget_notice(Document *doc)
 {
     if (!doc->undo.shortened) return;
+    const bool ran_out = doc->undo.shortened == 2;
     doc->undo.shortened = 0;
+    if (ran_out) {
+        doc->undo.noticed_steps = doc->undo.undo_count + 1;
+        log_printf(doc, "Memory ran out: the undo history was shortened to %d steps.", (int)doc->undo.undo_count);
+        return;
+    }
     // Once per depth: a history that stays at its shortened depth is not announced again.
     if (doc->undo.noticed_steps == doc->undo.undo_count + 1) return;
     doc->undo.noticed_steps = doc->undo.undo_count + 1;

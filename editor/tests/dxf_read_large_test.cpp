@@ -109,13 +109,13 @@ TEST(DxfReadLarge, RefusalHalfwayLeavesTheDrawingAlone)
     std::vector<Expected> want;
     std::string entities;
     for (int i = 1; i < 40000; ++i)
-        entities += i == 35001 ? std::string("0\nPOLYLINE\n8\n0\n66\n1\n70\n0\n") : record(i, &want);
+        entities += i == 35001 ? std::string("0\nVIEWPORT\n40\n10\n41\n-1\n") : record(i, &want);
     Drawing d;
     drawing_init(&d);
     layer_ensure(&d, "KEEP", 3);
     std::string msg;
     EXPECT_FALSE(dxftest::read_text(dxftest::dxf_file("9\n$ACADVER\n1\nAC1015\n", "", "", entities), &d, &msg));
-    EXPECT_EQ(msg, "DXF POLYLINE missing SEQEND.");
+    EXPECT_EQ(msg, "Invalid viewport dimensions.");
     EXPECT_EQ(d.entities.count, 0u);
     EXPECT_EQ(d.layer_count, 2u);
     drawing_free(&d);

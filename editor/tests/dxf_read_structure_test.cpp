@@ -134,10 +134,6 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
                                      "0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n0\n70\n192\n0\nVERTEX\n10\n1\n70\n192\n"
                                      "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n0\nSEQEND\n"), 0,
          "Invalid DXF polyface vertex index."},
-        {"polyline without SEQEND", dxf_file("", "", "", "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n" + line_on("0")), 0,
-         "DXF POLYLINE missing SEQEND."},
-        {"polyline at end", dxf_file("", "", "", "0\nPOLYLINE\n70\n0\n0\nVERTEX\n10\n0\n"), 0,
-         "Incomplete ASCII DXF (missing ENTITIES, EOF or SEQEND)."},
         {"huge x", dxf_file("", "", "", "0\nLINE\n10\n2e15\n"), 0, "DXF coordinates outside the supported range."},
         {"overflowing minor axis", dxf_file(ver("AC1015"), "", "", "0\nELLIPSE\n11\n1e10\n40\n1e300\n"), 0,
          "DXF coordinates outside the supported range."},

@@ -197,6 +197,15 @@ TEST(DocumentFiles, OpenRecordsTheFormat)
         {"PLAN.DWG", "whatever", 2, "DWG"},
         {"plan.bin", std::string("AutoCAD Binary DXF\r\n\x1a\0", 22), 5, "DXF binary"},
         {"plan.dxf", kR12, 1, "DXF ASCII"},
+        // Imports name their own kind and save as DXF.
+        {"part.stl",
+         "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+         "endsolid t\n",
+         1, "STL"},
+        {"shape.SVG",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\">"
+         "<line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke=\"black\"/></svg>",
+         1, "SVG"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -205,7 +214,8 @@ TEST(DocumentFiles, OpenRecordsTheFormat)
         ASSERT_TRUE(document_open(doc, path.c_str(), 0, 0)) << f.last_log();
         EXPECT_EQ(doc->file_format, c.format);
         EXPECT_EQ(doc->saved_stamp, doc->drawing.change_stamp);
-        std::string opened = "Opened " + path + " [" + c.kind + ", ";
+        const bool import = c.kind[0] == 'S';
+        std::string opened = "Opened " + path + " [" + c.kind + (import ? "] (" : ", ");
         bool found = false;
         for (int i = 0; i < doc->log_count; ++i) found |= std::string(doc->message_log[i]).rfind(opened, 0) == 0;
         EXPECT_TRUE(found) << f.last_log();

@@ -119,7 +119,8 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
     std::string tables = "0\nTABLE\n2\nLAYER\n70\n" + std::to_string(n) + "\n";
     std::string entities;
     for (int i = 0; i < n; ++i) {
-        std::string name = "L" + std::to_string(i);
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'L');
         tables += "0\nLAYER\n2\n" + name + "\n70\n0\n62\n" + std::to_string(1 + i % 255) + "\n6\nCONTINUOUS\n";
         entities += "0\nLINE\n8\n" + name + "\n10\n" + std::to_string(i) + "\n20\n0\n30\n0\n11\n" +
                     std::to_string(i) + "\n21\n1\n31\n0\n";
@@ -149,6 +150,52 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
     // Read without the guard's time limit: the machine running the tests may be busy.
     EXPECT_TRUE(dxf_load(path.c_str(), &back.d, 0, read_msg, sizeof read_msg)) << read_msg;
     EXPECT_EQ(back.d.layer_count, uint64_t(n) + 1);
+    dxftest::remove_dir(dir);
+}
+
+// Tables past 16 bits (66,000 layers, 33,000 blocks) save in 2018 and R12, and the files reopen
+// in the editor and in ezdxf: their counts stay within the 16-bit fields.
+TEST(Limits, TablesPastSixteenBitsSaveAndReopen)
+{
+    const int layers = 66000, blocks = 33000;
+    DrawingBox box;
+    char name[32];
+    for (int i = 0; i < layers; ++i) {
+        std::snprintf(name, sizeof name, "L%d", i);
+        layer_ensure(&box.d, name, 1 + i % 255);
+    }
+    for (int i = 0; i < blocks; ++i) {
+        std::snprintf(name, sizeof name, "B%d", i);
+        int32_t b = block_append(&box.d, name, Vec3{0, 0, 0});
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p1 = Vec3{1, 1, 0};
+        entity_list_append(&box.d.blocks[b].entities, e);
+    }
+    EntityRecord e = entity_init(ENTITY_LINE, layers);
+    e.p1 = Vec3{1, 1, 0};
+    entity_list_append(&box.d.entities, e);
+    std::string dir = dxftest::temp_dir("limits16");
+    std::string files;
+    for (int version : {1032, 1009}) {
+        std::string path = dir + "/t" + std::to_string(version) + ".dxf";
+        char msg[512] = "";
+        ASSERT_TRUE(dxf_save_file(path.c_str(), &box.d, version, msg, sizeof msg)) << version << ": " << msg;
+        DrawingBox back;
+        ASSERT_TRUE(dxf_load(path.c_str(), &back.d, 0, msg, sizeof msg)) << version << ": " << msg;
+        EXPECT_EQ(back.d.layer_count, uint64_t(layers) + 1);
+        EXPECT_EQ(back.d.block_count, uint64_t(blocks));
+        files += " " + path;
+    }
+    int status = 0;
+    std::string out = dxftest::run_python(dir,
+                                          "import sys, ezdxf\n"
+                                          "for p in sys.argv[1:]:\n"
+                                          "    d = ezdxf.readfile(p)\n"
+                                          "    print('L65999' in d.layers, len(d.layers) >= 66001,"
+                                          " len([b for b in d.blocks if not b.name.startswith('*')]),"
+                                          " len(d.audit().errors))\n",
+                                          files, &status);
+    EXPECT_EQ(out, "True True 33000 0\nTrue True 33000 0\n") << out;
     dxftest::remove_dir(dir);
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 using modules_test::head;
 using modules_test::host;
+using modules_test::string_value;
 
 struct DocFixture : testing::Test {
     Document *doc = new Document;
@@ -403,6 +404,7 @@ struct RunProbe {
     uint32_t inputs_only = 0;
     int32_t status = -1;
     uint64_t created = 0;
+    double distance = -1;
 };
 RunProbe *g_probe;
 uint64_t g_probe_doc;
@@ -429,6 +431,9 @@ int32_t probe_child(void *, uint64_t, const OperationResult *child)
     if (child->result.kind == VALUE_MAP)
         if (const Value *c = value_map_find(child->result.u.map.entries, child->result.u.map.count, "created"))
             g_probe->created = c->u.refs.count;
+    if (child->result.kind == VALUE_MAP)
+        if (const Value *c = value_map_find(child->result.u.map.entries, child->result.u.map.count, "distance"))
+            g_probe->distance = c->u.real;
     host().command->operation_release(child->id);
     return KV_OK;
 }
@@ -518,6 +523,38 @@ TEST_F(RunFixture, RunsOfLineOptionsAndUndo)
     undo.argument = list;
     undo.argument.u.array.count = 0;
     EXPECT_EQ(run(undo), KV_E_NOT_FOUND);
+}
+
+// The result's distance is the one the command logged, in one measurement and in Multiple mode.
+TEST_F(RunFixture, DistReturnsTheDistanceItLogged)
+{
+    struct Case {
+        const char *name;
+        std::vector<Value> inputs;
+        double distance;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"one distance", {point(0, 0), point(6, 8)}, 10, "Distance: 10 "},
+        {"multiple", {string_value("M"), point(0, 0), point(3, 4), point(3, 10), Value{}}, 11,
+         "Accumulated distance: 11"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Value> inputs = c.inputs;
+        RunProbe probe;
+        probe.command = "DIST";
+        probe.inputs_only = 1;
+        probe.argument.kind = VALUE_ARRAY;
+        probe.argument.u.array.items = inputs.data();
+        probe.argument.u.array.count = inputs.size();
+        EXPECT_EQ(run(probe), KV_OK);
+        EXPECT_DOUBLE_EQ(probe.distance, c.distance);
+        bool logged = false;
+        for (int32_t i = 0; i < doc->log_count; ++i)
+            logged = logged || std::string(doc->message_log[i]).find(c.logged) != std::string::npos;
+        EXPECT_TRUE(logged) << c.logged;
+    }
 }
 
 TEST_F(RunFixture, LockedLayerLeftOverInputsAndTransactions)

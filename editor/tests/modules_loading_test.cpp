@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 #include "app/document.h"
 #include "app/document_files.h"
 #include "app_test_support.h"
+#include "cmd_support.h"
 #include "modules/module_host.h"
 #include "modules_support.h"
 
@@ -144,6 +146,56 @@ TEST(ModuleLoading, SaveHookRefusalStopsTheSave)
     EXPECT_EQ(module_prepare_save(doc), KV_OK);
     document_free(doc);
     delete doc;
+}
+
+// An exception thrown out of a C++ module's callback stops at the host: the module is named in
+// the log and unloaded, and the program and its drawing go on.
+TEST(ModuleLoading, ExceptionsOfAModuleUnloadItAndKeepTheDrawing)
+{
+    app_test::TempDir dir;
+    struct Case {
+        const char *mode;
+        const char *callback;
+    };
+    const Case cases[] = {{"init", "kv_plugin_init"}, {"command", "command callback"}, {"save", "save callback"}};
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        cmd_test::Doc d;
+        document_registry_activate(d.doc);
+        d.add_line({0, 0, 0}, {10, 0, 0});
+        uint64_t before = 0, after = 0;
+        host().module->module_count(&before);
+        std::string path = dir / ("thrower" + std::to_string(n++) + ".so");
+        std::filesystem::copy_file(THROWING_MODULE, path);
+        ::setenv("THROWING_MODULE_MODE", c.mode, 1);
+        uint64_t id = 0;
+        int32_t st = host().module->module_load(path.c_str(), path.size(), &id);
+        ::unsetenv("THROWING_MODULE_MODE");
+        std::string target = dir / (std::string(c.mode) + ".dxf");
+        if (std::strcmp(c.mode, "init") == 0) {
+            EXPECT_EQ(st, KV_E_INTERNAL);
+            EXPECT_TRUE(d.logged("Module " + path + " failed: an exception left its kv_plugin_init.")) << d.last_log();
+        } else {
+            ASSERT_EQ(st, KV_OK);
+            if (std::strcmp(c.mode, "command") == 0) {
+                d.run("THROWNOW");
+                module_pump();
+            } else {
+                EXPECT_FALSE(document_save_as(d.doc, target.c_str(), 1, 1032));
+                EXPECT_FALSE(app_test::exists(target));
+            }
+            EXPECT_TRUE(d.logged(std::string("Module thrower failed: an exception left its ") + c.callback +
+                                 ". The module is unloaded; the drawing is kept."))
+                << d.last_log();
+        }
+        host().module->module_count(&after);
+        EXPECT_EQ(after, before) << "the failed module is gone";
+        EXPECT_FALSE(module_command_exists("THROWNOW"));
+        EXPECT_EQ(d.doc->drawing.entities.count, 1u);
+        // Without the module the drawing saves.
+        EXPECT_TRUE(document_save_as(d.doc, target.c_str(), 1, 1032)) << d.last_log();
+    }
 }
 
 TEST(ModuleLoading, BaseNamesCompareAfterTheLastSeparator)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -164,7 +165,7 @@ TEST_F(StoreFixture, UserScopeRevisionsTombstonesAndRefusals)
     EXPECT_EQ(host().store->store_get("all", 3, 167, &r, user()), KV_E_BUFFER_TOO_SMALL);
 }
 
-TEST_F(StoreFixture, DamageAndLocksRefuseEveryAccess)
+TEST_F(StoreFixture, DamageIsReportedOnceAndSetAsideWhileLocksRefuseWrites)
 {
     Value a = string_value("alpha");
     ASSERT_EQ(put("k", -1, a, user()), KV_OK);
@@ -182,17 +183,59 @@ TEST_F(StoreFixture, DamageAndLocksRefuseEveryAccess)
     std::string damaged = good;
     damaged.back() ^= 0x55;
     damaged += '\0';  // bytes left over after the node
+    // The first access that meets a damaged file fails and reports it; the bytes are kept beside
+    // it and the module's later calls start from an empty store.
+    document_registry_activate(doc);
+    int first = 0;
     for (const std::string &bad : {damaged, good.substr(0, good.size() - 1), std::string("KVSTORE\x02", 8) + good.substr(8)}) {
-        dxftest::write_file(store_file(), bad);
-        EXPECT_EQ(revision("k", user()), -KV_E_IO);
-        EXPECT_EQ(put("k", -1, a, user()), KV_E_IO);
-        EXPECT_EQ(put("other", -1, a, user()), KV_E_IO);
-        EXPECT_EQ(host().store->store_delete("k", 1, -1, user()), KV_E_IO);
-        EXPECT_EQ(slurp(store_file()), bad);
+        for (int access = 0; access < 2; ++access) {
+            SCOPED_TRACE(first);
+            dxftest::write_file(store_file(), bad);
+            int32_t log_before = doc->log_count;
+            if (first++ % 2 == 0) EXPECT_EQ(revision("k", user()), -KV_E_IO);
+            else EXPECT_EQ(put("k", -1, a, user()), KV_E_IO);
+            EXPECT_FALSE(std::filesystem::exists(store_file()));
+            EXPECT_EQ(slurp(store_file() + ".damaged"), bad);
+            ASSERT_EQ(doc->log_count, log_before + 1);
+            EXPECT_EQ(std::string(doc->message_log[doc->log_count - 1]),
+                      "The store of module example could not be read (KV_E_IO); it was moved to " + store_file() +
+                          ".damaged and the module's store starts empty.");
+            EXPECT_EQ(revision("k", user()), -KV_E_NOT_FOUND);
+            EXPECT_EQ(put("other", 0, a, user()), KV_OK);
+            EXPECT_EQ(revision("other", user()), 1);
+        }
     }
-    std::filesystem::remove(store_file());
-    EXPECT_EQ(revision("k", user()), -KV_E_NOT_FOUND);
-    EXPECT_EQ(put("k", 0, a, user()), KV_OK);
+}
+
+// The read limits hold for the whole file: a write that would leave a file past them is refused
+// and the store keeps what it had.
+TEST_F(StoreFixture, WritesThatWouldNotReadBackAreRefused)
+{
+    std::vector<Value> items(40000);
+    for (Value &v : items) {
+        v = Value{};
+        v.kind = VALUE_INT;
+    }
+    Value big{};
+    big.kind = VALUE_ARRAY;
+    big.u.array.items = items.data();
+    big.u.array.count = items.size();
+    ASSERT_EQ(put("first", 0, big, user()), KV_OK);
+    std::string before = slurp(store_file());
+    EXPECT_EQ(put("second", 0, big, user()), KV_E_BUFFER_TOO_SMALL);
+    EXPECT_EQ(slurp(store_file()), before);
+    EXPECT_EQ(revision("first", user()), 1);
+    EXPECT_EQ(revision("second", user()), -KV_E_NOT_FOUND);
+    Value a = string_value("alpha");
+    EXPECT_EQ(put("small", 0, a, user()), KV_OK);
+    // A value at the node limit fits alone but not inside its record.
+    items.resize(kValueMaxNodes - 1);
+    big.u.array.items = items.data();
+    big.u.array.count = items.size();
+    uint64_t tx = 0;
+    ASSERT_EQ(host().transaction->transaction_begin(doc_id, "t", 1, &tx), KV_OK);
+    EXPECT_EQ(put("plan", 0, big, StoreScope{module, doc_id, tx}), KV_E_BUFFER_TOO_SMALL);
+    EXPECT_EQ(host().transaction->transaction_commit(tx), KV_E_TRANSACTION) << "the refused write ended the transaction";
 }
 
 TEST_F(StoreFixture, ReadNumberTakesPositiveNumbersAndFollowsWrites)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_test_support.h"
+#include "cmd_support.h"
 #include "dxf_read_support.h"
 #include "files/dxf_save.h"
 #include "files/dxf_writer.h"
@@ -96,20 +97,72 @@ TEST(SaveFaults, SectionCutShortByEofSavesWithOneEof)
     EXPECT_STREQ(check_msg, "DXF end of file before the last record; destination preserved.");
 }
 
-// Past the file-size limit the save fails with its message; the destination and the folder
-// are as they were.
+// Past the file-size limit the start names the error it met and the save fails with its
+// message, naming the format saved; the destination and the folder are as they were.
 TEST(SaveFaults, FileSizeLimitIsAFailedSave)
 {
-    TempDir dir;
-    std::string dest = dir / "plan.dxf";
-    write_file(dest, "old drawing");
-    app_test::RunResult r = run("bash -c 'ulimit -f 8 && env HOME=" + dir.path +
-                                " XDG_CONFIG_HOME= XDG_DATA_HOME= " MIRELKAN_BINARY " --headless --demo --export " + dest +
-                                "'");
-    EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_NE(r.out.find("DXF save failed: File too large"), std::string::npos) << r.out;
-    EXPECT_EQ(read_file(dest), "old drawing");
-    EXPECT_EQ(count_entries(dir.path, ".kv-"), 0);
+    for (const char *kind : {"DXF", "DWG"}) {
+        SCOPED_TRACE(kind);
+        TempDir dir;
+        std::string dest = dir / (std::string("plan.") + (kind[1] == 'X' ? "dxf" : "dwg"));
+        write_file(dest, "old drawing");
+        app_test::RunResult r = run("bash -c 'ulimit -f 8 && env HOME=" + dir.path + " TMPDIR=" + dir.path +
+                                    " ZELPA_OSTREL_LIBRARY=" FAKE_OSTREL_LIBRARY
+                                    " XDG_CONFIG_HOME= XDG_DATA_HOME= " MIRELKAN_BINARY " --headless --demo --export " +
+                                    dest + "'");
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find("Cannot prepare user configuration/library: File too large."), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string(kind) + " save failed: File too large"), std::string::npos) << r.out;
+        EXPECT_EQ(read_file(dest), "old drawing");
+        EXPECT_EQ(count_entries(dir.path, ".kv-"), 0);
+    }
+}
+
+// A save keeps the nature of its destination: a link stays a link and its target gets the
+// drawing, a replaced file keeps its permission bits, and a FIFO or device is refused.
+TEST(SaveFaults, DestinationsKeepTheirNature)
+{
+    struct Case {
+        const char *name;
+        const char *setup;  // shell commands run in the folder; the save goes to "dest.EXT"
+        const char *refusal;  // null: the save succeeds
+        const char *check;  // shell test run in the folder afterwards
+    };
+    const Case cases[] = {
+        {"link to a file", "echo old > target.EXT && chmod 640 target.EXT && ln -s target.EXT dest.EXT", nullptr,
+         "test -L dest.EXT && head -2 target.EXT | grep -q SECTION && test $(stat -c %a target.EXT) = 640"},
+        {"link to a missing file", "ln -s made.EXT dest.EXT", nullptr, "test -L dest.EXT && test -f made.EXT"},
+        {"replaced file", "echo old > dest.EXT && chmod 604 dest.EXT", nullptr,
+         "head -2 dest.EXT | grep -q SECTION && test $(stat -c %a dest.EXT) = 604"},
+        {"FIFO", "mkfifo dest.EXT", "is not a regular file (a FIFO, device or socket).", "test -p dest.EXT"},
+        {"link to a device", "ln -s /dev/null dest.EXT", "is not a regular file (a FIFO, device or socket).",
+         "test -c /dev/null"},
+    };
+    for (const char *ext : {"dxf", "dwg"}) {
+        const std::string kind = ext[1] == 'x' ? "DXF" : "DWG";
+        for (const Case &c : cases) {
+            SCOPED_TRACE(kind + " " + c.name);
+            TempDir dir;
+            auto in_dir = [&](std::string command) {
+                for (size_t at; (at = command.find("EXT")) != std::string::npos;) command.replace(at, 3, ext);
+                return run("cd '" + dir.path + "' && " + command);
+            };
+            ASSERT_EQ(in_dir(c.setup).status, 0);
+            app_test::RunResult r = run("env TMPDIR=" + dir.path + " ZELPA_OSTREL_LIBRARY=" FAKE_OSTREL_LIBRARY " " +
+                                        app_test::program(dir) + " --headless --demo --export '" + dir.path +
+                                        "/dest." + ext + "'");
+            if (c.refusal) {
+                EXPECT_EQ(r.status, 1) << r.out;
+                EXPECT_NE(r.out.find(kind + " save failed: " + dir.path + "/dest." + ext + " " + c.refusal),
+                          std::string::npos)
+                    << r.out;
+            } else {
+                EXPECT_EQ(r.status, 0) << r.out;
+            }
+            EXPECT_EQ(in_dir(c.check).status, 0) << r.out;
+            EXPECT_EQ(count_entries(dir.path, ".kv-"), 0);
+        }
+    }
 }
 
 // Destination names up to the file-name limit save: the staged name is shortened to fit.
@@ -129,5 +182,21 @@ TEST(SaveFaults, LongDestinationNamesSave)
         EXPECT_TRUE(dxf_save_file_2018(path.c_str(), &box.d, msg, sizeof msg)) << length << ": " << msg;
         EXPECT_TRUE(exists(path)) << length;
         EXPECT_EQ(count_entries(dir.path, ".kv-"), 0) << length;
+    }
+}
+
+// The question before replacing a file names the format the save writes.
+TEST(SaveFaults, ReplaceQuestionNamesTheFormat)
+{
+    TempDir dir;
+    for (const char *name : {"old.dxf", "old.dwg", "old"}) {
+        SCOPED_TRACE(name);
+        std::string path = dir / name;
+        write_file(path + (std::strchr(name, '.') ? "" : ".dxf"), "old drawing");
+        cmd_test::Doc d;
+        d.run("SAVEAS");
+        command_text_input(d.doc, path.c_str());
+        EXPECT_STREQ(d.doc->prompt, std::strstr(name, ".dwg") ? "Replace existing DWG? Yes / No:"
+                                                                 : "Replace existing DXF? Yes / No:");
     }
 }
