@@ -37,6 +37,14 @@ const Fixture kFixtures[] = {
     {"insert with a zero scale", "R2000",
      "b = doc.blocks.new('B'); b.add_line((0, 0), (1, 0)); msp.add_blockref('B', (0, 0)).dxf.zscale = 0.5",
      "t = t.replace(' 43\\n0.5\\n', ' 43\\n0.0\\n')", nullptr},
+    {"extended data names a missing handle", "R2000",
+     "doc.appids.new('APP'); msp.add_line((0, 0), (1, 1)).set_xdata('APP', [(1070, 341), (1005, 'FFFFF')])", "pass",
+     nullptr},
+    {"attributes of an insert drawn last", "R2000",
+     "b = doc.blocks.new('B'); b.add_attdef('T', (0, 0)); i = msp.add_blockref('B', (0, 0)); "
+     "i.add_attrib('T', 'v', (0, 0)); msp.add_line((0, 0), (1, 1)); msp.set_redraw_order({i.dxf.handle: 'FFFF'})",
+     "pass", nullptr},
+    {"trace", "R2000", "msp.add_trace([(0, 0), (1, 0), (0, 1), (1, 1)])", "pass", nullptr},
 };
 
 } // namespace
