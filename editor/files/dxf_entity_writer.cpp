@@ -848,6 +848,9 @@ void dxf_write_entity(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
     switch (e->type) {
     case ENTITY_3DFACE:
         name = std::strcmp(e->name, "SOLID") == 0 ? "SOLID" : "3DFACE";
+        // A TRACE reads as a solid and is written back as the TRACE it was.
+        if (name[0] == 'S' && e->preserved && !std::strcmp(e->preserved->dxf_type, "TRACE"))
+            name = "TRACE";
         break;
     case ENTITY_DIMENSION:
         name = e->side->dim_kind == 8 ? "ARC_DIMENSION" : "DIMENSION";

@@ -1042,12 +1042,13 @@ void write_missing_linetypes(Finaliser &F, uint64_t table_handle)
 
 constexpr uint64_t kPrepareMinGroups = 65536; // fewer groups are scanned on this thread alone
 
-// One part of the first look at the groups: texts valid UTF-8, positions of handle groups.
+// One part of the first look at the groups: texts valid UTF-8, positions of handle groups (and
+// of extended-data handles, which fresh handles must not take even when they name nothing).
 struct PrepareScan {
     const DxfTableGroup *items;
     uint64_t from, to;
     bool utf8_ok = true;
-    uint64_t *handles = nullptr; // positions of groups 5 and 105, ascending
+    uint64_t *handles = nullptr; // positions of groups 5, 105 and 1005, ascending
     uint64_t count = 0, cap = 0;
 };
 
@@ -1056,7 +1057,7 @@ void prepare_part(void *ctx, unsigned k)
     PrepareScan &p = static_cast<PrepareScan *>(ctx)[k];
     for (uint64_t i = p.from; i < p.to; ++i) {
         const DxfTableGroup &g = p.items[i];
-        if (g.code == 5 || g.code == 105) {
+        if (g.code == 5 || g.code == 105 || g.code == 1005) {
             if (p.count == p.cap) {
                 p.cap = p.cap ? p.cap * 2 : 256;
                 p.handles = (uint64_t *)mem_realloc_checked(p.handles, p.cap * sizeof(uint64_t));

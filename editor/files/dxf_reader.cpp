@@ -544,6 +544,8 @@ size_t read_header_variables(const DxfGroupTable *t, const RecordIndex &idx, Dra
     return left_out;
 }
 
+constexpr size_t kFaceNotesSize = 1024;
+
 struct PaperRecord {
     uint64_t handle;
     char name[kNameSize];
@@ -566,6 +568,10 @@ struct ReadState {
     uint64_t pend_first;
     int pend_flags;
     EntityRecord face_holder;
+    uint64_t pend_bad_faces; // face records of the pending polyface that were dropped
+    // one line per polyface that lost face records, and how many polyfaces are not named there
+    char face_notes[kFaceNotesSize];
+    size_t face_notes_more;
     // paper-space block records
     PaperRecord *paper;
     uint64_t paper_count;
@@ -626,7 +632,8 @@ void append_vertex_to(EntityRecord *e, Vertex4 v)
     e->vertices[e->vertex_count++] = v;
 }
 
-bool pending_vertex(ReadState &s, uint64_t a, uint64_t b, char *msg, size_t msg_size)
+// A face record naming fewer than three vertices, or one not read yet, is dropped and counted.
+bool pending_vertex(ReadState &s, uint64_t a, uint64_t b)
 {
     const DxfGroupTable *t = s.t;
     Vec3 p = dxf_group_point(t, a, b, 10);
@@ -643,8 +650,8 @@ bool pending_vertex(ReadState &s, uint64_t a, uint64_t b, char *msg, size_t msg_
             if (idx[k] && (uint64_t)std::abs(idx[k]) > s.pend.vertex_count)
                 ok = false;
         if (!ok) {
-            set_msg(msg, msg_size, "Invalid DXF polyface vertex index.");
-            return false;
+            ++s.pend_bad_faces;
+            return true;
         }
         auto corner = [&](int k, bool hidden) {
             const Vertex4 &v = s.pend.vertices[std::abs(idx[k]) - 1];
@@ -682,12 +689,34 @@ void start_pending(ReadState &s, EntityRecord e, int32_t where, uint64_t first)
     s.pend_first = first;
     s.pend_flags = (int)std::atof(e.preserved ? dxf_groups_find(&e.preserved->groups, 70, "0") : "0");
     s.face_holder = entity_init(ENTITY_MESH, e.layer);
+    s.pend_bad_faces = 0;
+}
+
+// Names the pending polyface and the count of its dropped face records in the notes.
+void note_dropped_faces(ReadState &s)
+{
+    if (!s.pend_bad_faces)
+        return;
+    char name[32] = "without handle";
+    if (s.pend.dxf_handle)
+        std::snprintf(name, sizeof name, "%llX", (unsigned long long)s.pend.dxf_handle);
+    size_t n = std::strlen(s.face_notes);
+    char line[192];
+    std::snprintf(line, sizeof line,
+                  "%sPolyface mesh %s: %llu face records naming fewer than three vertices or an unread vertex were "
+                  "dropped.",
+                  n ? "\n" : "", name, (unsigned long long)s.pend_bad_faces);
+    if (n + std::strlen(line) < sizeof s.face_notes)
+        std::memcpy(s.face_notes + n, line, std::strlen(line) + 1);
+    else
+        ++s.face_notes_more;
 }
 
 void finish_pending(ReadState &s, uint64_t seqend_end, bool seqend_lost = false)
 {
     EntityRecord e = s.pend;
     s.pending = false;
+    note_dropped_faces(s);
     if (e.type == ENTITY_MESH) {
         std::free(e.vertices);
         e.vertices = s.face_holder.vertices;
@@ -1096,8 +1125,7 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             continue;
         if (s.pending) {
             if (dxf_text_is(type, "VERTEX")) {
-                if (!pending_vertex(s, a, end, msg, msg_size))
-                    return false;
+                pending_vertex(s, a, end);
                 continue;
             }
             if (dxf_text_is(type, "SEQEND")) {
@@ -1245,9 +1273,21 @@ size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, 
 {
     uint64_t *handles = (uint64_t *)mem_calloc_checked(idx.count + 1, sizeof(uint64_t));
     uint64_t n = 0;
+    // The vertices and SEQEND of a polyline are written anew with fresh handles (a polygon
+    // mesh's excepted, kept whole): references to them name nothing once saved.
+    bool rebuilt = false;
     for (uint64_t r = 0; r < idx.count; ++r) {
         uint64_t i = idx.starts[r], end = idx.end(t, r);
-        const int32_t code = dxf_text_is(t->items[i].value, "DIMSTYLE") ? 105 : 5;
+        const char *type = t->items[i].value;
+        if (dxf_text_is(type, "POLYLINE")) {
+            const int flags = (int)dxf_group_real(t, i, end, 70, 0);
+            rebuilt = !((flags & 16) && !(flags & 64));
+        } else if (rebuilt && (dxf_text_is(type, "VERTEX") || dxf_text_is(type, "SEQEND"))) {
+            continue;
+        } else {
+            rebuilt = false;
+        }
+        const int32_t code = dxf_text_is(type, "DIMSTYLE") ? 105 : 5;
         const uint64_t h = dxf_parse_handle(dxf_group_text(t, i, end, code, "0"));
         if (h) handles[n++] = h;
     }
@@ -1522,6 +1562,15 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
             size_t n = std::strlen(msg);
             std::snprintf(msg + n, msg_size - n, "%s%zu ATTRIB or SEQEND records outside an insert or polyline were left out.",
                           n ? "\n" : "", s.strays_dropped);
+        }
+        if (s.face_notes[0]) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%s", n ? "\n" : "", s.face_notes);
+        }
+        if (s.face_notes_more) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu more polyface meshes lost face records.", n ? "\n" : "",
+                          s.face_notes_more);
         }
     }
     return true;

@@ -520,6 +520,9 @@ bool check_record(const Validator &V, CheckContext &C, uint64_t r, char *msg, si
                 break;
             }
             int64_t target = h ? V.find(h, &C.last_handle, &C.last_record) : -1;
+            // Extended data may name an object the drawing no longer holds: kept as written.
+            if (c == 1005 && target < 0)
+                continue;
             if (h && target < 0) {
                 ok = fail(msg, msg_size, "Unresolved DXF handle %s in %s group %d; destination preserved.", g.value,
                           type, c);

@@ -187,8 +187,18 @@ void drawing_apply_sortents(Drawing *d)
             uint64_t index;
         };
         Keyed *keys = (Keyed *)mem_alloc_checked(list->count * sizeof(Keyed));
+        bool after_insert = false;
         for (uint64_t i = 0; i < list->count; ++i) {
-            uint64_t h = entity_dxf_handle(std::as_const(*list).items[i]);
+            const EntityRecord &e = std::as_const(*list).items[i];
+            // An insert's attributes and closing SEQEND go where the insert goes, after it.
+            const bool follower = e.type == ENTITY_ATTRIB ||
+                                  (e.type == ENTITY_PROXY && e.preserved && !std::strcmp(e.preserved->dxf_type, "SEQEND"));
+            if (after_insert && follower) {
+                keys[i] = Keyed{keys[i - 1].key, i};
+                continue;
+            }
+            after_insert = e.type == ENTITY_INSERT;
+            uint64_t h = entity_dxf_handle(e);
             uint64_t key = h;
             SortPair probe{h, 0};
             SortPair *p = std::lower_bound(pairs, pairs + np, probe,

@@ -43,6 +43,14 @@ const Fixture kFixtures[] = {
      "msp.add_line((0, 0), (1, 1)); doc.rootdict.get('ACAD_GROUP').new_extension_dict()",
      "t = re.sub(r'(\\{ACAD_XDICTIONARY\\n360\\n)[0-9A-F]+', r'\\1FFFFF', t, count=1)",
      "1 references to missing objects were dropped."},
+    {"extended data names a missing handle", "R2000",
+     "doc.appids.new('APP'); msp.add_line((0, 0), (1, 1)).set_xdata('APP', [(1070, 341), (1005, 'FFFFF')])", "pass",
+     nullptr},
+    {"attributes of an insert drawn last", "R2000",
+     "b = doc.blocks.new('B'); b.add_attdef('T', (0, 0)); i = msp.add_blockref('B', (0, 0)); "
+     "i.add_attrib('T', 'v', (0, 0)); msp.add_line((0, 0), (1, 1)); msp.set_redraw_order({i.dxf.handle: 'FFFF'})",
+     "pass", nullptr},
+    {"trace", "R2000", "msp.add_trace([(0, 0), (1, 0), (0, 1), (1, 1)])", "pass", nullptr},
 };
 
 } // namespace

@@ -126,14 +126,6 @@ TEST(DxfReadStructure, RefusalsLeaveTheDrawingUntouched)
          "DXF contains cyclic or excessively nested blocks."},
         {"25 nested", dxf_file("", "", nested_blocks(25, 1), "0\nINSERT\n2\nB1\n"), 0,
          "DXF contains cyclic or excessively nested blocks."},
-        {"polyface index", dxf_file("", "", "",
-                                    "0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n0\n70\n192\n0\nVERTEX\n10\n1\n70\n192\n"
-                                    "0\nVERTEX\n70\n128\n71\n1\n72\n2\n0\nSEQEND\n"), 0,
-         "Invalid DXF polyface vertex index."},
-        {"polyface beyond", dxf_file("", "", "",
-                                     "0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n0\n70\n192\n0\nVERTEX\n10\n1\n70\n192\n"
-                                     "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n3\n0\nSEQEND\n"), 0,
-         "Invalid DXF polyface vertex index."},
         {"huge x", dxf_file("", "", "", "0\nLINE\n10\n2e15\n"), 0, "DXF coordinates outside the supported range."},
         {"overflowing minor axis", dxf_file(ver("AC1015"), "", "", "0\nELLIPSE\n11\n1e10\n40\n1e300\n"), 0,
          "DXF coordinates outside the supported range."},
@@ -246,6 +238,15 @@ TEST(DxfReadStructure, PolylinesMeshesAndRepairs)
     for (int i = 0; i < 4; ++i)
         polyface += "0\nVERTEX\n10\n" + std::to_string(i) + "\n20\n0\n30\n0\n70\n192\n";
     polyface += "0\nVERTEX\n70\n128\n71\n1\n72\n-2\n73\n3\n74\n4\n0\nSEQEND\n";
+    // Face records naming two vertices, or a vertex not read yet, are dropped with a notice
+    // naming their polyface; its other faces and the rest of the drawing stay.
+    std::string lossy = "0\nPOLYLINE\n5\n4E4\n70\n64\n";
+    for (int i = 0; i < 3; ++i)
+        lossy += "0\nVERTEX\n10\n" + std::to_string(i) + "\n20\n1\n30\n0\n70\n192\n";
+    lossy += "0\nVERTEX\n70\n128\n71\n1\n72\n2\n"                  // two vertices
+             "0\nVERTEX\n70\n128\n71\n1\n72\n2\n73\n4\n"          // the fourth is not read yet
+             "0\nVERTEX\n70\n128\n71\n1\n72\n0\n73\n2\n74\n3\n" // a zero among the first three
+             "0\nVERTEX\n70\n128\n71\n3\n72\n2\n73\n1\n0\nSEQEND\n";
     std::string mesh = "0\nPOLYLINE\n70\n16\n71\n2\n72\n2\n";
     for (int i = 0; i < 4; ++i)
         mesh += "0\nVERTEX\n10\n" + std::to_string(i % 2) + "\n20\n" + std::to_string(i / 2) + "\n30\n0\n70\n64\n";
@@ -254,9 +255,18 @@ TEST(DxfReadStructure, PolylinesMeshesAndRepairs)
                          "0\nENDTAB\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nOFF5\n70\n0\n62\n-5\n6\nCONTINUOUS\n"
                          "0\nLAYER\n2\nC300\n70\n0\n62\n300\n0\nLAYER\n2\nC0\n70\n0\n62\n0\n0\nENDTAB\n";
     std::string ents = polyface + mesh + line_on("0", "6\nDASHED\n") + line_on("0", "6\nNOSUCH\n") +
-                       line_on("0", "6\nByBlock\n");
+                       line_on("0", "6\nByBlock\n") + lossy;
     ASSERT_TRUE(dxftest::read_text(dxf_file(ver("AC1015"), tables, "", ents), &d, &msg)) << msg;
-    ASSERT_EQ(d.entities.count, 5u);
+    ASSERT_EQ(d.entities.count, 6u);
+    EXPECT_NE(msg.find("Polyface mesh 4E4: 3 face records naming fewer than three vertices or an unread vertex were "
+                       "dropped."),
+              std::string::npos)
+        << msg;
+    const EntityRecord &kept = d.entities.items[5];
+    ASSERT_EQ(kept.type, ENTITY_MESH);
+    ASSERT_EQ(kept.vertex_count, 3u); // the one whole face: corners 3, 2, 1
+    EXPECT_EQ(kept.vertices[0].x, 2);
+    EXPECT_EQ(kept.vertices[2].x, 0);
     const EntityRecord &pf = d.entities.items[0];
     ASSERT_EQ(pf.type, ENTITY_MESH);
     ASSERT_EQ(pf.vertex_count, 6u); // a quadrilateral face gives two triangles
