@@ -368,7 +368,7 @@ void Walk(IO &io, const DwgSectionIO &s, CadHeader &h, document::CadDocument *do
     V(R2007Plus, BD, DimensionFixedExtensionLineLength, DimensionFixedExtensionLineLength)
     VIF(R2007Plus, BD, DimensionJoggedRadiusDimensionTransverseSegmentAngle,
         DimensionJoggedRadiusDimensionTransverseSegmentAngle,
-        (Round6(v) > Round6(5 * std::numbers::pi / 180) && Round6(v) < Round6(std::numbers::pi / 2)))
+        (Round6(v) >= Round6(5 * std::numbers::pi / 180) && Round6(v) <= Round6(std::numbers::pi / 2)))
     V(R2007Plus, BS, DimensionTextBackgroundFillMode, GetDimensionTextBackgroundFillMode)
     V(R2007Plus, CMC, DimensionTextBackgroundColor, DimensionTextBackgroundColor)
     V(R2000Plus, B, DimensionGenerateTolerances, DimensionGenerateTolerances)
