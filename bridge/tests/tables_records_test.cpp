@@ -233,9 +233,12 @@ TEST(TablesDimensionStyle, DefaultsAndChecks)
         double value;
         bool accepted;
     };
-    const Case cases[] = {{kPi / 2, false},
+    // Both bounds are inside: pi/2 is what other programs store in their standard styles.
+    const Case cases[] = {{kPi / 2, true},
+                          {kPi / 2 + 0.001, false},
                           {kPi / 2 - 0.001, true},
-                          {5 * kPi / 180, false},
+                          {5 * kPi / 180, true},
+                          {4.999 * kPi / 180, false},
                           {5.0001 * kPi / 180, true}};
     for (const auto &c : cases) {
         if (c.accepted) {
