@@ -42,19 +42,31 @@ uint8_t DwgReedSolomon::Multiply(uint8_t a, uint8_t b) const
     return exp_[static_cast<size_t>(log_[a] + log_[b])];
 }
 
+namespace {
+
+// All N syndromes in one pass over the block, each by Horner's rule.
+template <int N>
+bool Syndromes(const std::array<std::array<uint8_t, 256>, 16> &times, const uint8_t *block, uint8_t *s)
+{
+    uint8_t v[N] = {};
+    for (int j = DwgReedSolomon::kBlockSize - 1; j >= 0; --j) {
+        const uint8_t b = block[j];
+        for (int k = 0; k < N; ++k)
+            v[k] = times[static_cast<size_t>(k)][v[k]] ^ b;
+    }
+    uint8_t any = 0;
+    for (int k = 0; k < N; ++k) {
+        s[k] = v[k];
+        any |= v[k];
+    }
+    return any == 0;
+}
+
+} // namespace
+
 bool DwgReedSolomon::syndromes(const uint8_t *block, uint8_t *s) const
 {
-    const int n = ParitySize();
-    bool zero = true;
-    for (int k = 0; k < n; ++k) {
-        const auto &t = times_[static_cast<size_t>(k)];
-        uint8_t v = 0;
-        for (int j = kBlockSize - 1; j >= 0; --j)
-            v = t[v] ^ block[j];
-        s[k] = v;
-        zero = zero && v == 0;
-    }
-    return zero;
+    return ParitySize() == 4 ? Syndromes<4>(times_, block, s) : Syndromes<16>(times_, block, s);
 }
 
 bool DwgReedSolomon::IsCodeword(const uint8_t *block) const

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <random>
 
 using namespace ostrel;
@@ -348,6 +349,66 @@ TEST(DwgReedSolomon, BlocksOfOtherProgramsFilesAreCodewordsAndDamageIsRepaired)
             EXPECT_EQ(left, 0u);
         }
         EXPECT_EQ(got == expected, wrong == 2) << wrong;
+    }
+}
+
+TEST(DwgReedSolomon, RepairsGiveCodewordsOrLeaveTheBlock)
+{
+    // Codewords of both codes from line_2007.dwg (the header area's blocks and those of the first
+    // objects page), cyclically shifted, then 0 to 12 wrong bytes: within the code's reach the
+    // original comes back; beyond it the block is left or becomes another codeword.
+    const Bytes file = FileBytes(kSamples + "line_2007.dwg");
+    ASSERT_GT(file.size(), 0x480u) << "line_2007.dwg";
+    DwgReader reader(std::make_shared<io::MemoryStream>(file, true));
+    auto &header = dynamic_cast<DwgFileHeaderAC21 &>(reader.FileHeader());
+    const auto &map = header.Descriptors.at(DwgSectionDefinition::AcDbObjects).LocalSections.at(0);
+    const int64_t page = header.Records.at(map.PageNumber).Seeker + 0x480;
+    const size_t pageBlocks = (((map.CompressedSize + 7) & ~uint64_t(7)) + 250) / 251;
+    auto codeword = [&](bool system, size_t i, uint8_t *out) {
+        const size_t step = system ? 3 : pageBlocks;
+        const size_t from = system ? 0x80 : static_cast<size_t>(page);
+        for (size_t j = 0; j < 255; ++j)
+            out[j] = file[from + i % step + step * j];
+    };
+    std::mt19937 rng(101);
+    for (const DwgReedSolomon *code : {&DwgReedSolomon::SystemPages(), &DwgReedSolomon::DataPages()}) {
+        const bool system = code == &DwgReedSolomon::SystemPages();
+        const int t = code->ParitySize() / 2;
+        int repairedBeyond = 0;
+        for (int trial = 0; trial < 600; ++trial) {
+            uint8_t stored[255], good[255];
+            codeword(system, static_cast<size_t>(trial), stored);
+            for (size_t j = 0; j < 255; ++j)
+                good[(j + static_cast<size_t>(trial)) % 255] = stored[j];
+            ASSERT_TRUE(code->IsCodeword(good)) << trial;
+            uint8_t block[255];
+            std::copy(good, good + 255, block);
+            const int wrong = trial % 13;
+            std::vector<int> at(255);
+            std::iota(at.begin(), at.end(), 0);
+            std::shuffle(at.begin(), at.end(), rng);
+            for (int k = 0; k < wrong; ++k)
+                block[at[k]] ^= static_cast<uint8_t>(1 + rng() % 255);
+            uint8_t before[255];
+            std::copy(block, block + 255, before);
+            int repaired = -1;
+            const bool ok = code->Correct(block, repaired);
+            if (wrong <= t) {
+                ASSERT_TRUE(ok) << trial;
+                EXPECT_EQ(repaired, wrong) << trial;
+                EXPECT_TRUE(std::equal(block, block + 255, good)) << trial;
+            } else if (ok) {
+                EXPECT_TRUE(code->IsCodeword(block)) << trial;
+                EXPECT_LE(repaired, t) << trial;
+                ++repairedBeyond;
+            } else {
+                EXPECT_TRUE(std::equal(block, block + 255, before)) << trial;
+            }
+        }
+        // The 16-byte code rarely takes heavy damage for another codeword.
+        if (t == 8) {
+            EXPECT_LT(repairedBeyond, 10);
+        }
     }
 }
 

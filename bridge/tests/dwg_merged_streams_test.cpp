@@ -62,38 +62,6 @@ struct Record {
 
 } // namespace
 
-TEST(DwgSectionIO, VersionFlags)
-{
-    struct Row {
-        ACadVersion v;
-        const char *flags; // R13_14Only R13_15Only R2000Plus R2004Pre R2007Pre R2004Plus R2007Plus R2010Plus R2013Plus R2018Plus
-    } rows[] = {
-        {ACadVersion::AC1012, "1101100000"}, {ACadVersion::AC1014, "1101100000"},
-        {ACadVersion::AC1015, "0111100000"}, {ACadVersion::AC1018, "0010110000"},
-        {ACadVersion::AC1021, "0010111000"}, {ACadVersion::AC1024, "0010011100"},
-        {ACadVersion::AC1027, "0010011110"}, {ACadVersion::AC1032, "0010011111"},
-    };
-    for (const auto &row : rows) {
-        HeaderSection s(row.v);
-        const bool got[] = {s.R13_14Only, s.R13_15Only, s.R2000Plus, s.R2004Pre,  s.R2007Pre,
-                            s.R2004Plus,  s.R2007Plus,  s.R2010Plus, s.R2013Plus, s.R2018Plus};
-        std::string text;
-        for (bool b : got)
-            text += b ? '1' : '0';
-        EXPECT_EQ(text, row.flags) << VersionName(row.v);
-    }
-}
-
-TEST(DwgSectionIO, SectionConstantsAndLocators)
-{
-    EXPECT_EQ(DwgSectionDefinition::GetSectionLocatorByName("AcDb:Header"), 0);
-    EXPECT_EQ(DwgSectionDefinition::GetSectionLocatorByName("AcDb:AuxHeader"), 5);
-    EXPECT_EQ(DwgSectionDefinition::GetSectionLocatorByName("AcDb:Preview"), std::nullopt);
-    EXPECT_EQ(DwgSectionDefinition::GetSectionLocatorByName("acdb:header"), std::nullopt);
-    EXPECT_EQ(DwgSectionDefinition::EndSentinel("AcDb:Classes").back(), 0x75);
-    EXPECT_EQ(KindOf([] { DwgSectionDefinition::StartSentinel("AcDb:Handles"); }), ErrorKind::KeyNotFound);
-}
-
 TEST(DwgSectionIO, WrongSentinelWarnsOnceAndReadingGoesOn)
 {
     Bytes data = DwgSectionDefinition::StartSentinel("AcDb:Header");

@@ -1,6 +1,7 @@
 # Compares a DXF file written by the library with the DXF another program exported from the
 # same drawing: entity counts per layout, the values of each entity (1e-9 relative), table names
-# and layer properties. Prints "ok" or one line per difference.
+# layer properties and the header variables both files hold, less those that name the file's
+# own history (GUIDs, update times, handle seed). Prints "ok" or one line per difference.
 import ezdxf, sys
 ours, ref = ezdxf.readfile(sys.argv[1]), ezdxf.readfile(sys.argv[2])
 KEYS = ('layer', 'color', 'linetype', 'true_color', 'lineweight', 'thickness', 'extrusion', 'start', 'end',
@@ -60,4 +61,10 @@ for l in ref.layers:
         for k in ('color', 'linetype'):
             if value(m, k) != value(l, k) and not (k == 'linetype' and str(value(m, k)).upper() == str(value(l, k)).upper()):
                 problems.append(f'layer {l.dxf.name} {k}: {value(m, k)!r} against {value(l, k)!r}')
+skip = {'$ACADVER', '$ACADMAINTVER', '$DWGCODEPAGE', '$FINGERPRINTGUID', '$VERSIONGUID', '$HANDSEED', '$TDUCREATE',
+        '$TDUPDATE', '$TDUUPDATE', '$TDINDWG', '$TDUSRTIMER'}
+for k in ref.header.varnames():
+    if k not in skip and k in ours.header and not close(ours.header[k], ref.header[k]):
+        if not (isinstance(ref.header[k], str) and str(ours.header[k]).upper() == ref.header[k].upper()):
+            problems.append(f'header {k}: {ours.header[k]!r} against {ref.header[k]!r}')
 print('\n'.join(problems) if problems else 'ok')
