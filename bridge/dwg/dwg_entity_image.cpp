@@ -1,6 +1,7 @@
 // IMAGE, WIPEOUT and PDFUNDERLAY records.
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_table_record_fields.h"
 
 #include "document/raster_objects.h"
 #include "entities/raster_image.h"
@@ -26,9 +27,10 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readCadImage(std::shared_ptr<e
     image->SetSize(r.Read2RawDouble());
     image->SetFlags(static_cast<entities::ImageDisplayFlags>(r.ReadBitShort()));
     image->SetClippingState(r.ReadBit());
-    image->SetBrightness(r.ReadByte());
-    image->SetContrast(r.ReadByte());
-    image->SetFade(r.ReadByte());
+    using entities::CadWipeoutBase;
+    fields::SetAccepted(*image, &CadWipeoutBase::Brightness, &CadWipeoutBase::SetBrightness, r.ReadByte(), refusedValue());
+    fields::SetAccepted(*image, &CadWipeoutBase::Contrast, &CadWipeoutBase::SetContrast, r.ReadByte(), refusedValue());
+    fields::SetAccepted(*image, &CadWipeoutBase::Fade, &CadWipeoutBase::SetFade, r.ReadByte(), refusedValue());
     if (R2010Plus)
         image->SetClipMode(r.ReadBit() ? entities::ClipMode::Inside : entities::ClipMode::Outside);
 
@@ -103,12 +105,13 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPdfUnderlay()
     underlay->SetNormal(r.Read3BitDouble());
     underlay->SetInsertPoint(r.Read3BitDouble());
     underlay->SetRotation(r.ReadBitDouble());
-    underlay->SetXScale(r.ReadBitDouble());
-    underlay->SetYScale(r.ReadBitDouble());
-    underlay->SetZScale(r.ReadBitDouble());
+    using Underlay = entities::PdfUnderlay;
+    fields::SetAccepted(*underlay, &Underlay::XScale, &Underlay::SetXScale, r.ReadBitDouble(), refusedValue());
+    fields::SetAccepted(*underlay, &Underlay::YScale, &Underlay::SetYScale, r.ReadBitDouble(), refusedValue());
+    fields::SetAccepted(*underlay, &Underlay::ZScale, &Underlay::SetZScale, r.ReadBitDouble(), refusedValue());
     underlay->SetFlags(static_cast<entities::UnderlayDisplayFlags>(r.ReadByte()));
-    underlay->SetContrast(r.ReadByte());
-    underlay->SetFade(r.ReadByte());
+    fields::SetAccepted(*underlay, &Underlay::Contrast, &Underlay::SetContrast, r.ReadByte(), refusedValue());
+    fields::SetAccepted(*underlay, &Underlay::Fade, &Underlay::SetFade, r.ReadByte(), refusedValue());
     const int32_t n = r.ReadBitLong();
     checkCount(n, 128, "clip vertex");
     std::vector<math::XY> vertices;

@@ -2,6 +2,7 @@
 // construction lines, solids (and traces), 3D faces, shapes, tolerances and SEQEND.
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_table_record_fields.h"
 
 #include "entities/seqend.h"
 #include "io/templates/cad_entity_kind_templates.h"
@@ -100,7 +101,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readEllipse()
     ellipse->SetCenter(r.Read3BitDouble());
     ellipse->SetMajorAxisEndPoint(r.Read3BitDouble());
     ellipse->SetNormal(r.Read3BitDouble());
-    ellipse->SetRadiusRatio(r.ReadBitDouble());
+    fields::SetAccepted(*ellipse, &entities::Ellipse::RadiusRatio, &entities::Ellipse::SetRadiusRatio, r.ReadBitDouble(),
+                        refusedValue());
     ellipse->SetStartParameter(r.ReadBitDouble());
     ellipse->SetEndParameter(r.ReadBitDouble());
     return tmpl;

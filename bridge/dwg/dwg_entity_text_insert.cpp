@@ -2,6 +2,7 @@
 // multiline text an attribute may embed), MTEXT, INSERT and MINSERT.
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_table_record_fields.h"
 
 #include "entities/seqend.h"
 
@@ -191,13 +192,13 @@ void DwgObjectReader::readInsertCommonData(io::CadInsertTemplate &tmpl)
     auto &insert = *tmpl.Typed();
     IDwgStreamReader &r = *_mergedReaders;
     insert.SetInsertPoint(r.Read3BitDouble());
+    double x = 1, y = 1, z = 1;
     if (R13_14Only) {
         const XYZ scale = r.Read3BitDouble();
-        insert.SetXScale(scale.X);
-        insert.SetYScale(scale.Y);
-        insert.SetZScale(scale.Z);
+        x = scale.X;
+        y = scale.Y;
+        z = scale.Z;
     } else {
-        double x = 1, y = 1, z = 1;
         switch (r.Read2Bits()) {
         case 0:
             x = _objectReader->ReadDouble();
@@ -214,10 +215,11 @@ void DwgObjectReader::readInsertCommonData(io::CadInsertTemplate &tmpl)
         default:
             break;
         }
-        insert.SetXScale(x);
-        insert.SetYScale(y);
-        insert.SetZScale(z);
     }
+    using entities::Insert;
+    fields::SetAccepted(insert, &Insert::XScale, &Insert::SetXScale, x, refusedValue());
+    fields::SetAccepted(insert, &Insert::YScale, &Insert::SetYScale, y, refusedValue());
+    fields::SetAccepted(insert, &Insert::ZScale, &Insert::SetZScale, z, refusedValue());
     insert.SetRotation(r.ReadBitDouble());
     insert.SetNormal(r.Read3BitDouble());
     tmpl.HasAtts = r.ReadBit();

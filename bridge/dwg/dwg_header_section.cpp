@@ -12,6 +12,7 @@
 #include "io/cad_exception.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace ostrel::dwg {
@@ -58,6 +59,7 @@ struct FieldReader {
     IDwgStreamReader &r;
     DwgStreamReaderBase &main;
     DwgHeaderHandlesCollection &handles;
+    std::function<void(const std::string &)> note;
 
     template <class T> void B(T &v) { v = static_cast<T>(r.ReadBit() ? 1 : 0); }
     template <class T> void BS(T &v) { v = static_cast<T>(r.ReadBitShort()); }
@@ -69,7 +71,17 @@ struct FieldReader {
     void BD3(XYZ &v) { v = r.Read3BitDouble(); }
     void T(std::string &v) { v = r.ReadVariableText(); }
     void T(std::optional<std::string> &v) { v = r.ReadVariableText(); }
-    void Date(CadDateTime &v) { v = r.ReadDateTime(); }
+    // A date no calendar year from 1 to 9999 holds is read as no date, and named.
+    void Date(CadDateTime &v)
+    {
+        try {
+            v = r.ReadDateTime();
+        } catch (const CadException &e) {
+            if (e.Kind() != ErrorKind::ArgumentOutOfRange) throw;
+            v = CadDateTime{};
+            if (note) note("A header date outside the years 1 to 9999 was read as no date.");
+        }
+    }
     void Span(CadTimeSpan &v) { v = r.ReadTimeSpan(); }
     void CMC(Color &v) { v = r.ReadCmColor(false); }
     void Handle(const char *name) { handles.SetHandle(name, r.HandleReference()); }
@@ -617,7 +629,8 @@ void DwgHeaderReader::Read(int maintenanceVersion, std::shared_ptr<DwgHeaderHand
         main.SetPositionInBits(q);
         _reader = std::make_shared<DwgMergedReader>(_mainReader, std::move(text), std::move(handle));
     }
-    FieldReader io{*_reader, main, *handles};
+    FieldReader io{*_reader, main, *handles,
+                   [this](const std::string &message) { notify(message, io::NotificationType::Warning); }};
     Walk(io, *this, _header, nullptr);
 
     try {

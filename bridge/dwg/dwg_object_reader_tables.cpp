@@ -110,7 +110,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLTypeControlObject()
 
 std::function<void(const std::string &)> DwgObjectReader::refusedValue()
 {
-    return [this](const std::string &message) { notify(message, io::NotificationType::Warning); };
+    return [this](const std::string &message) { _builder.Notify(message, io::NotificationType::Warning); };
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readViewportEntityControl()

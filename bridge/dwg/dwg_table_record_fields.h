@@ -41,6 +41,20 @@ template <class T> T fromText(std::string text)
 // The value between `held` (one the setter takes) and `refused` nearest to `refused` that the
 // setter `accepts` takes; a refused zero (a scale of nothing) becomes 1 when that is taken, as
 // the DXF reader does. Setters refuse intervals, so halving the gap finds the bound.
+template <class Accepts> double NearestAccepted(Accepts accepts, double held, double refused);
+
+// The same for a whole number: the one between `held` and `refused` nearest to `refused`.
+template <class Accepts> int64_t NearestAcceptedWhole(Accepts accepts, int64_t held, int64_t refused)
+{
+    if (!accepts(held)) return held;
+    int64_t good = held, bad = refused;
+    while (good != bad && good + 1 != bad && good - 1 != bad) {
+        const int64_t mid = good + (bad - good) / 2;
+        (accepts(mid) ? good : bad) = mid;
+    }
+    return good;
+}
+
 template <class Accepts> double NearestAccepted(Accepts accepts, double held, double refused)
 {
     if (std::isnan(refused) || !accepts(held)) return held;
@@ -53,6 +67,52 @@ template <class Accepts> double NearestAccepted(Accepts accepts, double held, do
         (accepts(mid) ? good : bad) = mid;
     }
     return good;
+}
+
+// Sets `value` through a setter that may refuse it (its range check): a refused value gives way
+// to the nearest the setter takes between the property's value and the file's, and `refused`
+// names the change. Other failures pass on.
+template <class Object, class O, class V, class U, class R>
+void SetAccepted(Object &object, V (O::*get)() const, void (O::*set)(U), std::decay_t<U> value, const R &refused)
+{
+    using T = std::decay_t<U>;
+    O &o = object;
+    try {
+        (o.*set)(value);
+        return;
+    } catch (const CadException &e) {
+        if (e.Kind() != ErrorKind::ArgumentOutOfRange && e.Kind() != ErrorKind::InvalidArgument) throw;
+        const T held = static_cast<T>((o.*get)());
+        T used;
+        if constexpr (std::is_floating_point_v<T>) {
+            used = NearestAccepted([&](double x) {
+                try {
+                    (o.*set)(x);
+                    return true;
+                } catch (const CadException &) {
+                    return false;
+                }
+            }, held, value);
+        } else {
+            used = static_cast<T>(NearestAcceptedWhole([&](int64_t x) {
+                try {
+                    (o.*set)(static_cast<T>(x));
+                    return true;
+                } catch (const CadException &) {
+                    return false;
+                }
+            }, static_cast<int64_t>(held), static_cast<int64_t>(value)));
+        }
+        (o.*set)(used);
+        if (refused) {
+            const auto text = [](T x) {
+                if constexpr (std::is_floating_point_v<T>) return io::FormatDouble(x);
+                else return std::to_string(static_cast<int64_t>(x));
+            };
+            refused(o.ObjectName() + " with handle " + std::to_string(o.Handle()) + ": value " + text(value) +
+                    " was refused (" + e.Message() + "); " + text(used) + " was used.");
+        }
+    }
 }
 
 // Reads each field into the model through its setter. A value the setter refuses does not end

@@ -868,7 +868,7 @@ TEST(DwgComplexRecords, PdfReferenceClassIsReadAsAnUnderlay)
     EXPECT_EQ(underlay->Definition()->File().value_or(""), "survey.pdf");
 }
 
-TEST(DwgComplexRecords, OutOfRangeImageValuesFailTheRecord)
+TEST(DwgComplexRecords, OutOfRangeImageValuesTakeTheNearestAccepted)
 {
     Drawing d = MakeDrawing();
     Probe p(*d.doc, ACadVersion::AC1018);
@@ -891,7 +891,16 @@ TEST(DwgComplexRecords, OutOfRangeImageValuesFailTheRecord)
     put(byte, uint8_t(0xFF >> shift), uint8_t(value >> shift));
     if (shift)
         put(byte + 1, uint8_t(0xFF << (8 - shift)), uint8_t(value << (8 - shift)));
-    EXPECT_ANY_THROW(ReadSection(section, *d.doc, ACadVersion::AC1018));
+    std::vector<std::string> notes;
+    auto back = ReadSection(section, *d.doc, ACadVersion::AC1018, &notes);
+    auto image = Find<entities::RasterImage>(*back, d.image->Handle());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Brightness(), 100);
+    EXPECT_EQ(image->Contrast(), 40);
+    const std::string note = "IMAGE with handle " + std::to_string(d.image->Handle()) + ": value 200 was refused (";
+    EXPECT_NE(std::find_if(notes.begin(), notes.end(), [&](const std::string &n) { return n.rfind(note, 0) == 0; }),
+              notes.end())
+        << ::testing::PrintToString(notes);
 }
 
 } // namespace

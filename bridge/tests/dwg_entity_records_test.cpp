@@ -607,14 +607,18 @@ TEST(DwgEntityRecords, RadiiAndRatiosTheModelRefuses)
         ASSERT_TRUE(a);
         EXPECT_EQ(a->Radius(), 1e-12);
         EXPECT_EQ(a->EndAngle(), 1.5);
-        // A ratio outside (0, 1] fails the record: the read stops, or with Failsafe the record is
-        // reported and left out.
-        EXPECT_THROW(r.Read(ellipse->Handle()), CadException);
+        // A ratio outside (0, 1] takes the nearest the model takes, named; the read goes on.
         std::vector<std::string> notes;
-        EXPECT_FALSE(r.Read(ellipse->Handle(), true, &notes));
-        EXPECT_NE(std::find(notes.begin(), notes.end(),
-                            "Could not read ELLIPSE with handle: " + std::to_string(ellipse->Handle())),
-                  notes.end());
+        auto t = r.Read(ellipse->Handle(), false, &notes);
+        ASSERT_TRUE(t);
+        auto e = std::dynamic_pointer_cast<Ellipse>(t->GetCadObject());
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->RadiusRatio(), 1.0);
+        EXPECT_EQ(e->EndParameter(), 1.0);
+        const std::string note = "ELLIPSE with handle " + std::to_string(ellipse->Handle()) + ": value 1.5 was refused (";
+        EXPECT_NE(std::find_if(notes.begin(), notes.end(), [&](const std::string &n) { return n.rfind(note, 0) == 0; }),
+                  notes.end())
+            << ::testing::PrintToString(notes);
     }
 }
 

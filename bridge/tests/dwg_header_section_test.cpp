@@ -401,6 +401,18 @@ TEST(DwgHeaderSection, UnsetDatesAndTrueColoursStayReadable)
         ReadBack back = ReadHeader(v, WriteHeader(doc), doc->Header()->MaintenanceVersion());
         EXPECT_EQ(back.header->CreateDateTime(), CadDateTime{});
         EXPECT_EQ(back.header->UpdateDateTime(), (CadDateTime{1, 1, 1, 6, 30, 0, 0}));
+        // A day no calendar year from 1 to 9999 holds: no date, named, and the read goes on.
+        doc->Header()->SetCreateDateTime(CadDateTime{2000, 1, 2, 12, 0, 0, 0});
+        Bytes dated = WriteHeader(doc);
+        doc->Header()->SetCreateDateTime(CadDateTime{2000, 1, 3, 12, 0, 0, 0});
+        const int64_t day = FirstDifferentBit(dated, WriteHeader(doc)) - 7;
+        for (int i = 0; i < 4; ++i)
+            PutBits(dated, day + 8 * i, i == 3 ? 0x7F : 0xFF, 8);
+        ReadBack far = ReadHeader(v, dated, doc->Header()->MaintenanceVersion());
+        EXPECT_EQ(far.header->CreateDateTime(), CadDateTime{});
+        EXPECT_EQ(far.header->UpdateDateTime(), (CadDateTime{1, 1, 1, 6, 30, 0, 0}));
+        ASSERT_EQ(far.notes.size(), 1u);
+        EXPECT_EQ(far.notes[0].second, "A header date outside the years 1 to 9999 was read as no date.");
         if (v >= ACadVersion::AC1018) {
             EXPECT_EQ(back.header->ObscuredColor(), Color(Color::ApproxIndex(0, 0, 255)));
             EXPECT_EQ(back.header->InterfereColor(),
