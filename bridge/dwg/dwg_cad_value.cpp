@@ -5,7 +5,6 @@
 #include "io/cad_exception.h"
 #include "io/strings.h"
 
-#include <ctime>
 
 namespace ostrel::dwg {
 
@@ -22,6 +21,20 @@ int64_t DaysFromCivil(int64_t y, int m, int d)
     const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
+}
+
+// The civil date of a day count since 1970-01-01.
+void CivilFromDays(int64_t z, int &year, int &month, int &day)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
 }
 
 bool ValidDate(const document::CadDateTime &t)
@@ -155,22 +168,22 @@ bool DwgObjectReader::readDateCadValue(document::CadDateTime &date)
     }
     if (n != 8)
         return false;
-    uint64_t seconds = 0;
+    uint64_t raw = 0;
     for (uint8_t b : bytes)
-        seconds = seconds << 8 | b;
-    // The instant as local time, as the writer takes a date: a date read and written again keeps
-    // its value in every time zone.
-    const auto t = static_cast<std::time_t>(static_cast<int64_t>(seconds));
-    std::tm local{};
-    if (static_cast<int64_t>(t) != static_cast<int64_t>(seconds) || !localtime_r(&t, &local))
+        raw = raw << 8 | b;
+    // Seconds since 1970-01-01 00:00:00 UTC: the date is that instant in UTC.
+    const int64_t seconds = static_cast<int64_t>(raw);
+    constexpr int64_t kDay = 86400;
+    constexpr int64_t kLimit = 3000000LL * 365 * kDay; // far beyond the years 1 to 9999
+    if (seconds < -kLimit || seconds > kLimit)
         throw CadException(ErrorKind::ArgumentOutOfRange, "The date value is out of range.");
+    const int64_t days = seconds >= 0 ? seconds / kDay : -((-seconds + kDay - 1) / kDay);
+    const int64_t rest = seconds - days * kDay;
     date = document::CadDateTime{};
-    date.Year = local.tm_year + 1900;
-    date.Month = local.tm_mon + 1;
-    date.Day = local.tm_mday;
-    date.Hour = local.tm_hour;
-    date.Minute = local.tm_min;
-    date.Second = local.tm_sec;
+    CivilFromDays(days, date.Year, date.Month, date.Day);
+    date.Hour = static_cast<int>(rest / 3600);
+    date.Minute = static_cast<int>(rest / 60 % 60);
+    date.Second = static_cast<int>(rest % 60);
     if (!ValidDate(date))
         throw CadException(ErrorKind::ArgumentOutOfRange, "The date value is out of range.");
     return true;
@@ -314,17 +327,9 @@ void DwgObjectWriter::writeDateCadValue(const document::CadDateTime *date)
         _writer->WriteBytes(bytes);
         return;
     }
-    // A date without a kind is local time.
-    std::tm local{};
-    local.tm_year = d.Year - 1900;
-    local.tm_mon = d.Month - 1;
-    local.tm_mday = d.Day;
-    local.tm_hour = d.Hour;
-    local.tm_min = d.Minute;
-    local.tm_sec = d.Second;
-    local.tm_isdst = -1;
-    const std::time_t t = std::mktime(&local);
-    const auto seconds = static_cast<uint64_t>(static_cast<int64_t>(t));
+    // Dates are UTC: the whole seconds since 1970-01-01 00:00:00 UTC.
+    const auto seconds = static_cast<uint64_t>(DaysFromCivil(d.Year, d.Month, d.Day) * 86400 + d.Hour * 3600 +
+                                               d.Minute * 60 + d.Second);
     io::Bytes bytes;
     for (int shift = 56; shift >= 0; shift -= 8)
         bytes.push_back(static_cast<uint8_t>(seconds >> shift));

@@ -9,6 +9,7 @@
 #include "io/templates/cad_hatch_template.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace ostrel::dwg {
@@ -334,9 +335,11 @@ void DwgObjectWriter::writeHatch(const entities::Hatch &hatch)
                         }
                     }
                 } else {
-                    const auto &unknown = *edge;
+                    static const char *const kNames[] = {"Polyline", "Line", "CircularArc", "EllipticArc", "Spline"};
+                    const auto type = static_cast<size_t>(edge->Type());
                     throw CadException(ErrorKind::InvalidArgument,
-                                       std::string("Unrecognized Boundary type: ") + typeid(unknown).name());
+                                       std::string("Unrecognized Boundary type: ") +
+                                           (type < std::size(kNames) ? kNames[type] : "unknown"));
                 }
             }
         }

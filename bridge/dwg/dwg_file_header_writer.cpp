@@ -1,5 +1,7 @@
 #include "dwg/dwg_file_header_writer.h"
 
+#include "dwg/dwg_preview_section.h"
+
 #include "document/cad_utils.h"
 #include "dwg/crc.h"
 #include "dwg/dwg_section_io.h"
@@ -147,6 +149,8 @@ void DwgFileHeaderWriterAC15::WriteFile()
         r.second.Size = r.second.Stream ? r.second.Stream->Length() : 0;
         address += r.second.Size;
     }
+    if (auto &preview = record(DwgSectionDefinition::Preview); preview.Stream)
+        DwgPreviewWriter::AddPreviewAddress(*preview.Stream, preview.Seeker);
     std::vector<uint8_t> h;
     const std::string name = VersionName(_version);
     h.insert(h.end(), name.begin(), name.end());

@@ -369,9 +369,20 @@ bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool rep
     auto say = [&](const std::string &message, NotificationType type) {
         if (report) notify(message, type);
     };
-    if (!ValidFor(entity, _version)) {
-        say("Invalid entity " + entity.QualifiedName() + " with handle " + std::to_string(entity.Handle()),
+    // What the version cannot hold is left out with a notice naming it; the write goes on.
+    auto leftOut = [&](const std::string &reason) {
+        char handle[24];
+        std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(entity.Handle()));
+        say(entity.ObjectName() + " with handle " + handle + " is left out of the DWG " + VersionName(_version) +
+                " file: " + reason,
             NotificationType::Warning);
+    };
+    if (!ValidFor(entity, _version)) {
+        std::vector<std::string> messages;
+        entity.IsValid(document::CadFileFormat::DWG, _version, messages);
+        std::string reason;
+        for (const auto &m : messages) reason += (reason.empty() ? "" : " ") + m;
+        leftOut(reason.empty() ? "the version cannot hold it." : reason);
         return false;
     }
     // The kind by class, worked out once per class and thread.
@@ -395,7 +406,7 @@ bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool rep
     if (found->second == Kind::Shape)
         return WriteShapes && hasRecordWriter(entity);
     if (found->second == Kind::NotImplemented) {
-        say("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
+        leftOut("surfaces, walls and mechanical entities are read from DWG, not written.");
         return false;
     }
     if (!hasRecordWriter(entity) || !canFrame(entity)) {

@@ -69,7 +69,10 @@ void DwgPreviewWriter::Write(const document::DwgPreview &preview, int64_t startP
     _swriter->WriteRawLong(h + i + 19);
     _swriter->WriteByte(2);
     _swriter->WriteByte(1);
-    const int64_t s = startPosition + _swriter->GetStream()->Position() + 49;
+    // The header data starts 39 bytes into the section; from R2004 on the section's page also
+    // has a 32-byte page header. Before R2004 startPosition is the section's file offset, which
+    // the file header writer adds when it places the section (see AddPreviewAddress).
+    const int64_t s = startPosition + _swriter->GetStream()->Position() + (R2004Plus ? 49 : 17);
     _swriter->WriteRawLong(s);
     _swriter->WriteRawLong(h);
     _swriter->WriteByte(static_cast<uint8_t>(preview.Code));
@@ -78,6 +81,29 @@ void DwgPreviewWriter::Write(const document::DwgPreview &preview, int64_t startP
     _swriter->WriteBytes(preview.RawHeader);
     _swriter->WriteBytes(preview.RawImage);
     _swriter->WriteBytes(_endSentinel);
+}
+
+void DwgPreviewWriter::AddPreviewAddress(io::Stream &section, int64_t address)
+{
+    // An image preview has two entries, each with its data address at bytes 22 and 31.
+    if (section.Length() < 39)
+        return;
+    uint8_t count = 0;
+    section.SetPosition(20);
+    section.Read(&count, 1);
+    if (count != 2)
+        return;
+    for (const int64_t at : {22, 31}) {
+        uint8_t raw[4];
+        section.SetPosition(at);
+        section.Read(raw, 4);
+        uint32_t value = uint32_t(raw[0]) | uint32_t(raw[1]) << 8 | uint32_t(raw[2]) << 16 | uint32_t(raw[3]) << 24;
+        value += static_cast<uint32_t>(address);
+        for (int i = 0; i < 4; ++i) raw[i] = static_cast<uint8_t>(value >> (8 * i));
+        section.SetPosition(at);
+        section.Write(raw, 4);
+    }
+    section.SetPosition(0);
 }
 
 } // namespace ostrel::dwg

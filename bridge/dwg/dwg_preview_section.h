@@ -30,8 +30,12 @@ public:
     std::string SectionName() const override { return DwgSectionDefinition::Preview; }
     // The empty preview.
     void Write();
-    // A preview whose section page starts at startPosition of the file.
+    // A preview whose section page starts at startPosition of the file (R2004 and later), or
+    // whose section starts there (before R2004: 0 while the section's place is not known).
     void Write(const document::DwgPreview &preview, int64_t startPosition);
+    // Before R2004: adds the section's file offset to the data addresses of a written image
+    // preview, once the file header writer has placed the section.
+    static void AddPreviewAddress(io::Stream &section, int64_t address);
     // The page size that keeps a section of that length in one page.
     static int32_t PageSizeFor(int64_t length) { return static_cast<int32_t>(length / 1024 * 1024 + 1024); }
 

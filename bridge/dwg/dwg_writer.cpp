@@ -163,7 +163,8 @@ void DwgWriter::Write()
         previewWriter.Write();
         add(D::Preview, preview, false, 0x400);
     } else {
-        previewWriter.Write(*Preview, stream_->Position());
+        // Before R2004 the file header writer adds the section's place once it is known.
+        previewWriter.Write(*Preview, r2004 ? stream_->Position() : 0);
         add(D::Preview, preview, false, DwgPreviewWriter::PageSizeFor(preview->Length()));
     }
 

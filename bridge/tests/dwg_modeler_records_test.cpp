@@ -3,6 +3,8 @@
 // section in every version, and the fields other programs rely on, bit by bit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "document/cad_document.h"
 #include "document/dxf_class.h"
 #include "document/layer.h"
@@ -180,6 +182,13 @@ struct Reading {
     Probe probe;
     std::vector<std::string> notes;
 };
+
+std::string Hex(uint64_t handle)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
+    return text;
+}
 
 bool Has(const std::vector<std::string> &notes, const std::string &text)
 {
@@ -366,7 +375,7 @@ TEST(DwgModelerRecords, SurfacesAreReadWithSabCutAtItsEndAndWiresOfIndexAbove256
     };
     const ACadVersion version = ACadVersion::AC1024;
     const Section s = WriteSection(doc, version, {{sab.get(), sabFields}, {wired.get(), wireFields}});
-    EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.ExtrudedSurface"));
+    EXPECT_TRUE(Has(s.notes, "EXTRUDEDSURFACE with handle " + Hex(sab->Handle()) + " is left out of the DWG AC1024 file: "));
 
     Reading reading(s, doc, version);
     auto tmpl = reading.probe.Read(sab->Handle(), "EXTRUDEDSURFACE");
@@ -473,9 +482,11 @@ TEST(DwgModelerRecords, AddOnRecordsAreReadAndNotWritten)
         const Section s = WriteSection(doc, version,
                                        {{list.get(), listFields}, {ref.get(), refFields}, {wall.get(), wallFields},
                                         {style.get(), styleFields}, {bin.get(), binFields}});
-        EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.Mechanical.AcmPartList"));
-        EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.Mechanical.AcmPartRef"));
-        EXPECT_TRUE(Has(s.notes, "Entity type not implemented Ostrel.Entities.AEC.Wall"));
+        for (const auto &[name, entity] : {std::pair<std::string, const entities::Entity *>{"ACMPARTLIST", list.get()},
+                                           {"ACMPARTREF", ref.get()}, {"AEC_WALL", wall.get()}})
+            EXPECT_TRUE(Has(s.notes, name + " with handle " + Hex(entity->Handle()) + " is left out of the DWG " +
+                                         dwg::VersionName(version) + " file: "))
+                << name;
         // The rest is written, the model space's entity chain (R13-R2000) included.
         std::vector<std::string> readNotes;
         auto back = dwg_test::ReadSection(s, doc, version, &readNotes);

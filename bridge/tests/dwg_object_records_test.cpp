@@ -486,7 +486,7 @@ TEST(DwgCadValue, StringsAreCountedWithTheirTerminator)
     EXPECT_EQ(std::get<std::string>(ReadBack(ACadVersion::AC1018, empty)->Value()), "");
 }
 
-TEST(DwgCadValue, DatesBeforeR2007AreSecondsSince1970)
+TEST(DwgCadValue, DatesBeforeR2007AreUtcSecondsSince1970)
 {
     const char *old = std::getenv("TZ");
     const std::string saved = old ? old : "";
@@ -501,7 +501,8 @@ TEST(DwgCadValue, DatesBeforeR2007AreSecondsSince1970)
     EXPECT_EQ(r->ReadBitLong(), 8);
     EXPECT_EQ(r->ReadBytes(8), (io::Bytes{0, 0, 0, 0, 0x3B, 0x9A, 0xCA, 0x00}));
     EXPECT_EQ(std::get<CadDateTime>(ReadBack(ACadVersion::AC1018, date)->Value()), (CadDateTime{2001, 9, 9, 1, 46, 40, 0}));
-    // A local date is turned into UTC.
+    // Dates are UTC whatever the time zone: the same bytes, and a file's instant reads as UTC
+    // (read as local time it moved by the zone's offset).
     setenv("TZ", "CET-1", 1);
     tzset();
     bytes = Written(ACadVersion::AC1018, date);
@@ -509,13 +510,15 @@ TEST(DwgCadValue, DatesBeforeR2007AreSecondsSince1970)
                                                    io::TextEncoding::Windows1252());
     r->ReadBitLong();
     r->ReadBitLong();
-    EXPECT_EQ(r->ReadBytes(8), (io::Bytes{0, 0, 0, 0, 0x3B, 0x9A, 0xBB, 0xF0}));
-    // It is read back as local time, so it keeps its value through any number of round trips
-    // (read as UTC it lost an hour each time).
+    EXPECT_EQ(r->ReadBytes(8), (io::Bytes{0, 0, 0, 0, 0x3B, 0x9A, 0xCA, 0x00}));
     auto back = ReadBack(ACadVersion::AC1018, date);
     EXPECT_EQ(std::get<CadDateTime>(back->Value()), (CadDateTime{2001, 9, 9, 1, 46, 40, 0}));
     EXPECT_EQ(std::get<CadDateTime>(ReadBack(ACadVersion::AC1018, *back)->Value()),
               (CadDateTime{2001, 9, 9, 1, 46, 40, 0}));
+    // Before 1970 too.
+    CadValue early;
+    early.SetValue(CadDateTime{1969, 12, 31, 23, 59, 59, 0}, CadValueType::Date);
+    EXPECT_EQ(std::get<CadDateTime>(ReadBack(ACadVersion::AC1015, early)->Value()), (CadDateTime{1969, 12, 31, 23, 59, 59, 0}));
     if (old) setenv("TZ", saved.c_str(), 1);
     else unsetenv("TZ");
     tzset();

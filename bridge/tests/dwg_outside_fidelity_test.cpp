@@ -3,6 +3,12 @@
 // as DXF) and by ours (converted back to DXF); python3-ezdxf reads both DXF files and must find
 // the values of the source: texts outside the code page, true colours reduced to indices, the
 // view of an R14 viewport and the vertices of polylines.
+#include "document/block_record.h"
+#include "document/tables.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_writer.h"
+#include "entities/line.h"
+#include "entities/table_entity.h"
 #include "exports/conversion_core.h"
 
 #include <gtest/gtest.h>
@@ -177,5 +183,60 @@ TEST(DwgOutsideFidelity, FixturesComeBackFromEveryVersionInBothReaders)
                 }
             }
         }
+    }
+}
+
+TEST(DwgOutsideFidelity, RecordsTheVersionCannotHoldAreLeftOutNamedAndTheSaveGoesOn)
+{
+    Scratch scratch;
+    // A surface (read from DWG, never written) beside a line, made by python3-ezdxf.
+    const std::string source = scratch / "surface.dxf";
+    ASSERT_EQ(Shell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new('R2018'); m = d.modelspace(); "
+                    "m.add_extruded_surface(); m.add_line((0, 0), (1, 1)); d.saveas('" + source + "')\""),
+              "")
+        << "python3-ezdxf";
+    for (int version : {1015, 1032}) {
+        SCOPED_TRACE(version);
+        const std::string dwg = scratch / ("surface" + std::to_string(version) + ".dwg");
+        char reply[4096] = {};
+        ASSERT_EQ(exports::Exports::ConvertCore(source.c_str(), dwg.c_str(), reply, sizeof reply, version, false, 0), 0)
+            << reply;
+        EXPECT_NE(std::string(reply).find("EXTRUDEDSURFACE with handle "), std::string::npos) << reply;
+        EXPECT_NE(std::string(reply).find(" is left out of the DWG AC" + std::to_string(version) + " file: "),
+                  std::string::npos) << reply;
+        dwg::DwgReader reader(dwg);
+        reader.Configuration().Failsafe = false;
+        const auto doc = reader.Read();
+        ASSERT_EQ(doc->ModelSpace()->Entities().Count(), 1u);
+        EXPECT_TRUE(std::dynamic_pointer_cast<entities::Line>(doc->ModelSpace()->Entities().Elements()[0]));
+        if (version == 1015) {
+            const std::string outside = Shell("LIBDXFRW_WEB_DIR='" + kRoot + "/build/node_modules/@mlightcad/libdxfrw-web' node '" +
+                                              kRoot + "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwg + "'");
+            EXPECT_EQ(outside.rfind("OK AC1015 BAD_NONE\nLINE ", 0), 0u) << outside;
+        }
+    }
+
+    // A table before 2010: left out with its own notice, the line written.
+    for (auto version : {document::ACadVersion::AC1015, document::ACadVersion::AC1018}) {
+        auto doc = std::make_shared<document::CadDocument>(version);
+        auto cells = std::make_shared<document::BlockRecord>("*T1");
+        doc->BlockRecords()->Add(cells);
+        auto table = std::make_shared<entities::TableEntity>(cells);
+        doc->ModelSpace()->Entities().Add(table);
+        doc->ModelSpace()->Entities().Add(std::make_shared<entities::Line>(math::XYZ{0, 0, 0}, math::XYZ{1, 1, 0}));
+        std::vector<std::string> notes;
+        const std::string dwg = scratch / ("table" + std::to_string(static_cast<int>(version)) + ".dwg");
+        dwg::DwgWriter::Write(dwg, doc, nullptr, [&](const void *, const io::NotificationEventArgs &e) { notes.push_back(e.Message()); });
+        char handle[24];
+        std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(table->Handle()));
+        const std::string expected = "ACAD_TABLE with handle " + std::string(handle) + " is left out of the DWG " +
+                                     (version == document::ACadVersion::AC1015 ? "AC1015" : "AC1018") +
+                                     " file: Tables are written to DWG only from AC1024 on.";
+        EXPECT_EQ(std::count(notes.begin(), notes.end(), expected), 1) << ::testing::PrintToString(notes);
+        for (const auto &n : notes) EXPECT_EQ(n.find("Invalid entity"), std::string::npos) << n;
+        dwg::DwgReader reader(dwg);
+        reader.Configuration().Failsafe = false;
+        const auto back = reader.Read();
+        EXPECT_EQ(back->ModelSpace()->Entities().Count(), 1u);
     }
 }

@@ -1,6 +1,9 @@
 // The preview section: the 37-byte empty preview, a preview with an image written and read
 // back, and the entry rules of the reader.
+#include "document/cad_document.h"
 #include "dwg/dwg_preview_section.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +63,36 @@ TEST(DwgPreviewSection, ReaderKeepsTheLastHeaderAndTheFirstImage)
     EXPECT_EQ(p.Code, PreviewType::Bmp);
     EXPECT_EQ(p.RawHeader, (Bytes{0xC1}));
     EXPECT_EQ(p.RawImage, (Bytes{0xB1, 0xB2, 0xB3}));
+}
+
+TEST(DwgPreviewSection, R14AndR2000FilesPointAtTheirImage)
+{
+    // The file header names the section; its two entries name the file offsets of the header
+    // block and the image.
+    const document::DwgPreview preview(PreviewType::Bmp, Bytes(80, 0x11), Bytes(1500, 0x89));
+    for (ACadVersion v : {ACadVersion::AC1014, ACadVersion::AC1015}) {
+        SCOPED_TRACE(VersionName(v));
+        auto doc = std::make_shared<document::CadDocument>(v);
+        auto stream = std::make_shared<io::MemoryStream>();
+        DwgWriter writer(stream, doc);
+        writer.Preview = preview;
+        writer.Write();
+        const Bytes file = stream->ToArray();
+        auto le32 = [&](size_t at) {
+            return size_t(file.at(at)) | size_t(file.at(at + 1)) << 8 | size_t(file.at(at + 2)) << 16 |
+                   size_t(file.at(at + 3)) << 24;
+        };
+        const size_t section = le32(0x0D);
+        ASSERT_EQ(file.at(section + 20), 2);
+        const size_t header = le32(section + 22), image = le32(section + 31);
+        EXPECT_EQ(header, section + 39);
+        EXPECT_EQ(le32(section + 26), 80u);
+        EXPECT_EQ(le32(section + 35), 1500u);
+        EXPECT_EQ(Bytes(file.begin() + header, file.begin() + header + 80), preview.RawHeader);
+        EXPECT_EQ(Bytes(file.begin() + image, file.begin() + image + 1500), preview.RawImage);
+        DwgReader reader(std::make_shared<io::MemoryStream>(file));
+        const auto back = reader.ReadPreview();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->RawImage, preview.RawImage);
+    }
 }
