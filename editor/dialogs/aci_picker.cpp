@@ -180,7 +180,7 @@ void acidlg_draw(Application *app)
     const int32_t hover = acidlg_cell_hit(app, app->mouse_x, app->mouse_y);
     for (int32_t i = 1; i <= 255; ++i) {
         UiRect r = acidlg_cell_rect(app, i);
-        ui_rect_fill(app, r.x, r.y, r.w, r.h, i);
+        ui_rect_fill(app, r.x, r.y, r.w, r.h, rgb_of(i));  // the index's own colour in every theme
         if ((i < 10 || i > 249)) {
             char n[8];
             snprintf(n, sizeof n, "%d", i);

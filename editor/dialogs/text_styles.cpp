@@ -142,7 +142,7 @@ void draw_preview(Application *app, UiRect box, const char *font, const char *he
             const bool clipped = canvas_clip_get(app, &saved);
             CanvasRect clip{box.x + 2, box.y + 2, box.w - 4, box.h - 4};
             canvas_clip_set(app, &clip);
-            canvas_set_colour_value(app, ui_color(app, 0, false));
+            canvas_set_colour_value(app, ui_color(app, 0, true));  // the text colour of the theme
             for (int32_t k = 0; k < 2; ++k) {
                 const double w = (ext[k].xmax - ext[k].xmin) * width * scale;
                 PreviewStrokes p{app, box.x + (box.w - w) / 2 - ext[k].xmin * width * scale,
@@ -604,7 +604,7 @@ void fontdlg_draw(Application *app)
         const bool clipped = canvas_clip_get(app, &saved);
         CanvasRect clip{box.x + 2, box.y + 2, box.w - 4, box.h - 4};
         canvas_clip_set(app, &clip);
-        canvas_set_colour_value(app, ui_color(app, 0, false));
+        canvas_set_colour_value(app, ui_color(app, 0, true));  // the text colour of the theme
         static const struct {
             const char *text;
             double size;

@@ -11,6 +11,8 @@
 #include "model/cxf_font.h"
 #include "model/memory.h"
 #include "text_font_fixture.h"
+#include "model/linetypes.h"
+#include "ui/dialog_geometry.h"
 #include "ui/shell.h"
 #include "ui_support.h"
 
@@ -131,4 +133,61 @@ TEST(DialogStyles, FontPicker)
     EXPECT_EQ(f.app->dialog_id, kDialogTextStyles);
     EXPECT_STREQ(f.ds()->fields[1], "keep.cxf") << "Select with no fonts changes nothing";
     EXPECT_EQ(chdir(here), 0);
+}
+
+namespace {
+
+// Pixels of the dark theme's text colour in the window after one frame.
+int light_pixels(StyleFixture &f)
+{
+    f.clear(0);
+    shell_frame(f.app);
+    int n = 0;
+    for (int32_t y = 0; y < 800; y += 1)
+        for (int32_t x = 0; x < 1280; ++x) n += f.pixel(x, y) == 0xF2F2F2;
+    return n;
+}
+
+}  // namespace
+
+TEST(DialogStyles, PreviewsAreReadableInTheDarkTheme)
+{
+    StyleFixture f;  // the dark theme
+    ASSERT_EQ(f.app->dialog_id, kDialogTextStyles);
+    str_copy_bounded(f.ds()->fields[1], kDialogFieldSize, "RomanS.cxf");
+    const int with_font = light_pixels(f);
+    str_copy_bounded(f.ds()->fields[2], kDialogFieldSize, "0");  // no preview: a refusal instead
+    const int without = light_pixels(f);
+    EXPECT_GT(with_font - without, 800) << "the style preview's strokes are drawn in the text colour";
+    str_copy_bounded(f.ds()->fields[2], kDialogFieldSize, "2.5");
+
+    styledlg_action(f.app, 2);
+    ASSERT_EQ(f.app->dialog_id, kDialogFonts);
+    FontPickerState *p = &dialog_copies(f.app)->fonts;
+    ASSERT_GE(p->selection, 0);
+    const int font = light_pixels(f);
+    const int32_t chosen = p->selection;
+    p->selection = -1;
+    const int none = light_pixels(f);
+    p->selection = chosen;
+    EXPECT_GT(font - none, 1500) << "the font preview's strokes are drawn in the text colour";
+}
+
+TEST(DialogAci, SwatchesShowTheirColourInEveryTheme)
+{
+    for (int32_t theme : {0, 1, 2}) {
+        StyleFixture f;
+        f.app->active_document.options.interface_theme = theme;
+        acidlg_open(f.app, kDialogTextStyles, 0, "7");
+        ASSERT_EQ(f.app->dialog_id, kDialogAci);
+        f.app->mouse_x = f.app->mouse_y = 0;  // no hover outline
+        shell_frame(f.app);
+        for (int32_t i : {1, 5, 7, 8, 9, 250, 254, 255}) {
+            const UiRect r = acidlg_cell_rect(f.app, i);
+            uint8_t cr, cg, cb;
+            aci_to_rgb(i, &cr, &cg, &cb);
+            EXPECT_EQ(f.pixel(r.x + r.w / 2, r.y + r.h / 2), (uint32_t)(cr << 16 | cg << 8 | cb))
+                << "theme " << theme << " index " << i;
+        }
+    }
 }

@@ -349,3 +349,74 @@ TEST(UiShellActions, HelpWithoutABrowserSaysSo)
     unlink(fake.c_str());
     rmdir(folder);
 }
+
+namespace {
+
+int32_t g_fake_shown;
+int g_form_keys;
+int g_form_draws;
+
+}  // namespace
+
+// A module form or progress box stood in for by the shell's module hooks.
+TEST(UiShellModules, FormsAndProgressBoxesTakeTheirInputInOrder)
+{
+    UiFixture f(1280, 800);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    const ShellModuleHooks saved = g_shell_module_hooks;
+    g_shell_module_hooks.shown = [](const Application *) { return g_fake_shown; };
+    g_shell_module_hooks.key = [](Application *, int32_t, uint16_t) {
+        ++g_form_keys;
+        return true;
+    };
+    g_shell_module_hooks.click = [](Application *, int32_t, int32_t) { return false; };
+
+    // A progress box: a press in the view neither picks nor opens a window.
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.p1 = Vec3{100, 0, 0};
+    entity_list_append_new(&doc->drawing.entities, e);
+    g_fake_shown = kModuleShownProgress;
+    const ScreenPoint on = model_to_screen(f.app, Vec3{30, 0, 0}), off = model_to_screen(f.app, Vec3{30, 60, 0});
+    shell_mouse_button(f.app, (int32_t)on.x, (int32_t)on.y, true, 1);
+    shell_mouse_button(f.app, (int32_t)off.x, (int32_t)off.y, true, 1);
+    shell_mouse_button(f.app, (int32_t)off.x, (int32_t)off.y, false, 1);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 0);
+    EXPECT_EQ(doc->window_pending, 0);
+    g_fake_shown = 0;
+    shell_mouse_button(f.app, (int32_t)on.x, (int32_t)on.y, true, 1);
+    EXPECT_EQ(doc->drawing.entities.items[0].selected, 1) << "without the box the press picks";
+
+    // A form: no orbit gizmo; keys go to an orbit drag's Esc and the context menu first.
+    g_fake_shown = kModuleShownForm;
+    EXPECT_FALSE(orbit_gizmo_enabled(f.app));
+    g_form_keys = 0;
+    f.app->ui.gizmo.dragging = 1;
+    shell_key(f.app, SDLK_ESCAPE, 0, false);
+    EXPECT_EQ(f.app->ui.gizmo.dragging, 0);
+    EXPECT_EQ(g_form_keys, 0) << "Esc ended the drag";
+    ctxmenu_open(f.app, 400, 300, false);
+    ASSERT_TRUE(f.app->ui.menu.ctx_open);
+    shell_key(f.app, SDLK_DOWN, 0, false);
+    EXPECT_EQ(g_form_keys, 0) << "the context menu took the key";
+    shell_key(f.app, SDLK_ESCAPE, 0, false);
+    EXPECT_FALSE(f.app->ui.menu.ctx_open);
+    shell_key(f.app, SDLK_a, 0, false);
+    EXPECT_EQ(g_form_keys, 1) << "then the form";
+
+    // Drawn every frame, over an open dialog too; the command line is not a field meanwhile.
+    g_shell_module_hooks.draw = [](Application *) { ++g_form_draws; };
+    g_form_draws = 0;
+    shell_frame(f.app);
+    EXPECT_EQ(g_form_draws, 1);
+    EXPECT_EQ(f.app->ui.text_fields.count, 0) << "the command line is plain text under a form";
+    f.app->dialog_id = kDialogUnsaved;
+    shell_frame(f.app);
+    EXPECT_EQ(g_form_draws, 2);
+    f.app->dialog_id = 0;
+    g_fake_shown = 0;
+    shell_frame(f.app);
+    EXPECT_EQ(f.app->ui.text_fields.count, 1) << "the command line edits again";
+    EXPECT_TRUE(orbit_gizmo_enabled(f.app));
+    g_shell_module_hooks = saved;
+}

@@ -8,6 +8,7 @@
 
 #include "app/command_engine.h"
 #include "app/command_line.h"
+#include "app/command_state.h"
 #include "app/document.h"
 #include "ops/properties.h"
 #include "output/paper_commands.h"
@@ -371,4 +372,90 @@ TEST(UiShellOverlays, DoubleClickLiveTextAndTrackingLine)
     EXPECT_GT(ink(), empty + 20) << "the typed text is drawn at the insertion point";
     shell_key(f.app, SDLK_ESCAPE, 0, false);
     shell_release(f.app);
+}
+
+// Every preview family draws in the highlight colour toward the pointer (and frees what it made:
+// the sanitizer tree runs this with leak checks).
+TEST(UiShellOverlays, CommandPreviewsDrawTowardThePointer)
+{
+    struct Case {
+        const char *what;
+        std::vector<const char *> lines;
+        bool select_line;
+        double pointer_y = 51;  // beside the line at y 50 (on it for the offsets' pick)
+    } kCases[] = {
+        {"PLINE", {"PLINE", "10,10", "60,10"}, false},
+        {"CIRCLE", {"CIRCLE", "20,20"}, false},
+        {"ELLIPSE", {"ELLIPSE", "10,10", "40,10"}, false},
+        {"ARCCSE", {"ARCCSE", "20,20", "40,20"}, false},
+        {"RECTANG", {"RECTANG", "10,10"}, false},
+        {"3DFACE", {"3DFACE", "10,10", "60,10"}, false},
+        {"AREA", {"AREA", "10,10", "60,10"}, false},
+        {"DIMLINEAR", {"DIMLINEAR", "10,10", "60,20"}, false},
+        {"ZOOM window", {"ZOOM", "W", "5,5"}, false},
+        {"OFFSET", {"OFFSET", "5", "50,50"}, false},
+        {"DOUBLEOFFSET", {"DOUBLEOFFSET", "5"}, false},
+        {"STRETCH", {"STRETCH", "C", "80,40", "120,60", "", "100,50"}, false},
+        {"MIRROR", {"MIRROR", "0,0"}, true, 80},
+    };
+    for (const Case &c : kCases) {
+        UiFixture f(900, 600);
+        window_resized(f.app);
+        Document *doc = &f.app->active_document;
+        doc->view_scale = 4;
+        doc->pan_x = doc->pan_y = 0;
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p0 = Vec3{20, 50, 0};
+        e.p1 = Vec3{100, 50, 0};
+        e.selected = c.select_line ? 1 : 0;
+        entity_list_append_new(&doc->drawing.entities, e);
+        const ScreenPoint p = model_to_screen(f.app, Vec3{60, c.pointer_y, 0});
+        f.app->mouse_inside = 1;
+        f.app->ui.shell.pointer_seen = 1;
+        f.app->mouse_x = (int32_t)p.x;
+        f.app->mouse_y = (int32_t)p.y;
+        auto highlight = [&]() {
+            f.app->view_dirty = 1;
+            f.clear(0);
+            shell_frame(f.app);
+            int32_t n = 0;
+            for (int32_t y = 57; y < 600 - 97; ++y)
+                for (int32_t x = 0; x < 900; ++x) n += f.pixel(x, y) == 0x00FFFF;
+            return n;
+        };
+        const int32_t idle = highlight();
+        for (const char *l : c.lines) command_line_execute(doc, l);
+        ASSERT_TRUE(doc->command_name[0]) << c.what;
+        EXPECT_GT(highlight(), idle + 30) << c.what;
+        command_cancel(doc);
+    }
+
+    // A dragged grip: the line's copy with its end at the pointer.
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.p1 = Vec3{40, 0, 0};
+    entity_list_append_new(&doc->drawing.entities, e);
+    f.app->grip_edit_active = 1;
+    f.app->grip_edit_entity = 0;
+    f.app->grip_edit_number = 1;
+    const ScreenPoint p = model_to_screen(f.app, Vec3{30, 30, 0});
+    f.app->mouse_inside = 1;
+    f.app->ui.shell.pointer_seen = 1;
+    f.app->mouse_x = (int32_t)p.x;
+    f.app->mouse_y = (int32_t)p.y;
+    auto highlight = [&]() {
+        f.clear(0);
+        shell_frame(f.app);
+        int32_t n = 0;
+        for (int32_t y = 57; y < 600 - 97; ++y)
+            for (int32_t x = 0; x < 900; ++x) n += f.pixel(x, y) == 0x00FFFF;
+        return n;
+    };
+    f.app->grip_edit_active = 0;
+    const int32_t idle = highlight();
+    f.app->grip_edit_active = 1;
+    EXPECT_GT(highlight(), idle + 40);
+    f.app->grip_edit_active = 0;
 }
