@@ -357,14 +357,15 @@ bool dxf_save_file(const char *path, const Drawing *drawing, int version, char *
         return false;
     // A link keeps being a link: its target gets the drawing.
     char destination[kFsPathSize];
-    if (!save_destination(path, destination, sizeof destination)) {
+    if (save_destination(path, destination, sizeof destination)) {
+        path = destination;
+    } else if (errno == ENXIO || errno == ELOOP) {
         if (errno == ENXIO)
             std::snprintf(msg, msg_size, "DXF save failed: %s is not a regular file (a FIFO, device or socket).", path);
         else
             std::snprintf(msg, msg_size, "DXF save failed: %s", std::strerror(errno));
         return false;
-    }
-    path = destination;
+    }  // else the path as given: staging beside it says what is wrong
     if (version == 0)
         version = 1032;
     file_op_begin("Saving DXF", kDxfSaveLimitMs);

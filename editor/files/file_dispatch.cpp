@@ -126,14 +126,15 @@ bool converter_save(const char *path, const Drawing *d, int32_t version, int32_t
     const char *kind = binary ? "DXF" : "DWG";
     // A link keeps being a link: its target gets the drawing.
     char destination[kDrawingPathLimit];
-    if (!save_destination(path, destination, sizeof destination)) {
+    if (save_destination(path, destination, sizeof destination)) {
+        path = destination;
+    } else if (errno == ENXIO || errno == ELOOP) {
         if (errno == ENXIO)
             snprintf(msg, msg_size, "%s save failed: %s is not a regular file (a FIFO, device or socket).", kind, path);
         else
             snprintf(msg, msg_size, "%s save failed: %s", kind, strerror(errno));
         return false;
-    }
-    path = destination;
+    }  // else the path as given: staging beside it says what is wrong
     char dir[kWorkerPathSize], input[kWorkerPathSize];
     if (!interchange_temp_dir(dir, msg, msg_size)) return false;
     if (!interchange_file(dir, input, msg, msg_size) || !dxf_save_file_2018(input, d, msg, msg_size)) {

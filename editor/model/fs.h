@@ -26,8 +26,8 @@ void installation_folder(char *out, size_t out_size);
 
 // The file a save writes for path: the end of a chain of symbolic links (a missing target
 // included), so the link stays and its target gets the drawing; else path itself. False, with
-// errno, when the chain cannot be followed (a loop, too long) or the file there exists and is
-// not a regular file or folder (a FIFO, device or socket: ENXIO).
+// errno, when the chain cannot be followed (ELOOP, or the error of a step), the file there exists
+// and is not a regular file or folder (a FIFO, device or socket: ENXIO), or a path is too long.
 bool save_destination(const char *path, char *out, size_t size);
 // Gives a staged file the permission bits of the file it is about to replace, when there is one.
 void keep_destination_mode(const char *staged, const char *destination);

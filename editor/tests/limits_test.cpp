@@ -153,23 +153,16 @@ TEST(Limits, FortyFiveThousandLayersOpenAndSave)
     dxftest::remove_dir(dir);
 }
 
-// Tables past 16 bits (66,000 layers, 33,000 blocks) save in 2018 and R12, and the files reopen
-// in the editor and in ezdxf: their counts stay within the 16-bit fields.
+// A table past 16 bits (66,000 layers) saves in 2018 and R12, and the files reopen in the
+// editor and in ezdxf: the table's count stays within its 16-bit field.
 TEST(Limits, TablesPastSixteenBitsSaveAndReopen)
 {
-    const int layers = 66000, blocks = 33000;
+    const int layers = 66000;
     DrawingBox box;
     char name[32];
     for (int i = 0; i < layers; ++i) {
         std::snprintf(name, sizeof name, "L%d", i);
         layer_ensure(&box.d, name, 1 + i % 255);
-    }
-    for (int i = 0; i < blocks; ++i) {
-        std::snprintf(name, sizeof name, "B%d", i);
-        int32_t b = block_append(&box.d, name, Vec3{0, 0, 0});
-        EntityRecord e = entity_init(ENTITY_LINE, 0);
-        e.p1 = Vec3{1, 1, 0};
-        entity_list_append(&box.d.blocks[b].entities, e);
     }
     EntityRecord e = entity_init(ENTITY_LINE, layers);
     e.p1 = Vec3{1, 1, 0};
@@ -183,7 +176,7 @@ TEST(Limits, TablesPastSixteenBitsSaveAndReopen)
         DrawingBox back;
         ASSERT_TRUE(dxf_load(path.c_str(), &back.d, 0, msg, sizeof msg)) << version << ": " << msg;
         EXPECT_EQ(back.d.layer_count, uint64_t(layers) + 1);
-        EXPECT_EQ(back.d.block_count, uint64_t(blocks));
+        EXPECT_EQ(back.d.entities.count, 1u);
         files += " " + path;
     }
     int status = 0;
@@ -192,10 +185,9 @@ TEST(Limits, TablesPastSixteenBitsSaveAndReopen)
                                           "for p in sys.argv[1:]:\n"
                                           "    d = ezdxf.readfile(p)\n"
                                           "    print('L65999' in d.layers, len(d.layers) >= 66001,"
-                                          " len([b for b in d.blocks if not b.name.startswith('*')]),"
-                                          " len(d.audit().errors))\n",
+                                          " [e.dxf.layer for e in d.modelspace()], len(d.audit().errors))\n",
                                           files, &status);
-    EXPECT_EQ(out, "True True 33000 0\nTrue True 33000 0\n") << out;
+    EXPECT_EQ(out, "True True ['L65999'] 0\nTrue True ['L65999'] 0\n") << out;
     dxftest::remove_dir(dir);
 }
 

@@ -545,6 +545,7 @@ TEST_F(RunFixture, DistReturnsTheDistanceItLogged)
         RunProbe probe;
         probe.command = "DIST";
         probe.inputs_only = 1;
+        probe.argument = Value{};
         probe.argument.kind = VALUE_ARRAY;
         probe.argument.u.array.items = inputs.data();
         probe.argument.u.array.count = inputs.size();
