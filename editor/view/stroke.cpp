@@ -210,6 +210,15 @@ void sink_draw_marker_circles(RenderSink *sink, int32_t mode, int32_t colour, ui
     }
 }
 
+namespace {
+
+// std::fmin and std::fmax of finite values without the library call on the per-point path; equal
+// values (signed zeros among them) still go through the library's own choice.
+inline double min_of(double a, double b) { return a < b ? a : b < a ? b : std::fmin(a, b); }
+inline double max_of(double a, double b) { return a > b ? a : b > a ? b : std::fmax(a, b); }
+
+}  // namespace
+
 void box2_add_point(Box2 *box, Vec3 p)
 {
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
@@ -220,10 +229,10 @@ void box2_add_point(Box2 *box, Vec3 p)
         box->ymin = box->ymax = p.y;
         return;
     }
-    box->xmin = std::fmin(box->xmin, p.x);
-    box->ymin = std::fmin(box->ymin, p.y);
-    box->xmax = std::fmax(box->xmax, p.x);
-    box->ymax = std::fmax(box->ymax, p.y);
+    box->xmin = min_of(box->xmin, p.x);
+    box->ymin = min_of(box->ymin, p.y);
+    box->xmax = max_of(box->xmax, p.x);
+    box->ymax = max_of(box->ymax, p.y);
 }
 
 void box_add_projected_point(Box2 *box, int32_t view_code, Vec3 p, Xform x)
