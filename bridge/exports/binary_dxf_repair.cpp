@@ -1139,7 +1139,8 @@ struct Members {
 
 } // namespace
 
-bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised)
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
+               const std::unordered_set<uint64_t> *leftOut)
 {
     if (bytes.size() > kMaxFileBytes) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
     const auto header = document.Header();
@@ -1201,6 +1202,11 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
     size_t next = 0;
     for (size_t i = 0; i < members.handles.size(); ++i) {
         const uint32_t own = index.Find(members.handles[i]);
+        // An entity the writer left out (with its notice) is not looked for.
+        if (own == HandleIndex::kNone && leftOut && leftOut->count(members.handles[i])) {
+            if (next < members.composites.size() && members.composites[next] == i) ++next;
+            continue;
+        }
         if (own == HandleIndex::kNone)
             throw invalidData("Ostrel cannot preserve entity " + members.entities[i]->ObjectName() + " (" +
                               HexHandle(members.handles[i]) + ") in this DXF version.");

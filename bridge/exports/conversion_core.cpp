@@ -281,6 +281,10 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         // Code lines as the check writes them, so an ASCII file passes it unchanged.
         configuration.PadGroupCodes = false;
         KeepExtents(*doc);
+        // Shapes are written as every DXF version holds them; an entity the target version
+        // cannot hold is left out with its notice and is not looked for by the check.
+        configuration.WriteShapes = true;
+        configuration.LeftOut = std::make_shared<dxf::LeftOutEntities>();
         // The file is written as it is made and checked where it lies; it is written again only
         // when the check changes it.
         dxf::DxfWriter::Write(std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite),
@@ -288,7 +292,8 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         stage.name = "checking the written DXF";
         std::string normalised;
         MappedFile written(tmp);
-        const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised);
+        const std::unordered_set<uint64_t> leftOut = configuration.LeftOut->Handles();
+        const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised, &leftOut);
         written.Release();
         if (changed) {
             stage.name = "writing DXF";
