@@ -1,5 +1,7 @@
 #include "document/side_records.h"
 
+#include <string>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +83,10 @@ void DwgPreview::Save(const std::string &path) const
 
 void CadValue::SetValue(const CadAnyValue &value)
 {
-    auto refuse = [] { throw CadException(ErrorKind::InvalidOperation, ""); };
+    auto refuse = [this] {
+        throw CadException(ErrorKind::InvalidOperation, "A value of another kind than its value type " +
+                                                             std::to_string(static_cast<int32_t>(ValueType)) + ".");
+    };
     bool empty = std::holds_alternative<std::monostate>(value);
     switch (ValueType) {
     case CadValueType::Unknown:

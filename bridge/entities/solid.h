@@ -61,4 +61,21 @@ private:
     math::XYZ normal_{0, 0, 1};
 };
 
+// The same area read from a TRACE record, written back under that name.
+class Trace : public Solid {
+public:
+    Trace() = default;
+
+    std::string ObjectName() const override { return "TRACE"; }
+    document::ObjectType GetObjectType() const override { return document::ObjectType::TRACE; }
+    std::string QualifiedName() const override { return "Ostrel.Entities.Trace"; }
+    std::shared_ptr<document::CadObject> Clone() const override
+    {
+        return std::shared_ptr<Trace>(new Trace(*this));
+    }
+
+protected:
+    Trace(const Trace &) = default;
+};
+
 } // namespace ostrel::entities

@@ -2,10 +2,13 @@
 // entities.
 #pragma once
 
+#include "document/acad_version.h"
 #include "document/dxf_class.h"
+#include "document/dxf_value.h"
 #include "entities/entity.h"
 
 #include <memory>
+#include <vector>
 
 namespace ostrel::entities {
 
@@ -14,6 +17,17 @@ public:
     explicit UnknownEntity(std::shared_ptr<document::DxfClass> dxfClass) : dxfClass_(std::move(dxfClass)) {}
 
     const std::shared_ptr<document::DxfClass> &GetDxfClass() const { return dxfClass_; }
+
+    // The groups of the record after its common entity part (its own subclasses, markers
+    // included), as a DXF file of `ReadVersion` held them; handle groups are not kept. Written
+    // back as they are to files of that version and newer.
+    struct Group {
+        int Code = 0;
+        document::DxfValue Value;
+    };
+    std::vector<Group> &Groups() { return groups_; }
+    const std::vector<Group> &Groups() const { return groups_; }
+    document::ACadVersion ReadVersion = document::ACadVersion::Unknown;
 
     // The class's DXF name, or "UNKNOWN" without a class.
     std::string ObjectName() const override { return dxfClass_ ? dxfClass_->DxfName : "UNKNOWN"; }
@@ -34,6 +48,7 @@ protected:
 
 private:
     std::shared_ptr<document::DxfClass> dxfClass_;
+    std::vector<Group> groups_;
 };
 
 } // namespace ostrel::entities

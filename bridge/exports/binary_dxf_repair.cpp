@@ -1204,6 +1204,11 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
     size_t next = 0;
     for (size_t i = 0; i < members.handles.size(); ++i) {
         const uint32_t own = index.Find(members.handles[i]);
+        // An entity the writer left out (with its notice) is not looked for.
+        if (own == HandleIndex::kNone && leftOut && leftOut->count(members.handles[i])) {
+            if (next < members.composites.size() && members.composites[next] == i) ++next;
+            continue;
+        }
         if (own == HandleIndex::kNone)
             throw invalidData("Ostrel cannot preserve entity " + members.entities[i]->ObjectName() + " (" +
                               HexHandle(members.handles[i]) + ") in this DXF version.");

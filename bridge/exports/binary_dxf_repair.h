@@ -59,8 +59,8 @@ std::u16string DecodeName(std::string_view text);
 // left as it was when a check fails, and when it is in that form already.
 void Normalize(const std::string &path, const document::CadDocument &document, bool binary);
 // The same check of a file's bytes: true with the normalised form in `normalised` when it
-// differs from the bytes, false when they are in that form already.
-// Entities the writer left out with a notice (`leftOut`, by handle) are not looked for.
+// differs from the bytes, false when they are in that form already. The entities whose handles
+// `leftOut` holds were left out by the writer and are not looked for.
 bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
                const std::unordered_set<uint64_t> *leftOut = nullptr);
 

@@ -282,14 +282,11 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         configuration.AddHeaderVariable("$EXTMAX");
         // Code lines as the check writes them, so an ASCII file passes it unchanged.
         configuration.PadGroupCodes = false;
-        // Entities the writer leaves out (each with its notice) are not looked for by the check.
-        std::unordered_set<uint64_t> leftOut;
-        std::mutex leftOutLock;
-        configuration.OnEntityLeftOut = [&](uint64_t handle) {
-            std::lock_guard<std::mutex> hold(leftOutLock);
-            leftOut.insert(handle);
-        };
         KeepExtents(*doc);
+        // Shapes are written as every DXF version holds them; an entity the target version
+        // cannot hold is left out with its notice and is not looked for by the check.
+        configuration.WriteShapes = true;
+        configuration.LeftOut = std::make_shared<dxf::LeftOutEntities>();
         // The file is written as it is made and checked where it lies; it is written again only
         // when the check changes it.
         dxf::DxfWriter::Write(std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite),
@@ -297,6 +294,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         stage.name = "checking the written DXF";
         std::string normalised;
         MappedFile written(tmp);
+        const std::unordered_set<uint64_t> leftOut = configuration.LeftOut->Handles();
         const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised, &leftOut);
         written.Release();
         if (changed) {

@@ -321,7 +321,7 @@ void SvgXmlWriter::writeEntity(const entities::Entity &entity, const math::Trans
         WriteEndElement();
     } else if (auto *text = dynamic_cast<const IText *>(&entity)) {
         writeText(entity, *text, transform);
-    } else if (isExactly<Solid>(entity)) {
+    } else if (isExactly<Solid>(entity) || isExactly<Trace>(entity)) {
         const auto &solid = static_cast<const Solid &>(entity);
         WriteStartElement("polygon");
         writeEntityHeader(entity, transform);

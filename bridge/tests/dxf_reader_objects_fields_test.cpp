@@ -184,6 +184,32 @@ TEST(DxfReaderField, RepeatedKeyIsAReadError)
     EXPECT_TRUE(tolerant.get<io::CadFieldTemplate>(0x41));
 }
 
+TEST(DxfReaderField, ValuesOfOlderFilesEndWithoutTheirEndGroup)
+{
+    // As 2000 files hold them: no ACVALUE_END, the next key, format or record ends a value.
+    ObjectsRead read({{0, "FIELD"}, {5, "40"}, {100, "AcDbField"}, {1, "_text"}, {93, "2"},
+                      {6, "ACFD_FIELDTEXT_ATTDEF"}, {90, "1"}, {91, "1"},
+                      {6, "ACFD_FIELDTEXT_CHECKSUM"}, {90, "2"}, {140, "350.0"},
+                      {7, "ACFD_FIELD_VALUE"}, {90, "0"}, {91, "0"}, {301, "%lu2"}, {98, "0"},
+                      {0, "FIELD"}, {5, "41"}, {100, "AcDbField"}, {1, "_text"}, {6, "K"}, {90, "1"}, {91, "7"}});
+    read.run();
+    auto first = read.get<io::CadFieldTemplate>(0x40), second = read.get<io::CadFieldTemplate>(0x41);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->Typed()->Values.Size(), 2u);
+    EXPECT_EQ(first->Typed()->Values.Find("ACFD_FIELDTEXT_CHECKSUM")->ToString(), "350");
+    EXPECT_EQ(first->Typed()->FormatString, std::optional<std::string>("%lu2"));
+    EXPECT_EQ(second->Typed()->Values.Find("K")->ToString(), "7");
+
+    // A value of another kind than its type fails the read naming the record and the value type.
+    ObjectsRead mismatch({{0, "FIELD"}, {5, "42"}, {100, "AcDbField"}, {6, "K"}, {90, "1"}, {140, "2.5"}});
+    try {
+        mismatch.run();
+        ADD_FAILURE() << "the read went on";
+    } catch (const CadException &e) {
+        EXPECT_EQ(e.Message(), "A value of another kind than its value type 1. (reading a FIELD object with handle 42)");
+    }
+}
+
 TEST(DxfReaderField, FieldListTakesTheHandlesOfItsIdSet)
 {
     ObjectsRead read({{0, "FIELDLIST"}, {5, "50"}, {330, "1"}, {100, "AcDbIdSet"}, {90, "3"}, {330, "F1"},

@@ -358,14 +358,22 @@ TEST(DxfWriterLeftOut, TablesAreReportedAndTheWriteGoesOn)
     doc->ModelSpace()->Entities().Add(std::make_shared<entities::TableEntity>(cells));
     doc->ModelSpace()->Entities().Add(
         std::make_shared<entities::Line>(math::XYZ{0, 0, 0}, math::XYZ{1, 1, 0}));
+    // Written from 2000 on; an older version leaves it out with a notice.
     const Written out = Write(doc);
     const auto groups = Groups(out.bytes);
     EXPECT_EQ(Records(Section(groups, "ENTITIES"), "LINE").size(), 1u);
-    EXPECT_TRUE(Records(Section(groups, "ENTITIES"), "ACAD_TABLE").empty());
+    EXPECT_EQ(Records(Section(groups, "ENTITIES"), "ACAD_TABLE").size(), 1u);
+    doc->Header()->SetVersion(ACadVersion::AC1014);
+    const Written older = Write(doc);
+    const auto older_groups = Groups(older.bytes);
+    EXPECT_EQ(Records(Section(older_groups, "ENTITIES"), "LINE").size(), 1u);
+    EXPECT_TRUE(Records(Section(older_groups, "ENTITIES"), "ACAD_TABLE").empty());
     bool reported = false;
-    for (const auto &n : out.notifications)
-        reported |= n.Message() == "Entity type not implemented Ostrel.Entities.TableEntity";
+    for (const auto &n : older.notifications)
+        reported |= n.Message().find("Entity ACAD_TABLE with handle") == 0 &&
+                    n.Message().find("is not supported in version AC1014 and is left out.") != std::string::npos;
     EXPECT_TRUE(reported);
+    doc->Header()->SetVersion(ACadVersion::AC1032);
 
     // A table content that reaches the OBJECTS section is reported; what follows it is written.
     auto content = std::make_shared<document::TableContent>();

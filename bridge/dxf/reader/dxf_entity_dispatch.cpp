@@ -43,6 +43,7 @@
 #include "entities/viewport.h"
 #include "entities/wipeout.h"
 #include "entities/xline.h"
+#include "io/strings.h"
 #include "io/templates/cad_entity_kind_templates.h"
 
 namespace ostrel::dxf {
@@ -100,7 +101,7 @@ const EntityDispatchRow kRows[] = {
     {"SWEPTSURFACE", NewModelerTemplate<entities::SweptSurface>, DescriptorOf<entities::SweptSurface>, ReadSurfaceEntity},
     {"TEXT", NewTextTemplate, DescriptorOf<entities::TextEntity>, ReadTextEntity},
     {"TOLERANCE", NewToleranceTemplate, DescriptorOf<entities::Tolerance>, ReadTolerance},
-    {"TRACE", MakeEntityTemplate<entities::Solid>, DescriptorOf<entities::Solid>, Base::ReadEntitySubclassMap},
+    {"TRACE", MakeEntityTemplate<entities::Trace>, DescriptorOf<entities::Solid>, Base::ReadEntitySubclassMap},
     {"VERTEX", NewVertexTemplate, DescriptorOf<Entity>, ReadVertex},
     {"VIEWPORT", NewViewportTemplate, DescriptorOf<entities::Viewport>, ReadViewport},
     {"WIPEOUT", NewWipeoutTemplate, DescriptorOf<entities::Wipeout>, ReadWipeoutBase},
@@ -150,6 +151,17 @@ const EntityDispatchRow *FindEntityDispatchRow(std::string_view name)
 
 std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
 {
+    // A short copy (names fit in the string itself): the failure names the record it came from.
+    const std::string name = _reader.ValueAsString();
+    try {
+        return readEntityRecord();
+    } catch (const CadException &) {
+        rethrowNaming("a " + name + " entity", 0);
+    }
+}
+
+std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntityRecord()
+{
     currentSubclass.clear();
     // Valid until the next group is read, which happens only once the row is chosen.
     const std::string &name = _reader.ValueAsString();
@@ -175,15 +187,38 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntity()
     } else {
         notify("Entity not supported: " + name, io::NotificationType::NotImplemented);
     }
+    const std::string kindName = name;
     _reader.ReadNext();
+    // After the common part (a marker other than AcDbEntity starts the kind's own groups),
+    // a kept entity keeps its groups as read, so the writer can give them back.
+    auto *unknown = tmpl ? static_cast<entities::UnknownEntity *>(tmpl->CadObject.get()) : nullptr;
+    if (unknown) {
+        const auto header = _builder.DocumentToBuild().Header();
+        unknown->ReadVersion = header ? header->Version() : document::ACadVersion::Unknown;
+    }
+    bool own = false;
+    size_t droppedHandles = 0;
     while (_reader.Code() != 0) {
         if (tmpl && _builder.Configuration.KeepUnknownEntities) {
+            const int code = _reader.Code();
+            if (code == 100 && !io::EqualsIgnoreCase(_reader.ValueAsString(), "AcDbEntity")) own = true;
+            if (own && code < 1000) {
+                const auto kind = _reader.GroupCodeValue();
+                if (kind == document::GroupCodeValueType::Handle || kind == document::GroupCodeValueType::ObjectId)
+                    ++droppedHandles;
+                else unknown->Groups().push_back({code, _reader.Value()});
+                _reader.ReadNext();
+                continue;
+            }
             bool isExtendedData = false;
             readCommonEntityCodes(*tmpl, isExtendedData, map);
             if (isExtendedData) continue;
         }
         _reader.ReadNext();
     }
+    if (droppedHandles)
+        notify(kindName + ": " + std::to_string(droppedHandles) + " references to other objects are not kept.",
+               io::NotificationType::Warning);
     return tmpl;
 }
 

@@ -239,17 +239,21 @@ std::shared_ptr<CadTemplate> DxfObjectsSectionReader::readObjectCodes(std::share
 {
     _reader.ReadNext();
     DxfMap map = DxfMap::Create(type);
-    while (_reader.Code() != 0) {
-        if (!(this->*routine)(*tmpl, map)) {
-            bool isExtendedData = false;
-            readCommonCodes(*tmpl, isExtendedData, &map);
-            if (isExtendedData) continue;
+    try {
+        while (_reader.Code() != 0) {
+            if (!(this->*routine)(*tmpl, map)) {
+                bool isExtendedData = false;
+                readCommonCodes(*tmpl, isExtendedData, &map);
+                if (isExtendedData) continue;
+            }
+            if (lockPointer) {
+                lockPointer = false;
+                continue;
+            }
+            if (_reader.Code() != 0) _reader.ReadNext();
         }
-        if (lockPointer) {
-            lockPointer = false;
-            continue;
-        }
-        if (_reader.Code() != 0) _reader.ReadNext();
+    } catch (const CadException &) {
+        rethrowNaming("a " + tmpl->CadObject->ObjectName() + " object", tmpl->CadObject->Handle());
     }
     if (!proxyBinaryData_.empty() || !proxyData_.empty()) {
         if (auto *proxy = dynamic_cast<document::ProxyObject *>(tmpl->CadObject.get())) {

@@ -222,35 +222,42 @@ std::shared_ptr<document::CadDocument> DxfReader::Read()
         }
         reader.ReadNext();
         std::string name = reader.ValueAsString();
-        if (name == "HEADER") {
-            auto header = ReadHeader();
-            header->SetDocument(document_.get());
-            if (header->HandleSeed() == 0) header->SetHandleSeed(1);
-            builder_->InitialHandSeed = header->HandleSeed();
-            document_->SetHeader(header);
-            hasHeader = true;
-        } else if (name == "CLASSES") {
-            readClasses();
-        } else if (name == "TABLES") {
-            goToSection(name);
-            DxfTablesSectionReader(reader, *builder_).Read();
-            hasTables = true;
-        } else if (name == "BLOCKS") {
-            goToSection(name);
-            DxfBlockSectionReader(reader, *builder_).Read();
-        } else if (name == "ENTITIES") {
-            goToSection(name);
-            DxfEntitiesSectionReader(reader, *builder_).Read();
-        } else if (name == "OBJECTS") {
-            goToSection(name);
-            readObjects();
-            hasObjects = true;
-        } else if (name == "ACDSDATA") {
-            goToSection(name);
-            DxfAcdsDataSectionReader(reader, *builder_).Read();
-        } else {
-            triggerNotification("Section not implemented " + name, NotificationType::NotImplemented);
-            continue;
+        // A failure without a text of its own names the section it came from.
+        try {
+            if (name == "HEADER") {
+                auto header = ReadHeader();
+                header->SetDocument(document_.get());
+                if (header->HandleSeed() == 0) header->SetHandleSeed(1);
+                builder_->InitialHandSeed = header->HandleSeed();
+                document_->SetHeader(header);
+                hasHeader = true;
+            } else if (name == "CLASSES") {
+                readClasses();
+            } else if (name == "TABLES") {
+                goToSection(name);
+                DxfTablesSectionReader(reader, *builder_).Read();
+                hasTables = true;
+            } else if (name == "BLOCKS") {
+                goToSection(name);
+                DxfBlockSectionReader(reader, *builder_).Read();
+            } else if (name == "ENTITIES") {
+                goToSection(name);
+                DxfEntitiesSectionReader(reader, *builder_).Read();
+            } else if (name == "OBJECTS") {
+                goToSection(name);
+                readObjects();
+                hasObjects = true;
+            } else if (name == "ACDSDATA") {
+                goToSection(name);
+                DxfAcdsDataSectionReader(reader, *builder_).Read();
+            } else {
+                triggerNotification("Section not implemented " + name, NotificationType::NotImplemented);
+                continue;
+            }
+        } catch (const CadException &e) {
+            if (!e.Message().empty()) throw;
+            throw CadException(e.Kind(), "The record could not be read (reading the " + name + " section).",
+                               e.ParamName());
         }
         reader.ReadNext();
     }

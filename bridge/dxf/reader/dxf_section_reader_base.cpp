@@ -1,5 +1,7 @@
 #include "dxf/reader/dxf_section_reader_base.h"
 
+#include <cstdio>
+
 #include <iterator>
 #include <string>
 
@@ -495,12 +497,38 @@ io::XDataRecords &DxfSectionReaderBase::extendedDataList(io::InsertionMap<std::s
     return edata[appName];
 }
 
+void DxfSectionReaderBase::rethrowNaming(const std::string &record, uint64_t handle)
+{
+    try {
+        throw;
+    } catch (const CadException &e) {
+        char hex[24];
+        std::snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(handle));
+        const std::string what = record + (handle ? std::string(" with handle ") + hex : std::string());
+        if (e.Message().find(" (reading ") != std::string::npos) throw;
+        throw CadException(e.Kind(), (e.Message().empty() ? std::string("The record could not be read.") : e.Message()) +
+                                         " (reading " + what + ")",
+                           e.ParamName());
+    }
+}
+
+bool DxfSectionReaderBase::endsUnterminatedValue(int code)
+{
+    return code == 0 || code == 6 || code == 7 || code == 9 || code == 98 || code == 301;
+}
+
 CadValueTemplate DxfSectionReaderBase::readCadValue(std::shared_ptr<document::CadValue> value)
 {
     _reader.ReadNext();
     CadValueTemplate result(std::move(value));
     document::CadValue &v = *result.Value;
     while (_reader.Code() != 304) {
+        // A value written without its end group (fields of older files) ends before the next
+        // group of its field or record, which is left current.
+        if (endsUnterminatedValue(_reader.Code())) {
+            lockPointer = true;
+            return result;
+        }
         switch (_reader.Code()) {
         case 1: v.SetValue(_reader.ValueAsString()); break;
         case 2: {

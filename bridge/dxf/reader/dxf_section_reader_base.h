@@ -90,6 +90,7 @@ public:
     // template, or null for a record that is skipped or discarded. Entered on the record's 0
     // group, left on the 0 group of the next record.
     std::shared_ptr<io::CadEntityTemplate> readEntity();
+    std::shared_ptr<io::CadEntityTemplate> readEntityRecord();
 
     // The group loop of one entity record, entered on the record's 0 group and left on the 0
     // group of the next record. `reader` is any callable of the EntityReader shape without the
@@ -163,8 +164,14 @@ public:
 
     // Extended data from a 1001 group; left on the first group below 1000.
     void readExtendedData(io::InsertionMap<std::string, io::XDataRecords> &edata);
-    // A value block; left on its closing 304 group.
+    // A value block; left on its closing 304 group, or on the first group after it when the
+    // block has none (the group is left current: lockPointer).
     CadValueTemplate readCadValue(std::shared_ptr<document::CadValue> value);
+    static bool endsUnterminatedValue(int code);
+
+    // Rethrows the library failure being handled with the record it came from named in its
+    // message: "a FIELD object", "a HELIX entity", with the handle when it was read.
+    [[noreturn]] static void rethrowNaming(const std::string &record, uint64_t handle);
 
     // A notification through the builder.
     void notify(const std::string &message, io::NotificationType type, std::exception_ptr exception = nullptr)

@@ -23,6 +23,8 @@ void appendCellText(document::TableCell &cell, const std::string &text)
     if (!content) {
         cell.Contents.emplace_back();
         content = &cell.Contents.back();
+        // A text cell's content is a value, as later files and DWG files hold it.
+        content->ContentType = document::TableCellContentType::Value;
         content->CadValue.ValueType = document::CadValueType::String;
     }
     const std::string *existing = std::get_if<std::string>(&content->CadValue.Value());

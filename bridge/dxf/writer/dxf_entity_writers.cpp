@@ -11,6 +11,7 @@
 #include "entities/insert.h"
 #include "entities/line.h"
 #include "entities/lw_polyline.h"
+#include "entities/table_entity.h"
 #include "entities/point.h"
 #include "entities/polyline.h"
 #include "entities/ray.h"
@@ -167,6 +168,52 @@ void DxfSectionWriterBase::writeInsert(entities::Insert &insert)
     for (size_t i = 0; i < attributes.Count(); ++i)
         if (auto attribute = attributes[i]) writeEntity(*attribute);
     if (auto seqend = attributes.Seqend()) writeSeqend(*seqend);
+}
+
+void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
+{
+    // The reference to the drawn block, then the table: rows, columns and one run of groups
+    // per cell, row by row, each opened by its type (171); a cell's text goes in 2 and 1 groups.
+    const auto *map = classMap(entities::Insert::DxfDescriptor());
+    writer_.WriteValue(100, "AcDbBlockReference");
+    writer_.WriteName(2, table.GetBlock().get(), map);
+    writer_.Write(10, table.InsertPoint(), map);
+    writer_.WriteValue(41, table.XScale(), map);
+    writer_.WriteValue(42, table.YScale(), map);
+    writer_.WriteValue(43, table.ZScale(), map);
+    writer_.WriteValue(50, table.Rotation(), map);
+    writer_.Write(210, table.Normal(), map);
+    writer_.WriteValue(100, "AcDbTable");
+    writer_.WriteValue(280, table.Version());
+    if (const auto style = table.Style()) writer_.WriteHandle(342, style.get());
+    writer_.WriteHandle(343, table.GetBlock().get());
+    writer_.Write(11, table.HorizontalDirection());
+    writer_.WriteValue(90, table.ValueFlag());
+    writer_.WriteValue(91, static_cast<int32_t>(table.Rows().size()));
+    writer_.WriteValue(92, static_cast<int32_t>(table.Columns().size()));
+    writer_.WriteValue(93, int32_t(table.OverrideFlag() ? 1 : 0));
+    writer_.WriteValue(94, int32_t(table.OverrideBorderColor() ? 1 : 0));
+    writer_.WriteValue(95, int32_t(table.OverrideBorderLineWeight() ? 1 : 0));
+    writer_.WriteValue(96, int32_t(table.OverrideBorderVisibility() ? 1 : 0));
+    for (const auto &row : table.Rows()) writer_.WriteValue(141, row.Height);
+    for (const auto &column : table.Columns()) writer_.WriteValue(142, column.Width);
+    for (const auto &row : table.Rows())
+        for (const auto &cell : row.Cells) {
+            writer_.WriteValue(171, static_cast<int16_t>(cell.Type));
+            writer_.WriteValue(172, cell.EdgeFlags);
+            writer_.WriteValue(173, cell.MergedValue);
+            writer_.WriteValue(174, int16_t(cell.AutoFit ? 1 : 0));
+            writer_.WriteValue(175, static_cast<int16_t>(cell.BorderWidth));
+            writer_.WriteValue(176, static_cast<int16_t>(cell.BorderHeight));
+            writer_.WriteValue(178, cell.VirtualEdgeFlag);
+            writer_.WriteValue(145, cell.Rotation);
+            // The text of the cell's first content (the form older files hold one content in).
+            if (cell.Contents.empty()) continue;
+            const document::CadValue &value = cell.Contents.front().CadValue;
+            if (std::holds_alternative<std::monostate>(value.Value())) continue;
+            const std::string text = value.ToString();
+            if (!text.empty()) writeLongTextValue(1, 2, text);
+        }
 }
 
 void DxfSectionWriterBase::writeSeqend(const document::CadObject &seqend)

@@ -98,8 +98,8 @@ size_t utf8Prefix(std::string_view text, size_t count)
 // entity class without one.
 enum class Kind {
     Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
-    Vertex, Viewport, XLine, Insert, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
-    PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension, MultiLeader, OtherPolyline, None,
+    Vertex, Viewport, XLine, Insert, Table, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
+    PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension, MultiLeader, Kept, OtherPolyline, None,
 };
 
 Kind entityKind(const entities::Entity &entity)
@@ -110,6 +110,7 @@ Kind entityKind(const entities::Entity &entity)
     else if (dynamic_cast<const Circle *>(&entity)) return Kind::Circle;
     else if (isExactly<Ellipse>(entity)) return Kind::Ellipse;
     else if (isExactly<Face3D>(entity)) return Kind::Face3D;
+    else if (isExactly<TableEntity>(entity)) return Kind::Table;
     else if (dynamic_cast<const Insert *>(&entity)) return Kind::Insert;
     else if (isExactly<Line>(entity)) return Kind::Line;
     else if (isExactly<LwPolyline>(entity)) return Kind::LwPolyline;
@@ -128,7 +129,7 @@ Kind entityKind(const entities::Entity &entity)
     else if (isExactly<Ray>(entity)) return Kind::Ray;
     else if (isExactly<Region>(entity)) return Kind::Modeler;
     else if (isExactly<Shape>(entity)) return Kind::Shape;
-    else if (isExactly<Solid>(entity)) return Kind::Solid;
+    else if (isExactly<Solid>(entity) || isExactly<Trace>(entity)) return Kind::Solid;
     else if (isExactly<Solid3D>(entity)) return Kind::Solid3D;
     else if (isExactly<Spline>(entity)) return Kind::Spline;
     else if (dynamic_cast<const TextEntity *>(&entity)) return Kind::Text;
@@ -142,12 +143,13 @@ Kind entityKind(const entities::Entity &entity)
     else if (isExactly<MLine>(entity)) return Kind::MLine;
     else if (dynamic_cast<const Dimension *>(&entity)) return Kind::Dimension;
     else if (isExactly<MultiLeader>(entity)) return Kind::MultiLeader;
+    else if (isExactly<UnknownEntity>(entity)) return Kind::Kept;
     return Kind::None;
 
 }
 
 // Which check of isEntitySupported the entity's class meets.
-enum class Support { Seqend, NotWritable, Modeler, Shape, NotImplemented, Plain };
+enum class Support { Seqend, NotWritable, Modeler, Shape, Table, NotImplemented, Plain };
 
 Support entitySupport(const entities::Entity &entity)
 {
@@ -159,8 +161,8 @@ Support entitySupport(const entities::Entity &entity)
     if (isExactly<Solid3D>(entity) || isExactly<CadBody>(entity) || isExactly<Region>(entity))
         return Support::Modeler;
     if (isExactly<Shape>(entity)) return Support::Shape;
-    if (dynamic_cast<const Surface *>(&entity) || isExactly<TableEntity>(entity))
-        return Support::NotImplemented;
+    if (isExactly<TableEntity>(entity)) return Support::Table;
+    if (dynamic_cast<const Surface *>(&entity)) return Support::NotImplemented;
     return Support::Plain;
 }
 
@@ -467,6 +469,15 @@ void DxfSectionWriterBase::writeLongTextValue(int code, int subsequentCode, cons
 
 bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
 {
+    if (entityWritable(entity)) return true;
+    // A SEQEND is written by its owner, not left out.
+    if (configuration_.LeftOut && typeAnswers(entity).support != Support::Seqend)
+        configuration_.LeftOut->Add(entity.Handle());
+    return false;
+}
+
+bool DxfSectionWriterBase::entityWritable(const entities::Entity &entity)
+{
     using namespace entities;
     std::vector<std::string> messages;
     if (!entity.IsValid(document::CadFileFormat::DXF, version_, messages)) {
@@ -487,12 +498,33 @@ bool DxfSectionWriterBase::isEntitySupported(const entities::Entity &entity)
     }
     switch (support) {
     case Support::NotWritable:
+        // An entity of a class the library does not know, kept with its groups as a file of
+        // some version held them: written back as they are to that version and newer.
+        if (isExactly<UnknownEntity>(entity)) {
+            const auto &kept = static_cast<const UnknownEntity &>(entity);
+            if (!kept.Groups().empty() && kept.ReadVersion != document::ACadVersion::Unknown) {
+                if (version_ >= kept.ReadVersion) return true;
+                notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
+                           " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
+                           " and is left out.",
+                       NotificationType::NotSupported);
+                return false;
+            }
+        }
         notify("Entity " + entity.ObjectName() + " (" + entity.QualifiedName() + ") with handle " +
                    std::to_string(entity.Handle()) + " cannot be written to DXF and is left out.",
                NotificationType::NotSupported);
         return false;
     case Support::Modeler:
         if (version_ >= document::ACadVersion::AC1014) return true;
+        notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
+                   " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
+                   " and is left out.",
+               NotificationType::NotSupported);
+        return false;
+    case Support::Table:
+        // Tables are written in the form of the 2000 to 2007 files, which every later reader takes.
+        if (version_ >= document::ACadVersion::AC1015) return true;
         notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
                    " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
                    " and is left out.",
@@ -518,7 +550,8 @@ bool DxfSectionWriterBase::isRelease12Entity(const entities::Entity &entity) con
 {
     using namespace entities;
     return isExactly<Line>(entity) || isExactly<Point>(entity) || isExactly<Circle>(entity) ||
-           isExactly<Arc>(entity) || isExactly<Solid>(entity) || isExactly<Face3D>(entity) ||
+           isExactly<Arc>(entity) || isExactly<Solid>(entity) || isExactly<Trace>(entity) ||
+           isExactly<Face3D>(entity) ||
            isExactly<Shape>(entity) || isExactly<Viewport>(entity) ||
            isExactly<LwPolyline>(entity) || dynamic_cast<const TextEntity *>(&entity) ||
            dynamic_cast<const Insert *>(&entity) || dynamic_cast<const IPolyline *>(&entity) ||
@@ -551,10 +584,7 @@ bool DxfSectionWriterBase::writesAlone(const entities::Entity &entity) const
 void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
 {
     using namespace entities;
-    if (!isEntitySupported(entity)) {
-        if (configuration_.OnEntityLeftOut && !isExactly<Seqend>(entity)) configuration_.OnEntityLeftOut(entity.Handle());
-        return;
-    }
+    if (!isEntitySupported(entity)) return;
     const bool release12 = version_ <= document::ACadVersion::AC1009;
     if (release12 && isExactly<LwPolyline>(entity)) {
         writeLwPolylineRelease12(static_cast<LwPolyline &>(entity));
@@ -592,6 +622,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::Viewport: writeViewport(static_cast<const Viewport &>(entity)); break;
     case Kind::XLine: writeXLine(static_cast<const XLine &>(entity)); break;
     case Kind::Insert: writeInsert(dynamic_cast<Insert &>(entity)); break;
+    case Kind::Table: writeTableEntity(static_cast<const TableEntity &>(entity)); break;
     case Kind::Shape: writeShape(static_cast<const Shape &>(entity)); break;
     case Kind::Tolerance: writeTolerance(static_cast<const Tolerance &>(entity)); break;
     case Kind::Spline: writeSpline(static_cast<const Spline &>(entity)); break;
@@ -607,6 +638,10 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::MLine: writeMLine(static_cast<const MLine &>(entity)); break;
     case Kind::Dimension: writeDimension(dynamic_cast<const Dimension &>(entity)); break;
     case Kind::MultiLeader: writeMultiLeader(static_cast<const MultiLeader &>(entity)); break;
+    case Kind::Kept:
+        for (const auto &group : static_cast<const UnknownEntity &>(entity).Groups())
+            writer_.Write(group.Code, group.Value);
+        break;
     case Kind::OtherPolyline:
     case Kind::None: break; // refused above
     }

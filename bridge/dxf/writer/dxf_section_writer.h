@@ -81,6 +81,7 @@ class Viewport;
 class XLine;
 class Insert;
 class Shape;
+class TableEntity;
 class Tolerance;
 class Spline;
 class Mesh;
@@ -140,6 +141,7 @@ protected:
     // Pieces of 250 characters under subsequentCode, the rest (maybe empty) under code.
     void writeLongTextValue(int code, int subsequentCode, const std::string &text);
     bool isEntitySupported(const entities::Entity &entity);
+    bool entityWritable(const entities::Entity &entity);
     // The whole record of an entity, or nothing when it is not supported.
     void writeEntity(entities::Entity &entity);
     // Whether the entity's record reads only the entity and what the document holds without
@@ -185,6 +187,7 @@ private:
     void writeMText(const entities::MText &mtext, bool writeMarker);
     void writeInsert(entities::Insert &insert);
     void writeShape(const entities::Shape &shape);
+    void writeTableEntity(const entities::TableEntity &table);
     void writeTolerance(const entities::Tolerance &tolerance);
     void writeSpline(const entities::Spline &spline);
     void writeMesh(const entities::Mesh &mesh);

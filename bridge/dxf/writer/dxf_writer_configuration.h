@@ -4,7 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -12,6 +13,25 @@
 #include "io/cad_configuration.h"
 
 namespace ostrel::dxf {
+
+// The handles of the entities a write left out, added from any writing thread.
+class LeftOutEntities {
+public:
+    void Add(uint64_t handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handles_.insert(handle);
+    }
+    std::unordered_set<uint64_t> Handles() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return handles_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_set<uint64_t> handles_;
+};
 
 class DxfWriterConfiguration : public io::CadWriterConfiguration {
 public:
@@ -28,9 +48,8 @@ public:
     bool WriteOptionalValues = true;
     // ASCII code lines right-aligned in three places; without it a code line is its digits.
     bool PadGroupCodes = true;
-    // Told the handle of each entity left out of the file (with its notice); may be called
-    // from several writing threads at once.
-    std::function<void(uint64_t)> OnEntityLeftOut;
+    // When set, receives the handle of every entity the writer leaves out (with its notice).
+    std::shared_ptr<LeftOutEntities> LeftOut;
 
     // The names written when WriteAllHeaderVariables is false (exact comparison).
     const std::unordered_set<std::string> &HeaderVariables() const { return headerVariables_; }

@@ -58,7 +58,10 @@ def values(e):
         # The clip outline in the drawing; writers may choose other pixel vectors for it.
         v.pop("insert", None)
         v["points"] = [pt(p) for p in e.boundary_path_wcs()]
-    if t == "DIMENSION":
+    if t in ("TEXT", "ATTRIB", "ATTDEF") and not attr(e, "halign", 0) and not attr(e, "valign", 0):
+        v.pop("align_point", None)  # not used by left-aligned text on the base line
+    if t in ("DIMENSION", "ARC_DIMENSION"):
+        v.setdefault("insert", [0.0, 0.0, 0.0])
         v.pop("defpoint5", None)
         # The text of a dimension is placed by each program's own text rules.
         v.pop("text_midpoint", None)
