@@ -12,6 +12,7 @@
 #include "app/document.h"
 #include "ops/properties.h"
 #include "output/paper_commands.h"
+#include "output/viewport.h"
 #include "model/layouts.h"
 #include "model/memory.h"
 #include "model/views.h"
@@ -458,4 +459,21 @@ TEST(UiShellOverlays, CommandPreviewsDrawTowardThePointer)
     f.app->grip_edit_active = 1;
     EXPECT_GT(highlight(), idle + 40);
     f.app->grip_edit_active = 0;
+}
+
+TEST(UiShellFrame, TheEditedViewportKeepsTheLiveViewEachFrame)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    EntityRecord e = entity_init(ENTITY_LINE, 0);
+    e.p1 = Vec3{100, 50, 0};
+    entity_list_append_new(&doc->drawing.entities, e);
+    for (const char *l : {"LAYOUT NEW A", "MVIEW 10,10 60,60", "MSPACE"}) command_line_execute(doc, l);
+    ASSERT_TRUE(doc->drawing.model_space_in_layout);
+    shell_frame(f.app);
+    const Vec3 before = layout_active_viewport(doc)->side->view_centre;
+    doc->pan_x += 12;  // a pan by the main loop, no command
+    shell_frame(f.app);
+    EXPECT_NE(layout_active_viewport(doc)->side->view_centre.x, before.x) << "the frame stored the moved view";
 }
