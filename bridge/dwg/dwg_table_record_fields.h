@@ -71,7 +71,7 @@ template <class Accepts> double NearestAccepted(Accepts accepts, double held, do
 
 // Sets `value` through a setter that may refuse it (its range check): a refused value gives way
 // to the nearest the setter takes between the property's value and the file's, and `refused`
-// names the change. Other failures pass on.
+// names the change. Without `refused`, and for other failures, the setter's error passes on.
 template <class Object, class O, class V, class U, class R>
 void SetAccepted(Object &object, V (O::*get)() const, void (O::*set)(U), std::decay_t<U> value, const R &refused)
 {
@@ -81,7 +81,7 @@ void SetAccepted(Object &object, V (O::*get)() const, void (O::*set)(U), std::de
         (o.*set)(value);
         return;
     } catch (const CadException &e) {
-        if (e.Kind() != ErrorKind::ArgumentOutOfRange && e.Kind() != ErrorKind::InvalidArgument) throw;
+        if (!refused || (e.Kind() != ErrorKind::ArgumentOutOfRange && e.Kind() != ErrorKind::InvalidArgument)) throw;
         const T held = static_cast<T>((o.*get)());
         T used;
         if constexpr (std::is_floating_point_v<T>) {
@@ -103,15 +103,17 @@ void SetAccepted(Object &object, V (O::*get)() const, void (O::*set)(U), std::de
                 }
             }, static_cast<int64_t>(held), static_cast<int64_t>(value)));
         }
-        (o.*set)(used);
-        if (refused) {
-            const auto text = [](T x) {
-                if constexpr (std::is_floating_point_v<T>) return io::FormatDouble(x);
-                else return std::to_string(static_cast<int64_t>(x));
-            };
-            refused(o.ObjectName() + " with handle " + std::to_string(o.Handle()) + ": value " + text(value) +
-                    " was refused (" + e.Message() + "); " + text(used) + " was used.");
+        try {
+            (o.*set)(used);
+        } catch (const CadException &) {
+            throw e;
         }
+        const auto text = [](T x) {
+            if constexpr (std::is_floating_point_v<T>) return io::FormatDouble(x);
+            else return std::to_string(static_cast<int64_t>(x));
+        };
+        refused(o.ObjectName() + " with handle " + std::to_string(o.Handle()) + ": value " + text(value) +
+                " was refused (" + e.Message() + "); " + text(used) + " was used.");
     }
 }
 
@@ -158,23 +160,7 @@ struct FieldReader {
     }
     template <class O, class G, class U> void BD(O &o, G get, void (O::*set)(U))
     {
-        const double value = r.ReadBitDouble();
-        try {
-            (o.*set)(value);
-        } catch (const CadException &e) {
-            if (!IsRefusal(e)) throw;
-            auto accepts = [&](double x) {
-                try {
-                    (o.*set)(x);
-                    return true;
-                } catch (const CadException &) {
-                    return false;
-                }
-            };
-            const double used = NearestAccepted(accepts, static_cast<double>((o.*get)()), value);
-            (o.*set)(used);
-            report(o, io::FormatDouble(value), e, io::FormatDouble(used) + " was used");
-        }
+        SetAccepted(o, get, set, r.ReadBitDouble(), refused);
     }
     template <class O, class G, class U> void BD3(O &o, G, void (O::*set)(U)) { assign(o, set, r.Read3BitDouble()); }
     template <class O, class G, class U> void RD2(O &o, G, void (O::*set)(U)) { assign(o, set, r.Read2RawDouble()); }
