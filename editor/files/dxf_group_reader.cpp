@@ -275,8 +275,9 @@ bool value_valid(int code, const char *s, size_t len)
     case kReal:
         return dxf_parse_real(s, len, nullptr);
     case kInt16:
-        // Flags and counts of 70..78 are also written unsigned (a table of 40,000 layers).
-        return parse_int(s, len, -32768, code >= 70 && code <= 78 ? 65535 : 32767);
+        // Flags and counts of 70..78 are also written unsigned (a table of 40,000 layers); a
+        // table's entry count (70) is written past 16 bits by other programs (70,002 layers).
+        return parse_int(s, len, -32768, code == 70 ? 2147483647LL : code >= 71 && code <= 78 ? 65535 : 32767);
     case kInt32:
         return parse_int(s, len, -2147483648LL, 2147483647LL);
     case kInt8:

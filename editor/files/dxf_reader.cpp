@@ -580,6 +580,7 @@ struct ReadState {
     bool attrib_run;
     int32_t run_where;
     int32_t run_layer;
+    uint64_t run_owner;     // the INSERT's handle (0: none)
     size_t runs_closed;     // attribute runs and polylines given the SEQEND they lacked
     size_t strays_dropped;  // ATTRIB and SEQEND records outside any run
 };
@@ -1032,6 +1033,27 @@ bool is_entity_record(const char *type)
            !dxf_text_is(type, "BLOCK") && !dxf_text_is(type, "ENDBLK");
 }
 
+// The attributes and the SEQEND after an INSERT belong to it whatever owner they name (some
+// writers name the space): the owner group outside the braces becomes the insert's handle, so
+// edits of the insert take them along.
+void own_by_insert(EntityRecord *e, uint64_t owner)
+{
+    if (!e->preserved)
+        return;
+    const DxfGroupList &read = std::as_const(*e).preserved->groups;
+    bool in_brace = false;
+    for (uint64_t i = 0; i < read.count; ++i) {
+        const DxfGroup &g = read.items[i];
+        if (g.code == 102)
+            in_brace = g.value[0] == '{';
+        else if (g.code == 330 && !in_brace) {
+            if (dxf_handle_parse(g.value) != owner)
+                dxf_group_set_handle(&e->preserved->groups, i, owner);
+            return;
+        }
+    }
+}
+
 // Closes an attribute run that ended without its SEQEND with one of its own, on the insert's
 // layer, in the insert's list.
 void close_attrib_run(ReadState &s)
@@ -1039,7 +1061,9 @@ void close_attrib_run(ReadState &s)
     s.attrib_run = false;
     char text[kNameSize + 32];
     const char *layer = s.run_layer >= 0 && (uint64_t)s.run_layer < s.d->layer_count ? s.d->layers[s.run_layer].name : "0";
-    int n = std::snprintf(text, sizeof text, "0\nSEQEND\n8\n%s\n", layer);
+    int n = s.run_owner ? std::snprintf(text, sizeof text, "0\nSEQEND\n330\n%llX\n8\n%s\n",
+                                        (unsigned long long)s.run_owner, layer)
+                        : std::snprintf(text, sizeof text, "0\nSEQEND\n8\n%s\n", layer);
     DxfGroupTable seqend{};
     EntityRecord e;
     if (n > 0 && (size_t)n < sizeof text && dxf_read_groups_from_memory(text, (size_t)n, &seqend, nullptr, 0) &&
@@ -1137,6 +1161,7 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             ++s.strays_dropped;
             continue;
         }
+        const bool run_member = s.attrib_run;  // an ATTRIB or the SEQEND of the run
         if (dxf_text_is(type, "SEQEND"))
             s.attrib_run = false;
         int32_t where = blocks ? s.block : entities_target(s, a, end);
@@ -1165,6 +1190,8 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             ++s.skipped;
             continue;
         }
+        if (run_member && s.run_owner)
+            own_by_insert(&e, s.run_owner);
         if (dxf_text_is(type, "POLYLINE")) {
             start_pending(s, e, where, a);
         } else if (e.type == ENTITY_POLYLINE) {
@@ -1172,12 +1199,14 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
             entity_list_append_new(list_of(s, where), e);
         } else if (e.type == ENTITY_INSERT) {
             const int32_t layer = e.layer;
+            const uint64_t handle = e.dxf_handle;
             if (!expand_insert(s, a, end, &e, list_of(s, where), msg, msg_size))
                 return false;
             if (std::atoi(dxf_group_text(t, a, end, 66, "0")) != 0) {
                 s.attrib_run = true;
                 s.run_where = where;
                 s.run_layer = layer;
+                s.run_owner = handle;
             }
         } else {
             entity_list_append_new(list_of(s, where), e);

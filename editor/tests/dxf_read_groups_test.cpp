@@ -56,6 +56,8 @@ TEST(DxfGroupReader, ValueChecksByCode)
         {"empty real", "10\n\n", false, "DXF: invalid numeric value at line 2."},
         {"62 = 40000", "62\n40000\n", false, "DXF: invalid numeric value at line 2."},
         {"90 = 40000", "90\n40000\n", true, ""},
+        {"70 = 70002, a table count", "70\n70002\n", true, ""},
+        {"71 = 70002", "71\n70002\n", false, "DXF: invalid numeric value at line 2."},
         {"280 = 256", "280\n256\n", false, "DXF: invalid numeric value at line 2."},
         {"290 = 2", "290\n2\n", false, "DXF: invalid numeric value at line 2."},
         {"bom ignored", "\xEF\xBB\xBF" "0\nSECTION\n", true, ""},

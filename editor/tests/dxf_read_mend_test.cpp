@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/dxf_reader.h"
 #include "files/dxf_save.h"
 #include "model/drawing.h"
+#include "ops/selection_transform.h"
 #include "dxf_read_support.h"
 
 namespace {
@@ -151,6 +153,32 @@ TEST(DxfReadMend, RunsWithoutTheirSeqendAndStrayRecords)
                      : e.type == ENTITY_ATTRIB ? 'A' : e.type == ENTITY_PROXY ? 'Q' : '?';
         }
         EXPECT_EQ(types, c.types);
+        drawing_free(&d);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The attributes and SEQEND after an INSERT belong to it whatever owner they name, so an edit of
+// the insert takes them along; a SEQEND the run lacked is the insert's too.
+TEST(DxfReadMend, AttributeRunsBelongToTheirInsert)
+{
+    const std::string block = "0\nBLOCK\n2\nB\n0\nATTDEF\n2\nTAG\n0\nENDBLK\n";
+    const std::string insert = "0\nINSERT\n5\n2A\n330\n1F\n2\nB\n66\n1\n0\nATTRIB\n5\n2B\n330\n1F\n2\nTAG\n1\nv\n";
+    for (const std::string &end : {std::string("0\nSEQEND\n5\n2C\n330\n1F\n"), std::string("0\nLINE\n")}) {
+        SCOPED_TRACE(end);
+        Drawing d;
+        drawing_init(&d);
+        std::string msg;
+        ASSERT_TRUE(dxftest::read_text(dxftest::dxf_file("9\n$ACADVER\n1\nAC1015\n", "", block, insert + end), &d, &msg))
+            << msg;
+        ASSERT_GE(d.entities.count, 3u);
+        for (uint64_t i = 1; i < 3; ++i) {
+            const EntityRecord &e = std::as_const(d.entities).items[i];
+            EXPECT_TRUE(entity_owned_by(e.type, e.preserved, 0x2A)) << i;
+        }
         drawing_free(&d);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "dxf_read_support.h"
 #include "files/dxf_save.h"
@@ -188,6 +189,20 @@ TEST(Limits, TablesPastSixteenBitsSaveAndReopen)
                                           " [e.dxf.layer for e in d.modelspace()], len(d.audit().errors))\n",
                                           files, &status);
     EXPECT_EQ(out, "True True ['L65999'] 0\nTrue True ['L65999'] 0\n") << out;
+    // ezdxf writes the table's count as it is (70,002 layers): the editor opens it.
+    std::string ezdxf_file = dir + "/ezdxf.dxf";
+    out = dxftest::run_python(dir,
+                              "import sys, ezdxf\n"
+                              "d = ezdxf.new('R2018')\n"
+                              "for i in range(70000): d.layers.add('E%d' % i)\n"
+                              "d.modelspace().add_line((0, 0), (1, 1), dxfattribs={'layer': 'E69999'})\n"
+                              "d.saveas(sys.argv[1])\n",
+                              ezdxf_file, &status);
+    ASSERT_EQ(status, 0) << out;
+    DrawingBox from_ezdxf;
+    char msg[512] = "";
+    ASSERT_TRUE(dxf_load(ezdxf_file.c_str(), &from_ezdxf.d, 0, msg, sizeof msg)) << msg;
+    EXPECT_EQ(layer_lookup(&from_ezdxf.d, "E69999"), std::as_const(from_ezdxf.d.entities).items[0].layer);
     dxftest::remove_dir(dir);
 }
 
