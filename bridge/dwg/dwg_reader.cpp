@@ -535,29 +535,36 @@ void DwgReader::ReedSolomonDecoding(const uint8_t *encoded, size_t encodedSize, 
 size_t DwgReader::ReedSolomonRepairing(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded, size_t decodedSize,
                                        int factor, const DwgReedSolomon &code)
 {
+    ReedSolomonDecoding(encoded, encodedSize, decoded, decodedSize, factor, code.DataSize());
     const size_t k = static_cast<size_t>(code.DataSize());
     const size_t step = static_cast<size_t>(factor);
-    size_t unrepaired = 0, at = 0;
     uint8_t block[DwgReedSolomon::kBlockSize];
-    for (size_t i = 0; i < step && i < encodedSize && at < decodedSize; ++i) {
-        const size_t n = std::min(k, decodedSize - at);
-        if (i + (DwgReedSolomon::kBlockSize - 1) * step >= encodedSize) {
-            // A block cut short: its data bytes as stored.
-            for (size_t j = 0; j < n; ++j) {
-                if (i + j * step >= encodedSize)
-                    throw CadException(ErrorKind::IndexOutOfRange, "The DWG file is damaged: a protected block ends early.");
-                decoded[at + j] = encoded[i + j * step];
-            }
-            at += n;
-            continue;
-        }
+    auto gather = [&](size_t i) {
         for (size_t j = 0; j < DwgReedSolomon::kBlockSize; ++j)
             block[j] = encoded[i + j * step];
+    };
+    // The whole blocks that are no codewords; a block cut short is taken as stored.
+    std::vector<size_t> damaged;
+    size_t whole = 0;
+    for (size_t i = 0; i < step && i * k < decodedSize; ++i) {
+        if (i + (DwgReedSolomon::kBlockSize - 1) * step >= encodedSize)
+            continue;
+        ++whole;
+        gather(i);
+        if (!code.IsCodeword(block))
+            damaged.push_back(i);
+    }
+    // Every block of several failing means a writer that left the parity out: nothing to repair.
+    if (damaged.empty() || (whole >= 2 && damaged.size() == whole))
+        return 0;
+    size_t unrepaired = 0;
+    for (size_t i : damaged) {
+        gather(i);
         int repaired = 0;
-        if (!code.Correct(block, repaired))
+        if (code.Correct(block, repaired))
+            std::memcpy(decoded + i * k, block, std::min(k, decodedSize - i * k));
+        else
             ++unrepaired;
-        std::memcpy(decoded + at, block, n);
-        at += n;
     }
     return unrepaired;
 }

@@ -63,8 +63,9 @@ public:
     // each block gives at most blockSize bytes and the parity bytes are dropped.
     static void ReedSolomonDecoding(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded, size_t decodedSize,
                                     int factor, int blockSize);
-    // The same for blocks of the code, each whole block first repaired; blocks beyond repair are
-    // taken as stored. Returns the number of those.
+    // The same for blocks of the code, each whole block that is no codeword first repaired;
+    // blocks beyond repair, and all blocks when every one of several fails (a writer that left
+    // the parity out), are taken as stored. Returns the number of blocks beyond repair.
     static size_t ReedSolomonRepairing(const uint8_t *encoded, size_t encodedSize, uint8_t *decoded,
                                        size_t decodedSize, int factor, const DwgReedSolomon &code);
 

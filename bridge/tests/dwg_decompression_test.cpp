@@ -308,14 +308,15 @@ TEST(DwgReedSolomon, BlocksOfOtherProgramsFilesAreCodewordsAndDamageIsRepaired)
         EXPECT_FALSE(data.IsCodeword(block)) << "header block " << i;
     }
 
-    // Up to 8 wrong bytes per block are repaired; 9 are not and the stored bytes are kept.
+    // Up to 8 wrong bytes in a block are repaired; 9 are not and the stored bytes are kept. The
+    // third block stays whole: when all fail, the file is taken for one written without parity.
     struct Damage {
         int perBlock;
         size_t unrepaired;
-    } damages[] = {{1, 0}, {8, 0}, {9, 3}};
+    } damages[] = {{1, 0}, {8, 0}, {9, 2}};
     for (const auto &d : damages) {
         Bytes bad = area;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 2; ++i)
             for (int k = 0; k < d.perBlock; ++k)
                 bad[static_cast<size_t>(i + 3 * (k * 28 + i))] ^= static_cast<uint8_t>(0x5A + k);
         Bytes got(717);
@@ -324,6 +325,18 @@ TEST(DwgReedSolomon, BlocksOfOtherProgramsFilesAreCodewordsAndDamageIsRepaired)
         Bytes stored(717);
         DwgReader::ReedSolomonDecoding(bad.data(), bad.size(), stored.data(), stored.size(), 3, 239);
         EXPECT_EQ(got, d.unrepaired ? stored : plain) << d.perBlock;
+    }
+    // Parity left out (zeros): every block fails, nothing is changed and nothing is reported.
+    {
+        Bytes unprotected = area;
+        for (size_t j = 239; j < 255; ++j)
+            for (size_t i = 0; i < 3; ++i)
+                unprotected[i + 3 * j] = 0;
+        Bytes got(717);
+        EXPECT_EQ(DwgReader::ReedSolomonRepairing(unprotected.data(), unprotected.size(), got.data(), got.size(), 3,
+                                                  system),
+                  0u);
+        EXPECT_EQ(got, plain);
     }
 
     // A data page (the 251-byte code, 2 bytes repairable per block): the header section's page.
@@ -336,9 +349,10 @@ TEST(DwgReedSolomon, BlocksOfOtherProgramsFilesAreCodewordsAndDamageIsRepaired)
     Bytes expected(blocks * 251);
     DwgReader::ReedSolomonDecoding(stored.data(), stored.size(), expected.data(), expected.size(),
                                    static_cast<int>(blocks), 251);
+    ASSERT_GE(blocks, 2u);
     for (int wrong : {2, 3}) {
         Bytes bad = stored;
-        for (size_t i = 0; i < blocks; ++i)
+        for (size_t i = 1; i < blocks; ++i)
             for (int k = 0; k < wrong; ++k)
                 bad[i + blocks * static_cast<size_t>(k * 100 + 7)] ^= 0xC3;
         Bytes got(expected.size());
@@ -422,8 +436,9 @@ TEST(DwgReedSolomon, ADamagedFileReadsAsTheWholeOneAndWarnsOfWhatIsBeyondRepair)
     // Every protected block of the file gets as many wrong bytes as its code repairs: the file
     // header area, both maps and every data page.
     Bytes bad = file;
+    // The first block of each run of several stays whole (all failing is read as no parity).
     auto damage = [&](int64_t at, size_t blocks, int wrong) {
-        for (size_t i = 0; i < blocks; ++i)
+        for (size_t i = blocks > 1 ? 1 : 0; i < blocks; ++i)
             for (int k = 0; k < wrong; ++k)
                 bad[static_cast<size_t>(at) + i + blocks * static_cast<size_t>(k * 13 + 1)] ^= 0xA5;
     };
@@ -450,17 +465,22 @@ TEST(DwgReedSolomon, ADamagedFileReadsAsTheWholeOneAndWarnsOfWhatIsBeyondRepair)
         EXPECT_EQ(repaired.GetSectionBuffer(name)->ToArray(), clean.GetSectionBuffer(name)->ToArray()) << name;
     EXPECT_TRUE(notices.empty()) << notices.front();
 
-    // One more wrong byte in a block of the header section: a warning that names the section.
-    const auto &map = header.Descriptors.at(DwgSectionDefinition::Header).LocalSections.at(0);
-    damage(0x480 + header.Records.at(map.PageNumber).Seeker, 1, 3);
-    DwgReader worse(std::make_shared<io::MemoryStream>(bad, true),
-                    [&](const void *, const io::NotificationEventArgs &e) { notices.push_back(e.Message()); });
+    // Nine wrong bytes in one block of the section map: a warning that names the map.
+    Bytes worse = file;
+    const size_t mapBlocks =
+        (((m.SectionsMapSizeCompressed + 7) & ~uint64_t(7)) * m.SectionsMapCorrectionFactor + 238) / 239;
+    const size_t mapAt = 0x480 + static_cast<size_t>(header.Records.at(static_cast<int32_t>(m.SectionsMapId)).Seeker);
+    for (size_t k = 0; k < 9; ++k)
+        worse[mapAt + 1 + mapBlocks * (k * 20 + 3)] ^= 0x3C;
+    notices.clear();
     try {
-        worse.GetSectionBuffer(DwgSectionDefinition::Header);
+        DwgReader damaged(std::make_shared<io::MemoryStream>(worse, true),
+                          [&](const void *, const io::NotificationEventArgs &e) { notices.push_back(e.Message()); });
+        damaged.FileHeader();
     } catch (const CadException &) {
     }
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], "The DWG file is damaged: 1 protected block of the section AcDb:Header could not be repaired.");
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices[0], "The DWG file is damaged: 1 protected block of the section map could not be repaired.");
 }
 
 // ---- streams inside other programs' files ---------------------------------------------------
