@@ -152,3 +152,21 @@ void Layout::UnassignDocument()
 }
 
 } // namespace ostrel::document
+
+namespace ostrel::document {
+
+bool LayoutCollection::Remove(const std::string &name, std::shared_ptr<Layout> &entry)
+{
+    entry = nullptr;
+    const std::shared_ptr<Layout> layout = GetEntry(name);
+    if (!layout) return false;
+    bool otherPaper = false;
+    if (layout->IsPaperSpace())
+        for (const auto &item : Items())
+            if (item != layout && item->IsPaperSpace()) otherPaper = true;
+    if (!layout->IsPaperSpace() || !otherPaper)
+        throw CadException(ErrorKind::InvalidArgument, "The Layout " + layout->Name() + " cannot be removed.");
+    return ObjectDictionaryCollection::Remove(name, entry);
+}
+
+} // namespace ostrel::document

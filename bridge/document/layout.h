@@ -141,6 +141,11 @@ namespace ostrel::document {
 class LayoutCollection : public ObjectDictionaryCollection<Layout> {
 public:
     using ObjectDictionaryCollection::ObjectDictionaryCollection;
+    using ObjectDictionaryCollection::Remove;
+
+    // The model layout and the last paper layout stay, so a document always has both: invalid
+    // argument "The Layout {name} cannot be removed.".
+    bool Remove(const std::string &name, std::shared_ptr<Layout> &entry) override;
 };
 
 } // namespace ostrel::document

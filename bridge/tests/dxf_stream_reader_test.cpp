@@ -126,12 +126,12 @@ TEST(DxfStreamReader, CommentsAreInvisibleButCounted)
     EXPECT_EQ(r->Position(), 12);
 }
 
-TEST(DxfStreamReader, CaretEscapesAreReplacedInValueAsStringOnly)
+TEST(DxfStreamReader, CaretEscapesAreReplacedInTheValueNotInTheRawLine)
 {
     auto r = textReader("  1\nA^Jb^ c\n  1\n^M^I^^J^X^\n  1\nplain\n");
     r->ReadNext();
     EXPECT_EQ(r->ValueAsString(), "A\nb^c");
-    EXPECT_EQ(r->Value(), document::DxfValue("A^Jb^ c"));
+    EXPECT_EQ(r->Value(), document::DxfValue("A\nb^c"));
     EXPECT_EQ(r->ValueRaw(), "A^Jb^ c");
     r->ReadNext();
     EXPECT_EQ(r->ValueAsString(), "\r\t^\n^X^");

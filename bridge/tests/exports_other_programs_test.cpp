@@ -126,3 +126,40 @@ TEST(ExportsOtherPrograms, KindsLeftOutAreNamedAndTheConversionGoesOn)
     }
     fs::remove_all(dir);
 }
+
+// Carets of texts, attributes and attribute definitions come back unchanged through any number
+// of conversions, ASCII and binary.
+TEST(ExportsOtherPrograms, TextCaretsSurviveRepeatedConversions)
+{
+    char dir[] = "/tmp/ostrel_carets_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string src = std::string(dir) + "/src.dxf";
+    const char *texts[] = {"A^Jb^ c", "x^Iy", "^ ^M end"};
+    std::string make = "import ezdxf\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\nb = doc.blocks.new('B')\n"
+                       "i = msp.add_blockref('B', (0, 0))\n";
+    for (int k = 0; k < 3; ++k) {
+        const std::string t = std::string("'") + texts[k] + "'", tag = "'T" + std::to_string(k) + "'";
+        make += "msp.add_text(" + t + ")\nb.add_attdef(" + tag + ", (0, 0), " + t + ")\ni.add_attrib(" + tag +
+                ", " + t + ", (0, 0))\n";
+    }
+    const std::string list = "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\nm = d.modelspace()\n"
+                             "print([e.dxf.text for e in m.query('TEXT')], [a.dxf.text for e in m.query('INSERT') "
+                             "for a in e.attribs], [a.dxf.text for a in d.blocks['B'].query('ATTDEF')])\n";
+    ASSERT_EQ(ostrel_test::runPython(make + "doc.saveas('" + src + "')\nprint('made')\n"), "made\n")
+        << "python3-ezdxf is not available";
+    const std::string source = ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + list);
+    ASSERT_NE(source.find("A^Jb^ c"), std::string::npos) << source;
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    std::string from = src;
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::string to = std::string(dir) + "/round" + std::to_string(round) + ".dxf";
+        char reply[8192] = "";
+        ASSERT_EQ(convert(from.c_str(), to.c_str(), 1032, round % 2, 0, reply, sizeof reply), 0) << reply;
+        EXPECT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + to + "']\n" + list), source);
+        from = to;
+    }
+    fs::remove_all(dir);
+}

@@ -167,6 +167,22 @@ TEST(Layout, LifeInADocument)
     EXPECT_EQ(sheet->AssociatedBlock()->Document(), nullptr);
 }
 
+TEST(Layout, ModelAndLastPaperLayoutStay)
+{
+    CadDocument doc;
+    const auto layouts = doc.Layouts();
+    auto refused = [&](const char *name) {
+        return test_support::raised([&] { layouts->Remove(name); }).Message();
+    };
+    EXPECT_EQ(refused("model"), "The Layout Model cannot be removed.");
+    EXPECT_EQ(refused("Layout1"), "The Layout Layout1 cannot be removed.");
+    layouts->Add(std::make_shared<Layout>("Sheet", "*Paper_Space7"));
+    EXPECT_TRUE(layouts->Remove("Layout1"));
+    EXPECT_EQ(refused("Sheet"), "The Layout Sheet cannot be removed.");
+    EXPECT_FALSE(layouts->Remove("Nothing"));
+    EXPECT_TRUE(layouts->GetEntry("Model") && layouts->GetEntry("Sheet"));
+}
+
 TEST(PlotSettings, CloneIsIndependent)
 {
     PlotSettings source("A3 setup");

@@ -303,7 +303,7 @@ bool wipeout_option(Document *doc, const char *text)
 
 bool block_name(Document *doc, const char *text)
 {
-    if (strlen(text) > kNameSize - 1) return reject_taken(doc, "Name is too long.");
+    if (strlen(text) > kNameSize - 1) return reject_taken(doc, "Invalid block name.");
     if (is(doc, "INSERT") && block_lookup(&doc->drawing, text) < 0) {
         log_printf_level(doc, KV_E_INVALID_ARGUMENT, "Block not found: %s", text);
         return true;
@@ -662,7 +662,7 @@ bool command_number_input(Document *doc, double v)
         return true;
     }
     if (is(doc, "INSERT") && (step == 2 || step == 3)) {
-        if (std::fabs(v) < 1e-12) return false;
+        if (!(std::fabs(v) >= 1e-12) || !std::isfinite(v)) return reject(doc, "Invalid insertion scale or angle.");
         if (step == 2) {
             P[1].x = v;
             doc->command_step = 3;

@@ -501,11 +501,14 @@ bool command_text_input(Document *doc, const char *text)
         command_end(doc);
         return true;
     }
+    double v;
+    // The scale and angle prompts of INSERT take numbers only.
+    if (is(doc, "INSERT") && doc->command_step >= 2 && doc->command_step <= 4 && !parse_number(buf, &v))
+        return reject(doc, "Invalid insertion scale or angle.");
     if (parse_point(doc, buf, &p)) {
         command_point_input(doc, p);
         return true;
     }
-    double v;
     if (parse_number(buf, &v)) return command_number_input(doc, v);
     return reject(doc, "Enter a valid point or numeric value. Esc cancels.");
 }

@@ -41,7 +41,8 @@ bool check_entity(const Drawing *d, const EntityRecord &e, int version, char *ms
             return refuse(msg, size, version, n.feature, dxf_version_name(n.min));
     if (e.type == ENTITY_DIMENSION && e.side->dim_kind == 8 && version < 1018)
         return refuse(msg, size, version, "arc-length dimension", "2004");
-    if (e.type == ENTITY_PROXY) {
+    // An insert's closing SEQEND is structure, which every version holds.
+    if (e.type == ENTITY_PROXY && !(e.preserved && !std::strcmp(e.preserved->dxf_type, "SEQEND"))) {
         int src = d->source_version ? d->source_version : 1032;
         if (version < src)
             return refuse(msg, size, version, "opaque imported entity", dxf_version_name(src));

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/alias.h"
 #include "app/document.h"
 #include "app/user_dirs.h"
 #include "app_test_support.h"
@@ -114,6 +115,20 @@ TEST(UserDirs, MissingAliasFileDoesNotStopTheSetup)
     EXPECT_EQ(f.doc->options.grid_x, 3);
     EXPECT_TRUE(exists(f.data("cadlib/door.dxf")));
     EXPECT_NE(read_file(f.config("options.conf")).find("\ngrid_x=3\n"), std::string::npos);
+}
+
+TEST(UserDirs, TheBuildShipsTheAliasFileThatSetUpCopies)
+{
+    SetupFixture f;
+    char msg[512] = "";
+    ASSERT_TRUE(user_environment_setup(f.doc.get(), MIRELKAN_BUILD_DIR, msg, sizeof msg)) << msg;
+    const std::string shipped = read_file(MIRELKAN_BUILD_DIR "/alias.conf");
+    ASSERT_FALSE(shipped.empty()) << "the build holds no alias.conf beside the program";
+    EXPECT_EQ(read_file(f.config("alias.conf")), shipped);
+    AliasTable table{};
+    EXPECT_TRUE(alias_table_load(&table, f.config("alias.conf").c_str(), msg, sizeof msg)) << msg;
+    EXPECT_TRUE(alias_table_check(&table, msg, sizeof msg)) << msg;
+    alias_table_free(&table);
 }
 
 TEST(UserDirs, NothingIsSeededFromTheCurrentFolder)

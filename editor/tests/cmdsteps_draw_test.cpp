@@ -313,7 +313,20 @@ TEST(CmdStepsTransform, CopyModeAndBlockInsert)
     g.run("INSERT");
     g.run("NOPE");
     EXPECT_EQ(g.last_log(), "Block not found: NOPE");
-    for (const char *l : {"PART", "10,0", "2", "2", "0"}) g.run(l);
+    g.run(std::string(96, 'N').c_str());
+    EXPECT_EQ(g.last_log(), "Invalid block name.");
+    for (const char *l : {"PART", "10,0"}) g.run(l);
+    // Scales too small, zero or typed as a point are refused with their reason and asked again.
+    for (const char *bad : {"1e-13", "3,4"}) {
+        g.run(bad);
+        EXPECT_EQ(g.last_log(), "Invalid insertion scale or angle.") << bad;
+        EXPECT_STREQ(g.doc->prompt, "X scale <1>:") << bad;
+    }
+    g.run("2");
+    g.run("0");
+    EXPECT_EQ(g.last_log(), "Invalid insertion scale or angle.");
+    EXPECT_STREQ(g.doc->prompt, "Y scale <same as X>:");
+    for (const char *l : {"2", "0"}) g.run(l);
     EXPECT_FALSE(g.doc->command_name[0]);
     EXPECT_EQ(last(g).type, ENTITY_INSERT);
     EXPECT_NEAR(last(g).p0.x, 10, 1e-12);

@@ -57,6 +57,17 @@ TEST(DxfVersionsDowngrade, RefusalsByVersion)
     EXPECT_EQ(check(d, 1027), "DXF 2013 cannot preserve opaque imported entity; choose 2018 or newer. Destination preserved.");
     drawing_free(&d);
 
+    // An insert's closing SEQEND, kept as read, is structure that every version holds.
+    drawing_init(&d);
+    d.source_version = 1027;
+    EntityRecord seqend = entity_init(ENTITY_PROXY, 0);
+    seqend.preserved = preserved_new("SEQEND");
+    dxf_groups_push(&seqend.preserved->groups, 0, "SEQEND");
+    add(&d, entity_init(ENTITY_INSERT, 0));
+    add(&d, seqend);
+    EXPECT_EQ(check(d, 1015), "ok");
+    drawing_free(&d);
+
     drawing_init(&d);
     layer_ensure(&d, std::string(31, 'L').c_str(), 7);
     EXPECT_EQ(check(d, 1009), "ok");

@@ -241,6 +241,13 @@ TEST(CxfFont, ListsInstalledFonts) {
 }
 
 TEST(ShippedFonts, HoldAsciiLatin1AndTechnicalSigns) {
+    // The fonts the build places beside the program, whichever folder the tests start in.
+    const std::string saved = font_dir_get();
+    font_dir_set(MIRELKAN_BUILD_DIR "/");
+    struct Restore {
+        const std::string &dir;
+        ~Restore() { font_dir_set(dir.c_str()); }
+    } restore{saved};
     const char *fonts[] = {"Standard.cxf", "RomanS.cxf", "ZelpaSans.cxf", "ZelpaSerif.cxf",
                            "ZelpaSimplex.cxf", "ZelpaISO.cxf", "CourierCad.cxf"};
     for (const char *name : fonts) {
@@ -262,7 +269,7 @@ TEST(ShippedFonts, HoldAsciiLatin1AndTechnicalSigns) {
         ASSERT_TRUE(cxf_text_extents(name, "H", &box, 9, 1));
         EXPECT_NEAR(box.ymax - box.ymin, 9, 0.5) << name;
     }
-    FILE *ui = fopen("fonts/UI.ttf", "rb");
+    FILE *ui = fopen(MIRELKAN_BUILD_DIR "/fonts/UI.ttf", "rb");
     ASSERT_NE(ui, nullptr);
     unsigned char head[4] = {};
     EXPECT_EQ(fread(head, 1, 4, ui), 4u);

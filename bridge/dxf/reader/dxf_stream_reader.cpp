@@ -136,7 +136,9 @@ DxfValue DxfStreamReaderBase::numericValue() const
 {
     switch (held_) {
     case Held::Null: return {};
-    case Held::Text: return DxfValue(raw_);
+    // Carets as the writer escapes them ("^J", "^ " and the others) are undone, so a text
+    // comes back unchanged through any number of writes and reads.
+    case Held::Text: return DxfValue(escaped_ ? unescaped_ : raw_);
     case Held::Double: return DxfValue(number_.d);
     case Held::Int16: return DxfValue(static_cast<int16_t>(number_.i));
     case Held::Int32: return DxfValue(static_cast<int32_t>(number_.i));
