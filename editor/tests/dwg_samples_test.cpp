@@ -27,10 +27,6 @@ using app_test::TempDir;
 
 const char kLibrary[] = MIRELKAN_BUILD_DIR "/ostrel/kv_ostrel.so";
 
-// Versions this branch does not read yet: a file of one of them that fails to open is listed,
-// not failed; one that opens is checked in full.
-const std::set<std::string> kVersionsNotReadYet = {"AC1021"};
-
 // "full REF OURS": model and paper space of both DXF files hold the same entities with the same
 // values. "outside COUNTS REF OURS": our model space holds the outside reader's listing (COUNTS,
 // "TYPE=n,..."), and the kinds its DXF holds have our values. "counts PATH": "model TYPE=n,...
@@ -251,22 +247,17 @@ TEST(DwgSamples, OtherProgramsFilesConvertOpenAndSave)
         std::string converted, saved_dxf, own_dwg, dwg_2018;
     };
     std::vector<Row> rows;
-    std::vector<std::string> unread, jobs;
+    std::vector<std::string> jobs;
     for (const std::string &file : files) {
         Row row;
         row.name = fs::path(file).stem().string();
         row.version = version_of(file);
         SCOPED_TRACE(row.name + " " + row.version);
-        const bool may_fail = kVersionsNotReadYet.count(row.version) > 0;
 
         // Through the worker, as the editor converts.
         row.converted = dir + "/" + row.name + ".worker.dxf";
         app_test::RunResult r = app_test::run("env ZELPA_OSTREL_LIBRARY='" + std::string(kLibrary) + "' '" MIRELKAN_BINARY
                                               "' --kv-convert-worker '" + file + "' '" + row.converted + "' 1032 0 0");
-        if (r.status != 0 && may_fail) {
-            unread.push_back(row.name);
-            continue;
-        }
         ASSERT_EQ(r.status, 0) << r.out;
         const fs::path beside = fs::path(file).replace_extension(".dxf");
         const Outside &o = sources[file];
@@ -346,11 +337,6 @@ TEST(DwgSamples, OtherProgramsFilesConvertOpenAndSave)
                 << dwg << ": " << o.status;
             EXPECT_EQ(listing_counts(o.lines), model) << dwg;
         }
-    }
-    if (!unread.empty()) {
-        std::string names;
-        for (const std::string &n : unread) names += " " + n;
-        std::printf("not read yet (versions this build does not read):%s\n", names.c_str());
     }
     dxftest::remove_dir(dir);
 }
