@@ -142,6 +142,7 @@ int16_t Color::GetApproxIndex() const
     return ApproxIndex(rgb[0], rgb[1], rgb[2]);
 }
 
+// The palette index (1 to 255) nearest to the colour by RGB distance, the lowest of equals.
 uint8_t Color::ApproxIndex(uint8_t r, uint8_t g, uint8_t b)
 {
     // Index 0 is ByBlock, not a colour: the rows 1 to 255 compete, the first of equals wins.

@@ -9,8 +9,18 @@
 #include "io/cad_exception.h"
 
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace ostrel::dwg {
+
+namespace {
+
+// The page AddSection compressed ahead for the next craeteLocalSection, or null.
+thread_local std::vector<uint8_t> *tPrecompressed = nullptr;
+
+} // namespace
 
 namespace {
 
@@ -209,11 +219,44 @@ void DwgFileHeaderWriterAC18::AddSection(const std::string &name, std::shared_pt
 
     const size_t page = static_cast<size_t>(pageSize);
     const size_t full = content.size() / page;
-    for (size_t i = 0; i < full; ++i)
-        craeteLocalSection(added, content, pageSize, i * page, page, compressed);
     const size_t rest = content.size() % page;
-    if (rest != 0 && !checkEmptyBytes(content, full * page, rest))
-        craeteLocalSection(added, content, pageSize, full * page, rest, compressed);
+    const bool last = rest != 0 && !checkEmptyBytes(content, full * page, rest);
+    const size_t count = full + (last ? 1 : 0);
+    // Pages compress independently: a large section's pages are compressed on several threads
+    // first, then written in order.
+    std::vector<std::vector<uint8_t>> pages;
+    const size_t workers = compressed && count >= 8 ? std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    if (workers > 1) {
+        pages.resize(count);
+        std::vector<std::thread> threads;
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        for (size_t w = 0; w < workers; ++w) {
+            threads.emplace_back([&, w] {
+                try {
+                    DwgLZ77AC18Compressor compressor;
+                    std::vector<uint8_t> bytes;
+                    for (size_t i = w; i < count; i += workers) {
+                        const size_t size = i < full ? page : rest;
+                        bytes.assign(content.begin() + static_cast<ptrdiff_t>(i * page),
+                                     content.begin() + static_cast<ptrdiff_t>(i * page + size));
+                        bytes.resize(page, 0);
+                        compressor.CompressBytes(bytes.data(), bytes.size(), pages[i]);
+                    }
+                } catch (...) {
+                    std::lock_guard<std::mutex> hold(failureLock);
+                    if (!failure) failure = std::current_exception();
+                }
+            });
+        }
+        for (auto &t : threads) t.join();
+        if (failure) std::rethrow_exception(failure);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        tPrecompressed = pages.empty() ? nullptr : &pages[i];
+        craeteLocalSection(added, content, pageSize, i * page, i < full ? page : rest, compressed);
+        tPrecompressed = nullptr;
+    }
 }
 
 void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
@@ -223,7 +266,9 @@ void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descripto
                                content.begin() + static_cast<ptrdiff_t>(offset + size));
     bytes.resize(static_cast<size_t>(pageSize), 0);
     std::vector<uint8_t> data;
-    if (compressed)
+    if (compressed && tPrecompressed)
+        data = std::move(*tPrecompressed);
+    else if (compressed)
         _compressor.CompressBytes(bytes.data(), bytes.size(), data);
     else
         data = std::move(bytes);

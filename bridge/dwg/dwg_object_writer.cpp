@@ -70,9 +70,8 @@ bool ValidFor(const document::CadObject &object, document::ACadVersion version)
         }
         name += " \"" + entryName + "\"";
     }
-    char handle[24];
-    std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(object.Handle()));
-    throw CadException(ErrorKind::NotSupported, name + " with handle " + handle + " cannot be written to DWG " +
+    throw CadException(ErrorKind::NotSupported, name + " with handle " + std::to_string(object.Handle()) +
+                                                    " cannot be written to DWG " +
                                                     VersionName(version) + ": " + e.Message() + ".");
 }
 
@@ -371,9 +370,8 @@ bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool rep
     };
     // What the version cannot hold is left out with a notice naming it; the write goes on.
     auto leftOut = [&](const std::string &reason) {
-        char handle[24];
-        std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(entity.Handle()));
-        say(entity.ObjectName() + " with handle " + handle + " is left out of the DWG " + VersionName(_version) +
+        say(entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) + " is left out of the DWG " +
+                VersionName(_version) +
                 " file: " + reason,
             NotificationType::Warning);
     };

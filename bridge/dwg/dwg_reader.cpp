@@ -95,6 +95,39 @@ std::shared_ptr<document::CadDocument> DwgReader::Read()
     return document_;
 }
 
+std::shared_ptr<document::CadDocument> DwgReader::Read(const std::string &path,
+                                                       const DwgReaderConfiguration &configuration,
+                                                       io::NotificationCallback notification)
+{
+    DwgReader reader(path, std::move(notification));
+    reader.Configuration() = configuration;
+    auto document = reader.Read();
+    reader.Dispose();
+    return document;
+}
+
+std::shared_ptr<document::CadDocument> DwgReader::Read(const std::string &path, io::NotificationCallback notification)
+{
+    return Read(path, DwgReaderConfiguration(), std::move(notification));
+}
+
+std::shared_ptr<document::CadDocument> DwgReader::Read(std::shared_ptr<io::Stream> stream,
+                                                       const DwgReaderConfiguration &configuration,
+                                                       io::NotificationCallback notification)
+{
+    DwgReader reader(std::move(stream), std::move(notification));
+    reader.Configuration() = configuration;
+    auto document = reader.Read();
+    reader.Dispose();
+    return document;
+}
+
+std::shared_ptr<document::CadDocument> DwgReader::Read(std::shared_ptr<io::Stream> stream,
+                                                       io::NotificationCallback notification)
+{
+    return Read(std::move(stream), DwgReaderConfiguration(), std::move(notification));
+}
+
 std::unique_ptr<DwgStreamReaderBase> DwgReader::requiredSection(const std::string &name)
 {
     auto reader = GetSectionStream(name);

@@ -38,6 +38,18 @@ public:
     // The file header, summary, header, template, classes, objects and auxiliary header, in
     // this order.
     std::shared_ptr<document::CadDocument> Read() override;
+    // A reader with the configuration (a new one when not given) reads the file or stream and
+    // is disposed; the stream forms read from the stream's position and close it.
+    static std::shared_ptr<document::CadDocument> Read(const std::string &path,
+                                                       const DwgReaderConfiguration &configuration,
+                                                       io::NotificationCallback notification = {});
+    static std::shared_ptr<document::CadDocument> Read(const std::string &path,
+                                                       io::NotificationCallback notification = {});
+    static std::shared_ptr<document::CadDocument> Read(std::shared_ptr<io::Stream> stream,
+                                                       const DwgReaderConfiguration &configuration,
+                                                       io::NotificationCallback notification = {});
+    static std::shared_ptr<document::CadDocument> Read(std::shared_ptr<io::Stream> stream,
+                                                       io::NotificationCallback notification = {});
     // A new header from "AcDb:Header"; its handle variables go to HeaderHandles.
     std::shared_ptr<document::CadHeader> ReadHeader() override;
     // The summary of R2004 and later files; otherwise a new empty one.

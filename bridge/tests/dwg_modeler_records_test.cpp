@@ -183,13 +183,6 @@ struct Reading {
     std::vector<std::string> notes;
 };
 
-std::string Hex(uint64_t handle)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(handle));
-    return text;
-}
-
 bool Has(const std::vector<std::string> &notes, const std::string &text)
 {
     for (const auto &n : notes)
@@ -375,7 +368,7 @@ TEST(DwgModelerRecords, SurfacesAreReadWithSabCutAtItsEndAndWiresOfIndexAbove256
     };
     const ACadVersion version = ACadVersion::AC1024;
     const Section s = WriteSection(doc, version, {{sab.get(), sabFields}, {wired.get(), wireFields}});
-    EXPECT_TRUE(Has(s.notes, "EXTRUDEDSURFACE with handle " + Hex(sab->Handle()) + " is left out of the DWG AC1024 file: "));
+    EXPECT_TRUE(Has(s.notes, "EXTRUDEDSURFACE with handle " + std::to_string(sab->Handle()) + " is left out of the DWG AC1024 file: "));
 
     Reading reading(s, doc, version);
     auto tmpl = reading.probe.Read(sab->Handle(), "EXTRUDEDSURFACE");
@@ -484,7 +477,7 @@ TEST(DwgModelerRecords, AddOnRecordsAreReadAndNotWritten)
                                         {style.get(), styleFields}, {bin.get(), binFields}});
         for (const auto &[name, entity] : {std::pair<std::string, const entities::Entity *>{"ACMPARTLIST", list.get()},
                                            {"ACMPARTREF", ref.get()}, {"AEC_WALL", wall.get()}})
-            EXPECT_TRUE(Has(s.notes, name + " with handle " + Hex(entity->Handle()) + " is left out of the DWG " +
+            EXPECT_TRUE(Has(s.notes, name + " with handle " + std::to_string(entity->Handle()) + " is left out of the DWG " +
                                          dwg::VersionName(version) + " file: "))
                 << name;
         // The rest is written, the model space's entity chain (R13-R2000) included.

@@ -227,9 +227,7 @@ TEST(DwgOutsideFidelity, RecordsTheVersionCannotHoldAreLeftOutNamedAndTheSaveGoe
         std::vector<std::string> notes;
         const std::string dwg = scratch / ("table" + std::to_string(static_cast<int>(version)) + ".dwg");
         dwg::DwgWriter::Write(dwg, doc, nullptr, [&](const void *, const io::NotificationEventArgs &e) { notes.push_back(e.Message()); });
-        char handle[24];
-        std::snprintf(handle, sizeof handle, "%llX", static_cast<unsigned long long>(table->Handle()));
-        const std::string expected = "ACAD_TABLE with handle " + std::string(handle) + " is left out of the DWG " +
+        const std::string expected = "ACAD_TABLE with handle " + std::to_string(table->Handle()) + " is left out of the DWG " +
                                      (version == document::ACadVersion::AC1015 ? "AC1015" : "AC1018") +
                                      " file: Tables are written to DWG only from AC1024 on.";
         EXPECT_EQ(std::count(notes.begin(), notes.end(), expected), 1) << ::testing::PrintToString(notes);
