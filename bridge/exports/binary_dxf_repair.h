@@ -54,12 +54,24 @@ std::string Legacy(std::string_view text);
 // Every "\U+XXXX" (hexadecimal in any case) as the UTF-16 unit it names.
 std::u16string DecodeName(std::string_view text);
 
+// What one check reads at most: the file's bytes, its binary groups and its ASCII lines.
+struct Limits {
+    uint64_t MaxBytes = kMaxFileBytes;
+    uint64_t MaxGroups = kMaxBinaryGroups;
+    uint64_t MaxLines = kMaxAsciiLines;
+};
+// The limits for the output of a conversion whose input has that many bytes: the fixed ones,
+// raised in proportion where the output of such an input may be larger (up to 32 times the
+// input), never past what the check can address (4 GiB).
+Limits LimitsFor(uint64_t inputBytes);
+
 // Checks the written file against the document and rewrites it in normalised form; the file is
 // left as it was when a check fails, and when it is in that form already.
 void Normalize(const std::string &path, const document::CadDocument &document, bool binary);
 // The same check of a file's bytes: true with the normalised form in `normalised` when it
 // differs from the bytes, false when they are in that form already.
-bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised);
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
+               const Limits &limits = {});
 
 } // namespace BinaryDxfRepair
 
