@@ -239,8 +239,24 @@ std::vector<std::shared_ptr<entities::Entity>> BlockRecord::GetSortedEntities() 
     return out;
 }
 
+namespace {
+
+// The deepest nesting of blocks the walk of boxes follows through inserts: deeper (a block that
+// inserts itself among them) is an invalid-data error, not a stack overflow.
+constexpr int kMaxBoxNesting = 1000;
+thread_local int boxDepth = 0;
+
+} // namespace
+
 math::BoundingBox BlockRecord::GetBoundingBox(bool ignoreInfinite) const
 {
+    if (boxDepth >= kMaxBoxNesting)
+        throw CadException(ErrorKind::InvalidData, "The block " + Name() + " inserts itself or is nested more than " +
+                                                       std::to_string(kMaxBoxNesting) + " blocks deep.");
+    struct Depth {
+        Depth() { ++boxDepth; }
+        ~Depth() { --boxDepth; }
+    } depth;
     math::BoundingBox box = math::BoundingBox::Null;
     for (const auto &e : entities_.Elements()) {
         math::BoundingBox b = e->GetBoundingBox();

@@ -1,10 +1,73 @@
 #include "document/cad_document.h"
 
+#include <unordered_map>
+#include <vector>
+
+#include "document/block_record.h"
 #include "document/dxf_class.h"
 #include "document/release_in_parts.h"
+#include "document/tables.h"
+#include "entities/dimension.h"
+#include "entities/insert.h"
+#include "io/cached_cast.h"
 #include "io/cad_exception.h"
 
 namespace ostrel::document {
+
+namespace {
+
+bool IsSpace(const BlockRecord &record)
+{
+    const std::string &name = record.Name();
+    return name.rfind(BlockRecord::ModelSpaceName, 0) == 0 || name.rfind(BlockRecord::PaperSpaceName, 0) == 0;
+}
+
+// The block records other than the spaces, each before the blocks its inserts and dimensions
+// name: let go of in this order, a block is never freed inside the freeing of another, so
+// blocks nested to any depth are freed without a stack as deep.
+std::vector<std::shared_ptr<BlockRecord>> BlocksInsertersFirst(const BlockRecordsTable *table)
+{
+    std::vector<std::shared_ptr<BlockRecord>> order;
+    if (!table) return order;
+    const auto blockOf = [](const entities::Entity *entity) -> std::shared_ptr<BlockRecord> {
+        if (const auto *insert = io::CachedCast<entities::Insert>(entity)) return insert->GetBlock();
+        if (const auto *dimension = io::CachedCast<entities::Dimension>(entity)) return dimension->GetBlock();
+        return nullptr;
+    };
+    // Depth first with its own stack; a block is listed when all it names are (post-order),
+    // and the list is then turned round.
+    std::unordered_map<const BlockRecord *, bool> seen;
+    struct Frame {
+        std::shared_ptr<BlockRecord> record;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    for (const auto &root : table->Entries()) {
+        if (!root || IsSpace(*root) || seen[root.get()]) continue;
+        seen[root.get()] = true;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            const auto slots = top.record->Entities().Slots();
+            std::shared_ptr<BlockRecord> child;
+            while (!child && top.next < slots.size()) {
+                const auto &entity = slots[top.next++];
+                if (auto block = entity ? blockOf(entity.get()) : nullptr; block && !IsSpace(*block) && !seen[block.get()])
+                    child = std::move(block);
+            }
+            if (child) {
+                seen[child.get()] = true;
+                stack.push_back({std::move(child), 0});
+            } else {
+                order.push_back(std::move(top.record));
+                stack.pop_back();
+            }
+        }
+    }
+    return std::vector<std::shared_ptr<BlockRecord>>(order.rbegin(), order.rend());
+}
+
+} // namespace
 
 CadDocument::CadDocument(bool createDefaults)
     : classes_(std::make_unique<DxfClassCollection>(*this)),
@@ -24,6 +87,12 @@ CadDocument::CadDocument(ACadVersion version) : CadDocument(true)
 CadDocument::~CadDocument()
 {
     *self_ = nullptr;
+    // Held to the end and let go of in order; a failure to list them leaves the plain teardown.
+    std::vector<std::shared_ptr<BlockRecord>> blocks;
+    try {
+        blocks = BlocksInsertersFirst(BlockRecords().get());
+    } catch (...) {
+    }
     // Objects that outlive the document must not point back at it. The registry's reference
     // is dropped in the same pass where another one remains, so no object is destroyed before
     // all have forgotten the document. The pass touches each object alone, so a large registry
@@ -72,6 +141,7 @@ CadDocument::~CadDocument()
     vEntityControl_.reset();
     for (auto &t : tables_) t.reset();
     registry_.Clear();
+    for (auto &block : blocks) block.reset();
 }
 
 CadHeader &CadDocument::requireHeader()

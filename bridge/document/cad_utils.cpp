@@ -250,6 +250,10 @@ CadDateTime FromJulianCalendar(double julian)
 
 CadTimeSpan EditingTime(double days)
 {
+    // DWG files hold the days in 32 bits.
+    if (!(std::fabs(days) <= 2147483647.0))
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The editing time must be a finite number of days within 32 bits.",
+                           "days");
     CadTimeSpan out;
     out.Days = trunc64(days);
     // Rounded to the nearest millisecond, as for dates.

@@ -54,6 +54,7 @@ std::string GetNameFromVersion(ACadVersion version);
 double ToJulianCalendar(const CadDateTime &date);
 // j must lie in [1721426, 5373484].
 CadDateTime FromJulianCalendar(double julian);
+// Days as a length of time; days not finite or past 32 bits are out of range.
 CadTimeSpan EditingTime(double days);
 // The DWG form of a date: Julian day number and milliseconds into the day.
 void DateToJulian(const CadDateTime &date, int32_t &day, int32_t &milliseconds);

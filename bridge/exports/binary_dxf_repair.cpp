@@ -36,6 +36,11 @@ namespace {
 
 CadException invalidData(std::string message) { return CadException(ErrorKind::InvalidData, std::move(message)); }
 
+CadException tooLarge(uint64_t limit)
+{
+    return invalidData("Binary DXF validation exceeds " + std::to_string(limit >> 20) + " MiB limit.");
+}
+
 CadException unsupportedGroup(int32_t code)
 {
     return invalidData("Unsupported binary DXF group " + std::to_string(code) + "; destination preserved.");
@@ -127,14 +132,14 @@ std::string_view ReadWhole(const std::string &path, std::unique_ptr<char[]> &byt
     std::rewind(f);
     if (size < 0 || (uint64_t)size > kMaxFileBytes) {
         std::fclose(f);
-        throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
+        throw tooLarge(kMaxFileBytes);
     }
     bytes = std::make_unique_for_overwrite<char[]>((size_t)size + 1);
     const size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, (size_t)size, f);
     const bool more = std::fgetc(f) != EOF;
     std::fclose(f);
     if (got != (size_t)size) throw CadException(ErrorKind::InvalidOperation, "Could not read " + path);
-    if (more) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
+    if (more) throw tooLarge(kMaxFileBytes);
     return std::string_view(bytes.get(), (size_t)size);
 }
 
@@ -191,6 +196,31 @@ int SizeOf(int32_t code)
     const int size = RawSize(code);
     if (size == -2) throw unsupportedGroup(code);
     return size;
+}
+
+bool IsReal(int32_t code) { return code >= 0 && code < 1072 && kSizes[code] == 8; }
+
+// Whether the value of a real group is no finite number: binary, the 8 bytes of an IEEE double
+// with every exponent bit set; ASCII, a text whose first character after the sign is no digit
+// or point ("NaN", "Infinity", "-Infinity" as the writer puts them).
+bool NotFinite(const uint8_t *value, size_t length, bool binary)
+{
+    if (binary) {
+        if (length != 8) return false;
+        uint64_t bits;
+        std::memcpy(&bits, value, 8);
+        if constexpr (std::endian::native != std::endian::little) bits = __builtin_bswap64(bits);
+        return ((bits >> 52) & 0x7FF) == 0x7FF;
+    }
+    size_t i = length > 0 && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    while (i < length && value[i] == ' ') ++i;
+    return i < length && value[i] >= 'A';
+}
+
+CadException notFinite(int32_t code)
+{
+    return invalidData("The written DXF holds a number that is not finite (group " + std::to_string(code) +
+                       "); destination preserved.");
 }
 
 // Codes an ordinary group cannot have: a record's start (0), the code page's (3, 9), the handle
@@ -284,16 +314,16 @@ bool PlainCode(std::string_view line, int32_t &code, size_t &blanks)
 // (only from the first group that changes; before that it is the file's own bytes).
 class Scan {
 public:
-    Scan(std::string_view bytes, bool binary, bool legacy, const Moves *moves)
+    Scan(std::string_view bytes, bool binary, bool legacy, const Moves *moves, const Limits &limits)
         : b_(reinterpret_cast<const uint8_t *>(bytes.data())), end_(bytes.size()), binary_(binary), legacy_(legacy),
-          moves_(moves)
+          moves_(moves), maxGroups_(limits.MaxGroups), maxLines_(limits.MaxLines)
     {
     }
     // The part [from, to) of an ASCII file's bytes, scanned as a file of its own; offsets stay
     // those of the whole file.
-    Scan(std::string_view bytes, size_t from, size_t to, bool legacy)
+    Scan(std::string_view bytes, size_t from, size_t to, bool legacy, const Limits &limits)
         : b_(reinterpret_cast<const uint8_t *>(bytes.data())), end_(to), binary_(false), legacy_(legacy),
-          moves_(nullptr), begin_(from), flushed_(from)
+          moves_(nullptr), maxGroups_(limits.MaxGroups), maxLines_(limits.MaxLines), begin_(from), flushed_(from)
     {
     }
 
@@ -362,7 +392,7 @@ private:
                 at = OrdinaryBinary(at, count);
                 if (at >= end_) break;
             }
-            if (++count > kMaxBinaryGroups || end_ - at < 2) throw invalidData("Invalid or excessive binary DXF groups.");
+            if (++count > maxGroups_ || end_ - at < 2) throw invalidData("Invalid or excessive binary DXF groups.");
             const size_t source = at;
             const int32_t code = b_[at] | (b_[at + 1] << 8);
             at += 2;
@@ -386,6 +416,7 @@ private:
                 at += n;
             }
             if (code != 0 && records.empty()) throw invalidData("Missing binary DXF section.");
+            if (size == 8 && NotFinite(b_ + tag.offset, 8, true)) throw notFinite(code);
             if (Ordinary(code, wide)) {
                 ++tagCount;
                 if (size < 0) afterCodePage_ = false;
@@ -421,11 +452,11 @@ private:
             while (i < end_ && i - digitsAt < 9 && (unsigned)(b_[i] - '0') <= 9) plain = plain * 10 + (b_[i++] - '0');
             if (!failure && i < end_ && b_[i] == '\n' && i > digitsAt && (i - digitsAt == 1 || b_[digitsAt] != '0')) {
                 at = i + 1;
-                if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+                if (++count > maxLines_) throw invalidData("Invalid ASCII DXF output.");
                 if (at >= end_) break;
                 const size_t valueAt = at;
                 const size_t valueLength = lines.Next(at);
-                if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+                if (++count > maxLines_) throw invalidData("Invalid ASCII DXF output.");
                 if (plain != 0 && records.empty()) {
                     failure = std::make_exception_ptr(invalidData("Missing DXF section."));
                     continue;
@@ -434,6 +465,10 @@ private:
                 const size_t blanks = stop < end_ && b_[stop] == '\n' ? digitsAt - source : kOther;
                 const bool text = IsText(plain);
                 const bool wide = wideFile_ && text && HasWide(b_ + valueAt, valueLength);
+                if (IsReal(plain) && NotFinite(b_ + valueAt, valueLength, false)) {
+                    failure = std::make_exception_ptr(notFinite(plain));
+                    continue;
+                }
                 if (blanks != kOther && Ordinary(plain, wide)) {
                     ++tagCount;
                     if (text) afterCodePage_ = false;
@@ -447,11 +482,11 @@ private:
                 continue;
             }
             const size_t codeLength = lines.Next(at);
-            if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+            if (++count > maxLines_) throw invalidData("Invalid ASCII DXF output.");
             if (at >= end_) break; // a code without its value: the count is odd
             const size_t valueAt = at;
             const size_t valueLength = lines.Next(at);
-            if (++count > kMaxAsciiLines) throw invalidData("Invalid ASCII DXF output.");
+            if (++count > maxLines_) throw invalidData("Invalid ASCII DXF output.");
             if (failure) continue;
             const std::string_view line = Text((uint32_t)source, (uint32_t)codeLength);
             int32_t code = 0;
@@ -477,6 +512,10 @@ private:
                   b_[valueAt + valueLength] == '\n'))
                 blanks = kOther;
             const bool wide = wideFile_ && IsText(code) && HasWide(b_ + valueAt, valueLength);
+            if (IsReal(code) && NotFinite(b_ + valueAt, valueLength, false)) {
+                failure = std::make_exception_ptr(notFinite(code));
+                continue;
+            }
             Group(FileTag{code, (uint32_t)valueAt, (uint32_t)valueLength}, source, at, blanks, wide);
         }
         lineCount = count;
@@ -497,7 +536,7 @@ private:
         uint32_t tags = tagCount;
         bool afterCodePage = afterCodePage_;
         uint64_t groups = count;
-        while (end - at >= 2 && groups < kMaxBinaryGroups) {
+        while (end - at >= 2 && groups < maxGroups_) {
             uint16_t word;
             std::memcpy(&word, b + at, sizeof word);
             const unsigned code = std::endian::native == std::endian::little ? word : b[at] | (b[at + 1] << 8);
@@ -509,6 +548,7 @@ private:
             size_t next;
             if (size > 0) {
                 if ((size_t)size > end - at - 2) break;
+                if (size == 8 && NotFinite(b + at + 2, 8, true)) break;
                 next = at + 2 + (size_t)size;
             } else if (size == -1) {
                 bool wide;
@@ -545,7 +585,7 @@ private:
         bool afterCodePage = afterCodePage_;
         uint64_t lines = count;
         // Away from the end a code line of up to nine digits and its LF are read unchecked.
-        while (end - at > 16 && lines + 2 <= kMaxAsciiLines) {
+        while (end - at > 16 && lines + 2 <= maxLines_) {
             unsigned d = (unsigned)(b[at] - '0');
             if (d > 9) break;
             unsigned code = d;
@@ -560,6 +600,8 @@ private:
             if (stop == end || b[stop] != '\n') break;
             const bool text = kSizes[code] == -1;
             if (text && checkWide && HasWide(b + valueAt, stop - valueAt)) break;
+            if (kSizes[code] == 8 && stop > valueAt && b[valueAt] > '9') break;
+            if (kSizes[code] == 8 && stop > valueAt + 1 && b[valueAt] == '-' && b[valueAt + 1] > '9') break;
             if (text) afterCodePage = false;
             if (mark) {
                 const FileTag tag{(int32_t)code, (uint32_t)valueAt, (uint32_t)(stop - valueAt)};
@@ -711,6 +753,7 @@ private:
     size_t end_;
     bool binary_, legacy_;
     const Moves *moves_;
+    uint64_t maxGroups_, maxLines_;
     size_t begin_ = 0;
     bool wideFile_ = false;
     size_t flushed_ = 0;
@@ -1018,7 +1061,7 @@ constexpr size_t kParts = 8;
 // letter: in a file of code and value lines that "0" is a code line, as a value line is
 // followed by a code. The join holds only when every part ends where the next one starts,
 // changes nothing and fails nowhere; false otherwise, and the file is scanned whole.
-bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
+bool ScanInParts(std::string_view bytes, bool legacy, const Limits &limits, Scan &file)
 {
     const char *b = bytes.data();
     const size_t size = bytes.size();
@@ -1044,7 +1087,7 @@ bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
 
     std::vector<std::unique_ptr<Scan>> parts;
     for (size_t k = 0; k + 1 < starts.size(); ++k)
-        parts.push_back(std::make_unique<Scan>(bytes, starts[k], starts[k + 1], legacy));
+        parts.push_back(std::make_unique<Scan>(bytes, starts[k], starts[k + 1], legacy, limits));
     std::vector<char> failed(parts.size(), 0);
     const auto run = [&](size_t k) {
         try {
@@ -1077,7 +1120,7 @@ bool ScanInParts(std::string_view bytes, bool legacy, Scan &file)
         if (failed[p] || parts[p]->changed) return false;
         lines += parts[p]->lineCount;
     }
-    if (lines > kMaxAsciiLines) return false;
+    if (lines > limits.MaxLines) return false;
     size_t total = 0;
     for (const auto &part : parts) total += part->records.size();
     file.records.reserve(file.records.size() + total);
@@ -1140,10 +1183,24 @@ struct Members {
 
 } // namespace
 
-bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
-               const std::unordered_set<uint64_t> *leftOut)
+Limits LimitsFor(uint64_t inputBytes)
 {
-    if (bytes.size() > kMaxFileBytes) throw invalidData("Binary DXF validation exceeds 256 MiB limit.");
+    // Offsets into the file are 32-bit.
+    constexpr uint64_t kMostBytes = 0xFFFFFFFFull;
+    Limits limits;
+    const uint64_t wanted = inputBytes > kMostBytes / 32 ? kMostBytes : inputBytes * 32;
+    if (wanted <= limits.MaxBytes) return limits;
+    const double scale = double(wanted) / double(limits.MaxBytes);
+    limits.MaxBytes = wanted;
+    limits.MaxGroups = uint64_t(double(limits.MaxGroups) * scale);
+    limits.MaxLines = uint64_t(double(limits.MaxLines) * scale) & ~uint64_t(1);
+    return limits;
+}
+
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
+               const Limits &limits, const std::unordered_set<uint64_t> *leftOut)
+{
+    if (bytes.size() > limits.MaxBytes) throw tooLarge(limits.MaxBytes);
     const auto header = document.Header();
     const bool legacy = header && header->Version() < document::ACadVersion::AC1021;
     // A large file's entities are listed while it is scanned; the thread is joined however
@@ -1165,9 +1222,9 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
             // Without a thread the entities are listed after the scan.
         }
     }
-    Scan file(bytes, binary, legacy, nullptr);
-    if (binary || bytes.size() < kPartsFromBytes || !ScanInParts(bytes, legacy, file)) {
-        file = Scan(bytes, binary, legacy, nullptr);
+    Scan file(bytes, binary, legacy, nullptr, limits);
+    if (binary || bytes.size() < kPartsFromBytes || !ScanInParts(bytes, legacy, limits, file)) {
+        file = Scan(bytes, binary, legacy, nullptr, limits);
         file.Run();
     }
 
@@ -1230,7 +1287,7 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
         return file.changed;
     }
     // Groups moved: the form is made again with them in their places.
-    Scan moved(bytes, binary, legacy, &repair.moves);
+    Scan moved(bytes, binary, legacy, &repair.moves, limits);
     moved.Run();
     normalised = std::move(moved.out);
     return true;

@@ -55,6 +55,17 @@ std::string Legacy(std::string_view text);
 // Every "\U+XXXX" (hexadecimal in any case) as the UTF-16 unit it names.
 std::u16string DecodeName(std::string_view text);
 
+// What one check reads at most: the file's bytes, its binary groups and its ASCII lines.
+struct Limits {
+    uint64_t MaxBytes = kMaxFileBytes;
+    uint64_t MaxGroups = kMaxBinaryGroups;
+    uint64_t MaxLines = kMaxAsciiLines;
+};
+// The limits for the output of a conversion whose input has that many bytes: the fixed ones,
+// raised in proportion where the output of such an input may be larger (up to 32 times the
+// input), never past what the check can address (4 GiB).
+Limits LimitsFor(uint64_t inputBytes);
+
 // Checks the written file against the document and rewrites it in normalised form; the file is
 // left as it was when a check fails, and when it is in that form already.
 void Normalize(const std::string &path, const document::CadDocument &document, bool binary);
@@ -62,7 +73,7 @@ void Normalize(const std::string &path, const document::CadDocument &document, b
 // differs from the bytes, false when they are in that form already. The entities whose handles
 // `leftOut` holds were left out by the writer and are not looked for.
 bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
-               const std::unordered_set<uint64_t> *leftOut = nullptr);
+               const Limits &limits = {}, const std::unordered_set<uint64_t> *leftOut = nullptr);
 
 } // namespace BinaryDxfRepair
 

@@ -36,6 +36,7 @@
 #include "exports/binary_dxf_repair.h"
 #include "exports/conversion_notices.h"
 #include "exports/temporary_file.h"
+#include "exports/written_dwg_check.h"
 #include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/stream.h"
@@ -224,6 +225,56 @@ void KeepExtents(document::CadDocument &doc)
     header->SetModelSpaceExtMax(high);
 }
 
+// The limits of the written-file check for the output of an input file.
+BinaryDxfRepair::Limits InputLimits(const std::string &input)
+{
+    std::error_code error;
+    const uintmax_t bytes = std::filesystem::file_size(input, error);
+    return BinaryDxfRepair::LimitsFor(error ? 0 : bytes);
+}
+
+// A file removed when it goes out of scope (whether it was made or not).
+struct RemovedOnExit {
+    std::string path;
+    ~RemovedOnExit() { ::unlink(path.c_str()); }
+};
+
+// Writes the document as DXF at the path and checks the file as written, rewriting it when the
+// check changes it.
+void WriteCheckedDxf(const std::string &path, const std::shared_ptr<document::CadDocument> &doc, bool binary,
+                     const BinaryDxfRepair::Limits &limits, ConversionNotices &notices, Stage &stage)
+{
+    stage.name = "writing DXF";
+    doc->Header()->SetCodePage("UTF-8");
+    // The drawing extents go with the file: as read, or from the model space when the source gave none.
+    dxf::DxfWriterConfiguration configuration;
+    configuration.AddHeaderVariable("$EXTMIN");
+    configuration.AddHeaderVariable("$EXTMAX");
+    // Code lines as the check writes them, so an ASCII file passes it unchanged.
+    configuration.PadGroupCodes = false;
+    KeepExtents(*doc);
+    // Shapes are written as every DXF version holds them; an entity the target version
+    // cannot hold is left out with its notice and is not looked for by the check.
+    configuration.WriteShapes = true;
+    configuration.LeftOut = std::make_shared<dxf::LeftOutEntities>();
+    // The file is written as it is made and checked where it lies; it is written again only
+    // when the check changes it.
+    dxf::DxfWriter::Write(std::make_shared<io::FileStream>(path, io::FileMode::CreateNew, io::FileAccess::ReadWrite),
+                          doc, binary, &configuration, notices.Callback());
+    stage.name = "checking the written DXF";
+    std::string normalised;
+    MappedFile written(path);
+    const std::unordered_set<uint64_t> leftOut = configuration.LeftOut->Handles();
+    const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised, limits, &leftOut);
+    written.Release();
+    if (changed) {
+        stage.name = "writing DXF";
+        io::FileStream file(path, io::FileMode::Create, io::FileAccess::ReadWrite);
+        file.Write(reinterpret_cast<const uint8_t *>(normalised.data()), normalised.size());
+        file.Close();
+    }
+}
+
 void Convert(const char *input, const char *output, int version, bool binary, int expectedVersion, Stage &stage,
              std::string &tmp, ConversionNotices &notices)
 {
@@ -273,36 +324,18 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         if (!missing.empty())
             throw CadException(ErrorKind::NotImplemented,
                                "The DWG object writer is not available for every object of this drawing: " + missing);
+        stage.name = "checking the written DWG";
+        const auto written = CheckWrittenDwg(tmp, *doc);
+        // The file converts back to DXF, as the editor opens it; that DXF is made beside it,
+        // checked and removed.
+        stage.name = "checking the written DWG converts to DXF";
+        CompleteDocument(*written);
+        const RemovedOnExit back{TemporaryPathBeside(out, ".dxf")};
+        ConversionNotices dropped;
+        Stage inner;
+        WriteCheckedDxf(back.path, written, false, InputLimits(tmp), dropped, inner);
     } else {
-        stage.name = "writing DXF";
-        doc->Header()->SetCodePage("UTF-8");
-        // The drawing extents go with the file: as read, or from the model space when the source gave none.
-        dxf::DxfWriterConfiguration configuration;
-        configuration.AddHeaderVariable("$EXTMIN");
-        configuration.AddHeaderVariable("$EXTMAX");
-        // Code lines as the check writes them, so an ASCII file passes it unchanged.
-        configuration.PadGroupCodes = false;
-        KeepExtents(*doc);
-        // Shapes are written as every DXF version holds them; an entity the target version
-        // cannot hold is left out with its notice and is not looked for by the check.
-        configuration.WriteShapes = true;
-        configuration.LeftOut = std::make_shared<dxf::LeftOutEntities>();
-        // The file is written as it is made and checked where it lies; it is written again only
-        // when the check changes it.
-        dxf::DxfWriter::Write(std::make_shared<io::FileStream>(tmp, io::FileMode::CreateNew, io::FileAccess::ReadWrite),
-                              doc, binary, &configuration, notices.Callback());
-        stage.name = "checking the written DXF";
-        std::string normalised;
-        MappedFile written(tmp);
-        const std::unordered_set<uint64_t> leftOut = configuration.LeftOut->Handles();
-        const bool changed = BinaryDxfRepair::Normalize(written.Bytes(), *doc, binary, normalised, &leftOut);
-        written.Release();
-        if (changed) {
-            stage.name = "writing DXF";
-            io::FileStream file(tmp, io::FileMode::Create, io::FileAccess::ReadWrite);
-            file.Write(reinterpret_cast<const uint8_t *>(normalised.data()), normalised.size());
-            file.Close();
-        }
+        WriteCheckedDxf(tmp, doc, binary, InputLimits(in), notices, stage);
     }
     stage.name = "replacing the destination";
     if (std::rename(tmp.c_str(), out.c_str()) != 0)

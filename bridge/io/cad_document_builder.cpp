@@ -1,12 +1,20 @@
 #include "io/cad_document_builder.h"
 
+#include "document/block_record.h"
 #include "document/cad_dictionary.h"
 #include "document/release_in_parts.h"
+#include "document/tables.h"
+#include "entities/dimension.h"
+#include "entities/insert.h"
 #include "entities/modeler_geometry.h"
+#include "io/cached_cast.h"
 #include "io/templates/cad_table_template.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -238,6 +246,65 @@ void CadDocumentBuilder::buildDictionaries()
     }
 }
 
+namespace {
+
+// Takes out of their blocks the inserts (and dimensions) whose block holds them, directly or
+// through other blocks, each told of: walks of the drawing then end.
+void RemoveBlockCycles(document::CadDocument &document, const std::function<void(const std::string &)> &notify)
+{
+    const auto records = document.BlockRecords();
+    if (!records) return;
+    const auto blockOf = [](const entities::Entity *entity) -> document::BlockRecord * {
+        if (const auto *insert = CachedCast<entities::Insert>(entity)) return insert->GetBlock().get();
+        if (const auto *dimension = CachedCast<entities::Dimension>(entity)) return dimension->GetBlock().get();
+        return nullptr;
+    };
+    // A depth-first walk with its own stack: a block is open while the walk is inside it, and
+    // an entity naming an open block closes a cycle.
+    enum : uint8_t { Open = 1, Done = 2 };
+    std::unordered_map<const document::BlockRecord *, uint8_t> state;
+    struct Frame {
+        document::BlockRecord *record;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    std::vector<std::pair<document::BlockRecord *, std::shared_ptr<entities::Entity>>> cycles;
+    for (const auto &root : records->Entries()) {
+        if (state[root.get()]) continue;
+        state[root.get()] = Open;
+        stack.push_back({root.get(), 0});
+        while (!stack.empty()) {
+            Frame &top = stack.back();
+            const auto slots = top.record->Entities().Slots();
+            document::BlockRecord *child = nullptr;
+            while (!child && top.next < slots.size()) {
+                const auto &entity = slots[top.next++];
+                document::BlockRecord *block = entity ? blockOf(entity.get()) : nullptr;
+                if (!block) continue;
+                uint8_t &seen = state[block];
+                if (seen == Open) cycles.emplace_back(top.record, entity);
+                else if (!seen) child = block;
+            }
+            if (child) {
+                state[child] = Open;
+                stack.push_back({child, 0});
+            } else {
+                state[top.record] = Done;
+                stack.pop_back();
+            }
+        }
+    }
+    for (const auto &[record, entity] : cycles) {
+        const document::BlockRecord *block = blockOf(entity.get());
+        notify("The " + entity->ObjectName() + " with handle " + std::to_string(entity->Handle()) + " in block " +
+                   record->Name() + " was left out: block " + (block ? block->Name() : std::string()) +
+                   " would contain itself.");
+        record->Entities().Remove(entity);
+    }
+}
+
+} // namespace
+
 void CadDocumentBuilder::BuildDocument()
 {
     for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(*tmpl);
@@ -260,6 +327,7 @@ void CadDocumentBuilder::BuildDocument()
         buildTemplate(*cadObjectsTemplates_[i]);
     }
     objectsBuilt_ = true;
+    RemoveBlockCycles(document_, [this](const std::string &message) { Notify(message, NotificationType::Warning); });
 }
 
 void CadDocumentBuilder::buildTemplate(ICadObjectTemplate &tmpl)

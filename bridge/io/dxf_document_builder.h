@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "dxf/reader/dxf_reader_configuration.h"
@@ -32,7 +33,10 @@ public:
     // Templates with an owner handle that no owner template took while reading.
     std::vector<std::shared_ptr<CadTemplate>> OrphanTemplates;
     // The block an orphan entity was read in; orphans without one come from the ENTITIES section.
-    std::map<const CadTemplate *, CadBlockRecordTemplate *> OrphanBlocks;
+    std::map<const CadTemplate *, std::shared_ptr<CadBlockRecordTemplate>> OrphanBlocks;
+    // The templates of blocks that repeat an earlier block's name: never built, so what they
+    // would own is filed nowhere.
+    std::set<std::shared_ptr<CadBlockRecordTemplate>> LeftOutBlocks;
 
     bool IgnoreProxyGraphics() const override { return Configuration.IgnoreProxyGraphics; }
     bool KeepUnknownEntities() const override { return Configuration.KeepUnknownEntities; }

@@ -47,9 +47,10 @@ void skipToNextRecord(IDxfStreamReader &reader, int64_t recordStart)
 } // namespace
 
 void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<io::CadEntityTemplate> &tmpl,
-                        io::CadBlockRecordTemplate *block)
+                        const std::shared_ptr<io::CadBlockRecordTemplate> &block)
 {
     builder.AddTemplate(tmpl);
+    if (block && builder.LeftOutBlocks.count(block)) return;
     if (!tmpl->OwnerHandle) {
         if (block) block->ReferenceTemplates.push_back(tmpl);
         // Without an owner (R12) the paper-space flag places the entity.
@@ -179,8 +180,15 @@ void DxfBlockSectionReader::readBlock()
 
     std::shared_ptr<io::CadBlockRecordTemplate> recordTemplate;
     if (record) {
-        if (!_builder.TryGetObjectTemplate(std::optional<uint64_t>(record->Handle()), recordTemplate))
+        if (!_builder.TryGetObjectTemplate(std::optional<uint64_t>(record->Handle()), recordTemplate)) {
+            // A record without a template of its own was made by an earlier block of this name:
+            // this template is never built.
             recordTemplate = std::make_shared<io::CadBlockRecordTemplate>(record);
+            _builder.LeftOutBlocks.insert(recordTemplate);
+            notify("Block [" + record->Name() + "] at line " + std::to_string(_reader.Position()) +
+                       " repeats a block of the same name; its entities are left out.",
+                   NotificationType::Warning);
+        }
     } else {
         if (!named || name.empty())
             throw CadException(ErrorKind::InvalidArgument, "A block record must have a name.");
@@ -207,7 +215,7 @@ void DxfBlockSectionReader::readBlock()
             skipToNextRecord(_reader, start);
             continue;
         }
-        if (tmpl) FileEntityTemplate(_builder, tmpl, recordTemplate.get());
+        if (tmpl) FileEntityTemplate(_builder, tmpl, recordTemplate);
         // A block that runs into the end of the file has no ENDBLK to stop at.
         if (_reader.Position() == start)
             throw CadException(ErrorKind::FormatError, "Block without ENDBLK at line " + std::to_string(start));

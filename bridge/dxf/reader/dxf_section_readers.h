@@ -45,8 +45,8 @@ public:
 };
 
 // Files an entity template read in ENTITIES (block null) or in a block: registered with the
-// builder and handed to its owner, model space or the orphans.
+// builder and handed to its owner, model space or the orphans (which keep the block's template).
 void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<io::CadEntityTemplate> &tmpl,
-                        io::CadBlockRecordTemplate *block);
+                        const std::shared_ptr<io::CadBlockRecordTemplate> &block);
 
 } // namespace ostrel::dxf

@@ -258,9 +258,10 @@ void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
     }
     writer_.Write(210, polyline.Normal(), map);
 
-    auto writeChildren = [this](auto &poly) {
+    // Readers take the records up to the SEQEND as the polyline's: one without vertices is
+    // closed too, by a SEQEND of no handle of its own (its collection registers none).
+    auto writeChildren = [this, &polyline](auto &poly) {
         auto &vertices = poly.Vertices();
-        if (vertices.Count() == 0) return;
         for (size_t i = 0; i < vertices.Count(); ++i)
             if (auto v = vertices[i]) writeEntity(*v);
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(poly)>, PolyfaceMesh>) {
@@ -268,7 +269,14 @@ void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
             for (size_t i = 0; i < faces.Count(); ++i)
                 if (auto f = faces[i]) writeEntity(*f);
         }
-        if (auto seqend = vertices.Seqend()) writeSeqend(*seqend);
+        if (auto seqend = vertices.Seqend()) {
+            writeSeqend(*seqend);
+        } else {
+            writer_.WriteValue(0, "SEQEND");
+            writer_.WriteValue(330, polyline.Handle());
+            writer_.WriteValue(100, "AcDbEntity");
+            writer_.WriteValue(8, polyline.GetLayer()->Name());
+        }
     };
     if (auto *p = dynamic_cast<Polyline2D *>(&polyline)) writeChildren(*p);
     else if (auto *p = dynamic_cast<Polyline3D *>(&polyline)) writeChildren(*p);
