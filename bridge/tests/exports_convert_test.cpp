@@ -606,10 +606,10 @@ TEST_F(ExportsConvert, SpaceRecordsWithoutLayoutsGetTheirLayoutsThroughDwg)
         EXPECT_EQ(row, (std::vector<std::string>{"0", "3", "Model=0,Layout1=1,Layout2=2"})) << path;
 }
 
-TEST_F(ExportsConvert, EntitiesTheDxfWriterLeavesOutDoNotFailTheCheck)
+TEST_F(ExportsConvert, AnotherProgramsTableGoesThroughTheCheck)
 {
-    // A drawing by another program holding a table, which DXF output leaves out with a
-    // notice: the check of the written file does not look for it, as DXF and through DWG.
+    // A drawing by another program holding a table: the table is written and passes the check of
+    // the written file, as DXF and through DWG.
     fs::path shared;
     for (fs::path at = fs::path(OSTREL_SOURCE_DIR).parent_path(); shared.empty(); at = at.parent_path()) {
         if (fs::is_directory(at / "shared" / "dxf-samples")) shared = at / "shared" / "dxf-samples";
@@ -620,8 +620,7 @@ TEST_F(ExportsConvert, EntitiesTheDxfWriterLeavesOutDoNotFailTheCheck)
     const std::string direct = dir_ + "/direct.dxf", back = dir_ + "/back.dxf";
     static char reply[1 << 16];
     ASSERT_EQ(convert_(input.c_str(), direct.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
-    EXPECT_NE(std::string(reply).find("Entity type not implemented Ostrel.Entities.TableEntity"), std::string::npos)
-        << reply;
+    EXPECT_EQ(std::string(reply).find("Ostrel.Entities.TableEntity"), std::string::npos) << reply;
     ASSERT_EQ(convert_(input.c_str(), dwg.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
     ASSERT_EQ(convert_(dwg.c_str(), back.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
     const std::string counts = ostrel_test::runPython(
@@ -629,7 +628,7 @@ TEST_F(ExportsConvert, EntitiesTheDxfWriterLeavesOutDoNotFailTheCheck)
         "for p in ['" + direct + "', '" + back + "']:\n"
         "    msp = ezdxf.readfile(p).modelspace()\n"
         "    print(len(msp.query('ACAD_TABLE')), len(msp.query('LINE')) > 0)\n");
-    EXPECT_EQ(counts, "0 True\n0 True\n");
+    EXPECT_EQ(counts, "1 True\n1 True\n");
     EXPECT_EQ(Leftovers(dir_), 0);
 }
 
