@@ -66,10 +66,10 @@ public:
     std::array<uint8_t, 3> GetRgb() const;
     // Red, green, blue of a true colour; empty for an index colour.
     std::vector<uint8_t> GetTrueColorRgb() const;
-    // The index, or the approximate index of a true colour.
+    // The index; for a true colour the index it carries, else the nearest palette index.
     int16_t GetApproxIndex() const;
 
-    // The first palette row whose component sum equals the colour's or exceeds it by two.
+    // The palette index (1 to 255) nearest to the colour by RGB distance, the lowest of equals.
     static uint8_t ApproxIndex(uint8_t r, uint8_t g, uint8_t b);
     static std::array<uint8_t, 3> GetIndexRGB(uint8_t index);
 

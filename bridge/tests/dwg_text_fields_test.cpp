@@ -159,3 +159,30 @@ TEST(DwgTextFields, LongTextsGoWholeUpToTheFieldAndLongerOnesAreRefusedNamingThe
     }
     fs::remove_all(dir);
 }
+
+TEST(DwgTextFields, EscapesOfAnR2000DxfBecomeCharactersInA2007File)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_text_escapes_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // python3-ezdxf writes the characters outside the code page of an R2000 file as \U+ escapes.
+    const std::string source = (dir / "r2000.dxf").string();
+    ASSERT_EQ(Shell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new('R2000'); "
+                    "d.modelspace().add_text('\\u4e2d\\u6587 Gr\\u00fc\\u00dfe'); d.saveas('" + source + "')\""),
+              "")
+        << "python3-ezdxf";
+    ASSERT_NE(Slurp(source).find("\\U+4e2d\\U+6587"), std::string::npos);
+    for (int version : {1015, 1024, 1032}) {
+        SCOPED_TRACE(version);
+        const std::string dwg = (dir / ("text" + std::to_string(version) + ".dwg")).string();
+        char reply[4096] = {};
+        ASSERT_EQ(exports::Exports::ConvertCore(source.c_str(), dwg.c_str(), reply, sizeof reply, version, false, 0), 0)
+            << reply;
+        const auto doc = dwg::DwgReader::Read(dwg);
+        ASSERT_EQ(doc->ModelSpace()->Entities().Count(), 1u);
+        auto text = std::dynamic_pointer_cast<entities::TextEntity>(doc->ModelSpace()->Entities().Elements()[0]);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->Value(), "中文 Grüße");
+    }
+    fs::remove_all(dir);
+}
