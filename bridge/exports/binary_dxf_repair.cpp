@@ -1188,12 +1188,12 @@ Limits LimitsFor(uint64_t inputBytes)
     // Offsets into the file are 32-bit.
     constexpr uint64_t kMostBytes = 0xFFFFFFFFull;
     Limits limits;
-    const uint64_t wanted = inputBytes > kMostBytes / 32 ? kMostBytes : inputBytes * 32;
+    const uint64_t wanted = inputBytes > kMostBytes / 64 ? kMostBytes : inputBytes * 64;
     if (wanted <= limits.MaxBytes) return limits;
-    const double scale = double(wanted) / double(limits.MaxBytes);
+    // A raised byte limit bounds the rest: a line takes a byte at least, a binary group three.
     limits.MaxBytes = wanted;
-    limits.MaxGroups = uint64_t(double(limits.MaxGroups) * scale);
-    limits.MaxLines = uint64_t(double(limits.MaxLines) * scale) & ~uint64_t(1);
+    limits.MaxGroups = std::max(limits.MaxGroups, wanted / 3);
+    limits.MaxLines = std::max(limits.MaxLines, wanted);
     return limits;
 }
 

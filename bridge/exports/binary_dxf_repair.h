@@ -62,8 +62,8 @@ struct Limits {
     uint64_t MaxLines = kMaxAsciiLines;
 };
 // The limits for the output of a conversion whose input has that many bytes: the fixed ones,
-// raised in proportion where the output of such an input may be larger (up to 32 times the
-// input), never past what the check can address (4 GiB).
+// raised where the output of such an input may be larger (up to 64 times the input, a DWG's
+// compressed records written out as text), never past what the check can address (4 GiB).
 Limits LimitsFor(uint64_t inputBytes);
 
 // Checks the written file against the document and rewrites it in normalised form; the file is

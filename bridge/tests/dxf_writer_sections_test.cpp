@@ -205,9 +205,16 @@ TEST(DxfWriterEntities, PolylinesWriteTheirVerticesAndSeqend)
         std::vector<std::string> order;
         for (const auto &g : body)
             if (g.code == 0) order.push_back(g.value);
-        const std::vector<std::string> expected{"POLYLINE", "VERTEX", "VERTEX", "VERTEX",
-                                                "VERTEX",   "SEQEND", "POLYLINE", "LWPOLYLINE"};
+        // A polyline without vertices is closed too, or readers take what follows as its own.
+        const std::vector<std::string> expected{"POLYLINE", "VERTEX",   "VERTEX", "VERTEX",    "VERTEX",
+                                                "SEQEND",   "POLYLINE", "SEQEND", "LWPOLYLINE"};
         EXPECT_EQ(order, expected);
+        const auto valueOf = [](const std::vector<Group> &record, int code) {
+            for (const auto &g : record)
+                if (g.code == code) return g.value;
+            return std::string();
+        };
+        EXPECT_EQ(valueOf(Records(body, "SEQEND").at(1), 330), valueOf(Records(body, "POLYLINE").at(1), 5));
 
         const auto head = Records(body, "POLYLINE").at(0);
         EXPECT_NE(std::find(head.begin(), head.end(), Group{70, "9"}), head.end());
