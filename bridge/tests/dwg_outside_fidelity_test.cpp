@@ -10,6 +10,7 @@
 #include "entities/line.h"
 #include "entities/table_entity.h"
 #include "exports/conversion_core.h"
+#include "outside_reader_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ using namespace ostrel;
 namespace fs = std::filesystem;
 
 namespace {
+
+using outside_test::Shell;
 
 // One line per value the fixtures are about.
 const char *kProbe = R"PY(
@@ -52,18 +55,6 @@ for layer in doc.layers:
     if layer.dxf.name.startswith('L_'):
         print('LAYER', layer.dxf.name, layer.dxf.color)
 )PY";
-
-std::string Shell(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
 
 std::set<std::string> Lines(const std::string &text)
 {
@@ -113,7 +104,7 @@ const std::string kFaults = FaultsDir();
 std::string Outside(const Scratch &scratch, const std::string &dwg)
 {
     const std::string dxf = dwg + ".outside.dxf";
-    const std::string read = Shell("LIBDXFRW_WEB_DIR='" + kRoot + "/build/node_modules/@mlightcad/libdxfrw-web' node '" +
+    const std::string read = Shell("LIBDXFRW_WEB_DIR='" + outside_test::OutsideReaderPackage() + "' node '" +
                                    kRoot + "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwg + "' '" + dxf + "'");
     if (read.rfind("OK ", 0) != 0)
         return "node with @mlightcad/libdxfrw-web (scripts/setup installs it) refused " + dwg + ": " + read;
@@ -210,7 +201,7 @@ TEST(DwgOutsideFidelity, RecordsTheVersionCannotHoldAreLeftOutNamedAndTheSaveGoe
         ASSERT_EQ(doc->ModelSpace()->Entities().Count(), 1u);
         EXPECT_TRUE(std::dynamic_pointer_cast<entities::Line>(doc->ModelSpace()->Entities().Elements()[0]));
         if (version == 1015) {
-            const std::string outside = Shell("LIBDXFRW_WEB_DIR='" + kRoot + "/build/node_modules/@mlightcad/libdxfrw-web' node '" +
+            const std::string outside = Shell("LIBDXFRW_WEB_DIR='" + outside_test::OutsideReaderPackage() + "' node '" +
                                               kRoot + "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwg + "'");
             EXPECT_EQ(outside.rfind("OK AC1015 BAD_NONE\nLINE ", 0), 0u) << outside;
         }

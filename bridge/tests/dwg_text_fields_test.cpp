@@ -11,6 +11,7 @@
 #include "entities/mtext.h"
 #include "entities/text_entity.h"
 #include "io/encoding.h"
+#include "outside_reader_support.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string &command)
-{
-    std::string out;
-    if (FILE *p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using outside_test::Shell;
 
 std::string Slurp(const std::string &path)
 {
@@ -110,7 +101,7 @@ TEST(DwgTextFields, LongTextsGoWholeUpToTheFieldAndLongerOnesAreRefusedNamingThe
     std::ofstream(dir / "probe.py") << kProbe;
     const std::string make = "/usr/bin/python3 '" + (dir / "make.py").string() + "' ";
     const std::string probe = "/usr/bin/python3 '" + (dir / "probe.py").string() + "' ";
-    const std::string package = std::string(OSTREL_SOURCE_DIR) + "/build/node_modules/@mlightcad/libdxfrw-web";
+    const std::string package = outside_test::OutsideReaderPackage();
 
     const std::string source = (dir / "long.dxf").string();
     ASSERT_EQ(Shell(make + "'" + source + "' 40000"), "") << "python3-ezdxf";

@@ -181,7 +181,7 @@ struct Outside {
 // The outside reader's reading of each file (one node run for all).
 std::map<std::string, Outside> read_outside(const std::vector<std::string> &files, const std::string &dxf_dir)
 {
-    std::string cmd = "LIBDXFRW_WEB_DIR='" MIRELKAN_SOURCE_DIR "/build/node_modules/@mlightcad/libdxfrw-web'";
+    std::string cmd = "LIBDXFRW_WEB_DIR='" + app_test::outside_reader_package() + "'";
     if (!dxf_dir.empty()) cmd += " OUTSIDE_DXF_DIR='" + dxf_dir + "'";
     cmd += " node '" MIRELKAN_SOURCE_DIR "/bridge/tests/tools/dwg_outside_model.mjs'";
     for (const std::string &f : files) cmd += " '" + f + "'";
