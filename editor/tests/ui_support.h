@@ -35,6 +35,7 @@ struct UiFixture {
     ~UiFixture()
     {
         filedlg_release(app);  // a listing left by a file dialog the test opened
+        alias_table_free(&app->menu_alias_table);  // the aliases a menu read from alias.conf
         canvas_flush(app);
         ui_text_release(app);
         if (app->renderer) SDL_DestroyRenderer(app->renderer);
