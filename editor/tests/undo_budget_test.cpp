@@ -79,8 +79,8 @@ TEST(UndoBudget, FailedAllocationsTakeTheOldestStepsAndBudgetsStayWithinMemory)
     EXPECT_EQ(undo_budget(&h), uint64_t(1) << 20);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer maps far more than any address-space limit allows
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // the sanitizers map far more than any address-space limit allows
 #else
 constexpr bool kSanitized = false;
 #endif
