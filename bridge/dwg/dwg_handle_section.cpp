@@ -16,7 +16,8 @@ std::map<uint64_t, int64_t> DwgHandleReader::Read()
     std::map<uint64_t, int64_t> map;
     for (;;) {
         uint64_t handle = 0;
-        int64_t position = 0;
+        // Summed in unsigned arithmetic: damaged offsets wrap and are refused where they are used.
+        uint64_t position = 0;
         const int16_t size = _sreader.ReadShort(*io::BigEndianConverter::Instance());
         if (size == 2)
             break;
@@ -24,9 +25,9 @@ std::map<uint64_t, int64_t> DwgHandleReader::Read()
         while (_sreader.Position() < end) {
             const uint64_t d = _sreader.ReadModularChar();
             handle += d;
-            position += _sreader.ReadSignedModularChar();
+            position += static_cast<uint64_t>(_sreader.ReadSignedModularChar());
             if (d > 0)
-                map[handle] = position;
+                map[handle] = static_cast<int64_t>(position);
             else
                 notify("Negative offset: " + std::to_string(d) + " for the handle: " + std::to_string(handle),
                        io::NotificationType::Warning);
