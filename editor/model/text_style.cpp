@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/cxf_font.h"
 #include "model/memory.h"
 
 namespace {
@@ -43,4 +44,41 @@ int32_t style_lookup(const Drawing *d, const char *name, bool dimension) {
     for (int32_t i = 0; i < count; i++)
         if (str_compare_nocase(table[i].name, name) == 0) return i;
     return -1;
+}
+
+const StyleRecord *text_entity_style(const Drawing *d, const EntityRecord *e)
+{
+    const int32_t s = style_lookup(d, e->style, false);
+    if (s >= 0) return &d->text_styles[s];
+    return d->text_style_count > 0 ? &d->text_styles[0] : nullptr;
+}
+
+namespace {
+
+struct PlacedText {
+    const EntityRecord *entity;
+    Xform xform;
+    int32_t colour;
+    SinkSegmentFn callback;
+    void *user;
+};
+
+void placed_text_stroke(int32_t, uint8_t, uint64_t, void *user, Vec3 a, Vec3 b)
+{
+    const PlacedText *t = static_cast<const PlacedText *>(user);
+    const Vec3 wa = xform_apply(&t->xform, entity_local_to_wcs(t->entity, a.x, a.y));
+    const Vec3 wb = xform_apply(&t->xform, entity_local_to_wcs(t->entity, b.x, b.y));
+    t->callback(t->colour, 0, 0, t->user, wa, wb);
+}
+
+} // namespace
+
+void text_entity_emit(const Drawing *d, const EntityRecord *e, Xform xform, int32_t colour, SinkSegmentFn callback,
+                      void *user)
+{
+    const StyleRecord *st = text_entity_style(d, e);
+    const double wf = st && st->width_factor > 0 ? st->width_factor : 1;
+    PlacedText t{e, xform, colour, callback, user};
+    if (st && cxf_text_emit(st->font_file, e->text, placed_text_stroke, &t, e->text_height, wf)) return;
+    cxf_text_emit("Standard.cxf", e->text, placed_text_stroke, &t, e->text_height, wf);
 }

@@ -385,31 +385,10 @@ void pdf_triangle(int32_t colour, uint8_t, void *user, Vec3 a, Vec3 b, Vec3 c)
     put_pair(p->content, x[2], y[2], "l h f\n");
 }
 
-struct GlyphPlacement {
-    PdfPage *page;
-    const EntityRecord *entity;
-    Xform xform;
-    int32_t colour;
-};
-
-void pdf_glyph_stroke(int32_t, uint8_t, uint64_t, void *user, Vec3 a, Vec3 b)
-{
-    GlyphPlacement *g = static_cast<GlyphPlacement *>(user);
-    const Vec3 wa = xform_apply(&g->xform, entity_local_to_wcs(g->entity, a.x, a.y));
-    const Vec3 wb = xform_apply(&g->xform, entity_local_to_wcs(g->entity, b.x, b.y));
-    pdf_segment(g->colour, 0, 0, g->page, wa, wb);
-}
-
 void pdf_text(const EntityRecord *e, int32_t colour, uint8_t, uint64_t, void *user, Xform xform)
 {
     PdfPage *p = static_cast<PdfPage *>(user);
-    const Drawing *d = p->drawing;
-    const int32_t i = style_lookup(d, e->style, false);
-    const StyleRecord *st = i >= 0 ? &d->text_styles[i] : d->text_style_count > 0 ? &d->text_styles[0] : nullptr;
-    const double wf = st && st->width_factor > 0 ? st->width_factor : 1;
-    GlyphPlacement g{p, e, xform, colour};
-    if (st && cxf_text_emit(st->font_file, e->text, pdf_glyph_stroke, &g, e->text_height, wf)) return;
-    cxf_text_emit("Standard.cxf", e->text, pdf_glyph_stroke, &g, e->text_height, wf);
+    text_entity_emit(p->drawing, e, xform, colour, pdf_segment, p);
 }
 
 // The polygon's points as "x y m" then "x y l"; false when one is not finite.

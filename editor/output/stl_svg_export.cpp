@@ -129,31 +129,10 @@ void svg_emit_segment(int32_t colour, uint8_t, uint64_t, void *user, Vec3 a, Vec
     s->count++;
 }
 
-struct GlyphStroke {
-    ExportState *state;
-    const EntityRecord *entity;
-    Xform xform;
-    int32_t colour;
-};
-
-void export_glyph_stroke(int32_t, uint8_t, uint64_t, void *user, Vec3 a, Vec3 b)
-{
-    GlyphStroke *g = static_cast<GlyphStroke *>(user);
-    const Vec3 wa = xform_apply(&g->xform, entity_local_to_wcs(g->entity, a.x, a.y));
-    const Vec3 wb = xform_apply(&g->xform, entity_local_to_wcs(g->entity, b.x, b.y));
-    svg_emit_segment(g->colour, 0, 0, g->state, wa, wb);
-}
-
 void export_text_strokes(const EntityRecord *e, int32_t colour, uint8_t, uint64_t, void *user, Xform xform)
 {
     ExportState *s = static_cast<ExportState *>(user);
-    const Drawing *d = s->drawing;
-    const int32_t i = style_lookup(d, e->style, false);
-    const StyleRecord *st = i >= 0 ? &d->text_styles[i] : d->text_style_count > 0 ? &d->text_styles[0] : nullptr;
-    const double wf = st && st->width_factor > 0 ? st->width_factor : 1;
-    GlyphStroke g{s, e, xform, colour};
-    if (st && cxf_text_emit(st->font_file, e->text, export_glyph_stroke, &g, e->text_height, wf)) return;
-    cxf_text_emit("Standard.cxf", e->text, export_glyph_stroke, &g, e->text_height, wf);
+    text_entity_emit(s->drawing, e, xform, colour, svg_emit_segment, s);
 }
 
 void export_flag_unsupported(const EntityRecord *, int32_t, uint8_t, uint64_t, void *user, Xform)

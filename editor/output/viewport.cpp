@@ -92,13 +92,6 @@ Vec3 project_vector(const ViewportClip *c, Vec3 d)
     return Vec3{m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z, 0};
 }
 
-const StyleRecord *text_style(const Drawing *d, const EntityRecord *e)
-{
-    int32_t s = style_lookup(d, e->style, false);
-    if (s >= 0) return &d->text_styles[s];
-    return d->text_style_count > 0 ? &d->text_styles[0] : nullptr;
-}
-
 // Switches off, in the layer copy, every layer that a group 331 of the viewport freezes.
 void freeze_viewport_layers(const Drawing *d, const EntityRecord *vp, LayerRecord *layers)
 {
@@ -140,7 +133,7 @@ void viewport_clip_segment(int32_t colour, uint8_t, uint64_t, void *user, Vec3 a
 void viewport_clip_text(const EntityRecord *e, int32_t colour, uint8_t, uint64_t, void *user, Xform xform)
 {
     ViewportClip *c = static_cast<ViewportClip *>(user);
-    const StyleRecord *st = text_style(c->drawing, e);
+    const StyleRecord *st = text_entity_style(c->drawing, e);
     const double wf = st && st->width_factor > 0 ? st->width_factor : 1;
     // The glyph frame as entity_local_to_wcs places it, then the walk's transform and the view.
     const Vec3 o = entity_local_to_wcs(e, 0, 0);
