@@ -70,15 +70,13 @@ bool write_group(FILE *f, int code, const char *text, size_t len, int version, c
     return true;
 }
 
-
 // Object records an older version cannot hold, found before the copy: the records go, and so do
 // the dictionary entries, references and header variables that name them.
 struct LeaveOut {
     std::vector<uint64_t> records;  // index of each left-out record's group 0, ascending
     std::vector<uint64_t> handles;  // their handles, sorted
-    std::vector<std::string> classes;  // class names left out with their records
+    std::vector<std::string> classes;  // class names left out with their records, sorted
     std::vector<std::pair<std::string, uint64_t>> counts;  // records left out by type
-    uint64_t r12_records = 0;
 };
 
 // Object types every version from R13 on holds without a class entry.
@@ -143,8 +141,12 @@ void plan_leave_out(const DxfGroupTable &t, int version, int source_version, Lea
         uint64_t first, handle, owner;
         bool out;
     };
+    // From 2000 on, a drawing read at the version or an older one has nothing to leave out.
+    if (version >= 1015 && source_version <= version)
+        return;
     std::vector<Object> objects;
     std::vector<std::string> class_names;
+    bool classes_sorted = true;
     char section[kSectionSize] = "";
     for (uint64_t i = 0; i < t.count;) {
         if (t.items[i].code != 0) {
@@ -160,17 +162,21 @@ void plan_leave_out(const DxfGroupTable &t, int version, int source_version, Lea
         } else if (version == 1009) {
             // A drawing read from R12 had none of these in its file: they are the editor's own.
             if (source_version != 1009 && (dxf_text_is(section, "OBJECTS") || dxf_text_is(section, "CLASSES"))) {
-                ++p->r12_records;
                 count_type(p, dxf_text_is(section, "CLASSES") ? "CLASS" : type);
             }
         } else if (dxf_text_is(section, "CLASSES") && dxf_text_is(type, "CLASS")) {
             class_names.emplace_back(dxf_group_text(&t, i + 1, end, 1, ""));
+            classes_sorted = false;
         } else if (dxf_text_is(section, "OBJECTS")) {
+            if (!classes_sorted) {
+                std::sort(class_names.begin(), class_names.end());
+                classes_sorted = true;
+            }
             // A record a newer file kept is held by an older version when that version has it
             // built in or the file declares its class; layouts start with 2000.
             bool out = version <= 1014 && layout_object(type);
             if (!out && source_version > version && !built_in_object(type))
-                out = std::find(class_names.begin(), class_names.end(), type) == class_names.end();
+                out = !std::binary_search(class_names.begin(), class_names.end(), std::string(type));
             objects.push_back({i, dxf_parse_handle(dxf_group_text(&t, i + 1, end, 5, "0")),
                                record_owner(t, i, end), out});
         }
@@ -178,36 +184,53 @@ void plan_leave_out(const DxfGroupTable &t, int version, int source_version, Lea
     }
     if (version == 1009)
         return;
-    // What a left-out record owns goes with it.
-    for (bool changed = true; changed;) {
-        changed = false;
-        std::vector<uint64_t> gone;
-        for (const Object &o : objects)
-            if (o.out && o.handle)
-                gone.push_back(o.handle);
-        std::sort(gone.begin(), gone.end());
-        for (Object &o : objects)
-            if (!o.out && o.owner && std::binary_search(gone.begin(), gone.end(), o.owner)) {
-                o.out = true;
-                changed = true;
-            }
-        p->handles.swap(gone);
+    // What a left-out record owns goes with it, to any depth.
+    std::vector<std::pair<uint64_t, size_t>> by_owner;  // (owner handle, object index)
+    std::vector<uint64_t> work;
+    for (size_t k = 0; k < objects.size(); ++k) {
+        if (objects[k].owner)
+            by_owner.emplace_back(objects[k].owner, k);
+        if (objects[k].out && objects[k].handle)
+            work.push_back(objects[k].handle);
     }
+    std::sort(by_owner.begin(), by_owner.end());
+    while (!work.empty()) {
+        uint64_t h = work.back();
+        work.pop_back();
+        auto at = std::lower_bound(by_owner.begin(), by_owner.end(), std::make_pair(h, (size_t)0));
+        for (; at != by_owner.end() && at->first == h; ++at) {
+            Object &o = objects[at->second];
+            if (o.out)
+                continue;
+            o.out = true;
+            if (o.handle)
+                work.push_back(o.handle);
+        }
+    }
+    std::vector<std::string> kept_types;
     for (const Object &o : objects) {
-        if (!o.out)
-            continue;
-        p->records.push_back(o.first);
         const char *type = t.items[o.first].value;
+        if (!o.out) {
+            kept_types.emplace_back(type);
+            continue;
+        }
+        p->records.push_back(o.first);
+        if (o.handle)
+            p->handles.push_back(o.handle);
         count_type(p, type);
-        if (!built_in_object(type) &&
-            std::find(p->classes.begin(), p->classes.end(), type) == p->classes.end())
+        if (!built_in_object(type))
             p->classes.emplace_back(type);
     }
+    std::sort(p->handles.begin(), p->handles.end());
     // A class stays while a record of it stays.
-    for (const Object &o : objects)
-        if (!o.out)
-            p->classes.erase(std::remove(p->classes.begin(), p->classes.end(), t.items[o.first].value),
-                             p->classes.end());
+    std::sort(kept_types.begin(), kept_types.end());
+    std::sort(p->classes.begin(), p->classes.end());
+    p->classes.erase(std::unique(p->classes.begin(), p->classes.end()), p->classes.end());
+    p->classes.erase(std::remove_if(p->classes.begin(), p->classes.end(),
+                                    [&](const std::string &c) {
+                                        return std::binary_search(kept_types.begin(), kept_types.end(), c);
+                                    }),
+                     p->classes.end());
 }
 
 void leave_out_notice(const LeaveOut &p, int version, char *notices, size_t size)
@@ -344,7 +367,7 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
                 out_record = true;
             } else if (!plan.classes.empty() && dxf_text_is(type, "CLASS")) {
                 const char *name = dxf_group_text(&t, i + 1, dxf_record_end(&t, i), 1, "");
-                out_record = std::find(plan.classes.begin(), plan.classes.end(), name) != plan.classes.end();
+                out_record = std::binary_search(plan.classes.begin(), plan.classes.end(), std::string(name));
             }
             if (out_record) {
                 i = dxf_record_end(&t, i) - 1;

@@ -137,6 +137,13 @@ TEST(DxfSaveOlder, EzdxfDrawingsOfEveryVersionSaveToEveryOlderOneAndAuditClean)
             if (v == s.code) {
                 EXPECT_EQ(m.find("cannot hold these records"), std::string::npos) << m;
             }
+            // R12 files carry no handles and say so.
+            if (ok && v == 1009) {
+                std::string text = dxfwrite::read_all(out);
+                size_t handling = text.find("$HANDLING\n70\n");
+                EXPECT_TRUE(handling == std::string::npos || text.compare(handling + 13, 2, "0\n") == 0);
+                EXPECT_EQ(text.find("$HANDSEED"), std::string::npos);
+            }
             if (ok) {
                 saved.push_back(out);
                 from.emplace_back(out, src);
@@ -186,6 +193,65 @@ TEST(DxfSaveOlder, WhatR14AndR12CannotHoldIsLeftOutWithANotice)
         dxfwrite::TestDrawing back;
         ASSERT_TRUE(dxf_read_file(path.c_str(), &back.d, 0, m, sizeof m)) << m;
         EXPECT_EQ(dxfwrite::type_counts(&back.d), (std::map<std::string, int>{{"LINE", 1}}));
+    }
+    if (!HasFailure())
+        dxftest::remove_dir(dir);
+}
+
+// A 2018 record of a kind with no class entry and none built in: an older version leaves it out
+// with what it owns, its dictionary entry and a reference to it; 2018 keeps it.
+TEST(DxfSaveOlder, RecordAnOlderVersionCannotHoldGoesWithWhatNamesIt)
+{
+    const char *make = R"PY(
+import ezdxf
+doc = ezdxf.new('R2018')
+things = doc.rootdict.add_new_dict('W98_THINGS')
+x = things.add_xrecord('THING')
+x.reset([(1, 'thing')])
+things.add_xrecord('POINTER').reset([(1, 'pointer'), (340, x.dxf.handle)])
+doc.objects.add_xrecord(owner=x.dxf.handle).reset([(1, 'owned by the thing')])
+doc.modelspace().add_line((0, 0), (1, 1))
+doc.saveas('src.dxf')
+lines = [l.strip() for l in open('src.dxf').read().split('\n')]
+out = []
+for i in range(0, len(lines) - 1, 2):
+    c, v = lines[i], lines[i + 1]
+    if c == '0' and v == 'XRECORD' and lines[i + 3] == x.dxf.handle:
+        v = 'WIDGETTHING'
+    out += [c, v]
+open('src.dxf', 'w').write('\n'.join(out) + '\n')
+)PY";
+    std::string dir = dxftest::temp_dir("older-record");
+    int status = 0;
+    std::string made = dxftest::run_python(dir, make, "", &status);
+    ASSERT_EQ(status, 0) << "python3-ezdxf: " << made;
+    dxfwrite::TestDrawing t;
+    char m[1024] = "";
+    ASSERT_TRUE(dxf_read_file((dir + "/src.dxf").c_str(), &t.d, 0, m, sizeof m)) << m;
+    struct Case {
+        int version;
+        bool kept;
+    } const cases[] = {{1032, true}, {1027, false}, {1015, false}, {1012, false}};
+    for (const Case &c : cases) {
+        std::string name = dxf_version_name(c.version);
+        SCOPED_TRACE(name);
+        std::string path = dir + "/as-" + name + ".dxf";
+        bool ok = false;
+        std::string msg = dxfwrite::save(&t.d, path, c.version, &ok);
+        ASSERT_TRUE(ok) << msg;
+        std::string text = dxfwrite::read_all(path);
+        for (const char *what : {"\nWIDGETTHING\n", "\nowned by the thing\n", "\nTHING\n", "\npointer\n340\n"})
+            EXPECT_EQ(text.find(what) != std::string::npos, c.kept) << what;
+        for (const char *what : {"\nW98_THINGS\n", "\nPOINTER\n", "\npointer\n"})
+            EXPECT_NE(text.find(what), std::string::npos) << what;
+        if (c.kept) {
+            EXPECT_EQ(msg, "");
+        } else {
+            size_t notice = msg.find("DXF " + name + " cannot hold these records; left out:");
+            ASSERT_NE(notice, std::string::npos) << msg;
+            EXPECT_NE(msg.find(" 1 WIDGETTHING, 1 XRECORD.", notice), std::string::npos) << msg;
+        }
+        EXPECT_EQ(dxfwrite::ezdxf_audit(path), "OK\n");
     }
     if (!HasFailure())
         dxftest::remove_dir(dir);
