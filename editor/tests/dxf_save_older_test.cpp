@@ -1,5 +1,6 @@
 // Drawings written by ezdxf at every version, saved by the editor at every older version it
-// offers: ezdxf audits each result clean and finds the entities of the drawing it wrote.
+// offers and converted by the library to each of them from R13 on: ezdxf audits each result
+// clean and finds the entities of the drawing it wrote.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app_test_support.h"
 #include "dxf_write_support.h"
 #include "files/dxf_versions.h"
 #include "model/layouts.h"
@@ -147,6 +149,18 @@ TEST(DxfSaveOlder, EzdxfDrawingsOfEveryVersionSaveToEveryOlderOneAndAuditClean)
             if (ok) {
                 saved.push_back(out);
                 from.emplace_back(out, src);
+            }
+            // The library converts the same file to the version (it writes R13 and newer).
+            if (v < 1012)
+                continue;
+            std::string lib = dir + "/" + s.ezdxf + "-library-" + dxf_version_name(v) + ".dxf";
+            app_test::RunResult run = app_test::run("env ZELPA_OSTREL_LIBRARY='" MIRELKAN_BUILD_DIR
+                                                    "/ostrel/kv_ostrel.so' '" MIRELKAN_BINARY "' --kv-convert-worker '" +
+                                                    src + "' '" + lib + "' " + std::to_string(v) + " 0 0");
+            EXPECT_EQ(run.status, 0) << s.ezdxf << " converted to " << dxf_version_name(v) << ": " << run.out;
+            if (run.status == 0) {
+                saved.push_back(lib);
+                from.emplace_back(lib, src);
             }
         }
     }
