@@ -391,11 +391,17 @@ bool view_anchored_range(const Application *app, AnchoredRange *range)
     return anchored_view_range(app, &range->x0, &range->y0, &range->x1, &range->y1);
 }
 
-void view_anchored_line_pixels(const Application *app, const AnchoredRange &range, double ax, double ay, double bx,
-                               double by, void (*emit)(void *user, int32_t x, int32_t y), void *user)
+void view_anchored_line_append(const Application *app, const AnchoredRange &range, double ax, double ay, double bx,
+                               double by, std::vector<uint32_t> *out, uint32_t *last_x, uint32_t *last_y)
 {
     anchored_line_steps(&app->screen, range.x0, range.y0, range.x1, range.y1, ax, ay, bx, by,
-                        [emit, user](int32_t x, int32_t y) { emit(user, x, y); });
+                        [out, last_x, last_y](int32_t x, int32_t y) {
+                            if ((uint32_t)x == *last_x && (uint32_t)y == *last_y) return;
+                            *last_x = (uint32_t)x;
+                            *last_y = (uint32_t)y;
+                            out->push_back((uint32_t)x);
+                            out->push_back((uint32_t)y);
+                        });
 }
 
 void view_anchored_triangle(Application *app, const double x[3], const double y[3])

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/geometry.h"
 #include "model/render_sink.h"
@@ -62,10 +63,11 @@ struct AnchoredRange {
     int64_t x0, y0, x1, y1;
 };
 bool view_anchored_range(const Application *app, AnchoredRange *range);
-// The window pixels view_anchored_line would draw within the range, handed to emit in order
-// instead of the canvas; reads the application only.
-void view_anchored_line_pixels(const Application *app, const AnchoredRange &range, double ax, double ay, double bx,
-                               double by, void (*emit)(void *user, int32_t x, int32_t y), void *user);
+// The window pixels view_anchored_line would draw within the range, appended in order to out as
+// (x, y) pairs instead of drawn, each equal to the one before left out (last_x and last_y hold the
+// last one, last_x UINT32_MAX for none); reads the application only.
+void view_anchored_line_append(const Application *app, const AnchoredRange &range, double ax, double ay, double bx,
+                               double by, std::vector<uint32_t> *out, uint32_t *last_x, uint32_t *last_y);
 void view_anchored_triangle(Application *app, const double x[3], const double y[3]);
 void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b);
 void view_draw_crosshair(Application *app, bool gap, float cx, float cy);

@@ -188,6 +188,7 @@ struct FrameJob {
     unsigned cut_part;
     size_t cut_op;
     uint32_t *pixels;
+    unsigned bands;
     int32_t px0, py0, pw, ph;  // window rectangle of pixels
 };
 
@@ -214,17 +215,6 @@ float bits_float(uint32_t u)
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
-}
-
-// A pixel of the current run; the run's last one again (where strokes of a curve meet) is left out.
-void frame_pixel(void *user, int32_t x, int32_t y)
-{
-    FrameSinkUser *u = static_cast<FrameSinkUser *>(user);
-    if ((uint32_t)x == u->last_x && (uint32_t)y == u->last_y) return;
-    u->last_x = (uint32_t)x;
-    u->last_y = (uint32_t)y;
-    u->ops->push_back((uint32_t)x);
-    u->ops->push_back((uint32_t)y);
 }
 
 void frame_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 a, Vec3 b)
@@ -263,7 +253,7 @@ void frame_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 
         u->last_x = UINT32_MAX;
     }
     size_t before = ops.size();
-    view_anchored_line_pixels(job->app, job->range, ends.x0, ends.y0, ends.x1, ends.y1, frame_pixel, u);
+    view_anchored_line_append(job->app, job->range, ends.x0, ends.y0, ends.x1, ends.y1, &ops, &u->last_x, &u->last_y);
     ops[u->run + 2] += (uint32_t)((ops.size() - before) / 2);
 }
 
@@ -349,7 +339,7 @@ void frame_part_walk(void *ctx, unsigned p)
 void frame_compose_band(void *ctx, unsigned band)
 {
     FrameJob *job = static_cast<FrameJob *>(ctx);
-    const int32_t rows = (job->ph + (int32_t)job->parts - 1) / (int32_t)job->parts;
+    const int32_t rows = (job->ph + (int32_t)job->bands - 1) / (int32_t)job->bands;
     const int32_t y0 = job->py0 + rows * (int32_t)band, y1 = std::min(job->py0 + job->ph, y0 + rows);
     if (y0 >= y1) return;
     for (unsigned p = 0; p <= job->cut_part && p < job->parts; ++p) {
@@ -397,7 +387,9 @@ bool frame_compose(Application *app, FrameJob *job)
     if (SDL_RenderReadPixels(app->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), job->pw * 4) != 0)
         return false;
     job->pixels = pixels.data();
-    parallel_run(job->parts, frame_compose_band, job);
+    // Every band reads all the runs: a few bands share the writes.
+    job->bands = std::min(job->parts, 4u);
+    parallel_run(job->bands, frame_compose_band, job);
     job->pixels = nullptr;
     return canvas_pixels_copy(app, pixels.data(), job->pw, job->ph, job->px0, job->py0);
 }
