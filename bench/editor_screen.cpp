@@ -237,19 +237,24 @@ void build_mesh(Drawing *d)
     entity_list_append(&d->entities, m);
 }
 
+// The whole drawing in view; arg 0 draws window lines, arg 1 whole-pixel lines as the window's
+// kept view does.
 void BM_Screen2DFrame(benchmark::State &state)
 {
     Screen s = screen_new();
     build_2d(&s.app->active_document.drawing);
     view_zoom_extents(&s.app->active_document);
+    state.SetLabel(state.range(0) ? "whole pixels" : "window lines");
+    s.app->screen.exact_raster = state.range(0) ? 1 : 0;
     for (auto _ : state) {
         view_render(s.app);
         SDL_RenderFlush(s.app->renderer);
     }
+    s.app->screen.exact_raster = 0;
     state.counters["entities"] = (double)kEntities;
     screen_free(&s);
 }
-BENCHMARK(BM_Screen2DFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen2DFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void mesh_frame(benchmark::State &state, int32_t mode)
 {
