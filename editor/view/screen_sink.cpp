@@ -244,7 +244,7 @@ void anchor_reach(Application *app)
 void view_anchored_point(const Application *app, Vec3 p, double *x, double *y)
 {
     const Document *doc = &app->active_document;
-    Vec3 q = view_project(doc->view_code, p);
+    Vec3 q = doc->view_code == 0 ? Vec3{p.x, p.y, 0} : view_project(doc->view_code, p);
     *x = q.x * doc->view_scale + app->screen.frac_x;
     *y = app->screen.frac_y - q.y * doc->view_scale;
 }
