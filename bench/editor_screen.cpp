@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/document.h"
 #include "dialogs/material_images.h"
@@ -237,19 +238,27 @@ void build_mesh(Drawing *d)
     entity_list_append(&d->entities, m);
 }
 
+// The whole drawing in view; the first arg 0 draws window lines, 1 whole-pixel lines as the
+// window's kept view does; the second 0 walks on the calling thread alone, 1 on several.
 void BM_Screen2DFrame(benchmark::State &state)
 {
     Screen s = screen_new();
     build_2d(&s.app->active_document.drawing);
     view_zoom_extents(&s.app->active_document);
+    state.SetLabel(std::string(state.range(0) ? "whole pixels" : "window lines") +
+                   (state.range(1) ? ", threads" : ", one thread"));
+    s.app->screen.exact_raster = state.range(0) ? 1 : 0;
+    view_parallel_min_entities = state.range(1) ? 20000 : UINT64_MAX;
     for (auto _ : state) {
         view_render(s.app);
         SDL_RenderFlush(s.app->renderer);
     }
+    s.app->screen.exact_raster = 0;
+    view_parallel_min_entities = 20000;
     state.counters["entities"] = (double)kEntities;
     screen_free(&s);
 }
-BENCHMARK(BM_Screen2DFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen2DFrame)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void mesh_frame(benchmark::State &state, int32_t mode)
 {

@@ -1,6 +1,7 @@
 // SELECT ALL, ERASE of everything and its UNDO, typed as a user types them, on the 500,000 LINEs
 // of the read bench's ezdxf-made file opened as a document; and the screen frame that follows
-// each, the whole drawing in view, at 1280 x 800 into an off-screen SDL software renderer.
+// each, the whole drawing in view, at 1280 x 800 into an off-screen SDL software renderer (arg 0
+// with window lines, arg 1 with whole-pixel lines as the window's kept view).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -66,6 +67,8 @@ void BM_SelectEraseUndo(benchmark::State &state)
         return;
     }
     Document *doc = &s.app->active_document;
+    state.SetLabel(state.range(0) ? "whole pixels" : "window lines");
+    s.app->screen.exact_raster = state.range(0) ? 1 : 0;
     double select = 0, erase = 0, undo = 0, frame_selected = 0, frame_erased = 0, frame_undone = 0;
     auto frame = [&](double *total) {
         auto t0 = std::chrono::steady_clock::now();
@@ -91,6 +94,7 @@ void BM_SelectEraseUndo(benchmark::State &state)
         frame(&frame_undone);
         if (doc->drawing.entities.count != 500000) state.SkipWithError("UNDO did not bring the entities back");
     }
+    s.app->screen.exact_raster = 0;
     const double n = (double)state.iterations();
     state.counters["select_ms"] = select / n * 1e3;
     state.counters["erase_ms"] = erase / n * 1e3;
@@ -99,7 +103,7 @@ void BM_SelectEraseUndo(benchmark::State &state)
     state.counters["frame_erased_ms"] = frame_erased / n * 1e3;
     state.counters["frame_undone_ms"] = frame_undone / n * 1e3;
 }
-BENCHMARK(BM_SelectEraseUndo)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SelectEraseUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -20,7 +20,11 @@ CadObject::CadObject(const CadObject &other)
     }
 }
 
-CadObject::~CadObject() = default;
+CadObject::~CadObject()
+{
+    // An extension dictionary that outlives this object (held elsewhere too) loses its owner.
+    if (links_ && links_->xdictionary && links_->xdictionary->Owner() == this) links_->xdictionary->SetOwner(nullptr);
+}
 
 bool CadObject::dropSharedLinks()
 {

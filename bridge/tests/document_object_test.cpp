@@ -197,6 +197,27 @@ TEST(DocumentCollection, VetoClearAndPositions)
     for (auto &o : objs) EXPECT_EQ(o->Owner(), nullptr);
 }
 
+// A damaged DWG can name one dictionary as the extension dictionary of an object that is never
+// placed and as an entry elsewhere: the dictionary outlives the object and must not point at it.
+TEST(DocumentObject, AnExtensionDictionaryOutlivingItsObjectForgetsIt)
+{
+    auto xdict = std::make_shared<TestDictionary>();
+    auto other = std::make_shared<TestDictionary>();
+    {
+        auto object = std::make_shared<TestObject>();
+        object->SetXDictionary(xdict);
+        EXPECT_EQ(xdict->Owner(), object.get());
+    }
+    EXPECT_EQ(xdict->Owner(), nullptr);
+    // Owned by someone else by then: left as it is.
+    {
+        auto object = std::make_shared<TestObject>();
+        object->SetXDictionary(xdict);
+        xdict->SetOwner(other.get());
+    }
+    EXPECT_EQ(xdict->Owner(), other.get());
+}
+
 TEST(DocumentCollection, ChildrenOutlivingTheCollectionForgetTheOwner)
 {
     auto child = std::make_shared<TestObject>();

@@ -98,7 +98,8 @@ void selection_indices(Document *doc)
 void command_push_point(Document *doc, Vec3 p)
 {
     if (doc->point_list_count == doc->point_list_capacity) {
-        uint64_t cap = doc->point_list_capacity + 1;
+        // Doubling: a long PLINE or SPLINE does not copy its points at every new one.
+        uint64_t cap = doc->point_list_capacity < 8 ? 8 : doc->point_list_capacity * 2;
         doc->point_list_items =
             (Vertex4 *)mem_realloc_checked(doc->point_list_items, cap * sizeof(Vertex4));
         doc->point_list_capacity = cap;

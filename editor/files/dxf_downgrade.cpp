@@ -125,35 +125,42 @@ bool check_dxf_downgrade(const Drawing *d, int version, char *msg, size_t msg_si
             if (!dxf_check_r12_name(d->dim_styles[i].name, false, msg, msg_size))
                 return false;
     }
-    if (version <= 1014) {
-        if (d->layout_count > 0)
-            return refuse(msg, msg_size, version, "layouts", "2000");
-        // Defpoints is never plotted in any version, so its flag loses nothing.
-        for (uint64_t i = 0; i < d->layer_count; ++i)
-            if (d->layers[i].no_plot && str_compare_nocase(d->layers[i].name, "DEFPOINTS") != 0)
-                return refuse(msg, msg_size, version, "non-plot layers", "2000");
-        for (int i = 0; i < d->dim_style_count; ++i)
-            if (!plain_dim_style(d->dim_styles[i]))
-                return refuse(msg, msg_size, version, "advanced dimension style settings", "2000");
-    }
-    if (version < 1018)
-        for (int i = 0; i < d->dim_style_count; ++i)
-            if (d->dim_styles[i].arc_symbol != 0)
-                return refuse(msg, msg_size, version, "dimension arc symbols", "2004");
+    // Layouts, settings and kept records the version cannot hold are left out with a notice
+    // (dxf_downgrade_notices and the down-converter), never refused.
     if (!check_list(d, d->entities, version, msg, msg_size))
         return false;
     for (uint64_t b = 0; b < d->block_count; ++b)
         if (!check_list(d, d->blocks[b].entities, version, msg, msg_size))
             return false;
-    if (d->source_version > version)
-        for (uint64_t i = 0; i < d->kept_count; ++i) {
-            const KeptRecord &k = d->kept_records[i];
-            if (!std::strcmp(k.section, "OBJECTS") || !std::strcmp(k.section, "CLASSES"))
-                return refuse(msg, msg_size, version,
-                              "preserved OBJECTS/CLASSES records (version cannot be safely downgraded)",
-                              dxf_version_name(d->source_version));
-        }
     if (msg && msg_size)
         msg[0] = 0;
     return true;
+}
+
+void dxf_downgrade_notices(const Drawing *d, int version, char *notices, size_t size)
+{
+    if (!notices || !size)
+        return;
+    bool non_plot = false, advanced = false, arc_symbols = false;
+    // Defpoints is never plotted in any version, so its flag loses nothing.
+    for (uint64_t i = 0; version <= 1014 && i < d->layer_count; ++i)
+        non_plot = non_plot || (d->layers[i].no_plot && str_compare_nocase(d->layers[i].name, "DEFPOINTS") != 0);
+    for (int i = 0; i < d->dim_style_count; ++i) {
+        advanced = advanced || (version <= 1014 && !plain_dim_style(d->dim_styles[i]));
+        arc_symbols = arc_symbols || (version < 1018 && d->dim_styles[i].arc_symbol != 0);
+    }
+    struct Item {
+        bool on;
+        const char *what;
+    } const items[] = {{non_plot, "non-plot layer flags"},
+                       {advanced, "advanced dimension style settings"},
+                       {arc_symbols, "dimension arc symbols"}};
+    for (const Item &it : items) {
+        if (!it.on)
+            continue;
+        size_t n = std::strlen(notices);
+        if (n + 1 < size)
+            std::snprintf(notices + n, size - n, "%sDXF %s cannot hold %s; left out.", n ? "\n" : "",
+                          dxf_version_name(version), it.what);
+    }
 }

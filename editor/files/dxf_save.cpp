@@ -30,6 +30,7 @@ constexpr uint64_t kReserveGroups = 16384;
 constexpr uint64_t kReserveGroupsPerEntity = 16;
 constexpr size_t kReserveBytes = 1 << 20;
 constexpr size_t kReserveBytesPerEntity = 160;
+constexpr size_t kDxfNoticeSize = 1024;
 
 uint32_t staged_counter = 0;
 
@@ -269,6 +270,10 @@ bool write_file(const char *path, const Drawing *d, int version, char *msg, size
         return false;
     }
     bool ok = false;
+    // What the version cannot hold and the save leaves out, a line each; the message on success.
+    char notices[kDxfNoticeSize] = "";
+    if (version != 1032)
+        dxf_downgrade_notices(d, version, notices, sizeof notices);
     DxfGroupTable groups{};
     FILE *stream = dxf_capture_open(&groups);
     if (!stream) {
@@ -296,7 +301,8 @@ bool write_file(const char *path, const Drawing *d, int version, char *msg, size
         if (version == 1032) {
             ok = dxf_finalise_2018_groups(&groups, out, d, msg, msg_size);
         } else if (version == 1009) {
-            ok = dxf_convert_version_groups(&groups, out, 1009, msg, msg_size);
+            ok = dxf_convert_version_groups(&groups, out, 1009, msg, msg_size, d->source_version, notices,
+                                            sizeof notices);
         } else {
             MemoryStream second;
             if (memory_open(&second)) {
@@ -306,7 +312,8 @@ bool write_file(const char *path, const Drawing *d, int version, char *msg, size
                 dxf_group_table_free(&groups);
                 if (ok) {
                     ok = memory_groups(&second, &groups, msg, msg_size) &&
-                         dxf_convert_version_groups(&groups, out, version, msg, msg_size);
+                         dxf_convert_version_groups(&groups, out, version, msg, msg_size, d->source_version,
+                                                    notices, sizeof notices);
                 } else {
                     memory_close(&second);
                     std::free(second.data);
@@ -337,7 +344,7 @@ bool write_file(const char *path, const Drawing *d, int version, char *msg, size
     }
     if (ok) {
         if (msg && msg_size)
-            msg[0] = 0;
+            str_copy_bounded(msg, msg_size, notices);
         return true;
     }
     int e = errno;

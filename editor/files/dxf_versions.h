@@ -22,6 +22,9 @@ bool dxf_check_r12_name(const char *name, bool block, char *msg, size_t msg_size
 int dxf_store_min_version(const Drawing *d);
 // True when `version` can hold everything in the drawing; else one refusal message.
 bool check_dxf_downgrade(const Drawing *d, int version, char *msg, size_t msg_size);
+// Adds a notice line to notices for each drawing setting `version` cannot hold and a save to it
+// leaves out (non-plot layer flags, advanced dimension style settings, arc symbols).
+void dxf_downgrade_notices(const Drawing *d, int version, char *notices, size_t size);
 
 // True when text starts with a \U+XXXX escape; its value goes to code.
 bool dxf_parse_unicode_escape(const char *text, unsigned *code);

@@ -113,9 +113,13 @@ void dxf_write_intermediate(FILE *f, const Drawing *d);
 bool dxf_finalise_2018(FILE *in, FILE *out, const Drawing *d, char *msg, size_t msg_size);
 // The same from groups already read (the table stays the caller's).
 bool dxf_finalise_2018_groups(const DxfGroupTable *t, FILE *out, const Drawing *d, char *msg, size_t msg_size);
-// Copies a 2018 file (the intermediate text for R12) down to an older version.
-bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg_size);
-bool dxf_convert_version_groups(const DxfGroupTable *t, FILE *out, int version, char *msg, size_t msg_size);
+// Copies a 2018 file (the intermediate text for R12) down to an older version. Object records the
+// version cannot hold (from a drawing read at source_version) are left out with what names them,
+// and a notice line listing them is added to notices.
+bool dxf_convert_version(FILE *in, FILE *out, int version, char *msg, size_t msg_size, int source_version = 0,
+                         char *notices = nullptr, size_t notices_size = 0);
+bool dxf_convert_version_groups(const DxfGroupTable *t, FILE *out, int version, char *msg, size_t msg_size,
+                                int source_version = 0, char *notices = nullptr, size_t notices_size = 0);
 // Reads a staged file back and checks its structure.
 bool dxf_validate_staged(const char *path, int version, char *msg, size_t msg_size);
 // The same, reading the file into scratch (a table read before, or empty) so that its item array and

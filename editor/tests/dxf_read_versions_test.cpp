@@ -33,7 +33,7 @@ TEST(DxfVersionsDowngrade, RefusalsByVersion)
     EXPECT_EQ(check(d, 1016), "Unsupported DXF output version.");
     char msg[128];
     ASSERT_TRUE(layout_create(&d, "Sheet", msg, sizeof msg));
-    EXPECT_EQ(check(d, 1014), "DXF R14 cannot preserve layouts; choose 2000 or newer. Destination preserved.");
+    EXPECT_EQ(check(d, 1014), "ok");  // left out with a notice by the save
     EXPECT_EQ(check(d, 1015), "ok");
     drawing_free(&d);
 

@@ -196,7 +196,6 @@ TEST(DxfWriteVersions, RefusalsKeepTheDestination)
     } cases[] = {
         {"check", 1009, "DXF R12 cannot encode this text. Choose R13+ for Unicode escapes or 2007+ for UTF-8. "
                         "Destination preserved."},
-        {"layout", 1014, "DXF R14 cannot preserve layouts; choose 2000 or newer. Destination preserved."},
         {"ltscale", 1009, "DXF R12 cannot preserve per-entity linetype scale; choose R13 or newer. Destination "
                           "preserved."},
         {"empty style", 1032, "Text style name must not be empty; destination preserved."},
@@ -206,9 +205,6 @@ TEST(DxfWriteVersions, RefusalsKeepTheDestination)
         TestDrawing t;
         if (!std::strcmp(c.what, "check")) {
             entity_list_append(&t.d.entities, text_entity("\xE2\x9C\x93"));
-        } else if (!std::strcmp(c.what, "layout")) {
-            char m[256];
-            ASSERT_TRUE(layout_create(&t.d, "Sheet", m, sizeof m)) << m;
         } else if (!std::strcmp(c.what, "ltscale")) {
             EntityRecord line = entity_init(ENTITY_LINE, 0);
             line.linetype_scale = 0.5;

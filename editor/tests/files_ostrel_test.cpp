@@ -202,9 +202,10 @@ TEST_F(FilesOstrel, OpensEzdxfBinaryDxfAndSavesBinaryDxf)
         EXPECT_GE(block_lookup(&d, "DOOR"), 0);
 
         // Saved again as binary DXF (the 2000 drawing as 2000 and 2018, the 2018 drawing as
-        // 2018, whose layers name the materials read with it), read back with the same counts.
+        // 2018, whose layers name the materials read with it, and as 2000), read back with the
+        // same counts.
         const std::vector<int32_t> versions =
-            c.version == 1015 ? std::vector<int32_t>{1015, 1032} : std::vector<int32_t>{1032};
+            c.version == 1015 ? std::vector<int32_t>{1015, 1032} : std::vector<int32_t>{1032, 1015};
         for (const int32_t version : versions) {
             const std::string saved = dir_ + "/saved-" + c.name + "-" + std::to_string(version) + ".dxf";
             ASSERT_TRUE(drawing_file_save(saved.c_str(), &d, 5, version, msg, sizeof msg)) << msg;

@@ -191,6 +191,27 @@ bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int
     return true;
 }
 
+bool canvas_pixels_copy(Application *app, const uint32_t *argb, int32_t w, int32_t h, int32_t x, int32_t y)
+{
+    canvas_flush(app);
+    if (w <= 0 || h <= 0)
+        return false;
+    if (app->renderer) {
+        SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!tex)
+            return false;
+        bool ok = SDL_UpdateTexture(tex, nullptr, argb, w * 4) == 0;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x, y, w, h};
+        if (ok) ok = SDL_RenderCopy(app->renderer, tex, nullptr, &dst) == 0;
+        SDL_DestroyTexture(tex);
+        if (!ok)
+            return false;
+    }
+    record(app, CANVAS_IMAGE, (float)x, (float)y, 0, 0, 0, 0, w, h);
+    return true;
+}
+
 void *canvas_mask_create(Application *app, const uint8_t *coverage, int32_t w, int32_t h)
 {
     if (!app->renderer || w <= 0 || h <= 0) return nullptr;

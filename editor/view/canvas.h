@@ -62,6 +62,8 @@ bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, i
 // The same for pixels worked out on the anchored plane of a whole-pixel frame (the same whatever
 // the view's position), which a pan may move.
 bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y);
+// Pixels (0xAARRGGBB) in place of the output's at (x, y), without blending; marks nothing inexact.
+bool canvas_pixels_copy(Application *app, const uint32_t *argb, int32_t w, int32_t h, int32_t x, int32_t y);
 // A texture of the renderer in the current colour with the coverage bytes as alpha, for drawing
 // many small pieces of it (glyphs); null without a renderer or when it cannot be made. The
 // renderer owns it: it goes away with the renderer or through canvas_mask_free.

@@ -230,6 +230,10 @@ void render_walk_begin(RenderWalk *walk, const Drawing *d, RenderSink *sink)
 void render_walk_end(RenderWalk *walk)
 {
     std::free(walk->layer_lineweights);
+    std::free(walk->layer_linetypes);
+    std::free(walk->layer_byblock);
+    walk->layer_linetypes = nullptr;
+    walk->layer_byblock = nullptr;
     std::free(walk->block_slots);
     if (walk->block_boxes) {
         block_box_cache_free(walk->block_boxes);
@@ -404,10 +408,19 @@ void walk_record(RenderWalk *walk, const EntityList *list, uint64_t i, int32_t i
         const LinetypeRecord *pattern = nullptr;
         double scale = 1;
         bool inherit = depth > 0 && layer == 0;
-        if (!inherit && lr && str_compare_nocase(lr->linetype, "BYBLOCK") == 0) {
+        if (!inherit && lr && !walk->layer_linetypes) {
+            walk->layer_linetypes = (int32_t *)mem_calloc_checked(d->layer_count, sizeof(int32_t));
+            walk->layer_byblock = (uint8_t *)mem_calloc_checked(d->layer_count, 1);
+        }
+        if (!inherit && lr && !walk->layer_linetypes[layer]) {
+            // The layer's linetype looked up once for the walk.
+            walk->layer_byblock[layer] = str_compare_nocase(lr->linetype, "BYBLOCK") == 0 ? 1 : 0;
+            walk->layer_linetypes[layer] = linetype_lookup(d, lr->linetype) + 2;
+        }
+        if (!inherit && lr && walk->layer_byblock[layer]) {
             inherit = depth > 0;
         } else if (!inherit && lr) {
-            int32_t lt = linetype_lookup(d, lr->linetype);
+            int32_t lt = walk->layer_linetypes[layer] - 2;
             pattern = lt >= 0 ? &d->linetypes[lt] : nullptr;
             scale = d->ltscale;
         }

@@ -30,6 +30,8 @@ struct RenderWalk {
     RenderSink *sink;
     bool stopped;                // the file-operation guard asked to stop
     double *layer_lineweights;   // per layer, lineweight in mm of the kept LAYER record; < -1 = unread
+    int32_t *layer_linetypes;    // per layer, its linetype's index + 2 (1 = none, 0 = unread)
+    uint8_t *layer_byblock;      // per layer, 1 when its linetype is BYBLOCK (read with layer_linetypes)
     int32_t *block_slots;        // hash of block names: index + 1, 0 empty
     uint64_t block_slot_count;   // power of two, 0 = not built
     BlockBoxCache *block_boxes;  // made on the first INSERT that needs a box

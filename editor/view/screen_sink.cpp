@@ -10,6 +10,7 @@
 
 #include "app/document.h"
 #include "model/layout_record.h"
+#include "model/linetypes.h"
 #include "ui/ui_draw.h"
 #include "view/canvas.h"
 #include "view/gl_surface.h"
@@ -243,7 +244,7 @@ void anchor_reach(Application *app)
 void view_anchored_point(const Application *app, Vec3 p, double *x, double *y)
 {
     const Document *doc = &app->active_document;
-    Vec3 q = view_project(doc->view_code, p);
+    Vec3 q = doc->view_code == 0 ? Vec3{p.x, p.y, 0} : view_project(doc->view_code, p);
     *x = q.x * doc->view_scale + app->screen.frac_x;
     *y = app->screen.frac_y - q.y * doc->view_scale;
 }
@@ -284,9 +285,14 @@ bool anchored_view_range(const Application *app, int64_t *vx0, int64_t *vy0, int
 
 }  // namespace
 
-void view_anchored_line(Application *app, double ax, double ay, double bx, double by)
+namespace {
+
+// The pixels of a line between two anchored-plane points within [vx0, vx1) x [vy0, vy1) of the
+// anchored plane, handed to emit in window pixels.
+template <class Emit>
+void anchored_line_steps(const ScreenViewState *s, int64_t vx0, int64_t vy0, int64_t vx1, int64_t vy1, double ax,
+                         double ay, double bx, double by, Emit emit)
 {
-    ScreenViewState *s = &app->screen;
     constexpr double kReach = 16777216.0;
     double dx = bx - ax, dy = by - ay, t0 = 0, t1 = 1;
     if (!std::isfinite(dx) || !std::isfinite(dy) ||
@@ -297,12 +303,10 @@ void view_anchored_line(Application *app, double ax, double ay, double bx, doubl
     double x1 = t1 < 1 ? ax + dx * t1 : bx, y1 = t1 < 1 ? ay + dy * t1 : by;
     int64_t X0 = view_anchored_pixel(x0), Y0 = view_anchored_pixel(y0);
     int64_t X1 = view_anchored_pixel(x1), Y1 = view_anchored_pixel(y1);
-    int64_t vx0, vy0, vx1, vy1;
-    if (!anchored_view_range(app, &vx0, &vy0, &vx1, &vy1)) return;
     int64_t ox = s->anchor_x, oy = s->anchor_y;
     int64_t ddx = X1 - X0, ddy = Y1 - Y0;
     if (ddx == 0 && ddy == 0) {
-        if (X0 >= vx0 && X0 < vx1 && Y0 >= vy0 && Y0 < vy1) canvas_pixel(app, (int32_t)(X0 + ox), (int32_t)(Y0 + oy));
+        if (X0 >= vx0 && X0 < vx1 && Y0 >= vy0 && Y0 < vy1) emit((int32_t)(X0 + ox), (int32_t)(Y0 + oy));
         return;
     }
     // Each step along the major axis takes the minor coordinate nearest the ideal line (halves
@@ -318,15 +322,86 @@ void view_anchored_line(Application *app, double ax, double ay, double bx, doubl
         int64_t from = std::max(X0, vx0), to = std::min(X1, vx1 - 1);
         for (int64_t x = from; x <= to; ++x) {
             int64_t y = Y0 + floor_div(2 * (x - X0) * ddy + ddx, 2 * ddx);
-            if (y >= vy0 && y < vy1) canvas_pixel(app, (int32_t)(x + ox), (int32_t)(y + oy));
+            if (y >= vy0 && y < vy1) emit((int32_t)(x + ox), (int32_t)(y + oy));
         }
     } else {
         int64_t from = std::max(Y0, vy0), to = std::min(Y1, vy1 - 1);
         for (int64_t y = from; y <= to; ++y) {
             int64_t x = X0 + floor_div(2 * (y - Y0) * ddx + ddy, 2 * ddy);
-            if (x >= vx0 && x < vx1) canvas_pixel(app, (int32_t)(x + ox), (int32_t)(y + oy));
+            if (x >= vx0 && x < vx1) emit((int32_t)(x + ox), (int32_t)(y + oy));
         }
     }
+}
+
+}  // namespace
+
+void view_anchored_line(Application *app, double ax, double ay, double bx, double by)
+{
+    int64_t vx0, vy0, vx1, vy1;
+    if (!anchored_view_range(app, &vx0, &vy0, &vx1, &vy1)) return;
+    anchored_line_steps(&app->screen, vx0, vy0, vx1, vy1, ax, ay, bx, by,
+                        [app](int32_t x, int32_t y) { canvas_pixel(app, x, y); });
+}
+
+bool view_segment_colour(const Application *app, int32_t colour, uint8_t selected, Vec3 a, Vec3 b, uint32_t *rgb)
+{
+    const Document *doc = &app->active_document;
+    // As screen_sink_segment and view_draw_segment decide, for a frame's 1-pixel 2D strokes.
+    if (selected) {
+        colour = kHighlightColour;
+    } else {
+        if (app->pan_active || app->orbit_active) {
+            int32_t code = doc->view_code;
+            Vec3 pa = view_project(code, a), pb = view_project(code, b);
+            if (std::hypot(pb.x - pa.x, pb.y - pa.y) * doc->view_scale < 0.5) return false;
+        }
+        colour = screen_plot_style_colour(app, colour);
+    }
+    if (app->screen.view_render_active) colour = screen_contrast_colour(app, colour);
+    uint8_t r = 0, g = 0, bl = 0;
+    aci_to_rgb(colour, &r, &g, &bl);
+    *rgb = ((uint32_t)r << 16) | ((uint32_t)g << 8) | bl;
+    return true;
+}
+
+bool view_segment_ends(const Application *app, Vec3 a, Vec3 b, ViewSegmentEnds *ends)
+{
+    const Document *doc = &app->active_document;
+    if (app->screen.exact_raster) {
+        view_anchored_point(app, a, &ends->x0, &ends->y0);
+        view_anchored_point(app, b, &ends->x1, &ends->y1);
+        ends->dot = false;
+        return true;
+    }
+    int32_t W = doc->view_width, H = doc->view_height;
+    ScreenPoint p0 = model_to_screen(app, a), p1 = model_to_screen(app, b);
+    double x0 = p0.x, y0 = p0.y, dx = (double)p1.x - x0, dy = (double)p1.y - y0;
+    double start, end;
+    if (!clip_segment(x0, y0, dx, dy, 0, W, kViewTopRows, H + kViewTopRows, &start, &end)) return false;
+    ends->x0 = x0 + dx * start;
+    ends->y0 = y0 + dy * start;
+    ends->x1 = x0 + dx * end;
+    ends->y1 = y0 + dy * end;
+    ends->dot = app->screen.view_render_active && a.x == b.x && a.y == b.y && a.z == b.z;
+    return true;
+}
+
+bool view_anchored_range(const Application *app, AnchoredRange *range)
+{
+    return anchored_view_range(app, &range->x0, &range->y0, &range->x1, &range->y1);
+}
+
+void view_anchored_line_append(const Application *app, const AnchoredRange &range, double ax, double ay, double bx,
+                               double by, std::vector<uint32_t> *out, uint32_t *last_x, uint32_t *last_y)
+{
+    anchored_line_steps(&app->screen, range.x0, range.y0, range.x1, range.y1, ax, ay, bx, by,
+                        [out, last_x, last_y](int32_t x, int32_t y) {
+                            if ((uint32_t)x == *last_x && (uint32_t)y == *last_y) return;
+                            *last_x = (uint32_t)x;
+                            *last_y = (uint32_t)y;
+                            out->push_back((uint32_t)x);
+                            out->push_back((uint32_t)y);
+                        });
 }
 
 void view_anchored_triangle(Application *app, const double x[3], const double y[3])

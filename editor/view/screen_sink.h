@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/geometry.h"
 #include "model/render_sink.h"
@@ -46,6 +47,27 @@ int64_t view_anchored_pixel(double v);
 void view_anchored_line(Application *app, double ax, double ay, double bx, double by);
 // A filled triangle of anchored-plane corners in the current colour, in whole pixels of the
 // anchored plane within the view and the clip.
+// What a frame's 1-pixel 2D stroke draws (no lineweight, plan view, not depth-tested), as
+// screen_sink_segment would: its shown colour (false when it is left out), and, in whole-pixel
+// drawing, its ends on the anchored plane (drawn by view_anchored_line), else its window ends
+// clipped to the view (a dot when it has no length; false when nothing is left). Both read the
+// application only.
+struct ViewSegmentEnds {
+    double x0, y0, x1, y1;
+    bool dot;
+};
+bool view_segment_colour(const Application *app, int32_t colour, uint8_t selected, Vec3 a, Vec3 b, uint32_t *rgb);
+bool view_segment_ends(const Application *app, Vec3 a, Vec3 b, ViewSegmentEnds *ends);
+// The anchored-plane pixels that whole-pixel lines may reach now (the view within the clip).
+struct AnchoredRange {
+    int64_t x0, y0, x1, y1;
+};
+bool view_anchored_range(const Application *app, AnchoredRange *range);
+// The window pixels view_anchored_line would draw within the range, appended in order to out as
+// (x, y) pairs instead of drawn, each equal to the one before left out (last_x and last_y hold the
+// last one, last_x UINT32_MAX for none); reads the application only.
+void view_anchored_line_append(const Application *app, const AnchoredRange &range, double ax, double ay, double bx,
+                               double by, std::vector<uint32_t> *out, uint32_t *last_x, uint32_t *last_y);
 void view_anchored_triangle(Application *app, const double x[3], const double y[3]);
 void view_draw_dashed_line(Application *app, Vec3 a, Vec3 b);
 void view_draw_crosshair(Application *app, bool gap, float cx, float cy);

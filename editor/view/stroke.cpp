@@ -13,6 +13,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kConicStepsKept = 64;
+constexpr uint32_t kConicStepsSlots = 8;
 
 // The same arithmetic as xform_apply, kept inline on the per-segment path.
 inline Vec3 transform_point(const Xform &t, Vec3 p)
@@ -176,13 +178,48 @@ void sink_draw_conic(RenderSink *sink, const EntityRecord *e, int32_t colour, ui
     double start = e->start_angle;
     int32_t n = arc_segment_count(ru > rv ? ru : rv, sweep, ppu);
     const Vec3 c = e->p0;
-    auto at = [&](double t) {
-        double ct = std::cos(t), st = std::sin(t);
+    auto at = [&](double ct, double st) {
         return Vec3{c.x + (ct * u.x + st * v.x), c.y + (ct * u.y + st * v.y), c.z + (ct * u.z + st * v.z)};
     };
-    Vec3 prev = at(start);
+    // Many curves of a drawing share their angles (every circle, arcs of one size): the cosines
+    // and sines of the last angles are kept for the next curve, on each thread.
+    struct Steps {
+        double start, sweep;
+        int32_t n;
+        double cosine[kConicStepsKept + 1], sine[kConicStepsKept + 1];
+    };
+    thread_local Steps kept_steps[kConicStepsSlots];
+    thread_local uint32_t next_slot = 0;
+    if (n <= kConicStepsKept) {
+        Steps *found = nullptr;
+        for (Steps &k : kept_steps)
+            if (k.n == n && k.start == start && k.sweep == sweep) found = &k;
+        if (!found) {
+            found = &kept_steps[next_slot++ % kConicStepsSlots];
+            found->n = n;
+            found->start = start;
+            found->sweep = sweep;
+            found->cosine[0] = std::cos(start);
+            found->sine[0] = std::sin(start);
+            for (int32_t i = 1; i <= n; i++) {
+                const double t = start + i * sweep / n;
+                found->cosine[i] = std::cos(t);
+                found->sine[i] = std::sin(t);
+            }
+        }
+        const Steps &kept = *found;
+        Vec3 prev = at(kept.cosine[0], kept.sine[0]);
+        for (int32_t i = 1; i <= n; i++) {
+            Vec3 p = at(kept.cosine[i], kept.sine[i]);
+            sink_stroke_segment(sink, colour, selected, index, x, prev, p);
+            prev = p;
+        }
+        return;
+    }
+    Vec3 prev = at(std::cos(start), std::sin(start));
     for (int32_t i = 1; i <= n; i++) {
-        Vec3 p = at(start + i * sweep / n);
+        const double t = start + i * sweep / n;
+        Vec3 p = at(std::cos(t), std::sin(t));
         sink_stroke_segment(sink, colour, selected, index, x, prev, p);
         prev = p;
     }
@@ -250,9 +287,17 @@ void box_add_conic_corners(Box2 *box, const EntityRecord *e, int32_t view_code, 
     } else {
         hx = hy = hz = e->radius;
     }
-    for (int k = 0; k < 8; k++) {
+    // In plan view through a transform that takes nothing of z into x and y, the four upper
+    // corners fall on the lower ones.
+    const bool flat = view_code == 0 && x.m[8] == 0 && x.m[9] == 0 && std::isfinite(e->p0.z + hz) && std::isfinite(e->p0.z - hz);
+    for (int k = 0; k < (flat ? 4 : 8); k++) {
         Vec3 c{e->p0.x + (k & 1 ? hx : -hx), e->p0.y + (k & 2 ? hy : -hy), e->p0.z + (k & 4 ? hz : -hz)};
-        box_add_projected_point(box, view_code, c, x);
+        if (flat) {
+            const Vec3 p = transform_point(x, c);
+            box2_add_point(box, Vec3{p.x, p.y, 0});
+        } else {
+            box_add_projected_point(box, view_code, c, x);
+        }
     }
 }
 

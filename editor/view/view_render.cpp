@@ -28,6 +28,9 @@
 #include "view/view_coords.h"
 #include "files/parallel_run.h"
 
+#include <SDL.h>
+#include "model/file_op_guard.h"
+
 namespace {
 
 constexpr double kInchPerMm = 0.03937007874015748;
@@ -144,6 +147,332 @@ void draw_overlay(Application *app, const RenderSink *base, bool screen_texts)
     app->active_document.view_mode = mode;
 }
 
+// A 2D frame's walk spread over threads: each walks a range of the records into a list of what
+// the screen would draw (pixels of whole-pixel lines, or window lines and dots), and the records
+// whose drawing needs more than strokes are left to the calling thread, which then puts all of it
+// out in the records' order. Only strokes of the kinds below are drawn off the calling thread.
+bool parallel_kind(int32_t type)
+{
+    return type == ENTITY_LINE || type == ENTITY_CIRCLE || type == ENTITY_ARC || type == ENTITY_ELLIPSE ||
+           type == ENTITY_POLYLINE || type == ENTITY_POINT || type == ENTITY_SPLINE || type == ENTITY_RAY ||
+           type == ENTITY_XLINE;
+}
+
+enum FrameOp : uint32_t {
+    kOpPixels = 1,  // rgb, n, then n (x, y) window pixels
+    kOpLine = 2,    // rgb, x0, y0, x1, y1 (floats)
+    kOpDot = 3,     // rgb, x, y (floats)
+    kOpWalk = 4,    // the candidate's position (two words): drawn by the calling thread
+};
+
+// One thread's share, on a cache line of its own.
+struct alignas(64) FramePart {
+    std::vector<uint32_t> ops;
+    uint64_t culled = 0;
+};
+
+struct FrameJob {
+    const Application *app;
+    const Drawing *d;
+    const RenderSink *base;
+    const QoraNodalLoads *nodal_loads;
+    const uint64_t *indices;  // null: every record
+    uint64_t count;
+    unsigned parts;
+    bool exact;
+    bool fixed_colours;  // a stroke's shown colour depends on its colour and selection alone
+    AnchoredRange range;
+    FramePart part[kParallelMaxParts];
+    // Putting out: the pixels before the first record left to the calling thread, composed by
+    // bands of rows into the view's pixels read back.
+    unsigned cut_part;
+    size_t cut_op;
+    uint32_t *pixels;
+    unsigned bands;
+    int32_t px0, py0, pw, ph;  // window rectangle of pixels
+};
+
+struct FrameSinkUser {
+    FrameJob *job;
+    std::vector<uint32_t> *ops;
+    size_t run;  // header of the last op when it is a pixel run
+    bool refused;  // the record walked asked for more than strokes
+    int32_t last_colour;
+    uint8_t last_selected;
+    uint32_t last_rgb;
+    uint32_t last_x, last_y;  // the run's last pixel; last_x = UINT32_MAX when none
+};
+
+uint32_t float_bits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+float bits_float(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    return f;
+}
+
+void frame_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 a, Vec3 b)
+{
+    FrameSinkUser *u = static_cast<FrameSinkUser *>(user);
+    if (u->refused) return;
+    const FrameJob *job = u->job;
+    uint32_t rgb;
+    if (job->fixed_colours && colour == u->last_colour && selected == u->last_selected) {
+        rgb = u->last_rgb;
+    } else {
+        if (!view_segment_colour(job->app, colour, selected, a, b, &rgb)) return;
+        u->last_colour = colour;
+        u->last_selected = selected;
+        u->last_rgb = rgb;
+    }
+    ViewSegmentEnds ends;
+    if (!view_segment_ends(job->app, a, b, &ends)) return;
+    std::vector<uint32_t> &ops = *u->ops;
+    if (!job->exact) {
+        ops.push_back(ends.dot ? kOpDot : kOpLine);
+        ops.push_back(rgb);
+        ops.push_back(float_bits((float)ends.x0));
+        ops.push_back(float_bits((float)ends.y0));
+        if (!ends.dot) {
+            ops.push_back(float_bits((float)ends.x1));
+            ops.push_back(float_bits((float)ends.y1));
+        }
+        return;
+    }
+    if (u->run == SIZE_MAX || ops[u->run + 1] != rgb) {
+        u->run = ops.size();
+        ops.push_back(kOpPixels);
+        ops.push_back(rgb);
+        ops.push_back(0);
+        u->last_x = UINT32_MAX;
+    }
+    size_t before = ops.size();
+    view_anchored_line_append(job->app, job->range, ends.x0, ends.y0, ends.x1, ends.y1, &ops, &u->last_x, &u->last_y);
+    ops[u->run + 2] += (uint32_t)((ops.size() - before) / 2);
+}
+
+void frame_refuse_text(const EntityRecord *, int32_t, uint8_t, uint64_t, void *user, Xform)
+{
+    static_cast<FrameSinkUser *>(user)->refused = true;
+}
+void frame_refuse_triangle(int32_t, uint8_t, void *user, Vec3, Vec3, Vec3)
+{
+    static_cast<FrameSinkUser *>(user)->refused = true;
+}
+void frame_refuse_viewport(const EntityRecord *, void *user, Xform)
+{
+    static_cast<FrameSinkUser *>(user)->refused = true;
+}
+void frame_refuse_end(void *user)
+{
+    static_cast<FrameSinkUser *>(user)->refused = true;
+}
+
+void frame_walk_op(FrameSinkUser *u, uint64_t k)
+{
+    u->ops->push_back(kOpWalk);
+    u->ops->push_back((uint32_t)k);
+    u->ops->push_back((uint32_t)(k >> 32));
+    u->run = SIZE_MAX;
+    u->last_x = UINT32_MAX;
+}
+
+void frame_part_walk(void *ctx, unsigned p)
+{
+    FrameJob *job = static_cast<FrameJob *>(ctx);
+    const uint64_t first = job->count / job->parts * p;
+    const uint64_t end = p + 1 == job->parts ? job->count : job->count / job->parts * (p + 1);
+    std::vector<uint32_t> ops;
+    ops.reserve((size_t)(end - first) * 16);
+    FrameSinkUser user{job, &ops, SIZE_MAX, false, INT32_MIN, 0, 0, UINT32_MAX, UINT32_MAX};
+    RenderSink sink = *job->base;
+    sink.user = &user;
+    sink.on_segment = frame_segment;
+    sink.on_text = frame_refuse_text;
+    sink.on_triangle = frame_refuse_triangle;
+    sink.on_fill_triangle = frame_refuse_triangle;
+    sink.on_lit_triangle = nullptr;
+    sink.on_image = frame_refuse_text;
+    sink.on_polygon = frame_refuse_text;
+    sink.on_viewport_begin = frame_refuse_viewport;
+    sink.on_viewport_end = frame_refuse_end;
+    sink.qora_nodal_loads = job->nodal_loads;
+    sink.culled_count = 0;
+    RenderWalk walk;
+    render_walk_begin(&walk, job->d, &sink);
+    Xform id;
+    xform_identity(&id);
+    for (uint64_t k = first; k < end; ++k) {
+        const EntityRecord *e = &job->d->entities.items[job->indices ? job->indices[k] : k];
+        if (!parallel_kind(e->type)) {
+            frame_walk_op(&user, k);
+            continue;
+        }
+        const size_t mark = ops.size(), run = user.run;
+        const uint32_t run_pixels = run != SIZE_MAX ? ops[run + 2] : 0;
+        const uint64_t culled = sink.culled_count;
+        EntityListOfOne holder;
+        render_walk_list(&walk, entity_list_of_one(&holder, e), 0, 0, 0, id, 0);
+        if (user.refused) {
+            ops.resize(mark);
+            user.run = run;
+            if (run != SIZE_MAX) ops[run + 2] = run_pixels;
+            user.refused = false;
+            user.last_x = UINT32_MAX;
+            sink.culled_count = culled;
+            frame_walk_op(&user, k);
+        }
+    }
+    render_walk_end(&walk);
+    job->part[p].ops = std::move(ops);
+    job->part[p].culled = sink.culled_count;
+}
+
+// One band of rows of the read-back pixels: every pixel run before the cut, in order, that
+// falls in it.
+void frame_compose_band(void *ctx, unsigned band)
+{
+    FrameJob *job = static_cast<FrameJob *>(ctx);
+    const int32_t rows = (job->ph + (int32_t)job->bands - 1) / (int32_t)job->bands;
+    const int32_t y0 = job->py0 + rows * (int32_t)band, y1 = std::min(job->py0 + job->ph, y0 + rows);
+    if (y0 >= y1) return;
+    for (unsigned p = 0; p <= job->cut_part && p < job->parts; ++p) {
+        const std::vector<uint32_t> &ops = job->part[p].ops;
+        const size_t end = p == job->cut_part ? job->cut_op : ops.size();
+        for (size_t i = 0; i < end;) {
+            const uint32_t v = 0xFF000000u | ops[i + 1], n = ops[i + 2];
+            const uint32_t *xy = &ops[i + 3];
+            i += 3 + 2 * (size_t)n;
+            for (uint32_t k = 0; k < n; ++k) {
+                const int32_t y = (int32_t)xy[2 * k + 1];
+                if (y < y0 || y >= y1) continue;
+                job->pixels[(size_t)(y - job->py0) * (size_t)job->pw + (size_t)((int32_t)xy[2 * k] - job->px0)] = v;
+            }
+        }
+    }
+}
+
+// The pixel runs before the first record left to the calling thread, put over the view at once
+// from the view's own pixels read back; false (nothing drawn) when they cannot be read.
+bool frame_compose(Application *app, FrameJob *job)
+{
+    if (!app->renderer) return false;
+    job->cut_part = job->parts;
+    job->cut_op = 0;
+    for (unsigned p = 0; p < job->parts && job->cut_part == job->parts; ++p) {
+        const std::vector<uint32_t> &ops = job->part[p].ops;
+        for (size_t i = 0; i < ops.size(); i += 3 + 2 * (size_t)ops[i + 2]) {
+            if (ops[i] != kOpPixels) {
+                job->cut_part = p;
+                job->cut_op = i;
+                break;
+            }
+        }
+    }
+    const AnchoredRange &r = job->range;
+    job->px0 = (int32_t)(r.x0 + app->screen.anchor_x);
+    job->py0 = (int32_t)(r.y0 + app->screen.anchor_y);
+    job->pw = (int32_t)(r.x1 - r.x0);
+    job->ph = (int32_t)(r.y1 - r.y0);
+    if (job->pw <= 0 || job->ph <= 0) return true;
+    std::vector<uint32_t> pixels((size_t)job->pw * (size_t)job->ph);
+    canvas_flush(app);
+    SDL_Rect rect{job->px0, job->py0, job->pw, job->ph};
+    if (SDL_RenderReadPixels(app->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), job->pw * 4) != 0)
+        return false;
+    job->pixels = pixels.data();
+    // Every band reads all the runs: a few bands share the writes.
+    job->bands = std::min(job->parts, 4u);
+    parallel_run(job->bands, frame_compose_band, job);
+    job->pixels = nullptr;
+    return canvas_pixels_copy(app, pixels.data(), job->pw, job->ph, job->px0, job->py0);
+}
+
+bool draw_2d_parallel(Application *app, RenderSink *sink, const Drawing *d, const uint64_t *indices, uint64_t count,
+                      RenderWalk *walk, RenderWalk *fill_walk, unsigned parts)
+{
+    FrameJob *job = new FrameJob();
+    job->app = app;
+    job->d = d;
+    job->base = sink;
+    job->indices = indices;
+    job->count = count;
+    job->parts = parts;
+    job->exact = app->screen.exact_raster != 0;
+    job->fixed_colours = !app->pan_active && !app->orbit_active;
+    if (job->exact && !view_anchored_range(app, &job->range)) job->range = AnchoredRange{0, 0, 0, 0};
+    // The analysis loads are read here once, as the walk would on its first LINE.
+    QoraNodalLoads *loads = sink->query_only ? nullptr : qora_nodal_loads_read(d);
+    job->nodal_loads = loads;
+    parallel_run(parts, frame_part_walk, job);
+    qora_nodal_loads_free(loads);
+
+    unsigned from_part = 0;
+    size_t from_op = 0;
+    if (job->exact && frame_compose(app, job)) {
+        from_part = job->cut_part;
+        from_op = job->cut_op;
+    }
+    Xform id;
+    xform_identity(&id);
+    uint32_t last_rgb = UINT32_MAX;
+    bool going = true;
+    for (unsigned p = 0; p < parts; ++p) sink->culled_count += job->part[p].culled;
+    for (unsigned p = from_part; p < parts && going; ++p) {
+        const std::vector<uint32_t> &ops = job->part[p].ops;
+        for (size_t i = p == from_part ? from_op : 0; i < ops.size() && going;) {
+            const uint32_t op = ops[i];
+            if (op == kOpWalk) {
+                uint64_t k = (uint64_t)ops[i + 1] | (uint64_t)ops[i + 2] << 32;
+                i += 3;
+                const EntityRecord *e = &std::as_const(d->entities).items[indices ? indices[k] : k];
+                EntityListOfOne holder;
+                const EntityList *one = entity_list_of_one(&holder, e);
+                bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
+                             (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
+                if (solid) render_walk_list(fill_walk, one, 0, 0, 0, id, 0);
+                going = render_walk_list(walk, one, 0, 0, 0, id, 0);
+                last_rgb = UINT32_MAX;
+                continue;
+            }
+            const uint32_t rgb = ops[i + 1];
+            last_rgb = rgb;
+            canvas_set_colour(app, (uint8_t)(rgb >> 16), (uint8_t)(rgb >> 8), (uint8_t)rgb, 255);
+            if (op == kOpPixels) {
+                const uint32_t n = ops[i + 2];
+                const uint32_t *xy = &ops[i + 3];
+                i += 3 + 2 * (size_t)n;
+                for (uint32_t k = 0; k < n; ++k) canvas_pixel(app, (int32_t)xy[2 * k], (int32_t)xy[2 * k + 1]);
+            } else if (op == kOpLine) {
+                canvas_line(app, bits_float(ops[i + 2]), bits_float(ops[i + 3]), bits_float(ops[i + 4]),
+                            bits_float(ops[i + 5]));
+                i += 6;
+            } else {
+                canvas_point(app, bits_float(ops[i + 2]), bits_float(ops[i + 3]));
+                i += 4;
+            }
+        }
+    }
+    // The canvas colour the last stroke left, as drawing them one by one would.
+    if (last_rgb == UINT32_MAX && from_part > 0) {
+        for (unsigned p = std::min(from_part, parts); p-- > 0 && last_rgb == UINT32_MAX;) {
+            const std::vector<uint32_t> &ops = job->part[p].ops;
+            const size_t end = p == from_part ? from_op : ops.size();
+            for (size_t i = 0; i < end; i += 3 + 2 * (size_t)ops[i + 2]) last_rgb = ops[i + 1];
+        }
+    }
+    if (last_rgb != UINT32_MAX)
+        canvas_set_colour(app, (uint8_t)(last_rgb >> 16), (uint8_t)(last_rgb >> 8), (uint8_t)last_rgb, 255);
+    delete job;
+    return going;
+}
+
 void draw_2d(Application *app, RenderSink *sink)
 {
     Document *doc = &app->active_document;
@@ -164,21 +493,32 @@ void draw_2d(Application *app, RenderSink *sink)
     // (analysis overlays draw from the whole drawing, so they walk everything).
     SpatialCandidates near{};
     bool indexed = false;
-    if (sink->cull && sink->view_box_test && sink->view_code == 0 && !spatial_index_has_analysis(d) &&
-        !qora_nodal_loads_present(d)) {
+    const bool analysis = spatial_index_has_analysis(d) || qora_nodal_loads_present(d);
+    if (sink->cull && sink->view_box_test && sink->view_code == 0 && !analysis) {
         double margin = 32.0 / std::fmax(sink->pixels_per_unit, 1e-12);
         const double *v = sink->view_box;
         indexed = spatial_index_query(d, v[0], v[1], v[2], v[3], margin, &near);
     }
     uint64_t count = indexed ? near.count : d->entities.count;
-    for (uint64_t k = 0; k < count; ++k) {
-        const EntityRecord *e = &std::as_const(d->entities).items[indexed ? near.items[k] : k];
-        EntityListOfOne holder;
-        const EntityList *one = entity_list_of_one(&holder, e);
-        bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
-                     (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
-        if (solid) render_walk_list(&fill_walk, one, 0, 0, 0, id, 0);
-        if (!render_walk_list(&walk, one, 0, 0, 0, id, 0)) break;
+    // Threads draw strokes only where the screen state stays as the frame began: no lineweights,
+    // no recorder, no file operation that may stop the walk, no analysis overlay.
+    const ScreenViewState *st = &app->screen;
+    unsigned parts = 1;
+    if (count >= view_parallel_min_entities && !analysis && !sink->on_lineweight && !(st->lineweight_pixels > 1.01) &&
+        !st->recorder && file_op_guard.depth <= 0 && sink->view_code == 0 && doc->view_mode == 0)
+        parts = parallel_threads(8);
+    if (parts > 1) {
+        draw_2d_parallel(app, sink, d, indexed ? near.items : nullptr, count, &walk, &fill_walk, parts);
+    } else {
+        for (uint64_t k = 0; k < count; ++k) {
+            const EntityRecord *e = &std::as_const(d->entities).items[indexed ? near.items[k] : k];
+            EntityListOfOne holder;
+            const EntityList *one = entity_list_of_one(&holder, e);
+            bool solid = (e->type == ENTITY_3DFACE && std::strcmp(e->name, "SOLID") == 0) ||
+                         (e->type == ENTITY_HATCH && e->hatch && e->hatch->solid);
+            if (solid) render_walk_list(&fill_walk, one, 0, 0, 0, id, 0);
+            if (!render_walk_list(&walk, one, 0, 0, 0, id, 0)) break;
+        }
     }
     render_walk_end(&walk);
     render_walk_end(&fill_walk);
@@ -339,6 +679,8 @@ void draw_ucs_icon(Application *app)
 }
 
 }  // namespace
+
+uint64_t view_parallel_min_entities = 20000;
 
 void view_render_ucs_icon(Application *app)
 {

@@ -13,6 +13,8 @@ constexpr int32_t kGripLimit = 64;
 // Background, layout sheet, grid, overlay, the drawing (2D, or 3D surfaces with edges and
 // texts on top), grips and the UCS icon, inside the view rectangle only.
 void view_render(Application *app);
+// Records a 2D frame walks before its walk is spread over threads (tests lower it).
+extern uint64_t view_parallel_min_entities;
 // The UCS icon over the view (a frame drawn with ScreenViewState::exact_raster leaves it out).
 void view_render_ucs_icon(Application *app);
 
