@@ -274,9 +274,9 @@ open('src.dxf', 'w').write('\n'.join(out) + '\n')
 }
 
 // The DXF exports of commercial CAD programs beside the shared DWG samples, saved at every
-// version up to their own: each save goes through or is refused for an entity the version cannot
-// hold (never for kept records or layouts), and ezdxf audits each saved file clean with the
-// entities it reads in the source.
+// version up to their own and converted by the library to each older one from R13 on: each save
+// goes through or is refused for an entity the version cannot hold (never for kept records or
+// layouts), and ezdxf audits each file written clean with the entities it reads in the source.
 TEST(DxfSaveOlder, OtherProgramsDrawingsSaveToEveryOlderVersion)
 {
     std::string samples;
@@ -319,6 +319,20 @@ TEST(DxfSaveOlder, OtherProgramsDrawingsSaveToEveryOlderVersion)
             }
             all.push_back(out);
             from.emplace_back(out, src);
+        }
+        // The library converts the drawing to each older version it writes (R13 and newer).
+        for (int v : kDxfVersions) {
+            if (v >= t.d.source_version || v < 1012)
+                continue;
+            std::string lib = dir + "/" + name + "-library-" + dxf_version_name(v) + ".dxf";
+            app_test::RunResult run = app_test::run("env ZELPA_OSTREL_LIBRARY='" MIRELKAN_BUILD_DIR
+                                                    "/ostrel/kv_ostrel.so' '" MIRELKAN_BINARY "' --kv-convert-worker '" +
+                                                    src + "' '" + lib + "' " + std::to_string(v) + " 0 0");
+            EXPECT_EQ(run.status, 0) << name << " converted to " << dxf_version_name(v) << ": " << run.out;
+            if (run.status == 0) {
+                all.push_back(lib);
+                from.emplace_back(lib, src);
+            }
         }
     }
     std::map<std::string, Reading> r = read_all(dir, all);
