@@ -120,8 +120,9 @@ std::string Ours(const Scratch &scratch, const std::string &dwg)
     return Shell("/usr/bin/python3 '" + scratch / "probe.py" + "' '" + dxf + "'");
 }
 
-// A value one reader must find in the files of the versions from..to. The outside reader
-// refuses every file from 2010 on whose layouts came from ezdxf, so it is asked up to 2004.
+// A value one reader must find in the files of the versions from..to. From 2010 on the outside
+// reader gives up at the model space's layout record of every file, a commercial program's too,
+// and answers failure after reading the entities: it is asked up to 2004 here (2010 on below).
 struct Want {
     const char *fixture;
     std::string line;
@@ -315,5 +316,84 @@ for e in doc.blocks.get('B1'):
         const std::string ours = dwg + ".ours.dxf";
         ASSERT_TRUE(Convert(dwg, ours, 1032));
         EXPECT_EQ(Shell("/usr/bin/python3 '" + scratch / "block.py" + "' '" + ours + "'"), values);
+    }
+}
+
+// A drawing of python3-ezdxf's making (lines, texts, a dimension, a second layout with a
+// viewport) written from 2010 on: the outside reader reads it as far as it reads a commercial
+// program's file of the version, and finds every entity and value; so does ours.
+TEST(DwgOutsideFidelity, EzdxfDrawingFrom2010OnIsReadWholeByTheOutsideReader)
+{
+    Scratch scratch;
+    const std::string source = scratch / "ezdxf_layouts.dxf";
+    ASSERT_EQ(Shell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new('R2018', setup=True); m = d.modelspace(); "
+                    "m.add_line((0, 0), (10, 10)); m.add_line((2.5, 3), (4, 5.25)); "
+                    "m.add_text('Hello', dxfattribs={'height': 2.5}).set_placement((1, 1)); "
+                    "m.add_mtext('Multi line', dxfattribs={'char_height': 2}).set_location((5, 5)); "
+                    "m.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render(); "
+                    "s = d.layouts.new('Sheet1'); "
+                    "s.add_viewport(center=(100, 100), size=(150, 100), view_center_point=(5, 5), view_height=20); "
+                    "d.saveas('" + source + "')\""),
+              "")
+        << "python3-ezdxf";
+    // Model-space values, one line each.
+    std::ofstream(scratch / "values.py") << R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+r = lambda p: tuple(round(float(x), 9) + 0.0 for x in p)
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == 'LINE':
+        print('LINE', r(e.dxf.start), r(e.dxf.end))
+    elif t == 'TEXT':
+        print('TEXT', e.dxf.text, r(e.dxf.insert), e.dxf.height)
+    elif t == 'MTEXT':
+        print('MTEXT', e.text, r(e.dxf.insert))
+)PY";
+    const std::string values = Shell("/usr/bin/python3 '" + scratch / "values.py" + "' '" + source + "'");
+    ASSERT_EQ(Lines(values).size(), 4u) << values;
+
+    const std::string outDir = scratch / "outside";
+    fs::create_directories(outDir);
+    auto statusOf = [](const std::string &listing) {
+        std::istringstream in(listing);
+        std::string line;
+        std::getline(in, line); // FILE
+        std::getline(in, line);
+        return line;
+    };
+    const std::multiset<std::string> model = {"LINE 0", "LINE 0", "TEXT 0", "MTEXT 0", "DIMENSION 0"};
+    const struct {
+        int version;
+        const char *sample;
+    } kCases[] = {{1024, "line_2010.dwg"}, {1027, "line_2013.dwg"}, {1032, "line_2018.dwg"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.version);
+        const std::string name = "ezdxf" + std::to_string(c.version);
+        const std::string dwg = scratch / (name + ".dwg");
+        ASSERT_TRUE(Convert(source, dwg, c.version));
+        const std::string listing = OutsideListing(dwg, outDir);
+        const std::string sample = OutsideListing(kFaults + "../dwg-samples/" + c.sample, outDir);
+        const std::string ac = " AC" + std::to_string(c.version) + " ";
+        ASSERT_TRUE(listing.find("\nOK" + ac) != std::string::npos || listing.find("\nPARTIAL" + ac) != std::string::npos)
+            << "node with @mlightcad/libdxfrw-web (scripts/setup installs it) refused " << dwg << ":\n" << listing;
+        EXPECT_EQ(statusOf(listing), statusOf(sample)) << listing << sample;
+        std::multiset<std::string> seen, inBlocks;
+        std::istringstream in(listing);
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        while (std::getline(in, line)) (line.rfind("IN ", 0) == 0 ? inBlocks : seen).insert(line);
+        EXPECT_EQ(seen, model) << listing;
+        EXPECT_EQ(inBlocks.count("IN *Paper_Space0 VIEWPORT"), 1u) << listing;
+        // The dimension's block with its lines, arrows and text.
+        EXPECT_GE(inBlocks.count("IN *D1 LINE"), 2u) << listing;
+        EXPECT_EQ(inBlocks.count("IN *D1 MTEXT"), 1u) << listing;
+        // The outside reader lists the model space last entity first.
+        EXPECT_EQ(Lines(Shell("/usr/bin/python3 '" + scratch / "values.py" + "' '" + outDir + "/" + name + ".dxf'")),
+                  Lines(values));
+        const std::string ours = dwg + ".ours.dxf";
+        ASSERT_TRUE(Convert(dwg, ours, 1032));
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + scratch / "values.py" + "' '" + ours + "'"), values);
     }
 }
