@@ -68,6 +68,10 @@ bool ReadSurfaceEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, 
             const auto kind = reader.GroupCodeValue();
             if (kind != document::GroupCodeValueType::Handle && kind != document::GroupCodeValueType::ObjectId)
                 surface.KindGroups().push_back({reader.Code(), reader.Value()});
+            else
+                base.notify(surface.ObjectName() + ": the reference to another object in group " +
+                                std::to_string(reader.Code()) + " is not kept.",
+                            io::NotificationType::Warning);
             return true;
         }
     }
