@@ -240,7 +240,7 @@ TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
         "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n"
         "text = before_endsec(text, 'CLASSES', cls)\ntext = before_endsec(text, 'ENTITIES', sec)\n"
         "text = before_endsec(text, 'OBJECTS', settings)\n"
-        "seed = text.index('$HANDSEED\\n  5\\n') + 15\ntext = text[:seed] + 'B00' + text[text.index('\\n', seed):]\n"
+        "seed = text.index('$HANDSEED\\n  5\\n') + 14\ntext = text[:seed] + 'B00' + text[text.index('\\n', seed):]\n"
         "open(path, 'w').write(text)\nprint('made')\n";
     ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + make), "made\n")
         << "python3-ezdxf is not available";
