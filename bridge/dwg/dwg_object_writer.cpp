@@ -487,9 +487,11 @@ void DwgObjectWriter::writeChildEntities(const std::vector<std::shared_ptr<entit
         return;
     const entities::Entity *prev = _prev;
     const entities::Entity *next = _next;
+    // The last child links on to the parent's successor: readers that walk a block's chain
+    // through the children carry on from there instead of stopping after the parent.
     for (size_t i = 0; i < children.size(); ++i) {
         _prev = i > 0 ? children[i - 1].get() : nullptr;
-        _next = i + 1 < children.size() ? children[i + 1].get() : nullptr;
+        _next = i + 1 < children.size() ? children[i + 1].get() : next;
         writeEntity(*children[i]);
     }
     if (seqend) {

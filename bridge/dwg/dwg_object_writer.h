@@ -193,7 +193,7 @@ protected:
         return answer;
     }
     // The entities of the list, then the SEQEND when there is one, with the neighbour links of
-    // the list; nothing at all for an empty list.
+    // the list (the last child's next is the parent's successor); nothing for an empty list.
     void writeChildEntities(const std::vector<std::shared_ptr<entities::Entity>> &children, entities::Entity *seqend);
 
     // Each family says by the object's class whether it writes the object, and writes the whole

@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/dxf_class.h"
+#include "document/dxf_value.h"
 #include "entities/entity.h"
 
 namespace ostrel::entities {
@@ -153,6 +155,15 @@ public:
     int16_t VIsolines() const { return vIsolines_; }
     void SetVIsolines(int16_t n) { vIsolines_ = n; }
 
+    // The groups of the kind's own subclass (after its marker), as a DXF file held them;
+    // handle groups are not kept. Written back as they are.
+    struct Group {
+        int Code = 0;
+        document::DxfValue Value;
+    };
+    std::vector<Group> &KindGroups() { return kindGroups_; }
+    const std::vector<Group> &KindGroups() const { return kindGroups_; }
+
     // A new class record: "ObjectDBX Classes", number 500, the marker and entity name, DWG
     // version 26, an entity class, and the kind's proxy flags.
     std::shared_ptr<document::DxfClass> GetDxfClass() const override;
@@ -166,6 +177,7 @@ protected:
 private:
     int16_t uIsolines_ = 0;
     int16_t vIsolines_ = 0;
+    std::vector<Group> kindGroups_;
 };
 
 #define OSTREL_SURFACE_KIND(Class, Name, Marker, Flags)                                        \

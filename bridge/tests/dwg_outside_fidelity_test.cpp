@@ -120,8 +120,9 @@ std::string Ours(const Scratch &scratch, const std::string &dwg)
     return Shell("/usr/bin/python3 '" + scratch / "probe.py" + "' '" + dxf + "'");
 }
 
-// A value one reader must find in the files of the versions from..to. The outside reader
-// refuses every file from 2010 on whose layouts came from ezdxf, so it is asked up to 2004.
+// A value one reader must find in the files of the versions from..to. From 2010 on the outside
+// reader gives up at the model space's layout record of every file, a commercial program's too,
+// and answers failure after reading the entities: it is asked up to 2004 here (2010 on below).
 struct Want {
     const char *fixture;
     std::string line;
@@ -146,6 +147,13 @@ const Want kWants[] = {
     {"dwg_true_colour.dxf", "LAYER L_TRUE 3", 1018, 1032, false, true},
     // The outside reader's DXF leaves paper-space viewports out.
     {"dwg_r14_viewport.dxf", "VIEWPORT 200.0 50.0 200.0", 1014, 1032, false, true},
+    // The outside reader looks the vertices of a model-space polyline up among the model
+    // space's entities, where no vertex record is (its debug log says "pline vertex not found"):
+    // a block's polylines are its test, below.
+    {"dwg_polyline_vertices.dxf", "POLYLINE 4 [(200.0, 0.0, 0.0), (210.0, 10.0, 0.0), (220.0, 0.0, 0.0), (230.0, 10.0, 0.0)]",
+     1014, 1032, false, true},
+    {"dwg_polyline_vertices.dxf", "POLYLINE 4 [(0.0, 0.0, 0.0), (10.0, 5.0, 3.25), (20.0, -5.0, 7.5), (30.0, 0.0, -2.125)]",
+     1014, 1032, false, true},
 };
 
 const int kVersions[] = {1014, 1015, 1018, 1024, 1027, 1032};
@@ -227,5 +235,165 @@ TEST(DwgOutsideFidelity, RecordsTheVersionCannotHoldAreLeftOutNamedAndTheSaveGoe
         reader.Configuration().Failsafe = false;
         const auto back = reader.Read();
         EXPECT_EQ(back->ModelSpace()->Entities().Count(), 1u);
+    }
+}
+
+namespace {
+
+// The outside reader's listing of a DWG file (dwg_outside_model.mjs) with the entities of every
+// block, its drawing written as DXF into dir.
+std::string OutsideListing(const std::string &dwg, const std::string &dir)
+{
+    return Shell("OUTSIDE_BLOCKS=1 OUTSIDE_DXF_DIR='" + dir + "' LIBDXFRW_WEB_DIR='" + outside_test::OutsideReaderPackage() +
+                 "' node '" + kRoot + "/bridge/tests/tools/dwg_outside_model.mjs' '" + dwg + "'");
+}
+
+} // namespace
+
+// Heavy polylines in a block, each followed by another entity: the outside reader finds every
+// vertex with its values, and the block's chain goes on after each polyline and after an insert
+// with attributes (before R2004 it walks on from the last child's link).
+TEST(DwgOutsideFidelity, BlockPolylinesComeWithTheirVerticesFromR14To2004)
+{
+    Scratch scratch;
+    const std::string source = scratch / "block_polylines.dxf";
+    ASSERT_EQ(Shell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new('R2000'); b = d.blocks.new('B1'); "
+                    "b.add_polyline2d([(0, 0, 0, 0.5, 0.25), (1, 0, 0.5, 0.5, 0.5), (1, 1, 0, 0, 0)], format='xyseb'); "
+                    "b.add_circle((0, 0), 1); "
+                    "b.add_polyline3d([(0, 0, 1), (1, 0, 2), (1.5, 1, 3)]); "
+                    "b.add_point((5, 5)); "
+                    "f = b.add_polyface(); f.append_faces([[(0, 0, 0), (1, 0, 0), (1, 1, 0)], [(0, 0, 0), (1, 1, 0), (0, 1, 1)]]); "
+                    "b.add_line((7, 7), (8, 8)); "
+                    "a = d.blocks.new('A'); a.add_attdef('TAG', (0, 0)); "
+                    "b.add_blockref('A', (0, 0)).add_attrib('TAG', 'v', (0, 0)); "
+                    "b.add_circle((3, 3), 2); "
+                    "d.modelspace().add_blockref('B1', (0, 0)); d.saveas('" + source + "')\""),
+              "")
+        << "python3-ezdxf";
+    std::ofstream(scratch / "block.py") << R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+r = lambda v: round(float(v), 9) + 0.0
+for e in doc.blocks.get('B1'):
+    if e.dxftype() == 'POLYLINE':
+        print('POLYLINE', e.get_mode(), [(tuple(r(x) for x in v.dxf.location), r(v.dxf.get('bulge', 0)),
+              r(v.dxf.get('start_width', 0)), r(v.dxf.get('end_width', 0))) for v in e.vertices if not v.is_face_record])
+    else:
+        print(e.dxftype())
+)PY";
+    // The outside reader's DXF writer gives a polyface mesh's face records as vertices at the
+    // origin, and leaves inserts in blocks out: both are left to the listing.
+    std::string values = Shell("/usr/bin/python3 '" + scratch / "block.py" + "' '" + source + "'");
+    ASSERT_NE(values.find("AcDbPolyFaceMesh"), std::string::npos) << values;
+    const std::string outDir = scratch / "outside";
+    fs::create_directories(outDir);
+    // The polyface mesh's 4 vertices and 2 face records.
+    const std::vector<std::string> listed = {"IN B1 POLYLINE 3", "IN B1 CIRCLE", "IN B1 POLYLINE 3", "IN B1 POINT",
+                                             "IN B1 POLYLINE 6", "IN B1 LINE",   "IN B1 INSERT",     "IN B1 CIRCLE"};
+    for (int version : {1014, 1015, 1018}) {
+        SCOPED_TRACE(version);
+        const std::string name = "block" + std::to_string(version);
+        const std::string dwg = scratch / (name + ".dwg");
+        ASSERT_TRUE(Convert(source, dwg, version));
+        const std::string listing = OutsideListing(dwg, outDir);
+        ASSERT_NE(listing.find("\nOK AC" + std::to_string(version) + " "), std::string::npos)
+            << "node with @mlightcad/libdxfrw-web (scripts/setup installs it) refused " << dwg << ":\n" << listing;
+        std::vector<std::string> inB1;
+        std::istringstream in(listing);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("IN B1 ", 0) == 0) inB1.push_back(line);
+        EXPECT_EQ(inB1, listed) << listing;
+        // Vertex values through the outside reader's DXF, and through ours.
+        std::string outside = Shell("/usr/bin/python3 '" + scratch / "block.py" + "' '" + outDir + "/" + name + ".dxf'");
+        for (const std::string &line : Lines(values)) {
+            if (line == "INSERT") continue;
+            if (line.find("AcDbPolyFaceMesh") != std::string::npos) {
+                EXPECT_NE(outside.find(line.substr(0, line.size() - 1)), std::string::npos) << line << "\n" << outside;
+                continue;
+            }
+            EXPECT_TRUE(Lines(outside).count(line)) << line << "\n" << outside;
+        }
+        const std::string ours = dwg + ".ours.dxf";
+        ASSERT_TRUE(Convert(dwg, ours, 1032));
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + scratch / "block.py" + "' '" + ours + "'"), values);
+    }
+}
+
+// A drawing of python3-ezdxf's making (lines, texts, a dimension, a second layout with a
+// viewport) written from 2010 on: the outside reader reads it as far as it reads a commercial
+// program's file of the version, and finds every entity and value; so does ours.
+TEST(DwgOutsideFidelity, EzdxfDrawingFrom2010OnIsReadWholeByTheOutsideReader)
+{
+    Scratch scratch;
+    const std::string source = scratch / "ezdxf_layouts.dxf";
+    ASSERT_EQ(Shell("/usr/bin/python3 -c \"import ezdxf; d = ezdxf.new('R2018', setup=True); m = d.modelspace(); "
+                    "m.add_line((0, 0), (10, 10)); m.add_line((2.5, 3), (4, 5.25)); "
+                    "m.add_text('Hello', dxfattribs={'height': 2.5}).set_placement((1, 1)); "
+                    "m.add_mtext('Multi line', dxfattribs={'char_height': 2}).set_location((5, 5)); "
+                    "m.add_linear_dim(base=(0, 5), p1=(0, 0), p2=(10, 0)).render(); "
+                    "s = d.layouts.new('Sheet1'); "
+                    "s.add_viewport(center=(100, 100), size=(150, 100), view_center_point=(5, 5), view_height=20); "
+                    "d.saveas('" + source + "')\""),
+              "")
+        << "python3-ezdxf";
+    // Model-space values, one line each.
+    std::ofstream(scratch / "values.py") << R"PY(
+import sys, ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+r = lambda p: tuple(round(float(x), 9) + 0.0 for x in p)
+for e in doc.modelspace():
+    t = e.dxftype()
+    if t == 'LINE':
+        print('LINE', r(e.dxf.start), r(e.dxf.end))
+    elif t == 'TEXT':
+        print('TEXT', e.dxf.text, r(e.dxf.insert), e.dxf.height)
+    elif t == 'MTEXT':
+        print('MTEXT', e.text, r(e.dxf.insert))
+)PY";
+    const std::string values = Shell("/usr/bin/python3 '" + scratch / "values.py" + "' '" + source + "'");
+    ASSERT_EQ(Lines(values).size(), 4u) << values;
+
+    const std::string outDir = scratch / "outside";
+    fs::create_directories(outDir);
+    auto statusOf = [](const std::string &listing) {
+        std::istringstream in(listing);
+        std::string line;
+        std::getline(in, line); // FILE
+        std::getline(in, line);
+        return line;
+    };
+    const std::multiset<std::string> model = {"LINE 0", "LINE 0", "TEXT 0", "MTEXT 0", "DIMENSION 0"};
+    const struct {
+        int version;
+        const char *sample;
+    } kCases[] = {{1024, "line_2010.dwg"}, {1027, "line_2013.dwg"}, {1032, "line_2018.dwg"}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.version);
+        const std::string name = "ezdxf" + std::to_string(c.version);
+        const std::string dwg = scratch / (name + ".dwg");
+        ASSERT_TRUE(Convert(source, dwg, c.version));
+        const std::string listing = OutsideListing(dwg, outDir);
+        const std::string sample = OutsideListing(kFaults + "../dwg-samples/" + c.sample, outDir);
+        const std::string ac = " AC" + std::to_string(c.version) + " ";
+        ASSERT_TRUE(listing.find("\nOK" + ac) != std::string::npos || listing.find("\nPARTIAL" + ac) != std::string::npos)
+            << "node with @mlightcad/libdxfrw-web (scripts/setup installs it) refused " << dwg << ":\n" << listing;
+        EXPECT_EQ(statusOf(listing), statusOf(sample)) << listing << sample;
+        std::multiset<std::string> seen, inBlocks;
+        std::istringstream in(listing);
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        while (std::getline(in, line)) (line.rfind("IN ", 0) == 0 ? inBlocks : seen).insert(line);
+        EXPECT_EQ(seen, model) << listing;
+        EXPECT_EQ(inBlocks.count("IN *Paper_Space0 VIEWPORT"), 1u) << listing;
+        // The dimension's block with its lines, arrows and text.
+        EXPECT_GE(inBlocks.count("IN *D1 LINE"), 2u) << listing;
+        EXPECT_EQ(inBlocks.count("IN *D1 MTEXT"), 1u) << listing;
+        // The outside reader lists the model space last entity first.
+        EXPECT_EQ(Lines(Shell("/usr/bin/python3 '" + scratch / "values.py" + "' '" + outDir + "/" + name + ".dxf'")),
+                  Lines(values));
+        const std::string ours = dwg + ".ours.dxf";
+        ASSERT_TRUE(Convert(dwg, ours, 1032));
+        EXPECT_EQ(Shell("/usr/bin/python3 '" + scratch / "values.py" + "' '" + ours + "'"), values);
     }
 }

@@ -470,6 +470,27 @@ TEST(DxfImageReaders, OleChunksAndProxyData)
     EXPECT_EQ(r.count(NotificationType::Error), 0u);
 }
 
+// A surface's ACIS text and isolines go where they belong; after the kind's marker every group
+// is kept as read, 1, 2 and 290 included, but a reference is dropped with a notice.
+TEST(DxfModelerReaders, SurfaceKeepsTheGroupsOfItsKind)
+{
+    SectionRead r({{0, "EXTRUDEDSURFACE"}, {5, "90"}, {100, "AcDbEntity"}, {100, "AcDbModelerGeometry"},
+                   {70, "1"}, {1, "700 A"}, {100, "AcDbSurface"}, {71, "3"}, {72, "4"},
+                   {100, "AcDbExtrudedSurface"}, {90, "7"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "2.5"},
+                   {1, "own"}, {290, "1"}, {330, "D1"}, {71, "9"}});
+    auto tmpl = templateOf<io::CadModelerGeometryTemplate>(r, 0x90);
+    ASSERT_NE(tmpl, nullptr);
+    auto surface = std::static_pointer_cast<ExtrudedSurface>(tmpl->CadObject);
+    EXPECT_EQ(surface->ProprietaryData(), "700 A\n");
+    EXPECT_EQ(surface->UIsolines(), 3);
+    EXPECT_EQ(surface->VIsolines(), 4);
+    std::vector<std::pair<int, std::string>> kept;
+    for (const auto &g : surface->KindGroups()) kept.emplace_back(g.Code, g.Value.ToString());
+    EXPECT_EQ(kept, (std::vector<std::pair<int, std::string>>{
+                        {90, "7"}, {10, "1"}, {20, "2"}, {30, "3"}, {40, "2.5"}, {1, "own"}, {290, "True"}, {71, "9"}}));
+    EXPECT_EQ(r.count(NotificationType::Warning), 1u);
+}
+
 TEST(DxfModelerReaders, AcisTextLinesContinuationsAndGuid)
 {
     SectionRead r({{0, "REGION"}, {5, "90"}, {100, "AcDbEntity"}, {100, "AcDbModelerGeometry"}, {70, "1"},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 #include "document/annotation_context.h"
@@ -16,6 +17,7 @@
 #include "document/block_record.h"
 #include "document/table_content.h"
 #include "entities/line.h"
+#include "entities/modeler_geometry.h"
 #include "entities/multileader.h"
 #include "entities/table_entity.h"
 #include "io/file_data_storage.h"
@@ -419,4 +421,43 @@ TEST(DxfWriterLeftOut, SchemaWithEmbeddedRecordsIsWrittenWithoutThem)
     EXPECT_EQ(groups.back(), (Group{0, "ENDSEC"}));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("KV_SCHEMA"), std::string::npos);
+}
+
+// A surface whose kind has groups of its own (matrices among them) is written only with them:
+// one made in code, or read from DWG, has none and is left out with a notice, since readers
+// refuse the whole file for it; a plane surface needs none. Before 2007 no surface is written.
+TEST(DxfWriterLeftOut, SurfacesWithoutTheirOwnGroupsAreLeftOut)
+{
+    auto doc = std::make_shared<document::CadDocument>(ACadVersion::AC1032);
+    auto extruded = std::make_shared<entities::ExtrudedSurface>();
+    auto plane = std::make_shared<entities::PlaneSurface>();
+    doc->ModelSpace()->Entities().Add(extruded);
+    doc->ModelSpace()->Entities().Add(plane);
+    const Written out = Write(doc);
+    const auto entities = Section(Groups(out.bytes), "ENTITIES");
+    EXPECT_TRUE(Records(entities, "EXTRUDEDSURFACE").empty());
+    ASSERT_EQ(Records(entities, "PLANESURFACE").size(), 1u);
+    bool reported = false;
+    for (const auto &n : out.notifications)
+        reported |= n.Message() == "Entity EXTRUDEDSURFACE with handle " + std::to_string(extruded->Handle()) +
+                                       " has no data of its own kind to write and is left out.";
+    EXPECT_TRUE(reported);
+
+    char dir[] = "/tmp/ostrel_surface_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/plane.dxf";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << out.bytes;
+    }
+    const EzdxfAudit audit =
+        RunEzdxfAudit(EzdxfAuditScript("", "len(msp.query('PLANESURFACE')), len(msp)") + "check('" +
+                      path + "')\n");
+    if (!audit.ran) FAIL() << "python3-ezdxf is not available";
+    for (const auto &[file, fields] : audit.rows) EXPECT_EQ(fields, (std::vector<std::string>{"1", "1"})) << file;
+    EXPECT_EQ(audit.rows.size(), 1u);
+
+    doc->Header()->SetVersion(ACadVersion::AC1018);
+    EXPECT_TRUE(Records(Section(Groups(Write(doc).bytes), "ENTITIES"), "PLANESURFACE").empty());
+    std::filesystem::remove_all(dir);
 }

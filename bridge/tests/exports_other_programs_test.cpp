@@ -92,9 +92,9 @@ TEST(ExportsOtherPrograms, SamplesConvertToBinaryAndBackWithTheirEntities)
     fs::remove_all(dir);
 }
 
-// A kind the library keeps but the target version cannot hold (a helix below 2007), or one it
-// does not write (a surface), is left out with its notice; the conversion goes on and the rest
-// of the drawing arrives.
+// A kind the library keeps but the target version cannot hold (a helix below 2007, a surface
+// before 2007) is left out with its notice; the conversion goes on and the rest of the drawing
+// arrives.
 TEST(ExportsOtherPrograms, KindsLeftOutAreNamedAndTheConversionGoesOn)
 {
     char dir[] = "/tmp/ostrel_leftout_XXXXXX";
@@ -110,7 +110,7 @@ TEST(ExportsOtherPrograms, KindsLeftOutAreNamedAndTheConversionGoesOn)
     ASSERT_NE(convert, nullptr) << dlerror();
     const struct {
         int version;
-        bool helix;
+        bool held; // the helix and the surface
     } cases[] = {{1018, false}, {1032, true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version);
@@ -118,11 +118,210 @@ TEST(ExportsOtherPrograms, KindsLeftOutAreNamedAndTheConversionGoesOn)
         char reply[16384] = "";
         ASSERT_EQ(convert(src.c_str(), out.c_str(), c.version, 1, 0, reply, sizeof reply), 0) << reply;
         const std::string text(reply);
-        EXPECT_EQ(text.find("Entity HELIX with handle") != std::string::npos, !c.helix) << text;
-        EXPECT_NE(text.find("ExtrudedSurface"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Entity HELIX with handle") != std::string::npos, !c.held) << text;
+        EXPECT_EQ(text.find("Entity EXTRUDEDSURFACE with handle") != std::string::npos, !c.held) << text;
         const std::string seen = ostrel_test::runPython(
             "import ezdxf\nprint(sorted(e.dxftype() for e in ezdxf.readfile('" + out + "').modelspace()))\n");
-        EXPECT_EQ(seen, c.helix ? "['HELIX', 'LINE']\n" : "['LINE']\n");
+        EXPECT_EQ(seen, c.held ? "['EXTRUDEDSURFACE', 'HELIX', 'LINE']\n" : "['LINE']\n");
+    }
+    fs::remove_all(dir);
+}
+
+// Surfaces of every kind ezdxf writes, with their ACIS data (in the record in 2007 files, in
+// ACDSDATA from 2013 on) and their own groups, convert to binary DXF and back, at their own
+// version and at 2018, with every value ezdxf reads in the source; ezdxf's audit finds nothing.
+TEST(ExportsOtherPrograms, SurfacesConvertWithTheirAcisDataAndOwnGroups)
+{
+    char dir[] = "/tmp/ostrel_surfaces_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string make =
+        "import ezdxf, sys\nfrom ezdxf.math import Matrix44\n"
+        "doc = ezdxf.new(sys.argv[1])\nmsp = doc.modelspace()\n"
+        "sat = ['400 0 1 0', '16 ASM-BODY 1.0 1 0 0 ', '12 Ostrel 7 ACIS 1 Sat \\'quoted\\' 24 Wed', "
+        "'body $-1 -1 $-1 $2 $-1 $-1 #', 'End-of-ACIS-data']\n"
+        "m = Matrix44.chain(Matrix44.translate(1, 2, 3), Matrix44.scale(2))\n"
+        "e = msp.add_extruded_surface(dxfattribs={'u_count': 3, 'v_count': 5, 'layer': 'S'})\n"
+        "e.dxf.sweep_vector = (1, 2, 3); e.dxf.draft_angle = 0.25; e.dxf.twist_angle = 0.5; e.dxf.bank = 1\n"
+        "e.transformation_matrix_extruded_entity = m; e.sweep_entity_transformation_matrix = m\n"
+        "l = msp.add_lofted_surface(dxfattribs={'u_count': 2})\n"
+        "l.dxf.start_draft_angle = 0.75; l.dxf.ruled_surface = 1; l.transformation_matrix_lofted_entity = m\n"
+        "r = msp.add_revolved_surface(dxfattribs={'v_count': 7})\n"
+        "r.dxf.axis_point = (4, 5, 6); r.dxf.axis_vector = (0, 1, 0); r.dxf.revolve_angle = 1.5\n"
+        "r.transformation_matrix_revolved_entity = m\n"
+        "w = msp.add_swept_surface()\nw.dxf.scale_factor = 1.25; w.dxf.align_angle = 0.125\n"
+        "w.transformation_matrix_sweep_entity = m; w.transformation_matrix_path_entity = m\n"
+        "msp.add_surface()\n"
+        "for s in msp.query('*'):\n"
+        "    if doc.dxfversion < 'AC1027': s.sat = sat\n"
+        "    else: s.sab = b'ACIS BinaryFile' + bytes(range(256)) * 3\n"
+        "doc.saveas(sys.argv[2])\nprint('made')\n";
+    // One line per file: the surfaces' types and values, then the audit's error count. With
+    // "own" first, the values of the kinds' own groups alone (the modeller part differs by version).
+    const std::string dump =
+        "import ezdxf, sys, json\nfrom ezdxf.math import Matrix44\n"
+        "own = sys.argv[1] == 'own'\nMODELER = ('version', 'flags', 'uid', 'sat', 'sab')\n"
+        "def num(v):\n    return round(v, 9) if isinstance(v, float) else v\n"
+        "def val(v):\n    return [num(x) for x in v] if isinstance(v, (tuple, list)) or hasattr(v, 'x') else num(v)\n"
+        "for path in sys.argv[2:]:\n"
+        "    d = ezdxf.readfile(path)\n    out = []\n"
+        "    for e in d.modelspace():\n"
+        "        a = {k: val(v) for k, v in e.dxf.all_existing_dxf_attribs().items() if k not in ('handle', 'owner')}\n"
+        "        for k, v in (('u_count', 0), ('v_count', 0), ('layer', '0'), ('color', 256)):\n"
+        "            a[k] = e.dxf.get(k, v)\n"
+        "        if 'uid' in a:\n            a['uid'] = a['uid'].upper()\n"
+        "        for name in dir(e):\n"
+        "            if 'matrix' in name and isinstance(getattr(e, name, None), Matrix44):\n"
+        "                a[name] = [num(x) for x in getattr(e, name)]\n"
+        "        a['sat'] = list(e.sat)\n        a['sab'] = bytes(e.sab).hex()\n"
+        "        a['acis'] = bool(a['sat']) or bool(a['sab'])\n"
+        "        out.append([e.dxftype(), {k: v for k, v in a.items() if not own or k not in MODELER}])\n"
+        "    print(json.dumps(out, sort_keys=True), len(d.audit().errors))\n";
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    for (const char *release : {"R2007", "R2018"}) {
+        SCOPED_TRACE(release);
+        const std::string src = std::string(dir) + "/" + release + ".dxf";
+        ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + std::string(release) + "', '" + src +
+                                         "']\n" + make),
+                  "made\n")
+            << "python3-ezdxf is not available";
+        const auto values = [&](const char *mode, const std::string &path) {
+            return ostrel_test::runPython("import sys\nsys.argv = ['', '" + std::string(mode) + "', '" + path + "']\n" +
+                                          dump);
+        };
+        const std::string source = values("all", src);
+        ASSERT_NE(source.find("\"EXTRUDEDSURFACE\""), std::string::npos) << source;
+        ASSERT_NE(source.find(release == std::string("R2007") ? "ASM-BODY" : "\"sab\": \"41434953"), std::string::npos)
+            << source;
+        ASSERT_EQ(source.substr(source.size() - 3), " 0\n") << source;
+        for (int version : {0, 1032}) {
+            SCOPED_TRACE(version);
+            // The 2018 file's own version is 2018.
+            if (version && release == std::string("R2018")) continue;
+            const std::string tag = std::string(dir) + "/" + release + "_" + std::to_string(version);
+            char reply[16384] = "";
+            ASSERT_EQ(convert(src.c_str(), (tag + "_bin.dxf").c_str(), version, 1, 0, reply, sizeof reply), 0) << reply;
+            EXPECT_EQ(std::string(reply).find("SURFACE"), std::string::npos) << reply;
+            ASSERT_EQ(convert((tag + "_bin.dxf").c_str(), (tag + ".dxf").c_str(), version, 0, 0, reply, sizeof reply), 0)
+                << reply;
+            EXPECT_EQ(std::string(reply).find("SURFACE"), std::string::npos) << reply;
+            const char *mode = version ? "own" : "all";
+            EXPECT_EQ(values(mode, tag + ".dxf"), values(mode, src));
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// A section plane (SECTIONOBJECT, a class the library does not model) is kept with its own
+// groups and written back through binary DXF at its version; the reference to its settings
+// object is not kept and is named in a notice, and ezdxf reads the same plane.
+TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
+{
+    char dir[] = "/tmp/ostrel_section_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string src = std::string(dir) + "/src.dxf";
+    const std::string make =
+        "import ezdxf, sys\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\nmsp.add_line((0, 0), (4, 2))\n"
+        "path = sys.argv[1]\ndoc.saveas(path)\ntext = open(path).read()\nowner = msp.block_record_handle\n"
+        "cls = ('  0\\nCLASS\\n  1\\nSECTIONOBJECT\\n  2\\nAcDbSection\\n  3\\nObjectDBX Classes\\n 90\\n1025\\n 91\\n1\\n"
+        "280\\n0\\n281\\n1\\n  0\\nCLASS\\n  1\\nSECTION_SETTINGS\\n  2\\nAcDbSectionSettings\\n  3\\nObjectDBX Classes\\n"
+        " 90\\n1025\\n 91\\n1\\n280\\n0\\n281\\n0\\n')\n"
+        "sec = ('  0\\nSECTIONOBJECT\\n  5\\nA00\\n330\\n' + owner + '\\n100\\nAcDbEntity\\n  8\\n0\\n100\\nAcDbSection\\n"
+        " 90\\n1\\n 91\\n0\\n  1\\nSection Plane(1)\\n 10\\n0.0\\n 20\\n0.0\\n 30\\n1.0\\n 40\\n12.5\\n 41\\n-2.25\\n 70\\n70\\n"
+        " 63\\n1\\n 92\\n2\\n 11\\n0.0\\n 21\\n0.0\\n 31\\n0.0\\n 11\\n10.0\\n 21\\n5.0\\n 31\\n0.0\\n 93\\n2\\n 12\\n0.0\\n"
+        " 22\\n1.0\\n 32\\n0.0\\n 12\\n10.0\\n 22\\n6.0\\n 32\\n0.0\\n360\\nA01\\n')\n"
+        "settings = ('  0\\nSECTION_SETTINGS\\n  5\\nA01\\n102\\n{ACAD_REACTORS\\n330\\nA00\\n102\\n}\\n330\\nA00\\n"
+        "100\\nAcDbSectionSettings\\n 90\\n1\\n 91\\n1\\n  1\\nSectionTypeSettings\\n 90\\n1\\n 91\\n0\\n 92\\n0\\n  1\\n\\n"
+        " 93\\n1\\n  2\\nSectionGeometrySettings\\n 90\\n1\\n 91\\n0\\n 92\\n0\\n 63\\n7\\n  8\\n0\\n  6\\nByLayer\\n 40\\n1.0\\n"
+        "  1\\nByColor\\n370\\n-1\\n 70\\n0\\n 71\\n0\\n 72\\n1\\n  2\\nANSI31\\n 41\\n0.0\\n 42\\n1.0\\n 43\\n1.0\\n"
+        "  3\\nSectionGeometrySettingsEnd\\n  3\\nSectionTypeSettingsEnd\\n')\n"
+        "def before_endsec(text, section, insert):\n    at = text.index('  2\\n' + section + '\\n')\n"
+        "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n"
+        "text = before_endsec(text, 'CLASSES', cls)\ntext = before_endsec(text, 'ENTITIES', sec)\n"
+        "text = before_endsec(text, 'OBJECTS', settings)\n"
+        "seed = text.index('$HANDSEED\\n  5\\n') + 14\ntext = text[:seed] + 'B00' + text[text.index('\\n', seed):]\n"
+        "open(path, 'w').write(text)\nprint('made')\n";
+    ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + make), "made\n")
+        << "python3-ezdxf is not available";
+    // The plane's own groups as ezdxf reads them, references left aside, and the audit's errors.
+    const std::string plane =
+        "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\n"
+        "for e in d.modelspace().query('SECTIONOBJECT'):\n"
+        "    print([t.value for t in e.xtags.get_subclass('AcDbEntity') if t.code == 8] or ['0'],\n"
+        "          [(t.code, t.value) for t in e.xtags.get_subclass('AcDbSection') if t.code != 360])\n"
+        "print(sorted(e.dxftype() for e in d.modelspace()), len(d.audit().errors))\n";
+    const auto read = [&](const std::string &path) {
+        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + plane);
+    };
+    const std::string source = read(src);
+    ASSERT_NE(source.find("Section Plane(1)"), std::string::npos) << source;
+    ASSERT_NE(source.find("['LINE', 'SECTIONOBJECT'] 0"), std::string::npos) << source;
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    const std::string binary = std::string(dir) + "/bin.dxf", back = std::string(dir) + "/back.dxf";
+    char reply[16384] = "";
+    ASSERT_EQ(convert(src.c_str(), binary.c_str(), 0, 1, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_NE(std::string(reply).find("SECTIONOBJECT: 1 references to other objects are not kept."), std::string::npos)
+        << reply;
+    ASSERT_EQ(convert(binary.c_str(), back.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_EQ(read(binary), source);
+    EXPECT_EQ(read(back), source);
+    fs::remove_all(dir);
+}
+
+// The tables of other programs' drawings (one given cell overrides of its style: text and fill
+// colours, a border's line weight, fill on; and a cell holding a number) convert to binary DXF and back, at their own version
+// and at 2018, with the same table record as ezdxf reads it in the source: rows, columns, their
+// heights and widths, every cell's groups and texts (references and the 2007 version group
+// left aside).
+TEST(ExportsOtherPrograms, TablesConvertWithTheirWholeRecord)
+{
+    const std::string samples = SharedFolder("dxf-samples");
+    ASSERT_FALSE(samples.empty()) << "the shared dxf-samples folder is missing beside " << OSTREL_SOURCE_DIR;
+    char dir[] = "/tmp/ostrel_tables_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string overridden = std::string(dir) + "/overrides.dxf";
+    ASSERT_EQ(ostrel_test::runPython(
+                  "text = open('" + samples + "/ts1_2000.dxf', newline='', encoding='latin-1').read()\n"
+                  "at = text.index('100\\r\\nAcDbTable\\r\\n', text.index('  0\\r\\nACAD_TABLE\\r\\n'))\n"
+                  "cell = text.index('\\n  1\\r\\n', at) + 6\nend = text.index('\\n', cell) + 1\n"
+                  "extra = ''.join('%3d\\r\\n%6d\\r\\n' % g for g in ((64, 3), (63, 5), (279, 35), (283, 1)))\n"
+                  "text = text[:end] + extra + text[end:]\n"
+                  "at = text.index('\\n  1\\r\\n', end) + 1\nstop = text.index('\\n', at + 5) + 1\n"
+                  "value = '301\\r\\nCELL_VALUE\\r\\n 93\\r\\n     0\\r\\n 90\\r\\n     2\\r\\n140\\r\\n2.5\\r\\n'\n"
+                  "text = text[:at] + value + '304\\r\\nACVALUE_END\\r\\n' + text[stop:]\n"
+                  "open('" + overridden + "', 'w', newline='', encoding='latin-1').write(text)\nprint('made')\n"),
+              "made\n");
+    const std::string tables =
+        "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\n"
+        "for e in d.modelspace().query('ACAD_TABLE'):\n"
+        "    print([(t.code, t.value) for t in e.xtags.get_subclass('AcDbTable')\n"
+        "           if t.code not in (280, 340, 342, 343, 344, 331, 360)])\n";
+    const auto read = [&](const std::string &path) {
+        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + tables);
+    };
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    for (const std::string &src : {samples + "/example_2000.dxf", overridden}) {
+        SCOPED_TRACE(src);
+        const std::string source = read(src);
+        ASSERT_NE(source.find("(171, 1)"), std::string::npos) << source;
+        if (src == overridden) {
+            ASSERT_NE(source.find("(63, 5), (279, 35), (283, 1)"), std::string::npos) << source;
+            ASSERT_NE(source.find("(301, 'CELL_VALUE'), (93, 0), (90, 2), (140, 2.5)"), std::string::npos) << source;
+        }
+        for (int version : {0, 1032}) {
+            SCOPED_TRACE(version);
+            const std::string tag = std::string(dir) + "/" + fs::path(src).stem().string() + std::to_string(version);
+            char reply[16384] = "";
+            ASSERT_EQ(convert(src.c_str(), (tag + "_bin.dxf").c_str(), version, 1, 0, reply, sizeof reply), 0) << reply;
+            ASSERT_EQ(convert((tag + "_bin.dxf").c_str(), (tag + ".dxf").c_str(), version, 0, 0, reply, sizeof reply), 0)
+                << reply;
+            EXPECT_EQ(read(tag + ".dxf"), source);
+        }
     }
     fs::remove_all(dir);
 }

@@ -89,7 +89,8 @@ bool built_in_object(const char *type)
     return false;
 }
 
-// The objects of layouts and plot styles, which came with 2000.
+// The objects of layouts and plot styles, which came with 2000 (built in from then on: files
+// of other programs give LAYOUT and ACDBPLACEHOLDER no class entry).
 bool layout_object(const char *type)
 {
     static const char *const kinds[] = {"LAYOUT", "PLOTSETTINGS", "ACDBPLACEHOLDER", "ACDBDICTIONARYWDFLT",
@@ -111,6 +112,12 @@ void count_type(LeaveOut *p, const char *type)
             return;
         }
     p->counts.emplace_back(type, 1);
+}
+
+// Groups whose value is a handle of another record.
+bool reference_code(int c)
+{
+    return (c >= 330 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481;
 }
 
 bool handle_left_out(const LeaveOut &p, const char *text)
@@ -175,7 +182,7 @@ void plan_leave_out(const DxfGroupTable &t, int version, int source_version, Lea
             // A record a newer file kept is held by an older version when that version has it
             // built in or the file declares its class; layouts start with 2000.
             bool out = version <= 1014 && layout_object(type);
-            if (!out && source_version > version && !built_in_object(type))
+            if (!out && source_version > version && !built_in_object(type) && !layout_object(type))
                 out = !std::binary_search(class_names.begin(), class_names.end(), std::string(type));
             objects.push_back({i, dxf_parse_handle(dxf_group_text(&t, i + 1, end, 5, "0")),
                                record_owner(t, i, end), out});
@@ -382,7 +389,7 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
                 ++i;
                 continue;
             }
-            if (c >= 330 && c <= 369 && handle_left_out(plan, text))
+            if (reference_code(c) && handle_left_out(plan, text))
                 continue;
         }
         if (c == 9 && dxf_text_is(section, "HEADER")) {
@@ -393,7 +400,7 @@ bool dxf_convert_version_groups(const DxfGroupTable *groups, FILE *out, int vers
             for (; end < t.count && t.items[end].code != 9 && t.items[end].code != 0; ++end) {
                 int vc = t.items[end].code;
                 held = held || header_value_held(vc, version);
-                names_out = names_out || (vc >= 330 && vc <= 369 && handle_left_out(plan, t.items[end].value));
+                names_out = names_out || (reference_code(vc) && handle_left_out(plan, t.items[end].value));
             }
             if (!held || names_out) {
                 i = end - 1;

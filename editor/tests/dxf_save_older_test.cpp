@@ -3,6 +3,8 @@
 // clean and finds the entities of the drawing it wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -266,6 +268,79 @@ open('src.dxf', 'w').write('\n'.join(out) + '\n')
             EXPECT_NE(msg.find(" 1 WIDGETTHING, 1 XRECORD.", notice), std::string::npos) << msg;
         }
         EXPECT_EQ(dxfwrite::ezdxf_audit(path), "OK\n");
+    }
+    if (!HasFailure())
+        dxftest::remove_dir(dir);
+}
+
+// The DXF exports of commercial CAD programs beside the shared DWG samples, saved at every
+// version up to their own and converted by the library to each older one from R13 on: each save
+// goes through or is refused for an entity the version cannot hold (never for kept records or
+// layouts), and ezdxf audits each file written clean with the entities it reads in the source.
+TEST(DxfSaveOlder, OtherProgramsDrawingsSaveToEveryOlderVersion)
+{
+    std::string samples;
+    for (std::filesystem::path at = std::filesystem::path(MIRELKAN_SOURCE_DIR); samples.empty();
+         at = at.parent_path()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(at / ".." / "shared" / "dwg-samples", ec))
+            samples = std::filesystem::canonical(at / ".." / "shared" / "dwg-samples").string();
+        if (at == at.parent_path())
+            break;
+    }
+    ASSERT_FALSE(samples.empty()) << "no shared/dwg-samples beside " << MIRELKAN_SOURCE_DIR << " or above it";
+    std::vector<std::string> sources;
+    for (const auto &e : std::filesystem::directory_iterator(samples))
+        if (e.is_regular_file() && e.path().extension() == ".dxf")
+            sources.push_back(e.path().string());
+    std::sort(sources.begin(), sources.end());
+    ASSERT_FALSE(sources.empty()) << samples;
+    std::string dir = dxftest::temp_dir("older-samples");
+    std::vector<std::string> all = sources;
+    std::vector<std::pair<std::string, std::string>> from;
+    for (const std::string &src : sources) {
+        std::string name = std::filesystem::path(src).stem().string();
+        dxfwrite::TestDrawing t;
+        char msg[4096] = "";
+        ASSERT_TRUE(dxf_read_file(src.c_str(), &t.d, 0, msg, sizeof msg)) << name << ": " << msg;
+        for (int v : kDxfVersions) {
+            if (v > t.d.source_version)
+                continue;
+            std::string out = dir + "/" + name + "-as-" + dxf_version_name(v) + ".dxf";
+            bool ok = false;
+            std::string m = dxfwrite::save(&t.d, out, v, &ok);
+            if (!ok) {
+                // Only an entity the version cannot hold refuses the save.
+                EXPECT_EQ(m.find(std::string("DXF ") + dxf_version_name(v) + " cannot preserve "), 0u)
+                    << name << " as " << dxf_version_name(v) << ": " << m;
+                for (const char *never : {"OBJECTS", "CLASSES", "layouts", "opaque", "Unresolved"})
+                    EXPECT_EQ(m.find(never), std::string::npos) << name << " as " << dxf_version_name(v) << ": " << m;
+                continue;
+            }
+            all.push_back(out);
+            from.emplace_back(out, src);
+        }
+        // The library converts the drawing to each older version it writes (R13 and newer).
+        for (int v : kDxfVersions) {
+            if (v >= t.d.source_version || v < 1012)
+                continue;
+            std::string lib = dir + "/" + name + "-library-" + dxf_version_name(v) + ".dxf";
+            app_test::RunResult run = app_test::run("env ZELPA_OSTREL_LIBRARY='" MIRELKAN_BUILD_DIR
+                                                    "/ostrel/kv_ostrel.so' '" MIRELKAN_BINARY "' --kv-convert-worker '" +
+                                                    src + "' '" + lib + "' " + std::to_string(v) + " 0 0");
+            EXPECT_EQ(run.status, 0) << name << " converted to " << dxf_version_name(v) << ": " << run.out;
+            if (run.status == 0) {
+                all.push_back(lib);
+                from.emplace_back(lib, src);
+            }
+        }
+    }
+    std::map<std::string, Reading> r = read_all(dir, all);
+    for (const auto &[out, src] : from) {
+        SCOPED_TRACE(out);
+        ASSERT_TRUE(r.count(out) && r.count(src));
+        EXPECT_EQ(r[out].audit, "OK");
+        EXPECT_EQ(r[out].counts, r[src].counts);
     }
     if (!HasFailure())
         dxftest::remove_dir(dir);

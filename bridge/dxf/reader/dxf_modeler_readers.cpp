@@ -54,7 +54,28 @@ bool ReadSolid3d(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, docume
 bool ReadSurfaceEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, document::DxfMap &map,
                        std::string_view)
 {
-    switch (base.Reader().Code()) {
+    // The kind's own groups (after its marker, which a plain SURFACE does not have) are kept as
+    // read, ACIS-like codes included; handle groups name objects the kind does not keep.
+    auto &reader = base.Reader();
+    auto &surface = static_cast<entities::Surface &>(*tmpl.CadObject);
+    const std::string marker = surface.SubclassMarker();
+    if (marker != "AcDbSurface") {
+        if (reader.Code() == 100 && reader.ValueAsString() == marker) {
+            base.currentSubclass = marker;
+            return true;
+        }
+        if (reader.Code() < 1000 && base.currentSubclass == marker) {
+            const auto kind = reader.GroupCodeValue();
+            if (kind != document::GroupCodeValueType::Handle && kind != document::GroupCodeValueType::ObjectId)
+                surface.KindGroups().push_back({reader.Code(), reader.Value()});
+            else
+                base.notify(surface.ObjectName() + ": the reference to another object in group " +
+                                std::to_string(reader.Code()) + " is not kept.",
+                            io::NotificationType::Warning);
+            return true;
+        }
+    }
+    switch (reader.Code()) {
     case 1:
     case 2:
     case 3:

@@ -195,6 +195,18 @@ void DxfSectionWriterBase::writeSolid3D(const entities::Solid3D &solid)
     writer_.WriteValue(350, uint64_t(0));
 }
 
+void DxfSectionWriterBase::writeSurface(const entities::Surface &surface)
+{
+    writeModelerGeometry(surface);
+    writer_.WriteValue(100, "AcDbSurface");
+    writer_.WriteValue(71, surface.UIsolines());
+    writer_.WriteValue(72, surface.VIsolines());
+    const std::string marker = surface.SubclassMarker();
+    if (marker == "AcDbSurface") return;
+    writer_.WriteValue(100, marker);
+    for (const auto &group : surface.KindGroups()) writer_.Write(group.Code, group.Value);
+}
+
 void DxfSectionWriterBase::writeCadImage(const entities::CadWipeoutBase &image)
 {
     using entities::ClipType;

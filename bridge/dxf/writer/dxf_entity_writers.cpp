@@ -173,7 +173,7 @@ void DxfSectionWriterBase::writeInsert(entities::Insert &insert)
 void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
 {
     // The reference to the drawn block, then the table: rows, columns and one run of groups
-    // per cell, row by row, each opened by its type (171); a cell's text goes in 2 and 1 groups.
+    // per cell, row by row, each opened by its type (171).
     const auto *map = classMap(entities::Insert::DxfDescriptor());
     writer_.WriteValue(100, "AcDbBlockReference");
     writer_.WriteName(2, table.GetBlock().get(), map);
@@ -184,7 +184,8 @@ void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
     writer_.WriteValue(50, table.Rotation(), map);
     writer_.Write(210, table.Normal(), map);
     writer_.WriteValue(100, "AcDbTable");
-    writer_.WriteValue(280, table.Version());
+    // The table data version came with the 2007 files.
+    if (version_ >= document::ACadVersion::AC1021) writer_.WriteValue(280, table.Version());
     if (const auto style = table.Style()) writer_.WriteHandle(342, style.get());
     writer_.WriteHandle(343, table.GetBlock().get());
     writer_.Write(11, table.HorizontalDirection());
@@ -197,23 +198,57 @@ void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
     writer_.WriteValue(96, int32_t(table.OverrideBorderVisibility() ? 1 : 0));
     for (const auto &row : table.Rows()) writer_.WriteValue(141, row.Height);
     for (const auto &column : table.Columns()) writer_.WriteValue(142, column.Width);
-    for (const auto &row : table.Rows())
-        for (const auto &cell : row.Cells) {
-            writer_.WriteValue(171, static_cast<int16_t>(cell.Type));
-            writer_.WriteValue(172, cell.EdgeFlags);
-            writer_.WriteValue(173, cell.MergedValue);
-            writer_.WriteValue(174, int16_t(cell.AutoFit ? 1 : 0));
-            writer_.WriteValue(175, static_cast<int16_t>(cell.BorderWidth));
-            writer_.WriteValue(176, static_cast<int16_t>(cell.BorderHeight));
-            writer_.WriteValue(178, cell.VirtualEdgeFlag);
-            writer_.WriteValue(145, cell.Rotation);
-            // The text of the cell's first content (the form older files hold one content in).
-            if (cell.Contents.empty()) continue;
-            const document::CadValue &value = cell.Contents.front().CadValue;
-            if (std::holds_alternative<std::monostate>(value.Value())) continue;
-            const std::string text = value.ToString();
-            if (!text.empty()) writeLongTextValue(1, 2, text);
+    const auto writeCell = [&](const document::TableCell &cell) {
+        writer_.WriteValue(171, static_cast<int16_t>(cell.Type));
+        writer_.WriteValue(172, cell.EdgeFlags);
+        writer_.WriteValue(173, cell.MergedValue);
+        writer_.WriteValue(174, int16_t(cell.AutoFit ? 1 : 0));
+        writer_.WriteValue(175, static_cast<int16_t>(cell.BorderWidth));
+        writer_.WriteValue(176, static_cast<int16_t>(cell.BorderHeight));
+        writer_.WriteValue(177, int16_t(0));
+        writer_.WriteValue(178, cell.VirtualEdgeFlag);
+        writer_.WriteValue(145, cell.Rotation);
+
+        // One text content goes in 1 and 2 groups, the form every version reads; other contents,
+        // or several, each in a value block.
+        const auto isText = [](const document::CellContent &content) {
+            const document::CadValue &value = content.CadValue;
+            return std::holds_alternative<std::string>(value.Value()) ||
+                   (std::holds_alternative<std::monostate>(value.Value()) &&
+                    value.ValueType == document::CadValueType::String);
+        };
+        if (cell.Contents.size() == 1 && isText(cell.Contents.front())) {
+            const auto *text = std::get_if<std::string>(&cell.Contents.front().CadValue.Value());
+            writeLongTextValue(1, 2, text ? *text : std::string());
+        } else {
+            for (const auto &content : cell.Contents) {
+                writer_.WriteValue(301, "CELL_VALUE");
+                writeCadValue(content.CadValue);
+            }
         }
+
+        // The cell's overrides of its style, where it has them.
+        const document::TableStyle::CellStyle &style = cell.StyleOverride;
+        const auto color = [&](int code, const document::Color &c) {
+            if (!c.IsByBlock() && !c.IsTrueColor()) writer_.WriteValue(code, c.Index());
+        };
+        const auto weight = [&](int code, document::LineWeightType w) {
+            if (w != document::LineWeightType::ByBlock) writer_.WriteValue(code, static_cast<int16_t>(w));
+        };
+        color(64, style.ContentColor);
+        color(63, style.BackgroundColor);
+        color(69, style.TopBorder.Color);
+        color(65, style.RightBorder.Color);
+        color(66, style.BottomBorder.Color);
+        color(68, style.LeftBorder.Color);
+        weight(279, style.TopBorder.LineWeight);
+        weight(275, style.RightBorder.LineWeight);
+        weight(276, style.BottomBorder.LineWeight);
+        weight(278, style.LeftBorder.LineWeight);
+        if (style.IsFillColorOn) writer_.WriteValue(283, int16_t(1));
+    };
+    for (const auto &row : table.Rows())
+        for (const auto &cell : row.Cells) writeCell(cell);
 }
 
 void DxfSectionWriterBase::writeSeqend(const document::CadObject &seqend)

@@ -98,7 +98,7 @@ size_t utf8Prefix(std::string_view text, size_t count)
 // entity class without one.
 enum class Kind {
     Arc, Circle, Ellipse, Face3D, Line, LwPolyline, MText, Point, Polyline, Ray, Solid, Text,
-    Vertex, Viewport, XLine, Insert, Table, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Image,
+    Vertex, Viewport, XLine, Insert, Table, Shape, Tolerance, Spline, Mesh, Modeler, Solid3D, Surface, Image,
     PdfUnderlay, Ole2Frame, Proxy, Hatch, Leader, MLine, Dimension, MultiLeader, Kept, OtherPolyline, None,
 };
 
@@ -131,6 +131,7 @@ Kind entityKind(const entities::Entity &entity)
     else if (isExactly<Shape>(entity)) return Kind::Shape;
     else if (isExactly<Solid>(entity) || isExactly<Trace>(entity)) return Kind::Solid;
     else if (isExactly<Solid3D>(entity)) return Kind::Solid3D;
+    else if (dynamic_cast<const Surface *>(&entity)) return Kind::Surface;
     else if (isExactly<Spline>(entity)) return Kind::Spline;
     else if (dynamic_cast<const TextEntity *>(&entity)) return Kind::Text;
     else if (isExactly<Tolerance>(entity)) return Kind::Tolerance;
@@ -149,7 +150,7 @@ Kind entityKind(const entities::Entity &entity)
 }
 
 // Which check of isEntitySupported the entity's class meets.
-enum class Support { Seqend, NotWritable, Modeler, Shape, Table, NotImplemented, Plain };
+enum class Support { Seqend, NotWritable, Modeler, Shape, Table, Surface, Plain };
 
 Support entitySupport(const entities::Entity &entity)
 {
@@ -162,7 +163,7 @@ Support entitySupport(const entities::Entity &entity)
         return Support::Modeler;
     if (isExactly<Shape>(entity)) return Support::Shape;
     if (isExactly<TableEntity>(entity)) return Support::Table;
-    if (dynamic_cast<const Surface *>(&entity)) return Support::NotImplemented;
+    if (dynamic_cast<const Surface *>(&entity)) return Support::Surface;
     return Support::Plain;
 }
 
@@ -536,9 +537,26 @@ bool DxfSectionWriterBase::entityWritable(const entities::Entity &entity)
                    " is left out: writing shapes is switched off.",
                NotificationType::NotSupported);
         return false;
-    case Support::NotImplemented:
-        notify("Entity type not implemented " + entity.QualifiedName(), NotificationType::NotImplemented);
-        return false;
+    case Support::Surface:
+        // Surfaces came with the 2007 files.
+        if (version_ < document::ACadVersion::AC1021) {
+            notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
+                       " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
+                       " and is left out.",
+                   NotificationType::NotSupported);
+            return false;
+        }
+        // Readers refuse a swept, extruded, lofted or revolved surface without its own groups
+        // (its matrices among them), which only a DXF file gives.
+        if ((isExactly<ExtrudedSurface>(entity) || isExactly<LoftedSurface>(entity) ||
+             isExactly<RevolvedSurface>(entity) || isExactly<SweptSurface>(entity)) &&
+            static_cast<const Surface &>(entity).KindGroups().empty()) {
+            notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
+                       " has no data of its own kind to write and is left out.",
+                   NotificationType::NotSupported);
+            return false;
+        }
+        return true;
     case Support::Seqend:
     case Support::Plain:
         break;
@@ -628,6 +646,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::Spline: writeSpline(static_cast<const Spline &>(entity)); break;
     case Kind::Mesh: writeMesh(dynamic_cast<const Mesh &>(entity)); break;
     case Kind::Modeler: writeModelerGeometry(static_cast<const ModelerGeometry &>(entity)); break;
+    case Kind::Surface: writeSurface(static_cast<const Surface &>(entity)); break;
     case Kind::Solid3D: writeSolid3D(static_cast<const Solid3D &>(entity)); break;
     case Kind::Image: writeCadImage(dynamic_cast<const CadWipeoutBase &>(entity)); break;
     case Kind::PdfUnderlay: writePdfUnderlay(dynamic_cast<const PdfUnderlay &>(entity)); break;

@@ -87,6 +87,7 @@ class Spline;
 class Mesh;
 class ModelerGeometry;
 class Solid3D;
+class Surface;
 class CadWipeoutBase;
 class PdfUnderlay;
 class Ole2Frame;
@@ -193,6 +194,7 @@ private:
     void writeMesh(const entities::Mesh &mesh);
     void writeModelerGeometry(const entities::ModelerGeometry &geometry);
     void writeSolid3D(const entities::Solid3D &solid);
+    void writeSurface(const entities::Surface &surface);
     void writeEncryptedSAT(const entities::ModelerGeometry &geometry);
     void writeCadImage(const entities::CadWipeoutBase &image);
     void writePdfUnderlay(const entities::PdfUnderlay &underlay);

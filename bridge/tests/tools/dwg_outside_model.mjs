@@ -4,6 +4,8 @@
 //   FILE path
 //   OK|PARTIAL|FAILED version error
 //   TYPE LAYER            (one line per model-space entity; paper-space viewports among them)
+//   IN BLOCK TYPE [N]     (with $OUTSIDE_BLOCKS set: one line per entity of every other block;
+//                          N: a polyline's vertex count)
 // PARTIAL: the reader gave up after reading the model space (it still lists what it read).
 // With $OUTSIDE_DXF_DIR set, each drawing read is also written there as NAME.dxf (ASCII DXF
 // AC1021, new handles; the package's writer leaves dimensions out).
@@ -45,6 +47,15 @@ for (const input of inputs) {
       const e = db.mBlock.entities.get(i);
       lines.push(`${types[e.eType.value] ?? e.eType.value} ${e.layer.replace(/\0/g, '')}`);
     }
+    if (process.env.OUTSIDE_BLOCKS)
+      for (let b = 0; b < db.blocks.size(); ++b) {
+        const block = db.blocks.get(b);
+        for (let i = 0; i < block.entities.size(); ++i) {
+          const e = block.entities.get(i);
+          const vertices = e.getVertexList ? ' ' + e.getVertexList().size() : '';
+          lines.push(`IN ${block.name} ${types[e.eType.value] ?? e.eType.value}${vertices}`);
+        }
+      }
     if (process.env.OUTSIDE_DXF_DIR)
       writeFileSync(join(process.env.OUTSIDE_DXF_DIR, basename(input).replace(/\.dwg$/i, '') + '.dxf'),
                     fh.fileExport(m.DRW_Version.AC1021, false, db, false), 'utf8');
