@@ -5,8 +5,10 @@
 
 #include "document/block_record.h"
 #include "document/dxf_class.h"
+#include "document/record_links.h"
 #include "document/release_in_parts.h"
 #include "document/tables.h"
+#include "document/type_test.h"
 #include "entities/dimension.h"
 #include "entities/insert.h"
 #include "io/cached_cast.h"
@@ -105,8 +107,13 @@ CadDocument::~CadDocument()
         for (auto it = registry_.begin(); it != registry_.end(); ++it, ++position)
             if (position != 0 && position % partSize == 0) starts.push_back(it);
     }
+    // The objects records link to are let go of after the pass: a record linked to itself or
+    // to one of its owners would otherwise keep them all alive.
+    std::vector<std::vector<DxfObject>> linked(starts.size());
     if (count) ReleaseInParts(count, [&](size_t begin, size_t end) {
         constexpr size_t kAhead = 8;
+        TypeTest<XRecord> isRecord;
+        std::vector<DxfObject> &released = linked[begin / partSize];
         auto it = starts[begin / partSize];
         auto ahead = it;
         for (size_t i = begin; i < end && i < begin + kAhead; ++i) ++ahead;
@@ -119,9 +126,11 @@ CadDocument::~CadDocument()
             if (!object) continue;
             object->ForgetDocument();
             if (object->Owner() == this) object->SetOwner(nullptr);
+            if (isRecord(*object)) ReleaseLinks(static_cast<XRecord &>(*object), released);
             if (object.use_count() > 1) object.reset();
         }
     });
+    linked.clear();
     // The holders of entities go before the other tables: an entity destroyed while its layer
     // and line-type tables live leaves their lists in one step, where a table destroyed first
     // would walk every entity to release it.

@@ -357,3 +357,30 @@ TEST(DxfReaderObjectsDocuments, WrittenObjectsReadBack)
 }
 
 } // namespace
+
+// A record linked to an object that holds it (its dictionary, itself) frees with its document;
+// a record that outlives the document keeps the handle it linked to.
+TEST(DxfReaderObjectsDocuments, LinkedRecordsFreeWithTheirDocument)
+{
+    const auto drawing = [](const std::string &target) {
+        return "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nKV\n350\nD\n"
+               "0\nXRECORD\n5\nD\n330\nC\n100\nAcDbXrecord\n1\ntext\n340\n" + target + "\n0\nENDSEC\n0\nEOF\n";
+    };
+    for (const auto &[target, handle] : {std::pair{"C", 0xCu}, {"D", 0xDu}}) {
+        SCOPED_TRACE(target);
+        auto doc = readBytes(drawing(target));
+        auto record = root(*doc)->GetEntry<document::XRecord>("KV");
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(record->Entries()[1]->GetReference());
+        EXPECT_EQ(record->Entries()[1]->GetReference()->Handle(), handle);
+        std::weak_ptr<document::CadObject> dictionary = doc->RootDictionary();
+        std::weak_ptr<document::XRecord> weak = record;
+
+        doc.reset();
+        EXPECT_EQ(record->Entries()[1]->Value(), document::DxfValue(uint64_t{handle}));
+        EXPECT_EQ(record->Entries()[0]->Value(), document::DxfValue(std::string("text")));
+        record.reset();
+        EXPECT_TRUE(weak.expired());
+        EXPECT_TRUE(dictionary.expired());
+    }
+}

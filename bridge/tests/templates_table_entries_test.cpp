@@ -128,6 +128,23 @@ TEST(XRecordTemplate, HandlesBecomeObjectsOrStayWithAWarning)
     EXPECT_EQ(f.builder.messages, std::vector<std::string>{"XRecord with handle 16 reference with handle 33 not found."});
 }
 
+// A record the read placed nowhere lets go of its links with its template: one linked to
+// itself is freed.
+TEST(XRecordTemplate, UnplacedRecordFreesWithItsTemplate)
+{
+    std::weak_ptr<document::XRecord> weak;
+    {
+        Fixture f;
+        auto t = f.builder.add(std::make_shared<CadXRecordTemplate>(), 0x10);
+        weak = t->Typed();
+        t->AddHandleReference(t->Typed()->CreateEntry(340, uint64_t{0x10}));
+        t->Build(f.builder);
+        ASSERT_TRUE(t->Typed()->Entries()[0]->Value().TryGet<document::DxfObject>());
+        ASSERT_FALSE(t->Typed()->Document());
+    }
+    EXPECT_TRUE(weak.expired());
+}
+
 TEST(ControlTemplates, ViewportEntityControlIsAPlainObjectTemplate)
 {
     Fixture f;

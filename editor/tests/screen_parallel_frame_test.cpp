@@ -187,4 +187,39 @@ TEST(ScreenParallelFrame, StrokesOnlyKeepTheGridBelow)
     parallel_set_limit(before);
 }
 
+// Thousands of selected records: the grips are put in the view's pixels at once, and the frame
+// (strokes on threads, grips on bands of rows) is the one drawn call by call with a recorder.
+TEST(ScreenParallelFrame, ManyGripsAsDrawnOneByOne)
+{
+    const unsigned before = parallel_set_limit(4);
+    ScreenFixture f(300, 200);
+    Drawing *d = f.drawing();
+    for (int i = 0; i < 3000; ++i) {
+        EntityRecord e = entity_init(i % 3 ? ENTITY_LINE : ENTITY_CIRCLE, 0);
+        e.p0 = Vec3{(i % 60) * 5.0, (i / 60) * 4.0, 0};
+        e.p1 = Vec3{e.p0.x + 3 + i % 4, e.p0.y + 2, 0};
+        e.radius = 1.5;
+        e.selected = i % 7 ? 1 : 0;
+        e.colour = 1 + i % 6;
+        add(d, e);
+    }
+    view_zoom_extents(f.doc());
+    f.doc()->options.grips = 1;
+    for (int32_t grip : {1, 3}) {
+        f.doc()->options.grip_size = grip;
+        for (const FrameCase &c : {FrameCase{"grips", true, false, false}, FrameCase{"grips in a strip", true, false, true},
+                                   FrameCase{"grips, window lines", false, false, false}}) {
+            f.app->screen.recorder = &f.rec;
+            const std::vector<uint32_t> one = frame_pixels(f, c, true);
+            f.clear();
+            f.app->screen.recorder = nullptr;
+            const std::vector<uint32_t> many = frame_pixels(f, c, true);
+            size_t differ = 0;
+            for (size_t k = 0; k < one.size(); ++k) differ += one[k] != many[k];
+            EXPECT_EQ(differ, 0u) << c.name << ", grip size " << grip;
+        }
+    }
+    parallel_set_limit(before);
+}
+
 }  // namespace

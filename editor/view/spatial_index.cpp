@@ -1203,8 +1203,15 @@ bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax
         consider(ix->always[k]);
     for (uint64_t k = 0; k < ix->extra_count; k++)
         consider(ix->extra[k]);
-    if (out->count > 1)
+    if (out->count > 1 && out->count >= ix->count / 8) {
+        // Most records meet the rectangle: their marks give them in order without sorting.
+        uint64_t n = 0;
+        for (uint64_t i = 0; i < ix->count; i++)
+            if (ix->mark[i] == gen)
+                out->items[n++] = i;
+    } else if (out->count > 1) {
         std::sort(out->items, out->items + out->count);
+    }
     return true;
 }
 

@@ -37,6 +37,7 @@ constexpr double kInchPerMm = 0.03937007874015748;
 constexpr int32_t kModeRendered = 4;
 constexpr int32_t kGripFillSlot = 150;
 constexpr int32_t kGripOutlineSlot = 4;
+constexpr size_t kGripComposeMin = 512;  // grips drawn at once from the read-back view
 
 RenderSink screen_sink(Application *app, const LayoutRecord *layout)
 {
@@ -599,6 +600,88 @@ void grip_cells_part(void *ctx, unsigned part)
     }
 }
 
+// Many grips are put in the view's pixels read back, by bands of rows on several threads, each
+// square filled and then outlined in the order drawn one by one.
+struct GripCompose {
+    std::vector<int32_t> xy;  // window centres in order
+    uint32_t fill, outline;   // 0xAARRGGBB
+    int32_t g;
+    uint32_t *pixels;
+    int32_t px0, py0, pw, ph;
+    unsigned bands;
+};
+
+void grip_compose_band(void *ctx, unsigned band)
+{
+    GripCompose *c = static_cast<GripCompose *>(ctx);
+    const int32_t rows = (c->ph + (int32_t)c->bands - 1) / (int32_t)c->bands;
+    const int32_t y0 = c->py0 + rows * (int32_t)band, y1 = std::min(c->py0 + c->ph, y0 + rows);
+    const int32_t x0 = c->px0, x1 = c->px0 + c->pw, g = c->g;
+    auto span = [&](int32_t y, int32_t from, int32_t to, uint32_t v) {
+        if (y < y0 || y >= y1) return;
+        from = std::max(from, x0);
+        to = std::min(to, x1 - 1);
+        uint32_t *row = c->pixels + (size_t)(y - c->py0) * (size_t)c->pw - x0;
+        for (int32_t x = from; x <= to; ++x) row[x] = v;
+    };
+    for (size_t k = 0; k + 1 < c->xy.size(); k += 2) {
+        const int32_t x = c->xy[k], y = c->xy[k + 1];
+        if (y + g + 1 < y0 || y - g - 1 >= y1) continue;
+        for (int32_t r = y - g; r <= y + g; ++r) span(r, x - g, x + g, c->fill);
+        span(y - g - 1, x - g - 1, x + g + 1, c->outline);
+        span(y + g + 1, x - g - 1, x + g + 1, c->outline);
+        for (int32_t r = y - g; r <= y + g; ++r) {
+            span(r, x - g - 1, x - g - 1, c->outline);
+            span(r, x + g + 1, x + g + 1, c->outline);
+        }
+    }
+}
+
+bool grips_compose(Application *app, const GripCells &cells, const std::vector<uint8_t> *last, int32_t g)
+{
+    GripCompose c;
+    for (unsigned p = 0; p < cells.parts; ++p)
+        for (size_t k = 0; k < cells.cells[p].size(); ++k) {
+            if (!last[p][k]) continue;
+            const int64_t cell = cells.cells[p][k];
+            c.xy.push_back((int32_t)(cell % cells.cols + cells.x0));
+            c.xy.push_back((int32_t)(cell / cells.cols + cells.y0));
+        }
+    if (c.xy.size() < 2 * kGripComposeMin) return false;
+    // The colours ui_rect_fill and ui_rect_outline set for the slots (an empty rectangle draws nothing).
+    ui_rect_fill(app, 0, 0, 0, 0, kGripFillSlot);
+    const uint8_t *rgba = app->screen.rgba;
+    c.fill = 0xFF000000u | (uint32_t)rgba[0] << 16 | (uint32_t)rgba[1] << 8 | rgba[2];
+    ui_rect_fill(app, 0, 0, 0, 0, kGripOutlineSlot);
+    c.outline = 0xFF000000u | (uint32_t)rgba[0] << 16 | (uint32_t)rgba[1] << 8 | rgba[2];
+    c.g = g;
+    int32_t ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(app->renderer, &ow, &oh) != 0) return false;
+    CanvasRect clip{0, 0, ow, oh};
+    if (app->screen.clip_on) {
+        const CanvasRect &r = app->screen.clip;
+        const int32_t cx0 = std::max(0, r.x), cy0 = std::max(0, r.y);
+        clip = CanvasRect{cx0, cy0, std::min(ow, r.x + r.w) - cx0, std::min(oh, r.y + r.h) - cy0};
+    }
+    if (clip.w <= 0 || clip.h <= 0) return true;
+    c.px0 = clip.x;
+    c.py0 = clip.y;
+    c.pw = clip.w;
+    c.ph = clip.h;
+    std::vector<uint32_t> pixels((size_t)c.pw * (size_t)c.ph);
+    canvas_flush(app);
+    SDL_Rect rect{c.px0, c.py0, c.pw, c.ph};
+    if (SDL_RenderReadPixels(app->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), c.pw * 4) != 0)
+        return false;
+    c.pixels = pixels.data();
+    c.bands = std::min(parallel_threads(8), 4u);
+    parallel_run(c.bands, grip_compose_band, &c);
+    if (!canvas_pixels_copy(app, pixels.data(), c.pw, c.ph, c.px0, c.py0)) return false;
+    // The colour the last outline left, as drawing them one by one would.
+    ui_rect_fill(app, 0, 0, 0, 0, kGripOutlineSlot);
+    return true;
+}
+
 void draw_grips(Application *app)
 {
     const Document *doc = &app->active_document;
@@ -629,6 +712,7 @@ void draw_grips(Application *app)
             if (!s) last[p][k] = s = 1;
         }
     }
+    if (g >= 0 && app->renderer && !app->screen.recorder && grips_compose(app, cells, last, g)) return;
     for (unsigned p = 0; p < cells.parts; ++p)
         for (size_t k = 0; k < cells.cells[p].size(); ++k) {
             if (!last[p][k]) continue;

@@ -1,8 +1,16 @@
 #include "io/templates/xrecord_template.h"
 
+#include "document/record_links.h"
 #include "io/cad_document_builder.h"
 
 namespace ostrel::io {
+
+CadXRecordTemplate::~CadXRecordTemplate()
+{
+    if (!CadObject || CadObject->Document()) return;
+    std::vector<document::DxfObject> released;
+    document::ReleaseLinks(static_cast<document::XRecord &>(*CadObject), released);
+}
 
 void CadXRecordTemplate::build(CadDocumentBuilder &builder)
 {
