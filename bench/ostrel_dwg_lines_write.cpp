@@ -28,7 +28,9 @@ std::shared_ptr<document::CadDocument> makeDocument()
     auto doc = std::make_shared<document::CadDocument>(ACadVersion::AC1032);
     std::shared_ptr<document::Layer> layers[4];
     for (int i = 0; i < 4; ++i) {
-        layers[i] = std::make_shared<document::Layer>("L" + std::to_string(i));
+        std::string name = "L";
+        name += std::to_string(i);
+        layers[i] = std::make_shared<document::Layer>(name);
         doc->Layers()->Add(layers[i]);
     }
     auto &entities = doc->ModelSpace()->Entities();
