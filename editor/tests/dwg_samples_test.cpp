@@ -202,29 +202,6 @@ std::map<std::string, Outside> read_outside(const std::vector<std::string> &file
     return out;
 }
 
-// Turns the sanitizer's exit leak check off for the processes started while it lives (the worker):
-// the R14 reader leaves the objects it does not place in reference cycles, reported at the
-// worker's exit, until that is mended. Outside the sanitizer tree it changes nothing.
-struct WorkerLeakCheckOff {
-    std::string saved;
-    bool had = false, changed = false;
-    explicit WorkerLeakCheckOff(bool off)
-    {
-        if (!off) return;
-        const char *v = std::getenv("ASAN_OPTIONS");
-        had = v != nullptr;
-        if (v) saved = v;
-        setenv("ASAN_OPTIONS", (saved + (saved.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        changed = true;
-    }
-    ~WorkerLeakCheckOff()
-    {
-        if (!changed) return;
-        if (had) setenv("ASAN_OPTIONS", saved.c_str(), 1);
-        else unsetenv("ASAN_OPTIONS");
-    }
-};
-
 struct RealLibrary {
     TempDir tmp;
     RealLibrary()
@@ -276,7 +253,6 @@ TEST(DwgSamples, OtherProgramsFilesConvertOpenAndSave)
         row.name = fs::path(file).stem().string();
         row.version = version_of(file);
         SCOPED_TRACE(row.name + " " + row.version);
-        const WorkerLeakCheckOff leaks(row.version == "AC1014");
 
         // Through the worker, as the editor converts.
         row.converted = dir + "/" + row.name + ".worker.dxf";
