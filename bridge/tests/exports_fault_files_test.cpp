@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -63,12 +62,6 @@ const std::map<std::string, Expected> kExpected = {
     {"header_tdindwg_nan.dxf", {"$TDINDWG", nullptr}},
     {"header_tdindwg_1e300.dxf", {"$TDINDWG", nullptr}},
 };
-
-std::string ReadFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 int Leftovers(const fs::path &dir)
 {

@@ -62,8 +62,16 @@ void *mem_realloc_checked(void *block, size_t size)
         return nullptr;
     }
     void *p = realloc(block, size);
+    // A failed realloc leaves the block as it was, so it is tried again after a release.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     while (!p && release_some())
         p = realloc(block, size);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     if (!p)
         mem_oom_abort();
     return p;
