@@ -253,9 +253,14 @@ bool DwgObjectWriter::referencesDangle()
 {
     std::sort(_referenced.begin(), _referenced.end());
     _referenced.erase(std::unique(_referenced.begin(), _referenced.end()), _referenced.end());
-    for (const uint64_t h : _referenced)
-        if (!_map.count(h))
+    // Both in handle order: one walk.
+    auto written = _map.begin();
+    for (const uint64_t h : _referenced) {
+        while (written != _map.end() && written->first < h)
+            ++written;
+        if (written == _map.end() || written->first != h)
             return true;
+    }
     return false;
 }
 
