@@ -61,12 +61,14 @@ private:
     size_t position_ = 0;
 };
 
-// The previous record's reader moved to the new end when nothing else holds it and no empty
-// string data marks it; a new one from make otherwise. Records are many and mostly small.
+// The previous record's reader moved to the new end when nothing else holds it and it is marked
+// empty (string data the record does not have) exactly when the new one will be; a new one from
+// make otherwise. Records are many and mostly small.
 template <class Make>
-std::shared_ptr<DwgStreamReaderBase> Reused(std::shared_ptr<DwgStreamReaderBase> reader, size_t end, Make &&make)
+std::shared_ptr<DwgStreamReaderBase> Reused(std::shared_ptr<DwgStreamReaderBase> reader, size_t end, bool empty,
+                                            Make &&make)
 {
-    if (reader && reader.use_count() == 1 && !reader->IsEmpty())
+    if (reader && reader.use_count() == 1 && reader->IsEmpty() == empty)
         if (auto *view = dynamic_cast<SectionView *>(reader->GetStream().get())) {
             view->SetEnd(end);
             return reader;
@@ -273,10 +275,10 @@ ObjectType DwgObjectReader::getEntityType(int64_t offset)
     if (text == _objectReader)
         text.reset();
     auto make = [&] { return newReader(endByte); };
-    _objectReader = Reused(std::move(_objectReader), endByte, make);
+    _objectReader = Reused(std::move(_objectReader), endByte, false, make);
     _objectReader->SetPositionInBits(start);
     _objectInitialPos = start;
-    _handlesReader = Reused(std::move(_handlesReader), endByte, make);
+    _handlesReader = Reused(std::move(_handlesReader), endByte, false, make);
     ObjectType type;
     if (R2010Plus) {
         if (handleSize > uint64_t(_size) * 8)
@@ -284,8 +286,15 @@ ObjectType DwgObjectReader::getEntityType(int64_t offset)
         _handleSectionOffset = end - static_cast<int64_t>(handleSize);
         type = _objectReader->ReadObjectType();
         _handlesReader->SetPositionInBits(_handleSectionOffset);
-        text = Reused(std::move(text), endByte, make);
-        text->SetPositionByFlag(_handleSectionOffset - 1);
+        // The flag bit before the handle data says whether the record has string data.
+        const int64_t flag = _handleSectionOffset - 1;
+        if (flag >= 0 && flag < int64_t(endByte) * 8) {
+            const bool empty = (((*_bytes)[size_t(flag >> 3)] >> (7 - (flag & 7))) & 1) == 0;
+            text = Reused(std::move(text), endByte, empty, make);
+        } else {
+            text = make();
+        }
+        text->SetPositionByFlag(flag);
         _textReader = text;
     } else {
         type = static_cast<ObjectType>(_objectReader->ReadBitShort());
