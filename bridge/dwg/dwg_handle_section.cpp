@@ -27,7 +27,7 @@ std::map<uint64_t, int64_t> DwgHandleReader::Read()
             handle += d;
             position += static_cast<uint64_t>(_sreader.ReadSignedModularChar());
             if (d > 0)
-                map[handle] = static_cast<int64_t>(position);
+                map.insert_or_assign(map.end(), handle, static_cast<int64_t>(position));
             else
                 notify("Negative offset: " + std::to_string(d) + " for the handle: " + std::to_string(handle),
                        io::NotificationType::Warning);

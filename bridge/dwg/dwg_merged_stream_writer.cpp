@@ -91,7 +91,9 @@ void DwgMergedStreamWriter::appendStream(IDwgStreamWriter &from)
     const int64_t length = s->Length();
     if (length <= 0)
         return;
-    io::Bytes bytes(static_cast<size_t>(length));
+    // Kept between records: every record appends its handles.
+    thread_local io::Bytes bytes;
+    bytes.resize(static_cast<size_t>(length));
     s->SetPosition(0);
     size_t got = 0;
     while (got < bytes.size()) {

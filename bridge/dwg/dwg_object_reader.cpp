@@ -53,12 +53,28 @@ public:
     {
         throw CadException(ErrorKind::NotSupported, "The section view cannot be written.");
     }
+    void SetEnd(size_t end) { end_ = std::min(end, bytes_->size()); }
 
 private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
     size_t end_;
     size_t position_ = 0;
 };
+
+// The previous record's reader moved to the new end when nothing else holds it and it is marked
+// empty (string data the record does not have) exactly when the new one will be; a new one from
+// make otherwise. Records are many and mostly small.
+template <class Make>
+std::shared_ptr<DwgStreamReaderBase> Reused(std::shared_ptr<DwgStreamReaderBase> reader, size_t end, bool empty,
+                                            Make &&make)
+{
+    if (reader && reader.use_count() == 1 && reader->IsEmpty() == empty)
+        if (auto *view = dynamic_cast<SectionView *>(reader->GetStream().get())) {
+            view->SetEnd(end);
+            return reader;
+        }
+    return make();
+}
 
 std::string ObjectTypeName(int16_t type)
 {
@@ -153,6 +169,7 @@ DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuild
         bytes->resize(got);
     }
     _bytes = std::move(bytes);
+    _readedObjects.reserve(_map.size());
     _encoding = _reader->GetEncoding();
     _crcReader = newReader(_bytes->size());
 }
@@ -251,23 +268,37 @@ ObjectType DwgObjectReader::getEntityType(int64_t offset)
     _recordEndBits = end;
     const size_t endByte = static_cast<size_t>((end + 7) / 8);
 
-    _objectReader = newReader(endByte);
+    // The readers of the last record are taken over when nothing else holds them.
+    _mergedReaders.reset();
+    std::shared_ptr<DwgStreamReaderBase> text = std::dynamic_pointer_cast<DwgStreamReaderBase>(_textReader);
+    _textReader.reset();
+    if (text == _objectReader)
+        text.reset();
+    auto make = [&] { return newReader(endByte); };
+    _objectReader = Reused(std::move(_objectReader), endByte, false, make);
     _objectReader->SetPositionInBits(start);
     _objectInitialPos = start;
+    _handlesReader = Reused(std::move(_handlesReader), endByte, false, make);
     ObjectType type;
     if (R2010Plus) {
         if (handleSize > uint64_t(_size) * 8)
             throw CadException(ErrorKind::FormatError, "The record's handle data are larger than the record.");
         _handleSectionOffset = end - static_cast<int64_t>(handleSize);
         type = _objectReader->ReadObjectType();
-        _handlesReader = newReader(endByte);
         _handlesReader->SetPositionInBits(_handleSectionOffset);
-        auto text = newReader(endByte);
-        text->SetPositionByFlag(_handleSectionOffset - 1);
+        // The flag bit before the handle data says whether the record has string data.
+        const int64_t flag = _handleSectionOffset - 1;
+        if (flag >= 0 && flag < int64_t(endByte) * 8) {
+            const bool empty = (((*_bytes)[size_t(flag >> 3)] >> (7 - (flag & 7))) & 1) == 0;
+            text = Reused(std::move(text), endByte, empty, make);
+        } else {
+            text = make();
+        }
+        text->SetPositionByFlag(flag);
         _textReader = text;
     } else {
         type = static_cast<ObjectType>(_objectReader->ReadBitShort());
-        _handlesReader = newReader(endByte);
+        _handlesReader->SetPositionInBits(0);
         _textReader = _objectReader;
     }
     _mergedReaders = std::make_shared<DwgMergedReader>(_objectReader, _textReader, _handlesReader);
@@ -381,9 +412,10 @@ std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readObject(ObjectType t
 
 std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readLaterKind(const std::string &name)
 {
-    if (auto tmpl = readObjectRecord(name))
-        return tmpl;
+    // Entities first: they are most of a drawing, and no name belongs to two families.
     if (auto tmpl = readEntityRecord(name))
+        return tmpl;
+    if (auto tmpl = readObjectRecord(name))
         return tmpl;
     if (auto tmpl = readModelerRecord(name))
         return tmpl;

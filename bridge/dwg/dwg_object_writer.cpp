@@ -75,6 +75,35 @@ bool ValidFor(const document::CadObject &object, document::ACadVersion version)
                                                     VersionName(version) + ": " + e.Message() + ".");
 }
 
+// A record's size as a modular short: 2 bytes, or 4 from 0x8000 on; the count written.
+size_t SizeBytes(uint8_t *out, uint32_t size)
+{
+    if (size < 0x8000) {
+        out[0] = static_cast<uint8_t>(size & 0xFF);
+        out[1] = static_cast<uint8_t>((size >> 8) & 0xFF);
+        return 2;
+    }
+    out[0] = static_cast<uint8_t>(size & 0xFF);
+    out[1] = static_cast<uint8_t>(((size >> 8) & 0x7F) | 0x80);
+    out[2] = static_cast<uint8_t>((size >> 15) & 0xFF);
+    out[3] = static_cast<uint8_t>((size >> 23) & 0xFF);
+    return 4;
+}
+
+// A size in bits as a modular char (one byte for 0); at most 10 bytes.
+size_t SizeInBitsBytes(uint8_t *out, uint64_t bits)
+{
+    size_t n = 0;
+    do {
+        uint8_t b = static_cast<uint8_t>(bits & 0x7F);
+        if (bits >= 128)
+            b |= 0x80;
+        bits >>= 7;
+        out[n++] = b;
+    } while (bits != 0);
+    return n;
+}
+
 // The largest extended data block the BS size can give.
 constexpr size_t kMaxXDataBlock = 32767;
 
@@ -138,20 +167,18 @@ bool DwgObjectWriter::skipsSilently(const document::CadObject &object) const
 {
     // By class, worked out once per class and thread: every handle written asks.
     enum class Kind : uint8_t { Other, XRecord, Dynamic };
-    thread_local std::unordered_map<std::type_index, Kind> byClass;
-    auto found = byClass.find(typeid(object));
-    if (found == byClass.end()) {
-        Kind kind = Kind::Other;
+    thread_local ClassAnswers<Kind> byClass;
+    const Kind kind = byClass.get(typeid(object), [&] {
         if (dynamic_cast<const document::XRecord *>(&object))
-            kind = Kind::XRecord;
-        else if (dynamic_cast<const document::EvaluationGraph *>(&object) ||
-                 dynamic_cast<const document::EvaluationExpression *>(&object) ||
-                 dynamic_cast<const document::BlockRepresentationData *>(&object) ||
-                 dynamic_cast<const document::DynamicBlockPurgePreventer *>(&object))
-            kind = Kind::Dynamic;
-        found = byClass.emplace(typeid(object), kind).first;
-    }
-    switch (found->second) {
+            return Kind::XRecord;
+        if (dynamic_cast<const document::EvaluationGraph *>(&object) ||
+            dynamic_cast<const document::EvaluationExpression *>(&object) ||
+            dynamic_cast<const document::BlockRepresentationData *>(&object) ||
+            dynamic_cast<const document::DynamicBlockPurgePreventer *>(&object))
+            return Kind::Dynamic;
+        return Kind::Other;
+    });
+    switch (kind) {
     case Kind::XRecord: return !WriteXRecords;
     case Kind::Dynamic: return !WriteDynamicParameters;
     default: return false;
@@ -226,9 +253,14 @@ bool DwgObjectWriter::referencesDangle()
 {
     std::sort(_referenced.begin(), _referenced.end());
     _referenced.erase(std::unique(_referenced.begin(), _referenced.end()), _referenced.end());
-    for (const uint64_t h : _referenced)
-        if (!_map.count(h))
+    // Both in handle order: one walk.
+    auto written = _map.begin();
+    for (const uint64_t h : _referenced) {
+        while (written != _map.end() && written->first < h)
+            ++written;
+        if (written == _map.end() || written->first != h)
             return true;
+    }
     return false;
 }
 
@@ -238,12 +270,23 @@ uint64_t DwgObjectWriter::referenced(uint64_t handle)
         return 0;
     if (_writtenHandles)
         return _writtenHandles->count(handle) ? handle : 0;
-    _referenced.push_back(handle);
+    uint64_t &recent = _recentReferences[handle & 63];
+    if (recent != handle) {
+        recent = handle;
+        _referenced.push_back(handle);
+    }
     return handle;
 }
 
 void DwgObjectWriter::writeAll()
 {
+    const auto paper = _document.PaperSpace();
+    const auto model = _document.ModelSpace();
+    _hasPaper = paper != nullptr;
+    _paperHandle = paper ? paper->Handle() : 0;
+    _hasModel = model != nullptr;
+    _modelHandle = model ? model->Handle() : 0;
+    std::fill(std::begin(_recentReferences), std::end(_recentReferences), 0);
     writeSectionStart();
     if (auto root = _document.RootDictionary())
         enqueueValidObject(root);
@@ -385,25 +428,23 @@ bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool rep
     }
     // The kind by class, worked out once per class and thread.
     enum class Kind : uint8_t { Other, Unknown, Shape, NotImplemented };
-    thread_local std::unordered_map<std::type_index, Kind> byClass;
-    auto found = byClass.find(typeid(entity));
-    if (found == byClass.end()) {
-        Kind kind = Kind::Other;
+    thread_local ClassAnswers<Kind> byClass;
+    const Kind kind = byClass.get(typeid(entity), [&] {
         if (dynamic_cast<const entities::UnknownEntity *>(&entity))
-            kind = Kind::Unknown;
-        else if (dynamic_cast<const entities::Shape *>(&entity))
-            kind = Kind::Shape;
-        else if (dynamic_cast<const entities::Wall *>(&entity) ||
-                 dynamic_cast<const entities::MechanicalEntity *>(&entity) ||
-                 dynamic_cast<const entities::Surface *>(&entity))
-            kind = Kind::NotImplemented;
-        found = byClass.emplace(typeid(entity), kind).first;
-    }
-    if (found->second == Kind::Unknown)
+            return Kind::Unknown;
+        if (dynamic_cast<const entities::Shape *>(&entity))
+            return Kind::Shape;
+        if (dynamic_cast<const entities::Wall *>(&entity) ||
+            dynamic_cast<const entities::MechanicalEntity *>(&entity) ||
+            dynamic_cast<const entities::Surface *>(&entity))
+            return Kind::NotImplemented;
+        return Kind::Other;
+    });
+    if (kind == Kind::Unknown)
         return false;
-    if (found->second == Kind::Shape)
+    if (kind == Kind::Shape)
         return WriteShapes && hasRecordWriter(entity);
-    if (found->second == Kind::NotImplemented) {
+    if (kind == Kind::NotImplemented) {
         leftOut("surfaces, walls and mechanical entities are read from DWG, not written.");
         return false;
     }
@@ -421,9 +462,10 @@ uint8_t DwgObjectWriter::getEntMode(const entities::Entity &entity) const
     const document::IHandledCadObject *owner = entity.Owner();
     if (!owner)
         return 0;
-    if (auto paper = _document.PaperSpace(); paper && owner->Handle() == paper->Handle())
+    const uint64_t h = owner->Handle();
+    if (_hasPaper && h == _paperHandle)
         return 1;
-    if (auto model = _document.ModelSpace(); model && owner->Handle() == model->Handle())
+    if (_hasModel && h == _modelHandle)
         return 2;
     return 0;
 }
@@ -869,46 +911,40 @@ void DwgObjectWriter::registerObject(const document::CadObject &object)
 {
     _writer->WriteSpearShift();
     const int64_t position = _stream->Position();
-    const std::vector<uint8_t> bytes = _msmain->ToArray();
-    CRC8StreamHandler crc(_stream, 0xC0C1);
-    writeSize(crc, static_cast<uint32_t>(bytes.size()));
+    const size_t size = static_cast<size_t>(_msmain->Length());
+    _record.resize(size);
+    if (_msmain->ReadAt(0, _record.data(), size) != size)
+        throw CadException(ErrorKind::InvalidOperation, "The object record could not be read back.");
+    const uint8_t *bytes = _record.data();
+    // The sizes, the record and its CRC, framed in place.
+    uint8_t head[16];
+    size_t used = SizeBytes(head, static_cast<uint32_t>(size));
     if (R2010Plus)
-        writeSizeInBits(crc, uint64_t(bytes.size()) * 8 - static_cast<uint64_t>(_writer->SavedPositionInBits()));
-    crc.Write(bytes.data(), bytes.size());
-    const uint16_t value = crc.Seed();
+        used += SizeInBitsBytes(head + used,
+                                uint64_t(size) * 8 - static_cast<uint64_t>(_writer->SavedPositionInBits()));
+    uint16_t value = CRC::ApplyCrc8(0xC0C1, head, used);
+    value = CRC::ApplyCrc8(value, bytes, size);
     const uint8_t check[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-    _stream->Write(check, 2);
-    if (!_map.emplace(object.Handle(), position).second)
+    const size_t before = _map.size();
+    _map.emplace_hint(_map.end(), object.Handle(), position);
+    if (_map.size() == before)
         throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
                                                         std::to_string(object.Handle()));
+    _stream->Write(head, used);
+    _stream->Write(bytes, size);
+    _stream->Write(check, 2);
 }
 
 void DwgObjectWriter::writeSize(io::Stream &stream, uint32_t size)
 {
-    if (size < 0x8000) {
-        const uint8_t b[2] = {static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>((size >> 8) & 0xFF)};
-        stream.Write(b, 2);
-    } else {
-        const uint8_t b[4] = {static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>(((size >> 8) & 0x7F) | 0x80),
-                              static_cast<uint8_t>((size >> 15) & 0xFF), static_cast<uint8_t>((size >> 23) & 0xFF)};
-        stream.Write(b, 4);
-    }
+    uint8_t b[4];
+    stream.Write(b, SizeBytes(b, size));
 }
 
 void DwgObjectWriter::writeSizeInBits(io::Stream &stream, uint64_t bits)
 {
-    if (bits == 0) {
-        const uint8_t zero = 0;
-        stream.Write(&zero, 1);
-        return;
-    }
-    while (bits != 0) {
-        uint8_t b = static_cast<uint8_t>(bits & 0x7F);
-        if (bits >= 128)
-            b |= 0x80;
-        bits >>= 7;
-        stream.Write(&b, 1);
-    }
+    uint8_t b[10];
+    stream.Write(b, SizeInBitsBytes(b, bits));
 }
 
 } // namespace ostrel::dwg

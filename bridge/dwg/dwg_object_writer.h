@@ -70,16 +70,42 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace ostrel::dwg {
 
 // Whether the records of ACAD are a viewport's view (they start with the text MVIEW).
 bool IsViewportViewData(const document::ExtendedData &data);
+
+// Answers worked out once per class, found by the address of the class's type_info: hashing or
+// comparing type names costs more than the few classes of a drawing take to scan. A class seen
+// through two type_info addresses is only worked out twice.
+template <class V> class ClassAnswers {
+public:
+    template <class Work> V get(const std::type_info &type, Work &&work)
+    {
+        if (last_ < items_.size() && items_[last_].first == &type)
+            return items_[last_].second;
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].first == &type) {
+                last_ = i;
+                return items_[i].second;
+            }
+        const V answer = work();
+        last_ = items_.size();
+        items_.emplace_back(&type, answer);
+        return answer;
+    }
+
+private:
+    std::vector<std::pair<const std::type_info *, V>> items_;
+    size_t last_ = 0;
+};
 
 class DwgObjectWriter : public DwgSectionIO {
 public:
@@ -184,13 +210,8 @@ protected:
     // dynamic_cast walks the whole class tree, and every record asks several families.
     template <bool (*Test)(const document::CadObject &)> static bool byClass(const document::CadObject &object)
     {
-        thread_local std::unordered_map<std::type_index, bool> answers;
-        const auto found = answers.find(typeid(object));
-        if (found != answers.end())
-            return found->second;
-        const bool answer = Test(object);
-        answers.emplace(typeid(object), answer);
-        return answer;
+        thread_local ClassAnswers<bool> answers;
+        return answers.get(typeid(object), [&] { return Test(object); });
     }
     // The entities of the list, then the SEQEND when there is one, with the neighbour links of
     // the list (the last child's next is the parent's successor); nothing for an empty list.
@@ -407,6 +428,13 @@ private:
     uint64_t referenced(uint64_t handle);
     // Handles the pass wrote as references (0 excepted), in the first pass only.
     std::vector<uint64_t> _referenced;
+    // The handles last pushed to _referenced, by their low bits: repeats (owner, layer) are kept once.
+    uint64_t _recentReferences[64] = {};
+    // The bytes of the record being framed, kept between records.
+    std::vector<uint8_t> _record;
+    // The model and paper space records' handles, for the entity mode.
+    uint64_t _modelHandle = 0, _paperHandle = 0;
+    bool _hasModel = false, _hasPaper = false;
     // The second pass's answer to isWritten: exactly what the first one wrote.
     std::optional<std::unordered_set<uint64_t>> _writtenHandles;
     std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> _insertsByBlockName;

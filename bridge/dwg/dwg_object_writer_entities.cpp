@@ -7,9 +7,7 @@
 #include "entities/table_entity.h"
 #include "io/cad_exception.h"
 
-#include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
 
 namespace ostrel::dwg {
 
@@ -62,6 +60,31 @@ bool DwgObjectWriter::writeEntityFields(entities::Entity &entity)
 {
     using namespace entities;
     Entity *e = &entity;
+    // The common classes themselves go straight to their routine; the chain below answers the rest.
+    enum class Exact : uint8_t { Other, Line, Arc, Circle, LwPolyline, Point, Text, MText, Insert };
+    thread_local ClassAnswers<Exact> exact;
+    switch (exact.get(typeid(entity), [&] {
+        const std::type_info &t = typeid(entity);
+        if (t == typeid(Line)) return Exact::Line;
+        if (t == typeid(Arc)) return Exact::Arc;
+        if (t == typeid(Circle)) return Exact::Circle;
+        if (t == typeid(LwPolyline)) return Exact::LwPolyline;
+        if (t == typeid(Point)) return Exact::Point;
+        if (t == typeid(TextEntity)) return Exact::Text;
+        if (t == typeid(MText)) return Exact::MText;
+        if (t == typeid(Insert)) return Exact::Insert;
+        return Exact::Other;
+    })) {
+    case Exact::Line: writeLine(static_cast<Line &>(entity)); return true;
+    case Exact::Arc: writeArc(static_cast<Arc &>(entity)); return true;
+    case Exact::Circle: writeCircle(static_cast<Circle &>(entity)); return true;
+    case Exact::LwPolyline: writeLwPolyline(static_cast<LwPolyline &>(entity)); return true;
+    case Exact::Point: writePoint(static_cast<Point &>(entity)); return true;
+    case Exact::Text: writeTextEntity(static_cast<TextEntity &>(entity)); return true;
+    case Exact::MText: writeMText(static_cast<MText &>(entity)); return true;
+    case Exact::Insert: writeInsert(static_cast<Insert &>(entity)); return true;
+    case Exact::Other: break;
+    }
     if (auto *x = dynamic_cast<Arc *>(e)) writeArc(*x);
     else if (auto *x = dynamic_cast<Circle *>(e)) writeCircle(*x);
     else if (auto *x = dynamic_cast<Dimension *>(e)) {
@@ -114,6 +137,13 @@ bool DwgObjectWriter::writeEntityFields(entities::Entity &entity)
 void DwgObjectWriter::writeEntityChildren(entities::Entity &entity)
 {
     using namespace entities;
+    thread_local ClassAnswers<bool> hasChildren;
+    if (!hasChildren.get(typeid(entity), [&] {
+            return dynamic_cast<Insert *>(&entity) || dynamic_cast<PolyfaceMesh *>(&entity) ||
+                   dynamic_cast<Polyline2D *>(&entity) || dynamic_cast<Polyline3D *>(&entity) ||
+                   dynamic_cast<PolygonMesh *>(&entity);
+        }))
+        return;
     std::vector<std::shared_ptr<Entity>> children;
     Entity *seqend = nullptr;
     auto add = [&](const auto &collection) {

@@ -22,7 +22,7 @@ bool DwgObjectWriter::hasModelerRecordWriter(const document::CadObject &object)
 
 bool DwgObjectWriter::hasDataStorageRecord(const document::CadObject &object) const
 {
-    if (!R2013Plus)
+    if (!R2013Plus || !byClass<&hasModelerRecordWriter>(object))
         return false;
     const auto *geometry = WrittenGeometry(object);
     return geometry && geometry->AcisData() && !geometry->AcisData()->empty();

@@ -113,7 +113,12 @@ void DwgWriter::writeDataStorage()
 {
     // The ACIS data of the written modeler geometry; surfaces have no record in DWG files.
     std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
+    thread_local ClassAnswers<bool> modeler;
     for (const auto &object : document_->Objects()) {
+        if (!object || !modeler.get(typeid(*object), [&] {
+                return dynamic_cast<const entities::ModelerGeometry *>(object.get()) != nullptr;
+            }))
+            continue;
         auto geometry = std::dynamic_pointer_cast<entities::ModelerGeometry>(object);
         if (geometry && !std::dynamic_pointer_cast<entities::Surface>(geometry) && geometry->AcisData() &&
             !geometry->AcisData()->empty())
