@@ -1,6 +1,7 @@
 #include "document/cad_document.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/block_record.h"
@@ -353,6 +354,21 @@ void CadDocument::UnregisterCollection(IObservableCadCollection &collection)
         throw CadException(ErrorKind::InvalidOperation,
                            "The collection " + (asObject ? asObject->QualifiedName() : std::string()) +
                                " cannot be removed from a document.");
+
+    // The collections the outermost call has reached: dictionaries that hold each other (a
+    // damaged file) end the walk.
+    thread_local std::unordered_set<const IObservableCadCollection *> *reached = nullptr;
+    std::unordered_set<const IObservableCadCollection *> own;
+    struct Walk {
+        std::unordered_set<const IObservableCadCollection *> *&at;
+        bool outermost;
+        ~Walk()
+        {
+            if (outermost) at = nullptr;
+        }
+    } walk{reached, reached == nullptr};
+    if (walk.outermost) reached = &own;
+    if (!reached->insert(&collection).second) return;
 
     Subscription sub;
     if (auto it = subscriptions_.find(&collection); it != subscriptions_.end()) {

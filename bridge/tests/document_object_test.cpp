@@ -218,6 +218,23 @@ TEST(DocumentObject, AnExtensionDictionaryOutlivingItsObjectForgetsIt)
     EXPECT_EQ(xdict->Owner(), other.get());
 }
 
+// Dictionaries of a damaged file that hold each other, never placed in the document (the
+// extension dictionary of an object that leaves it): leaving the document ends.
+TEST(DocumentCollection, DictionariesHoldingEachOtherLeaveTheDocument)
+{
+    auto doc = NewDocument();
+    auto a = std::make_shared<TestDictionary>(), b = std::make_shared<TestDictionary>();
+    a->Add(b);
+    b->Add(a);
+    auto object = std::make_shared<TestObject>();
+    doc->AddCadObject(object);
+    const size_t count = doc->ObjectCount();
+    doc->UnregisterCollection(*a);
+    EXPECT_EQ(doc->ObjectCount(), count);
+    EXPECT_EQ(object->Document(), doc.get());
+    b->Remove(a);
+}
+
 TEST(DocumentCollection, ChildrenOutlivingTheCollectionForgetTheOwner)
 {
     auto child = std::make_shared<TestObject>();
