@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/dwg_raw_record.h"
 #include "document/dxf_class.h"
 #include "document/dxf_value.h"
 #include "document/group_code.h"
@@ -259,6 +260,8 @@ public:
     }
 
     std::shared_ptr<DxfClass> GetDxfClass() const { return dxfClass_; }
+    // The record as a DWG file held it (null when read from DXF); a copy has none.
+    std::shared_ptr<DwgRawRecord> RawRecord;
     std::string ObjectName() const override { return dxfClass_ ? dxfClass_->DxfName : "UNKNOWN"; }
     ObjectType GetObjectType() const override { return ObjectType::UNDEFINED; }
     std::string SubclassMarker() const override
@@ -275,7 +278,10 @@ public:
     }
 
 protected:
-    UnknownNonGraphicalObject(const UnknownNonGraphicalObject &other) = default;
+    UnknownNonGraphicalObject(const UnknownNonGraphicalObject &other)
+        : NonGraphicalObject(other), dxfClass_(other.dxfClass_)
+    {
+    }
 
 private:
     std::shared_ptr<DxfClass> dxfClass_;

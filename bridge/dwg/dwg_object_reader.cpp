@@ -197,6 +197,8 @@ uint64_t DwgObjectReader::handleReference(uint64_t referenceHandle)
 {
     const uint64_t handle = _handlesReader->HandleReference(referenceHandle);
     queue(handle);
+    if (!_onlyForUnknown.empty())
+        _onlyForUnknown.erase(handle);
     return handle;
 }
 
@@ -231,7 +233,8 @@ void DwgObjectReader::Read()
         try {
             tmpl = readObject(type);
         } catch (const std::exception &) {
-            if (!_builder.Failsafe())
+            const bool onlyForUnknown = _onlyForUnknown.count(handle) != 0;
+            if (!_builder.Failsafe() && !onlyForUnknown)
                 throw;
             const auto number = static_cast<int16_t>(type);
             const auto c = _classes.find(number);
@@ -239,7 +242,8 @@ void DwgObjectReader::Read()
                                          ? c->second->DxfName + " number " + std::to_string(c->second->ClassNumber)
                                          : ObjectTypeName(number);
             _builder.Notify("Could not read " + what + " with handle: " + std::to_string(handle),
-                            NotificationType::Error, std::current_exception());
+                            onlyForUnknown ? NotificationType::Warning : NotificationType::Error,
+                            std::current_exception());
             continue;
         }
         if (tmpl)
@@ -254,6 +258,7 @@ ObjectType DwgObjectReader::getEntityType(int64_t offset)
     _crcReader->SetPosition(offset);
     _size = static_cast<uint32_t>(_crcReader->ReadModularShort());
     _handleSectionOffset = -1;
+    _handleStartBits = -1;
     if (_size == 0)
         return ObjectType::INVALID;
 
@@ -284,6 +289,7 @@ ObjectType DwgObjectReader::getEntityType(int64_t offset)
         if (handleSize > uint64_t(_size) * 8)
             throw CadException(ErrorKind::FormatError, "The record's handle data are larger than the record.");
         _handleSectionOffset = end - static_cast<int64_t>(handleSize);
+        _handleStartBits = _handleSectionOffset;
         type = _objectReader->ReadObjectType();
         _handlesReader->SetPositionInBits(_handleSectionOffset);
         // The flag bit before the handle data says whether the record has string data.
@@ -312,6 +318,7 @@ void DwgObjectReader::updateHandleReader()
     if (bits < 0 || at > _recordEndBits)
         throw CadException(ErrorKind::FormatError, "The record's data size passes its end.");
     _handlesReader->SetPositionInBits(at);
+    _handleStartBits = at;
     if (_version == document::ACadVersion::AC1021) {
         auto text = newReader(static_cast<size_t>((_recordEndBits + 7) / 8));
         text->SetPositionByFlag(at - 1);
@@ -467,18 +474,115 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPlaceHolder()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readUnknownEntity(std::shared_ptr<document::DxfClass> dxfClass)
 {
-    auto tmpl = std::make_shared<io::CadUnknownEntityTemplate>(std::make_shared<entities::UnknownEntity>(dxfClass));
+    auto entity = std::make_shared<entities::UnknownEntity>(dxfClass);
+    auto tmpl = std::make_shared<io::CadUnknownEntityTemplate>(entity);
     readCommonEntityData(*tmpl);
+    if (dxfClass)
+        entity->RawRecord = readRawRecord(entity->Handle(), tmpl->OwnerHandle.value_or(0));
     return tmpl;
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readUnknownNonGraphicalObject(
     std::shared_ptr<document::DxfClass> dxfClass)
 {
-    auto tmpl = std::make_shared<io::CadUnknownNonGraphicalObjectTemplate>(
-        std::make_shared<document::UnknownNonGraphicalObject>(dxfClass));
+    auto object = std::make_shared<document::UnknownNonGraphicalObject>(dxfClass);
+    auto tmpl = std::make_shared<io::CadUnknownNonGraphicalObjectTemplate>(object);
     readCommonNonEntityData(*tmpl);
+    if (dxfClass)
+        object->RawRecord = readRawRecord(object->Handle(), tmpl->OwnerHandle.value_or(0));
     return tmpl;
+}
+
+std::shared_ptr<document::DwgRawRecord> DwgObjectReader::readRawRecord(uint64_t ownHandle, uint64_t ownerHandle)
+{
+    const int64_t handleStart = _handleStartBits;
+    if (handleStart < 0 || handleStart > _recordEndBits)
+        return nullptr;
+    const size_t endByte = static_cast<size_t>((_recordEndBits + 7) / 8);
+    auto bits = [&](int64_t from, int64_t to, document::DwgRawRecord::Bits &out) {
+        if (from < 0 || to < from)
+            return false;
+        auto r = newReader(endByte);
+        r->SetPositionInBits(from);
+        out.Count = to - from;
+        out.Bytes = r->ReadBytes(out.Count / 8);
+        if (out.Count % 8) {
+            uint8_t last = 0;
+            for (int64_t i = 0; i < out.Count % 8; ++i)
+                last = static_cast<uint8_t>(last | (r->ReadBit() ? 0x80 >> i : 0));
+            out.Bytes.push_back(last);
+        }
+        return true;
+    };
+    auto raw = std::make_shared<document::DwgRawRecord>();
+    raw->Version = _version;
+    raw->OwnerHandle = ownerHandle;
+    int64_t dataEnd = handleStart;
+    if (R2007Plus) {
+        // The strings lie between the data and a size trailer ending in a flag before the handles.
+        if (handleStart < 1)
+            return nullptr;
+        auto r = newReader(endByte);
+        r->SetPositionInBits(handleStart - 1);
+        dataEnd = handleStart - 1;
+        if (r->ReadBit()) {
+            int64_t e = handleStart - 1 - 16;
+            if (e < 0)
+                return nullptr;
+            r->SetPositionInBits(e);
+            uint64_t size = static_cast<uint16_t>(r->ReadShort());
+            if (size & 0x8000) {
+                e -= 16;
+                if (e < 0)
+                    return nullptr;
+                r->SetPositionInBits(e);
+                size = (size & 0x7FFF) + static_cast<uint64_t>(static_cast<uint16_t>(r->ReadShort())) * 0x8000;
+            }
+            const int64_t textStart = e - static_cast<int64_t>(size);
+            if (textStart < _objectReader->PositionInBits() || !bits(textStart, e, raw->Text))
+                return nullptr;
+            dataEnd = textStart;
+        }
+    }
+    if (!bits(_objectReader->PositionInBits(), dataEnd, raw->Data))
+        return nullptr;
+    // The references up to the end of the record; fewer than 8 bits left are its padding.
+    document::DwgRawRecord::Bits handles;
+    if (!bits(_handlesReader->PositionInBits(), _recordEndBits, handles))
+        return nullptr;
+    int64_t at = 0;
+    auto take = [&](int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i, ++at)
+            v = v << 1 | ((handles.Bytes[static_cast<size_t>(at / 8)] >> (7 - at % 8)) & 1);
+        return v;
+    };
+    while (handles.Count - at >= 8) {
+        const auto code = static_cast<uint8_t>(take(4));
+        const auto counter = static_cast<int>(take(4));
+        if (counter > 8 || handles.Count - at < counter * 8)
+            return nullptr;
+        const uint64_t value = take(counter * 8);
+        uint64_t handle = 0;
+        switch (code) {
+        case 0: case 1: case 2: case 3: case 4: case 5: handle = value; break;
+        case 6: handle = ownHandle + 1; break;
+        case 8: handle = ownHandle - 1; break;
+        case 0xA: handle = ownHandle + value; break;
+        case 0xC: handle = ownHandle - value; break;
+        default: return nullptr;
+        }
+        raw->References.push_back({code, handle});
+    }
+    for (const auto &reference : raw->References) {
+        std::shared_ptr<io::ICadObjectTemplate> existing;
+        if (reference.Handle == 0 || _readedObjects.count(reference.Handle) ||
+            _builder.TryGetObjectTemplate(reference.Handle, existing))
+            continue;
+        if (_onlyForUnknown.insert(reference.Handle).second)
+            _handles.push_back(reference.Handle);
+    }
+    return raw;
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyEntity()

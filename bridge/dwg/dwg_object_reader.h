@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ostrel::dwg {
@@ -79,6 +80,9 @@ protected:
     std::shared_ptr<io::CadTemplate> readPlaceHolder();
     std::shared_ptr<io::CadTemplate> readUnknownEntity(std::shared_ptr<document::DxfClass> dxfClass);
     std::shared_ptr<io::CadTemplate> readUnknownNonGraphicalObject(std::shared_ptr<document::DxfClass> dxfClass);
+    // The rest of the current record from the readers' positions on, or null when its handle
+    // data do not decode.
+    std::shared_ptr<document::DwgRawRecord> readRawRecord(uint64_t ownHandle, uint64_t ownerHandle);
     // Control objects without a routine of their own: common data, BL count, the entries.
     template <class TEntry>
     std::shared_ptr<io::CadTemplate> readDocumentTable(std::shared_ptr<document::Table<TEntry>> table)
@@ -348,6 +352,9 @@ protected:
     std::map<uint64_t, int64_t> _map;
     std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
     std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
+    // Handles queued only by the references of unknown records: a record among them that does
+    // not read is left out with a notice, whatever the failsafe setting.
+    std::unordered_set<uint64_t> _onlyForUnknown;
     std::vector<uint64_t> _unresolved;
 
     // The section's bytes, held once; the record readers are views of them.
@@ -365,6 +372,8 @@ protected:
     int64_t _objectInitialPos = 0;
     // Bit position where the current record's data end (its handle data included).
     int64_t _recordEndBits = 0;
+    // Bit position where the current record's handle data start (-1 while unknown).
+    int64_t _handleStartBits = -1;
 
 private:
     // A record reader over the section's bytes up to end (no copy).

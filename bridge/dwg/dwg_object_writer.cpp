@@ -5,6 +5,7 @@
 #include "document/cad_utils.h"
 #include "document/evaluation_graph.h"
 #include "dwg/crc.h"
+#include "dwg/dwg_merged_stream_writer.h"
 #include "entities/aec_wall.h"
 #include "entities/mechanical_entities.h"
 #include "entities/modeler_geometry.h"
@@ -138,7 +139,9 @@ bool DwgObjectWriter::classHasRecordWriter(const document::CadObject &o)
         return true;
     if (dynamic_cast<const entities::Block *>(&o) || dynamic_cast<const entities::BlockEnd *>(&o) ||
         dynamic_cast<const entities::ProxyEntity *>(&o) || dynamic_cast<const entities::Seqend *>(&o) ||
-        dynamic_cast<const document::AcdbPlaceHolder *>(&o))
+        dynamic_cast<const document::AcdbPlaceHolder *>(&o) ||
+        dynamic_cast<const document::UnknownNonGraphicalObject *>(&o) ||
+        dynamic_cast<const entities::UnknownEntity *>(&o))
         return true;
     return hasObjectRecordWriter(o) || hasEntityRecordWriter(o) || hasComplexRecordWriter(o) ||
            hasAnnotationRecordWriter(o) || hasModelerRecordWriter(o);
@@ -146,10 +149,34 @@ bool DwgObjectWriter::classHasRecordWriter(const document::CadObject &o)
 
 // ---- what is written ------------------------------------------------------------------------
 
+const document::DwgRawRecord *DwgObjectWriter::rawRecordOf(const document::CadObject &object)
+{
+    if (auto *o = dynamic_cast<const document::UnknownNonGraphicalObject *>(&object))
+        return o->RawRecord.get();
+    if (auto *e = dynamic_cast<const entities::UnknownEntity *>(&object))
+        return e->RawRecord.get();
+    return nullptr;
+}
+
+std::string DwgObjectWriter::rawRecordRefusal(const document::CadObject &object) const
+{
+    const document::DwgRawRecord *raw = rawRecordOf(object);
+    if (!raw)
+        return "its class is unknown and no DWG record of it was read.";
+    if (!document::DwgRawRecord::SameLayout(raw->Version, _version))
+        return "its class is unknown and its record was read from a DWG " + VersionName(raw->Version) +
+               " file, whose object layout differs.";
+    if (!_document.Classes().Contains(object.ObjectName()))
+        return "its class " + object.ObjectName() + " is not in the document's classes.";
+    return {};
+}
+
 bool DwgObjectWriter::canFrame(const document::CadObject &object) const
 {
     const ObjectType t = object.GetObjectType();
-    if (t == ObjectType::UNDEFINED || t == ObjectType::INVALID)
+    if (t == ObjectType::UNDEFINED)
+        return rawRecordOf(object) && rawRecordRefusal(object).empty();
+    if (t == ObjectType::INVALID)
         return false;
     if (t == ObjectType::UNLISTED || (t == ObjectType::LAYOUT && R2004Pre))
         return _document.Classes().Contains(object.ObjectName());
@@ -440,8 +467,13 @@ bool DwgObjectWriter::isEntitySupported(const entities::Entity &entity, bool rep
             return Kind::NotImplemented;
         return Kind::Other;
     });
-    if (kind == Kind::Unknown)
+    if (kind == Kind::Unknown) {
+        const std::string refusal = rawRecordRefusal(entity);
+        if (refusal.empty())
+            return true;
+        leftOut(refusal);
         return false;
+    }
     if (kind == Kind::Shape)
         return WriteShapes && hasRecordWriter(entity);
     if (kind == Kind::NotImplemented) {
@@ -515,6 +547,8 @@ void DwgObjectWriter::writeEntityBody(entities::Entity &entity)
         return;
     if (auto *proxy = dynamic_cast<entities::ProxyEntity *>(&entity))
         writeProxyEntity(*proxy);
+    else if (const document::DwgRawRecord *raw = rawRecordOf(entity))
+        writeRawRecord(*raw);
     else if (dynamic_cast<entities::Seqend *>(&entity))
         ;
     else
@@ -598,8 +632,25 @@ void DwgObjectWriter::writeObjectBody(document::CadObject &object)
                NotificationType::Warning);
     if (skipsSilently(object))
         return;
-    if (!hasRecordWriter(object) || dynamic_cast<const document::ProxyObject *>(&object) ||
-        dynamic_cast<const document::UnknownNonGraphicalObject *>(&object)) {
+    if (auto *unknown = dynamic_cast<const document::UnknownNonGraphicalObject *>(&object)) {
+        const std::string refusal = rawRecordRefusal(object);
+        if (!refusal.empty()) {
+            notify(object.ObjectName() + " with handle " + std::to_string(object.Handle()) +
+                       " is left out of the DWG " + VersionName(_version) + " file: " + refusal,
+                   NotificationType::Warning);
+            return;
+        }
+        if (_map.count(object.Handle()))
+            return;
+        if (!writeCommonNonEntityData(object))
+            return;
+        writeRawRecord(*unknown->RawRecord);
+        registerObject(object);
+        for (const auto &owned : unknown->RawRecord->Owned)
+            enqueueValidObject(owned);
+        return;
+    }
+    if (!hasRecordWriter(object) || dynamic_cast<const document::ProxyObject *>(&object)) {
         notify("Object type not implemented " + object.QualifiedName(), NotificationType::NotImplemented);
         return;
     }
@@ -617,7 +668,9 @@ void DwgObjectWriter::writeObjectBody(document::CadObject &object)
 bool DwgObjectWriter::writeCommonData(const document::CadObject &object)
 {
     _writer->ResetStream();
-    const ObjectType t = object.GetObjectType();
+    ObjectType t = object.GetObjectType();
+    if (t == ObjectType::UNDEFINED && rawRecordOf(object))
+        t = ObjectType::UNLISTED;
     if (t == ObjectType::UNDEFINED || t == ObjectType::INVALID) {
         notify("CadObject type: " + std::string(t == ObjectType::UNDEFINED ? "UNDEFINED" : "INVALID") +
                    " fullname: " + object.QualifiedName(),
@@ -745,6 +798,9 @@ bool DwgObjectWriter::writeCommonNonEntityData(const document::CadObject &object
     uint64_t ownerHandle = 0;
     if (owner && !dynamic_cast<const document::CadDocument *>(owner))
         ownerHandle = owner->Handle();
+    else if (!owner)
+        if (const document::DwgRawRecord *raw = rawRecordOf(object))
+            ownerHandle = raw->OwnerHandle;
     _writer->HandleReference(DwgReferenceType::SoftPointer, referenced(ownerHandle));
     writeReactorsAndDictionaryHandle(object);
     return true;
@@ -903,6 +959,28 @@ void DwgObjectWriter::writeXrefDependantBit(const document::TableEntry &entry)
 void DwgObjectWriter::handle(DwgReferenceType type, const document::CadObject *object)
 {
     _writer->HandleReference(type, object && isWritten(*object) ? referenced(object->Handle()) : 0);
+}
+
+void DwgObjectWriter::writeRawRecord(const document::DwgRawRecord &raw)
+{
+    auto bits = [](IDwgStreamWriter &to, const document::DwgRawRecord::Bits &from) {
+        const size_t whole = static_cast<size_t>(from.Count / 8);
+        to.WriteBytes(from.Bytes, 0, whole);
+        for (int64_t i = 0; i < from.Count % 8; ++i)
+            to.WriteBit(((from.Bytes[whole] >> (7 - i)) & 1) != 0);
+    };
+    bits(_writer->Main(), raw.Data);
+    if (raw.Text.Count > 0) {
+        auto *merged = dynamic_cast<DwgMergedStreamWriter *>(_writer.get());
+        if (!merged)
+            throw CadException(ErrorKind::InvalidOperation, "The record's strings have no stream of their own.");
+        bits(merged->TextWriter(), raw.Text);
+    }
+    // The forms relative to the record's own handle name no kind; they are written as soft pointers.
+    for (const auto &reference : raw.References)
+        _writer->HandleReference(reference.Code <= 5 ? static_cast<DwgReferenceType>(reference.Code)
+                                                     : DwgReferenceType::SoftPointer,
+                                 referenced(reference.Handle));
 }
 
 // ---- framing --------------------------------------------------------------------------------

@@ -162,6 +162,12 @@ protected:
     bool canFrame(const document::CadObject &object) const;
     void writeProxyEntity(entities::ProxyEntity &proxy);
 
+    // Records of unknown classes kept as read: the record of an object of such a class, the
+    // reason it cannot be written to this file (empty when it can), and its writing.
+    static const document::DwgRawRecord *rawRecordOf(const document::CadObject &object);
+    std::string rawRecordRefusal(const document::CadObject &object) const;
+    void writeRawRecord(const document::DwgRawRecord &raw);
+
     // ---- common data (dwg_object_writer.cpp) ----
     // False when the object cannot be framed (no type, or no class for it): nothing is written
     // and the caller leaves the record out.

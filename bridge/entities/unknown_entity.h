@@ -3,6 +3,7 @@
 #pragma once
 
 #include "document/acad_version.h"
+#include "document/dwg_raw_record.h"
 #include "document/dxf_class.h"
 #include "document/dxf_value.h"
 #include "entities/entity.h"
@@ -28,6 +29,8 @@ public:
     std::vector<Group> &Groups() { return groups_; }
     const std::vector<Group> &Groups() const { return groups_; }
     document::ACadVersion ReadVersion = document::ACadVersion::Unknown;
+    // The record as a DWG file held it (null when read from DXF); a copy has none.
+    std::shared_ptr<document::DwgRawRecord> RawRecord;
 
     // The class's DXF name, or "UNKNOWN" without a class.
     std::string ObjectName() const override { return dxfClass_ ? dxfClass_->DxfName : "UNKNOWN"; }
@@ -44,7 +47,10 @@ public:
     math::BoundingBox GetBoundingBox() const override { return math::BoundingBox::Null; }
 
 protected:
-    UnknownEntity(const UnknownEntity &) = default;
+    UnknownEntity(const UnknownEntity &other)
+        : Entity(other), ReadVersion(other.ReadVersion), dxfClass_(other.dxfClass_), groups_(other.groups_)
+    {
+    }
 
 private:
     std::shared_ptr<document::DxfClass> dxfClass_;

@@ -22,7 +22,8 @@ void CellContentFormatTemplate::Build(CadDocumentBuilder &builder)
         format_->TextStyle = style;
         return;
     }
-    if (!TextStyleHandle && TextStyleName.empty()) return;
+    // A null reference without a name is no style.
+    if ((!TextStyleHandle || *TextStyleHandle == 0) && TextStyleName.empty()) return;
     const char *formatName = dynamic_cast<CadCellStyleTemplate *>(this) ? "Ostrel.Objects.TableStyle.CellStyle"
                                                                          : "Ostrel.Objects.TableStyle.ContentFormat";
     builder.Notify("Ostrel.Tables.TextStyle table reference with handle: " + FormatHandle(TextStyleHandle) +

@@ -1,9 +1,29 @@
 #include "io/templates/object_templates.h"
 
 #include "entities/entity.h"
+
+#include <algorithm>
 #include "io/cad_document_builder.h"
 
 namespace ostrel::io {
+
+void CadUnknownNonGraphicalObjectTemplate::build(CadDocumentBuilder &builder)
+{
+    CadTemplate::build(builder);
+    auto *object = static_cast<document::UnknownNonGraphicalObject *>(CadObject.get());
+    if (!object->RawRecord)
+        return;
+    for (const auto &reference : object->RawRecord->References) {
+        std::shared_ptr<document::UnknownNonGraphicalObject> owned;
+        std::shared_ptr<CadTemplate> tmpl;
+        if (reference.Handle != object->Handle() && reference.Handle != object->RawRecord->OwnerHandle &&
+            builder.TryGetCadObject(reference.Handle, owned, tmpl) && tmpl &&
+            tmpl->OwnerHandle.value_or(0) == object->Handle() && !owned->Owner() &&
+            std::find(object->RawRecord->Owned.begin(), object->RawRecord->Owned.end(), owned) ==
+                object->RawRecord->Owned.end())
+            object->RawRecord->Owned.push_back(owned);
+    }
+}
 
 void CadGroupTemplate::build(CadDocumentBuilder &builder)
 {

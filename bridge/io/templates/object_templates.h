@@ -23,6 +23,10 @@ class CadUnknownNonGraphicalObjectTemplate : public CadNonGraphicalObjectTemplat
 public:
     explicit CadUnknownNonGraphicalObjectTemplate(std::shared_ptr<document::UnknownNonGraphicalObject> object)
         : CadNonGraphicalObjectTemplate(std::move(object)) {}
+
+protected:
+    // A DWG record also keeps the unknown records it owns, which no collection holds.
+    void build(CadDocumentBuilder &builder) override;
 };
 
 class CadMaterialTemplate : public CadTemplateT<document::Material> {

@@ -18,7 +18,8 @@ void CadXRecordTemplate::build(CadDocumentBuilder &builder)
     const std::string recordHandle = std::to_string(CadObject->Handle());
     for (auto *entry : references_) {
         const uint64_t *handle = entry->Value().TryGet<uint64_t>();
-        if (!handle) continue;
+        // A null reference stays as it was read.
+        if (!handle || *handle == 0) continue;
         std::shared_ptr<document::CadObject> object;
         if (builder.TryGetCadObject(*handle, object))
             entry->SetValue(document::DxfObject(object));
