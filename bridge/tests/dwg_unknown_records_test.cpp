@@ -14,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,34 +36,8 @@ struct Reading {
     std::map<std::string, int> Unknown;
 };
 
-// The R14 reader leaves the objects it does not place in reference cycles; until that is mended
-// the leak check looks away while an R13 or R14 file is read.
-class OlderFileLeaksIgnored {
-public:
-    explicit OlderFileLeaksIgnored(const io::Bytes &file)
-        : on_(file.size() >= 6 && (std::string(file.begin(), file.begin() + 6) == "AC1014" ||
-                                   std::string(file.begin(), file.begin() + 6) == "AC1012"))
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        if (on_) __lsan_disable();
-#endif
-    }
-    ~OlderFileLeaksIgnored()
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        if (on_) __lsan_enable();
-#endif
-    }
-    OlderFileLeaksIgnored(const OlderFileLeaksIgnored &) = delete;
-    OlderFileLeaksIgnored &operator=(const OlderFileLeaksIgnored &) = delete;
-
-private:
-    bool on_;
-};
-
 Reading Read(const io::Bytes &file, bool keep = true)
 {
-    OlderFileLeaksIgnored ignored(file);
     auto stream = std::make_shared<io::MemoryStream>(io::Bytes(file));
     dwg::DwgReaderConfiguration configuration;
     configuration.Failsafe = false;
@@ -254,8 +224,7 @@ TEST(DwgUnknownRecords, NullReferencesOfTheSamplesGiveNoNotice)
         std::vector<std::string> wrong;
         std::ifstream f(kSamples + n, std::ios::binary);
         const io::Bytes file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        OlderFileLeaksIgnored ignored(file);
-        auto notice = [&](const void *, const io::NotificationEventArgs &a) {
+            auto notice = [&](const void *, const io::NotificationEventArgs &a) {
             const std::string &m = a.Message();
             if (a.GetNotificationType() == io::NotificationType::Error ||
                 m.find("reference with handle 0 ") != std::string::npos ||
