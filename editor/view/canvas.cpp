@@ -170,17 +170,21 @@ bool canvas_image(Application *app, const uint8_t *rgba, int32_t w, int32_t h, i
     return canvas_image_anchored(app, rgba, w, h, x, y);
 }
 
-bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y)
+namespace {
+
+// Puts a pixel block at (x, y) through a texture of that format and blend mode, and records it.
+bool canvas_put_pixels(Application *app, const void *pixels, uint32_t format, SDL_BlendMode blend, int32_t w,
+                       int32_t h, int32_t x, int32_t y)
 {
     canvas_flush(app);
     if (w <= 0 || h <= 0)
         return false;
     if (app->renderer) {
-        SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture *tex = SDL_CreateTexture(app->renderer, format, SDL_TEXTUREACCESS_STATIC, w, h);
         if (!tex)
             return false;
-        bool ok = SDL_UpdateTexture(tex, nullptr, rgba, w * 4) == 0;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        bool ok = SDL_UpdateTexture(tex, nullptr, pixels, w * 4) == 0;
+        SDL_SetTextureBlendMode(tex, blend);
         SDL_Rect dst{x, y, w, h};
         if (ok) ok = SDL_RenderCopy(app->renderer, tex, nullptr, &dst) == 0;
         SDL_DestroyTexture(tex);
@@ -191,25 +195,16 @@ bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int
     return true;
 }
 
+} // namespace
+
+bool canvas_image_anchored(Application *app, const uint8_t *rgba, int32_t w, int32_t h, int32_t x, int32_t y)
+{
+    return canvas_put_pixels(app, rgba, SDL_PIXELFORMAT_RGBA32, SDL_BLENDMODE_BLEND, w, h, x, y);
+}
+
 bool canvas_pixels_copy(Application *app, const uint32_t *argb, int32_t w, int32_t h, int32_t x, int32_t y)
 {
-    canvas_flush(app);
-    if (w <= 0 || h <= 0)
-        return false;
-    if (app->renderer) {
-        SDL_Texture *tex = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
-        if (!tex)
-            return false;
-        bool ok = SDL_UpdateTexture(tex, nullptr, argb, w * 4) == 0;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, y, w, h};
-        if (ok) ok = SDL_RenderCopy(app->renderer, tex, nullptr, &dst) == 0;
-        SDL_DestroyTexture(tex);
-        if (!ok)
-            return false;
-    }
-    record(app, CANVAS_IMAGE, (float)x, (float)y, 0, 0, 0, 0, w, h);
-    return true;
+    return canvas_put_pixels(app, argb, SDL_PIXELFORMAT_ARGB8888, SDL_BLENDMODE_NONE, w, h, x, y);
 }
 
 void *canvas_mask_create(Application *app, const uint8_t *coverage, int32_t w, int32_t h)
