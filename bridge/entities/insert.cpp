@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
@@ -30,6 +31,22 @@ namespace {
 constexpr const char *kFilterDictionary = "ACAD_FILTER";
 constexpr const char *kSpatialEntry = "SPATIAL";
 constexpr const char *kNoBlock = "Insert entity has no block reference.";
+
+// The blocks whose copies this thread is making for inserts.
+thread_local std::unordered_set<const BlockRecord *> blocksBeingCopied;
+
+// A copy of the block for an insert. A block that holds an insert of itself is copied once: the
+// insert inside that copy names no block, so a damaged drawing's cycle cannot recurse without end.
+std::shared_ptr<BlockRecord> copyOfBlock(const BlockRecord *block)
+{
+    if (!block || !blocksBeingCopied.insert(block).second)
+        return nullptr;
+    struct Release {
+        const BlockRecord *block;
+        ~Release() { blocksBeingCopied.erase(block); }
+    } release{block};
+    return document::CloneTyped(*block);
+}
 
 double checkedScale(double value, const char *name)
 {
@@ -63,14 +80,14 @@ Insert::Insert() { initCollections(); }
 Insert::Insert(std::shared_ptr<BlockRecord> block) : Insert()
 {
     if (!block) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "block");
-    block_ = block->Document() ? document::CloneTyped(*block) : block;
+    block_ = block->Document() ? copyOfBlock(block.get()) : block;
     const Transform transform = GetTransform();
     for (const auto &definition : definitionsOf(*block)) addAttributeFrom(*definition, transform);
 }
 
 Insert::Insert(const Insert &other)
     : Entity(other),
-      block_(other.block_ ? document::CloneTyped(*other.block_) : nullptr),
+      block_(copyOfBlock(other.block_.get())),
       insertPoint_(other.insertPoint_),
       xScale_(other.xScale_),
       yScale_(other.yScale_),
@@ -298,13 +315,14 @@ void Insert::AssignDocument(document::CadDocument &document)
     if (!table) return;
     // A record of another document joins as a copy.
     if (block_->Document() && block_->Document() != &document)
-        block_ = document::CloneTyped(*block_);
+        block_ = copyOfBlock(block_.get());
+    if (!block_) return;
     block_ = table->TryAdd(block_);
 }
 
 void Insert::UnassignDocument()
 {
-    if (block_) block_ = document::CloneTyped(*block_);
+    if (block_) block_ = copyOfBlock(block_.get());
     if (document::CadDocument *doc = Document()) doc->UnregisterCollection(*attributes_);
     Entity::UnassignDocument();
 }

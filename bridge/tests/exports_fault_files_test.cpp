@@ -221,3 +221,24 @@ TEST(FaultFiles, DeeplyNestedBlocksConvert)
 }
 
 } // namespace
+
+// A block inserting itself twice: leaving the first insert out copies the block, which still
+// holds the second one.
+TEST(FaultFiles, BlockInsertingItselfTwiceConverts)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / ("fault_files_twice_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path input = dir / "twice.dxf";
+    {
+        std::ofstream f(input);
+        const char *self = "0\nINSERT\n8\n0\n2\nC0\n10\n1\n20\n0\n30\n0\n";
+        f << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
+          << "0\nBLOCK\n8\n0\n2\nC0\n70\n0\n10\n0\n20\n0\n30\n0\n" << self << self
+          << "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+          << "0\nSECTION\n2\nENTITIES\n" << self << "0\nENDSEC\n0\nEOF\n";
+    }
+    const Expected leftOut{"block C0 would contain itself", nullptr};
+    CheckConversions(input, dir, &leftOut, std::vector<Target>(std::begin(kTargets), std::end(kTargets)));
+    if (!HasFailure()) fs::remove_all(dir);
+}
