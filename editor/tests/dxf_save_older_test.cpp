@@ -96,6 +96,29 @@ std::map<std::string, Reading> read_all(const std::string &dir, const std::vecto
     return m;
 }
 
+// The library worker converts src to version v at lib; true when it did.
+bool library_converts(const std::string &src, const std::string &lib, int v, const std::string &what)
+{
+    app_test::RunResult run = app_test::run("env ZELPA_OSTREL_LIBRARY='" MIRELKAN_BUILD_DIR
+                                            "/ostrel/kv_ostrel.so' '" MIRELKAN_BINARY "' --kv-convert-worker '" +
+                                            src + "' '" + lib + "' " + std::to_string(v) + " 0 0");
+    EXPECT_EQ(run.status, 0) << what << " converted to " << dxf_version_name(v) << ": " << run.out;
+    return run.status == 0;
+}
+
+// ezdxf reads every file; each written file audits clean with its source's entity counts.
+void expect_written_like_sources(const std::string &dir, const std::vector<std::string> &all,
+                                 const std::vector<std::pair<std::string, std::string>> &from)
+{
+    std::map<std::string, Reading> r = read_all(dir, all);
+    for (const auto &[out, src] : from) {
+        SCOPED_TRACE(out);
+        ASSERT_TRUE(r.count(out) && r.count(src));
+        EXPECT_EQ(r[out].audit, "OK");
+        EXPECT_EQ(r[out].counts, r[src].counts);
+    }
+}
+
 } // namespace
 
 TEST(DxfSaveOlder, EzdxfDrawingsOfEveryVersionSaveToEveryOlderOneAndAuditClean)
@@ -156,11 +179,7 @@ TEST(DxfSaveOlder, EzdxfDrawingsOfEveryVersionSaveToEveryOlderOneAndAuditClean)
             if (v < 1012)
                 continue;
             std::string lib = dir + "/" + s.ezdxf + "-library-" + dxf_version_name(v) + ".dxf";
-            app_test::RunResult run = app_test::run("env ZELPA_OSTREL_LIBRARY='" MIRELKAN_BUILD_DIR
-                                                    "/ostrel/kv_ostrel.so' '" MIRELKAN_BINARY "' --kv-convert-worker '" +
-                                                    src + "' '" + lib + "' " + std::to_string(v) + " 0 0");
-            EXPECT_EQ(run.status, 0) << s.ezdxf << " converted to " << dxf_version_name(v) << ": " << run.out;
-            if (run.status == 0) {
+            if (library_converts(src, lib, v, s.ezdxf)) {
                 saved.push_back(lib);
                 from.emplace_back(lib, src);
             }
@@ -168,13 +187,7 @@ TEST(DxfSaveOlder, EzdxfDrawingsOfEveryVersionSaveToEveryOlderOneAndAuditClean)
     }
     std::vector<std::string> all = sources_read;
     all.insert(all.end(), saved.begin(), saved.end());
-    std::map<std::string, Reading> r = read_all(dir, all);
-    for (const auto &[out, src] : from) {
-        SCOPED_TRACE(out);
-        ASSERT_TRUE(r.count(out) && r.count(src));
-        EXPECT_EQ(r[out].audit, "OK");
-        EXPECT_EQ(r[out].counts, r[src].counts);
-    }
+    expect_written_like_sources(dir, all, from);
     if (!HasFailure())
         dxftest::remove_dir(dir);
 }
@@ -325,23 +338,13 @@ TEST(DxfSaveOlder, OtherProgramsDrawingsSaveToEveryOlderVersion)
             if (v >= t.d.source_version || v < 1012)
                 continue;
             std::string lib = dir + "/" + name + "-library-" + dxf_version_name(v) + ".dxf";
-            app_test::RunResult run = app_test::run("env ZELPA_OSTREL_LIBRARY='" MIRELKAN_BUILD_DIR
-                                                    "/ostrel/kv_ostrel.so' '" MIRELKAN_BINARY "' --kv-convert-worker '" +
-                                                    src + "' '" + lib + "' " + std::to_string(v) + " 0 0");
-            EXPECT_EQ(run.status, 0) << name << " converted to " << dxf_version_name(v) << ": " << run.out;
-            if (run.status == 0) {
+            if (library_converts(src, lib, v, name)) {
                 all.push_back(lib);
                 from.emplace_back(lib, src);
             }
         }
     }
-    std::map<std::string, Reading> r = read_all(dir, all);
-    for (const auto &[out, src] : from) {
-        SCOPED_TRACE(out);
-        ASSERT_TRUE(r.count(out) && r.count(src));
-        EXPECT_EQ(r[out].audit, "OK");
-        EXPECT_EQ(r[out].counts, r[src].counts);
-    }
+    expect_written_like_sources(dir, all, from);
     if (!HasFailure())
         dxftest::remove_dir(dir);
 }
