@@ -5,6 +5,8 @@
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
 
+#include "ezdxf_support.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -71,17 +73,7 @@ for name in sorted(names):
 
 std::string RunScript(const std::string &script, const std::string &args)
 {
-    const fs::path file = fs::path(testing::TempDir()) / ("dwg_header_ezdxf_" + std::to_string(getpid()) + ".py");
-    std::ofstream(file) << script;
-    std::string out;
-    if (FILE *p = popen(("/usr/bin/python3 " + file.string() + " " + args + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return ostrel_test::runPython(script, args, true);
 }
 
 } // namespace

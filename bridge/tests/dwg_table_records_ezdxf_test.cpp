@@ -6,6 +6,8 @@
 #include "dwg_object_support.h"
 #include "dwg/dwg_document_builder.h"
 
+#include "ezdxf_support.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,16 +89,7 @@ print('COMPARED', count)
 
 std::string RunScript(const std::string &script, const std::string &args)
 {
-    const fs::path file = fs::path(testing::TempDir()) / ("dwg_table_records_ezdxf_" + std::to_string(getpid()) + ".py");
-    std::ofstream(file) << script;
-    std::string out;
-    if (FILE *p = popen(("/usr/bin/python3 " + file.string() + " " + args + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return ostrel_test::runPython(script, args, true);
 }
 
 } // namespace

@@ -8,8 +8,9 @@
 
 namespace ostrel_test {
 
-// Runs a Python script with /usr/bin/python3 and returns what it printed (empty on failure).
-inline std::string runPython(const std::string &script)
+// Runs a Python script with /usr/bin/python3 and the given arguments and returns what it printed
+// (empty on failure), with its error output too when asked.
+inline std::string runPython(const std::string &script, const std::string &args = {}, bool withErrors = false)
 {
     char path[] = "/tmp/ostrel_ezdxf_XXXXXX";
     const int fd = mkstemp(path);
@@ -18,7 +19,7 @@ inline std::string runPython(const std::string &script)
     fputs(script.c_str(), f);
     fclose(f);
     std::string out;
-    if (FILE *p = popen((std::string("/usr/bin/python3 ") + path + " 2>/dev/null").c_str(), "r")) {
+    if (FILE *p = popen((std::string("/usr/bin/python3 ") + path + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null")).c_str(), "r")) {
         char buf[4096];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
