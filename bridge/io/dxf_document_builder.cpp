@@ -3,6 +3,8 @@
 #include <typeinfo>
 
 #include "document/cad_dictionary.h"
+#include "document/line_type.h"
+#include "document/tables.h"
 #include "io/templates/cad_dictionary_template.h"
 #include "io/templates/owner_assignment.h"
 
@@ -48,11 +50,21 @@ void DxfDocumentBuilder::BuildDocument()
 
     RegisterTables();
     BuildTables();
+    addByLayerAndByBlock();
     buildDictionaries();
     for (const auto &orphan : orphans) assignOwner(*orphan);
 
     CadDocumentBuilder::BuildDocument();
     if (Configuration.CreateDefaults) DocumentToBuild().CreateDefaults();
+}
+
+// Files of R12 and before may lack the ByLayer and ByBlock line types every later drawing holds;
+// they are made before the entities that name them are linked.
+void DxfDocumentBuilder::addByLayerAndByBlock()
+{
+    if (!LineTypesTable) return;
+    for (const char *name : {document::LineType::ByLayerName, document::LineType::ByBlockName})
+        if (!LineTypesTable->Contains(name)) LineTypesTable->Add(std::make_shared<document::LineType>(name));
 }
 
 bool DxfDocumentBuilder::placeOrphanEntity(CadTemplate &tmpl)

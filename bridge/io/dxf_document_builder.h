@@ -52,6 +52,7 @@ protected:
     void assignOwner(CadTemplate &tmpl);
     // An entity whose owner handle names no object that can own it stays where it was read: in
     // its block, or in model space (paper space when flagged so); true when it was placed.
+    void addByLayerAndByBlock();
     bool placeOrphanEntity(CadTemplate &tmpl);
 };
 

@@ -362,3 +362,31 @@ TEST(ExportsOtherPrograms, TextCaretsSurviveRepeatedConversions)
     }
     fs::remove_all(dir);
 }
+
+// An R12 file without ByBlock and ByLayer line types: its entities on BYBLOCK keep it, the
+// written table holds both, and the conversion tells of nothing missing.
+TEST(ExportsOtherPrograms, ByBlockAndByLayerLineTypesOfR12AreMadeWithoutNotice)
+{
+    const std::string samples = SharedFolder("dxf-samples");
+    ASSERT_FALSE(samples.empty()) << "the shared dxf-samples folder is missing beside " << OSTREL_SOURCE_DIR;
+    const std::string src = samples + "/leader_r12.dxf";
+    ASSERT_EQ(Slurp(src).find("BYLAYER\r\n 70"), std::string::npos) << "the sample holds a BYLAYER line type";
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    char dir[] = "/tmp/ostrel_r12_ltypes_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string out = std::string(dir) + "/leader.dxf";
+    char reply[8192] = "";
+    ASSERT_EQ(convert(src.c_str(), out.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_EQ(std::string(reply).find("not found"), std::string::npos) << reply;
+    EXPECT_EQ(ostrel_test::runPython("import ezdxf, sys, collections\n"
+                                     "d = ezdxf.readfile('" + out + "')\n"
+                                     "print(sorted(l.dxf.name.upper() for l in d.linetypes))\n"
+                                     "c = collections.Counter(e.dxf.linetype.upper() for b in d.blocks for e in b\n"
+                                     "                        if e.dxf.hasattr('linetype'))\n"
+                                     "print(sorted(c.items()))\n"
+                                     "print(len(d.audit().errors))\n"),
+              "['ACAD_ISO02W100', 'BYBLOCK', 'BYLAYER', 'CONTINUOUS']\n[('BYBLOCK', 5)]\n0\n");
+    fs::remove_all(dir);
+}
