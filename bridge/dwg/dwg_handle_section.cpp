@@ -75,27 +75,27 @@ DwgHandleWriter::DwgHandleWriter(document::ACadVersion version, std::shared_ptr<
         throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
 }
 
-void DwgHandleWriter::processPosition(int64_t page)
-{
-    const int64_t end = _stream->Position();
-    const uint16_t n = static_cast<uint16_t>(end - page);
-    const uint8_t size[2] = {static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-    _stream->SetPosition(page);
-    _stream->Write(size, 2);
-    std::vector<uint8_t> bytes(static_cast<size_t>(end - page));
-    _stream->SetPosition(page);
-    _stream->Read(bytes.data(), bytes.size());
-    _stream->SetPosition(end);
-    const uint16_t crc = CRC::ApplyCrc8(0xC0C1, bytes);
-    const uint8_t check[2] = {static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)};
-    _stream->Write(check, 2);
-}
-
 void DwgHandleWriter::Write(int32_t sectionOffset)
 {
-    static const uint8_t zero[2] = {0, 0};
-    int64_t page = _stream->Position();
-    _stream->Write(zero, 2);
+    // Gathered in memory and written at once: pages of handle and offset steps, each with its
+    // size in front and its check value after it.
+    std::vector<uint8_t> out;
+    out.reserve(_handleMap.size() * 5 + 16);
+    size_t page = 0;
+    auto openPage = [&] {
+        page = out.size();
+        out.push_back(0);
+        out.push_back(0);
+    };
+    auto closePage = [&] {
+        const size_t n = out.size() - page;
+        out[page] = static_cast<uint8_t>(n >> 8);
+        out[page + 1] = static_cast<uint8_t>(n);
+        const uint16_t crc = CRC::ApplyCrc8(0xC0C1, out.data() + page, n);
+        out.push_back(static_cast<uint8_t>(crc >> 8));
+        out.push_back(static_cast<uint8_t>(crc));
+    };
+    openPage();
     uint64_t lastHandle = 0;
     int64_t lastPosition = 0;
     uint8_t mc[10], smc[5];
@@ -103,24 +103,23 @@ void DwgHandleWriter::Write(int32_t sectionOffset)
         const int64_t p = v + sectionOffset;
         size_t a = ModularChar(h - lastHandle, mc);
         size_t b = SignedModularChar(static_cast<int32_t>(p - lastPosition), smc);
-        if (_stream->Position() + static_cast<int64_t>(a + b) - page > kMaxPageSize) {
-            processPosition(page);
-            page = _stream->Position();
-            _stream->Write(zero, 2);
+        if (static_cast<int64_t>(out.size() - page + a + b) > kMaxPageSize) {
+            closePage();
+            openPage();
             if (h == 0)
                 throw CadException(ErrorKind::InvalidOperation, "The object map cannot start a page with handle 0.");
             a = ModularChar(h, mc);
             b = SignedModularChar(static_cast<int32_t>(p), smc);
         }
-        _stream->Write(mc, a);
-        _stream->Write(smc, b);
+        out.insert(out.end(), mc, mc + a);
+        out.insert(out.end(), smc, smc + b);
         lastHandle = h;
         lastPosition = p;
     }
-    processPosition(page);
-    page = _stream->Position();
-    _stream->Write(zero, 2);
-    processPosition(page);
+    closePage();
+    openPage();
+    closePage();
+    _stream->Write(out.data(), out.size());
 }
 
 } // namespace ostrel::dwg

@@ -27,6 +27,7 @@ public:
     // A page's size field never passes this.
     static constexpr int64_t kMaxPageSize = 2032;
 
+    // The map is read by Write and must outlive the writer.
     DwgHandleWriter(document::ACadVersion version, std::shared_ptr<io::MemoryStream> stream,
                     const std::map<uint64_t, int64_t> &handleMap);
 
@@ -35,10 +36,8 @@ public:
     void Write(int32_t sectionOffset);
 
 private:
-    void processPosition(int64_t page);
-
     std::shared_ptr<io::MemoryStream> _stream;
-    std::map<uint64_t, int64_t> _handleMap;
+    const std::map<uint64_t, int64_t> &_handleMap;
 };
 
 } // namespace ostrel::dwg

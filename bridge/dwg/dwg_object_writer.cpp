@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -108,6 +110,11 @@ size_t SizeInBitsBytes(uint8_t *out, uint64_t bits)
 // The largest extended data block the BS size can give.
 constexpr size_t kMaxXDataBlock = 32767;
 
+// A block's entity list is written in parts from this many entities per part, on at most so
+// many threads.
+constexpr size_t kPartEntities = 4096;
+constexpr size_t kMaxParts = 8;
+
 } // namespace
 
 DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
@@ -118,6 +125,20 @@ DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::C
       _document(document), _msmain(std::make_shared<io::MemoryStream>())
 {
     _writer = DwgStreamWriterBase::GetMergedWriter(_version, _msmain, std::move(encoding));
+}
+
+std::atomic<unsigned> DwgObjectWriter::PartThreads{0};
+
+DwgObjectWriter::DwgObjectWriter(const DwgObjectWriter &parent, std::shared_ptr<io::MemoryStream> stream)
+    : DwgSectionIO(parent._version), WriteXRecords(parent.WriteXRecords), WriteXData(parent.WriteXData),
+      WriteShapes(parent.WriteShapes), WriteDynamicParameters(parent.WriteDynamicParameters),
+      _stream(std::move(stream)), _document(parent._document), _msmain(std::make_shared<io::MemoryStream>()),
+      _modelHandle(parent._modelHandle), _paperHandle(parent._paperHandle), _hasModel(parent._hasModel),
+      _hasPaper(parent._hasPaper)
+{
+    _writer = DwgStreamWriterBase::GetMergedWriter(_version, _msmain, parent._writer->GetEncoding());
+    _parent = &parent;
+    _quiet = parent._quiet;
 }
 
 // ---- the seam of the record kinds still to come -------------------------------------------
@@ -185,8 +206,9 @@ bool DwgObjectWriter::canFrame(const document::CadObject &object) const
 
 bool DwgObjectWriter::isWritten(const document::CadObject &object) const
 {
-    if (_writtenHandles) return _writtenHandles->count(object.Handle()) != 0;
-    return !_leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object) &&
+    const DwgObjectWriter &own = _parent ? *_parent : *this;
+    if (own._writtenHandles) return own._writtenHandles->count(object.Handle()) != 0;
+    return !own._leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object) &&
            !skipsSilently(object);
 }
 
@@ -295,8 +317,9 @@ uint64_t DwgObjectWriter::referenced(uint64_t handle)
 {
     if (handle == 0)
         return 0;
-    if (_writtenHandles)
-        return _writtenHandles->count(handle) ? handle : 0;
+    const DwgObjectWriter &own = _parent ? *_parent : *this;
+    if (own._writtenHandles)
+        return own._writtenHandles->count(handle) ? handle : 0;
     uint64_t &recent = _recentReferences[handle & 63];
     if (recent != handle) {
         recent = handle;
@@ -516,11 +539,13 @@ void DwgObjectWriter::writeBlockEntities()
         const auto found = _blockCompatibleEntities.find(record.get());
         if (found != _blockCompatibleEntities.end()) {
             const auto &list = found->second;
-            for (size_t i = 0; i < list.size(); ++i) {
-                _prev = i > 0 ? list[i - 1].get() : nullptr;
-                _next = i + 1 < list.size() ? list[i + 1].get() : nullptr;
-                writeEntity(*list[i]);
-            }
+            const unsigned asked = PartThreads.load();
+            const size_t threads = asked ? asked : std::max(1u, std::thread::hardware_concurrency());
+            const size_t parts = std::min({threads, kMaxParts, list.size() / kPartEntities});
+            if (parts > 1)
+                writeEntitiesInParts(list, parts);
+            else
+                writeEntityRange(list, 0, list.size());
         }
         _prev = _next = nullptr;
         if (auto end = record->BlockEnd())
@@ -528,6 +553,74 @@ void DwgObjectWriter::writeBlockEntities()
     }
 }
 
+void DwgObjectWriter::writeEntityRange(const std::vector<std::shared_ptr<entities::Entity>> &list, size_t from,
+                                       size_t to)
+{
+    for (size_t i = from; i < to; ++i) {
+        _prev = i > 0 ? list[i - 1].get() : nullptr;
+        _next = i + 1 < list.size() ? list[i + 1].get() : nullptr;
+        writeEntity(*list[i]);
+    }
+}
+
+void DwgObjectWriter::writeEntitiesInParts(const std::vector<std::shared_ptr<entities::Entity>> &list,
+                                           size_t count)
+{
+    // A record depends on its entity, the neighbours and the shared answers alone, so parts of
+    // the list are written at once; their records, places, queued objects, references and
+    // notifications then go into the section in list order, as one pass would have put them.
+    struct Part {
+        std::shared_ptr<io::MemoryStream> stream = std::make_shared<io::MemoryStream>();
+        std::unique_ptr<DwgObjectWriter> writer;
+        std::vector<io::NotificationEventArgs> notes;
+        std::exception_ptr error;
+    };
+    std::vector<Part> parts(count);
+    for (Part &part : parts) {
+        part.writer.reset(new DwgObjectWriter(*this, part.stream));
+        part.writer->OnNotification.Add(
+            [&notes = part.notes](const void *, const io::NotificationEventArgs &e) { notes.push_back(e); });
+    }
+    auto run = [&](size_t p) {
+        try {
+            parts[p].writer->writeEntityRange(list, list.size() * p / count, list.size() * (p + 1) / count);
+        } catch (...) {
+            parts[p].error = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t p = 1; p < count; ++p) {
+        try {
+            threads.emplace_back(run, p);
+        } catch (const std::system_error &) {
+            run(p);
+        }
+    }
+    run(0);
+    for (auto &t : threads)
+        t.join();
+
+    for (Part &part : parts) {
+        for (const auto &note : part.notes)
+            notify(note.Message(), note.GetNotificationType(), note.Exception());
+        if (part.error)
+            std::rethrow_exception(part.error);
+        DwgObjectWriter &w = *part.writer;
+        const int64_t base = _stream->Position();
+        const std::vector<uint8_t> bytes = part.stream->ToArray();
+        _stream->Write(bytes.data(), bytes.size());
+        for (const auto &[h, position] : w._placed) {
+            const size_t before = _map.size();
+            _map.emplace_hint(_map.end(), h, base + position);
+            if (_map.size() == before)
+                throw CadException(ErrorKind::DuplicateKey,
+                                   "An item with the same key has already been added. Key: " + std::to_string(h));
+        }
+        _referenced.insert(_referenced.end(), w._referenced.begin(), w._referenced.end());
+        for (auto &object : w._objects)
+            enqueueValidObject(std::move(object));
+    }
+}
 
 void DwgObjectWriter::writeEntity(entities::Entity &entity)
 {
@@ -1003,11 +1096,16 @@ void DwgObjectWriter::registerObject(const document::CadObject &object)
     uint16_t value = CRC::ApplyCrc8(0xC0C1, head, used);
     value = CRC::ApplyCrc8(value, bytes, size);
     const uint8_t check[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>(value >> 8)};
-    const size_t before = _map.size();
-    _map.emplace_hint(_map.end(), object.Handle(), position);
-    if (_map.size() == before)
-        throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
-                                                        std::to_string(object.Handle()));
+    if (_parent) {
+        // The parent puts the part's records in place and finds repeated handles.
+        _placed.emplace_back(object.Handle(), position);
+    } else {
+        const size_t before = _map.size();
+        _map.emplace_hint(_map.end(), object.Handle(), position);
+        if (_map.size() == before)
+            throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
+                                                            std::to_string(object.Handle()));
+    }
     _stream->Write(head, used);
     _stream->Write(bytes, size);
     _stream->Write(check, 2);

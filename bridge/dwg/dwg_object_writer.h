@@ -65,6 +65,7 @@
 #include "entities/xline.h"
 #include "io/stream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -119,6 +120,8 @@ public:
     void Write();
     // Section offset of every record written, complete after Write.
     const std::map<uint64_t, int64_t> &Map() const { return _map; }
+    // The same, taken out of the writer.
+    std::map<uint64_t, int64_t> TakeMap() { return std::move(_map); }
 
     bool WriteXRecords = true;
     bool WriteXData = true;
@@ -127,6 +130,10 @@ public:
 
     // The model-space inserts by the name of their block, built on first use.
     const std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> &InsertsByBlockName();
+
+    // Threads that write a long entity list in parts; 0 takes the machine's count. The file is
+    // the same whatever the count.
+    static std::atomic<unsigned> PartThreads;
 
     // MS and unsigned MC as the record frame writes them.
     static void writeSize(io::Stream &stream, uint32_t size);
@@ -425,6 +432,17 @@ protected:
         _blockCompatibleEntities;
 
 private:
+    // A writer of one part of a long entity list, on a thread of its own: the parent's settings
+    // and answers, its own stream (offsets from 0), queue, references and notifications.
+    DwgObjectWriter(const DwgObjectWriter &parent, std::shared_ptr<io::MemoryStream> stream);
+    // The entities from..to of a block's list, with the list's neighbour links.
+    void writeEntityRange(const std::vector<std::shared_ptr<entities::Entity>> &list, size_t from, size_t to);
+    // The same for the whole list, its parts written at once and put into the section in order.
+    void writeEntitiesInParts(const std::vector<std::shared_ptr<entities::Entity>> &list, size_t parts);
+    // The writer whose answers a part writer shares (null for the section's own writer).
+    const DwgObjectWriter *_parent = nullptr;
+    // A part writer's records, in the order written, with their offsets in its stream.
+    std::vector<std::pair<uint64_t, int64_t>> _placed;
     void computeLeftOut();
     // One pass of the write order.
     void writeAll();

@@ -106,7 +106,7 @@ void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<
                            configuration_.WriteXData, configuration_.WriteShapes, configuration_.WriteDynamicBlockData);
     writer.OnNotification.Add(forwardNotifications());
     writer.Write();
-    map = writer.Map();
+    map = writer.TakeMap();
 }
 
 void DwgWriter::writeDataStorage()

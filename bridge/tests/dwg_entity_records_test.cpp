@@ -13,6 +13,7 @@
 #include "dwg/dwg_document_builder.h"
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_object_writer.h"
+#include "dwg/dwg_reader.h"
 #include "dwg/dwg_stream_reader.h"
 #include "dwg_object_support.h"
 #include "exports_support.h"
@@ -1296,3 +1297,90 @@ TEST(DwgEntityRecordsOutside, InspectionReportsOfTheDwgEqualTheDxfSource)
 }
 
 } // namespace
+
+namespace {
+
+struct WrittenFile {
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> notes;
+    std::string error;
+};
+
+// The whole file of the document in the version, with the writer's parts on so many threads.
+WrittenFile WriteOnThreads(const std::shared_ptr<CadDocument> &doc, ACadVersion version, unsigned threads)
+{
+    WrittenFile out;
+    DwgObjectWriter::PartThreads = threads;
+    doc->Header()->SetVersion(version);
+    auto stream = std::make_shared<io::MemoryStream>();
+    dwg::DwgWriter writer(stream, doc);
+    writer.Configuration().CloseStream = false;
+    writer.OnNotification.Add(
+        [&out](const void *, const io::NotificationEventArgs &n) { out.notes.push_back(n.Message()); });
+    try {
+        writer.Write();
+        out.bytes = stream->ToArray();
+    } catch (const CadException &e) {
+        out.error = e.Message();
+    }
+    DwgObjectWriter::PartThreads = 0;
+    return out;
+}
+
+} // namespace
+
+// A long entity list is written in parts on several threads: the file, its notices and its
+// refusals are those of one thread, in every version.
+TEST(DwgEntityRecords, LongListsWrittenInPartsGiveTheOneThreadFile)
+{
+    auto doc = EveryEntity();
+    auto app = std::make_shared<AppId>("KV_PARTS");
+    doc->AppIds()->Add(app);
+    BlockRecord &model = *doc->ModelSpace();
+    const std::vector<std::shared_ptr<Entity>> originals = model.Entities().Elements();
+    for (int copy = 0; copy < 240; ++copy)
+        for (size_t i = 0; i < originals.size(); ++i) {
+            auto e = std::static_pointer_cast<Entity>(originals[i]->Clone());
+            model.Entities().Add(e);
+            // Extended data, and extension dictionaries the parts queue for the objects.
+            if (i == 0)
+                e->ExtendedData().Add(app, ExtendedData({std::make_shared<ExtendedDataString>(
+                                               "copy " + std::to_string(copy))}));
+            if (i == 1 && copy % 7 == 0)
+                e->CreateExtendedDictionary();
+        }
+    ASSERT_GT(model.Entities().Count(), 2 * 4096u);
+
+    for (ACadVersion v : kWritable) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        WriteOnThreads(doc, v, 1); // whatever a first write settles in the document
+        const WrittenFile one = WriteOnThreads(doc, v, 1);
+        const WrittenFile parts = WriteOnThreads(doc, v, 4);
+        ASSERT_EQ(one.error, "");
+        EXPECT_EQ(parts.error, "");
+        EXPECT_EQ(parts.notes, one.notes);
+        EXPECT_TRUE(parts.bytes == one.bytes) << parts.bytes.size() << " bytes, one thread " << one.bytes.size();
+    }
+
+    // Reading the file back gives every copy.
+    const WrittenFile parts = WriteOnThreads(doc, ACadVersion::AC1032, 4);
+    dwg::DwgReader reader(std::make_shared<io::MemoryStream>(parts.bytes));
+    reader.Configuration().Failsafe = false;
+    auto back = reader.Read();
+    EXPECT_EQ(back->ModelSpace()->Entities().Count(), model.Entities().Count());
+
+    // A record refused in a later part fails the write as it does on one thread, after the same
+    // notices.
+    auto tooLong = std::make_shared<TextEntity>(std::string(70000, 'x'));
+    model.Entities().Add(tooLong);
+    for (int i = 0; i < 5000; ++i)
+        model.Entities().Add(std::make_shared<Line>(XYZ(i, 0, 0), XYZ(i, 1, 0)));
+    for (ACadVersion v : {ACadVersion::AC1015, ACadVersion::AC1032}) {
+        SCOPED_TRACE(dwg::VersionName(v));
+        const WrittenFile one = WriteOnThreads(doc, v, 1);
+        const WrittenFile inParts = WriteOnThreads(doc, v, 4);
+        EXPECT_NE(one.error.find("with handle " + std::to_string(tooLong->Handle())), std::string::npos) << one.error;
+        EXPECT_EQ(inParts.error, one.error);
+        EXPECT_EQ(inParts.notes, one.notes);
+    }
+}
