@@ -1,8 +1,9 @@
-// Opening a 500,000-LINE binary DXF 2018 through the converter worker against opening the ASCII
-// DXF of the same drawing natively, and the two halves of the binary open: the worker's
-// conversion alone (start, library read, ASCII write and check, exit) and the native read of its
-// output. The ASCII file is generated from an ezdxf-written template; the binary one is that file
-// converted by the worker. The worker is the editor binary beside this program's folder
+// Opening a 500,000-LINE drawing three ways: the ASCII DXF natively, and its binary DXF 2018 and
+// DWG 2018 through the converter worker, side by side; the worker's conversion alone (start,
+// library read, ASCII write and check, exit) and the native read of its output; and the whole
+// program (start, open, exit) on each file, with its peak resident memory and that of its worker.
+// The ASCII file is generated from an ezdxf-written template; the binary and DWG files are that
+// file converted by the worker. The worker is the editor binary beside this program's folder
 // (MIRELKAN_BINARY overrides it) with the conversion library it finds beside itself.
 #include <benchmark/benchmark.h>
 
@@ -14,16 +15,21 @@
 #include "model/fs.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
 struct Files {
-    std::string ascii, binary, converted, error;
+    std::string exe, ascii, binary, dwg, converted, error;
 };
 
 std::string worker_program()
@@ -60,14 +66,16 @@ Files &files()
         return f;
     }
     converter_set_own_path(exe.c_str());
+    f.exe = exe;
     f.ascii = dxfbench::lines_500k_path();
     if (f.ascii.empty()) {
         f.error = "cannot generate the DXF file (python3-ezdxf)";
         return f;
     }
     f.binary = "/tmp/mirelkan-bench-lines-500k-binary.dxf";
+    f.dwg = "/tmp/mirelkan-bench-lines-500k.dwg";
     f.converted = "/tmp/mirelkan-bench-lines-500k-converted.dxf";
-    if (!convert(f.ascii, f.binary, 1032, 1, &f.error))
+    if (!convert(f.ascii, f.binary, 1032, 1, &f.error) || !convert(f.ascii, f.dwg, 1032, 0, &f.error))
         f.ascii.clear();
     return f;
 }
@@ -99,15 +107,22 @@ template <class Read> bool read_each(benchmark::State &state, Read read, uint64_
     return true;
 }
 
-// Opens the file through the editor's dispatcher (the worker for the binary file).
-void open(benchmark::State &state, bool binary)
+enum Kind { kAscii, kBinary, kDwg };
+
+const std::string &path_of(const Files &f, Kind kind)
+{
+    return kind == kBinary ? f.binary : kind == kDwg ? f.dwg : f.ascii;
+}
+
+// Opens the file through the editor's dispatcher (the worker for the binary and DWG files).
+void open(benchmark::State &state, Kind kind)
 {
     Files &f = files();
     if (f.ascii.empty()) {
         state.SkipWithError(f.error.c_str());
         return;
     }
-    const std::string &path = binary ? f.binary : f.ascii;
+    const std::string &path = path_of(f, kind);
     uint64_t count = 0;
     if (!read_each(
             state,
@@ -118,11 +133,65 @@ void open(benchmark::State &state, bool binary)
     state.counters["entities"] = (double)count;
 }
 
-void BM_OpenAscii(benchmark::State &state) { open(state, false); }
-void BM_OpenBinary(benchmark::State &state) { open(state, true); }
+void BM_OpenAscii(benchmark::State &state) { open(state, kAscii); }
+void BM_OpenBinary(benchmark::State &state) { open(state, kBinary); }
+void BM_OpenDwg(benchmark::State &state) { open(state, kDwg); }
 
-// The worker's share: binary to ASCII DXF, as the binary open asks for it, without the read.
-void BM_WorkerConversion(benchmark::State &state)
+// The program opening the file without a window and ending, run by /usr/bin/time: its peak is the
+// largest resident set of the program and of its worker (a child of this process would count this
+// process's own memory from before its exec).
+void program_open(benchmark::State &state, Kind kind)
+{
+    Files &f = files();
+    if (f.ascii.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    const char *time_tool = "/usr/bin/time";
+    if (access(time_tool, X_OK) != 0) {
+        state.SkipWithError("/usr/bin/time is missing");
+        return;
+    }
+    const std::string &path = path_of(f, kind);
+    const std::string report = "/tmp/mirelkan-bench-program-open-" + std::to_string(getpid()) + ".txt";
+    long peak_kb = 0;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char *argv[] = {(char *)time_tool,    (char *)"-f",         (char *)"%M",         (char *)"-o",
+                        (char *)report.c_str(), (char *)f.exe.c_str(), (char *)"--headless", (char *)path.c_str(),
+                        nullptr};
+        pid_t pid = 0;
+        int err = posix_spawn(&pid, time_tool, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        long kb = 0;
+        FILE *r = nullptr;
+        bool ok = !err && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                  (r = std::fopen(report.c_str(), "r")) != nullptr && std::fscanf(r, "%ld", &kb) == 1;
+        if (r)
+            std::fclose(r);
+        if (!ok) {
+            std::remove(report.c_str());
+            state.SkipWithError(("the program did not open " + path).c_str());
+            return;
+        }
+        peak_kb = kb > peak_kb ? kb : peak_kb;
+    }
+    std::remove(report.c_str());
+    state.counters["file_MB"] = megabytes(path);
+    state.counters["peak_MB"] = (double)peak_kb * 1024 / 1e6;
+    state.counters["peak_over_ascii_file"] = (double)peak_kb * 1024 / 1e6 / megabytes(f.ascii);
+}
+
+void BM_ProgramOpenAscii(benchmark::State &state) { program_open(state, kAscii); }
+void BM_ProgramOpenBinary(benchmark::State &state) { program_open(state, kBinary); }
+void BM_ProgramOpenDwg(benchmark::State &state) { program_open(state, kDwg); }
+
+// The worker's share: binary DXF or DWG to ASCII DXF, as the open asks for it, without the read.
+void worker_conversion(benchmark::State &state, Kind kind)
 {
     Files &f = files();
     if (f.ascii.empty()) {
@@ -131,12 +200,15 @@ void BM_WorkerConversion(benchmark::State &state)
     }
     std::string error;
     for (auto _ : state)
-        if (!convert(f.binary, f.converted, -1, 0, &error)) {
+        if (!convert(path_of(f, kind), f.converted, -1, 0, &error)) {
             state.SkipWithError(error.c_str());
             return;
         }
     state.counters["output_MB"] = megabytes(f.converted);
 }
+
+void BM_WorkerConversion(benchmark::State &state) { worker_conversion(state, kBinary); }
+void BM_WorkerConversionDwg(benchmark::State &state) { worker_conversion(state, kDwg); }
 
 // The editor's share: the native read of the worker's output.
 void BM_ReadConverted(benchmark::State &state)
@@ -160,7 +232,12 @@ void BM_ReadConverted(benchmark::State &state)
 
 BENCHMARK(BM_OpenAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_OpenBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_OpenDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ProgramOpenAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ProgramOpenBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ProgramOpenDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WorkerConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WorkerConversionDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadConverted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -423,7 +423,6 @@ bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t 
 // byte each value end overwrote is kept, so that a part that fails can be undone.
 struct PartSink {
     DxfTableGroup *items;
-    char *saved;        // saved[i]: the byte the end of value i overwrote
     uint64_t count, capacity;
     uint64_t text_total;
     std::atomic<bool> *stop;  // set by a part that fails: the others need not go on
@@ -432,6 +431,15 @@ struct PartSink {
     size_t guard_msg_size;
     char *pending = nullptr;  // end of the value being checked, not yet added
     bool refused = false;     // the guard stopped the read
+    // The bytes the ends of the values overwrote: the first one's, and each other one where it
+    // differs (a part's lines end alike, so the list mostly stays empty).
+    struct Overwritten {
+        uint64_t group;
+        char byte;
+    };
+    char common = 0;
+    Overwritten *odd = nullptr;
+    uint64_t odd_count = 0, odd_capacity = 0;
     bool guard(char *, size_t)
     {
         if ((count & 255) != 0)
@@ -448,7 +456,15 @@ struct PartSink {
     {
         if (count >= capacity)
             return;  // add refuses this group
-        saved[count] = *at;
+        if (count == 0) {
+            common = *at;
+        } else if (*at != common) {
+            if (odd_count == odd_capacity) {
+                odd_capacity = odd_capacity ? odd_capacity * 2 : 256;
+                odd = (Overwritten *)mem_realloc_checked(odd, odd_capacity * sizeof(Overwritten));
+            }
+            odd[odd_count++] = Overwritten{count, *at};
+        }
         pending = at;
         *at = 0;
     }
@@ -464,10 +480,19 @@ struct PartSink {
     // Puts back every byte this part overwrote.
     void undo()
     {
+        uint64_t k = 0;
+        auto byte_of = [&](uint64_t i) { return k < odd_count && odd[k].group == i ? odd[k++].byte : common; };
         for (uint64_t i = 0; i < count; ++i)
-            items[i].value[items[i].length] = saved[i];
+            items[i].value[items[i].length] = byte_of(i);
         if (pending)
-            *pending = saved[count];
+            *pending = byte_of(count);
+        release();
+    }
+    void release()
+    {
+        std::free(odd);
+        odd = nullptr;
+        odd_count = odd_capacity = 0;
     }
 };
 
@@ -504,6 +529,34 @@ void count_lines(void *ctx, unsigned k)
          (q = (const char *)std::memchr(q, '\n', (size_t)(e - q))) != nullptr; ++q)
         ++n;
     c->count[k] = n;
+}
+
+// Moves the values of one cut part together at its start, over the code lines and line ends
+// between them, and gives the bytes freed at the part's end back to the system: values keep
+// their file order, so the image shrinks by about a third without moving across parts.
+struct Compaction {
+    DxfTableGroup *items;
+    char *buf;
+    const size_t *from;    // parts + 1 bounds
+    const uint64_t *first; // parts + 1 group indexes
+};
+
+void compact_part(void *ctx, unsigned k)
+{
+    const Compaction *c = static_cast<const Compaction *>(ctx);
+    char *dst = c->buf + c->from[k];
+    for (uint64_t i = c->first[k]; i < c->first[k + 1]; ++i) {
+        DxfTableGroup &g = c->items[i];
+        if (g.value != dst)
+            std::memmove(dst, g.value, (size_t)g.length + 1);
+        g.value = dst;
+        dst += (size_t)g.length + 1;
+    }
+    const uintptr_t page = 4096;
+    const uintptr_t lo = ((uintptr_t)dst + page - 1) & ~(page - 1);
+    const uintptr_t hi = (uintptr_t)(c->buf + c->from[k + 1]) & ~(page - 1);
+    if (hi > lo)
+        madvise((void *)lo, hi - lo, MADV_DONTNEED);
 }
 
 constexpr size_t kParallelCutMin = 4 << 20;  // images smaller than this are cut on one thread
@@ -565,14 +618,13 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
     t->items = (DxfTableGroup *)mem_realloc_checked(t->items, total * sizeof(DxfTableGroup));
     mem_hint_huge(t->items, total * sizeof(DxfTableGroup));
     t->capacity = total;
-    char *saved = (char *)mem_alloc_checked(total);
     std::atomic<bool> stop{false};
     Part p[kParallelCutParts];
     for (unsigned k = 0; k < parts; ++k) {
         uint64_t first = (line[k] - 1) / 2;
         uint64_t expected = k + 1 < parts ? (line[k + 1] - line[k]) / 2 : total - first;
         p[k] = Part{buf, from[k], k + 1 < parts ? from[k + 1] : size, line[k], first, expected,
-                    PartSink{t->items + first, saved + first, 0, expected, 0, &stop, k == 0, msg, msg_size},
+                    PartSink{t->items + first, 0, expected, 0, &stop, k == 0, msg, msg_size},
                     false};
     }
     parallel_run(parts, cut_part, p);
@@ -589,14 +641,21 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
         *cancelled = p[0].sink.refused;
         for (unsigned k = 0; k < parts; ++k)
             p[k].sink.undo();
-        std::free(saved);
         t->count = 0;
         t->text_total = 0;
         return false;
     }
-    std::free(saved);
+    for (unsigned k = 0; k < parts; ++k)
+        p[k].sink.release();
     t->count = count;
     t->text_total = text;
+    uint64_t first[kParallelCutParts + 1];
+    for (unsigned k = 0; k < parts; ++k)
+        first[k] = p[k].first;
+    first[parts] = count;
+    from[parts] = size;
+    Compaction compaction{t->items, buf, from, first};
+    parallel_run(parts, compact_part, &compaction);
     return true;
 }
 

@@ -15,13 +15,24 @@ namespace {
 
 enum : uint8_t { kAheadEmpty, kAheadDecoded, kAheadFailed, kAheadTaken };
 
+uint64_t first_of(const DxfPredecode *p, uint64_t k)
+{
+    return p->starts[p->taken[k]];
+}
+
+uint64_t end_of(const DxfPredecode *p, uint64_t k)
+{
+    const uint64_t r = p->taken[k];
+    return r + 1 < p->records ? p->starts[r + 1] : p->table->count;
+}
+
 void decode_share(const DxfPredecodeShare &s)
 {
     DxfPredecode *p = s.p;
     DxfPredecodeWindow *w = s.w;
     dxf_decoder_defer_layers(true);
     for (uint64_t k = s.from; k < s.to; ++k) {
-        uint64_t a = p->first[k], b = p->end[k];
+        uint64_t a = first_of(p, k), b = end_of(p, k);
         EntityRecord *slot = &w->slots[k - w->begin];
         dxf_group_index_record(p->table, a, b);
         bool ok = dxf_read_entity(p->table, a, b, p->drawing, slot);
@@ -95,7 +106,7 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
 {
     std::memset(p, 0, sizeof *p);
     unsigned threads = parallel_threads(kPredecodeMaxThreads);
-    if (threads < 2)
+    if (threads < 2 || records > UINT32_MAX)
         return false;
     uint64_t n = 0;
     bool in = false;
@@ -110,10 +121,8 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
             } else if (dxf_text_is(v, "ENDSEC")) {
                 in = false;
             } else if (in && dxf_entity_decodes_alone(v)) {
-                if (pass == 1) {
-                    p->first[k] = i;
-                    p->end[k] = r + 1 < records ? starts[r + 1] : t->count;
-                }
+                if (pass == 1)
+                    p->taken[k] = (uint32_t)r;
                 ++k;
             }
         }
@@ -121,8 +130,7 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
             n = k;
             if (n < kPredecodeMinRecords)
                 return false;
-            p->first = static_cast<uint64_t *>(mem_alloc_checked(n * sizeof(uint64_t)));
-            p->end = static_cast<uint64_t *>(mem_alloc_checked(n * sizeof(uint64_t)));
+            p->taken = static_cast<uint32_t *>(mem_alloc_checked(n * sizeof(uint32_t)));
         }
     }
     uint64_t w = n < kPredecodeWindow ? n : kPredecodeWindow;
@@ -131,6 +139,8 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
         win->state = static_cast<uint8_t *>(mem_calloc_checked(w, 1));
     }
     p->table = t;
+    p->starts = starts;
+    p->records = records;
     p->drawing = d;
     p->count = n;
     p->threads = threads;
@@ -139,9 +149,9 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
 
 bool dxf_predecode_take(DxfPredecode *p, uint64_t first, EntityRecord *out, bool *decoded)
 {
-    while (p->cursor < p->count && p->first[p->cursor] < first)
+    while (p->cursor < p->count && first_of(p, p->cursor) < first)
         ++p->cursor;
-    if (p->cursor >= p->count || p->first[p->cursor] != first)
+    if (p->cursor >= p->count || first_of(p, p->cursor) != first)
         return false;
     if (p->cursor < p->now.begin || p->cursor >= p->now.end)
         advance(p);
@@ -163,7 +173,6 @@ void dxf_predecode_free(DxfPredecode *p)
         std::free(w->slots);
         std::free(w->state);
     }
-    std::free(p->first);
-    std::free(p->end);
+    std::free(p->taken);
     std::memset(p, 0, sizeof *p);
 }

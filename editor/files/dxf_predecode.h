@@ -10,7 +10,7 @@
 
 struct Drawing;
 
-constexpr uint64_t kPredecodeWindow = 32768;     // records decoded ahead at a time
+constexpr uint64_t kPredecodeWindow = 16384;     // records decoded ahead at a time
 constexpr uint64_t kPredecodeMinRecords = 8192;  // below this the main pass decodes alone
 constexpr unsigned kPredecodeMaxThreads = 8;
 
@@ -35,8 +35,9 @@ struct DxfPredecodeShare {
 struct DxfPredecode {
     const DxfGroupTable *table;
     Drawing *drawing;
-    uint64_t *first;     // start of each record taken, ascending
-    uint64_t *end;
+    const uint64_t *starts;  // every record's group 0, as given to dxf_predecode_start
+    uint64_t records;
+    uint32_t *taken;     // the records decoded ahead, ascending indexes into starts
     uint64_t count;
     DxfPredecodeWindow now, next;
     bool next_running;   // the next window's job has started and not been waited for
@@ -48,7 +49,8 @@ struct DxfPredecode {
 
 // Finds the records to decode ahead among the records starting at starts[0 .. records - 1] (every
 // group 0 of the table, ascending); false (nothing to free) when there are too few or only one
-// processor. The table must not change until dxf_predecode_free.
+// processor or more records than 32-bit indexes reach. The table and starts must not change
+// until dxf_predecode_free.
 bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, const uint64_t *starts,
                          uint64_t records);
 // The record starting at group index first when it was decoded ahead: *out is the entity (its

@@ -1001,32 +1001,6 @@ bool expand_insert(ReadState &s, uint64_t a, uint64_t b, EntityRecord *ins, Enti
     return true;
 }
 
-// Reserves room for n records at once instead of doubling through the read.
-void reserve_list(EntityList *list, uint64_t n)
-{
-    if (n <= list->capacity || n < 4096)
-        return;
-    entity_list_reserve(list, n);
-}
-
-// Entity records of the ENTITIES section (vertices and sequence ends excepted).
-uint64_t count_model_records(const DxfGroupTable *t, const RecordIndex &idx)
-{
-    uint64_t n = 0;
-    bool in = false;
-    for (uint64_t r = 0; r < idx.count; ++r) {
-        uint64_t i = idx.starts[r];
-        const char *v = t->items[i].value;
-        if (dxf_text_is(v, "SECTION"))
-            in = i + 1 < t->count && t->items[i + 1].code == 2 && dxf_text_is(t->items[i + 1].value, "ENTITIES");
-        else if (dxf_text_is(v, "ENDSEC"))
-            in = false;
-        else if (in && !dxf_text_is(v, "VERTEX") && !dxf_text_is(v, "SEQEND"))
-            ++n;
-    }
-    return n;
-}
-
 bool is_entity_record(const char *type)
 {
     return !dxf_text_is(type, "SECTION") && !dxf_text_is(type, "ENDSEC") && !dxf_text_is(type, "EOF") &&
@@ -1503,7 +1477,6 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     s.version = version;
     s.block = -1;
     collect_paper_records(s);
-    reserve_list(&d->entities, count_model_records(&t, idx));
     ok = t.count > 0;
     if (!ok)
         set_msg(msg, msg_size, kIncomplete);

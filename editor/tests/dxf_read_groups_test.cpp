@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -287,8 +288,38 @@ TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
             std::strcmp(many.items[i].value, one.items[i].value) != 0)
             ++differ;
     EXPECT_EQ(differ, 0u);
+    // The thread cut packs each part's values at its start and gives the rest of the part back:
+    // the code lines were a third of the image.
+    const uintptr_t page = 4096;
+    const uintptr_t lo = ((uintptr_t)many.image + page - 1) & ~(page - 1);
+    const size_t pages = ((uintptr_t)many.image + many.image_size - lo) / page;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore((void *)lo, pages * page, resident.data()), 0);
+    size_t in = 0;
+    for (unsigned char r : resident)
+        in += r & 1;
+    EXPECT_LT(in, pages * 85 / 100);
     dxf_group_table_free(&many);
     dxf_group_table_free(&one);
+
+    // A bad group late in lines that end in different ways: the thread cut puts back every byte
+    // it overwrote, so the one-thread cut after it reports as a cut of the untouched text does.
+    std::string bad = text;
+    const size_t at = bad.find("  0\nLINE\n", bad.size() * 9 / 10);
+    ASSERT_NE(at, std::string::npos);
+    bad.insert(at, " 62\n4x\n");
+    DxfGroupTable alone{};
+    alone.image = (char *)std::malloc(bad.size() + 1);
+    std::memcpy(alone.image, bad.data(), bad.size() + 1);
+    alone.image_size = bad.size();
+    alone.image_capacity = bad.size() + 1;
+    char expected[256] = "";
+    EXPECT_FALSE(dxf_group_table_cut(&alone, 0, 1, expected, sizeof expected));
+    dxf_group_table_free(&alone);
+    r = read_text(bad);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.msg, std::string(expected));
+    EXPECT_NE(r.msg.find("invalid numeric value"), std::string::npos) << r.msg;
 
     // Each group takes two lines; group g starts on line 2g + 1 (the mark is not counted).
     struct Case {

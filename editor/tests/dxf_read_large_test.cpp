@@ -5,7 +5,9 @@
 
 #include "dxf_read_support.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,6 +121,69 @@ TEST(DxfReadLarge, RefusalHalfwayLeavesTheDrawingAlone)
     EXPECT_EQ(d.entities.count, 0u);
     EXPECT_EQ(d.layer_count, 2u);
     drawing_free(&d);
+}
+
+// The resident set in bytes: its peak since the last reset (VmHWM) or now (VmRSS).
+uint64_t resident(const char *field)
+{
+    FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    unsigned long long kb = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0 && line[n] == ':')
+            kb = std::strtoull(line + n + 1, nullptr, 10);
+    std::fclose(f);
+    return (uint64_t)kb * 1024;
+}
+
+// The file's groups do not stay beside the drawing made of them: the peak of the read is the
+// drawing it leaves plus less than the file's size (the groups before the record being read and
+// the code lines go back to the system, the entity list takes memory only as records come).
+TEST(DxfReadLarge, PeakStaysNearTheDrawingRead)
+{
+    std::string entities;
+    entities.reserve(300000 * 150);
+    char buf[256];
+    for (int i = 0; i < 300000; ++i) {
+        std::snprintf(buf, sizeof buf,
+                      "  0\nLINE\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n%.6f\n 20\n%.6f\n"
+                      " 30\n0.0\n 11\n%.6f\n 21\n%.6f\n 31\n0.0\n",
+                      0x1000 + i, i * 0.5, i * 0.25, i * 0.5 + 10.123456, i * 0.25 + 3.5);
+        entities += buf;
+    }
+    const std::string dir = dxftest::temp_dir("peak");
+    const std::string path = dir + "/lines.dxf";
+    const std::string text = dxftest::dxf_file("9\n$ACADVER\n1\nAC1032\n", "", "", entities);
+    dxftest::write_file(path, text);
+    const double file_bytes = (double)text.size();
+    std::string().swap(entities);
+    FILE *reset = std::fopen("/proc/self/clear_refs", "w");
+    ASSERT_NE(reset, nullptr) << "/proc/self/clear_refs cannot be written: the peak cannot be measured";
+    Drawing d;
+    drawing_init(&d);
+    char msg[512] = "";
+    const uint64_t before = resident("VmRSS");
+    std::fputs("5", reset);
+    std::fclose(reset);
+    ASSERT_TRUE(dxf_read_file(path.c_str(), &d, 0, msg, sizeof msg)) << msg;
+    const uint64_t peak = resident("VmHWM"), after = resident("VmRSS");
+    EXPECT_EQ(d.entities.count, 300000u);
+    ASSERT_GT(peak, before);
+    // The sanitizers map shadow memory beside what the program touches (and the address sanitizer
+    // keeps freed blocks in quarantine): their resident set does not measure the read.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    const double transient = (double)peak - (double)(after > before ? after : before);
+    EXPECT_LT(transient, file_bytes) << "peak " << peak / 1e6 << " MB, drawing " << ((double)after - (double)before) / 1e6
+                                     << " MB, file " << file_bytes / 1e6 << " MB";
+#else
+    (void)after;
+    (void)file_bytes;
+#endif
+    drawing_free(&d);
+    dxftest::remove_dir(dir);
 }
 
 } // namespace
