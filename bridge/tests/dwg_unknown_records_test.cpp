@@ -527,64 +527,82 @@ TEST(DwgUnknownRecords, AnUnknownEntityComesBackAsItWasWritten)
         EXPECT_EQ(outside.Model, before);
 
         if (c.Target != ACadVersion::AC1015) continue;
-        // R2000 keeps its records uncompressed: the inner object's record is damaged in a copy.
-        // It is left out with a warning; the rest reads as before.
-        io::Bytes damaged = bytes;
-        const uint32_t handlesAt = uint32_t(damaged[0x15 + 4 + 2 * 9 + 1]) | uint32_t(damaged[0x15 + 4 + 2 * 9 + 2]) << 8 |
-                                   uint32_t(damaged[0x15 + 4 + 2 * 9 + 3]) << 16 | uint32_t(damaged[0x15 + 4 + 2 * 9 + 4]) << 24;
-        ASSERT_EQ(damaged[0x15 + 4 + 2 * 9], 2) << "the third locator record names the handles section";
-        io::Bytes tail(damaged.begin() + handlesAt, damaged.end());
+        // R2000 keeps its records uncompressed: the inner object's record is damaged in a copy,
+        // in its data (every bit from the handle on set, so the handle has no valid code) or in
+        // its size (past the end of the file). It is left out with a warning; the rest reads as
+        // before, and the reference to it is null when written again.
+        const uint32_t handlesAt = uint32_t(bytes[0x15 + 4 + 2 * 9 + 1]) | uint32_t(bytes[0x15 + 4 + 2 * 9 + 2]) << 8 |
+                                   uint32_t(bytes[0x15 + 4 + 2 * 9 + 3]) << 16 | uint32_t(bytes[0x15 + 4 + 2 * 9 + 4]) << 24;
+        ASSERT_EQ(bytes[0x15 + 4 + 2 * 9], 2) << "the third locator record names the handles section";
+        ASSERT_LT(handlesAt, bytes.size());
+        io::Bytes tail(bytes.begin() + handlesAt, bytes.end());
         auto stream = dwg::DwgStreamReaderBase::GetStreamHandler(ACadVersion::AC1015,
                                                                   std::make_shared<io::MemoryStream>(tail));
         const auto map = dwg::DwgHandleReader(ACadVersion::AC1015, *stream).Read();
         ASSERT_TRUE(map.count(inner->Handle()));
-        size_t at = size_t(map.at(inner->Handle()));
-        // The size (a modular short), then the type (18 bits) and the size in bits (32 bits):
-        // every bit from the handle on is set, so the record's handle has no valid code.
-        size_t size = 0;
-        for (int shift = 0;; shift += 15) {
-            const unsigned word = damaged[at] | unsigned(damaged[at + 1]) << 8;
-            at += 2;
-            size |= size_t(word & 0x7FFF) << shift;
-            if (!(word & 0x8000)) break;
-        }
-        for (int64_t bit = 50; bit < int64_t(size) * 8; ++bit) damaged[at + size_t(bit / 8)] |= uint8_t(0x80 >> (bit % 8));
-        const fs::path broken = dir / "damaged.dwg";
-        Save(broken, damaged);
+        const struct {
+            const char *Damage;
+            const char *Warning;
+        } damages[] = {
+            {"data", "Could not read KV_PROBE_OBJECT number "},
+            {"size", "Could not read the record with handle: "},
+        };
+        for (const auto &d : damages) {
+            SCOPED_TRACE(d.Damage);
+            io::Bytes damaged = bytes;
+            size_t at = size_t(map.at(inner->Handle()));
+            if (std::string(d.Damage) == "size") {
+                // A modular short of two words: about 2^30 bytes.
+                damaged[at] = damaged[at + 1] = damaged[at + 2] = 0xFF;
+                damaged[at + 3] = 0x7F;
+            } else {
+                // The size (a modular short), the type (18 bits), the size in bits (32 bits).
+                size_t size = 0;
+                for (int shift = 0;; shift += 15) {
+                    const unsigned word = damaged[at] | unsigned(damaged[at + 1]) << 8;
+                    at += 2;
+                    size |= size_t(word & 0x7FFF) << shift;
+                    if (!(word & 0x8000)) break;
+                }
+                for (int64_t bit = 50; bit < int64_t(size) * 8; ++bit)
+                    damaged[at + size_t(bit / 8)] |= uint8_t(0x80 >> (bit % 8));
+            }
+            const fs::path broken = dir / "damaged.dwg";
+            Save(broken, damaged);
 
-        std::vector<std::string> warnings;
-        dwg::DwgReaderConfiguration configuration;
-        configuration.Failsafe = false;
-        configuration.KeepUnknownEntities = true;
-        configuration.KeepUnknownNonGraphicalObjects = true;
-        auto read = dwg::DwgReader::Read(std::make_shared<io::MemoryStream>(io::Bytes(damaged)), configuration,
-                                         [&](const void *, const io::NotificationEventArgs &n) {
-                                             if (n.GetNotificationType() == io::NotificationType::Warning ||
-                                                 n.GetNotificationType() == io::NotificationType::Error)
-                                                 warnings.push_back(n.Message());
-                                         });
-        const std::string expected = "Could not read KV_PROBE_OBJECT number ";
-        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                                [&](const std::string &w) {
-                                    return w.rfind(expected, 0) == 0 &&
-                                           w.find(" with handle: " + std::to_string(inner->Handle())) != std::string::npos;
-                                }),
-                  1);
-        auto outerDamaged = std::dynamic_pointer_cast<document::UnknownNonGraphicalObject>(read->GetCadObject(outer->Handle()));
-        ASSERT_TRUE(outerDamaged && outerDamaged->RawRecord);
-        EXPECT_TRUE(outerDamaged->RawRecord->Owned.empty());
-        EXPECT_TRUE(read->GetCadObject(entity->Handle()));
-        EXPECT_EQ(read->GetCadObject(line->Handle())->ObjectName(), "LINE");
-        // Written again, the reference to the record left out is null.
-        std::vector<std::string> ignored;
-        Reading rewritten = Read(Write(read, c.Target, ignored));
-        auto outerRewritten = std::dynamic_pointer_cast<document::UnknownNonGraphicalObject>(
-            rewritten.Document->GetCadObject(outer->Handle()));
-        ASSERT_TRUE(outerRewritten && outerRewritten->RawRecord);
-        ASSERT_EQ(outerRewritten->RawRecord->References.size(), 2u);
-        EXPECT_EQ(outerRewritten->RawRecord->References[0].Handle, 0u);
-        EXPECT_EQ(outerRewritten->RawRecord->References[1].Handle, entity->Handle());
-        EXPECT_EQ(OutsideRead(broken.string()).Model, before);
+            std::vector<std::string> warnings;
+            dwg::DwgReaderConfiguration configuration;
+            configuration.Failsafe = false;
+            configuration.KeepUnknownEntities = true;
+            configuration.KeepUnknownNonGraphicalObjects = true;
+            auto read = dwg::DwgReader::Read(std::make_shared<io::MemoryStream>(io::Bytes(damaged)), configuration,
+                                             [&](const void *, const io::NotificationEventArgs &n) {
+                                                 if (n.GetNotificationType() == io::NotificationType::Warning ||
+                                                     n.GetNotificationType() == io::NotificationType::Error)
+                                                     warnings.push_back(n.Message());
+                                             });
+            EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                    [&](const std::string &w) {
+                                        return w.rfind(d.Warning, 0) == 0 &&
+                                               w.find(std::to_string(inner->Handle())) != std::string::npos;
+                                    }),
+                      1);
+            auto outerDamaged =
+                std::dynamic_pointer_cast<document::UnknownNonGraphicalObject>(read->GetCadObject(outer->Handle()));
+            ASSERT_TRUE(outerDamaged && outerDamaged->RawRecord);
+            EXPECT_TRUE(outerDamaged->RawRecord->Owned.empty());
+            EXPECT_TRUE(read->GetCadObject(entity->Handle()));
+            EXPECT_EQ(read->GetCadObject(line->Handle())->ObjectName(), "LINE");
+            std::vector<std::string> ignored;
+            Reading rewritten = Read(Write(read, c.Target, ignored));
+            auto outerRewritten = std::dynamic_pointer_cast<document::UnknownNonGraphicalObject>(
+                rewritten.Document->GetCadObject(outer->Handle()));
+            ASSERT_TRUE(outerRewritten && outerRewritten->RawRecord);
+            ASSERT_EQ(outerRewritten->RawRecord->References.size(), 2u);
+            EXPECT_EQ(outerRewritten->RawRecord->References[0].Handle, 0u);
+            EXPECT_EQ(outerRewritten->RawRecord->References[1].Handle, entity->Handle());
+            EXPECT_EQ(OutsideRead(broken.string()).Model, before);
+        }
     }
     fs::remove_all(dir);
 }
