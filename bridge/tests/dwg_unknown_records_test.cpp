@@ -5,6 +5,7 @@
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
 #include "document/cad_header.h"
+#include "document/cad_utils.h"
 #include "document/layer.h"
 #include "document/tables.h"
 #include "dwg/dwg_reader.h"
@@ -13,6 +14,7 @@
 #include "dwg/dwg_stream_reader.h"
 #include "dwg/dwg_writer.h"
 #include "entities/unknown_entity.h"
+#include "exports/conversion_core.h"
 #include "io/stream.h"
 #include "outside_reader_support.h"
 #include "shared_samples.h"
@@ -153,6 +155,27 @@ std::map<uint64_t, std::string> References(const document::CadDocument &doc)
             text.append(r.Handle == 0 ? "null" : target ? target->ObjectName() : "?");
         }
         out[h.Object->Handle()] = text;
+    }
+    return out;
+}
+
+// What the records refer to without the numbers: per record, its class and the classes it names.
+std::multiset<std::string> Shapes(const document::CadDocument &doc)
+{
+    std::multiset<std::string> out;
+    for (const auto &[handle, text] : References(doc)) {
+        std::string shape;
+        for (size_t at = 0; at < text.size();) {
+            const size_t digits = text.find_first_of("0123456789", at);
+            if (digits == std::string::npos) {
+                shape.append(text, at, std::string::npos);
+                break;
+            }
+            shape.append(text, at, digits - at).append("#");
+            at = text.find_first_not_of("0123456789", digits);
+            if (at == std::string::npos) break;
+        }
+        out.insert(shape);
     }
     return out;
 }
@@ -299,6 +322,16 @@ TEST(DwgUnknownRecords, RenumberingKeepsTheirReferencesOnTheirObjects)
         Reading again = Read(bytes);
         EXPECT_EQ(References(*again.Document), expected);
         EXPECT_EQ(again.Unknown, first.Unknown);
+
+        // The conversion renumbers as well: its file holds records naming what they named.
+        const fs::path converted = dir / "converted.dwg";
+        char reply[4096] = "";
+        ASSERT_EQ(exports::Exports::ConvertCore((kSamples + c.Name).c_str(), converted.c_str(), reply, sizeof reply,
+                                                std::stoi(document::CadUtils::GetNameFromVersion(c.Target).substr(2)), false, 0),
+                  0)
+            << reply;
+        EXPECT_EQ(std::string(reply).find("is not in the document"), std::string::npos) << reply;
+        EXPECT_EQ(Shapes(*ReadFile(converted.string()).Document), Shapes(*ReadFile(kSamples + c.Name).Document));
 
         // The outside reader finds at each entity handle referred to an entity of that class.
         if (entityReferences == 0) continue;
