@@ -461,6 +461,7 @@ TEST(DwgUnknownRecords, AnUnknownEntityComesBackAsItWasWritten)
         const char *Name;
         ACadVersion Target;
     } cases[] = {
+        {"line_R14.dwg", ACadVersion::AC1014},
         {"line_2000.dwg", ACadVersion::AC1015},
         {"line_2004.dwg", ACadVersion::AC1018},
         {"line_2010.dwg", ACadVersion::AC1024},
