@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/block_record.h"
+#include "document/cad_dictionary.h"
 #include "document/dxf_class.h"
 #include "document/record_links.h"
 #include "document/release_in_parts.h"
@@ -12,6 +13,7 @@
 #include "document/type_test.h"
 #include "entities/dimension.h"
 #include "entities/insert.h"
+#include "entities/unknown_entity.h"
 #include "io/cached_cast.h"
 #include "io/cad_exception.h"
 
@@ -261,38 +263,124 @@ std::vector<std::shared_ptr<CadObject>> CadDocument::Objects() const
     return out;
 }
 
-void CadDocument::RestoreHandles()
+namespace {
+
+// The record of an unknown object or entity as a DWG file held it, or null.
+DwgRawRecord *RawRecordOf(CadObject &object)
+{
+    const std::type_info &type = typeid(object);
+    if (type == typeid(UnknownNonGraphicalObject)) return static_cast<UnknownNonGraphicalObject &>(object).RawRecord.get();
+    if (type == typeid(entities::UnknownEntity)) return static_cast<entities::UnknownEntity &>(object).RawRecord.get();
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::string> CadDocument::RestoreHandles()
 {
     CadHeader &header = requireHeader();
     header.SetHandleSeed(0);
-    uint64_t next = 1;
+    // The old handle of each new position, and the unknown records whose references follow.
+    std::vector<uint64_t> olds;
+    olds.reserve(registry_.Size());
+    std::vector<CadObject *> unknown;
     // The registry starts with the empty entry of handle 0: the objects are renumbered where
     // they lie, in their order, and the empty entries after the first are dropped.
     if (const auto *first = registry_.At(0); first && first->first == 0 && !first->second) {
         registry_.Renumber(
             8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get(), 1); },
             [](const auto &entry) { return entry.first == 0 || entry.second != nullptr; },
-            [](size_t position, const auto &entry) {
-                if (position != 0) entry.second->SetHandle(position);
+            [&](size_t position, const auto &entry) {
+                olds.push_back(entry.first);
+                if (position != 0) {
+                    entry.second->SetHandle(position);
+                    if (RawRecordOf(*entry.second)) unknown.push_back(entry.second.get());
+                }
                 return uint64_t(position);
             });
-        header.SetHandleSeed(registry_.Size());
-        return;
+    } else {
+        // The registry's references move out and back without touching their counts.
+        std::vector<std::shared_ptr<CadObject>> objects;
+        objects.reserve(registry_.Size());
+        for (auto &[handle, object] : registry_)
+            if (object) {
+                olds.push_back(handle);
+                objects.push_back(std::move(object));
+            }
+        registry_.Clear();
+        registry_.Reserve(objects.size() + 1);
+        registry_.Insert(0, nullptr);
+        olds.insert(olds.begin(), 0);
+        uint64_t next = 1;
+        for (auto &object : objects) {
+            object->SetHandle(next);
+            if (RawRecordOf(*object)) unknown.push_back(object.get());
+            registry_.Insert(next, std::move(object));
+            ++next;
+        }
     }
-    // The registry's references move out and back without touching their counts.
-    std::vector<std::shared_ptr<CadObject>> objects;
-    objects.reserve(registry_.Size());
-    for (auto &[handle, object] : registry_)
-        if (object) objects.push_back(std::move(object));
-    registry_.Clear();
-    registry_.Reserve(objects.size() + 1);
-    registry_.Insert(0, nullptr);
-    for (auto &object : objects) {
-        object->SetHandle(next);
-        registry_.Insert(next, std::move(object));
-        ++next;
+    header.SetHandleSeed(registry_.Size());
+    if (unknown.empty()) return {};
+    return renumberRawReferences(unknown, olds);
+}
+
+std::vector<std::string> CadDocument::renumberRawReferences(const std::vector<CadObject *> &unknown,
+                                                            const std::vector<uint64_t> &olds)
+{
+    // The unknown records that only other unknown records hold keep the handles they were read
+    // with; they are found first, so a reference names them before a registered object that
+    // took the same number.
+    struct Held {
+        CadObject *Object;
+        uint64_t Old;
+        DwgRawRecord *Raw;
+    };
+    std::vector<Held> records;
+    std::unordered_map<uint64_t, CadObject *> owned;
+    std::unordered_set<const DwgRawRecord *> seen;
+    for (CadObject *object : unknown) {
+        DwgRawRecord *raw = RawRecordOf(*object);
+        if (!seen.insert(raw).second) continue;
+        const size_t from = records.size();
+        records.push_back({object, olds[object->Handle()], raw});
+        for (size_t i = from; i < records.size(); ++i)
+            for (const auto &child : records[i].Raw->Owned) {
+                DwgRawRecord *inner = child ? RawRecordOf(*child) : nullptr;
+                if (!inner || child->Document() || !seen.insert(inner).second) continue;
+                owned.emplace(child->Handle(), child.get());
+                records.push_back({child.get(), child->Handle(), inner});
+            }
     }
-    header.SetHandleSeed(next);
+    // The new handles of the registered objects they name.
+    std::unordered_map<uint64_t, uint64_t> renumbered;
+    for (const Held &held : records) {
+        for (const auto &reference : held.Raw->References)
+            if (reference.Handle != 0 && !owned.count(reference.Handle)) renumbered.emplace(reference.Handle, 0);
+        if (held.Raw->OwnerHandle != 0 && !owned.count(held.Raw->OwnerHandle))
+            renumbered.emplace(held.Raw->OwnerHandle, 0);
+    }
+    for (size_t position = 1; position < olds.size(); ++position)
+        if (auto found = renumbered.find(olds[position]); found != renumbered.end()) found->second = position;
+    // The held records follow the registered ones.
+    uint64_t next = registry_.Size();
+    for (const Held &held : records)
+        if (!held.Object->Document()) held.Object->SetHandle(next++);
+    requireHeader().SetHandleSeed(next);
+
+    std::vector<std::string> notices;
+    const auto follow = [&](const Held &held, uint64_t old, const char *what) -> uint64_t {
+        if (old == 0) return 0;
+        if (auto found = owned.find(old); found != owned.end()) return found->second->Handle();
+        if (auto found = renumbered.find(old); found != renumbered.end() && found->second != 0) return found->second;
+        notices.push_back(held.Object->ObjectName() + " with handle " + std::to_string(held.Old) + " names " + what +
+                          " " + std::to_string(old) + ", which is not in the document: the reference is made null.");
+        return 0;
+    };
+    for (const Held &held : records) {
+        for (auto &reference : held.Raw->References) reference.Handle = follow(held, reference.Handle, "the object");
+        held.Raw->OwnerHandle = follow(held, held.Raw->OwnerHandle, "the owner");
+    }
+    return notices;
 }
 
 void CadDocument::RegisterCollection(IObservableCadCollection &collection)

@@ -169,8 +169,11 @@ public:
     // The registered objects in registry order (the document excluded).
     std::vector<std::shared_ptr<CadObject>> Objects() const;
 
-    // Renumbers every object 1, 2, 3, ... in registry order.
-    void RestoreHandles();
+    // Renumbers every object 1, 2, 3, ... in registry order. The references that unknown DWG
+    // records hold follow their objects, and the unknown records that only such records hold
+    // take the numbers after the last; a reference to an object not in the document is made
+    // null, with the returned notice.
+    std::vector<std::string> RestoreHandles();
 
     // Observes a collection: its present and future elements are registered.
     void RegisterCollection(IObservableCadCollection &collection);
@@ -222,6 +225,10 @@ private:
     void onAdd(CollectionChangedEventArgs &e);
     void onRemove(CollectionChangedEventArgs &e);
     CadHeader &requireHeader();
+    // Points the references of the renumbered unknown records at their objects' new handles;
+    // olds holds the old handle of each new one.
+    std::vector<std::string> renumberRawReferences(const std::vector<CadObject *> &unknown,
+                                                   const std::vector<uint64_t> &olds);
 
     std::shared_ptr<CadHeader> header_;
     std::shared_ptr<CadSummaryInfo> summaryInfo_;

@@ -226,7 +226,18 @@ void DwgObjectReader::Read()
         if (_builder.TryGetObjectTemplate(handle, existing))
             continue;
 
-        const ObjectType type = getEntityType(offset->second);
+        ObjectType type;
+        try {
+            type = getEntityType(offset->second);
+        } catch (const std::exception &) {
+            // A record only unknown records name is left out however it fails.
+            if (!_onlyForUnknown.count(handle))
+                throw;
+            _readedObjects.emplace(handle, ObjectType::INVALID);
+            _builder.Notify("Could not read the record with handle: " + std::to_string(handle),
+                            NotificationType::Warning, std::current_exception());
+            continue;
+        }
         _readedObjects.emplace(handle, type);
 
         std::shared_ptr<io::ICadObjectTemplate> tmpl;

@@ -304,7 +304,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
         throw argumentError("Ostrel cannot write R12 DXF. Choose R13 or newer, or native ASCII R12.");
 
     stage.name = "completing the document";
-    CompleteDocument(*doc);
+    CompleteDocument(*doc, &notices);
 
     tmp = TemporaryPathBeside(out, ext);
     if (ext == ".dwg") {
@@ -346,7 +346,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
 
 } // namespace
 
-void CompleteDocument(document::CadDocument &doc)
+void CompleteDocument(document::CadDocument &doc, ConversionNotices *notices)
 {
     const auto kept = KeepReferences(doc);
     // Layers name their plot style by handle; it follows its object through the renumbering.
@@ -358,7 +358,8 @@ void CompleteDocument(document::CadDocument &doc)
     const auto summary = doc.SummaryInfo();
     doc.CreateDefaults();
     doc.SetSummaryInfo(summary);
-    doc.RestoreHandles();
+    for (const auto &line : doc.RestoreHandles())
+        if (notices) notices->Add(line);
     RestoreReferences(kept);
     for (const auto &[layer, object] : plotStyles) layer->SetPlotStyleName(object->Handle());
 }

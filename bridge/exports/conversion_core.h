@@ -28,8 +28,9 @@ std::vector<std::shared_ptr<entities::Entity>> WithAttributes(const std::shared_
 std::shared_ptr<document::CadDocument> Read(const std::string &path, ConversionNotices *notices = nullptr);
 
 // Adds the default objects (the summary information kept) and renumbers every handle; handles
-// that entities and attributes hold in extended data follow their objects.
-void CompleteDocument(document::CadDocument &doc);
+// that entities and attributes hold in extended data, and the references of unknown DWG
+// records, follow their objects. A reference made null is told of in the notices, when given.
+void CompleteDocument(document::CadDocument &doc, ConversionNotices *notices = nullptr);
 
 // One conversion; 0 with the notices of what it left out or changed (empty when none), -1 with
 // the failure text.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 #include <unistd.h>
 
 #include "model/fs.h"
@@ -67,6 +68,42 @@ bool read_output(void *ctx)
 
 } // namespace
 
+namespace {
+
+// Keeps in the drawing the classes and counts of the records the library read from a DWG file
+// without modelling them ("Unlisted object with DXF name NAME has been read as an UnknownEntity"
+// or "... UnknownNonGraphicalObject", with " (N times)" when repeated).
+void note_unknown_records(Drawing *d, const char *reply)
+{
+    static const char kPrefix[] = "Unlisted object with DXF name ";
+    static const char kRead[] = " has been read as an Unknown";
+    char *out = d->dwg_unknown_records;
+    const size_t room = sizeof d->dwg_unknown_records;
+    out[0] = 0;
+    size_t used = 0;
+    for (const char *line = reply; line && *line;) {
+        const char *end = strchr(line, '\n');
+        const size_t length = end ? (size_t)(end - line) : strlen(line);
+        const char *read = strncmp(line, kPrefix, sizeof kPrefix - 1) == 0 ? strstr(line, kRead) : nullptr;
+        if (read && read < line + length) {
+            const char *name = line + sizeof kPrefix - 1;
+            long count = 1;
+            const char *open = (const char *)memchr(read, '(', (size_t)(line + length - read));
+            if (open) count = strtol(open + 1, nullptr, 10);
+            const int n = snprintf(out + used, room - used, "%s%ld %.*s", used ? ", " : "", count > 0 ? count : 1,
+                                   (int)(read - name), name);
+            if (n < 0 || (size_t)n >= room - used) {
+                out[used] = 0;
+                break;
+            }
+            used += (size_t)n;
+        }
+        line = end ? end + 1 : nullptr;
+    }
+}
+
+}  // namespace
+
 bool converter_open(const char *path, Drawing *d, int32_t expected_version, char *msg, size_t msg_size)
 {
     char dir[kWorkerPathSize], output[kWorkerPathSize];
@@ -99,6 +136,7 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
     }
     std::free(read_msg);
     if (ok && expected_version) d->source_version = expected_version;
+    if (ok && strcasecmp(extension_of(path), ".dwg") == 0) note_unknown_records(d, msg);
     unlink(output);
     interchange_remove(dir);
     return ok;
@@ -172,6 +210,14 @@ bool converter_save(const char *path, const Drawing *d, int32_t version, int32_t
     if (reserved) unlink(staged);
     unlink(input);
     interchange_remove(dir);
+    // The drawing went through DXF, which holds none of the DWG records of classes nothing
+    // here models.
+    if (ok && !binary && d->dwg_unknown_records[0]) {
+        const size_t used = strlen(msg);
+        if (used + 1 < msg_size)
+            snprintf(msg + used, msg_size - used, "%sDWG records of classes this program does not model are left out: %s.",
+                     used ? "\n" : "", d->dwg_unknown_records);
+    }
     return ok;
 }
 

@@ -69,6 +69,9 @@ struct Drawing {
     int32_t active_layout;                    // 1-based, 0 = model space
     uint8_t model_space_in_layout;            // model space entered through a viewport
     int32_t source_version;                   // DXF version code read from, 0 = never read
+    // "17 ACDBASSOCDEPENDENCY, 2 ACDBASSOCNETWORK": records of classes nothing here models,
+    // in the DWG file the drawing was read from; a DWG save names them as left out
+    char dwg_unknown_records[512];
     uint64_t change_stamp;                    // the Document's revision after the last edit
     const KeptRecord *kept_records;           // kept_count long, shared by clones: change through drawing_kept_edit
     uint64_t kept_count;

@@ -340,3 +340,44 @@ TEST(DwgSamples, OtherProgramsFilesConvertOpenAndSave)
     }
     dxftest::remove_dir(dir);
 }
+
+// The editor's DWG save goes through DXF, which holds no record of a class nothing models: the
+// save names what the opened DWG held of them, in the program's log, and a drawing that held
+// none says nothing of them.
+TEST(DwgSamples, DwgSaveNamesTheUnknownRecordsItLeavesOut)
+{
+    ASSERT_TRUE(app_test::exists(kLibrary)) << "no conversion library at " << kLibrary;
+    fs::path samples;
+    for (fs::path at = fs::path(MIRELKAN_SOURCE_DIR).parent_path(); samples.empty(); at = at.parent_path()) {
+        if (fs::is_directory(at / "shared" / "dwg-samples")) samples = at / "shared" / "dwg-samples";
+        if (at == at.root_path()) break;
+    }
+    ASSERT_FALSE(samples.empty()) << "no shared/dwg-samples beside " << MIRELKAN_SOURCE_DIR << " or above it";
+    const std::string dir = dxftest::temp_dir("dwgunknown");
+    const struct {
+        const char *Name;
+        const char *LeftOut; // empty: no such line
+    } cases[] = {
+        {"mechanical_example-imperial.dwg",
+         "17 ACDBASSOCDEPENDENCY, 2 ACDBASSOCNETWORK, 54 ACDBASSOCGEOMDEPENDENCY, 1 ACDBASSOC2DCONSTRAINTGROUP, "
+         "17 ASSOCDIMDEPENDENCYBODY, 30 ACDBASSOCVALUEDEPENDENCY, 17 ACDBASSOCVARIABLE"},
+        {"line_R14.dwg", "1 ACDBDETAILVIEWSTYLE, 1 ACDBSECTIONVIEWSTYLE, 1 CELLSTYLEMAP"},
+        {"line_2010.dxf", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string out = dir + "/saved.dwg";
+        app_test::RunResult r = app_test::run("cd '" + dir + "' && env SDL_VIDEODRIVER=dummy ZELPA_OSTREL_LIBRARY='" +
+                                              std::string(kLibrary) + "' '" MIRELKAN_BINARY "' --headless '" +
+                                              (samples / c.Name).string() + "' --export '" + out + "'");
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("Saved: " + out), std::string::npos) << r.out;
+        const std::string line = "DWG records of classes this program does not model are left out: ";
+        if (c.LeftOut[0])
+            EXPECT_NE(r.out.find(line + c.LeftOut + ".\n"), std::string::npos) << r.out;
+        else
+            EXPECT_EQ(r.out.find(line), std::string::npos) << r.out;
+        fs::remove(out);
+    }
+    dxftest::remove_dir(dir);
+}

@@ -3,7 +3,8 @@
 // separate process, never linked) and prints, for each input in turn:
 //   FILE path
 //   OK|PARTIAL|FAILED version error
-//   TYPE LAYER            (one line per model-space entity; paper-space viewports among them)
+//   TYPE LAYER            (one line per model-space entity; paper-space viewports among them;
+//                          with $OUTSIDE_HANDLES set, followed by the entity's handle in hex)
 //   IN BLOCK TYPE [N]     (with $OUTSIDE_BLOCKS set: one line per entity of every other block;
 //                          N: a polyline's vertex count)
 // PARTIAL: the reader gave up after reading the model space (it still lists what it read).
@@ -45,7 +46,8 @@ for (const input of inputs) {
   if (ok || read) {
     for (let i = 0; i < db.mBlock.entities.size(); ++i) {
       const e = db.mBlock.entities.get(i);
-      lines.push(`${types[e.eType.value] ?? e.eType.value} ${e.layer.replace(/\0/g, '')}`);
+      const handle = process.env.OUTSIDE_HANDLES ? ' ' + e.handle.toString(16).toUpperCase() : '';
+      lines.push(`${types[e.eType.value] ?? e.eType.value} ${e.layer.replace(/\0/g, '')}${handle}`);
     }
     if (process.env.OUTSIDE_BLOCKS)
       for (let b = 0; b < db.blocks.size(); ++b) {
