@@ -820,7 +820,7 @@ std::shared_ptr<io::DataStorage> DwgPrototype1bReaderObsolete::Read()
     try {
         read(*storage);
     } catch (const std::exception &) {
-        // Nothing reads this picture further: its failure never fails the drawing's read.
+        // The entities' data do not depend on this picture: its failure never fails the read.
         notify(kErrorMessage, NotificationType::Error, std::current_exception());
     }
     return storage;

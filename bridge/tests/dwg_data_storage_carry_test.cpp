@@ -8,6 +8,7 @@
 #include "ezdxf_support.h"
 #include "io/file_data_storage.h"
 #include "io/file_data_storage_segments.h"
+#include "outside_reader_support.h"
 #include "shared_samples.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ std::string OwnerLayout(const document::CadDocument &doc, const io::KeptDataReco
     return layout ? layout->Name() : "(no layout)";
 }
 
+// The outside reader's first line for the file: "OK AC1015 BAD_NONE" or the like.
+std::string OutsideStatus(const std::string &dwg)
+{
+    const std::string listing =
+        outside_test::Shell("LIBDXFRW_WEB_DIR='" + outside_test::OutsideReaderPackage() + "' node '" +
+                            OSTREL_SOURCE_DIR + "/bridge/tests/tools/dwg_outside_entities.mjs' '" + dwg + "'");
+    return listing.substr(0, listing.find('\n'));
+}
+
 } // namespace
 
 TEST(DwgDataStorageCarry, FilesOfAnotherProgramKeepTheirThumbnailOnTheDocument)
@@ -73,6 +83,9 @@ TEST(DwgDataStorageCarry, ConversionsCarryTheRecordsWhereTheTargetHoldsThem)
     const auto kept = Kept(*read);
     ASSERT_EQ(kept.size(), 1u);
     const std::string layout = OwnerLayout(*read, kept[0]);
+    // The outside reader stops at the layouts of 2013+ files, the writing program's own too.
+    const std::string sampleStatus = OutsideStatus(source);
+    ASSERT_EQ(sampleStatus, "FAILED AC1032 BAD_READ_OBJECTS") << "libdxfrw-web";
     exports_test::Library library;
     auto convert = library.Get<exports_test::ConvertOptionsFn>("kv_ostrel_convert_options");
     ASSERT_TRUE(convert);
@@ -105,7 +118,11 @@ TEST(DwgDataStorageCarry, ConversionsCarryTheRecordsWhereTheTargetHoldsThem)
             EXPECT_NE(notices.find(leftOut + c.notice), std::string::npos) << notices;
         }
         if (std::string(c.extension) == ".dwg") {
-            // Our reader finds the record with its owner and bytes.
+            // The outside reader reads the file as far as it reads the source; ours finds the
+            // record with its owner and bytes.
+            const std::string ac = "AC" + std::to_string(c.version);
+            EXPECT_EQ(OutsideStatus(out), c.carried ? "FAILED " + ac + " BAD_READ_OBJECTS" : "OK " + ac + " BAD_NONE")
+                << "libdxfrw-web";
             const auto written = dwg::DwgReader::Read(out);
             const auto back = Kept(*written);
             if (!c.carried) {
