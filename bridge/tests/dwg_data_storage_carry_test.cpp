@@ -3,7 +3,12 @@
 // the others leave them out with a notice.
 #include "document/cad_document.h"
 #include "document/layout.h"
+#include "dwg/dwg_classes_section.h"
+#include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_handle_section.h"
+#include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_reader.h"
+#include "dwg/dwg_section_io.h"
 #include "exports_support.h"
 #include "ezdxf_support.h"
 #include "io/file_data_storage.h"
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 using namespace ostrel;
@@ -57,6 +63,34 @@ std::string OutsideStatus(const std::string &dwg)
     return listing.substr(0, listing.find('\n'));
 }
 
+// The objects whose records say they have data in the data storage (the R2013+ bit after the
+// extension dictionary), read object by object.
+std::set<uint64_t> DataStorageBits(const std::string &path)
+{
+    dwg::DwgReader reader(path);
+    const auto &file = reader.FileHeader();
+    auto doc = std::make_shared<document::CadDocument>(false);
+    doc->SetHeader(reader.ReadHeader());
+    std::shared_ptr<dwg::DwgStreamReaderBase> classes = reader.GetSectionStream(dwg::DwgSectionDefinition::Classes);
+    dwg::DwgClassesReader(file.AcadVersion, classes, file, doc->Classes()).Read();
+    const auto map = dwg::DwgHandleReader(file.AcadVersion, *reader.GetSectionStream(dwg::DwgSectionDefinition::Handles)).Read();
+    dwg::DwgReaderConfiguration configuration;
+    dwg::DwgDocumentBuilder builder(file.AcadVersion, *doc, configuration);
+    builder.HeaderHandles = reader.HeaderHandles();
+    std::deque<uint64_t> queue;
+    for (const auto &h : reader.HeaderHandles()->GetHandles())
+        if (h) queue.push_back(*h);
+    dwg::DwgObjectReader(file.AcadVersion, builder, reader.GetSectionStream(dwg::DwgSectionDefinition::AcDbObjects),
+                         std::move(queue), map, doc->Classes())
+        .Read();
+    std::set<uint64_t> out;
+    for (const auto &[handle, position] : map) {
+        std::shared_ptr<io::CadTemplate> tmpl;
+        if (builder.TryGetObjectTemplate(handle, tmpl) && tmpl && tmpl->HasDsBinaryData) out.insert(handle);
+    }
+    return out;
+}
+
 } // namespace
 
 TEST(DwgDataStorageCarry, FilesOfAnotherProgramKeepTheirThumbnailOnTheDocument)
@@ -70,6 +104,8 @@ TEST(DwgDataStorageCarry, FilesOfAnotherProgramKeepTheirThumbnailOnTheDocument)
         EXPECT_EQ(kept[0].Schema, io::CadFileDataStorage::ThumbnailSchema);
         EXPECT_GT(kept[0].Data.size(), 800u);
         EXPECT_EQ(OwnerLayout(*doc, kept[0]), "Model");
+        // The writing program marks the owner's record as having data there.
+        EXPECT_EQ(DataStorageBits(kSamples + name), std::set<uint64_t>{kept[0].Handle});
     }
     // Files without the section leave the document without one.
     EXPECT_FALSE(dwg::DwgReader::Read(kSamples + "line_2000.dwg")->DataStorage());
@@ -133,6 +169,7 @@ TEST(DwgDataStorageCarry, ConversionsCarryTheRecordsWhereTheTargetHoldsThem)
             EXPECT_EQ(back[0].Schema, kept[0].Schema);
             EXPECT_EQ(back[0].Data, kept[0].Data);
             EXPECT_EQ(OwnerLayout(*written, back[0]), layout);
+            EXPECT_EQ(DataStorageBits(out), std::set<uint64_t>{back[0].Handle});
         } else {
             // python3-ezdxf finds the record in the ACDSDATA section, or no section at all.
             const std::string found = ostrel_test::runPython(
