@@ -16,6 +16,7 @@
 
 namespace ostrel::io {
 class CadFileDataStorage;
+class DataStorage;
 }
 
 namespace ostrel::document {
@@ -67,6 +68,10 @@ public:
     // The drawing properties.
     std::shared_ptr<CadSummaryInfo> SummaryInfo() const { return summaryInfo_; }
     void SetSummaryInfo(std::shared_ptr<CadSummaryInfo> info) { summaryInfo_ = std::move(info); }
+    // The data-storage section of a read DWG file as its segments hold it, or null; the writers
+    // carry its records that the entities do not give again.
+    std::shared_ptr<io::DataStorage> DataStorage() const { return dataStorage_; }
+    void SetDataStorage(std::shared_ptr<io::DataStorage> storage) { dataStorage_ = std::move(storage); }
 
     DxfClassCollection &Classes() { return *classes_; }
     const DxfClassCollection &Classes() const { return *classes_; }
@@ -232,6 +237,7 @@ private:
 
     std::shared_ptr<CadHeader> header_;
     std::shared_ptr<CadSummaryInfo> summaryInfo_;
+    std::shared_ptr<io::DataStorage> dataStorage_;
     std::unique_ptr<DxfClassCollection> classes_;
     std::shared_ptr<CadObject> rootDictionary_;
     std::shared_ptr<LayoutCollection> layouts_;

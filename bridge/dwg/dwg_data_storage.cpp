@@ -820,7 +820,7 @@ std::shared_ptr<io::DataStorage> DwgPrototype1bReaderObsolete::Read()
     try {
         read(*storage);
     } catch (const std::exception &) {
-        // Nothing reads this picture further: its failure never fails the drawing's read.
+        // The entities' data do not depend on this picture: its failure never fails the read.
         notify(kErrorMessage, NotificationType::Error, std::current_exception());
     }
     return storage;
@@ -895,7 +895,7 @@ constexpr uint32_t kSegmentIndex = 1, kDataIndex = 2, kSchemaIndex = 3, kSchemaD
 
 std::vector<uint8_t> DwgPrototype1bWriter::Write(const io::CadFileDataStorage &storage)
 {
-    // The values of the records: the handle and the binary column.
+    // The values of the records: the handle and the binary column (the ACIS data, a thumbnail).
     std::vector<Value> values;
     values.reserve(storage.Records.size());
     for (const auto &record : storage.Records) {
@@ -903,8 +903,11 @@ std::vector<uint8_t> DwgPrototype1bWriter::Write(const io::CadFileDataStorage &s
         v.Schema = record.Index;
         if (const auto *id = record.Columns.Find(io::CadFileDataStorage::AcDbDsId))
             v.Handle = id->Handle;
-        if (const auto *data = record.Columns.Find(io::CadFileDataStorage::AsmData); data && data->Data)
-            v.Data = data->Data->ToArray();
+        for (const auto &[name, column] : record.Columns)
+            if (column.DataType == 15 && column.Data) {
+                v.Data = column.Data->ToArray();
+                break;
+            }
         values.push_back(std::move(v));
     }
 

@@ -28,8 +28,9 @@ private:
     std::vector<uint8_t> _bytes;
 };
 
-// The older picture of the section. Nothing depends on its result, so an error is only
-// reported (as an Error) and the storage is returned as far as it was filled.
+// The older picture of the section, which the document keeps and the writers carry records of.
+// The entities' data come from the first reader, so an error here is only reported (as an
+// Error) and the storage is returned as far as it was filled.
 class DwgPrototype1bReaderObsolete : public DwgSectionIO {
 public:
     DwgPrototype1bReaderObsolete(document::ACadVersion version, DwgDocumentBuilder &builder,

@@ -127,6 +127,8 @@ public:
     bool WriteXData = true;
     bool WriteShapes = false;
     bool WriteDynamicParameters = false;
+    // R2013+: objects whose records of the data-storage section are carried from the read file.
+    std::unordered_set<uint64_t> DataStorageOwners;
 
     // The model-space inserts by the name of their block, built on first use.
     const std::unordered_map<std::string, std::vector<std::shared_ptr<entities::Insert>>> &InsertsByBlockName();

@@ -22,7 +22,11 @@ bool DwgObjectWriter::hasModelerRecordWriter(const document::CadObject &object)
 
 bool DwgObjectWriter::hasDataStorageRecord(const document::CadObject &object) const
 {
-    if (!R2013Plus || !byClass<&hasModelerRecordWriter>(object))
+    if (!R2013Plus)
+        return false;
+    if (!DataStorageOwners.empty() && DataStorageOwners.count(object.Handle()))
+        return true;
+    if (!byClass<&hasModelerRecordWriter>(object))
         return false;
     const auto *geometry = WrittenGeometry(object);
     return geometry && geometry->AcisData() && !geometry->AcisData()->empty();

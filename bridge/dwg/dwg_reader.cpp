@@ -208,6 +208,7 @@ void DwgReader::readDataStorage()
     DwgPrototype1bReaderObsolete legacy(file.AcadVersion, *builder_, std::move(bytes));
     legacy.OnNotification.Add(forwardNotifications());
     legacyDataStorage_ = legacy.Read();
+    document_->SetDataStorage(legacyDataStorage_);
 }
 
 std::map<uint64_t, int64_t> DwgReader::readHandles()

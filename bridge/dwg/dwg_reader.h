@@ -63,8 +63,8 @@ public:
     DwgFileHeader &FileHeader();
     // The text encoding of the file's code page (after the file header).
     const std::shared_ptr<const io::Encoding> &FileEncoding() const { return encoding_; }
-    // The data-storage section as the last read found it, segment by segment; none when the
-    // file has none.
+    // The data-storage section as the last read found it, segment by segment (also the
+    // document's); none when the file has none.
     const std::shared_ptr<io::DataStorage> &DataStorage() const { return legacyDataStorage_; }
     // A bit reader of the file's version over the section, or none when the file has none.
     std::unique_ptr<DwgStreamReaderBase> GetSectionStream(const std::string &name);

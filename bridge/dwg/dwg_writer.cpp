@@ -11,6 +11,7 @@
 #include "dwg/dwg_preview_section.h"
 #include "dwg/dwg_small_sections.h"
 #include "dwg/dwg_stream_reader.h"
+#include "io/file_data_storage_segments.h"
 
 #include <cstdio>
 
@@ -105,6 +106,8 @@ void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<
     DwgObjectWriter writer(std::move(stream), *document_, encoding_, configuration_.WriteXRecords,
                            configuration_.WriteXData, configuration_.WriteShapes, configuration_.WriteDynamicBlockData);
     writer.OnNotification.Add(forwardNotifications());
+    for (const auto &record : _keptData)
+        writer.DataStorageOwners.insert(record.Handle);
     writer.Write();
     map = writer.TakeMap();
 }
@@ -124,9 +127,18 @@ void DwgWriter::writeDataStorage()
             !geometry->AcisData()->empty())
             geometries.push_back(std::move(geometry));
     }
-    if (geometries.empty())
+    io::CadFileDataStorage storage(geometries);
+    std::vector<io::KeptDataRecord> unplaced;
+    for (const auto &record : _keptData)
+        if (_handlesMap.count(record.Handle) && !storage.Add(record))
+            unplaced.push_back(record);
+    if (!unplaced.empty())
+        triggerNotification("The data storage of the drawing loses " + io::CadFileDataStorage::Describe(unplaced) +
+                                ": the DWG " + VersionName(_version) + " file has no schema for it.",
+                            io::NotificationType::Warning);
+    if (storage.Records.empty())
         return;
-    auto stream = std::make_shared<io::MemoryStream>(DwgPrototype1bWriter::Write(io::CadFileDataStorage(geometries)));
+    auto stream = std::make_shared<io::MemoryStream>(DwgPrototype1bWriter::Write(storage));
     add(D::AcDsPrototype, stream, true);
 }
 
@@ -188,6 +200,21 @@ void DwgWriter::Write()
     auto aux = section();
     DwgAuxHeaderWriter(aux, encoding_, header).Write();
     add(D::AuxHeader, aux, true);
+
+    // The records of a read data-storage section go with their owners where the version has the
+    // section; elsewhere they are left out with a notice.
+    _keptData.clear();
+    if (const auto kept = document_->DataStorage())
+        for (auto &record : io::CadFileDataStorage::KeptRecords(*kept))
+            if (document_->GetCadObject(record.Handle))
+                _keptData.push_back(std::move(record));
+    if (!_keptData.empty() && _version < ACadVersion::AC1027) {
+        triggerNotification("The data storage of the drawing (" + io::CadFileDataStorage::Describe(_keptData) +
+                                ") is left out of the DWG " + VersionName(_version) +
+                                " file: the version has no data-storage section.",
+                            io::NotificationType::Warning);
+        _keptData.clear();
+    }
 
     auto objects = section();
     _handlesMap.clear();

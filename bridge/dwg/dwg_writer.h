@@ -6,6 +6,7 @@
 #include "document/side_records.h"
 #include "dwg/dwg_file_header_writer.h"
 #include "io/cad_writer_base.h"
+#include "io/file_data_storage.h"
 
 #include <cstdint>
 #include <map>
@@ -56,8 +57,12 @@ protected:
     // The sections handed to the file-header writer, in order.
     std::vector<std::string> _sectionNames;
 
+    // The records of the read file's data storage whose owners the document still holds.
+    std::vector<io::KeptDataRecord> _keptData;
+
 private:
-    // R2013+: the data-storage section of the modeler geometry that carries ACIS data.
+    // R2013+: the data-storage section of the modeler geometry that carries ACIS data and of
+    // the kept records whose owners were written.
     void writeDataStorage();
     void add(const char *name, std::shared_ptr<io::MemoryStream> stream, bool compressed, int32_t pageSize = 0x7400);
 };

@@ -38,6 +38,7 @@
 #include "exports/temporary_file.h"
 #include "exports/written_dwg_check.h"
 #include "io/cached_cast.h"
+#include "io/file_data_storage_segments.h"
 #include "io/cad_exception.h"
 #include "io/stream.h"
 #include "io/strings.h"
@@ -355,6 +356,16 @@ void CompleteDocument(document::CadDocument &doc, ConversionNotices *notices)
         for (const auto &layer : layers->Entries())
             if (layer->PlotStyleName() != 0)
                 if (auto object = doc.GetCadObject(layer->PlotStyleName())) plotStyles.emplace_back(layer, object);
+    // The data-storage records name their owners by handle too; a record whose owner is gone
+    // names none, so that it never lands on another object.
+    std::vector<std::pair<uint64_t *, std::shared_ptr<document::CadObject>>> owners;
+    if (const auto storage = doc.DataStorage()) {
+        for (auto &field : storage->DataFields)
+            for (auto &entry : field.Entries) owners.emplace_back(&entry.Header.Handle, doc.GetCadObject(entry.Header.Handle));
+        for (auto &search : storage->SchemaSearch.Entries)
+            for (auto &group : search.IdEntryObjects)
+                for (auto &object : group) owners.emplace_back(&object.Handle, doc.GetCadObject(object.Handle));
+    }
     const auto summary = doc.SummaryInfo();
     doc.CreateDefaults();
     doc.SetSummaryInfo(summary);
@@ -362,6 +373,7 @@ void CompleteDocument(document::CadDocument &doc, ConversionNotices *notices)
         if (notices) notices->Add(line);
     RestoreReferences(kept);
     for (const auto &[layer, object] : plotStyles) layer->SetPlotStyleName(object->Handle());
+    for (const auto &[handle, object] : owners) *handle = object ? object->Handle() : 0;
 }
 
 std::string Text(const char *path)

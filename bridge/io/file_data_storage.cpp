@@ -63,6 +63,73 @@ CadFileDataStorage::CadFileDataStorage(const std::vector<std::shared_ptr<entitie
     }
 }
 
+std::vector<KeptDataRecord> CadFileDataStorage::KeptRecords(const DataStorage &storage)
+{
+    std::unordered_map<uint32_t, const std::string *> names;
+    for (const auto &field : storage.SchemaFields)
+        for (const auto &schema : field.Values) names.emplace(schema.Index, &schema.Name);
+    std::vector<KeptDataRecord> out;
+    for (const auto &field : storage.DataFields)
+        for (const auto &entry : field.Entries) {
+            auto name = names.find(entry.Header.SchemaIndex);
+            if (name == names.end() || *name->second == AcDb3DSolid_ASM_Data) continue;
+            KeptDataRecord record;
+            record.Schema = *name->second;
+            record.Handle = entry.Header.Handle;
+            try {
+                record.Data = storage.ResolveDataEntry(entry);
+            } catch (const CadException &) {
+                continue;
+            }
+            out.push_back(std::move(record));
+        }
+    return out;
+}
+
+std::string CadFileDataStorage::Describe(const std::vector<KeptDataRecord> &records)
+{
+    std::vector<std::pair<std::string, size_t>> counts;
+    for (const auto &r : records) {
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto &c) { return c.first == r.Schema; });
+        if (it == counts.end())
+            counts.emplace_back(r.Schema, 1);
+        else
+            ++it->second;
+    }
+    std::string text;
+    for (const auto &[schema, n] : counts)
+        text += (text.empty() ? "" : ", ") + std::to_string(n) + (n == 1 ? " record" : " records") +
+                " of the schema " + schema;
+    return text;
+}
+
+bool CadFileDataStorage::Add(const KeptDataRecord &kept)
+{
+    auto schema = std::find_if(Schemes.begin(), Schemes.end(), [&](const AcdsSchema &s) { return s.Name == kept.Schema; });
+    if (schema == Schemes.end()) return false;
+    AcdsRecord record;
+    record.Index = schema->Index;
+    bool binary = false;
+    for (const auto &p : schema->Properties) {
+        if (p.Type != 10u && p.Type != 15u) continue;
+        if (record.Columns.Find(p.Name)) continue;
+        AcdsRecordColumn column;
+        column.Name = p.Name;
+        column.DataType = static_cast<int16_t>(*p.Type);
+        if (*p.Type == 10) {
+            column.Handle = kept.Handle;
+        } else {
+            if (binary) continue;
+            binary = true;
+            column.Data = std::make_shared<MemoryStream>(kept.Data, false);
+        }
+        record.Columns.Add(column.Name, column);
+    }
+    if (!binary) return false;
+    Records.push_back(std::move(record));
+    return true;
+}
+
 std::vector<DataIndexSegment::Entry> DataIndexSegment::GetEntriesBySchemaIndex(uint32_t index) const
 {
     std::vector<Entry> out;

@@ -85,6 +85,15 @@ public:
     std::string ToString() const { return std::to_string(Index) + " : AcdsRecord"; }
 };
 
+class DataStorage;
+
+// A record of a read data-storage section that no entity gives again.
+struct KeptDataRecord {
+    std::string Schema;
+    uint64_t Handle = 0;
+    std::vector<uint8_t> Data;
+};
+
 class CadFileDataStorage {
 public:
     static constexpr const char *AcDb3DSolid_ASM_Data = "AcDb3DSolid_ASM_Data";
@@ -105,6 +114,16 @@ public:
     // The six schemas of the vocabulary and one ACIS record per entity, in order; an entity
     // without ACIS data is a null-argument error.
     explicit CadFileDataStorage(const std::vector<std::shared_ptr<entities::ModelerGeometry>> &geometries);
+
+    // The entries of the older picture but the ACIS data of modeler geometry (the entities give
+    // those again), with their schema names, in section order; an entry whose blob pages are
+    // missing is left out.
+    static std::vector<KeptDataRecord> KeptRecords(const DataStorage &storage);
+    // "1 record of the schema A, 2 records of the schema B", in first-seen order.
+    static std::string Describe(const std::vector<KeptDataRecord> &records);
+    // Adds the record under the schema of its name, with the schema's handle and binary
+    // columns; false when there is no such schema or it has no binary column.
+    bool Add(const KeptDataRecord &record);
 
     std::vector<AcdsRecord> Records;
     std::vector<AcdsSchema> Schemes;

@@ -11,6 +11,8 @@
 #include "dxf/writer/dxf_section_writer.h"
 #include "io/cad_exception.h"
 #include "io/encoding.h"
+#include "io/file_data_storage.h"
+#include "io/file_data_storage_segments.h"
 
 namespace ostrel::dxf {
 
@@ -177,10 +179,30 @@ void DxfWriter::Write()
         run(s);
         geometries = s.TakeGeometries();
     }
-    if (document.Header()->Version() > ACadVersion::AC1024 && config.WriteACISData && !geometries.empty()) {
-        DxfAcdsDataSectionWriter s(std::make_shared<io::CadFileDataStorage>(geometries), *writer_, document,
-                                   objectHolder_, config);
+    // The records of a read DWG data storage whose owners the document holds go with them.
+    std::vector<io::KeptDataRecord> kept;
+    if (const auto storage = document.DataStorage(); storage && !release12)
+        for (auto &record : io::CadFileDataStorage::KeptRecords(*storage))
+            if (document.GetCadObject(record.Handle)) kept.push_back(std::move(record));
+    const bool acds = document.Header()->Version() > ACadVersion::AC1024 && config.WriteACISData;
+    if (acds && (!geometries.empty() || !kept.empty())) {
+        auto storage = std::make_shared<io::CadFileDataStorage>(geometries);
+        std::vector<io::KeptDataRecord> unplaced;
+        for (const auto &record : kept)
+            if (!storage->Add(record)) unplaced.push_back(record);
+        if (!unplaced.empty())
+            triggerNotification("The data storage of the drawing loses " + io::CadFileDataStorage::Describe(unplaced) +
+                                    ": the DXF file has no schema for it.",
+                                io::NotificationType::Warning);
+        DxfAcdsDataSectionWriter s(storage, *writer_, document, objectHolder_, config);
         run(s);
+    } else if (!kept.empty()) {
+        triggerNotification("The data storage of the drawing (" + io::CadFileDataStorage::Describe(kept) +
+                                ") is left out of the DXF " +
+                                document::CadUtils::GetNameFromVersion(document.Header()->Version()) + " file: " +
+                                (config.WriteACISData ? "the version has no ACDSDATA section."
+                                                      : "ACIS data are not written."),
+                            io::NotificationType::Warning);
     }
 
     writer_->Write(0, document::DxfValue("EOF"));
