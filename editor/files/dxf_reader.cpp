@@ -8,6 +8,7 @@
 #include "files/dxf_versions.h"
 #include "model/file_op_guard.h"
 #include "files/parallel_run.h"
+#include "model/block_name_index.h"
 #include "model/drawing.h"
 #include "model/geometry.h"
 #include "model/hatch_data.h"
@@ -583,6 +584,7 @@ struct ReadState {
     uint64_t run_owner;     // the INSERT's handle (0: none)
     size_t runs_closed;     // attribute runs and polylines given the SEQEND they lacked
     size_t strays_dropped;  // ATTRIB and SEQEND records outside any run
+    BlockNameIndex blocks_by_name;
 };
 
 EntityList *list_of(ReadState &s, int32_t where)
@@ -590,10 +592,10 @@ EntityList *list_of(ReadState &s, int32_t where)
     return where == -2 ? &s.d->entities : &s.d->blocks[where].entities;
 }
 
-int32_t ensure_block(Drawing *d, const char *name)
+int32_t ensure_block(ReadState &s, const char *name)
 {
-    int32_t b = block_lookup(d, name);
-    return b >= 0 ? b : block_append(d, name, Vec3{0, 0, 0});
+    int32_t b = block_name_index_lookup(&s.blocks_by_name, s.d, name);
+    return b >= 0 ? b : block_append(s.d, name, Vec3{0, 0, 0});
 }
 
 void collect_paper_records(ReadState &s)
@@ -621,9 +623,9 @@ int32_t entities_target(ReadState &s, uint64_t a, uint64_t b)
     uint64_t owner = dxf_parse_handle(dxf_group_text(s.t, a, b, 330, "0"));
     for (uint64_t i = 0; i < s.paper_count; ++i)
         if (s.paper[i].handle == owner)
-            return ensure_block(s.d, s.paper[i].name);
+            return ensure_block(s, s.paper[i].name);
     if (dxf_group_real(s.t, a, b, 67, 0) != 0)
-        return ensure_block(s.d, "*Paper_Space");
+        return ensure_block(s, "*Paper_Space");
     return -2;
 }
 
@@ -1107,7 +1109,7 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
                 s.block = -1;
                 continue;
             }
-            if (block_lookup(d, name) >= 0) {
+            if (block_name_index_lookup(&s.blocks_by_name, d, name) >= 0) {
                 set_msg(msg, msg_size, "DXF has duplicate block definitions.");
                 return false;
             }
@@ -1499,6 +1501,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
         }
     }
     std::free(s.paper);
+    block_name_index_free(&s.blocks_by_name);
     std::free(idx.starts);
     dxf_group_table_free(&t);
     if (ok && !(s.saw_entities && s.saw_eof)) {

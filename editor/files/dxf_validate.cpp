@@ -4,6 +4,7 @@
 #include "files/dxf_versions.h"
 #include "model/file_op_guard.h"
 #include "files/parallel_run.h"
+#include "model/block_name_index.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
 #include "model/memory.h"
@@ -32,6 +33,7 @@ bool finite3(Vec3 v)
 struct CheckMemo {
     int *checked_at;
     uint64_t count;
+    BlockNameIndex blocks;
 };
 
 bool check_list(const Drawing *d, const EntityList *list, int depth, CheckMemo *memo, char *msg, size_t msg_size);
@@ -93,7 +95,7 @@ bool check_alone(const EntityRecord &e, char *msg, size_t msg_size)
 bool check_insert(const Drawing *d, const EntityRecord &e, int depth, CheckMemo *memo, char *msg, size_t msg_size)
 {
     {
-        int32_t b = block_lookup(d, e.name);
+        int32_t b = block_name_index_lookup(&memo->blocks, d, e.name);
         if (b < 0) {
             if (msg && msg_size)
                 std::snprintf(msg, msg_size, "DXF references an undefined block: %s", (const char *)e.name);
@@ -199,13 +201,14 @@ bool check_list(const Drawing *d, const EntityList *list, int depth, CheckMemo *
 
 bool drawing_check_for_dxf(const Drawing *d, const EntityList *list, int depth, char *msg, size_t msg_size)
 {
-    CheckMemo memo;
+    CheckMemo memo{};
     memo.count = d->block_count;
     memo.checked_at = (int *)mem_alloc_checked((d->block_count ? d->block_count : 1) * sizeof(int));
     for (uint64_t i = 0; i < d->block_count; ++i)
         memo.checked_at[i] = -1;
     bool ok = check_list(d, list, depth, &memo, msg, msg_size);
     std::free(memo.checked_at);
+    block_name_index_free(&memo.blocks);
     return ok;
 }
 
