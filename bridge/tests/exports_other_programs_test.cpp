@@ -377,6 +377,57 @@ TEST(ExportsOtherPrograms, UnknownObjectsRoundTripWithTheirReferences)
     fs::remove_all(dir);
 }
 
+// The objects of the sample drawings whose kinds the library does not model (associative
+// networks and their actions, view styles, cell style maps, table geometry, data tables) come
+// back from binary DXF, at their file's version and at 2018, with every group as ezdxf reads it
+// in the source (a handle as the kind of what it names: the conversion numbers handles anew),
+// and the audit finds nothing.
+TEST(ExportsOtherPrograms, UnmodelledObjectsOfTheSamplesComeBackWithTheirGroups)
+{
+    const std::string samples = SharedFolder("dxf-samples");
+    ASSERT_FALSE(samples.empty()) << "the shared dxf-samples folder is missing beside " << OSTREL_SOURCE_DIR;
+    char dir[] = "/tmp/ostrel_unmodelled_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string records =
+        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+        "KINDS = ('ACDBDATATABLE', 'ACDBDETAILVIEWSTYLE', 'ACDBSECTIONVIEWSTYLE', 'ACDBPERSSUBENTMANAGER',\n"
+        "         'CELLSTYLEMAP', 'TABLEGEOMETRY')\n"
+        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
+        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
+        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
+        "n = 0\nfor o in d.objects:\n"
+        "    if o.dxftype() in KINDS or o.dxftype().startswith('ACDBASSOC'):\n        n += 1\n"
+        "        print([(t.code, val(t)) for sub in o.xtags.subclasses for t in sub])\n"
+        "print(n, len(d.audit().errors))\n";
+    const auto read = [&](const std::string &path) {
+        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
+    };
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    size_t seen = 0;
+    for (const std::string &src : DxfFilesIn(samples)) {
+        SCOPED_TRACE(src);
+        if (VersionOf(src) < 1015) continue;
+        const std::string source = read(src);
+        const size_t count = std::strtoul(source.substr(source.rfind('\n', source.size() - 2) + 1).c_str(), nullptr, 10);
+        if (!count) continue;
+        seen += count;
+        for (int version : {0, 1032}) {
+            SCOPED_TRACE(version);
+            const std::string tag = std::string(dir) + "/" + fs::path(src).stem().string() + std::to_string(version);
+            char reply[16384] = "";
+            ASSERT_EQ(convert(src.c_str(), (tag + "_bin.dxf").c_str(), version, 1, 0, reply, sizeof reply), 0) << reply;
+            ASSERT_EQ(convert((tag + "_bin.dxf").c_str(), (tag + ".dxf").c_str(), version, 0, 0, reply, sizeof reply), 0)
+                << reply;
+            EXPECT_EQ(read(tag + "_bin.dxf"), source);
+            EXPECT_EQ(read(tag + ".dxf"), source);
+        }
+    }
+    EXPECT_GE(seen, 20u);
+    fs::remove_all(dir);
+}
+
 // The tables of other programs' drawings convert to binary DXF and back, at their own version
 // and at 2018, with the same table record as ezdxf reads it in the source: the block reference,
 // rows, columns, their heights and widths, every cell's groups and texts, references included
