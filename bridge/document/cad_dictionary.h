@@ -11,6 +11,7 @@
 
 #include "document/dwg_raw_record.h"
 #include "document/dxf_class.h"
+#include "document/dxf_kept_groups.h"
 #include "document/dxf_value.h"
 #include "document/group_code.h"
 #include "document/non_graphical_object.h"
@@ -259,9 +260,13 @@ public:
     {
     }
 
+    ~UnknownNonGraphicalObject() override { Kept.ReleaseOwned(*this); }
+
     std::shared_ptr<DxfClass> GetDxfClass() const { return dxfClass_; }
     // The record as a DWG file held it (null when read from DXF); a copy has none.
     std::shared_ptr<DwgRawRecord> RawRecord;
+    // The groups after the common part as a DXF file held them, and the objects it owns.
+    DxfKeptRecord Kept;
     std::string ObjectName() const override { return dxfClass_ ? dxfClass_->DxfName : "UNKNOWN"; }
     ObjectType GetObjectType() const override { return ObjectType::UNDEFINED; }
     std::string SubclassMarker() const override
@@ -281,6 +286,8 @@ protected:
     UnknownNonGraphicalObject(const UnknownNonGraphicalObject &other)
         : NonGraphicalObject(other), dxfClass_(other.dxfClass_)
     {
+        Kept.Groups = other.Kept.Groups;
+        Kept.ReadVersion = other.Kept.ReadVersion;
     }
 
 private:

@@ -11,6 +11,7 @@
 
 #include "document/class_descriptor.h"
 #include "document/dxf_class.h"
+#include "document/dxf_kept_groups.h"
 #include "document/non_graphical_object.h"
 #include "document/side_records.h"
 #include "document/table_style.h"
@@ -122,6 +123,14 @@ struct TableCell {
     std::optional<CellContentGeometry> Geometry;
     std::optional<TableStyle::CellStyle> Style;
     TableStyle::CellStyle StyleOverride;
+    int16_t CellOverrideFlags = 0;                        // 177 in DXF
+    // The cell's DXF groups this record does not hold (text style and height, alignment, border
+    // visibility, block and attribute references...), as read and in their order, each with its
+    // place in the cell's run: before the content, after it, or after the style overrides.
+    struct KeptGroup : DxfKeptGroup {
+        uint8_t Slot = 0;
+    };
+    std::vector<KeptGroup> KeptGroups;
 
     bool HasMultipleContent() const { return Contents.size() > 1; }
     // The only content; null for none or several.

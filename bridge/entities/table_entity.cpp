@@ -31,7 +31,8 @@ TableEntity::TableEntity(const TableEntity &other)
       OverrideBorderLineWeight_(other.OverrideBorderLineWeight_),
       OverrideBorderVisibility_(other.OverrideBorderVisibility_),
       HasBreadData_(other.HasBreadData_), content_(document::CloneTyped(*other.content_)),
-      breakData_(other.breakData_), breakRowRanges_(other.breakRowRanges_)
+      breakData_(other.breakData_), breakRowRanges_(other.breakRowRanges_),
+      keptGroups_(other.keptGroups_)
 {
 }
 

@@ -121,6 +121,14 @@ public:
     std::vector<BreakRowRange> &BreakRowRanges() { return breakRowRanges_; }
     const std::vector<BreakRowRange> &BreakRowRanges() const { return breakRowRanges_; }
     OSTREL_PROPERTY(bool, HasBreadData, false)
+    // The table's own DXF groups this record does not hold (cell margins, flow direction, the
+    // overrides by row type...), as read and in their order; those read after the cells go after
+    // them.
+    struct KeptGroup : document::DxfKeptGroup {
+        bool AfterCells = false;
+    };
+    std::vector<KeptGroup> &KeptGroups() { return keptGroups_; }
+    const std::vector<KeptGroup> &KeptGroups() const { return keptGroups_; }
 
     // Rows[row].Cells[column]; an index outside either list is index out of range.
     Cell &GetCell(int row, int column);
@@ -155,6 +163,7 @@ private:
     std::shared_ptr<document::TableContent> content_;
     TableBreakData breakData_;
     std::vector<BreakRowRange> breakRowRanges_;
+    std::vector<KeptGroup> keptGroups_;
 };
 
 } // namespace ostrel::entities

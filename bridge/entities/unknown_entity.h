@@ -5,7 +5,7 @@
 #include "document/acad_version.h"
 #include "document/dwg_raw_record.h"
 #include "document/dxf_class.h"
-#include "document/dxf_value.h"
+#include "document/dxf_kept_groups.h"
 #include "entities/entity.h"
 
 #include <memory>
@@ -16,19 +16,17 @@ namespace ostrel::entities {
 class UnknownEntity : public Entity {
 public:
     explicit UnknownEntity(std::shared_ptr<document::DxfClass> dxfClass) : dxfClass_(std::move(dxfClass)) {}
+    ~UnknownEntity() override { Kept.ReleaseOwned(*this); }
 
     const std::shared_ptr<document::DxfClass> &GetDxfClass() const { return dxfClass_; }
 
-    // The groups of the record after its common entity part (its own subclasses, markers
-    // included), as a DXF file of `ReadVersion` held them; handle groups are not kept. Written
-    // back as they are to files of that version and newer.
-    struct Group {
-        int Code = 0;
-        document::DxfValue Value;
-    };
-    std::vector<Group> &Groups() { return groups_; }
-    const std::vector<Group> &Groups() const { return groups_; }
-    document::ACadVersion ReadVersion = document::ACadVersion::Unknown;
+    // The groups of the record after its common entity part, as a DXF file of
+    // `Kept.ReadVersion` held them, and the objects it owns. Written back as they are to files of
+    // that version and newer.
+    using Group = document::DxfKeptGroup;
+    document::DxfKeptRecord Kept;
+    std::vector<Group> &Groups() { return Kept.Groups; }
+    const std::vector<Group> &Groups() const { return Kept.Groups; }
     // The record as a DWG file held it (null when read from DXF); a copy has none.
     std::shared_ptr<document::DwgRawRecord> RawRecord;
 
@@ -47,14 +45,14 @@ public:
     math::BoundingBox GetBoundingBox() const override { return math::BoundingBox::Null; }
 
 protected:
-    UnknownEntity(const UnknownEntity &other)
-        : Entity(other), ReadVersion(other.ReadVersion), dxfClass_(other.dxfClass_), groups_(other.groups_)
+    UnknownEntity(const UnknownEntity &other) : Entity(other), dxfClass_(other.dxfClass_)
     {
+        Kept.Groups = other.Kept.Groups;
+        Kept.ReadVersion = other.Kept.ReadVersion;
     }
 
 private:
     std::shared_ptr<document::DxfClass> dxfClass_;
-    std::vector<Group> groups_;
 };
 
 } // namespace ostrel::entities

@@ -213,9 +213,11 @@ TEST(ExportsOtherPrograms, SurfacesConvertWithTheirAcisDataAndOwnGroups)
     fs::remove_all(dir);
 }
 
-// A section plane (SECTIONOBJECT, a class the library does not model) is kept with its own
-// groups and written back through binary DXF at its version; the reference to its settings
-// object is not kept and is named in a notice, and ezdxf reads the same plane.
+// A section plane (SECTIONOBJECT, a class the library does not model) and its settings object
+// (SECTION_SETTINGS, owned by the plane and listed by no dictionary, with an extension dictionary
+// holding a record) are kept with their groups, references included, and written back through
+// binary DXF at their version with their class entries: ezdxf reads the same records, handles
+// and links, and its audit finds nothing.
 TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
 {
     char dir[] = "/tmp/ostrel_section_XXXXXX";
@@ -231,11 +233,14 @@ TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
         " 90\\n1\\n 91\\n0\\n  1\\nSection Plane(1)\\n 10\\n0.0\\n 20\\n0.0\\n 30\\n1.0\\n 40\\n12.5\\n 41\\n-2.25\\n 70\\n70\\n"
         " 63\\n1\\n 92\\n2\\n 11\\n0.0\\n 21\\n0.0\\n 31\\n0.0\\n 11\\n10.0\\n 21\\n5.0\\n 31\\n0.0\\n 93\\n2\\n 12\\n0.0\\n"
         " 22\\n1.0\\n 32\\n0.0\\n 12\\n10.0\\n 22\\n6.0\\n 32\\n0.0\\n360\\nA01\\n')\n"
-        "settings = ('  0\\nSECTION_SETTINGS\\n  5\\nA01\\n102\\n{ACAD_REACTORS\\n330\\nA00\\n102\\n}\\n330\\nA00\\n"
+        "settings = ('  0\\nSECTION_SETTINGS\\n  5\\nA01\\n102\\n{ACAD_XDICTIONARY\\n360\\nA02\\n102\\n}\\n"
+        "102\\n{ACAD_REACTORS\\n330\\nA00\\n102\\n}\\n330\\nA00\\n"
         "100\\nAcDbSectionSettings\\n 90\\n1\\n 91\\n1\\n  1\\nSectionTypeSettings\\n 90\\n1\\n 91\\n0\\n 92\\n0\\n  1\\n\\n"
         " 93\\n1\\n  2\\nSectionGeometrySettings\\n 90\\n1\\n 91\\n0\\n 92\\n0\\n 63\\n7\\n  8\\n0\\n  6\\nByLayer\\n 40\\n1.0\\n"
         "  1\\nByColor\\n370\\n-1\\n 70\\n0\\n 71\\n0\\n 72\\n1\\n  2\\nANSI31\\n 41\\n0.0\\n 42\\n1.0\\n 43\\n1.0\\n"
-        "  3\\nSectionGeometrySettingsEnd\\n  3\\nSectionTypeSettingsEnd\\n')\n"
+        "  3\\nSectionGeometrySettingsEnd\\n  3\\nSectionTypeSettingsEnd\\n"
+        "  0\\nDICTIONARY\\n  5\\nA02\\n330\\nA01\\n100\\nAcDbDictionary\\n280\\n1\\n281\\n1\\n  3\\nOSTREL\\n360\\nA03\\n"
+        "  0\\nXRECORD\\n  5\\nA03\\n330\\nA02\\n100\\nAcDbXrecord\\n280\\n1\\n  1\\nnested\\n340\\nA00\\n')\n"
         "def before_endsec(text, section, insert):\n    at = text.index('  2\\n' + section + '\\n')\n"
         "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n"
         "text = before_endsec(text, 'CLASSES', cls)\ntext = before_endsec(text, 'ENTITIES', sec)\n"
@@ -244,18 +249,36 @@ TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
         "open(path, 'w').write(text)\nprint('made')\n";
     ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + make), "made\n")
         << "python3-ezdxf is not available";
-    // The plane's own groups as ezdxf reads them, references left aside, and the audit's errors.
-    const std::string plane =
-        "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\n"
+    // The plane, its settings and their nested objects, each group as ezdxf reads it (a handle
+    // as the kind of what it names: the conversion numbers handles anew), the class entries, and
+    // the audit's errors.
+    const std::string records =
+        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
+        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
+        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
         "for e in d.modelspace().query('SECTIONOBJECT'):\n"
-        "    print([t.value for t in e.xtags.get_subclass('AcDbEntity') if t.code == 8] or ['0'],\n"
-        "          [(t.code, t.value) for t in e.xtags.get_subclass('AcDbSection') if t.code != 360])\n"
+        "    print([t.value for t in e.xtags.get_subclass('AcDbEntity') if t.code == 8] or ['0'], kind(e.dxf.owner),\n"
+        "          [(t.code, val(t)) for sub in e.xtags.subclasses[2:] for t in sub])\n"
+        "for o in d.objects:\n    owner = d.entitydb.get(o.dxf.owner)\n"
+        "    if o.dxftype() == 'SECTION_SETTINGS':\n"
+        "        print([(t.code, val(t)) for sub in o.xtags.subclasses for t in sub])\n"
+        "    elif o.dxftype() == 'DICTIONARY' and kind(o.dxf.owner) == 'SECTION_SETTINGS':\n"
+        "        print(sorted((k, v.dxftype()) for k, v in o.items()))\n"
+        "    elif o.dxftype() == 'XRECORD' and owner and kind(owner.dxf.owner) == 'SECTION_SETTINGS':\n"
+        "        print(kind(o.dxf.owner), [(t.code, val(t)) for t in o.tags])\n"
+        "print(sorted(c.dxf.name for c in d.classes if c.dxf.name.startswith('SECTION')))\n"
         "print(sorted(e.dxftype() for e in d.modelspace()), len(d.audit().errors))\n";
     const auto read = [&](const std::string &path) {
-        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + plane);
+        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
     };
     const std::string source = read(src);
     ASSERT_NE(source.find("Section Plane(1)"), std::string::npos) << source;
+    ASSERT_NE(source.find("SectionGeometrySettingsEnd"), std::string::npos) << source;
+    ASSERT_NE(source.find("(360, 'SECTION_SETTINGS')"), std::string::npos) << source;
+    ASSERT_NE(source.find("[('OSTREL', 'XRECORD')]\nDICTIONARY [(1, 'nested'), (340, 'SECTIONOBJECT')]"),
+              std::string::npos)
+        << source;
     ASSERT_NE(source.find("['LINE', 'SECTIONOBJECT'] 0"), std::string::npos) << source;
     Library lib;
     const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
@@ -263,19 +286,155 @@ TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
     const std::string binary = std::string(dir) + "/bin.dxf", back = std::string(dir) + "/back.dxf";
     char reply[16384] = "";
     ASSERT_EQ(convert(src.c_str(), binary.c_str(), 0, 1, 0, reply, sizeof reply), 0) << reply;
-    EXPECT_NE(std::string(reply).find("SECTIONOBJECT: 1 references to other objects are not kept."), std::string::npos)
-        << reply;
+    EXPECT_EQ(std::string(reply).find("left out"), std::string::npos) << reply;
+    EXPECT_EQ(std::string(reply).find("null handle"), std::string::npos) << reply;
     ASSERT_EQ(convert(binary.c_str(), back.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
     EXPECT_EQ(read(binary), source);
     EXPECT_EQ(read(back), source);
     fs::remove_all(dir);
 }
 
-// The tables of other programs' drawings (one given cell overrides of its style: text and fill
-// colours, a border's line weight, fill on; and a cell holding a number) convert to binary DXF and back, at their own version
-// and at 2018, with the same table record as ezdxf reads it in the source: rows, columns, their
-// heights and widths, every cell's groups and texts (references and the 2007 version group
-// left aside).
+// Objects ezdxf writes that the library does not model (a SUN in a dictionary of the root) and
+// one of a class only the file's CLASSES section declares (with a point, texts, numbers, a link
+// to a line, an object of its own that nothing else lists, and a link to a handle that names
+// nothing) go through binary DXF and back at 2018 with their groups and class entries; the link
+// to nothing becomes a null handle with a notice, and ezdxf's audit finds nothing. A file of an
+// older version leaves them out with a notice, and its audit finds nothing either.
+TEST(ExportsOtherPrograms, UnknownObjectsRoundTripWithTheirReferences)
+{
+    char dir[] = "/tmp/ostrel_unknown_objects_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string src = std::string(dir) + "/src.dxf";
+    const std::string make =
+        "import ezdxf, sys\ndoc = ezdxf.new('R2018')\nmsp = doc.modelspace()\nline = msp.add_line((0, 0), (4, 2))\n"
+        "d = doc.rootdict.add_new_dict('OSTREL_TEST')\n"
+        "sun = doc.objects.new_entity('SUN', dxfattribs={'owner': d.dxf.handle, 'intensity': 2.5, 'shadow_softness': 3})\n"
+        "d['SUN1'] = sun\npath = sys.argv[1]\ndoc.saveas(path)\ntext = open(path).read()\n"
+        "cls = ('  0\\nCLASS\\n  1\\nOSTREL_NOTE\\n  2\\nOstrelNote\\n  3\\nOstrel Tests\\n 90\\n1\\n 91\\n2\\n"
+        "280\\n0\\n281\\n0\\n')\n"
+        "notes = ('  0\\nOSTREL_NOTE\\n  5\\nC00\\n330\\n' + d.dxf.handle + '\\n100\\nOstrelNote\\n  1\\nfirst note\\n"
+        " 10\\n1.5\\n 20\\n-2.0\\n 30\\n0.25\\n 40\\n0.1\\n 90\\n7\\n 70\\n3\\n340\\n' + line.dxf.handle + '\\n"
+        "360\\nC01\\n340\\nFF0\\n100\\nOstrelNoteMore\\n  1\\nmore\\n"
+        "  0\\nOSTREL_NOTE\\n  5\\nC01\\n330\\nC00\\n100\\nOstrelNote\\n  1\\nowned note\\n 90\\n8\\n340\\nC00\\n')\n"
+        "entry = '  3\\nSUN1\\n350\\n' + sun.dxf.handle + '\\n'\n"
+        "text = text.replace(entry, entry + '  3\\nNOTE1\\n350\\nC00\\n', 1)\n"
+        "def before_endsec(text, section, insert):\n    at = text.index('  2\\n' + section + '\\n')\n"
+        "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n"
+        "text = before_endsec(text, 'CLASSES', cls)\ntext = before_endsec(text, 'OBJECTS', notes)\n"
+        "seed = text.index('$HANDSEED\\n  5\\n') + 14\ntext = text[:seed] + 'D00' + text[text.index('\\n', seed):]\n"
+        "open(path, 'w').write(text)\nprint('made')\n";
+    ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + make), "made\n")
+        << "python3-ezdxf is not available";
+    // The records' groups as ezdxf reads them (a handle as the kind of what it names: the
+    // conversion numbers handles anew), the dictionary's entries, the class entries and the
+    // audit's errors.
+    const std::string records =
+        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
+        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
+        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
+        "for o in d.objects:\n"
+        "    if o.dxftype() == 'OSTREL_NOTE':\n        print([(t.code, val(t)) for sub in o.xtags.subclasses for t in sub])\n"
+        "    elif o.dxftype() == 'SUN':\n"
+        "        print(kind(o.dxf.owner), sorted((k, v) for k, v in o.dxf.all_existing_dxf_attribs().items()\n"
+        "                                        if k not in ('handle', 'owner')))\n"
+        "print(sorted((k, v.dxftype()) for k, v in d.rootdict['OSTREL_TEST'].items()))\n"
+        "print(sorted(c.dxf.name for c in d.classes if c.dxf.name in ('SUN', 'OSTREL_NOTE')))\n"
+        "print(len(d.audit().errors))\n";
+    const auto read = [&](const std::string &path) {
+        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
+    };
+    const std::string source = read(src);
+    ASSERT_NE(source.find("(340, 'LINE'), (360, 'OSTREL_NOTE'), (340, 'missing FF0')"), std::string::npos) << source;
+    ASSERT_NE(source.find("[('NOTE1', 'OSTREL_NOTE'), ('SUN1', 'SUN')]"), std::string::npos) << source;
+    // The link to nothing comes back as a null handle; nothing else changes.
+    std::string expected = source;
+    expected.replace(expected.find("'missing FF0'"), 13, "'null'");
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    const std::string binary = std::string(dir) + "/bin.dxf", back = std::string(dir) + "/back.dxf";
+    char reply[16384] = "";
+    ASSERT_EQ(convert(src.c_str(), binary.c_str(), 0, 1, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_NE(std::string(reply).find("OSTREL_NOTE with handle 3072: 1 reference names nothing (first 4080); "
+                                      "written as null handles."),
+              std::string::npos)
+        << reply;
+    EXPECT_EQ(std::string(reply).find("left out"), std::string::npos) << reply;
+    ASSERT_EQ(convert(binary.c_str(), back.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_EQ(std::string(reply).find("left out"), std::string::npos) << reply;
+    EXPECT_EQ(read(binary), expected);
+    EXPECT_EQ(read(back), expected);
+
+    // 2013 holds neither record in the form read: both are left out, and the rest is whole.
+    const std::string older = std::string(dir) + "/older.dxf";
+    ASSERT_EQ(convert(src.c_str(), older.c_str(), 1027, 0, 0, reply, sizeof reply), 0) << reply;
+    EXPECT_NE(std::string(reply).find("Object OSTREL_NOTE with handle "), std::string::npos) << reply;
+    EXPECT_NE(std::string(reply).find(" is not supported in version AC1027 and is left out."), std::string::npos) << reply;
+    EXPECT_NE(std::string(reply).find("Object SUN with handle"), std::string::npos) << reply;
+    // Their class entries stay, with no instances, as DXF allows.
+    EXPECT_EQ(read(older), "[]\n['OSTREL_NOTE', 'SUN']\n0\n");
+    fs::remove_all(dir);
+}
+
+// The objects of the sample drawings whose kinds the library does not model (associative
+// networks and their actions, view styles, cell style maps, table geometry, data tables) come
+// back from binary DXF, at their file's version and at 2018, with every group as ezdxf reads it
+// in the source (a handle as the kind of what it names: the conversion numbers handles anew),
+// and the audit finds nothing.
+TEST(ExportsOtherPrograms, UnmodelledObjectsOfTheSamplesComeBackWithTheirGroups)
+{
+    const std::string samples = SharedFolder("dxf-samples");
+    ASSERT_FALSE(samples.empty()) << "the shared dxf-samples folder is missing beside " << OSTREL_SOURCE_DIR;
+    char dir[] = "/tmp/ostrel_unmodelled_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string records =
+        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+        "KINDS = ('ACDBDATATABLE', 'ACDBDETAILVIEWSTYLE', 'ACDBSECTIONVIEWSTYLE', 'ACDBPERSSUBENTMANAGER',\n"
+        "         'CELLSTYLEMAP', 'TABLEGEOMETRY')\n"
+        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
+        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
+        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
+        "n = 0\nfor o in d.objects:\n"
+        "    if o.dxftype() in KINDS or o.dxftype().startswith('ACDBASSOC'):\n        n += 1\n"
+        "        print([(t.code, val(t)) for sub in o.xtags.subclasses for t in sub])\n"
+        "print(n, len(d.audit().errors))\n";
+    const auto read = [&](const std::string &path) {
+        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
+    };
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    size_t seen = 0;
+    for (const std::string &src : DxfFilesIn(samples)) {
+        SCOPED_TRACE(src);
+        if (VersionOf(src) < 1015) continue;
+        const std::string source = read(src);
+        const size_t count = std::strtoul(source.substr(source.rfind('\n', source.size() - 2) + 1).c_str(), nullptr, 10);
+        if (!count) continue;
+        seen += count;
+        for (int version : {0, 1032}) {
+            SCOPED_TRACE(version);
+            const std::string tag = std::string(dir) + "/" + fs::path(src).stem().string() + std::to_string(version);
+            char reply[16384] = "";
+            ASSERT_EQ(convert(src.c_str(), (tag + "_bin.dxf").c_str(), version, 1, 0, reply, sizeof reply), 0) << reply;
+            ASSERT_EQ(convert((tag + "_bin.dxf").c_str(), (tag + ".dxf").c_str(), version, 0, 0, reply, sizeof reply), 0)
+                << reply;
+            EXPECT_EQ(read(tag + "_bin.dxf"), source);
+            EXPECT_EQ(read(tag + ".dxf"), source);
+        }
+    }
+    EXPECT_GE(seen, 20u);
+    fs::remove_all(dir);
+}
+
+// The tables of other programs' drawings convert to binary DXF and back, at their own version
+// and at 2018, with the same table record as ezdxf reads it in the source: the block reference,
+// rows, columns, their heights and widths, every cell's groups and texts, references included
+// (the 2007 version group and the style and block links left aside). One copy adds what the
+// record keeps as read: the cell margins and flow direction; a cell's text style, height and
+// alignment, override flags, colours, a border's line weight and visibility, fill on; a cell
+// holding a number; a block cell with its block, scale and attribute definition.
 TEST(ExportsOtherPrograms, TablesConvertWithTheirWholeRecord)
 {
     const std::string samples = SharedFolder("dxf-samples");
@@ -287,18 +446,33 @@ TEST(ExportsOtherPrograms, TablesConvertWithTheirWholeRecord)
                   "text = open('" + samples + "/ts1_2000.dxf', newline='', encoding='latin-1').read()\n"
                   "at = text.index('100\\r\\nAcDbTable\\r\\n', text.index('  0\\r\\nACAD_TABLE\\r\\n'))\n"
                   "cell = text.index('\\n  1\\r\\n', at) + 6\nend = text.index('\\n', cell) + 1\n"
-                  "extra = ''.join('%3d\\r\\n%6d\\r\\n' % g for g in ((64, 3), (63, 5), (279, 35), (283, 1)))\n"
+                  "extra = '  7\\r\\nStandard\\r\\n140\\r\\n2.5\\r\\n170\\r\\n     5\\r\\n'\n"
+                  "extra += ''.join('%3d\\r\\n%6d\\r\\n' % g for g in ((64, 3), (63, 5), (279, 35), (283, 1), (289, 1)))\n"
                   "text = text[:end] + extra + text[end:]\n"
+                  "flags = text.index('177\\r\\n     0\\r\\n', at)\n"
+                  "text = text[:flags] + '177\\r\\n     1\\r\\n' + text[flags + 13:]\n"
+                  "rows = text.index('141\\r\\n', at)\n"
+                  "text = text[:rows] + ' 40\\r\\n1.5\\r\\n 41\\r\\n0.75\\r\\n 70\\r\\n     1\\r\\n' + text[rows:]\n"
+                  "end = text.index('\\n', text.index('\\n  1\\r\\n', rows) + 6) + 1\n"
                   "at = text.index('\\n  1\\r\\n', end) + 1\nstop = text.index('\\n', at + 5) + 1\n"
                   "value = '301\\r\\nCELL_VALUE\\r\\n 93\\r\\n     0\\r\\n 90\\r\\n     2\\r\\n140\\r\\n2.5\\r\\n'\n"
                   "text = text[:at] + value + '304\\r\\nACVALUE_END\\r\\n' + text[stop:]\n"
+                  "at = text.index('\\n  1\\r\\n', at) + 1\nstop = text.index('\\n', at + 5) + 1\n"
+                  "kind = text.rindex('171\\r\\n     1\\r\\n', 0, at)\n"
+                  "block = '340\\r\\n58\\r\\n144\\r\\n1.25\\r\\n179\\r\\n     1\\r\\n331\\r\\n15B\\r\\n300\\r\\nTAG\\r\\n'\n"
+                  "text = text[:kind] + '171\\r\\n     2' + text[kind + 11:at] + block + text[stop:]\n"
                   "open('" + overridden + "', 'w', newline='', encoding='latin-1').write(text)\nprint('made')\n"),
               "made\n");
     const std::string tables =
-        "import ezdxf, sys\nd = ezdxf.readfile(sys.argv[1])\n"
+        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+        "def val(t):\n    if not is_pointer_code(t.code): return t.value\n"
+        "    e = d.entitydb.get(t.value)\n    return e.dxftype() if e else 'missing ' + t.value\n"
         "for e in d.modelspace().query('ACAD_TABLE'):\n"
-        "    print([(t.code, t.value) for t in e.xtags.get_subclass('AcDbTable')\n"
-        "           if t.code not in (280, 340, 342, 343, 344, 331, 360)])\n";
+        "    ref = {41: 1.0, 42: 1.0, 43: 1.0, 50: 0.0, 210: (0.0, 0.0, 1.0)}\n"
+        "    ref.update((t.code, tuple(t.value) if hasattr(t.value, 'x') else t.value)\n"
+        "               for t in e.xtags.get_subclass('AcDbBlockReference'))\n"
+        "    print(sorted(ref.items()))\n"
+        "    print([(t.code, val(t)) for t in e.xtags.get_subclass('AcDbTable') if t.code not in (280, 342, 343, 360)])\n";
     const auto read = [&](const std::string &path) {
         return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + tables);
     };
@@ -310,7 +484,15 @@ TEST(ExportsOtherPrograms, TablesConvertWithTheirWholeRecord)
         const std::string source = read(src);
         ASSERT_NE(source.find("(171, 1)"), std::string::npos) << source;
         if (src == overridden) {
-            ASSERT_NE(source.find("(63, 5), (279, 35), (283, 1)"), std::string::npos) << source;
+            ASSERT_NE(source.find("(7, 'Standard'), (140, 2.5), (170, 5), (64, 3), (63, 5), (279, 35), (283, 1), (289, 1)"),
+                      std::string::npos)
+                << source;
+            ASSERT_NE(source.find("(96, 0), (40, 1.5), (41, 0.75), (70, 1), (141,"), std::string::npos) << source;
+            ASSERT_NE(source.find("(177, 1)"), std::string::npos) << source;
+            ASSERT_NE(source.find("(171, 2)"), std::string::npos) << source;
+            ASSERT_NE(source.find("(340, 'BLOCK_RECORD'), (144, 1.25), (179, 1), (331, 'ATTDEF'), (300, 'TAG')"),
+                      std::string::npos)
+                << source;
             ASSERT_NE(source.find("(301, 'CELL_VALUE'), (93, 0), (90, 2), (140, 2.5)"), std::string::npos) << source;
         }
         for (int version : {0, 1032}) {

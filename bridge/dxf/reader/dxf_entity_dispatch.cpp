@@ -187,26 +187,21 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntityRecord()
     } else {
         notify("Entity not supported: " + name, io::NotificationType::NotImplemented);
     }
-    const std::string kindName = name;
     _reader.ReadNext();
     // After the common part (a marker other than AcDbEntity starts the kind's own groups),
     // a kept entity keeps its groups as read, so the writer can give them back.
     auto *unknown = tmpl ? static_cast<entities::UnknownEntity *>(tmpl->CadObject.get()) : nullptr;
     if (unknown) {
         const auto header = _builder.DocumentToBuild().Header();
-        unknown->ReadVersion = header ? header->Version() : document::ACadVersion::Unknown;
+        unknown->Kept.ReadVersion = header ? header->Version() : document::ACadVersion::Unknown;
     }
     bool own = false;
-    size_t droppedHandles = 0;
     while (_reader.Code() != 0) {
         if (tmpl && _builder.Configuration.KeepUnknownEntities) {
             const int code = _reader.Code();
             if (code == 100 && !io::EqualsIgnoreCase(_reader.ValueAsString(), "AcDbEntity")) own = true;
             if (own && code < 1000) {
-                const auto kind = _reader.GroupCodeValue();
-                if (kind == document::GroupCodeValueType::Handle || kind == document::GroupCodeValueType::ObjectId)
-                    ++droppedHandles;
-                else unknown->Groups().push_back({code, _reader.Value()});
+                keepGroup(unknown->Kept);
                 _reader.ReadNext();
                 continue;
             }
@@ -216,9 +211,6 @@ std::shared_ptr<io::CadEntityTemplate> DxfSectionReaderBase::readEntityRecord()
         }
         _reader.ReadNext();
     }
-    if (droppedHandles)
-        notify(kindName + ": " + std::to_string(droppedHandles) + " references to other objects are not kept.",
-               io::NotificationType::Warning);
     return tmpl;
 }
 

@@ -9,6 +9,7 @@
 #include "document/book_color.h"
 #include "document/cad_dictionary.h"
 #include "document/dxf_class.h"
+#include "document/cad_header.h"
 #include "document/dxf_descriptors.h"
 #include "document/layout.h"
 #include "document/material.h"
@@ -299,9 +300,24 @@ std::shared_ptr<CadTemplate> DxfObjectsSectionReader::readUnknownObject(const st
 
     const DxfMap map = DxfMap::Create(document::CadObjectDescriptor());
     const bool keep = tmpl && _builder.KeepUnknownNonGraphicalObjects();
+    // From the first marker on, the object's own groups are kept as read for the writer.
+    document::UnknownNonGraphicalObject *unknown =
+        keep ? static_cast<document::UnknownNonGraphicalObject *>(tmpl->CadObject.get()) : nullptr;
+    if (unknown) {
+        const auto header = _builder.DocumentToBuild().Header();
+        unknown->Kept.ReadVersion = header ? header->Version() : document::ACadVersion::Unknown;
+    }
+    bool own = false;
     _reader.ReadNext();
     while (_reader.Code() != 0) {
         if (keep) {
+            const int code = _reader.Code();
+            if (code == 100) own = true;
+            if (own && code < 1000) {
+                keepGroup(unknown->Kept);
+                _reader.ReadNext();
+                continue;
+            }
             bool isExtendedData = false;
             readCommonCodes(*tmpl, isExtendedData, &map);
             if (isExtendedData) continue;

@@ -220,6 +220,17 @@ void DxfSectionReaderBase::readCommonCodes(io::CadTemplate &tmpl, bool &isExtend
     commonCodes(tmpl, isExtendedData, map, _reader.Code());
 }
 
+document::DxfKeptGroup DxfSectionReaderBase::keptGroup() const
+{
+    const auto kind = _reader.GroupCodeValue();
+    const bool reference = kind == document::GroupCodeValueType::Handle || kind == document::GroupCodeValueType::ObjectId;
+    document::DxfKeptGroup group;
+    group.Code = _reader.Code();
+    group.Reference = reference;
+    group.Value = reference ? document::DxfValue(_reader.ValueAsHandle()) : _reader.Value();
+    return group;
+}
+
 void DxfSectionReaderBase::notifyUnidentifiedSubclass(const io::CadTemplate &tmpl)
 {
     notify("[" + tmpl.CadObject->ObjectName() + "] Unidentified subclass " + currentSubclass, NotificationType::Warning);

@@ -29,6 +29,7 @@
 
 #include "document/class_descriptor.h"
 #include "document/dxf_map.h"
+#include "document/dxf_kept_groups.h"
 #include "document/side_records.h"
 #include "dxf/reader/dxf_stream_reader.h"
 #include "io/cad_exception.h"
@@ -150,6 +151,11 @@ public:
     {
         return base.readEntitySubclassMap(tmpl, map, subclass);
     }
+
+    // The current group as kept as read; a handle-valued group is kept as a reference, resolved
+    // at build.
+    document::DxfKeptGroup keptGroup() const;
+    void keepGroup(document::DxfKeptRecord &kept) { kept.Groups.push_back(keptGroup()); }
 
     // Entered on a 102 group that opens a group, left on its closing 102 group.
     void readDefinedGroups(io::CadTemplate &tmpl);

@@ -1,5 +1,6 @@
 // ACAD_TABLE: the block reference part, then the rows, columns and one run of groups per cell,
 // each run opened by group 171.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -44,20 +45,44 @@ bool ReadTableEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
     auto *entity = table.TableEntity();
     document::TableCell *cell = table.CurrentCell();
     const int code = reader.Code();
-    // Cell groups before the first cell have nothing to apply to: taken and dropped.
-    auto style = [&]() -> document::TableStyle::CellStyle * { return cell ? &cell->StyleOverride : nullptr; };
-    switch (code) {
-    case 1:
-        if (cell) appendCellText(*cell, reader.ValueAsString());
-        return true;
-    case 2:
-        if (io::EqualsIgnoreCase(base.currentSubclass, "AcDbTable")) {
-            if (cell) appendCellText(*cell, reader.ValueAsString());
-        } else {
-            table.BlockName = reader.ValueAsString();
+    const bool tablePart = io::EqualsIgnoreCase(base.currentSubclass, "AcDbTable");
+    // A group of the table part that the record does not hold is kept as read: the cell's own
+    // after the first cell, the table's before it (and after the cells, where it follows them).
+    const auto keep = [&]() {
+        if (cell) {
+            document::TableCell::KeptGroup group;
+            static_cast<document::DxfKeptGroup &>(group) = base.keptGroup();
+            group.Slot = table.CellPart;
+            cell->KeptGroups.push_back(std::move(group));
+        } else if (tablePart) {
+            entities::TableEntity::KeptGroup group;
+            static_cast<document::DxfKeptGroup &>(group) = base.keptGroup();
+            group.AfterCells = table.CellCount() > 0;
+            entity->KeptGroups().push_back(std::move(group));
         }
         return true;
-    case 40: table.HorizontalMargin = reader.ValueAsDouble(); return true;
+    };
+    // Cell groups before the first cell have nothing to apply to: taken and dropped.
+    auto style = [&]() -> document::TableStyle::CellStyle * {
+        if (!cell) return nullptr;
+        table.CellPart = 2;
+        return &cell->StyleOverride;
+    };
+    const auto text = [&]() {
+        if (!cell) return true;
+        appendCellText(*cell, reader.ValueAsString());
+        table.CellPart = std::max<uint8_t>(table.CellPart, 1);
+        return true;
+    };
+    switch (code) {
+    case 1: return text();
+    case 2:
+        if (tablePart) return text();
+        table.BlockName = reader.ValueAsString();
+        return true;
+    case 40:
+        table.HorizontalMargin = reader.ValueAsDouble();
+        return keep();
     case 63:
         if (auto *s = style()) s->BackgroundColor = indexColor(reader);
         return true;
@@ -94,7 +119,7 @@ bool ReadTableEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
     case 140:
     case 144:
         if (table.CurrentCellTemplate) table.CurrentCellTemplate->FormatTextHeight = reader.ValueAsDouble();
-        return true;
+        return keep();
     case 141: {
         document::TableRow row;
         row.Height = reader.ValueAsDouble();
@@ -110,10 +135,16 @@ bool ReadTableEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
     case 145:
         if (cell) cell->Rotation = reader.ValueAsDouble();
         return true;
-    case 170:
     case 177:
-    case 179: return true;
-    case 171: table.CreateCell(static_cast<document::CellType>(reader.ValueAsInt())); return true;
+        if (!cell) return keep();
+        cell->CellOverrideFlags = reader.ValueAsShort();
+        return true;
+    case 170:
+    case 179: return keep();
+    case 171:
+        table.CreateCell(static_cast<document::CellType>(reader.ValueAsInt()));
+        table.CellPart = 0;
+        return true;
     case 172:
         if (cell) cell->EdgeFlags = reader.ValueAsShort();
         return true;
@@ -138,6 +169,7 @@ bool ReadTableEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
             base.readCadValue(std::make_shared<document::CadValue>());
             return true;
         }
+        table.CellPart = std::max<uint8_t>(table.CellPart, 1);
         auto &content = table.CurrentCellTemplate->AddContent();
         auto value = std::make_shared<io::CadValueTemplate>(
             base.readCadValue(std::make_shared<document::CadValue>(content.Content().CadValue)));
@@ -147,10 +179,18 @@ bool ReadTableEntity(DxfSectionReaderBase &base, io::CadEntityTemplate &tmpl, Dx
     }
     case 340:
         if (table.CurrentCellTemplate) table.CurrentCellTemplate->ValueHandle = reader.ValueAsHandle();
-        return true;
+        return keep();
     case 342: table.StyleHandle = reader.ValueAsHandle(); return true;
     case 343: table.BlockOwnerHandle = reader.ValueAsHandle(); return true;
     default:
+        // In the table part, the block reference's codes (41, 70...) are the table's own:
+        // inside a cell every group the cell does not hold is kept, before the first cell those
+        // the table's map does not assign. Extended data and markers go to the common codes.
+        if (tablePart && code < 1000 && code != 100 && code != 102) {
+            if (cell) return keep();
+            if (base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbTable"))) return true;
+            return keep();
+        }
         if (base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbBlockReference"))) return true;
         return base.tryAssignCurrentValue(*tmpl.CadObject, RequireSubClass(map, "AcDbTable"));
     }

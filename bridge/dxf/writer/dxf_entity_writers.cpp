@@ -196,6 +196,12 @@ void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
     writer_.WriteValue(94, int32_t(table.OverrideBorderColor() ? 1 : 0));
     writer_.WriteValue(95, int32_t(table.OverrideBorderLineWeight() ? 1 : 0));
     writer_.WriteValue(96, int32_t(table.OverrideBorderVisibility() ? 1 : 0));
+    size_t gone = 0;
+    const auto writeTableGroups = [&](bool afterCells) {
+        for (const auto &group : table.KeptGroups())
+            if (group.AfterCells == afterCells) writeKeptGroup(group, gone);
+    };
+    writeTableGroups(false);
     for (const auto &row : table.Rows()) writer_.WriteValue(141, row.Height);
     for (const auto &column : table.Columns()) writer_.WriteValue(142, column.Width);
     const auto writeCell = [&](const document::TableCell &cell) {
@@ -205,9 +211,14 @@ void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
         writer_.WriteValue(174, int16_t(cell.AutoFit ? 1 : 0));
         writer_.WriteValue(175, static_cast<int16_t>(cell.BorderWidth));
         writer_.WriteValue(176, static_cast<int16_t>(cell.BorderHeight));
-        writer_.WriteValue(177, int16_t(0));
+        writer_.WriteValue(177, cell.CellOverrideFlags);
         writer_.WriteValue(178, cell.VirtualEdgeFlag);
         writer_.WriteValue(145, cell.Rotation);
+        const auto writeCellGroups = [&](uint8_t slot) {
+            for (const auto &group : cell.KeptGroups)
+                if (group.Slot == slot) writeKeptGroup(group, gone);
+        };
+        writeCellGroups(0);
 
         // One text content goes in 1 and 2 groups, the form every version reads; other contents,
         // or several, each in a value block.
@@ -226,6 +237,7 @@ void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
                 writeCadValue(content.CadValue);
             }
         }
+        writeCellGroups(1);
 
         // The cell's overrides of its style, where it has them.
         const document::TableStyle::CellStyle &style = cell.StyleOverride;
@@ -246,9 +258,12 @@ void DxfSectionWriterBase::writeTableEntity(const entities::TableEntity &table)
         weight(276, style.BottomBorder.LineWeight);
         weight(278, style.LeftBorder.LineWeight);
         if (style.IsFillColorOn) writer_.WriteValue(283, int16_t(1));
+        writeCellGroups(2);
     };
     for (const auto &row : table.Rows())
         for (const auto &cell : row.Cells) writeCell(cell);
+    writeTableGroups(true);
+    notifyGoneReferences(table, gone);
 }
 
 void DxfSectionWriterBase::writeSeqend(const document::CadObject &seqend)

@@ -40,7 +40,7 @@ enum class ObjectKind {
     ImageDefinitionReactor, Layout, Material, MLineStyle, PdfUnderlayDefinition, PlotSettings,
     RasterVariables, Scale, SortentsTable, SpatialFilter, WipeoutVariables, XRecord,
     BlockReferenceContext, MTextAttributeContext, Field, FieldList, EvaluationGraph,
-    BlockRepresentationData, PurgePreventer, MultiLeaderStyle, TableStyle, DynamicBlock,
+    BlockRepresentationData, PurgePreventer, MultiLeaderStyle, TableStyle, DynamicBlock, Kept,
 };
 
 std::optional<ObjectKind> objectKind(const CadObject &object)
@@ -76,6 +76,9 @@ std::optional<ObjectKind> objectKind(const CadObject &object)
     if (isExactly<MultiLeaderStyle>(object)) return Kind::MultiLeaderStyle;
     if (isExactly<TableStyle>(object)) return Kind::TableStyle;
     if (dynamic_cast<const EvaluationExpression *>(&object)) return Kind::DynamicBlock;
+    if (isExactly<UnknownNonGraphicalObject>(object) &&
+        !static_cast<const UnknownNonGraphicalObject &>(object).Kept.Groups.empty())
+        return Kind::Kept;
     return std::nullopt;
 }
 
@@ -150,6 +153,20 @@ bool DxfObjectsSectionWriter::isObjectSupported(const CadObject &object)
     if (isExactly<EvaluationGraph>(object) || isExactly<BlockRepresentationData>(object) ||
         isExactly<DynamicBlockPurgePreventer>(object) || isDynamicBlockObject(object))
         return configuration_.WriteDynamicBlockData;
+    // An object of a class the library does not model goes back as it was read, to files of
+    // that version and newer.
+    if (isExactly<UnknownNonGraphicalObject>(object)) {
+        const DxfKeptRecord &kept = static_cast<const UnknownNonGraphicalObject &>(object).Kept;
+        if (kept.Writable(version_)) return true;
+        leftOut_[object.ObjectName()].insert(object.Handle());
+        if (!kept.Groups.empty())
+            notify("Object " + object.ObjectName() + " with handle " + std::to_string(object.Handle()) +
+                       " is not supported in version " + CadUtils::GetNameFromVersion(version_) + " and is left out.",
+                   io::NotificationType::NotSupported);
+        else
+            notify("Object not implemented : " + object.QualifiedName(), io::NotificationType::NotImplemented);
+        return false;
+    }
     // Objects without a writer (unknown and proxy objects kept on reading, visual
     // styles, table contents and every class added later) are left out with a notification,
     // so the rest of the file is still written.
@@ -322,6 +339,9 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
         break;
     case Kind::DynamicBlock:
         break;
+    case Kind::Kept:
+        writeKeptGroups(object, static_cast<const UnknownNonGraphicalObject &>(object).Kept);
+        break;
     case Kind::XRecord: {
         const auto &x = static_cast<const XRecord &>(object);
         writer_.WriteValue(100, "AcDbXrecord");
@@ -337,8 +357,12 @@ void DxfObjectsSectionWriter::writeObject(CadObject &object)
             case GroupCodeValueType::Handle:
             case GroupCodeValueType::ObjectId:
             case GroupCodeValueType::ExtendedDataHandle:
-                if (auto *o = value.TryGet<document::DxfObject>(); o && *o)
+                if (auto *o = value.TryGet<document::DxfObject>(); o && *o) {
                     writer_.WriteValue(code, (*o)->Handle());
+                    // An object the record owns goes with it.
+                    auto owned = std::dynamic_pointer_cast<document::NonGraphicalObject>(*o);
+                    if (owned && code >= 360 && code <= 369 && owned->Owner() == &x) holder_.Objects.push(owned);
+                }
                 break;
             default:
                 writer_.Write(code, value);

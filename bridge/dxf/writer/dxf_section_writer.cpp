@@ -45,6 +45,7 @@
 #include "entities/text_entity.h"
 #include "entities/tolerance.h"
 #include "entities/underlay.h"
+#include "document/non_graphical_object.h"
 #include "entities/unknown_entity.h"
 #include "entities/vertex.h"
 #include "entities/viewport.h"
@@ -277,6 +278,49 @@ void DxfSectionWriterBase::writeCommonObjectData(CadObject &object)
     writer_.WriteValue(330, owner ? owner->Handle() : uint64_t(0));
 }
 
+std::shared_ptr<CadObject> DxfSectionWriterBase::writeKeptGroup(const document::DxfKeptGroup &group, size_t &gone)
+{
+    if (!group.Reference) {
+        writer_.Write(group.Code, group.Value);
+        return nullptr;
+    }
+    const uint64_t *read = group.Value.TryGet<uint64_t>();
+    std::shared_ptr<CadObject> target = group.Target.lock();
+    // An object taken out of the document is gone, unless a record still owns it.
+    if (target && target->Document() != &document_ && (target->Document() || !target->Owner())) target.reset();
+    if (!target) {
+        if (read && *read) ++gone;
+        writer_.WriteValue(group.Code, uint64_t(0));
+        return nullptr;
+    }
+    writer_.WriteValue(group.Code, target->Handle());
+    return target;
+}
+
+void DxfSectionWriterBase::notifyGoneReferences(const CadObject &record, size_t gone)
+{
+    if (!gone) return;
+    notify(record.ObjectName() + " with handle " + std::to_string(record.Handle()) + ": " + std::to_string(gone) +
+               (gone == 1 ? " reference names an object" : " references name objects") +
+               " no longer in the drawing; written as null handles.",
+           NotificationType::Warning);
+}
+
+void DxfSectionWriterBase::writeKeptGroups(const CadObject &record, const document::DxfKeptRecord &kept)
+{
+    size_t gone = 0;
+    for (const auto &group : kept.Groups) {
+        std::shared_ptr<CadObject> target = writeKeptGroup(group, gone);
+        // A hard owner's object goes with it.
+        if (target && group.Code >= 360 && group.Code <= 369 &&
+            dynamic_cast<const document::NonGraphicalObject *>(target.get()))
+            holder_.Objects.push(std::move(target));
+    }
+    for (const auto &owned : kept.Owned)
+        if (owned) holder_.Objects.push(owned);
+    notifyGoneReferences(record, gone);
+}
+
 void DxfSectionWriterBase::writeCommonEntityData(const entities::Entity &entity)
 {
     if (!entityMapKnown_) entityMap_ = classMap(entities::Entity::DxfDescriptor()), entityMapKnown_ = true;
@@ -502,9 +546,9 @@ bool DxfSectionWriterBase::entityWritable(const entities::Entity &entity)
         // An entity of a class the library does not know, kept with its groups as a file of
         // some version held them: written back as they are to that version and newer.
         if (isExactly<UnknownEntity>(entity)) {
-            const auto &kept = static_cast<const UnknownEntity &>(entity);
-            if (!kept.Groups().empty() && kept.ReadVersion != document::ACadVersion::Unknown) {
-                if (version_ >= kept.ReadVersion) return true;
+            const auto &kept = static_cast<const UnknownEntity &>(entity).Kept;
+            if (!kept.Groups.empty() && kept.ReadVersion != document::ACadVersion::Unknown) {
+                if (kept.Writable(version_)) return true;
                 notify("Entity " + entity.ObjectName() + " with handle " + std::to_string(entity.Handle()) +
                            " is not supported in version " + document::CadUtils::GetNameFromVersion(version_) +
                            " and is left out.",
@@ -657,10 +701,7 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::MLine: writeMLine(static_cast<const MLine &>(entity)); break;
     case Kind::Dimension: writeDimension(dynamic_cast<const Dimension &>(entity)); break;
     case Kind::MultiLeader: writeMultiLeader(static_cast<const MultiLeader &>(entity)); break;
-    case Kind::Kept:
-        for (const auto &group : static_cast<const UnknownEntity &>(entity).Groups())
-            writer_.Write(group.Code, group.Value);
-        break;
+    case Kind::Kept: writeKeptGroups(entity, static_cast<const UnknownEntity &>(entity).Kept); break;
     case Kind::OtherPolyline:
     case Kind::None: break; // refused above
     }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "document/dxf_kept_groups.h"
 #include "document/cad_document.h"
 #include "document/class_descriptor.h"
 #include "document/dxf_map.h"
@@ -133,6 +134,12 @@ protected:
 
     // 5 (105 for a dimension style) handle, extension dictionary, reactors, 330 owner.
     void writeCommonObjectData(document::CadObject &object);
+    // The groups of a record kept as read: references with the handles of the objects they
+    // name (null, with a notice, for one gone); the objects it owns are queued.
+    void writeKeptGroups(const document::CadObject &record, const document::DxfKeptRecord &kept);
+    // One such group; the object a reference names, null for a plain group or one gone (counted).
+    std::shared_ptr<document::CadObject> writeKeptGroup(const document::DxfKeptGroup &group, size_t &gone);
+    void notifyGoneReferences(const document::CadObject &record, size_t gone);
     // The AcDbEntity groups.
     void writeCommonEntityData(const entities::Entity &entity);
     // Every application's records, except those of `skipApp` when it is given.

@@ -3,6 +3,7 @@
 #include "document/block_record.h"
 #include "document/raster_objects.h"
 #include "document/text_style.h"
+#include "io/templates/object_templates.h"
 
 namespace ostrel::io {
 
@@ -50,6 +51,13 @@ void CadAcmBalloonTemplate::build(CadDocumentBuilder &builder)
     CadEntityTemplate::build(builder);
     std::shared_ptr<document::BlockRecord> block;
     if (getTableReference(builder, BlockHandle, std::string(), block)) Typed()->SetBlock(block);
+}
+
+void CadUnknownEntityTemplate::build(CadDocumentBuilder &builder)
+{
+    CadEntityTemplate::build(builder);
+    auto &entity = static_cast<entities::UnknownEntity &>(*CadObject);
+    ResolveKeptReferences(builder, entity, entity.Kept);
 }
 
 } // namespace ostrel::io

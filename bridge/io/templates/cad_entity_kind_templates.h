@@ -122,6 +122,10 @@ class CadUnknownEntityTemplate : public CadEntityTemplate {
 public:
     explicit CadUnknownEntityTemplate(std::shared_ptr<entities::UnknownEntity> entity)
         : CadEntityTemplate(std::move(entity)) {}
+
+protected:
+    // Resolves the references among the groups kept as read.
+    void build(CadDocumentBuilder &builder) override;
 };
 
 } // namespace ostrel::io

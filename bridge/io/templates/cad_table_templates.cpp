@@ -1,5 +1,7 @@
 #include "io/templates/cad_table_templates.h"
 
+#include "io/templates/object_templates.h"
+
 #include "document/text_style.h"
 #include "io/cad_document_builder.h"
 #include "io/strings.h"
@@ -161,6 +163,24 @@ void CadTableEntityTemplate::build(CadDocumentBuilder &builder)
     for (const auto &cell : CadTableCellTemplates) cell->Build(builder);
     for (auto &component : CadTableComponentTemplates) component.Build(builder, table->Style().get());
     if (CellStyleTemplate) CellStyleTemplate->Build(builder);
+
+    // The references among the groups kept as read: a block, attribute definition or field of
+    // a cell that names nothing becomes a null handle.
+    size_t missing = 0;
+    std::shared_ptr<document::CadObject> target;
+    std::shared_ptr<CadTemplate> found;
+    for (auto &group : table->KeptGroups())
+        if (!ResolveKeptReference(builder, group, target, found)) ++missing;
+    for (auto &row : table->Rows())
+        for (auto &cell : row.Cells)
+            for (auto &group : cell.KeptGroups)
+                if (!ResolveKeptReference(builder, group, target, found)) ++missing;
+    if (missing)
+        builder.Notify("[" + table->QualifiedName() + "] " + std::to_string(missing) +
+                           (missing == 1 ? " reference names nothing" : " references name nothing") +
+                           " in the table with handle " + std::to_string(table->Handle()) +
+                           "; written as null handles.",
+                       NotificationType::Warning);
 }
 
 void CadFieldTemplate::build(CadDocumentBuilder &builder)

@@ -208,6 +208,9 @@ public:
     std::vector<CadTableComponentTemplate> CadTableComponentTemplates;
     std::shared_ptr<CadTableCellTemplate> CurrentCellTemplate;
     std::shared_ptr<CadCellStyleTemplate> CellStyleTemplate;
+    // Where the current cell's run has got to: 0 before its content, 1 after it, 2 after a style
+    // override; the place of a group kept as read.
+    uint8_t CellPart = 0;
 
     // The cell of CurrentCellTemplate; null while there is none.
     document::TableCell *CurrentCell() const { return CurrentCellTemplate ? &CurrentCellTemplate->Cell() : nullptr; }

@@ -7,10 +7,67 @@
 
 namespace ostrel::io {
 
+void AdoptOwnedObject(CadDocumentBuilder &builder, document::CadObject &owner,
+                      const std::shared_ptr<document::CadObject> &object)
+{
+    object->SetOwner(&owner);
+    if (object->Document()) return;
+    try {
+        builder.DocumentToBuild().AddCadObject(object);
+    } catch (const std::exception &) {
+        builder.Notify(object->ObjectName() + " with handle " + std::to_string(object->Handle()) + " owned by " +
+                           owner.ObjectName() + " could not be registered",
+                       NotificationType::Warning, std::current_exception());
+    }
+}
+
+bool ResolveKeptReference(CadDocumentBuilder &builder, document::DxfKeptGroup &group,
+                          std::shared_ptr<document::CadObject> &target, std::shared_ptr<CadTemplate> &found)
+{
+    target = nullptr;
+    found = nullptr;
+    const uint64_t *handle = group.Reference ? group.Value.TryGet<uint64_t>() : nullptr;
+    if (!handle || *handle == 0) return true;
+    if (!builder.TryGetCadObject(*handle, target, found)) {
+        group.Value = document::DxfValue(uint64_t(0));
+        return false;
+    }
+    group.Target = target;
+    return true;
+}
+
+void ResolveKeptReferences(CadDocumentBuilder &builder, document::CadObject &record, document::DxfKeptRecord &kept)
+{
+    size_t missing = 0;
+    std::string first;
+    for (auto &group : kept.Groups) {
+        std::shared_ptr<document::CadObject> target;
+        std::shared_ptr<CadTemplate> tmpl;
+        const uint64_t read = group.Value.TryGet<uint64_t>() ? group.Value.Get<uint64_t>() : 0;
+        if (!ResolveKeptReference(builder, group, target, tmpl)) {
+            if (!missing++) first = std::to_string(read);
+            continue;
+        }
+        if (!target) continue;
+        if (target.get() != &record && tmpl && tmpl->OwnerHandle.value_or(0) == record.Handle() && !target->Owner() &&
+            dynamic_cast<const document::NonGraphicalObject *>(target.get()) &&
+            std::find(kept.Owned.begin(), kept.Owned.end(), target) == kept.Owned.end()) {
+            AdoptOwnedObject(builder, record, target);
+            kept.Owned.push_back(std::move(target));
+        }
+    }
+    if (missing)
+        builder.Notify(record.ObjectName() + " with handle " + std::to_string(record.Handle()) + ": " +
+                           std::to_string(missing) + (missing == 1 ? " reference names" : " references name") +
+                           " nothing (first " + first + "); written as null handles.",
+                       NotificationType::Warning);
+}
+
 void CadUnknownNonGraphicalObjectTemplate::build(CadDocumentBuilder &builder)
 {
     CadTemplate::build(builder);
     auto *object = static_cast<document::UnknownNonGraphicalObject *>(CadObject.get());
+    ResolveKeptReferences(builder, *object, object->Kept);
     if (!object->RawRecord)
         return;
     for (const auto &reference : object->RawRecord->References) {

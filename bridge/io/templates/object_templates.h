@@ -19,13 +19,25 @@ public:
         : CadTemplateT(std::move(object)) {}
 };
 
+// Resolves the references of a record kept as read: each names its object, or is reported and
+// stays null. An object the record owns that no collection holds is taken into its owned list.
+void ResolveKeptReferences(CadDocumentBuilder &builder, document::CadObject &record, document::DxfKeptRecord &kept);
+// Makes `object`, which no collection holds, owned by `owner`, and registers it with the document
+// being built so that it is numbered and written with the others.
+void AdoptOwnedObject(CadDocumentBuilder &builder, document::CadObject &owner,
+                      const std::shared_ptr<document::CadObject> &object);
+// One such reference: false (and a null handle) when it names nothing; the template of the
+// object found goes to `found`.
+bool ResolveKeptReference(CadDocumentBuilder &builder, document::DxfKeptGroup &group,
+                          std::shared_ptr<document::CadObject> &target, std::shared_ptr<CadTemplate> &found);
+
 class CadUnknownNonGraphicalObjectTemplate : public CadNonGraphicalObjectTemplate {
 public:
     explicit CadUnknownNonGraphicalObjectTemplate(std::shared_ptr<document::UnknownNonGraphicalObject> object)
         : CadNonGraphicalObjectTemplate(std::move(object)) {}
 
 protected:
-    // A DWG record also keeps the unknown records it owns, which no collection holds.
+    // A record keeps the unknown records it owns, which no collection holds.
     void build(CadDocumentBuilder &builder) override;
 };
 

@@ -2,6 +2,7 @@
 
 #include "document/record_links.h"
 #include "io/cad_document_builder.h"
+#include "io/templates/object_templates.h"
 
 namespace ostrel::io {
 
@@ -21,9 +22,15 @@ void CadXRecordTemplate::build(CadDocumentBuilder &builder)
         // A null reference stays as it was read.
         if (!handle || *handle == 0) continue;
         std::shared_ptr<document::CadObject> object;
-        if (builder.TryGetCadObject(*handle, object))
+        std::shared_ptr<CadTemplate> found;
+        if (builder.TryGetCadObject(*handle, object, found)) {
+            // An object the record owns that no collection holds is written with it.
+            if (entry->Code() >= 360 && entry->Code() <= 369 && found && !object->Owner() &&
+                found->OwnerHandle.value_or(0) == CadObject->Handle() && object.get() != CadObject.get() &&
+                dynamic_cast<const document::NonGraphicalObject *>(object.get()))
+                AdoptOwnedObject(builder, *CadObject, object);
             entry->SetValue(document::DxfObject(object));
-        else
+        } else
             builder.Notify("XRecord with handle " + recordHandle + " reference with handle " +
                                std::to_string(*handle) + " not found.",
                            NotificationType::Warning);
