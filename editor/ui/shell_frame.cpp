@@ -95,6 +95,7 @@ void render_kept_view(Application *app, SDL_Texture *tex)
     SDL_SetRenderTarget(app->renderer, tex);
     st->exact_raster = 1;
     st->raster_inexact = 0;
+    ++app->ui.shell.view_renders;
     render_view(app);
     bool exact = st->exact_raster != 0;
     st->exact_raster = 0;
