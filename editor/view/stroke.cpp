@@ -198,9 +198,24 @@ void sink_draw_conic(RenderSink *sink, const EntityRecord *e, int32_t colour, ui
     // A circle is always whole, whatever its stored sweep says.
     double sweep = e->type == ENTITY_CIRCLE ? 2 * kPi : e->sweep;
     double start = e->start_angle;
-    int32_t n = arc_segment_count(ru > rv ? ru : rv, sweep, ppu);
-    if (sink->sub_pixel_dots && n > 4)
-        n = small_curve_segment_count(n, (ru > rv ? ru : rv) * ppu, sweep);
+    // Curves of one size in a row (a drawing's circles) take the count worked out for the last.
+    struct Count {
+        double radius, sweep, ppu;
+        uint8_t detail;
+        int32_t n;
+    };
+    thread_local Count last_count{NAN, NAN, NAN, 0, 0};
+    const double radius = ru > rv ? ru : rv;
+    int32_t n;
+    if (last_count.radius == radius && last_count.sweep == sweep && last_count.ppu == ppu &&
+        last_count.detail == sink->sub_pixel_dots) {
+        n = last_count.n;
+    } else {
+        n = arc_segment_count(radius, sweep, ppu);
+        if (sink->sub_pixel_dots && n > 4)
+            n = small_curve_segment_count(n, radius * ppu, sweep);
+        last_count = Count{radius, sweep, ppu, sink->sub_pixel_dots, n};
+    }
     const Vec3 c = e->p0;
     auto at = [&](double ct, double st) {
         return Vec3{c.x + (ct * u.x + st * v.x), c.y + (ct * u.y + st * v.y), c.z + (ct * u.z + st * v.z)};

@@ -440,6 +440,13 @@ void frame_part_walk(void *ctx, unsigned p)
     xform_identity(&id);
     for (uint64_t k = first; k < end; ++k) {
         const EntityRecord *e = &job->d->entities.items[job->indices ? job->indices[k] : k];
+        if (k + 4 < end) {
+            // A few records ahead: the walk reads their first lines and their kept-record slot.
+            const char *next = (const char *)&job->d->entities.items[job->indices ? job->indices[k + 4] : k + 4];
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 128);
+            __builtin_prefetch(next + 256);
+        }
         if (!parallel_kind(e->type)) {
             frame_walk_op(&user, k);
             continue;
