@@ -626,7 +626,13 @@ bool draw_2d_parallel(Application *app, RenderSink *sink, const Drawing *d, cons
     }
     if (last_rgb != UINT32_MAX)
         canvas_set_colour(app, (uint8_t)(last_rgb >> 16), (uint8_t)(last_rgb >> 8), (uint8_t)last_rgb, 255);
-    for (unsigned p = 0; p < parts; ++p) frame_keep.ops[p] = std::move(job->part[p].ops);
+    for (unsigned p = 0; p < parts; ++p) {
+        // A list far larger than this frame needed (a view zoomed in after the whole drawing)
+        // gives its memory back.
+        std::vector<uint32_t> &ops = job->part[p].ops;
+        if (ops.capacity() > 4 * ops.size() + (1u << 20)) std::vector<uint32_t>().swap(ops);
+        frame_keep.ops[p] = std::move(ops);
+    }
     delete job;
     return going;
 }
