@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,24 @@ constexpr int32_t kWidth = 1280;
 constexpr int32_t kHeight = 800;
 constexpr uint64_t kEntities = 200000;
 constexpr int32_t kMeshSide = 224;  // 2 x 223 x 224 ~ 100,000 triangles
+
+// CPU time of every thread of the process so far, in milliseconds.
+double process_cpu_ms()
+{
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) != 0) return 0;
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// Frames' CPU time on all threads, per frame: what a machine with idle cores needs to spread.
+struct CpuPerFrame {
+    double start = process_cpu_ms();
+    void report(benchmark::State &state)
+    {
+        if (state.iterations() > 0)
+            state.counters["all_threads_cpu_ms"] = (process_cpu_ms() - start) / (double)state.iterations();
+    }
+};
 
 struct Screen {
     Application *app;
@@ -209,12 +228,14 @@ void BM_ShellFrameWheelZoom(benchmark::State &state)
 {
     ShellScreen s = shell_screen_new();
     double notches = 1;
+    CpuPerFrame cpu;
     for (auto _ : state) {
         view_zoom_at_cursor(s.app, kWidth / 2, kViewTopRows + kHeight / 2, notches);
         notches = -notches;
         shell_frame(s.app);
         SDL_RenderFlush(s.app->renderer);
     }
+    cpu.report(state);
     state.counters["entities"] = (double)kEntities;
     shell_screen_free(&s);
 }
@@ -249,10 +270,12 @@ void BM_Screen2DFrame(benchmark::State &state)
                    (state.range(1) ? ", threads" : ", one thread"));
     s.app->screen.exact_raster = state.range(0) ? 1 : 0;
     view_parallel_min_entities = state.range(1) ? 20000 : UINT64_MAX;
+    CpuPerFrame cpu;
     for (auto _ : state) {
         view_render(s.app);
         SDL_RenderFlush(s.app->renderer);
     }
+    cpu.report(state);
     s.app->screen.exact_raster = 0;
     view_parallel_min_entities = 20000;
     state.counters["entities"] = (double)kEntities;

@@ -208,6 +208,8 @@ struct ShellState {
     uint8_t view_fast;
     uint8_t view_icon_later;  // the texture leaves the UCS icon out: it is drawn over it
     uint64_t view_moves;      // pans served by moving the kept view
+    uint64_t view_renders;    // kept views drawn anew
+    uint8_t key_kept_view;    // the key in hand only edited the command line: the kept view stays
     int64_t view_anchor_x, view_anchor_y;
     double view_frac_x, view_frac_y, view_reach_x, view_reach_y, view_scale;
     int32_t view_w, view_h;

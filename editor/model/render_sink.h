@@ -41,6 +41,8 @@ typedef void (*SinkViewportEndFn)(void *user);
 typedef void (*SinkEntityFn)(const EntityRecord *entity, int32_t colour, uint8_t selected, uint64_t index,
                              void *user, Xform xform);
 typedef void (*SinkLineweightFn)(int32_t colour, void *user, double lineweight_mm);
+typedef void (*SinkChainFn)(int32_t colour, uint8_t selected, uint64_t index, void *user, const Vec3 *points,
+                            int32_t count);
 
 // What the render walk draws into (screen, exports, DXF dimension blocks,
 // extents, picking, snapping).
@@ -61,7 +63,8 @@ struct RenderSink {
   double view_box[4];                   // visible xmin, ymin, xmax, ymax (projected units)
   uint8_t view_box_test;                // apply view_box (else only the minimum size)
   double min_pixel_size;                // skip unselected entities smaller than this; 0 = off
-  uint8_t sub_pixel_dots;               // a curve within less than a pixel is one dot (plan view)
+  uint8_t sub_pixel_dots;               // screen level of detail: a curve within less than a pixel is one dot
+                                        // (plan view), small curves take fewer chords
   double reduce_pixel_tolerance;        // polyline simplification in pixels; 0 = 0.5
   uint64_t culled_count;                // walk: entities skipped by culling
   uint8_t plotting;                     // skip layers marked not plotted
@@ -88,4 +91,6 @@ struct RenderSink {
   uint8_t query_only;                   // skip the analysis preparation
   uint8_t plot_viewport_borders;        // when plotting, draw viewport frames
   const QoraNodalLoads *qora_nodal_loads; // walk: the analysis nodal loads read once; null = read at each LINE
+  SinkChainFn on_chain;                 // undashed chords of one curve, point to point (as on_segment each
+                                        // would draw them); null = on_segment
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "files/parallel_run.h"
@@ -220,6 +221,156 @@ TEST(ScreenParallelFrame, ManyGripsAsDrawnOneByOne)
         }
     }
     parallel_set_limit(before);
+}
+
+// The shell's kept view is a target texture of RGBA pixels: the threads' pixels go straight back
+// into it, and read back they are those the walk on one thread draws there.
+TEST(ScreenParallelFrame, IntoATargetTextureAsOnOneThread)
+{
+    const unsigned before = parallel_set_limit(4);
+    ScreenFixture f(320, 240);
+    f.app->screen.recorder = nullptr;
+    build_mixed(f.drawing());
+    view_zoom_extents(f.doc());
+    SDL_Texture *target = SDL_CreateTexture(f.app->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET,
+                                            f.surface->w, f.surface->h);
+    ASSERT_NE(target, nullptr);
+    auto frame = [&](bool threads) {
+        SDL_SetRenderTarget(f.app->renderer, target);
+        view_parallel_min_entities = threads ? 1 : UINT64_MAX;
+        spatial_index_min_entities = 1;
+        f.app->screen.exact_raster = 1;
+        SDL_SetRenderDrawColor(f.app->renderer, 9, 9, 9, 255);
+        SDL_RenderClear(f.app->renderer);
+        view_render(f.app);
+        canvas_flush(f.app);
+        std::vector<uint32_t> out((size_t)f.surface->w * (size_t)f.surface->h);
+        EXPECT_EQ(SDL_RenderReadPixels(f.app->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), f.surface->w * 4), 0);
+        SDL_SetRenderTarget(f.app->renderer, nullptr);
+        f.app->screen.exact_raster = 0;
+        view_parallel_min_entities = 20000;
+        spatial_index_min_entities = 2048;
+        return out;
+    };
+    const std::vector<uint32_t> one = frame(false), many = frame(true);
+    size_t differ = 0, drawn = 0;
+    for (size_t k = 0; k < one.size(); ++k) {
+        differ += one[k] != many[k];
+        drawn += (one[k] & 0xFFFFFF) != 0x090909;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(drawn, 2000u);
+    SDL_DestroyTexture(target);
+    parallel_set_limit(before);
+}
+
+// Records a pixel or a few across, of every curve kind and a range of sizes.
+void build_small(Drawing *d)
+{
+    for (int i = 0; i < 900; ++i) {
+        const double x = (i % 30) * 7.3, y = (i / 30) * 5.9, s = 0.05 + 0.3 * (i % 11);
+        EntityRecord e{};
+        switch (i % 5) {
+        case 0:
+            e = entity_init(ENTITY_CIRCLE, 0);
+            e.p0 = Vec3{x, y, 0};
+            e.radius = s;
+            break;
+        case 1:
+            e = entity_init(ENTITY_ARC, 0);
+            e.p0 = Vec3{x, y, 0};
+            e.radius = s;
+            e.start_angle = 0.4 * (i % 7);
+            e.sweep = 1 + 0.5 * (i % 9);
+            break;
+        case 2:
+            e = entity_init(ENTITY_ELLIPSE, 0);
+            e.p0 = Vec3{x, y, 0};
+            e.p1 = Vec3{s, 0.4 * s, 0};
+            e.p2 = Vec3{-0.25 * s, 0.6 * s, 0};
+            e.sweep = 6.283185307179586;
+            break;
+        case 3:
+            e = entity_init(ENTITY_LINE, 0);
+            e.p0 = Vec3{x, y, 0};
+            e.p1 = Vec3{x + s, y + 0.5 * s, 0};
+            break;
+        default:
+            e = entity_init(ENTITY_POLYLINE, 0);
+            entity_set_vertex_count(&e, 3);
+            e.vertices[0] = Vertex4{x, y, 0, 0.8};
+            e.vertices[1] = Vertex4{x + s, y, 0, 0};
+            e.vertices[2] = Vertex4{x + s, y + s, 0, 0};
+            break;
+        }
+        e.colour = 1 + i % 4;
+        add(d, e);
+    }
+}
+
+// The level of detail keeps the picture of the full walk: most pixels equal, and every record
+// the full walk shows still shows, within a pixel of where it was and nowhere else.
+TEST(ScreenParallelFrame, LevelOfDetailLooksAsTheFullWalk)
+{
+    ScreenFixture f(320, 240);
+    f.app->screen.recorder = nullptr;
+    Drawing *d = f.drawing();
+    build_small(d);
+    view_zoom_extents(f.doc());
+    f.doc()->view_scale *= 1.6;  // about 1.6 pixels a unit: records from 0.1 to 5 pixels
+    const FrameCase whole{"whole pixels", true, false, false}, lines{"window lines", false, false, false};
+    for (const FrameCase &c : {whole, lines}) {
+        view_level_of_detail = false;
+        const std::vector<uint32_t> full = frame_pixels(f, c, false);
+        view_level_of_detail = true;
+        const std::vector<uint32_t> lod = frame_pixels(f, c, false);
+        size_t differ = 0, drawn = 0;
+        for (size_t k = 0; k < full.size(); ++k) {
+            differ += full[k] != lod[k];
+            drawn += (full[k] & 0xFFFFFF) != 0x090909;
+        }
+        EXPECT_GT(drawn, 3000u) << c.name;
+        EXPECT_LT(differ * 20, drawn) << c.name << ": fewer than 5 % of the drawn pixels differ";
+    }
+    // Record by record, alone in a drawing seen the same way.
+    const int32_t w = f.surface->w;
+    size_t shown = 0;
+    for (uint64_t i = 0; i < d->entities.count; ++i) {
+        ScreenFixture g(320, 240);
+        g.app->screen.recorder = nullptr;
+        g.doc()->view_scale = f.doc()->view_scale;
+        g.doc()->pan_x = f.doc()->pan_x;
+        g.doc()->pan_y = f.doc()->pan_y;
+        entity_list_append(&g.drawing()->entities, entity_clone(&std::as_const(d->entities).items[i]));
+        for (const FrameCase &c : {whole, lines}) {
+            view_level_of_detail = false;
+            const std::vector<uint32_t> full = frame_pixels(g, c, false);
+            view_level_of_detail = true;
+            const std::vector<uint32_t> lod = frame_pixels(g, c, false);
+            // Every pixel of each within one pixel of a pixel of the same colour in the other.
+            auto near = [&](const std::vector<uint32_t> &from, const std::vector<uint32_t> &to, size_t k) {
+                const int32_t x = (int32_t)(k % w), y = (int32_t)(k / w);
+                for (int32_t dy = -1; dy <= 1; ++dy)
+                    for (int32_t dx = -1; dx <= 1; ++dx) {
+                        const int32_t X = x + dx, Y = y + dy;
+                        if (X < 0 || Y < 0 || X >= w || Y >= g.surface->h) continue;
+                        if ((to[(size_t)Y * w + X] & 0xFFFFFF) == (from[k] & 0xFFFFFF)) return true;
+                    }
+                return false;
+            };
+            size_t full_drawn = 0, lod_drawn = 0, stray = 0;
+            for (size_t k = 0; k < full.size(); ++k) {
+                const bool a = (full[k] & 0xFFFFFF) != 0x090909, b = (lod[k] & 0xFFFFFF) != 0x090909;
+                full_drawn += a;
+                lod_drawn += b;
+                if ((a && !near(full, lod, k)) || (b && !near(lod, full, k))) ++stray;
+            }
+            shown += full_drawn > 0;
+            EXPECT_EQ(full_drawn > 0, lod_drawn > 0) << c.name << ", record " << i;
+            EXPECT_EQ(stray, 0u) << c.name << ", record " << i;
+        }
+    }
+    EXPECT_GT(shown, 1500u);
 }
 
 }  // namespace

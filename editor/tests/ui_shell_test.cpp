@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -105,6 +106,66 @@ TEST(UiShellKeys, HistoryRepeatsAndSpace)
     EXPECT_EQ(doc->command_step, 3);
     shell_key(f.app, SDLK_ESCAPE, 0, false);
     EXPECT_STREQ(doc->command_name, "");
+}
+
+// Keys typed on the command line leave the kept view as drawn: only a change of the drawing,
+// the view, the selection or the display draws it anew.
+TEST(UiShellKeys, TypingOnTheCommandLineKeepsTheView)
+{
+    UiFixture f(900, 600);
+    window_resized(f.app);
+    Document *doc = &f.app->active_document;
+    for (int i = 0; i < 50; ++i) {
+        EntityRecord e = entity_init(ENTITY_LINE, 0);
+        e.p1 = Vec3{10.0 + i, 5.0 * i, 0};
+        entity_list_append(&doc->drawing.entities, e);
+    }
+    history_add(f.app, "ZOOM E");
+    shell_frame(f.app);
+    ASSERT_NE(f.app->ui.shell.view_texture, nullptr);
+    const uint64_t &renders = f.app->ui.shell.view_renders;
+    auto key = [&](SDL_Keycode k, uint16_t mod) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.keysym.sym = k;
+        ev.key.keysym.mod = mod;
+        shell_event(f.app, &ev);
+        shell_frame(f.app);
+    };
+    auto type = [&](const char *text) {
+        for (const char *c = text; *c; ++c) {
+            key(*c == ' ' ? SDLK_SPACE : (SDL_Keycode)std::tolower((unsigned char)*c), 0);
+            SDL_Event ev{};
+            ev.type = SDL_TEXTINPUT;
+            ev.text.text[0] = *c;
+            shell_event(f.app, &ev);
+            shell_frame(f.app);
+        }
+    };
+    const uint64_t drawn = renders;
+    type("LINEX");
+    EXPECT_STREQ(doc->command_line, "LINEX");
+    key(SDLK_BACKSPACE, 0);
+    for (SDL_Keycode k : {SDLK_LEFT, SDLK_RIGHT, SDLK_HOME, SDLK_END, SDLK_LSHIFT, SDLK_F5}) key(k, 0);
+    key(SDLK_LEFT, KMOD_SHIFT);
+    key(SDLK_a, KMOD_CTRL);
+    key(SDLK_UP, 0);
+    EXPECT_STREQ(doc->command_line, "ZOOM E");
+    key(SDLK_DOWN, 0);
+    EXPECT_STREQ(doc->command_line, "LINE");
+    EXPECT_EQ(renders, drawn) << "no key so far changed what the view shows";
+
+    key(SDLK_RETURN, 0);
+    ASSERT_STREQ(doc->command_name, "LINE");
+    type("0,0");
+    EXPECT_EQ(renders, drawn + 1) << "the command started; its typed point did not change the view";
+    key(SDLK_F7, 0);
+    EXPECT_EQ(renders, drawn + 2) << "the grid was turned on or off";
+    key(SDLK_ESCAPE, 0);
+    EXPECT_EQ(renders, drawn + 3);
+    key(SDLK_a, KMOD_CTRL);
+    EXPECT_EQ(renders, drawn + 4) << "SELECT ALL through Ctrl+A on an empty line";
+    shell_release(f.app);
 }
 
 TEST(UiShellMenus, AliasesAndCascades)

@@ -95,6 +95,7 @@ void render_kept_view(Application *app, SDL_Texture *tex)
     SDL_SetRenderTarget(app->renderer, tex);
     st->exact_raster = 1;
     st->raster_inexact = 0;
+    ++app->ui.shell.view_renders;
     render_view(app);
     bool exact = st->exact_raster != 0;
     st->exact_raster = 0;
@@ -453,7 +454,7 @@ void window_resized(Application *app)
     if (app->renderer && w > 0 && h > 0) {
         // Opaque copies: the view is painted whole, so the frame copies it without blending.
         for (void **t : {&s->view_texture, &s->view_back}) {
-            *t = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            *t = SDL_CreateTexture(app->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
             if (*t) SDL_SetTextureBlendMode((SDL_Texture *)*t, SDL_BLENDMODE_NONE);
         }
         if (!s->view_texture || !s->view_back) {

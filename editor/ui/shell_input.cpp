@@ -51,6 +51,12 @@ void mark_dirty(Application *app)
     app->view_dirty = 1;
 }
 
+// The key only edited the command line (or moved through its history): the view stays as kept.
+void keep_view(Application *app)
+{
+    app->ui.shell.key_kept_view = 1;
+}
+
 // Deletes the last UTF-8 character of the text.
 void drop_last_char(char *s)
 {
@@ -263,6 +269,7 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     CommandHistory *h = &app->ui.history;
     if ((key == SDLK_UP || key == SDLK_DOWN) && app->open_menu < 0 && h->count > 0) {
         history_recall(app, key == SDLK_UP ? -1 : 1);
+        keep_view(app);
         return;
     }
     // 12. Ctrl held
@@ -297,8 +304,11 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     // 14. pull-down open
     if (app->open_menu >= 0 && menus_key(app, key, mod)) return;
     // 15. the command line's editing keys
+    size_t field_size = 0;
+    const bool on_line = field_active(app, &field_size) == doc->command_line;
     if (field_edit_key(app, key, mod)) {
         app->ui.dialog.status[0] = 0;
+        if (on_line) keep_view(app);
         return;
     }
     // 16. Esc cancels
@@ -335,15 +345,21 @@ void shell_key(Application *app, int32_t key, uint16_t mod, bool repeat)
     }
     if (key == SDLK_BACKSPACE) {
         drop_last_char(doc->command_line);
+        keep_view(app);
         return;
     }
     // 19. Space as Enter
     if (key == SDLK_SPACE) {
-        if (space_is_text(doc) || (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) return;
+        if (space_is_text(doc) || (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+            keep_view(app);
+            return;
+        }
         app->ui.dialog.swallow_space = 1;
         enter = true;
     }
     if (enter) shell_submit(app);
+    // A key of a character typed: its text comes as text input, into the command line.
+    else keep_view(app);
 }
 
 namespace {
@@ -675,8 +691,10 @@ void shell_event(Application *app, const SDL_Event *ev)
         app_window_event(app, ev, window_resized);
         break;
     case SDL_KEYDOWN:
+        app->ui.shell.key_kept_view = 0;
         shell_key(app, ev->key.keysym.sym, ev->key.keysym.mod, ev->key.repeat != 0);
-        mark_dirty(app);
+        if (!app->ui.shell.key_kept_view) mark_dirty(app);
+        app->ui.shell.key_kept_view = 0;
         break;
     case SDL_TEXTINPUT:
         if (module_form_ui(app) && g_shell_module_hooks.text(app, ev->text.text)) {

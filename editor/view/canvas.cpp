@@ -112,6 +112,27 @@ void canvas_line(Application *app, float x0, float y0, float x1, float y1)
     record(app, CANVAS_LINE, x0, y0, x1, y1, 0, 0, 0, 0);
 }
 
+void canvas_lines(Application *app, const float *xy, int32_t count)
+{
+    if (count < 2)
+        return;
+    app->screen.raster_inexact |= app->screen.exact_raster;
+    canvas_flush(app);
+    apply_colour(app);
+    if (app->renderer) {
+        SDL_FPoint points[128];
+        for (int32_t done = 0; done + 1 < count;) {
+            // In pieces that share their end points, which the renderer draws once.
+            const int32_t n = count - done < 128 ? count - done : 128;
+            for (int32_t i = 0; i < n; ++i) points[i] = SDL_FPoint{xy[2 * (done + i)], xy[2 * (done + i) + 1]};
+            SDL_RenderDrawLinesF(app->renderer, points, n);
+            done += n - 1;
+        }
+    }
+    for (int32_t i = 1; i < count; ++i)
+        record(app, CANVAS_LINE, xy[2 * i - 2], xy[2 * i - 1], xy[2 * i], xy[2 * i + 1], 0, 0, 0, 0);
+}
+
 void canvas_point(Application *app, float x, float y)
 {
     app->screen.raster_inexact |= app->screen.exact_raster;

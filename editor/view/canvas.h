@@ -44,6 +44,8 @@ void canvas_set_colour(Application *app, uint8_t r, uint8_t g, uint8_t b, uint8_
 void canvas_set_colour_value(Application *app, int32_t colour);
 void canvas_set_blend(Application *app, bool on);
 void canvas_line(Application *app, float x0, float y0, float x1, float y1);
+// Lines from point to point of count (x, y) pairs, drawn as canvas_line draws each.
+void canvas_lines(Application *app, const float *xy, int32_t count);
 // One point, batched until the colour changes, another call draws or canvas_flush.
 void canvas_point(Application *app, float x, float y);
 // One whole pixel of the anchored 2D drawing, batched as canvas_point.

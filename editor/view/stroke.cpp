@@ -150,6 +150,28 @@ int32_t arc_segment_count(double radius, double sweep, double pixels_per_unit)
 
 namespace {
 
+// A curve a few pixels across needs no 45 degrees a chord to look round: its chords are held to
+// half a pixel only, four to a circle at the least (screen frames with their level of detail).
+int32_t small_curve_segment_count(int32_t n, double radius_pixels, double sweep)
+{
+    double w = std::fabs(sweep);
+    if (w > 2 * kPi)
+        w = 2 * kPi;
+    if (!std::isfinite(radius_pixels) || !std::isfinite(w))
+        return n;
+    double r = std::fabs(radius_pixels);
+    double step = kPi / 2;
+    if (r > 0.5) {
+        double c = 1 - 0.5 / r;
+        c = c < -1 ? -1 : (c > 1 ? 1 : c);
+        step = std::fmin(2 * std::acos(c), kPi / 2);
+    }
+    double m = std::ceil(w / step);
+    if (!(m >= 1))
+        return 1;
+    return m < n ? (int32_t)m : n;
+}
+
 void conic_axes(const EntityRecord *e, Vec3 *u, Vec3 *v)
 {
     if (e->type == ENTITY_ELLIPSE) {
@@ -176,7 +198,24 @@ void sink_draw_conic(RenderSink *sink, const EntityRecord *e, int32_t colour, ui
     // A circle is always whole, whatever its stored sweep says.
     double sweep = e->type == ENTITY_CIRCLE ? 2 * kPi : e->sweep;
     double start = e->start_angle;
-    int32_t n = arc_segment_count(ru > rv ? ru : rv, sweep, ppu);
+    // Curves of one size in a row (a drawing's circles) take the count worked out for the last.
+    struct Count {
+        double radius, sweep, ppu;
+        uint8_t detail;
+        int32_t n;
+    };
+    thread_local Count last_count{NAN, NAN, NAN, 0, 0};
+    const double radius = ru > rv ? ru : rv;
+    int32_t n;
+    if (last_count.radius == radius && last_count.sweep == sweep && last_count.ppu == ppu &&
+        last_count.detail == sink->sub_pixel_dots) {
+        n = last_count.n;
+    } else {
+        n = arc_segment_count(radius, sweep, ppu);
+        if (sink->sub_pixel_dots && n > 4)
+            n = small_curve_segment_count(n, radius * ppu, sweep);
+        last_count = Count{radius, sweep, ppu, sink->sub_pixel_dots, n};
+    }
     const Vec3 c = e->p0;
     auto at = [&](double ct, double st) {
         return Vec3{c.x + (ct * u.x + st * v.x), c.y + (ct * u.y + st * v.y), c.z + (ct * u.z + st * v.z)};
@@ -208,6 +247,17 @@ void sink_draw_conic(RenderSink *sink, const EntityRecord *e, int32_t colour, ui
             }
         }
         const Steps &kept = *found;
+        const LinetypeRecord *lt = sink->linetype;
+        if (sink->on_chain && !(sink->apply_linetypes && lt && lt->dash_count > 0)) {
+            // Undashed: the chords' points at once, through the transform as each stroke takes them.
+            if (!file_op_check_often())
+                return;
+            Vec3 pts[kConicStepsKept + 1];
+            for (int32_t i = 0; i <= n; i++)
+                pts[i] = transform_point(x, at(kept.cosine[i], kept.sine[i]));
+            sink->on_chain(colour, selected, index, sink->user, pts, n + 1);
+            return;
+        }
         Vec3 prev = at(kept.cosine[0], kept.sine[0]);
         for (int32_t i = 1; i <= n; i++) {
             Vec3 p = at(kept.cosine[i], kept.sine[i]);

@@ -164,6 +164,7 @@ enum FrameOp : uint32_t {
     kOpLine = 2,    // rgb, x0, y0, x1, y1 (floats)
     kOpDot = 3,     // rgb, x, y (floats)
     kOpWalk = 4,    // the candidate's position (two words): drawn by the calling thread
+    kOpChain = 5,   // rgb, n, then n (x, y) window points (floats) of lines from point to point
 };
 
 // One thread's share, on a cache line of its own.
@@ -189,14 +190,32 @@ struct FrameJob {
     unsigned cut_part;
     size_t cut_op;
     uint32_t *pixels;
+    bool rgba_pixels;  // 0xRRGGBBAA (else 0xAARRGGBB)
     unsigned bands;
     int32_t px0, py0, pw, ph;  // window rectangle of pixels
 };
+
+// What the frames of the calling thread keep for the next one: the parts' lists and the pixels
+// read back, so that a frame maps and clears no fresh memory.
+struct FrameKeep {
+    std::vector<uint32_t> ops[kParallelMaxParts];
+    std::vector<uint32_t> pixels;
+};
+thread_local FrameKeep frame_keep;
+
+// Pixels a run of one colour already holds, for the dots of records within a pixel: a slot keeps
+// the pixel and the run it was set in.
+constexpr uint32_t kDotSlots = 4096;  // indexed by the top 12 bits of a hash
+static_assert(kDotSlots == 1u << 12);
 
 struct FrameSinkUser {
     FrameJob *job;
     std::vector<uint32_t> *ops;
     size_t run;  // header of the last op when it is a pixel run
+    uint64_t run_serial;  // counts the runs begun
+    struct {
+        uint64_t pixel, run;
+    } dots[kDotSlots];
     bool refused;  // the record walked asked for more than strokes
     int32_t last_colour;
     uint8_t last_selected;
@@ -252,10 +271,112 @@ void frame_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 
         ops.push_back(rgb);
         ops.push_back(0);
         u->last_x = UINT32_MAX;
+        ++u->run_serial;
+    }
+    if (a.x == b.x && a.y == b.y && a.z == b.z) {
+        // A dot on a pixel this run already set (the same colour, nothing between) adds nothing.
+        const int64_t px = view_anchored_pixel(ends.x0), py = view_anchored_pixel(ends.y0);
+        const uint64_t key = (uint64_t)(uint32_t)px << 32 | (uint32_t)py;
+        auto &slot = u->dots[(key * 0x9E3779B97F4A7C15ull) >> 52];
+        if (slot.pixel == key && slot.run == u->run_serial) return;
+        slot.pixel = key;
+        slot.run = u->run_serial;
     }
     size_t before = ops.size();
     view_anchored_line_append(job->app, job->range, ends.x0, ends.y0, ends.x1, ends.y1, &ops, &u->last_x, &u->last_y);
     ops[u->run + 2] += (uint32_t)((ops.size() - before) / 2);
+}
+
+// Pushes one window pixel onto the run, leaving out a repeat of the last one.
+inline void frame_pixel(FrameSinkUser *u, std::vector<uint32_t> &ops, int64_t x, int64_t y)
+{
+    if ((uint32_t)x == u->last_x && (uint32_t)y == u->last_y) return;
+    u->last_x = (uint32_t)x;
+    u->last_y = (uint32_t)y;
+    ops.push_back((uint32_t)x);
+    ops.push_back((uint32_t)y);
+    ops[u->run + 2] += 1;
+}
+
+// The chords of a curve: in whole pixels each point is put on the anchored plane once, and a
+// chord between neighbouring pixels is its two ends, in the order view_anchored_line steps them.
+void frame_chain(int32_t colour, uint8_t selected, uint64_t index, void *user, const Vec3 *p, int32_t count)
+{
+    FrameSinkUser *u = static_cast<FrameSinkUser *>(user);
+    const FrameJob *job = u->job;
+    constexpr int32_t kChainMax = 128;
+    if (u->refused || count < 2) return;
+    if (!job->fixed_colours || count > kChainMax) {
+        for (int32_t i = 1; i < count; ++i) frame_segment(colour, selected, index, user, p[i - 1], p[i]);
+        return;
+    }
+    float window[2 * kChainMax];
+    if (!job->exact) {
+        // Window lines: one piece when no chord is clipped by the view or has no length.
+        const Document *doc = &job->app->active_document;
+        const float W = (float)doc->view_width, top = (float)kViewTopRows, bottom = (float)(doc->view_height + kViewTopRows);
+        bool whole = true;
+        for (int32_t i = 0; i < count && whole; ++i) {
+            const ScreenPoint q = model_to_screen(job->app, p[i]);
+            whole = q.x >= 0 && q.x <= W && q.y >= top && q.y <= bottom &&
+                    !(i > 0 && p[i].x == p[i - 1].x && p[i].y == p[i - 1].y && p[i].z == p[i - 1].z);
+            window[2 * i] = q.x;
+            window[2 * i + 1] = q.y;
+        }
+        if (!whole) {
+            for (int32_t i = 1; i < count; ++i) frame_segment(colour, selected, index, user, p[i - 1], p[i]);
+            return;
+        }
+    }
+    uint32_t rgb;
+    if (colour == u->last_colour && selected == u->last_selected) {
+        rgb = u->last_rgb;
+    } else {
+        if (!view_segment_colour(job->app, colour, selected, p[0], p[1], &rgb)) return;
+        u->last_colour = colour;
+        u->last_selected = selected;
+        u->last_rgb = rgb;
+    }
+    std::vector<uint32_t> &ops = *u->ops;
+    if (!job->exact) {
+        ops.push_back(kOpChain);
+        ops.push_back(rgb);
+        ops.push_back((uint32_t)count);
+        for (int32_t i = 0; i < 2 * count; ++i) ops.push_back(float_bits(window[i]));
+        return;
+    }
+    if (u->run == SIZE_MAX || ops[u->run + 1] != rgb) {
+        u->run = ops.size();
+        ops.push_back(kOpPixels);
+        ops.push_back(rgb);
+        ops.push_back(0);
+        u->last_x = UINT32_MAX;
+        ++u->run_serial;
+    }
+    const AnchoredRange &r = job->range;
+    const int64_t ox = job->app->screen.anchor_x, oy = job->app->screen.anchor_y;
+    double ax[kChainMax], ay[kChainMax];
+    int64_t px[kChainMax], py[kChainMax];
+    for (int32_t i = 0; i < count; ++i) {
+        view_anchored_point(job->app, p[i], &ax[i], &ay[i]);
+        px[i] = std::isfinite(ax[i]) && std::fabs(ax[i]) < 1e15 ? view_anchored_pixel(ax[i]) : INT64_MIN;
+        py[i] = std::isfinite(ay[i]) && std::fabs(ay[i]) < 1e15 ? view_anchored_pixel(ay[i]) : INT64_MIN;
+    }
+    auto inside = [&](int32_t i) { return px[i] >= r.x0 && px[i] < r.x1 && py[i] >= r.y0 && py[i] < r.y1; };
+    for (int32_t i = 1; i < count; ++i) {
+        const int64_t dx = px[i] - px[i - 1], dy = py[i] - py[i - 1];
+        if (inside(i - 1) && inside(i) && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+            // Stepped from the end lower along the major axis.
+            const bool swap = std::llabs(dx) >= std::llabs(dy) ? dx < 0 : dy < 0;
+            const int32_t first = swap ? i : i - 1, second = swap ? i - 1 : i;
+            frame_pixel(u, ops, px[first] + ox, py[first] + oy);
+            if (dx || dy) frame_pixel(u, ops, px[second] + ox, py[second] + oy);
+            continue;
+        }
+        size_t before = ops.size();
+        view_anchored_line_append(job->app, r, ax[i - 1], ay[i - 1], ax[i], ay[i], &ops, &u->last_x, &u->last_y);
+        ops[u->run + 2] += (uint32_t)((ops.size() - before) / 2);
+    }
 }
 
 void frame_refuse_text(const EntityRecord *, int32_t, uint8_t, uint64_t, void *user, Xform)
@@ -289,12 +410,20 @@ void frame_part_walk(void *ctx, unsigned p)
     FrameJob *job = static_cast<FrameJob *>(ctx);
     const uint64_t first = job->count / job->parts * p;
     const uint64_t end = p + 1 == job->parts ? job->count : job->count / job->parts * (p + 1);
-    std::vector<uint32_t> ops;
+    std::vector<uint32_t> ops = std::move(job->part[p].ops);
+    ops.clear();
     ops.reserve((size_t)(end - first) * 16);
-    FrameSinkUser user{job, &ops, SIZE_MAX, false, INT32_MIN, 0, 0, UINT32_MAX, UINT32_MAX};
+    FrameSinkUser *held = new FrameSinkUser{};
+    FrameSinkUser &user = *held;
+    user.job = job;
+    user.ops = &ops;
+    user.run = SIZE_MAX;
+    user.last_colour = INT32_MIN;
+    user.last_x = user.last_y = UINT32_MAX;
     RenderSink sink = *job->base;
     sink.user = &user;
     sink.on_segment = frame_segment;
+    sink.on_chain = frame_chain;
     sink.on_text = frame_refuse_text;
     sink.on_triangle = frame_refuse_triangle;
     sink.on_fill_triangle = frame_refuse_triangle;
@@ -311,6 +440,13 @@ void frame_part_walk(void *ctx, unsigned p)
     xform_identity(&id);
     for (uint64_t k = first; k < end; ++k) {
         const EntityRecord *e = &job->d->entities.items[job->indices ? job->indices[k] : k];
+        if (k + 4 < end) {
+            // A few records ahead: the walk reads their first lines and their kept-record slot.
+            const char *next = (const char *)&job->d->entities.items[job->indices ? job->indices[k + 4] : k + 4];
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 128);
+            __builtin_prefetch(next + 256);
+        }
         if (!parallel_kind(e->type)) {
             frame_walk_op(&user, k);
             continue;
@@ -331,6 +467,7 @@ void frame_part_walk(void *ctx, unsigned p)
         }
     }
     render_walk_end(&walk);
+    delete held;
     job->part[p].ops = std::move(ops);
     job->part[p].culled = sink.culled_count;
 }
@@ -347,7 +484,7 @@ void frame_compose_band(void *ctx, unsigned band)
         const std::vector<uint32_t> &ops = job->part[p].ops;
         const size_t end = p == job->cut_part ? job->cut_op : ops.size();
         for (size_t i = 0; i < end;) {
-            const uint32_t v = 0xFF000000u | ops[i + 1], n = ops[i + 2];
+            const uint32_t v = job->rgba_pixels ? ops[i + 1] << 8 | 0xFFu : 0xFF000000u | ops[i + 1], n = ops[i + 2];
             const uint32_t *xy = &ops[i + 3];
             i += 3 + 2 * (size_t)n;
             for (uint32_t k = 0; k < n; ++k) {
@@ -382,16 +519,28 @@ bool frame_compose(Application *app, FrameJob *job)
     job->pw = (int32_t)(r.x1 - r.x0);
     job->ph = (int32_t)(r.y1 - r.y0);
     if (job->pw <= 0 || job->ph <= 0) return true;
-    std::vector<uint32_t> pixels((size_t)job->pw * (size_t)job->ph);
+    std::vector<uint32_t> &pixels = frame_keep.pixels;
+    if (pixels.size() < (size_t)job->pw * (size_t)job->ph) pixels.resize((size_t)job->pw * (size_t)job->ph);
     canvas_flush(app);
+    // A target texture of 32-bit pixels (the shell's kept view) takes the pixels back in its own
+    // format, with no texture between.
+    SDL_Texture *target = SDL_GetRenderTarget(app->renderer);
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (target && (SDL_QueryTexture(target, &format, nullptr, nullptr, nullptr) != 0 ||
+                   (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_RGBA8888))) {
+        target = nullptr;
+        format = SDL_PIXELFORMAT_ARGB8888;
+    }
+    job->rgba_pixels = format == SDL_PIXELFORMAT_RGBA8888;
     SDL_Rect rect{job->px0, job->py0, job->pw, job->ph};
-    if (SDL_RenderReadPixels(app->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), job->pw * 4) != 0)
+    if (SDL_RenderReadPixels(app->renderer, &rect, format, pixels.data(), job->pw * 4) != 0)
         return false;
     job->pixels = pixels.data();
     // Every band reads all the runs: a few bands share the writes.
     job->bands = std::min(job->parts, 4u);
     parallel_run(job->bands, frame_compose_band, job);
     job->pixels = nullptr;
+    if (target) return SDL_UpdateTexture(target, &rect, pixels.data(), job->pw * 4) == 0;
     return canvas_pixels_copy(app, pixels.data(), job->pw, job->ph, job->px0, job->py0);
 }
 
@@ -411,6 +560,7 @@ bool draw_2d_parallel(Application *app, RenderSink *sink, const Drawing *d, cons
     // The analysis loads are read here once, as the walk would on its first LINE.
     QoraNodalLoads *loads = sink->query_only ? nullptr : qora_nodal_loads_read(d);
     job->nodal_loads = loads;
+    for (unsigned p = 0; p < parts; ++p) job->part[p].ops = std::move(frame_keep.ops[p]);
     parallel_run(parts, frame_part_walk, job);
     qora_nodal_loads_free(loads);
 
@@ -450,6 +600,12 @@ bool draw_2d_parallel(Application *app, RenderSink *sink, const Drawing *d, cons
                 const uint32_t *xy = &ops[i + 3];
                 i += 3 + 2 * (size_t)n;
                 for (uint32_t k = 0; k < n; ++k) canvas_pixel(app, (int32_t)xy[2 * k], (int32_t)xy[2 * k + 1]);
+            } else if (op == kOpChain) {
+                const uint32_t n = ops[i + 2];
+                float xy[256];
+                for (uint32_t k = 0; k < 2 * n; ++k) xy[k] = bits_float(ops[i + 3 + k]);
+                canvas_lines(app, xy, (int32_t)n);
+                i += 3 + 2 * (size_t)n;
             } else if (op == kOpLine) {
                 canvas_line(app, bits_float(ops[i + 2]), bits_float(ops[i + 3]), bits_float(ops[i + 4]),
                             bits_float(ops[i + 5]));
@@ -470,6 +626,13 @@ bool draw_2d_parallel(Application *app, RenderSink *sink, const Drawing *d, cons
     }
     if (last_rgb != UINT32_MAX)
         canvas_set_colour(app, (uint8_t)(last_rgb >> 16), (uint8_t)(last_rgb >> 8), (uint8_t)last_rgb, 255);
+    for (unsigned p = 0; p < parts; ++p) {
+        // A list far larger than this frame needed (a view zoomed in after the whole drawing)
+        // gives its memory back.
+        std::vector<uint32_t> &ops = job->part[p].ops;
+        if (ops.capacity() > 4 * ops.size() + (1u << 20)) std::vector<uint32_t>().swap(ops);
+        frame_keep.ops[p] = std::move(ops);
+    }
     delete job;
     return going;
 }
@@ -702,6 +865,9 @@ void draw_grips(Application *app)
     // The entities' grips are found on several threads, a range each, and kept in order.
     cells.parts = cells.count >= 20000 ? parallel_threads(8) : 1;
     parallel_run(cells.parts, grip_cells_part, &cells);
+    size_t found = 0;
+    for (unsigned p = 0; p < cells.parts; ++p) found += cells.cells[p].size();
+    if (found == 0) return;
     std::vector<uint8_t> seen((size_t)(cells.cols * cells.rows), 0);
     std::vector<uint8_t> last[kParallelMaxParts];
     for (unsigned p = cells.parts; p-- > 0;) {
@@ -765,6 +931,7 @@ void draw_ucs_icon(Application *app)
 }  // namespace
 
 uint64_t view_parallel_min_entities = 20000;
+bool view_level_of_detail = true;
 
 void view_render_ucs_icon(Application *app)
 {
@@ -850,7 +1017,7 @@ void view_render(Application *app)
     }
     draw_overlay(app, &sink, false);
     if (doc->view_mode == 0) {
-        sink.sub_pixel_dots = 1;
+        sink.sub_pixel_dots = view_level_of_detail ? 1 : 0;
         draw_2d(app, &sink);
         sink.sub_pixel_dots = 0;
     }

@@ -15,6 +15,9 @@ constexpr int32_t kGripLimit = 64;
 void view_render(Application *app);
 // Records a 2D frame walks before its walk is spread over threads (tests lower it).
 extern uint64_t view_parallel_min_entities;
+// Level of detail of 2D frames: a curve within a pixel is drawn as its pixel and small curves
+// take fewer chords (tests turn it off for the full walk).
+extern bool view_level_of_detail;
 // The UCS icon over the view (a frame drawn with ScreenViewState::exact_raster leaves it out).
 void view_render_ucs_icon(Application *app);
 
