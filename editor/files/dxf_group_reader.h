@@ -52,7 +52,8 @@ struct DxfGroupTable {
     DxfTableGroup *items;
     uint64_t count;
     uint64_t capacity;
-    char *image;          // the file's bytes; values point into it
+    char *image;          // the file's bytes; values point into it (a large file's are packed
+                          // together by the cut: the bytes between them are not the file's)
     size_t image_size;
     size_t image_capacity; // bytes allocated at image
     DxfTextBlock *blocks; // storage of replaced values
