@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -238,14 +240,29 @@ bool DwgLZ77AC18Compressor::compressChunk(const uint8_t *s, int32_t p, int32_t &
     }
     matchLength = 0;
     if (found && s[p] == s[i] && s[p + 1] == s[i + 1] && s[p + 2] == s[i + 2]) {
-        int32_t n = 3;
         int32_t a = p + 3, b = i + 3;
-        while (a < _totalOffset && s[a] == s[b]) {
-            ++a;
-            ++b;
-            ++n;
+        // Eight bytes at a time while they last, then byte by byte.
+        while (a + 8 <= _totalOffset) {
+            uint64_t x, y;
+            std::memcpy(&x, s + a, 8);
+            std::memcpy(&y, s + b, 8);
+            if (x != y) {
+                const uint64_t diff = x ^ y;
+                const int same = (std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                             : std::countl_zero(diff)) / 8;
+                a += same;
+                b += same;
+                break;
+            }
+            a += 8;
+            b += 8;
         }
-        matchLength = n;
+        if (a + 8 > _totalOffset)
+            while (a < _totalOffset && s[a] == s[b]) {
+                ++a;
+                ++b;
+            }
+        matchLength = a - p;
         distance = d;
     }
     _block[index] = p;

@@ -110,8 +110,8 @@ size_t SizeInBitsBytes(uint8_t *out, uint64_t bits)
 // The largest extended data block the BS size can give.
 constexpr size_t kMaxXDataBlock = 32767;
 
-// A block's entity list is written in parts from this many entities per part, on at most so
-// many threads.
+// A block's entity list is written on several threads from this many entities per thread, on
+// at most so many.
 constexpr size_t kPartEntities = 4096;
 constexpr size_t kMaxParts = 8;
 
@@ -261,8 +261,8 @@ void DwgObjectWriter::computeLeftOut()
     }
     if (auto blocks = _document.BlockRecords()) {
         for (const auto &record : blocks->Entries())
-            for (const auto &entity : record->Entities().Elements())
-                if (!isEntitySupported(*entity, false))
+            for (const auto &entity : record->Entities().Slots())
+                if (entity && !isEntitySupported(*entity, false))
                     _leftOut.insert(entity->Handle());
     }
 }
@@ -432,9 +432,13 @@ DwgObjectWriter::InsertsByBlockName()
     if (!_insertsBuilt) {
         _insertsBuilt = true;
         if (auto model = _document.ModelSpace()) {
-            for (const auto &entity : model->Entities().Elements()) {
-                auto insert = std::dynamic_pointer_cast<entities::Insert>(entity);
-                if (!insert) continue;
+            thread_local ClassAnswers<bool> inserts;
+            for (const auto &entity : model->Entities().Slots()) {
+                if (!entity || !inserts.get(typeid(*entity), [&] {
+                        return dynamic_cast<const entities::Insert *>(entity.get()) != nullptr;
+                    }))
+                    continue;
+                auto insert = std::static_pointer_cast<entities::Insert>(entity);
                 auto block = insert->GetBlock();
                 _insertsByBlockName[block ? block->Name() : std::string()].push_back(insert);
             }
@@ -443,14 +447,14 @@ DwgObjectWriter::InsertsByBlockName()
     return _insertsByBlockName;
 }
 
-std::vector<std::shared_ptr<entities::Entity>> DwgObjectWriter::getCompatibleEntities(
-    const std::vector<std::shared_ptr<entities::Entity>> &entities)
+std::vector<entities::Entity *> DwgObjectWriter::getCompatibleEntities(
+    std::span<const std::shared_ptr<entities::Entity>> entities)
 {
-    std::vector<std::shared_ptr<entities::Entity>> out;
+    std::vector<entities::Entity *> out;
     out.reserve(entities.size());
     for (const auto &e : entities)
-        if (isEntitySupported(*e))
-            out.push_back(e);
+        if (e && isEntitySupported(*e))
+            out.push_back(e.get());
     return out;
 }
 
@@ -553,62 +557,87 @@ void DwgObjectWriter::writeBlockEntities()
     }
 }
 
-void DwgObjectWriter::writeEntityRange(const std::vector<std::shared_ptr<entities::Entity>> &list, size_t from,
-                                       size_t to)
+void DwgObjectWriter::writeEntityRange(const std::vector<entities::Entity *> &list, size_t from, size_t to)
 {
     for (size_t i = from; i < to; ++i) {
-        _prev = i > 0 ? list[i - 1].get() : nullptr;
-        _next = i + 1 < list.size() ? list[i + 1].get() : nullptr;
+        _prev = i > 0 ? list[i - 1] : nullptr;
+        _next = i + 1 < list.size() ? list[i + 1] : nullptr;
         writeEntity(*list[i]);
     }
 }
 
-void DwgObjectWriter::writeEntitiesInParts(const std::vector<std::shared_ptr<entities::Entity>> &list,
-                                           size_t count)
+void DwgObjectWriter::writeEntitiesInParts(const std::vector<entities::Entity *> &list, size_t threads)
 {
-    // A record depends on its entity, the neighbours and the shared answers alone, so parts of
-    // the list are written at once; their records, places, queued objects, references and
-    // notifications then go into the section in list order, as one pass would have put them.
-    struct Part {
+    // A record depends on its entity, the neighbours and the shared answers alone, so pieces of
+    // the list are written at once, taken in order by the threads. This thread puts each piece's
+    // records, places, queued objects, references and notifications into the section in list
+    // order, as one pass would have, and writes pieces itself while the next is not done.
+    struct Piece {
         std::shared_ptr<io::MemoryStream> stream = std::make_shared<io::MemoryStream>();
         std::unique_ptr<DwgObjectWriter> writer;
         std::vector<io::NotificationEventArgs> notes;
         std::exception_ptr error;
+        std::atomic<bool> done{false};
     };
-    std::vector<Part> parts(count);
-    for (Part &part : parts) {
-        part.writer.reset(new DwgObjectWriter(*this, part.stream));
-        part.writer->OnNotification.Add(
-            [&notes = part.notes](const void *, const io::NotificationEventArgs &e) { notes.push_back(e); });
+    const size_t count = threads * 4;
+    std::vector<Piece> pieces(count);
+    for (Piece &piece : pieces) {
+        piece.writer.reset(new DwgObjectWriter(*this, piece.stream));
+        piece.writer->OnNotification.Add(
+            [&notes = piece.notes](const void *, const io::NotificationEventArgs &e) { notes.push_back(e); });
     }
+    std::atomic<size_t> next{0};
     auto run = [&](size_t p) {
+        Piece &piece = pieces[p];
         try {
-            parts[p].writer->writeEntityRange(list, list.size() * p / count, list.size() * (p + 1) / count);
+            piece.writer->writeEntityRange(list, list.size() * p / count, list.size() * (p + 1) / count);
         } catch (...) {
-            parts[p].error = std::current_exception();
+            piece.error = std::current_exception();
         }
+        piece.done.store(true, std::memory_order_release);
+        piece.done.notify_all();
     };
-    std::vector<std::thread> threads;
-    for (size_t p = 1; p < count; ++p) {
-        try {
-            threads.emplace_back(run, p);
-        } catch (const std::system_error &) {
+    auto work = [&] {
+        for (size_t p; (p = next.fetch_add(1)) < count;)
             run(p);
+    };
+    std::vector<std::thread> workers;
+    // On every way out, no piece is started any more and the workers are joined.
+    struct Join {
+        std::atomic<size_t> &next;
+        size_t count;
+        std::vector<std::thread> &workers;
+        ~Join()
+        {
+            next.store(count);
+            for (auto &t : workers)
+                t.join();
+        }
+    } join{next, count, workers};
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // this thread writes what no worker takes
         }
     }
-    run(0);
-    for (auto &t : threads)
-        t.join();
 
-    for (Part &part : parts) {
-        for (const auto &note : part.notes)
+    for (size_t p = 0; p < count; ++p) {
+        Piece &piece = pieces[p];
+        while (!piece.done.load(std::memory_order_acquire)) {
+            const size_t q = next.fetch_add(1);
+            if (q < count)
+                run(q);
+            else
+                piece.done.wait(false, std::memory_order_acquire);
+        }
+        for (const auto &note : piece.notes)
             notify(note.Message(), note.GetNotificationType(), note.Exception());
-        if (part.error)
-            std::rethrow_exception(part.error);
-        DwgObjectWriter &w = *part.writer;
+        if (piece.error)
+            std::rethrow_exception(piece.error);
+        DwgObjectWriter &w = *piece.writer;
         const int64_t base = _stream->Position();
-        const std::vector<uint8_t> bytes = part.stream->ToArray();
-        _stream->Write(bytes.data(), bytes.size());
+        piece.stream->WriteTo(*_stream);
         for (const auto &[h, position] : w._placed) {
             const size_t before = _map.size();
             _map.emplace_hint(_map.end(), h, base + position);
@@ -619,6 +648,9 @@ void DwgObjectWriter::writeEntitiesInParts(const std::vector<std::shared_ptr<ent
         _referenced.insert(_referenced.end(), w._referenced.begin(), w._referenced.end());
         for (auto &object : w._objects)
             enqueueValidObject(std::move(object));
+        // What is merged is no longer needed.
+        piece.stream.reset();
+        piece.writer.reset();
     }
 }
 

@@ -73,6 +73,7 @@
 #include <string>
 #include <typeinfo>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -146,8 +147,7 @@ protected:
     // R2004 and later: the four bytes before the first record.
     void writeSectionStart();
     // The entities of the list that the version can hold, in order.
-    std::vector<std::shared_ptr<entities::Entity>> getCompatibleEntities(
-        const std::vector<std::shared_ptr<entities::Entity>> &entities);
+    std::vector<entities::Entity *> getCompatibleEntities(std::span<const std::shared_ptr<entities::Entity>> entities);
     bool isEntitySupported(const entities::Entity &entity);
     // The same, reporting nothing when report is off.
     bool isEntitySupported(const entities::Entity &entity, bool report);
@@ -430,17 +430,18 @@ protected:
     std::deque<std::shared_ptr<document::CadObject>> _objects;
     const entities::Entity *_prev = nullptr;
     const entities::Entity *_next = nullptr;
-    std::unordered_map<const document::BlockRecord *, std::vector<std::shared_ptr<entities::Entity>>>
-        _blockCompatibleEntities;
+    // The entities of each block that get a record; the document holds them while it is written.
+    std::unordered_map<const document::BlockRecord *, std::vector<entities::Entity *>> _blockCompatibleEntities;
 
 private:
     // A writer of one part of a long entity list, on a thread of its own: the parent's settings
     // and answers, its own stream (offsets from 0), queue, references and notifications.
     DwgObjectWriter(const DwgObjectWriter &parent, std::shared_ptr<io::MemoryStream> stream);
     // The entities from..to of a block's list, with the list's neighbour links.
-    void writeEntityRange(const std::vector<std::shared_ptr<entities::Entity>> &list, size_t from, size_t to);
-    // The same for the whole list, its parts written at once and put into the section in order.
-    void writeEntitiesInParts(const std::vector<std::shared_ptr<entities::Entity>> &list, size_t parts);
+    void writeEntityRange(const std::vector<entities::Entity *> &list, size_t from, size_t to);
+    // The same for the whole list, its pieces written on so many threads at once and put into
+    // the section in order.
+    void writeEntitiesInParts(const std::vector<entities::Entity *> &list, size_t threads);
     // The writer whose answers a part writer shares (null for the section's own writer).
     const DwgObjectWriter *_parent = nullptr;
     // A part writer's records, in the order written, with their offsets in its stream.

@@ -145,7 +145,7 @@ void DwgObjectWriter::writeLTypeControlObject()
 
 void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
 {
-    auto compatible = getCompatibleEntities(record.Entities().Elements());
+    auto compatible = getCompatibleEntities(record.Entities().Slots());
     if (!writeCommonNonEntityData(record)) return;
     IDwgStreamWriter &w = *_writer;
 
@@ -184,11 +184,11 @@ void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
     w.HandleReference(DwgReferenceType::HardPointer, uint64_t(0));
     handle(DwgReferenceType::HardOwnership, block.get());
     if (R13_15Only && ownsEntities) {
-        handle(DwgReferenceType::SoftPointer, compatible.empty() ? nullptr : compatible.front().get());
-        handle(DwgReferenceType::SoftPointer, compatible.empty() ? nullptr : compatible.back().get());
+        handle(DwgReferenceType::SoftPointer, compatible.empty() ? nullptr : compatible.front());
+        handle(DwgReferenceType::SoftPointer, compatible.empty() ? nullptr : compatible.back());
     }
     if (R2004Plus && ownsEntities)
-        for (const auto &entity : compatible) handle(DwgReferenceType::HardOwnership, entity.get());
+        for (const auto *entity : compatible) handle(DwgReferenceType::HardOwnership, entity);
     handle(DwgReferenceType::HardOwnership, record.BlockEnd().get());
     if (R2000Plus) {
         for (const auto *insert : inserts) handle(DwgReferenceType::SoftPointer, insert);

@@ -74,6 +74,7 @@ DwgStreamWriterBase::DwgStreamWriterBase(std::shared_ptr<io::Stream> stream,
 {
     if (encoding)
         SetEncoding(std::move(encoding));
+    memory_ = dynamic_cast<io::MemoryStream *>(stream_.get());
 }
 
 // ---- bit output ------------------------------------------------------------------------
@@ -83,7 +84,7 @@ void DwgStreamWriterBase::WriteBit(bool value)
     if (bitShift_ == 7) {
         if (value)
             lastByte_ |= 1;
-        stream_->Write(&lastByte_, 1);
+        put(lastByte_);
         bitShift_ = 0;
         lastByte_ = 0;
         return;
@@ -101,12 +102,12 @@ void DwgStreamWriterBase::Write2Bits(uint8_t value)
         bitShift_ += 2;
     } else if (bitShift_ == 6) {
         lastByte_ |= value;
-        stream_->Write(&lastByte_, 1);
+        put(lastByte_);
         bitShift_ = 0;
         lastByte_ = 0;
     } else {
         lastByte_ |= static_cast<uint8_t>(value >> 1);
-        stream_->Write(&lastByte_, 1);
+        put(lastByte_);
         lastByte_ = static_cast<uint8_t>((value & 1) << 7);
         bitShift_ = 1;
     }
@@ -115,11 +116,10 @@ void DwgStreamWriterBase::Write2Bits(uint8_t value)
 void DwgStreamWriterBase::WriteByte(uint8_t value)
 {
     if (bitShift_ == 0) {
-        stream_->Write(&value, 1);
+        put(value);
         return;
     }
-    const uint8_t out = static_cast<uint8_t>(lastByte_ | (value >> bitShift_));
-    stream_->Write(&out, 1);
+    put(static_cast<uint8_t>(lastByte_ | (value >> bitShift_)));
     lastByte_ = static_cast<uint8_t>(value << (8 - bitShift_));
 }
 
@@ -161,7 +161,7 @@ void DwgStreamWriterBase::WriteBytes(const io::Bytes &bytes, size_t offset, size
 void DwgStreamWriterBase::WriteSpearShift()
 {
     if (bitShift_ > 0) {
-        stream_->Write(&lastByte_, 1);
+        put(lastByte_);
         bitShift_ = 0;
         lastByte_ = 0;
     }

@@ -8,6 +8,7 @@
 #include "document/color.h"
 #include "document/object_type.h"
 #include "io/cad_exception.h"
+#include "io/stream.h"
 #include "io/stream_io.h"
 #include "math/vector.h"
 
@@ -161,6 +162,17 @@ public:
 protected:
     // count bytes by the byte rule.
     void writeRaw(const uint8_t *data, size_t count);
+    // One whole byte to the stream.
+    void put(uint8_t value)
+    {
+        if (memory_)
+            memory_->WriteByte(value);
+        else
+            stream_->Write(&value, 1);
+    }
+
+    // The stream when it is in memory, for its one-byte write.
+    io::MemoryStream *memory_ = nullptr;
 
     int bitShift_ = 0;
     uint8_t lastByte_ = 0;

@@ -135,6 +135,13 @@ std::vector<uint8_t> MemoryStream::ToArray() const
     return std::vector<uint8_t>(d, d + size_);
 }
 
+void MemoryStream::WriteTo(Stream &destination) const
+{
+    CheckOpen();
+    if (size_)
+        destination.Write(Data(), size_);
+}
+
 // ---- FileStream ----
 
 FileStream::FileStream(const std::string &path, FileMode mode, FileAccess access)

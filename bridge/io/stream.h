@@ -57,8 +57,21 @@ public:
     bool ReadsAt() const override { return !closed_; }
     size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const override;
 
+    // Write of one byte, inline where it appends within the room already taken.
+    void WriteByte(uint8_t value)
+    {
+        if (position_ == size_ && size_ < bytes_.size() && writable_ && !closed_) {
+            bytes_[position_++] = value;
+            ++size_;
+            return;
+        }
+        Write(&value, 1);
+    }
+
     // A copy of the stream's bytes.
     std::vector<uint8_t> ToArray() const;
+    // Writes the stream's bytes to the other stream at its position.
+    void WriteTo(Stream &destination) const;
     // Cuts or extends (with zeros) a growable stream; the position is kept. Other streams fail
     // with not supported.
     void SetLength(int64_t length);
