@@ -1,7 +1,8 @@
 // Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
 // to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
 // and the check and rewrite of the written file alone, in both forms; and the same drawing from
-// DXF to DWG 2018 and back (read, write). Rates are of wall-clock time. OSTREL_BENCH_CONVERT_LINES
+// DXF to DWG 2018 and back (read, write), and the DWG to ASCII and binary DXF through the
+// driver. Rates are of wall-clock time. OSTREL_BENCH_CONVERT_LINES
 // sets another count of lines (for profiling on a smaller drawing).
 #include <benchmark/benchmark.h>
 
@@ -151,6 +152,29 @@ void BM_DwgToDxf(benchmark::State &state)
     state.counters["lines/s"] = benchmark::Counter((double)kLines * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The DWG of the same drawing converted to ASCII and to binary DXF through the conversion
+// driver, beside BM_BinaryToAscii: read, complete, write, check, move.
+const std::string &dwgSource()
+{
+    static const std::string path = [] {
+        const std::string in = files().dir + "/lines_convert.dwg";
+        std::remove(in.c_str());
+        dwg::DwgWriter::Write(in, files().doc);
+        return in;
+    }();
+    return path;
+}
+
+void BM_DwgToAsciiConversion(benchmark::State &state)
+{
+    convert(state, dwgSource(), files().dir + "/lines_dwg_ascii.dxf", false);
+}
+
+void BM_DwgToBinaryConversion(benchmark::State &state)
+{
+    convert(state, dwgSource(), files().dir + "/lines_dwg_binary.dxf", true);
+}
+
 } // namespace
 
 BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -159,5 +183,7 @@ BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
 BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DxfToDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DwgToDxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DwgToAsciiConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_DwgToBinaryConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -1,5 +1,8 @@
 #include "dwg/dwg_handle_section.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "dwg/crc.h"
 #include "io/cad_exception.h"
 #include "io/endian_converter.h"
@@ -11,9 +14,38 @@ DwgHandleReader::DwgHandleReader(document::ACadVersion version, IDwgStreamReader
 {
 }
 
-std::map<uint64_t, int64_t> DwgHandleReader::Read()
+void HandleOffsets::Finish()
 {
-    std::map<uint64_t, int64_t> map;
+    if (ordered_) return;
+    std::stable_sort(entries_.begin(), entries_.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    // The last of equal handles is kept.
+    size_t out = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (i + 1 < entries_.size() && entries_[i + 1].first == entries_[i].first) continue;
+        entries_[out++] = entries_[i];
+    }
+    entries_.resize(out);
+    ordered_ = true;
+}
+
+const int64_t *HandleOffsets::Find(uint64_t handle) const
+{
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), handle,
+                                     [](const auto &entry, uint64_t h) { return entry.first < h; });
+    return at != entries_.end() && at->first == handle ? &at->second : nullptr;
+}
+
+int64_t HandleOffsets::at(uint64_t handle) const
+{
+    const int64_t *position = Find(handle);
+    if (!position) throw std::out_of_range("HandleOffsets::at");
+    return *position;
+}
+
+HandleOffsets DwgHandleReader::ReadOffsets()
+{
+    HandleOffsets map;
     for (;;) {
         uint64_t handle = 0;
         // Summed in unsigned arithmetic: damaged offsets wrap and are refused where they are used.
@@ -27,7 +59,7 @@ std::map<uint64_t, int64_t> DwgHandleReader::Read()
             handle += d;
             position += static_cast<uint64_t>(_sreader.ReadSignedModularChar());
             if (d > 0)
-                map.insert_or_assign(map.end(), handle, static_cast<int64_t>(position));
+                map.Add(handle, static_cast<int64_t>(position));
             else
                 notify("Negative offset: " + std::to_string(d) + " for the handle: " + std::to_string(handle),
                        io::NotificationType::Warning);
@@ -35,6 +67,7 @@ std::map<uint64_t, int64_t> DwgHandleReader::Read()
         // The CRC, not compared.
         _sreader.ReadShort(*io::BigEndianConverter::Instance());
     }
+    map.Finish();
     return map;
 }
 

@@ -7,8 +7,37 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace ostrel::dwg {
+
+// The object map as read: (handle, position) pairs in handle order, each handle once (the last
+// entry of a repeated handle wins).
+class HandleOffsets {
+public:
+    HandleOffsets() = default;
+    HandleOffsets(const std::map<uint64_t, int64_t> &map) : entries_(map.begin(), map.end()) {}
+
+    // Appends an entry; Finish puts them in order when they came out of it.
+    void Add(uint64_t handle, int64_t position)
+    {
+        if (!entries_.empty() && entries_.back().first >= handle) ordered_ = false;
+        entries_.emplace_back(handle, position);
+    }
+    void Finish();
+
+    // The position of a handle, or null.
+    const int64_t *Find(uint64_t handle) const;
+    // The position of a handle; std::out_of_range when absent, as a map's at.
+    int64_t at(uint64_t handle) const;
+    size_t Size() const { return entries_.size(); }
+    std::map<uint64_t, int64_t> ToMap() const { return {entries_.begin(), entries_.end()}; }
+
+private:
+    std::vector<std::pair<uint64_t, int64_t>> entries_;
+    bool ordered_ = true;
+};
 
 class DwgHandleReader : public DwgSectionIO {
 public:
@@ -16,7 +45,8 @@ public:
 
     std::string SectionName() const override { return DwgSectionDefinition::Handles; }
     // The map from handle to position, as the file gives it.
-    std::map<uint64_t, int64_t> Read();
+    HandleOffsets ReadOffsets();
+    std::map<uint64_t, int64_t> Read() { return ReadOffsets().ToMap(); }
 
 private:
     IDwgStreamReader &_sreader;

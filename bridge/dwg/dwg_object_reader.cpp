@@ -54,6 +54,7 @@ public:
         throw CadException(ErrorKind::NotSupported, "The section view cannot be written.");
     }
     void SetEnd(size_t end) { end_ = std::min(end, bytes_->size()); }
+    Window ReadWindow() override { return {bytes_->data(), &position_, &end_}; }
 
 private:
     std::shared_ptr<const std::vector<uint8_t>> bytes_;
@@ -144,8 +145,9 @@ bool IsLaterClassName(std::string_view name)
 
 DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
                                  std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
-                                 const std::map<uint64_t, int64_t> &map, const document::DxfClassCollection &classes)
-    : DwgSectionIO(version), _builder(builder), _reader(std::move(reader)), _handles(std::move(handles)), _map(map)
+                                 HandleOffsets map, const document::DxfClassCollection &classes)
+    : DwgSectionIO(version), _builder(builder), _reader(std::move(reader)), _handles(std::move(handles)),
+      _map(std::move(map))
 {
     for (const auto &c : classes.Items()) {
         if (!_classes.emplace(c->ClassNumber, c).second)
@@ -169,7 +171,7 @@ DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuild
         bytes->resize(got);
     }
     _bytes = std::move(bytes);
-    _readedObjects.reserve(_map.size());
+    _readedObjects.reserve(_map.Size());
     _encoding = _reader->GetEncoding();
     _crcReader = newReader(_bytes->size());
 }
@@ -215,8 +217,8 @@ void DwgObjectReader::Read()
     while (!_handles.empty()) {
         const uint64_t handle = _handles.front();
         _handles.pop_front();
-        const auto offset = _map.find(handle);
-        if (offset == _map.end()) {
+        const int64_t *offset = _map.Find(handle);
+        if (!offset) {
             _unresolved.push_back(handle);
             continue;
         }
@@ -228,7 +230,7 @@ void DwgObjectReader::Read()
 
         ObjectType type;
         try {
-            type = getEntityType(offset->second);
+            type = getEntityType(*offset);
         } catch (const std::exception &) {
             // A record only unknown records name is left out however it fails.
             if (!_onlyForUnknown.count(handle))

@@ -6,6 +6,7 @@
 #include "document/object_type.h"
 #include "document/table_entry.h"
 #include "dwg/dwg_document_builder.h"
+#include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_merged_reader.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_stream_reader.h"
@@ -50,7 +51,7 @@ public:
     // once; every record reader is a view of those bytes. A repeated class number fails.
     DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
                     std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
-                    const std::map<uint64_t, int64_t> &map, const document::DxfClassCollection &classes);
+                    HandleOffsets map, const document::DxfClassCollection &classes);
 
     std::string SectionName() const override { return DwgSectionDefinition::AcDbObjects; }
 
@@ -349,7 +350,7 @@ protected:
     DwgDocumentBuilder &_builder;
     std::shared_ptr<IDwgStreamReader> _reader;
     std::deque<uint64_t> _handles;
-    std::map<uint64_t, int64_t> _map;
+    HandleOffsets _map;
     std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
     std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
     // Handles queued only by the references of unknown records: a record among them that does

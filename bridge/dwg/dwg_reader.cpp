@@ -1,5 +1,10 @@
 #include "dwg/dwg_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <thread>
+
 #include "document/cad_utils.h"
 #include "dwg/crc.h"
 #include "dwg/dwg_lz77.h"
@@ -211,19 +216,19 @@ void DwgReader::readDataStorage()
     document_->SetDataStorage(legacyDataStorage_);
 }
 
-std::map<uint64_t, int64_t> DwgReader::readHandles()
+HandleOffsets DwgReader::readHandles()
 {
     DwgFileHeader &file = FileHeader();
     auto section = requiredSection(DwgSectionDefinition::Handles);
     DwgHandleReader reader(file.AcadVersion, *section);
     reader.OnNotification.Add(forwardNotifications());
-    return reader.Read();
+    return reader.ReadOffsets();
 }
 
 void DwgReader::readObjects()
 {
     DwgFileHeader &file = FileHeader();
-    const auto map = readHandles();
+    auto map = readHandles();
     std::shared_ptr<DwgStreamReaderBase> objects;
     if (file.AcadVersion > document::ACadVersion::AC1015) {
         objects = requiredSection(DwgSectionDefinition::AcDbObjects);
@@ -242,7 +247,7 @@ void DwgReader::readObjects()
     }
     if (headerHandles_)
         builder_->HeaderHandles = headerHandles_;
-    DwgObjectReader reader(file.AcadVersion, *builder_, std::move(objects), std::move(queue), map,
+    DwgObjectReader reader(file.AcadVersion, *builder_, std::move(objects), std::move(queue), std::move(map),
                            document_->Classes());
     reader.OnNotification.Add(forwardNotifications());
     reader.Read();
@@ -517,35 +522,89 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC1
         total += map.DecompressedSize;
     if (total > kMaxSection)
         Damaged("the section " + name + " is too large");
-    std::vector<uint8_t> buffer;
-    std::vector<uint8_t> page;
+    // The pages' data are read in order; compressed ones are then expanded on several threads
+    // straight into their place. A failure is the one the first failing page meets, as when
+    // the pages are read one by one.
+    struct Page {
+        std::vector<uint8_t> data;
+        size_t at = 0, size = 0;
+        bool empty = false;
+    };
+    std::vector<Page> pages;
+    pages.reserve(descriptor.LocalSections.size());
+    std::exception_ptr stop;
+    size_t at = 0;
     const int64_t length = fileLength();
-    for (const auto &map : descriptor.LocalSections) {
-        if (map.IsEmpty) {
-            buffer.resize(buffer.size() + map.DecompressedSize, 0);
-            continue;
+    try {
+        for (const auto &map : descriptor.LocalSections) {
+            Page page;
+            page.at = at;
+            page.size = static_cast<size_t>(map.DecompressedSize);
+            at += page.size;
+            page.empty = map.IsEmpty;
+            if (!map.IsEmpty) {
+                // The page header, masked with its own address.
+                std::vector<uint8_t> ph = readAt(map.Seeker, 32);
+                const uint32_t mask = 0x4164536Bu ^ static_cast<uint32_t>(map.Seeker);
+                uint32_t words[8];
+                for (int w = 0; w < 8; ++w)
+                    words[w] = Le32(ph.data() + 4 * w) ^ mask;
+                const uint64_t dataSize = words[2];
+                if (dataSize > static_cast<uint64_t>(length - map.Seeker - 32))
+                    Damaged("a page of the section " + name + " passes the end of the file");
+                page.data = readAt(map.Seeker + 32, dataSize);
+            }
+            pages.push_back(std::move(page));
         }
-        // The page header, masked with its own address.
-        std::vector<uint8_t> ph = readAt(map.Seeker, 32);
-        const uint32_t mask = 0x4164536Bu ^ static_cast<uint32_t>(map.Seeker);
-        uint32_t words[8];
-        for (int w = 0; w < 8; ++w)
-            words[w] = Le32(ph.data() + 4 * w) ^ mask;
-        const uint64_t dataSize = words[2];
-        if (dataSize > static_cast<uint64_t>(length - map.Seeker - 32))
-            Damaged("a page of the section " + name + " passes the end of the file");
-        const std::vector<uint8_t> data = readAt(map.Seeker + 32, dataSize);
-        if (descriptor.IsCompressed()) {
-            page.clear();
-            DwgLZ77AC18Decompressor::DecompressBytes(data.data(), data.size(), page, descriptor.DecompressedSize);
-            page.resize(std::max<size_t>(page.size(), map.DecompressedSize), 0);
-            buffer.insert(buffer.end(), page.begin(), page.begin() + static_cast<ptrdiff_t>(map.DecompressedSize));
-        } else {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(dataSize, map.DecompressedSize));
-            buffer.insert(buffer.end(), data.begin(), data.begin() + static_cast<ptrdiff_t>(n));
-            buffer.resize(buffer.size() + (map.DecompressedSize - n), 0);
+    } catch (...) {
+        stop = std::current_exception();
+    }
+    std::vector<uint8_t> buffer(at, 0);
+    const bool compressed = descriptor.IsCompressed();
+    const size_t limit = static_cast<size_t>(descriptor.DecompressedSize);
+    std::vector<std::exception_ptr> failures(pages.size());
+    auto expand = [&](size_t begin, size_t end) {
+        std::vector<uint8_t> out;
+        for (size_t i = begin; i < end; ++i) {
+            const Page &page = pages[i];
+            if (page.empty)
+                continue;
+            try {
+                const uint8_t *from = page.data.data();
+                size_t n = std::min(page.data.size(), page.size);
+                if (compressed) {
+                    out.clear();
+                    DwgLZ77AC18Decompressor::DecompressBytes(page.data.data(), page.data.size(), out, limit);
+                    from = out.data();
+                    n = std::min(out.size(), page.size);
+                }
+                if (n) std::memcpy(buffer.data() + page.at, from, n);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                return;
+            }
+        }
+    };
+    const size_t threads =
+        at >= (size_t(4) << 20) ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+    const size_t part = (pages.size() + threads - 1) / std::max<size_t>(threads, 1);
+    std::vector<std::thread> helpers;
+    for (size_t begin = part; begin < pages.size(); begin += part) {
+        const size_t end = std::min(pages.size(), begin + part);
+        try {
+            helpers.emplace_back(expand, begin, end);
+        } catch (...) {
+            expand(begin, end);
         }
     }
+    expand(0, std::min(pages.size(), part));
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    if (stop)
+        std::rethrow_exception(stop);
     return std::make_shared<io::MemoryStream>(std::move(buffer), true);
 }
 

@@ -6,6 +6,7 @@
 
 #include "document/side_records.h"
 #include "dwg/dwg_file_header.h"
+#include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_header_handles.h"
 #include "dwg/dwg_stream_reader.h"
 
@@ -88,7 +89,7 @@ protected:
     // document's older picture of them.
     void readDataStorage();
     // The object map, handle to position.
-    std::map<uint64_t, int64_t> readHandles();
+    HandleOffsets readHandles();
     void readObjects();
     void readAuxHeader();
 

@@ -157,6 +157,7 @@ std::unique_ptr<DwgStreamReaderBase> DwgStreamReaderBase::GetStreamHandler(
 DwgStreamReaderBase::DwgStreamReaderBase(std::shared_ptr<io::Stream> stream)
     : StreamIO(std::move(stream), false, false)
 {
+    if (stream_) window_ = stream_->ReadWindow();
 }
 
 DwgStreamReaderAC12::DwgStreamReaderAC12(std::shared_ptr<io::Stream> stream, bool resetPosition)
@@ -168,7 +169,13 @@ DwgStreamReaderAC12::DwgStreamReaderAC12(std::shared_ptr<io::Stream> stream, boo
 
 // ---- the four primitives ---------------------------------------------------------------
 
-uint8_t DwgStreamReaderBase::nextRaw()
+void DwgStreamReaderBase::nextRawAtEnd()
+{
+    // A position set past the end reads nothing, as the stream would.
+    ThrowEndOfStream();
+}
+
+uint8_t DwgStreamReaderBase::nextRawFromStream()
 {
     uint8_t b;
     if (stream_->Read(&b, 1) != 1)
@@ -222,8 +229,18 @@ void DwgStreamReaderBase::readRaw(uint8_t *out, size_t count)
 {
     if (count == 0)
         return;
-    if (stream_->Read(out, count) != count)
+    if (window_.data) {
+        const size_t at = *window_.position;
+        if (at >= *window_.end || *window_.end - at < count) {
+            // The stream reads what is left, then fails.
+            if (at < *window_.end) *window_.position = *window_.end;
+            ThrowEndOfStream();
+        }
+        std::memcpy(out, window_.data + at, count);
+        *window_.position = at + count;
+    } else if (stream_->Read(out, count) != count) {
         ThrowEndOfStream();
+    }
     if (bitShift_ == 0)
         return;
     const int s = bitShift_;

@@ -184,7 +184,18 @@ protected:
     // count bytes by the byte rule into out.
     void readRaw(uint8_t *out, size_t count);
     // One stream byte, unshifted; end of stream fails.
-    uint8_t nextRaw();
+    uint8_t nextRaw()
+    {
+        if (window_.data) {
+            if (*window_.position >= *window_.end) nextRawAtEnd();
+            return window_.data[(*window_.position)++];
+        }
+        return nextRawFromStream();
+    }
+    uint8_t nextRawFromStream();
+    [[noreturn]] void nextRawAtEnd();
+    // The stream's bytes in memory, when it has them: read without a call per byte.
+    io::Stream::Window window_;
 
     int bitShift_ = 0;
     bool isEmpty_ = false;

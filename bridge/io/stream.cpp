@@ -33,10 +33,11 @@ MemoryStream::MemoryStream(std::vector<uint8_t> bytes, bool writable)
     : bytes_(std::move(bytes)), writable_(writable), expandable_(false)
 {
     size_ = bytes_.size();
+    windowEnd_ = size_;
 }
 
 MemoryStream::MemoryStream(const uint8_t *data, size_t size)
-    : view_(data), size_(size), writable_(false), expandable_(false)
+    : view_(data), size_(size), windowEnd_(size), writable_(false), expandable_(false)
 {
 }
 

@@ -32,6 +32,16 @@ public:
     // Reads up to `count` bytes at `offset` without moving the position; returns how many were
     // read (fewer at the end or on a failure). Fails with not supported unless ReadsAt.
     virtual size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const;
+
+    // Bytes held in memory that stay in place while the stream lives, for readers that take
+    // them without a call per byte: the bytes, the position the stream keeps (advanced by the
+    // reader) and the end reads stop at. Null data when the stream has none.
+    struct Window {
+        const uint8_t *data = nullptr;
+        size_t *position = nullptr;
+        const size_t *end = nullptr;
+    };
+    virtual Window ReadWindow() { return {}; }
 };
 
 // A stream over bytes in memory: growable, or fixed-size over given bytes (writing past the
@@ -53,9 +63,19 @@ public:
     void SetPosition(int64_t position) override;
     size_t Read(uint8_t *buffer, size_t count) override;
     void Write(const uint8_t *buffer, size_t count) override;
-    void Close() override { closed_ = true; }
+    void Close() override
+    {
+        closed_ = true;
+        windowEnd_ = 0;
+    }
     bool ReadsAt() const override { return !closed_; }
     size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const override;
+    // Fixed-size streams only: a growable one may move its bytes.
+    Window ReadWindow() override
+    {
+        if (expandable_) return {};
+        return {Data(), &position_, &windowEnd_};
+    }
 
     // Write of one byte, inline where it appends within the room already taken.
     void WriteByte(uint8_t value)
@@ -84,6 +104,8 @@ private:
     const uint8_t *view_ = nullptr;
     size_t size_ = 0;
     size_t position_ = 0;
+    // The end a read window stops at: the size until the stream is closed.
+    size_t windowEnd_ = 0;
     bool writable_ = true;
     bool expandable_ = true;
     bool closed_ = false;

@@ -105,3 +105,19 @@ TEST(DwgHandleSection, ReaderWarningsAndRepeats)
     all.resize(6);
     EXPECT_THROW(ReadMap(all), CadException);
 }
+
+// The map as the object reader looks it up: entries out of order are put in order, the last of
+// a repeated handle wins, an absent handle is not found.
+TEST(DwgHandleSection, OffsetsInAnyOrderAreFound)
+{
+    HandleOffsets offsets;
+    for (const auto &[handle, position] : std::vector<std::pair<uint64_t, int64_t>>{
+             {9, 90}, {3, 30}, {7, 70}, {3, 31}, {12, 120}, {1, 10}})
+        offsets.Add(handle, position);
+    offsets.Finish();
+    EXPECT_EQ(offsets.ToMap(), (std::map<uint64_t, int64_t>{{1, 10}, {3, 31}, {7, 70}, {9, 90}, {12, 120}}));
+    EXPECT_EQ(offsets.at(3), 31);
+    EXPECT_EQ(offsets.at(12), 120);
+    for (uint64_t absent : {0u, 2u, 8u, 13u}) EXPECT_EQ(offsets.Find(absent), nullptr) << absent;
+    EXPECT_THROW(offsets.at(2), std::out_of_range);
+}

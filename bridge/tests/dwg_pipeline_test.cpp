@@ -135,7 +135,7 @@ TEST(DwgPipeline, EveryWritableVersionReadsBack)
         EXPECT_EQ(summary->Title, isR2004 ? "Plan \xC3\xA9" : "");
         EXPECT_EQ(summary->Properties.count("client"), isR2004 ? 1u : 0u);
         EXPECT_EQ(reader.HeaderHandles()->VIEWPORT_ENTITY_HEADER_CONTROL_OBJECT().has_value(), !isR2004);
-        const auto map = reader.readHandles();
+        const auto map = reader.readHandles().ToMap();
         const int64_t offset = isR2004 ? 0 : map.at(2) - 90;
         EXPECT_EQ(map, (std::map<uint64_t, int64_t>{{1, 100 + offset}, {2, 90 + offset}}));
         if (!isR2004) {
@@ -171,7 +171,7 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
     auto header = reader.ReadHeader();
     EXPECT_EQ(header->Version(), ACadVersion::AC1012);
     EXPECT_TRUE(reader.HeaderHandles()->VIEWPORT_ENTITY_HEADER_CONTROL_OBJECT());
-    EXPECT_EQ(reader.readHandles().size(), 2u);
+    EXPECT_EQ(reader.readHandles().Size(), 2u);
 
     // R2007: the sections of our writers in the test container.
     auto doc = DocumentOf(ACadVersion::AC1021);
@@ -206,7 +206,7 @@ TEST(DwgPipeline, R13AndR2007FilesAreReadDownToTheirSections)
     EXPECT_EQ(header21->MenuFileName(), "men\xC3\xBC");
     EXPECT_EQ(r2007.HeaderHandles()->LAYER_CONTROL_OBJECT(), doc->Layers()->Handle());
     EXPECT_EQ(r2007.ReadSummaryInfo()->Author, "Zo\xC3\xAB");
-    EXPECT_EQ(r2007.readHandles(), (std::map<uint64_t, int64_t>{{1, 100}, {2, 90}}));
+    EXPECT_EQ(r2007.readHandles().ToMap(), (std::map<uint64_t, int64_t>{{1, 100}, {2, 90}}));
     EXPECT_EQ(FailureOf([&] { r2007.Read(); }), "The object map points outside the objects section.");
 }
 
