@@ -146,6 +146,16 @@ void CadDictionary::Clear()
     for (const std::string &key : EntryNames()) Remove(key);
 }
 
+void CadDictionary::ReleaseEntries(std::vector<std::shared_ptr<CadObject>> &out)
+{
+    for (auto &[key, entry] : entries_) {
+        unsubscribe(*entry);
+        if (entry->Owner() == this) entry->SetOwner(nullptr);
+        out.push_back(std::move(entry));
+    }
+    entries_.Clear();
+}
+
 void CadDictionary::CreateDefaultEntries()
 {
     static const char *const kNames[] = {

@@ -91,6 +91,9 @@ public:
     bool Remove(const std::string &key, std::shared_ptr<NonGraphicalObject> &value);
     bool Remove(const std::string &key);
     void Clear();
+    // Moves the entries to `out` as Clear would take them out, but without telling anyone: for
+    // dictionaries let go of because nothing but each other holds them.
+    void ReleaseEntries(std::vector<std::shared_ptr<CadObject>> &out);
 
     bool ContainsKey(const std::string &key) const { return entries_.Contains(key); }
     template <class T> std::shared_ptr<T> GetEntry(const std::string &name) const
@@ -149,6 +152,13 @@ public:
     std::shared_ptr<CadObject> DefaultEntry() const { return defaultEntry_; }
     // In a document the new entry is registered and the old one unregistered.
     void SetDefaultEntry(std::shared_ptr<CadObject> entry);
+    // Lets go of the default entry without telling the document.
+    std::shared_ptr<CadObject> ReleaseDefaultEntry()
+    {
+        std::shared_ptr<CadObject> entry = std::move(defaultEntry_);
+        defaultEntry_ = nullptr;
+        return entry;
+    }
 
 protected:
     CadDictionaryWithDefault(const CadDictionaryWithDefault &other) = default;

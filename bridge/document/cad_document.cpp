@@ -7,6 +7,7 @@
 #include "document/block_record.h"
 #include "document/cad_dictionary.h"
 #include "document/dxf_class.h"
+#include "document/object_cycles.h"
 #include "document/record_links.h"
 #include "document/release_in_parts.h"
 #include "document/tables.h"
@@ -113,10 +114,14 @@ CadDocument::~CadDocument()
     // The objects records link to are let go of after the pass: a record linked to itself or
     // to one of its owners would otherwise keep them all alive.
     std::vector<std::vector<DxfObject>> linked(starts.size());
+    // Dictionaries and holders of extension dictionaries are looked at again once all else
+    // has gone: those that only hold each other are freed then.
+    std::vector<std::vector<std::weak_ptr<CadObject>>> watched(starts.size());
     if (count) ReleaseInParts(count, [&](size_t begin, size_t end) {
         constexpr size_t kAhead = 8;
         TypeTest<XRecord> isRecord;
         std::vector<DxfObject> &released = linked[begin / partSize];
+        std::vector<std::weak_ptr<CadObject>> &watch = watched[begin / partSize];
         auto it = starts[begin / partSize];
         auto ahead = it;
         for (size_t i = begin; i < end && i < begin + kAhead; ++i) ++ahead;
@@ -130,6 +135,7 @@ CadDocument::~CadDocument()
             object->ForgetDocument();
             if (object->Owner() == this) object->SetOwner(nullptr);
             if (isRecord(*object)) ReleaseLinks(static_cast<XRecord &>(*object), released);
+            else if (object->HasXDictionary() || object->AsDictionary()) watch.push_back(object);
             if (object.use_count() > 1) object.reset();
         }
     });
@@ -154,6 +160,16 @@ CadDocument::~CadDocument()
     for (auto &t : tables_) t.reset();
     registry_.Clear();
     for (auto &block : blocks) block.reset();
+    std::vector<std::weak_ptr<CadObject>> survivors;
+    for (auto &part : watched)
+        for (auto &weak : part)
+            if (!weak.expired()) survivors.push_back(std::move(weak));
+    watched.clear();
+    try {
+        ReleaseCycles(survivors);
+    } catch (...) {
+        // Out of memory for the check: what only held each other stays.
+    }
 }
 
 CadHeader &CadDocument::requireHeader()

@@ -87,6 +87,15 @@ void CadObject::SetXDictionary(std::shared_ptr<CadObject> dictionary)
     }
 }
 
+std::shared_ptr<CadObject> CadObject::ReleaseXDictionary()
+{
+    if (!links_ || !links_->xdictionary) return nullptr;
+    std::shared_ptr<CadObject> dictionary = std::move(links_->xdictionary);
+    links_->xdictionary = nullptr;
+    if (dictionary->Owner() == this) dictionary->SetOwner(nullptr);
+    return dictionary;
+}
+
 std::shared_ptr<CadObject> CadObject::CreateExtendedDictionary()
 {
     if (!XDictionary()) SetXDictionary(NewExtensionDictionary());

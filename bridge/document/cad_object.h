@@ -132,6 +132,9 @@ public:
     void SetXDictionary(std::shared_ptr<CadObject> dictionary);
     // Creates an empty extension dictionary when there is none; returns it.
     std::shared_ptr<CadObject> CreateExtendedDictionary();
+    bool HasXDictionary() const { return links_ && links_->xdictionary; }
+    // Lets go of the extension dictionary, which no longer has this object as its owner.
+    std::shared_ptr<CadObject> ReleaseXDictionary();
 
     // "{ObjectName}:{Handle}".
     virtual std::string ToString() const;

@@ -17,6 +17,7 @@
 #include "document/cad_dictionary.h"
 #include "document/cad_document.h"
 #include "document/dimension_style.h"
+#include "document/object_cycles.h"
 #include "document/layer.h"
 #include "document/line_type.h"
 #include "document/tables.h"
@@ -123,6 +124,10 @@ private:
 };
 
 class CadDocumentBuilder {
+    // Ends after everything else the builder holds, templates included: the dictionaries it
+    // built that are then held only by each other are freed.
+    document::CycleWatch cycles_;
+
 public:
     CadDocumentBuilder(document::ACadVersion version, document::CadDocument &document);
     virtual ~CadDocumentBuilder();
@@ -271,6 +276,8 @@ public:
         return Layers && lastLayer_.Find(*Layers, name, out);
     }
 
+    // A dictionary that may hold itself or its holders, looked at when the builder ends.
+    void WatchForCycles(const std::shared_ptr<document::CadObject> &dictionary) { cycles_.Watch(dictionary); }
     void Notify(const std::string &message, NotificationType type, std::exception_ptr exception = nullptr);
     void NotifyProgress(ReadStage stage, const ICadObjectTemplate &tmpl);
 

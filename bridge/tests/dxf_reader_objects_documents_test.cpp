@@ -384,3 +384,43 @@ TEST(DxfReaderObjectsDocuments, LinkedRecordsFreeWithTheirDocument)
         EXPECT_TRUE(dictionary.expired());
     }
 }
+
+// Dictionaries that hold each other free with their read, in the document (the root holding a
+// dictionary whose default entry is the root) or placed nowhere (one holding itself, two holding
+// each other); a root held past its document keeps what it held.
+TEST(DxfReaderObjectsDocuments, DictionariesHoldingEachOtherFreeWithTheirDocument)
+{
+    const std::string placed = "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n3\nW\n350\nE\n"
+                               "0\nACDBDICTIONARYWDFLT\n5\nE\n330\nC\n100\nAcDbDictionary\n100\nAcDbDictionaryWithDefault\n"
+                               "340\nC\n0\nENDSEC\n0\nEOF\n";
+    for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold);
+        auto doc = readBytes(placed);
+        auto held = root(*doc);
+        auto withDefault = held->GetEntry<document::CadDictionaryWithDefault>("W");
+        ASSERT_TRUE(withDefault);
+        ASSERT_EQ(withDefault->DefaultEntry(), held);
+        std::weak_ptr<CadDictionary> weakRoot = held, weakEntry = withDefault;
+        const size_t count = held->Count();
+        withDefault.reset();
+        if (!hold) held.reset();
+        doc.reset();
+        EXPECT_EQ(weakRoot.expired(), !hold);
+        EXPECT_EQ(weakEntry.expired(), !hold);
+        if (!hold) continue;
+        EXPECT_EQ(held->Count(), count);
+        auto entry = std::static_pointer_cast<document::CadDictionaryWithDefault>(weakEntry.lock());
+        EXPECT_EQ(held->GetEntry<CadDictionary>("W"), entry);
+        EXPECT_EQ(entry->DefaultEntry(), held);
+        entry->ReleaseDefaultEntry();
+        entry.reset();
+        held.reset();
+        EXPECT_TRUE(weakRoot.expired());
+        EXPECT_TRUE(weakEntry.expired());
+    }
+    // Placed nowhere: the leak check of the sanitizer build tells.
+    for (const char *alone : {"0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nE\n3\nE\n350\nE\n0\nENDSEC\n0\nEOF",
+                              "0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nE\n3\nF\n350\nF\n0\nDICTIONARY\n5\nF\n3\nE\n350\nE\n"
+                              "0\nENDSEC\n0\nEOF\n"})
+        EXPECT_TRUE(readBytes(alone));
+}

@@ -27,14 +27,17 @@ void CadDictionaryTemplate::build(CadDocumentBuilder &builder)
                            NotificationType::Error, std::current_exception());
         }
     }
+    if (dictionary->Count() || dictionary->HasXDictionary()) builder.WatchForCycles(dictionary);
 }
 
 void CadDictionaryWithDefaultTemplate::build(CadDocumentBuilder &builder)
 {
     CadDictionaryTemplate::build(builder);
     std::shared_ptr<document::CadObject> fallback;
-    if (builder.TryGetCadObject(DefaultEntryHandle, fallback))
+    if (builder.TryGetCadObject(DefaultEntryHandle, fallback)) {
         std::static_pointer_cast<document::CadDictionaryWithDefault>(CadObject)->SetDefaultEntry(fallback);
+        builder.WatchForCycles(CadObject);
+    }
 }
 
 } // namespace ostrel::io
