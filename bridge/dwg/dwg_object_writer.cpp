@@ -434,7 +434,10 @@ DwgObjectWriter::InsertsByBlockName()
         if (auto model = _document.ModelSpace()) {
             thread_local ClassAnswers<bool> inserts;
             for (const auto &entity : model->Entities().Slots()) {
-                if (!entity || !inserts.get(typeid(*entity), [&] {
+                if (!entity)
+                    continue;
+                const auto &held = *entity;
+                if (!inserts.get(typeid(held), [&] {
                         return dynamic_cast<const entities::Insert *>(entity.get()) != nullptr;
                     }))
                     continue;

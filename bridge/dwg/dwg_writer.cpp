@@ -118,7 +118,10 @@ void DwgWriter::writeDataStorage()
     std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
     thread_local ClassAnswers<bool> modeler;
     for (const auto &object : document_->Objects()) {
-        if (!object || !modeler.get(typeid(*object), [&] {
+        if (!object)
+            continue;
+        const CadObject &held = *object;
+        if (!modeler.get(typeid(held), [&] {
                 return dynamic_cast<const entities::ModelerGeometry *>(object.get()) != nullptr;
             }))
             continue;
