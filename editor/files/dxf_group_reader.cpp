@@ -984,6 +984,22 @@ void unpoison_table(DxfGroupTable *table)
 
 } // namespace
 
+void dxf_release_before(void *block, size_t upto, size_t *done)
+{
+    release_range((char *)block, upto, done);
+}
+
+void dxf_release_undo(void *block, size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (block)
+        __asan_unpoison_memory_region(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+
 void dxf_group_table_release_before(DxfGroupTable *table, uint64_t keep, DxfTableRelease *done)
 {
     if (keep > table->count)

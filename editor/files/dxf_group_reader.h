@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
-// One group of a table: the text lives in the table's own storage (never freed singly).
-struct DxfTableGroup {
-    int32_t code;
-    uint32_t length; // bytes of value, without the terminating zero
+// One group of a table: the text lives in the table's own storage (never freed singly). Twelve
+// bytes, code and length sharing one word: a large file holds many millions of them.
+constexpr uint32_t kDxfGroupLengthMax = (uint32_t(1) << 20) - 1;
+struct __attribute__((packed, aligned(4))) DxfTableGroup {
+    int32_t code : 12;
+    uint32_t length : 20; // bytes of value, without the terminating zero (at most kDxfGroupLengthMax)
     char *value;
 };
+static_assert(sizeof(DxfTableGroup) == 12, "a group is twelve bytes");
 
 // A block of the table's text storage for values replaced after reading.
 struct DxfTextBlock;
@@ -83,6 +86,11 @@ struct DxfTableRelease {
 // the sanitizer reports any read of them). For one pass that never looks back: the table is freed
 // or reset after it.
 void dxf_group_table_release_before(DxfGroupTable *table, uint64_t keep, DxfTableRelease *done);
+// The same for any array walked once in order: gives the bytes of block before upto back to the
+// system in whole steps (*done: bytes given back so far, 0 at first); dxf_release_undo makes the
+// block addressable again before it is freed.
+void dxf_release_before(void *block, size_t upto, size_t *done);
+void dxf_release_undo(void *block, size_t size);
 // Replaces the text of group i by a copy of text (kept in the table's storage).
 void dxf_group_table_set_value(DxfGroupTable *table, uint64_t i, const char *text, size_t len);
 

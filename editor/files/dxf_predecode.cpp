@@ -59,6 +59,9 @@ void release_window(DxfPredecodeWindow *w)
 unsigned prepare_window(DxfPredecode *p, DxfPredecodeWindow *w, uint64_t from)
 {
     release_window(w);
+    dxf_release_undo(w->slots, w->released);
+    w->released = 0;
+    w->swept = 0;
     uint64_t to = from + kPredecodeWindow < p->count ? from + kPredecodeWindow : p->count;
     w->begin = from;
     w->end = to;
@@ -83,6 +86,8 @@ void wait_next(DxfPredecode *p)
 void advance(DxfPredecode *p)
 {
     wait_next(p);
+    // Records before the cursor are never looked at again.
+    dxf_release_before(p->taken, p->cursor * sizeof(uint32_t), &p->taken_released);
     if (p->next.end > p->next.begin && p->cursor >= p->next.begin && p->cursor < p->next.end) {
         DxfPredecodeWindow w = p->now;
         p->now = p->next;
@@ -96,6 +101,14 @@ void advance(DxfPredecode *p)
         unsigned parts = prepare_window(p, &p->next, p->now.end);
         parallel_start(&p->job, parts, decode_part, p->shares);
         p->next_running = true;
+    } else if (p->next.slots) {
+        // The last window: the other one's memory goes back while the drawing is at its largest.
+        release_window(&p->next);
+        dxf_release_undo(p->next.slots, p->next.released);
+        std::free(p->next.slots);
+        std::free(p->next.state);
+        p->next.slots = nullptr;
+        p->next.state = nullptr;
     }
 }
 
@@ -161,6 +174,17 @@ bool dxf_predecode_take(DxfPredecode *p, uint64_t first, EntityRecord *out, bool
         *out = p->now.slots[k];
     p->now.state[k] = kAheadTaken;
     ++p->cursor;
+    // Slots behind the cursor go back to the system while the drawing grows (the window fills
+    // them again); records passed over without being taken are destroyed first.
+    if ((k & 1023) == 1023) {
+        DxfPredecodeWindow &w = p->now;
+        for (; w.swept <= k; ++w.swept)
+            if (w.state[w.swept] == kAheadDecoded) {
+                entity_destroy(&w.slots[w.swept]);
+                w.state[w.swept] = kAheadTaken;
+            }
+        dxf_release_before(w.slots, (k + 1) * sizeof(EntityRecord), &w.released);
+    }
     return true;
 }
 
@@ -170,9 +194,11 @@ void dxf_predecode_free(DxfPredecode *p)
     for (DxfPredecodeWindow *w : {&p->now, &p->next}) {
         if (w->slots)
             release_window(w);
+        dxf_release_undo(w->slots, w->released);
         std::free(w->slots);
         std::free(w->state);
     }
+    dxf_release_undo(p->taken, p->count * sizeof(uint32_t));
     std::free(p->taken);
     std::memset(p, 0, sizeof *p);
 }

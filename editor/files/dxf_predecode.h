@@ -21,6 +21,8 @@ struct DxfPredecodeWindow {
     uint64_t begin, end;
     EntityRecord *slots;
     uint8_t *state;      // per slot: kAhead* in the source
+    size_t released;     // bytes of slots behind the cursor given back since the window was filled
+    uint64_t swept;      // slots before this one hold nothing (taken, failed or destroyed)
 };
 
 // One worker's share of a window.
@@ -38,6 +40,7 @@ struct DxfPredecode {
     const uint64_t *starts;  // every record's group 0, as given to dxf_predecode_start
     uint64_t records;
     uint32_t *taken;     // the records decoded ahead, ascending indexes into starts
+    size_t taken_released;  // bytes of taken given back (those before the cursor)
     uint64_t count;
     DxfPredecodeWindow now, next;
     bool next_running;   // the next window's job has started and not been waited for

@@ -1057,12 +1057,14 @@ bool main_pass(ReadState &s, char *msg, size_t msg_size)
     // The pass never looks back past a pending polyline's header: what lies before it goes back
     // to the system as the records are made, so the table and the drawing do not peak together.
     DxfTableRelease released{0, 0};
+    size_t starts_released = 0;
     for (uint64_t r = 0; r < idx.count; ++r) {
         uint64_t a = idx.starts[r], end = idx.end(t, r);
         if (r % kRecordsPerGuardCheck == 0) {
             if (!file_op_check(msg, msg_size))
                 return false;
             dxf_group_table_release_before(t, s.pending ? s.pend_first : a, &released);
+            dxf_release_before(idx.starts, r * sizeof(uint64_t), &starts_released);
         }
         const char *type = t->items[a].value;
         // A run that ends before its SEQEND (damaged or missing) gets one of its own.
@@ -1502,6 +1504,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     }
     std::free(s.paper);
     block_name_index_free(&s.blocks_by_name);
+    dxf_release_undo(idx.starts, idx.count * sizeof(uint64_t));
     std::free(idx.starts);
     dxf_group_table_free(&t);
     if (ok && !(s.saw_entities && s.saw_eof)) {

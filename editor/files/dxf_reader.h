@@ -5,7 +5,6 @@
 struct Drawing;
 struct EntityList;
 
-constexpr long long kDxfReadLimitMs = 15000;
 constexpr int kDxfMaxNesting = 25;
 constexpr int kDxfInsertArrayMaxSide = 1000;
 constexpr long long kDxfInsertArrayMaxCount = 10000;

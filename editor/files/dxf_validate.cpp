@@ -2,6 +2,7 @@
 // document's drawing or is written.
 #include "files/dxf_reader.h"
 #include "files/dxf_versions.h"
+#include "files/file_dispatch.h"
 #include "model/file_op_guard.h"
 #include "files/parallel_run.h"
 #include "model/block_name_index.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -221,7 +223,11 @@ bool dxf_read_file(const char *path, Drawing *drawing, int selected_version, cha
         set_msg(msg, msg_size, "Unsupported selected DXF version.");
         return false;
     }
-    file_op_begin("Reading DXF", kDxfReadLimitMs);
+    // On its own the read's time limit grows with the file as an open's does (inside an open the
+    // open's limit stands).
+    struct stat st;
+    const uint64_t bytes = stat(path, &st) == 0 && S_ISREG(st.st_mode) ? (uint64_t)st.st_size : 0;
+    file_op_begin("Reading DXF", drawing_open_limit_ms(bytes, 1));
     msg[0] = 0;
     bool ok = file_op_check(msg, msg_size) && check_input_file(path, msg, msg_size) &&
               dxf_load(path, drawing, selected_version, msg, msg_size, image_base);

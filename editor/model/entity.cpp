@@ -561,7 +561,9 @@ uint64_t entity_list_count_selected(const EntityList *list)
 
 void entity_set_vertex_count(EntityRecord *e, uint64_t count)
 {
+    if (count > UINT32_MAX)
+        mem_oom_abort();
     free(e->vertices);
     e->vertices = count ? static_cast<Vertex4 *>(mem_calloc_checked(count, sizeof(Vertex4))) : nullptr;
-    e->vertex_count = count;
+    e->vertex_count = (uint32_t)count;
 }

@@ -112,6 +112,7 @@ struct EntityRecord {
     uint8_t selected;
     uint8_t closed;
     uint8_t text_moved;
+    uint32_t vertex_count;       // of vertices (an array of more would exceed any memory the process has)
     Vec3 p0, p1, p2;
     double radius;
     double start_angle;          // radians
@@ -125,7 +126,6 @@ struct EntityRecord {
     Vec3 normal;
     char *image_path;            // IMAGE: owned path
     Vertex4 *vertices;           // owned, exactly vertex_count long
-    uint64_t vertex_count;
     PlineFitData *fit;           // owned polyline widths, tangents and fit state
     HatchData *hatch;            // owned hatch pattern, loops and display entities
     PreservedSlot preserved;     // owned (or shared) kept DXF groups and sub-entities

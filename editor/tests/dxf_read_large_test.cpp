@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -145,9 +146,10 @@ uint64_t resident(const char *field)
 TEST(DxfReadLarge, PeakStaysNearTheDrawingRead)
 {
     std::string entities;
-    entities.reserve(300000 * 150);
+    const int kLines = 500000;  // as many as the file the program's peak is judged by
+    entities.reserve((size_t)kLines * 150);
     char buf[256];
-    for (int i = 0; i < 300000; ++i) {
+    for (int i = 0; i < kLines; ++i) {
         std::snprintf(buf, sizeof buf,
                       "  0\nLINE\n  5\n%X\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n%.6f\n 20\n%.6f\n"
                       " 30\n0.0\n 11\n%.6f\n 21\n%.6f\n 31\n0.0\n",
@@ -170,7 +172,7 @@ TEST(DxfReadLarge, PeakStaysNearTheDrawingRead)
     std::fclose(reset);
     ASSERT_TRUE(dxf_read_file(path.c_str(), &d, 0, msg, sizeof msg)) << msg;
     const uint64_t peak = resident("VmHWM"), after = resident("VmRSS");
-    EXPECT_EQ(d.entities.count, 300000u);
+    EXPECT_EQ(d.entities.count, (uint64_t)kLines);
     ASSERT_GT(peak, before);
     // The sanitizers map shadow memory beside what the program touches (and the address sanitizer
     // keeps freed blocks in quarantine): their resident set does not measure the read.
@@ -178,6 +180,21 @@ TEST(DxfReadLarge, PeakStaysNearTheDrawingRead)
     const double transient = (double)peak - (double)(after > before ? after : before);
     EXPECT_LT(transient, file_bytes) << "peak " << peak / 1e6 << " MB, drawing " << ((double)after - (double)before) / 1e6
                                      << " MB, file " << file_bytes / 1e6 << " MB";
+    // The program opening the file alone, its own start included, peaks near 2.5 times its size
+    // (this file's short lines put it a little above; the one of the open bench a little below).
+    ASSERT_EQ(access("/usr/bin/time", X_OK), 0) << "/usr/bin/time is missing: the program's peak cannot be measured";
+    const std::string report = dir + "/peak.txt";
+    const std::string command = "/usr/bin/time -f %M -o '" + report + "' env SDL_VIDEODRIVER=dummy " MIRELKAN_BINARY
+                                " --headless '" + path + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    FILE *r = std::fopen(report.c_str(), "r");
+    ASSERT_NE(r, nullptr) << report;
+    unsigned long long peak_kb = 0;
+    const int got = std::fscanf(r, "%llu", &peak_kb);
+    std::fclose(r);
+    ASSERT_EQ(got, 1) << report;
+    EXPECT_LT((double)peak_kb * 1024, 2.6 * file_bytes)
+        << "program peak " << (double)peak_kb * 1024 / 1e6 << " MB, file " << file_bytes / 1e6 << " MB";
 #else
     (void)after;
     (void)file_bytes;

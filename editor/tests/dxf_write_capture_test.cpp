@@ -34,8 +34,8 @@ Outcome from_table(bool ok, const char *msg, DxfGroupTable *t)
     o.msg = msg;
     if (ok)
         for (uint64_t i = 0; i < t->count; ++i) {
-            EXPECT_EQ(std::strlen(t->items[i].value), t->items[i].length);
-            o.groups.emplace_back(t->items[i].code, std::string(t->items[i].value, t->items[i].length));
+            EXPECT_EQ(std::strlen(t->items[i].value), (size_t)t->items[i].length);
+            o.groups.emplace_back((int)t->items[i].code, std::string(t->items[i].value, t->items[i].length));
         }
     dxf_group_table_free(t);
     return o;

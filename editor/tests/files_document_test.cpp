@@ -4,14 +4,17 @@
 
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/command_state.h"
 #include "app/document.h"
 #include "app/document_files.h"
+#include "files/dxf_reader.h"
 #include "files/file_dispatch.h"
 #include "files_support.h"
 #include "model/drawing.h"
 #include "model/kept_records.h"
+#include "model/file_op_guard.h"
 #include "model/memory.h"
 
 using app_test::exists;
@@ -274,4 +277,39 @@ TEST(DocumentFiles, OpenTimeLimitFollowsTheFileSize)
         {uint64_t(1) << 50, 2, 15000LL * 1001},
     };
     for (const auto &c : cases) EXPECT_EQ(drawing_open_limit_ms(c.bytes, c.route), c.ms) << c.bytes << " " << c.route;
+}
+
+// A DXF read on its own takes the time limit of an open of its size; inside an open the open's
+// limit stands. The progress callback sees the limit at the read's first check and stops it
+// there, so the large (sparse) file is never read.
+TEST(DocumentFiles, DxfReadTimeLimitFollowsTheFileSize)
+{
+    TempDir dir;
+    const std::string path = dir.path + "/large.dxf";
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(ftruncate(fileno(f), (off_t)(uint64_t(300) << 20)), 0);
+    std::fclose(f);
+    static int64_t seen_limit;
+    file_op_set_progress_callback(
+        [](void *, const char *, int64_t) {
+            seen_limit = file_op_guard.deadline - file_op_guard.start;
+            return 0;
+        },
+        nullptr);
+    Drawing d;
+    drawing_init(&d);
+    char msg[256] = "";
+    seen_limit = 0;
+    EXPECT_FALSE(dxf_read_file(path.c_str(), &d, 0, msg, sizeof msg));
+    EXPECT_EQ(seen_limit, 30000);
+    EXPECT_STREQ(msg, "Reading DXF cancelled. The current drawing and existing destination were preserved.");
+    seen_limit = 0;
+    file_op_begin("Opening drawing", 90000);
+    EXPECT_FALSE(dxf_read_file(path.c_str(), &d, 0, msg, sizeof msg));
+    file_op_end(false, nullptr, 0);
+    EXPECT_EQ(seen_limit, 90000);
+    file_op_set_progress_callback(nullptr, nullptr);
+    EXPECT_EQ(d.entities.count, 0u);
+    drawing_free(&d);
 }
