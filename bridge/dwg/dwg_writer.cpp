@@ -120,7 +120,7 @@ void DwgWriter::writeDataStorage()
     for (const auto &object : document_->Objects()) {
         if (!object)
             continue;
-        const CadObject &held = *object;
+        const auto &held = *object;
         if (!modeler.get(typeid(held), [&] {
                 return dynamic_cast<const entities::ModelerGeometry *>(object.get()) != nullptr;
             }))
