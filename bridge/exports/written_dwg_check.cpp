@@ -38,6 +38,8 @@ std::shared_ptr<document::CadDocument> CheckWrittenDwg(const std::string &path, 
             if (!entity) continue;
             const auto found = written->GetCadObject(entity->Handle());
             if (!found || found->ObjectName() == entity->ObjectName()) continue;
+            // SOLID and TRACE share one record; the reader gives a TRACE back as a SOLID.
+            if (entity->ObjectName() == "TRACE" && found->ObjectName() == "SOLID") continue;
             throw CadException(ErrorKind::InvalidData, "The written DWG holds a " + found->ObjectName() + " under the handle " +
                                                            Hex(entity->Handle()) + " of the " + entity->ObjectName() +
                                                            " written; destination preserved.");

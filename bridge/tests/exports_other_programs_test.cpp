@@ -92,6 +92,31 @@ TEST(ExportsOtherPrograms, SamplesConvertToBinaryAndBackWithTheirEntities)
     fs::remove_all(dir);
 }
 
+// Each sample converts to DWG 2000 and 2018 and back to DXF: the written-DWG check refuses none
+// (a TRACE, which DWG readers give back as a SOLID, among them).
+TEST(ExportsOtherPrograms, SamplesConvertToDwgAndBack)
+{
+    const std::string samples = SharedFolder("dxf-samples");
+    ASSERT_FALSE(samples.empty()) << "the shared dxf-samples folder is missing beside " << OSTREL_SOURCE_DIR;
+    Library lib;
+    const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_NE(convert, nullptr) << dlerror();
+    char dir[] = "/tmp/ostrel_samples_dwg_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    for (const std::string &src : DxfFilesIn(samples)) {
+        const std::string name = fs::path(src).stem().string();
+        for (int version : {1015, 1032}) {
+            SCOPED_TRACE(name + " as DWG " + std::to_string(version));
+            const std::string dwg = std::string(dir) + "/" + name + "_" + std::to_string(version) + ".dwg";
+            const std::string back = std::string(dir) + "/" + name + "_" + std::to_string(version) + ".dxf";
+            char reply[8192] = "";
+            EXPECT_EQ(convert(src.c_str(), dwg.c_str(), version, 0, 0, reply, sizeof reply), 0) << reply;
+            EXPECT_EQ(convert(dwg.c_str(), back.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+        }
+    }
+    fs::remove_all(dir);
+}
+
 // A kind the library keeps but the target version cannot hold (a helix below 2007, a surface
 // before 2007) is left out with its notice; the conversion goes on and the rest of the drawing
 // arrives.

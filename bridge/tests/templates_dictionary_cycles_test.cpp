@@ -30,8 +30,13 @@ std::vector<std::shared_ptr<CadDictionaryTemplate>> buildCase(Fixture &f, const 
         } else {
             t = std::make_shared<CadDictionaryTemplate>();
         }
-        t->Typed()->SetName("D" + std::to_string(0x10 + i));
-        for (uint64_t handle : c.entries[i]) t->Entries.Add("E" + std::to_string(handle), handle);
+        // Names built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string.
+        std::string name = "D";
+        t->Typed()->SetName(name.append(std::to_string(0x10 + i)));
+        for (uint64_t handle : c.entries[i]) {
+            std::string entry = "E";
+            t->Entries.Add(entry.append(std::to_string(handle)), handle);
+        }
         if (i < c.xdictionaries.size() && c.xdictionaries[i]) t->XDictHandle = c.xdictionaries[i];
         templates.push_back(f.builder.add(t, 0x10 + i));
     }
