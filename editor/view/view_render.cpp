@@ -237,6 +237,19 @@ float bits_float(uint32_t u)
     return f;
 }
 
+// Begins a pixel run of the colour unless the last op already is one.
+void frame_pixel_run(FrameSinkUser *u, std::vector<uint32_t> &ops, uint32_t rgb)
+{
+    if (u->run == SIZE_MAX || ops[u->run + 1] != rgb) {
+        u->run = ops.size();
+        ops.push_back(kOpPixels);
+        ops.push_back(rgb);
+        ops.push_back(0);
+        u->last_x = UINT32_MAX;
+        ++u->run_serial;
+    }
+}
+
 void frame_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 a, Vec3 b)
 {
     FrameSinkUser *u = static_cast<FrameSinkUser *>(user);
@@ -265,14 +278,7 @@ void frame_segment(int32_t colour, uint8_t selected, uint64_t, void *user, Vec3 
         }
         return;
     }
-    if (u->run == SIZE_MAX || ops[u->run + 1] != rgb) {
-        u->run = ops.size();
-        ops.push_back(kOpPixels);
-        ops.push_back(rgb);
-        ops.push_back(0);
-        u->last_x = UINT32_MAX;
-        ++u->run_serial;
-    }
+    frame_pixel_run(u, ops, rgb);
     if (a.x == b.x && a.y == b.y && a.z == b.z) {
         // A dot on a pixel this run already set (the same colour, nothing between) adds nothing.
         const int64_t px = view_anchored_pixel(ends.x0), py = view_anchored_pixel(ends.y0);
@@ -345,14 +351,7 @@ void frame_chain(int32_t colour, uint8_t selected, uint64_t index, void *user, c
         for (int32_t i = 0; i < 2 * count; ++i) ops.push_back(float_bits(window[i]));
         return;
     }
-    if (u->run == SIZE_MAX || ops[u->run + 1] != rgb) {
-        u->run = ops.size();
-        ops.push_back(kOpPixels);
-        ops.push_back(rgb);
-        ops.push_back(0);
-        u->last_x = UINT32_MAX;
-        ++u->run_serial;
-    }
+    frame_pixel_run(u, ops, rgb);
     const AnchoredRange &r = job->range;
     const int64_t ox = job->app->screen.anchor_x, oy = job->app->screen.anchor_y;
     double ax[kChainMax], ay[kChainMax];
