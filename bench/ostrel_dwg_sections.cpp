@@ -27,7 +27,7 @@ public:
         auto header = ReadHeader();
         auto summary = ReadSummaryInfo();
         readClasses();
-        return readHandles().size() + static_cast<size_t>(header->HandleSeed()) + summary->Title.size();
+        return readHandles().Size() + static_cast<size_t>(header->HandleSeed()) + summary->Title.size();
     }
 };
 
