@@ -11,6 +11,7 @@
 #include "dxf_read_support.h"
 #include "dxf_write_support.h"
 #include "files/dxf_save.h"
+#include "model/file_op_guard.h"
 
 using namespace dxfwrite;
 
@@ -55,7 +56,11 @@ TEST(DxfManyBlocks, ThirtyThreeThousandBlocksSaveAndOpenInLinearTime)
     ASSERT_TRUE(ok) << saved;
     TestDrawing back;
     char msg[512] = "";
-    ASSERT_TRUE(dxf_read_file(path.c_str(), &back.d, 0, msg, sizeof msg)) << msg;
+    // The read's own time guard is scaled for release speed; the outer guard gives it this bound.
+    file_op_begin("Reading DXF", (int64_t)(kBoundSeconds * 1000));
+    bool read = dxf_read_file(path.c_str(), &back.d, 0, msg, sizeof msg);
+    read = file_op_end(read, msg, sizeof msg);
+    ASSERT_TRUE(read) << msg;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, kBoundSeconds);
     EXPECT_EQ(back.d.entities.count, uint64_t(kBlocks));
