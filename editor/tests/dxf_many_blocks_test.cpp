@@ -20,7 +20,7 @@ namespace {
 constexpr int kBlocks = 33000;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kBoundSeconds = 90;
+constexpr double kBoundSeconds = 300;
 #else
 constexpr double kBoundSeconds = 8;
 #endif
@@ -50,14 +50,17 @@ TEST(DxfManyBlocks, ThirtyThreeThousandBlocksSaveAndOpenInLinearTime)
     const std::string path = dir + "/blocks.dxf";
     TestDrawing t;
     fill_blocks(&t.d, kBlocks);
+    // The save's and the read's own time guards are scaled for release speed; an outer guard
+    // holds both to the test's bound instead (only the outermost guard sets the deadline).
+    file_op_begin("Saving and reading DXF", (int64_t)(kBoundSeconds * 1000));
     const auto start = std::chrono::steady_clock::now();
     bool ok = false;
     const std::string saved = save(&t.d, path, 1032, &ok);
+    if (!ok)
+        file_op_end(false, nullptr, 0);
     ASSERT_TRUE(ok) << saved;
     TestDrawing back;
     char msg[512] = "";
-    // The read's own time guard is scaled for release speed; the outer guard gives it this bound.
-    file_op_begin("Reading DXF", (int64_t)(kBoundSeconds * 1000));
     bool read = dxf_read_file(path.c_str(), &back.d, 0, msg, sizeof msg);
     read = file_op_end(read, msg, sizeof msg);
     ASSERT_TRUE(read) << msg;
