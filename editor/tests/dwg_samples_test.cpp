@@ -217,17 +217,22 @@ struct RealLibrary {
     }
 };
 
+// ../shared/dwg-samples beside the project's root; from a work tree deeper down, the nearest
+// ancestor's. Empty when there is none.
+fs::path samples_folder()
+{
+    for (fs::path at = fs::path(MIRELKAN_SOURCE_DIR).parent_path();; at = at.parent_path()) {
+        if (fs::is_directory(at / "shared" / "dwg-samples")) return at / "shared" / "dwg-samples";
+        if (at == at.root_path()) return {};
+    }
+}
+
 } // namespace
 
 TEST(DwgSamples, OtherProgramsFilesConvertOpenAndSave)
 {
     ASSERT_TRUE(app_test::exists(kLibrary)) << "no conversion library at " << kLibrary;
-    // ../shared beside the project's root; from a work tree deeper down, the nearest ancestor's.
-    fs::path samples;
-    for (fs::path at = fs::path(MIRELKAN_SOURCE_DIR).parent_path(); samples.empty(); at = at.parent_path()) {
-        if (fs::is_directory(at / "shared" / "dwg-samples")) samples = at / "shared" / "dwg-samples";
-        if (at == at.root_path()) break;
-    }
+    const fs::path samples = samples_folder();
     ASSERT_FALSE(samples.empty()) << "no shared/dwg-samples beside " << MIRELKAN_SOURCE_DIR << " or above it";
     std::vector<std::string> files;
     for (const auto &e : fs::directory_iterator(samples))
@@ -347,11 +352,7 @@ TEST(DwgSamples, OtherProgramsFilesConvertOpenAndSave)
 TEST(DwgSamples, DwgSaveNamesTheUnknownRecordsItLeavesOut)
 {
     ASSERT_TRUE(app_test::exists(kLibrary)) << "no conversion library at " << kLibrary;
-    fs::path samples;
-    for (fs::path at = fs::path(MIRELKAN_SOURCE_DIR).parent_path(); samples.empty(); at = at.parent_path()) {
-        if (fs::is_directory(at / "shared" / "dwg-samples")) samples = at / "shared" / "dwg-samples";
-        if (at == at.root_path()) break;
-    }
+    const fs::path samples = samples_folder();
     ASSERT_FALSE(samples.empty()) << "no shared/dwg-samples beside " << MIRELKAN_SOURCE_DIR << " or above it";
     const std::string dir = dxftest::temp_dir("dwgunknown");
     const struct {
