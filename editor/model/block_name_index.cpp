@@ -4,25 +4,7 @@
 #include <cstring>
 
 #include "model/memory.h"
-
-namespace {
-
-// Puts block i in its slot unless an earlier block of that name holds one.
-void block_name_index_put(BlockNameIndex *x, const Drawing *d, uint64_t i)
-{
-    uint64_t mask = x->capacity - 1;
-    for (uint64_t k = str_hash_nocase(d->blocks[i].name) & mask;; k = (k + 1) & mask) {
-        int32_t slot = x->slots[k];
-        if (slot == 0) {
-            x->slots[k] = int32_t(i + 1);
-            return;
-        }
-        if (str_compare_nocase(d->blocks[slot - 1].name, d->blocks[i].name) == 0)
-            return;
-    }
-}
-
-}  // namespace
+#include "model/name_slots.h"
 
 int32_t block_name_index_lookup(BlockNameIndex *x, const Drawing *d, const char *name)
 {
@@ -39,15 +21,10 @@ int32_t block_name_index_lookup(BlockNameIndex *x, const Drawing *d, const char 
         x->capacity = size;
         x->indexed = 0;
     }
+    auto name_of = [d](uint64_t i) { return d->blocks[i].name; };
     for (; x->indexed < d->block_count; ++x->indexed)
-        block_name_index_put(x, d, x->indexed);
-    uint64_t mask = x->capacity - 1;
-    for (uint64_t k = str_hash_nocase(name) & mask; x->slots[k]; k = (k + 1) & mask) {
-        int32_t i = x->slots[k] - 1;
-        if (str_compare_nocase(d->blocks[i].name, name) == 0)
-            return i;
-    }
-    return -1;
+        name_slots_put(x->slots, x->capacity, x->indexed, name_of);
+    return name_slots_find(x->slots, x->capacity, name, name_of);
 }
 
 void block_name_index_free(BlockNameIndex *x)

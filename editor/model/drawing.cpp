@@ -8,6 +8,7 @@
 
 #include "model/hatch_data.h"
 #include "model/memory.h"
+#include "model/name_slots.h"
 #include "model/pline_fit.h"
 
 // Layer, block and kept-record arrays grow in powers of two: an array holding n records always has
@@ -249,19 +250,9 @@ bool layer_index_current(const Drawing *d)
     return d->layer_slot_count && d->layer_slots_of == d->layers && d->layer_slots_indexed == d->layer_count;
 }
 
-// Puts layer i in its slot unless an earlier layer of that name holds one.
 void layer_index_put(Drawing *d, uint64_t i)
 {
-    uint64_t mask = d->layer_slot_count - 1;
-    for (uint64_t k = str_hash_nocase(d->layers[i].name) & mask;; k = (k + 1) & mask) {
-        int32_t slot = d->layer_slots[k];
-        if (slot == 0) {
-            d->layer_slots[k] = int32_t(i + 1);
-            return;
-        }
-        if (str_compare_nocase(d->layers[slot - 1].name, d->layers[i].name) == 0)
-            return;
-    }
+    name_slots_put(d->layer_slots, d->layer_slot_count, i, [d](uint64_t j) { return d->layers[j].name; });
 }
 
 }  // namespace
@@ -287,13 +278,8 @@ void layer_index_rebuild(Drawing *d)
 int32_t layer_lookup(const Drawing *d, const char *name)
 {
     if (layer_index_current(d)) {
-        uint64_t mask = d->layer_slot_count - 1;
-        for (uint64_t k = str_hash_nocase(name) & mask; d->layer_slots[k]; k = (k + 1) & mask) {
-            int32_t i = d->layer_slots[k] - 1;
-            if (str_compare_nocase(d->layers[i].name, name) == 0)
-                return i;
-        }
-        return -1;
+        return name_slots_find(d->layer_slots, d->layer_slot_count, name,
+                               [d](uint64_t j) { return d->layers[j].name; });
     }
     for (uint64_t i = 0; i < d->layer_count; ++i)
         if (str_compare_nocase(d->layers[i].name, name) == 0)
