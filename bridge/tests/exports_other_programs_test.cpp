@@ -55,6 +55,25 @@ int VersionOf(const std::string &path)
     return ac == std::string::npos ? 1009 : std::atoi(text.c_str() + ac + 2);
 }
 
+// Runs an ezdxf script with one file as its argument.
+std::string RunOnFile(const std::string &script, const std::string &path)
+{
+    return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + script);
+}
+
+// Reads the file named by the script's argument as d, with val(t) giving a group's value as
+// compared: a handle as the kind of what it names (conversions number handles anew).
+constexpr const char *kGroupsAsRead =
+    "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+    "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
+    "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
+    "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n";
+
+// A script routine that puts text just before the end of a section of a DXF's text.
+constexpr const char *kBeforeEndsec =
+    "def before_endsec(text, section, insert):\n    at = text.index('  2\\n' + section + '\\n')\n"
+    "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n";
+
 } // namespace
 
 TEST(ExportsOtherPrograms, SamplesConvertToBinaryAndBackWithTheirEntities)
@@ -266,22 +285,18 @@ TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
         "  3\\nSectionGeometrySettingsEnd\\n  3\\nSectionTypeSettingsEnd\\n"
         "  0\\nDICTIONARY\\n  5\\nA02\\n330\\nA01\\n100\\nAcDbDictionary\\n280\\n1\\n281\\n1\\n  3\\nOSTREL\\n360\\nA03\\n"
         "  0\\nXRECORD\\n  5\\nA03\\n330\\nA02\\n100\\nAcDbXrecord\\n280\\n1\\n  1\\nnested\\n340\\nA00\\n')\n"
-        "def before_endsec(text, section, insert):\n    at = text.index('  2\\n' + section + '\\n')\n"
-        "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n"
+        + std::string(kBeforeEndsec) +
         "text = before_endsec(text, 'CLASSES', cls)\ntext = before_endsec(text, 'ENTITIES', sec)\n"
         "text = before_endsec(text, 'OBJECTS', settings)\n"
         "seed = text.index('$HANDSEED\\n  5\\n') + 14\ntext = text[:seed] + 'B00' + text[text.index('\\n', seed):]\n"
         "open(path, 'w').write(text)\nprint('made')\n";
-    ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + make), "made\n")
+    ASSERT_EQ(RunOnFile(make, src), "made\n")
         << "python3-ezdxf is not available";
     // The plane, its settings and their nested objects, each group as ezdxf reads it (a handle
     // as the kind of what it names: the conversion numbers handles anew), the class entries, and
     // the audit's errors.
     const std::string records =
-        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
-        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
-        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
-        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
+        std::string(kGroupsAsRead) +
         "for e in d.modelspace().query('SECTIONOBJECT'):\n"
         "    print([t.value for t in e.xtags.get_subclass('AcDbEntity') if t.code == 8] or ['0'], kind(e.dxf.owner),\n"
         "          [(t.code, val(t)) for sub in e.xtags.subclasses[2:] for t in sub])\n"
@@ -294,9 +309,7 @@ TEST(ExportsOtherPrograms, SectionObjectReadsAndRoundTrips)
         "        print(kind(o.dxf.owner), [(t.code, val(t)) for t in o.tags])\n"
         "print(sorted(c.dxf.name for c in d.classes if c.dxf.name.startswith('SECTION')))\n"
         "print(sorted(e.dxftype() for e in d.modelspace()), len(d.audit().errors))\n";
-    const auto read = [&](const std::string &path) {
-        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
-    };
+    const auto read = [&](const std::string &path) { return RunOnFile(records, path); };
     const std::string source = read(src);
     ASSERT_NE(source.find("Section Plane(1)"), std::string::npos) << source;
     ASSERT_NE(source.find("SectionGeometrySettingsEnd"), std::string::npos) << source;
@@ -343,21 +356,17 @@ TEST(ExportsOtherPrograms, UnknownObjectsRoundTripWithTheirReferences)
         "  0\\nOSTREL_NOTE\\n  5\\nC01\\n330\\nC00\\n100\\nOstrelNote\\n  1\\nowned note\\n 90\\n8\\n340\\nC00\\n')\n"
         "entry = '  3\\nSUN1\\n350\\n' + sun.dxf.handle + '\\n'\n"
         "text = text.replace(entry, entry + '  3\\nNOTE1\\n350\\nC00\\n', 1)\n"
-        "def before_endsec(text, section, insert):\n    at = text.index('  2\\n' + section + '\\n')\n"
-        "    end = text.index('  0\\nENDSEC\\n', at)\n    return text[:end] + insert + text[end:]\n"
+        + std::string(kBeforeEndsec) +
         "text = before_endsec(text, 'CLASSES', cls)\ntext = before_endsec(text, 'OBJECTS', notes)\n"
         "seed = text.index('$HANDSEED\\n  5\\n') + 14\ntext = text[:seed] + 'D00' + text[text.index('\\n', seed):]\n"
         "open(path, 'w').write(text)\nprint('made')\n";
-    ASSERT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + make), "made\n")
+    ASSERT_EQ(RunOnFile(make, src), "made\n")
         << "python3-ezdxf is not available";
     // The records' groups as ezdxf reads them (a handle as the kind of what it names: the
     // conversion numbers handles anew), the dictionary's entries, the class entries and the
     // audit's errors.
     const std::string records =
-        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
-        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
-        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
-        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
+        std::string(kGroupsAsRead) +
         "for o in d.objects:\n"
         "    if o.dxftype() == 'OSTREL_NOTE':\n        print([(t.code, val(t)) for sub in o.xtags.subclasses for t in sub])\n"
         "    elif o.dxftype() == 'SUN':\n"
@@ -366,9 +375,7 @@ TEST(ExportsOtherPrograms, UnknownObjectsRoundTripWithTheirReferences)
         "print(sorted((k, v.dxftype()) for k, v in d.rootdict['OSTREL_TEST'].items()))\n"
         "print(sorted(c.dxf.name for c in d.classes if c.dxf.name in ('SUN', 'OSTREL_NOTE')))\n"
         "print(len(d.audit().errors))\n";
-    const auto read = [&](const std::string &path) {
-        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
-    };
+    const auto read = [&](const std::string &path) { return RunOnFile(records, path); };
     const std::string source = read(src);
     ASSERT_NE(source.find("(340, 'LINE'), (360, 'OSTREL_NOTE'), (340, 'missing FF0')"), std::string::npos) << source;
     ASSERT_NE(source.find("[('NOTE1', 'OSTREL_NOTE'), ('SUN1', 'SUN')]"), std::string::npos) << source;
@@ -414,19 +421,14 @@ TEST(ExportsOtherPrograms, UnmodelledObjectsOfTheSamplesComeBackWithTheirGroups)
     char dir[] = "/tmp/ostrel_unmodelled_XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
     const std::string records =
-        "import ezdxf, sys\nfrom ezdxf.lldxf.types import is_pointer_code\nd = ezdxf.readfile(sys.argv[1])\n"
+        std::string(kGroupsAsRead) +
         "KINDS = ('ACDBDATATABLE', 'ACDBDETAILVIEWSTYLE', 'ACDBSECTIONVIEWSTYLE', 'ACDBPERSSUBENTMANAGER',\n"
         "         'CELLSTYLEMAP', 'TABLEGEOMETRY')\n"
-        "def kind(h):\n    e = d.entitydb.get(h)\n    return e.dxftype() if e else ('null' if h == '0' else 'missing ' + h)\n"
-        "def val(t):\n    if t.code in (5, 105): return 'handle'\n    if is_pointer_code(t.code): return kind(t.value)\n"
-        "    v = t.value\n    return tuple(round(x, 9) for x in v) if isinstance(v, tuple) or hasattr(v, 'x') else v\n"
         "n = 0\nfor o in d.objects:\n"
         "    if o.dxftype() in KINDS or o.dxftype().startswith('ACDBASSOC'):\n        n += 1\n"
         "        print([(t.code, val(t)) for sub in o.xtags.subclasses for t in sub])\n"
         "print(n, len(d.audit().errors))\n";
-    const auto read = [&](const std::string &path) {
-        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + records);
-    };
+    const auto read = [&](const std::string &path) { return RunOnFile(records, path); };
     Library lib;
     const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
     ASSERT_NE(convert, nullptr) << dlerror();
@@ -498,9 +500,7 @@ TEST(ExportsOtherPrograms, TablesConvertWithTheirWholeRecord)
         "               for t in e.xtags.get_subclass('AcDbBlockReference'))\n"
         "    print(sorted(ref.items()))\n"
         "    print([(t.code, val(t)) for t in e.xtags.get_subclass('AcDbTable') if t.code not in (280, 342, 343, 360)])\n";
-    const auto read = [&](const std::string &path) {
-        return ostrel_test::runPython("import sys\nsys.argv = ['', '" + path + "']\n" + tables);
-    };
+    const auto read = [&](const std::string &path) { return RunOnFile(tables, path); };
     Library lib;
     const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
     ASSERT_NE(convert, nullptr) << dlerror();
@@ -553,7 +553,7 @@ TEST(ExportsOtherPrograms, TextCaretsSurviveRepeatedConversions)
                              "for a in e.attribs], [a.dxf.text for a in d.blocks['B'].query('ATTDEF')])\n";
     ASSERT_EQ(ostrel_test::runPython(make + "doc.saveas('" + src + "')\nprint('made')\n"), "made\n")
         << "python3-ezdxf is not available";
-    const std::string source = ostrel_test::runPython("import sys\nsys.argv = ['', '" + src + "']\n" + list);
+    const std::string source = RunOnFile(list, src);
     ASSERT_NE(source.find("A^Jb^ c"), std::string::npos) << source;
     Library lib;
     const auto convert = lib.Get<ConvertOptionsFn>("kv_ostrel_convert_options");
@@ -564,7 +564,7 @@ TEST(ExportsOtherPrograms, TextCaretsSurviveRepeatedConversions)
         const std::string to = std::string(dir) + "/round" + std::to_string(round) + ".dxf";
         char reply[8192] = "";
         ASSERT_EQ(convert(from.c_str(), to.c_str(), 1032, round % 2, 0, reply, sizeof reply), 0) << reply;
-        EXPECT_EQ(ostrel_test::runPython("import sys\nsys.argv = ['', '" + to + "']\n" + list), source);
+        EXPECT_EQ(RunOnFile(list, to), source);
         from = to;
     }
     fs::remove_all(dir);
