@@ -46,10 +46,18 @@ std::string worker_program()
 
 bool convert(const std::string &in, const std::string &out, int version, int binary, std::string *error)
 {
+    // Converted under a name of this process and renamed into place: benchmarks running at the
+    // same time never read a file half written.
     char msg[kWorkerMessageSize] = "";
-    std::remove(out.c_str());
-    if (run_converter_worker(converter_own_path(), in.c_str(), out.c_str(), version, binary, 0, msg, sizeof msg))
+    char own[32];
+    std::snprintf(own, sizeof own, ".%ld", (long)getpid());
+    std::string part = out;
+    part.insert(out.rfind('.'), own);
+    std::remove(part.c_str());
+    if (run_converter_worker(converter_own_path(), in.c_str(), part.c_str(), version, binary, 0, msg, sizeof msg) &&
+        std::rename(part.c_str(), out.c_str()) == 0)
         return true;
+    std::remove(part.c_str());
     *error = msg[0] ? msg : "the converter worker failed";
     return false;
 }

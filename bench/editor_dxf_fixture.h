@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <string>
 
 namespace dxfbench {
@@ -128,11 +129,15 @@ inline void append_kept(std::string &o, unsigned long long h, const std::string 
 
 using AppendEntity = void (*)(std::string &o, unsigned long long h, const std::string &owner, int i);
 
-// Writes the file once per run; the template comes from ezdxf so that ezdxf reads it back.
+// Writes the file once per run; the template comes from ezdxf so that ezdxf reads it back. The
+// file is written under a name of this process and renamed into place, so benchmarks running at
+// the same time never read one half written.
 inline bool make_file_with(const std::string &path, int count, AppendEntity append)
 {
-    std::string tpl_path = path + ".template.dxf";
-    std::string script = path + ".template.py";
+    char own[32];
+    std::snprintf(own, sizeof own, ".%ld", (long)getpid());
+    std::string tpl_path = path + own + ".template.dxf";
+    std::string script = path + own + ".template.py";
     FILE *f = std::fopen(script.c_str(), "w");
     if (!f)
         return false;
@@ -163,12 +168,16 @@ inline bool make_file_with(const std::string &path, int count, AppendEntity appe
         std::snprintf(seed, sizeof seed, "%llX", h + 1);
         out.replace(s, out.find('\n', s) - s, seed);
     }
-    f = std::fopen(path.c_str(), "wb");
+    const std::string part = path + own + ".part";
+    f = std::fopen(part.c_str(), "wb");
     if (!f)
         return false;
-    std::fwrite(out.data(), 1, out.size(), f);
-    std::fclose(f);
-    return true;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(part.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(part.c_str());
+    return ok;
 }
 
 inline bool make_file(const std::string &path, int count, bool mixed)
