@@ -474,6 +474,8 @@ TEST(ConverterWorker, OutputReadWhileChecked)
         {"checked-rewrite", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE, ENTITY_LINE}},
         {"checked-scratch", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE}},
         {"checked-fail", false, "Fake converter's check refused the output.\n", {ENTITY_POINT}},
+        {"checked-segv", false,
+         "Drawing converter stopped unexpectedly (signal 11). The current drawing was preserved.", {ENTITY_POINT}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);

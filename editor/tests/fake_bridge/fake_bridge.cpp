@@ -8,7 +8,8 @@
 // found in its notice. "checked" writes the output beside the destination, waits up to ten
 // seconds for another process to read it (as the library checks what it wrote) and then moves it
 // over, naming in its notice whether it was read; "checked-rewrite" writes it again with a LINE
-// more before the move, "checked-fail" removes it and fails, "checked-scratch" first writes a
+// more before the move, "checked-fail" removes it and fails, "checked-segv" dies of SIGSEGV
+// instead of moving it, "checked-scratch" first writes a
 // one-CIRCLE drawing to another file in the folder and waits for that to be read. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
 // FAKE_OSTREL_LOG names a file that gets one line per call, what standard input reads from and the
 // descriptors left open.
@@ -154,6 +155,10 @@ int convert_checked(const std::string &m, std::string data, const char *out, cha
     if (!written) {
         reply(msg, size, "Fake converter cannot write the output.");
         return -1;
+    }
+    if (m == "checked-segv") {
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
     }
     if (m == "checked-fail") {
         unlink(tmp.c_str());
