@@ -1,7 +1,8 @@
 // Opening a 500,000-LINE drawing three ways: the ASCII DXF natively, and its binary DXF 2018 and
 // DWG 2018 through the converter worker, side by side; the worker's conversion alone (start,
 // library read, ASCII write and check, exit) and the native read of its output; and the whole
-// program (start, open, exit) on each file, with its peak resident memory and that of its worker.
+// program (start, open, exit) on each file, with its peak resident memory and that of its worker
+// and its time over the ASCII open's.
 // The ASCII file is generated from an ezdxf-written template; the binary and DWG files are that
 // file converted by the worker. The worker is the editor binary beside this program's folder
 // (MIRELKAN_BINARY overrides it) with the conversion library it finds beside itself.
@@ -145,6 +146,10 @@ void BM_OpenAscii(benchmark::State &state) { open(state, kAscii); }
 void BM_OpenBinary(benchmark::State &state) { open(state, kBinary); }
 void BM_OpenDwg(benchmark::State &state) { open(state, kDwg); }
 
+// The mean wall-clock time of the program's ASCII open, which the binary and DWG opens after it
+// are set beside (0 before it ran).
+double program_ascii_ms;
+
 // The program opening the file without a window and ending, run by /usr/bin/time: its peak is the
 // largest resident set of the program and of its worker (a child of this process would count this
 // process's own memory from before its exec).
@@ -163,7 +168,9 @@ void program_open(benchmark::State &state, Kind kind)
     const std::string &path = path_of(f, kind);
     const std::string report = "/tmp/mirelkan-bench-program-open-" + std::to_string(getpid()) + ".txt";
     long peak_kb = 0;
+    double total_ms = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -186,8 +193,14 @@ void program_open(benchmark::State &state, Kind kind)
             state.SkipWithError(("the program did not open " + path).c_str());
             return;
         }
+        total_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         peak_kb = kb > peak_kb ? kb : peak_kb;
     }
+    const double mean_ms = total_ms / (double)state.iterations();
+    if (kind == kAscii)
+        program_ascii_ms = mean_ms;
+    else if (program_ascii_ms > 0)
+        state.counters["time_over_ascii"] = mean_ms / program_ascii_ms;
     std::remove(report.c_str());
     state.counters["file_MB"] = megabytes(path);
     state.counters["peak_MB"] = (double)peak_kb * 1024 / 1e6;

@@ -79,35 +79,18 @@ int exit_watch(pid_t pid)
 #endif
 }
 
-// Watches the folder for a file moved into it; -1 when it cannot.
+// Watches the folder for files written, changed and moved in it; -1 when it cannot.
 int move_watch(const ConverterOutputRead *early)
 {
     if (!early || !early->read || !early->dir || !early->name) return -1;
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return -1;
-    if (inotify_add_watch(fd, early->dir, IN_MOVED_TO | IN_ONLYDIR) < 0) {
+    const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+    if (inotify_add_watch(fd, early->dir, mask) < 0) {
         close(fd);
         return -1;
     }
     return fd;
-}
-
-// 1 when the watched folder got the file by name, 0 not yet, -1 when the watch is lost.
-int moved_in(int fd, const char *name)
-{
-    alignas(inotify_event) char events[4096];
-    int seen = 0;
-    for (;;) {
-        ssize_t n = read(fd, events, sizeof events);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 && errno == EAGAIN ? seen : -1;
-        for (ssize_t at = 0; at + (ssize_t)sizeof(inotify_event) <= n;) {
-            const auto *e = (const inotify_event *)(events + at);
-            if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED)) return -1;
-            if ((e->mask & IN_MOVED_TO) && e->len && strcmp(e->name, name) == 0) seen = 1;
-            at += (ssize_t)sizeof(inotify_event) + e->len;
-        }
-    }
 }
 
 bool regular_file_in(const char *dir, const char *name)
@@ -116,6 +99,99 @@ bool regular_file_in(const char *dir, const char *name)
     int len = snprintf(path, sizeof path, "%s/%s", dir, name);
     struct stat st;
     return len > 0 && (size_t)len < sizeof path && lstat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+struct FileMark {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    timespec mtime;
+};
+
+bool mark_of(const char *path, FileMark *m)
+{
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *m = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return true;
+}
+
+bool same_mark(const FileMark &a, const FileMark &b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+           a.mtime.tv_nsec == b.mtime.tv_nsec;
+}
+
+bool path_in(const char *dir, const char *name, char *path)
+{
+    int len = snprintf(path, kWorkerPathSize, "%s/%s", dir, name);
+    return len > 0 && (size_t)len < kWorkerPathSize;
+}
+
+// The output read ahead: the first file written and closed in the folder is the output the
+// library goes on to check, and it is read while that check runs. The read stands when that
+// very file, unchanged since it was closed, is then moved into place under the output's name.
+struct ReadAhead {
+    char name[256];
+    FileMark mark;
+    uint32_t cookie;  // of its move out of that name, 0 before
+    bool tried, kept;
+};
+
+// Follows the watched folder's events: 1 once the output is in place (and read, early->ran),
+// 0 not yet, -1 when the watch is lost.
+int follow_moves(int fd, ConverterOutputRead *early, ReadAhead *ahead)
+{
+    alignas(inotify_event) char events[4096];
+    char path[kWorkerPathSize];
+    for (;;) {
+        ssize_t n = read(fd, events, sizeof events);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 && errno == EAGAIN ? 0 : -1;
+        for (ssize_t at = 0; at + (ssize_t)sizeof(inotify_event) <= n;) {
+            const auto *e = (const inotify_event *)(events + at);
+            at += (ssize_t)sizeof(inotify_event) + e->len;
+            if (e->mask & (IN_Q_OVERFLOW | IN_IGNORED)) return -1;
+            if (!e->len) continue;
+            const bool ours = ahead->kept && strcmp(e->name, ahead->name) == 0;
+            if (e->mask & IN_MOVED_TO && strcmp(e->name, early->name) == 0) {
+                if (!path_in(early->dir, early->name, path)) return -1;
+                FileMark now;
+                bool stands = ahead->kept && ahead->cookie && e->cookie == ahead->cookie && mark_of(path, &now) &&
+                              same_mark(now, ahead->mark);
+                if (!stands) {
+                    if (ahead->kept) early->discard(early->ctx);
+                    ahead->kept = false;
+                    if (!regular_file_in(early->dir, early->name)) return -1;
+                    early->ok = early->read(early->ctx, path);
+                }
+                early->ran = true;
+                return 1;
+            }
+            if (ours && e->mask & IN_MOVED_FROM) {
+                ahead->cookie = e->cookie;
+            } else if (ours && e->mask & (IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_CLOSE_WRITE)) {
+                // Changed after it was read: what was read is not the output.
+                early->discard(early->ctx);
+                ahead->kept = false;
+            } else if (e->mask & IN_CLOSE_WRITE && !ahead->tried && strcmp(e->name, early->name) != 0 &&
+                       strlen(e->name) < sizeof ahead->name && path_in(early->dir, e->name, path)) {
+                ahead->tried = true;
+                // Whatever changes it from here on shows as an event before its move.
+                FileMark before;
+                if (!mark_of(path, &before)) continue;
+                if (early->read(early->ctx, path)) {
+                    snprintf(ahead->name, sizeof ahead->name, "%s", e->name);
+                    ahead->mark = before;
+                    ahead->kept = true;
+                    early->ok = true;
+                } else {
+                    // A failed read is left for the output in place, which says it for itself.
+                    early->discard(early->ctx);
+                }
+            }
+        }
+    }
 }
 
 // The worker leads its own process group: whatever the library started goes with it.
@@ -286,6 +362,7 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
         return false;
     }
     int exits = exit_watch(pid);
+    ReadAhead ahead{};
     msg[0] = 0;
     size_t used = 0;
     bool open_pipe = true;
@@ -293,16 +370,14 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
     for (;;) {
         if (open_pipe) open_pipe = drain_pipe(fd, msg, msg_size, &used);
         if (moves >= 0) {
-            int moved = moved_in(moves, early->name);
+            int moved = follow_moves(moves, early, &ahead);
             if (moved != 0) {
                 close(moves);
                 moves = -1;
+                if (moved < 0 && ahead.kept) early->discard(early->ctx);
+                ahead.kept = false;
             }
-            if (moved > 0 && regular_file_in(early->dir, early->name)) {
-                early->ok = early->read(early->ctx);
-                early->ran = true;
-                continue;
-            }
+            if (moved > 0) continue;
         }
         int status = 0;
         pid_t r = waitpid(pid, &status, WNOHANG);
@@ -324,6 +399,11 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
         }
         exited = true;
         if (open_pipe) drain_pipe(fd, msg, msg_size, &used);
+        // A move made just before the exit is still in the queue.
+        if (moves >= 0 && follow_moves(moves, early, &ahead) < 0 && ahead.kept) {
+            early->discard(early->ctx);
+            ahead.kept = false;
+        }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             // A successful conversion prints what it left out or changed, a line each.
             if (used > msg_size - 1) used = msg_size - 1;
@@ -339,6 +419,8 @@ bool run_converter_worker(const char *exe, const char *input, const char *output
         }
         break;
     }
+    // Read ahead but never moved into place: not the output.
+    if (ahead.kept && !early->ran) early->discard(early->ctx);
     if (!exited)
         kill_and_reap(pid);
     else

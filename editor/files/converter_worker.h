@@ -17,14 +17,17 @@ const char *converter_own_path();
 void converter_record_own_path(const char *fallback);
 // Sets the program the worker runs as (tests start the editor binary from another program).
 void converter_set_own_path(const char *path);
-// Work on the finished output while the worker is still ending (freeing the document it read):
-// `read` runs once the file `name` is moved into the folder `dir`, which the library does only
-// with a complete output. Its answer counts only when the worker then exits with 0; `ran` stays
-// false when the move was not seen, and the caller reads the output after the exit instead.
+// Work on the output before the worker has ended: `read` runs on the first file the library
+// writes and closes in the folder `dir` (its output, read while the library checks it) and
+// stands when that file, unchanged, is moved in as `name`, which the library does only with a
+// complete output; otherwise `discard` undoes it and `read` runs again on the file moved in.
+// Its answer counts only when the worker then exits with 0; `ran` stays false when no move was
+// seen (nothing read is kept), and the caller reads the output after the exit instead.
 struct ConverterOutputRead {
     const char *dir;
     const char *name;
-    bool (*read)(void *ctx);
+    bool (*read)(void *ctx, const char *path);
+    void (*discard)(void *ctx);
     void *ctx;
     bool ran;
     bool ok;

@@ -59,11 +59,19 @@ struct OutputRead {
     const char *image_base;
 };
 
-bool read_output(void *ctx)
+bool read_output(void *ctx, const char *path)
 {
     auto *r = (OutputRead *)ctx;
     // Image references are relative to the opened file, not to the interchange folder.
-    return dxf_read_file_auto(r->path, r->d, r->msg, r->msg_size, r->image_base);
+    return dxf_read_file_auto(path, r->d, r->msg, r->msg_size, r->image_base);
+}
+
+void discard_output(void *ctx)
+{
+    auto *r = (OutputRead *)ctx;
+    drawing_free(r->d);
+    drawing_init(r->d);
+    r->msg[0] = 0;
 }
 
 } // namespace
@@ -113,15 +121,15 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
         set_msg(msg, msg_size, "Drawing converter worker has not been initialized.");
         ok = false;
     }
-    // The output is read as soon as the library has moved it into place, while the worker is
-    // still ending; the worker's exit status then decides whether that read stands.
+    // The output is read as soon as the library has written it, while it checks it and ends;
+    // the worker's exit status then decides whether that read stands.
     char *read_msg = (char *)mem_calloc_checked(1, msg_size);
     OutputRead read = {output, d, read_msg, msg_size, path};
-    ConverterOutputRead early = {dir, kInterchangeName, read_output, &read, false, false};
+    ConverterOutputRead early = {dir, kInterchangeName, read_output, discard_output, &read, false, false};
     ok = ok && run_converter_worker(converter_own_path(), path, output, -1, 0, expected_version, msg, msg_size, &early);
     if (ok) {
         // What the conversion left out or changed follows what the read reported.
-        if (!(early.ran ? early.ok : read_output(&read))) {
+        if (!(early.ran ? early.ok : read_output(&read, output))) {
             str_copy_bounded(msg, msg_size, read_msg);
             ok = false;
         } else if (read_msg[0]) {
@@ -131,8 +139,7 @@ bool converter_open(const char *path, Drawing *d, int32_t expected_version, char
         }
     } else if (early.ran) {
         // Read before the worker failed: nothing of it is kept.
-        drawing_free(d);
-        drawing_init(d);
+        discard_output(&read);
     }
     std::free(read_msg);
     if (ok && expected_version) d->source_version = expected_version;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "files/bridge_client.h"
 #include "files/converter_worker.h"
@@ -434,13 +435,13 @@ TEST(ConverterWorker, EarlyReadOnlyOfAMovedOutput)
         ASSERT_TRUE(std::filesystem::create_directory(work));
         Mark mark{work + "/drawing.dxf", ""};
         ConverterOutputRead early = {work.c_str(), "drawing.dxf",
-                                     [](void *ctx) {
+                                     [](void *ctx, const char *read) {
                                          auto *m = (Mark *)ctx;
-                                         m->seen = read_file(m->output);
+                                         m->seen = read_file(read);
                                          write_file(m->output + ".ack", "");
                                          return true;
                                      },
-                                     &mark, false, false};
+                                     [](void *ctx) { ((Mark *)ctx)->seen.clear(); }, &mark, false, false};
         char msg[256] = "";
         bool ok = run_converter_worker(MIRELKAN_BINARY, path.c_str(), mark.output.c_str(), -1, 0, 0, msg, sizeof msg,
                                        &early);
@@ -453,6 +454,41 @@ TEST(ConverterWorker, EarlyReadOnlyOfAMovedOutput)
             EXPECT_EQ(mark.seen.rfind("0\nSECTION", 0), 0u);
         }
         EXPECT_TRUE(mark.seen.empty() || moved);
+    }
+}
+
+// The output is read while the library still checks it (before it is moved into place); the read
+// stands only for that very file moved in unchanged, and a failed check leaves the drawing as it was.
+TEST(ConverterWorker, OutputReadWhileChecked)
+{
+    TempDir dir;
+    std::string path = dir / "plan.dwg";
+    write_file(path, "not a drawing");
+    struct Case {
+        const char *mode;
+        bool ok;
+        const char *message;
+        std::vector<EntityType> read;
+    } cases[] = {
+        {"checked", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE}},
+        {"checked-rewrite", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE, ENTITY_LINE}},
+        {"checked-scratch", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE}},
+        {"checked-fail", false, "Fake converter's check refused the output.\n", {ENTITY_POINT}},
+        {"checked-segv", false,
+         "Drawing converter stopped unexpectedly (signal 11). The current drawing was preserved.", {ENTITY_POINT}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ConverterEnv env(c.mode);
+        DrawingBox box;
+        entity_list_append(&box.d->entities, entity_init(ENTITY_POINT, 0));
+        char msg[512] = "";
+        EXPECT_EQ(drawing_file_open(path.c_str(), box.d.get(), 0, 0, msg, sizeof msg), c.ok) << msg;
+        EXPECT_STREQ(msg, c.message);
+        ASSERT_EQ(box.d->entities.count, c.read.size());
+        for (size_t i = 0; i < c.read.size(); ++i)
+            EXPECT_EQ(box.d->entities.items[i].type, c.read[i]) << i;
+        EXPECT_EQ(env.interchange_left(), 0);
     }
 }
 

@@ -5,7 +5,12 @@
 // sleeps too. "moved" writes the output beside the destination and moves it over, as the library
 // does; "moved-fail", "moved-segv" and "moved-sleep" then fail, die or sleep a minute, and
 // "moved-ack" waits up to ten seconds for a file named like the output plus ".ack" and names what it
-// found in its notice. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
+// found in its notice. "checked" writes the output beside the destination, waits up to ten
+// seconds for another process to read it (as the library checks what it wrote) and then moves it
+// over, naming in its notice whether it was read; "checked-rewrite" writes it again with a LINE
+// more before the move, "checked-fail" removes it and fails, "checked-segv" dies of SIGSEGV
+// instead of moving it, "checked-scratch" first writes a
+// one-CIRCLE drawing to another file in the folder and waits for that to be read. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
 // FAKE_OSTREL_LOG names a file that gets one line per call, what standard input reads from and the
 // descriptors left open.
 #include <csignal>
@@ -14,6 +19,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <string>
 #include <unistd.h>
 
@@ -96,6 +103,82 @@ int convert_moved(const std::string &m, const std::string &data, const char *out
     return 0;
 }
 
+bool write_whole(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    bool written = f && fwrite(data.data(), 1, data.size(), f) == data.size();
+    if (f && fclose(f) != 0) written = false;
+    return written;
+}
+
+// A watch for files of the folder closed by a reader, made before the file is written.
+int read_watch(const char *out)
+{
+    std::string dir = out;
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    int fd = inotify_init1(IN_CLOEXEC);
+    if (fd >= 0 && inotify_add_watch(fd, dir.c_str(), IN_CLOSE_NOWRITE) < 0) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// True once the file named like the path was closed by a reader, within ten seconds.
+bool wait_read(int fd, const std::string &path)
+{
+    const std::string name = path.substr(path.rfind('/') + 1);
+    alignas(inotify_event) char events[4096];
+    for (int tick = 0; fd >= 0 && tick < 1000; ++tick) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        ssize_t n = read(fd, events, sizeof events);
+        for (ssize_t at = 0; at + (ssize_t)sizeof(inotify_event) <= n;) {
+            const auto *e = (const inotify_event *)(events + at);
+            if (e->len && name == e->name) return true;
+            at += (ssize_t)sizeof(inotify_event) + e->len;
+        }
+    }
+    return false;
+}
+
+int convert_checked(const std::string &m, std::string data, const char *out, char *msg, size_t size)
+{
+    const std::string tmp = std::string(out) + ".part";
+    const std::string scratch = tmp + ".scratch";
+    const int watch = read_watch(out);
+    const char kCircle[] = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\nS\n10\n0\n20\n0\n30\n0\n40\n1\n"
+                           "0\nENDSEC\n0\nEOF\n";
+    bool written = (m != "checked-scratch" || write_whole(scratch, kCircle)) && write_whole(tmp, data);
+    bool seen = written && wait_read(watch, m == "checked-scratch" ? scratch : tmp);
+    if (watch >= 0) close(watch);
+    if (!written) {
+        reply(msg, size, "Fake converter cannot write the output.");
+        return -1;
+    }
+    if (m == "checked-segv") {
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+    }
+    if (m == "checked-fail") {
+        unlink(tmp.c_str());
+        reply(msg, size, "Fake converter's check refused the output.");
+        return -1;
+    }
+    const char kLine[] = "0\nLINE\n8\nFAKE\n10\n1\n20\n1\n30\n0\n11\n2\n21\n2\n31\n0\n";
+    const size_t end = data.rfind("0\nENDSEC");
+    if (m == "checked-rewrite" && (end == std::string::npos || !write_whole(tmp, data.insert(end, kLine)))) {
+        reply(msg, size, "Fake converter cannot write the output again.");
+        return -1;
+    }
+    if (rename(tmp.c_str(), out) != 0) {
+        reply(msg, size, "Fake converter cannot move the output.");
+        return -1;
+    }
+    reply(msg, size, seen ? "read before the move" : "not read before the move");
+    return 0;
+}
+
 int convert(const char *in, const char *out, char *msg, size_t size)
 {
     const char *mode = getenv("FAKE_OSTREL_MODE");
@@ -135,6 +218,7 @@ int convert(const char *in, const char *out, char *msg, size_t size)
     }
     if (data.compare(0, 9, "0\nSECTION") != 0) data = kDrawing;
     if (m.compare(0, 5, "moved") == 0) return convert_moved(m, data, out, msg, size);
+    if (m.compare(0, 7, "checked") == 0) return convert_checked(m, data, out, msg, size);
     FILE *f = fopen(out, "wb");
     if (!f || fwrite(data.data(), 1, data.size(), f) != data.size()) {
         if (f) fclose(f);
