@@ -307,6 +307,59 @@ TEST_P(SpatialIndexRandom, AnswersEqualTheExhaustiveWalk)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SpatialIndexRandom, ::testing::Range(0, 10));
 
+// A query over the whole drawing (as a full-extents frame asks) gives, in order, every record
+// whose box meets it or that has no bounded box, also after moves out of the grid and appends;
+// the larger drawing has its boxes built on several threads.
+TEST(SpatialIndex, WholeDrawingQueryAfterEdits)
+{
+    for (uint64_t size : {900u, 70000u}) {
+        IndexOn on;
+        Random r(31);
+        Drawing d;
+        random_drawing(&d, r, size);
+        auto expected = [&](double x0, double y0, double x1, double y1) {
+            std::vector<uint64_t> want;
+            for (uint64_t i = 0; i < d.entities.count; i++) {
+                Box2 b{};
+                const bool bounded = spatial_entity_box(&d, &std::as_const(d.entities).items[i], &b);
+                const bool finite = std::isfinite(b.xmin) && std::isfinite(b.ymin) && std::isfinite(b.xmax) && std::isfinite(b.ymax);
+                if (!bounded || (b.has_point && !finite) ||
+                    (b.has_point && !(b.xmin > x1 || b.xmax < x0 || b.ymin > y1 || b.ymax < y0)))
+                    want.push_back(i);
+            }
+            return want;
+        };
+        const double rects[][4] = {{-1e6, -1e6, 1e6, 1e6}, {-300, -300, 300, 300}, {-400, -400, 60, 400}};
+        for (int stage = 0; stage < 3; stage++) {
+            if (stage == 1) {
+                // Moved far out of the grid's extents: they go to the extra list.
+                for (uint64_t i = 5; i < d.entities.count; i += 97) {
+                    EntityRecord &e = d.entities.items[i];
+                    e.p0.x += 250;
+                    e.p1.x += 250;
+                }
+                d.change_stamp++;
+            } else if (stage == 2) {
+                for (int k = 0; k < 20; k++) {
+                    EntityRecord e = entity_init(ENTITY_LINE, 0);
+                    e.p0 = Vec3{-200.0 - k, 50, 0};
+                    e.p1 = Vec3{-190.0 - k, 55, 0};
+                    entity_list_append(&d.entities, e);
+                }
+                d.change_stamp++;
+            }
+            for (const auto &q : rects) {
+                SpatialCandidates got{};
+                ASSERT_TRUE(spatial_index_query(&d, q[0], q[1], q[2], q[3], 0, &got)) << "stage " << stage << ", size " << size;
+                const std::vector<uint64_t> want = expected(q[0], q[1], q[2], q[3]);
+                EXPECT_EQ(std::vector<uint64_t>(got.items, got.items + got.count), want) << "stage " << stage << ", rect " << q[2] << ", size " << size;
+                spatial_candidates_free(&got);
+            }
+        }
+        drawing_free(&d);
+    }
+}
+
 // Boxes hold every stroke the walk draws and every snap point, for each kind of record.
 struct BoxCheck {
     const Box2 *box;

@@ -22,6 +22,7 @@
 #include "view/command_preview.h"
 #include "view/osnap.h"
 #include "view/screen_sink.h"
+#include "view/selection_count.h"
 #include "view/view_coords.h"
 #include "view/view_render.h"
 #include "files/kept_groups.h"
@@ -51,9 +52,7 @@ size_t utf8_chars(const char *s)
 
 size_t selected_count(const Document *doc)
 {
-    size_t n = 0;
-    for (uint64_t i = 0; i < doc->drawing.entities.count; ++i) n += doc->drawing.entities.items[i].selected != 0;
-    return n;
+    return (size_t)view_selected_count(&doc->drawing.entities);
 }
 
 void render_view(Application *app, bool clear = true)

@@ -15,6 +15,7 @@
 #include "ui/ui_text.h"
 #include "ui/widgets.h"
 #include "view/canvas.h"
+#include "view/selection_count.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ void toolbar_draw(Application *app)
     }
     Document *doc = &app->active_document;
     // One pass for the selection's size; with nothing selected the boxes show the current styles.
-    bool any_selected = entity_list_count_selected(&doc->drawing.entities) > 0;
+    bool any_selected = view_selected_count(&doc->drawing.entities) > 0;
     const int32_t current[3] = {doc->drawing.current_layer, doc->drawing.current_text_style,
                                 doc->drawing.current_dim_style};
     for (int32_t n = 0; n < 3; ++n) {

@@ -249,12 +249,6 @@ void view_anchored_point(const Application *app, Vec3 p, double *x, double *y)
     *y = app->screen.frac_y - q.y * doc->view_scale;
 }
 
-int64_t view_anchored_pixel(double v)
-{
-    // The pixel whose centre is nearest, as the window's renderers place line ends.
-    return (int64_t)std::floor(v + 0.5);
-}
-
 namespace {
 
 int64_t floor_div(int64_t n, int64_t d)

@@ -2,6 +2,7 @@
 // line, dashed tracking line, crosshair, selection rectangle), with the colour rules.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -40,8 +41,15 @@ void view_anchor_frame(Application *app);
 bool view_anchor_keep(Application *app, double frac_x, double frac_y);
 // A world point on the anchored plane of a whole-pixel frame (window pixel = value + anchor).
 void view_anchored_point(const Application *app, Vec3 p, double *x, double *y);
-// The whole pixel of an anchored-plane coordinate.
-int64_t view_anchored_pixel(double v);
+// The whole pixel of an anchored-plane coordinate: the pixel whose centre is nearest, as the
+// window's renderers place line ends (floor of v + 0.5, by truncation where that is exact).
+inline int64_t view_anchored_pixel(double v)
+{
+    const double x = v + 0.5;
+    if (!(x > -4e15 && x < 4e15)) return (int64_t)std::floor(x);
+    const int64_t t = (int64_t)x;
+    return t - (x < (double)t ? 1 : 0);
+}
 // Steps the line between two anchored-plane points (ends taken to the pixels they fall in) into the
 // pixels of the view and clip it reaches, whatever the view's position.
 void view_anchored_line(Application *app, double ax, double ay, double bx, double by);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "model/cxf_font.h"
 #include "model/dim_geometry.h"
@@ -716,8 +717,14 @@ void index_reserve(Index *ix, uint64_t n)
     ix->capacity = cap;
 }
 
-// Boxes one top-level record into slot i.
-void compute_box(Index *ix, BoxBuild *bb, const EntityRecord *e, uint64_t i)
+// The box around every bounded record's whole box (3D) that a refresh grows.
+struct WorldBox {
+    double lo[3], hi[3];
+    bool any;
+};
+
+// Boxes one top-level record into slot i, growing the world box (the index's own when null).
+void compute_box(Index *ix, BoxBuild *bb, const EntityRecord *e, uint64_t i, WorldBox *world = nullptr)
 {
     Box3 b{};
     Xform identity;
@@ -725,6 +732,8 @@ void compute_box(Index *ix, BoxBuild *bb, const EntityRecord *e, uint64_t i)
     bool bounded = record_box(bb, e, identity, 0, &b);
     double *out = &ix->box[4 * i];
     uint8_t kind = kBoxEmpty;
+    double *lo = world ? world->lo : ix->world_lo, *hi = world ? world->hi : ix->world_hi;
+    bool &any = world ? world->any : ix->world_any;
     if (!bounded) {
         kind = kBoxAlways;
     } else if (b.any) {
@@ -737,12 +746,12 @@ void compute_box(Index *ix, BoxBuild *bb, const EntityRecord *e, uint64_t i)
             kind = kBoxAlways;
         if (kind == kBoxBounded && std::isfinite(b.lo[2]) && std::isfinite(b.hi[2])) {
             for (int k = 0; k < 3; k++) {
-                if (!ix->world_any || b.lo[k] < ix->world_lo[k])
-                    ix->world_lo[k] = b.lo[k];
-                if (!ix->world_any || b.hi[k] > ix->world_hi[k])
-                    ix->world_hi[k] = b.hi[k];
+                if (!any || b.lo[k] < lo[k])
+                    lo[k] = b.lo[k];
+                if (!any || b.hi[k] > hi[k])
+                    hi[k] = b.hi[k];
             }
-            ix->world_any = true;
+            any = true;
         } else if (kind == kBoxBounded) {
             kind = kBoxAlways;
         }
@@ -752,6 +761,81 @@ void compute_box(Index *ix, BoxBuild *bb, const EntityRecord *e, uint64_t i)
     if (analysis_member(e))
         kind |= kAnalysisMember;
     ix->kind[i] = kind;
+}
+
+// Records whose box is their own geometry alone (no block, font, walk or kept record): boxed
+// on any thread.
+bool plain_box_kind(const EntityRecord *e)
+{
+    switch (e->type) {
+    case ENTITY_LINE:
+        return !e->preserved;
+    case ENTITY_CIRCLE:
+    case ENTITY_ARC:
+    case ENTITY_ELLIPSE:
+        return plain_normal(e);
+    case ENTITY_POLYLINE:
+        return plain_normal(e) && !e->fit && !e->preserved;
+    case ENTITY_POINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A whole build of the boxes: the plain records on several threads, each part growing a world
+// box of its own, and the others after on the calling thread in order.
+struct BoxJob {
+    Index *ix;
+    const Drawing *d;
+    uint64_t n;
+    unsigned parts;
+    WorldBox world[kParallelMaxParts];
+    std::vector<uint32_t> rest[kParallelMaxParts];
+};
+
+void box_part(void *ctx, unsigned part)
+{
+    BoxJob *job = static_cast<BoxJob *>(ctx);
+    const EntityList *list = &job->d->entities;
+    const uint64_t from = job->n * part / job->parts, to = job->n * (part + 1) / job->parts;
+    BoxBuild bb{};
+    bb.d = job->d;
+    WorldBox &w = job->world[part];
+    w.any = false;
+    for (uint64_t i = from; i < to; i++) {
+        const EntityRecord *e = &list->items[i];
+        if (plain_box_kind(e))
+            compute_box(job->ix, &bb, e, i, &w);
+        else
+            job->rest[part].push_back((uint32_t)i);
+    }
+}
+
+void boxes_build(Index *ix, BoxBuild *bb, const Drawing *d, uint64_t n)
+{
+    BoxJob *job = new BoxJob();
+    job->ix = ix;
+    job->d = d;
+    job->n = n;
+    job->parts = n >= 65536 ? parallel_threads(8) : 1;
+    parallel_run(job->parts, box_part, job);
+    for (unsigned p = 0; p < job->parts; p++) {
+        const WorldBox &w = job->world[p];
+        if (!w.any)
+            continue;
+        for (int k = 0; k < 3; k++) {
+            if (!ix->world_any || w.lo[k] < ix->world_lo[k])
+                ix->world_lo[k] = w.lo[k];
+            if (!ix->world_any || w.hi[k] > ix->world_hi[k])
+                ix->world_hi[k] = w.hi[k];
+        }
+        ix->world_any = true;
+    }
+    for (unsigned p = 0; p < job->parts; p++)
+        for (uint32_t i : job->rest[p])
+            compute_box(ix, bb, &d->entities.items[i], i);
+    delete job;
 }
 
 uint64_t cell_of(double v, double origin, double cell, uint64_t n)
@@ -932,7 +1016,7 @@ uint64_t *list_digests(Index *ix, const EntityList *list, bool every)
     g_stats.digests = work;
     DigestJob job{list, ix->scratch, ix->dirty, ix->dirty_count, 1};
     if (work >= 65536)
-        job.parts = parallel_threads(4);
+        job.parts = parallel_threads(8);
     if (job.parts > 1)
         parallel_run(job.parts, digest_part, &job);
     else
@@ -1073,11 +1157,10 @@ void index_refresh(Index *ix, const Drawing *d)
         ix->world_any = false;
         index_reserve(ix, n ? n : 1);
         for (uint64_t i = 0; i < n; i++) {
-            const EntityRecord *e = &list->items[i];
             ix->digest[i] = digests[i];
-            ix->handle[i] = e->handle;
-            compute_box(ix, &bb, e, i);
+            ix->handle[i] = list->items[i].handle;
         }
+        boxes_build(ix, &bb, d, n);
         updates = n;
         g_stats.builds++;
     }
@@ -1188,6 +1271,18 @@ bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax
             candidates_push(out, i);
         }
     };
+    // A rectangle over the finest grid (which spans every box it was built from) visits every
+    // cell that holds a record: the records are then taken in order by their boxes alone.
+    if (ix->level_count > 0 && x0 <= ix->gx0 && y0 <= ix->gy0 &&
+        x1 >= ix->gx0 + ix->level[0].cell * (double)ix->level[0].nx &&
+        y1 >= ix->gy0 + ix->level[0].cell * (double)ix->level[0].ny) {
+        for (uint64_t i = 0; i < ix->count; i++) {
+            uint8_t k = ix->kind[i] & 3;
+            if (k == kBoxAlways || (k == kBoxBounded && box_meets(&ix->box[4 * i], x0, y0, x1, y1)))
+                candidates_push(out, i);
+        }
+        return true;
+    }
     for (int l = 0; l < ix->level_count; l++) {
         const Index::Level &lv = ix->level[l];
         if (x0 > ix->gx0 + lv.cell * (double)lv.nx || x1 < ix->gx0 || y0 > ix->gy0 + lv.cell * (double)lv.ny ||

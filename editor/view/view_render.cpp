@@ -200,6 +200,9 @@ struct FrameJob {
 struct FrameKeep {
     std::vector<uint32_t> ops[kParallelMaxParts];
     std::vector<uint32_t> pixels;
+    std::vector<int64_t> grip_cells[kParallelMaxParts];
+    std::vector<uint8_t> grip_seen[kParallelMaxParts];
+    std::vector<int64_t> grip_picks[kParallelMaxParts];
 };
 thread_local FrameKeep frame_keep;
 
@@ -762,23 +765,48 @@ void grip_cells_part(void *ctx, unsigned part)
     }
 }
 
-// Many grips are put in the view's pixels read back, by bands of rows on several threads, each
-// square filled and then outlined in the order drawn one by one.
+// Many grips are put in the view's pixels read back, by bands of rows on several threads. A
+// band takes, of the grips on one pixel whose squares reach it, only the last (its square covers
+// every pixel of the earlier ones), and fills and then outlines them in the order drawn.
 struct GripCompose {
-    std::vector<int32_t> xy;  // window centres in order
+    const GripCells *cells;
     uint32_t fill, outline;   // 0xAARRGGBB
     int32_t g;
     uint32_t *pixels;
     int32_t px0, py0, pw, ph;
     unsigned bands;
+    std::vector<uint8_t> *seen;   // a band's own, kept by the calling thread
+    std::vector<int64_t> *picks;
 };
 
 void grip_compose_band(void *ctx, unsigned band)
 {
     GripCompose *c = static_cast<GripCompose *>(ctx);
+    const GripCells &cells = *c->cells;
     const int32_t rows = (c->ph + (int32_t)c->bands - 1) / (int32_t)c->bands;
     const int32_t y0 = c->py0 + rows * (int32_t)band, y1 = std::min(c->py0 + c->ph, y0 + rows);
+    if (y0 >= y1) return;
     const int32_t x0 = c->px0, x1 = c->px0 + c->pw, g = c->g;
+    // Rows of cells whose squares reach the band.
+    const int64_t r0 = std::max<int64_t>(0, (int64_t)y0 - g - 1 - cells.y0);
+    const int64_t r1 = std::min<int64_t>(cells.rows, (int64_t)y1 + g + 1 - cells.y0);
+    if (r0 >= r1) return;
+    const int64_t first = r0 * cells.cols, end = r1 * cells.cols;
+    std::vector<uint8_t> &seen = c->seen[band];
+    std::vector<int64_t> &picks = c->picks[band];
+    seen.assign((size_t)(end - first), 0);
+    picks.clear();
+    for (unsigned p = cells.parts; p-- > 0;) {
+        const std::vector<int64_t> &list = cells.cells[p];
+        for (size_t k = list.size(); k-- > 0;) {
+            const int64_t cell = list[k];
+            if (cell < first || cell >= end) continue;
+            uint8_t &s = seen[(size_t)(cell - first)];
+            if (s) continue;
+            s = 1;
+            picks.push_back(cell);
+        }
+    }
     auto span = [&](int32_t y, int32_t from, int32_t to, uint32_t v) {
         if (y < y0 || y >= y1) return;
         from = std::max(from, x0);
@@ -786,9 +814,8 @@ void grip_compose_band(void *ctx, unsigned band)
         uint32_t *row = c->pixels + (size_t)(y - c->py0) * (size_t)c->pw - x0;
         for (int32_t x = from; x <= to; ++x) row[x] = v;
     };
-    for (size_t k = 0; k + 1 < c->xy.size(); k += 2) {
-        const int32_t x = c->xy[k], y = c->xy[k + 1];
-        if (y + g + 1 < y0 || y - g - 1 >= y1) continue;
+    for (size_t k = picks.size(); k-- > 0;) {
+        const int32_t x = (int32_t)(picks[k] % cells.cols + cells.x0), y = (int32_t)(picks[k] / cells.cols + cells.y0);
         for (int32_t r = y - g; r <= y + g; ++r) span(r, x - g, x + g, c->fill);
         span(y - g - 1, x - g - 1, x + g + 1, c->outline);
         span(y + g + 1, x - g - 1, x + g + 1, c->outline);
@@ -799,17 +826,10 @@ void grip_compose_band(void *ctx, unsigned band)
     }
 }
 
-bool grips_compose(Application *app, const GripCells &cells, const std::vector<uint8_t> *last, int32_t g)
+bool grips_compose(Application *app, const GripCells &cells, int32_t g)
 {
     GripCompose c;
-    for (unsigned p = 0; p < cells.parts; ++p)
-        for (size_t k = 0; k < cells.cells[p].size(); ++k) {
-            if (!last[p][k]) continue;
-            const int64_t cell = cells.cells[p][k];
-            c.xy.push_back((int32_t)(cell % cells.cols + cells.x0));
-            c.xy.push_back((int32_t)(cell / cells.cols + cells.y0));
-        }
-    if (c.xy.size() < 2 * kGripComposeMin) return false;
+    c.cells = &cells;
     // The colours ui_rect_fill and ui_rect_outline set for the slots (an empty rectangle draws nothing).
     ui_rect_fill(app, 0, 0, 0, 0, kGripFillSlot);
     const uint8_t *rgba = app->screen.rgba;
@@ -830,13 +850,16 @@ bool grips_compose(Application *app, const GripCells &cells, const std::vector<u
     c.py0 = clip.y;
     c.pw = clip.w;
     c.ph = clip.h;
-    std::vector<uint32_t> pixels((size_t)c.pw * (size_t)c.ph);
+    std::vector<uint32_t> &pixels = frame_keep.pixels;
+    if (pixels.size() < (size_t)c.pw * (size_t)c.ph) pixels.resize((size_t)c.pw * (size_t)c.ph);
     canvas_flush(app);
     SDL_Rect rect{c.px0, c.py0, c.pw, c.ph};
     if (SDL_RenderReadPixels(app->renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), c.pw * 4) != 0)
         return false;
     c.pixels = pixels.data();
     c.bands = std::min(parallel_threads(8), 4u);
+    c.seen = frame_keep.grip_seen;
+    c.picks = frame_keep.grip_picks;
     parallel_run(c.bands, grip_compose_band, &c);
     if (!canvas_pixels_copy(app, pixels.data(), c.pw, c.ph, c.px0, c.py0)) return false;
     // The colour the last outline left, as drawing them one by one would.
@@ -863,10 +886,28 @@ void draw_grips(Application *app)
     cells.count = doc->drawing.entities.count;
     // The entities' grips are found on several threads, a range each, and kept in order.
     cells.parts = cells.count >= 20000 ? parallel_threads(8) : 1;
+    for (unsigned p = 0; p < cells.parts; ++p) {
+        cells.cells[p] = std::move(frame_keep.grip_cells[p]);
+        cells.cells[p].clear();
+    }
     parallel_run(cells.parts, grip_cells_part, &cells);
     size_t found = 0;
     for (unsigned p = 0; p < cells.parts; ++p) found += cells.cells[p].size();
-    if (found == 0) return;
+    auto keep = [&]() {
+        for (unsigned p = 0; p < cells.parts; ++p) {
+            std::vector<int64_t> &c = cells.cells[p];
+            if (c.capacity() > 4 * c.size() + (1u << 20)) std::vector<int64_t>().swap(c);
+            frame_keep.grip_cells[p] = std::move(c);
+        }
+    };
+    if (found == 0) {
+        keep();
+        return;
+    }
+    if (found >= kGripComposeMin && g >= 0 && app->renderer && !app->screen.recorder && grips_compose(app, cells, g)) {
+        keep();
+        return;
+    }
     std::vector<uint8_t> seen((size_t)(cells.cols * cells.rows), 0);
     std::vector<uint8_t> last[kParallelMaxParts];
     for (unsigned p = cells.parts; p-- > 0;) {
@@ -877,7 +918,6 @@ void draw_grips(Application *app)
             if (!s) last[p][k] = s = 1;
         }
     }
-    if (g >= 0 && app->renderer && !app->screen.recorder && grips_compose(app, cells, last, g)) return;
     for (unsigned p = 0; p < cells.parts; ++p)
         for (size_t k = 0; k < cells.cells[p].size(); ++k) {
             if (!last[p][k]) continue;
@@ -886,6 +926,7 @@ void draw_grips(Application *app)
             ui_rect_fill(app, x - g, y - g, 2 * g + 1, 2 * g + 1, kGripFillSlot);
             ui_rect_outline(app, x - g - 1, y - g - 1, 2 * g + 3, 2 * g + 3, kGripOutlineSlot);
         }
+    keep();
 }
 
 void draw_ucs_icon(Application *app)
