@@ -82,7 +82,7 @@ int exit_watch(pid_t pid)
 // Watches the folder for files written, changed and moved in it; -1 when it cannot.
 int move_watch(const ConverterOutputRead *early)
 {
-    if (!early || !early->read || !early->dir || !early->name) return -1;
+    if (!early || !early->read || !early->discard || !early->dir || !early->name) return -1;
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) return -1;
     const uint32_t mask = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;

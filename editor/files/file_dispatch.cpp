@@ -59,9 +59,26 @@ struct OutputRead {
     const char *image_base;
 };
 
+// The library writes a DXF of 2004 or older again when it checks it, so such a file, read
+// before its check, would be read twice: only a newer one is read ahead. The library writes the
+// header's variables in name order, so the version comes within the first kilobytes.
+bool worth_reading_ahead(const char *path)
+{
+    char head[8192];
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return false;
+    const size_t n = std::fread(head, 1, sizeof head - 1, f);
+    std::fclose(f);
+    head[n] = 0;
+    const char *at = strstr(head, "\n$ACADVER");
+    int version = 0;
+    return !at || sscanf(at, "\n$ACADVER %*d AC%d", &version) != 1 || version > 1018;
+}
+
 bool read_output(void *ctx, const char *path)
 {
     auto *r = (OutputRead *)ctx;
+    if (strcmp(path, r->path) != 0 && !worth_reading_ahead(path)) return false;
     // Image references are relative to the opened file, not to the interchange folder.
     return dxf_read_file_auto(path, r->d, r->msg, r->msg_size, r->image_base);
 }

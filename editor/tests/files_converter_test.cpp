@@ -459,6 +459,7 @@ TEST(ConverterWorker, EarlyReadOnlyOfAMovedOutput)
 
 // The output is read while the library still checks it (before it is moved into place); the read
 // stands only for that very file moved in unchanged, and a failed check leaves the drawing as it was.
+// A file of 2004 or older, which the check writes again, is read once it is in place.
 TEST(ConverterWorker, OutputReadWhileChecked)
 {
     TempDir dir;
@@ -472,6 +473,7 @@ TEST(ConverterWorker, OutputReadWhileChecked)
     } cases[] = {
         {"checked", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE}},
         {"checked-rewrite", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE, ENTITY_LINE}},
+        {"checked-old", true, "not read before the move", {ENTITY_LINE, ENTITY_CIRCLE, ENTITY_LINE}},
         {"checked-scratch", true, "read before the move", {ENTITY_LINE, ENTITY_CIRCLE}},
         {"checked-fail", false, "Fake converter's check refused the output.\n", {ENTITY_POINT}},
         {"checked-segv", false,

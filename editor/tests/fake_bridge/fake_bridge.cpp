@@ -5,11 +5,12 @@
 // sleeps too. "moved" writes the output beside the destination and moves it over, as the library
 // does; "moved-fail", "moved-segv" and "moved-sleep" then fail, die or sleep a minute, and
 // "moved-ack" waits up to ten seconds for a file named like the output plus ".ack" and names what it
-// found in its notice. "checked" writes the output beside the destination, waits up to ten
+// found in its notice. "checked" writes the output (as 2018) beside the destination, waits up to ten
 // seconds for another process to read it (as the library checks what it wrote) and then moves it
 // over, naming in its notice whether it was read; "checked-rewrite" writes it again with a LINE
 // more before the move, "checked-fail" removes it and fails, "checked-segv" dies of SIGSEGV
-// instead of moving it, "checked-scratch" first writes a
+// instead of moving it, "checked-old" leaves the drawing's R12 version, waits a tenth of a second
+// instead and writes it again as "checked-rewrite" does, "checked-scratch" first writes a
 // one-CIRCLE drawing to another file in the folder and waits for that to be read. The version entry answers 2 when FAKE_OSTREL_REJECT names this file.
 // FAKE_OSTREL_LOG names a file that gets one line per call, what standard input reads from and the
 // descriptors left open.
@@ -146,11 +147,16 @@ int convert_checked(const std::string &m, std::string data, const char *out, cha
 {
     const std::string tmp = std::string(out) + ".part";
     const std::string scratch = tmp + ".scratch";
-    const int watch = read_watch(out);
+    // The library's check writes a file of 2004 or older again, which is then not read ahead.
+    const bool old = m == "checked-old";
+    const size_t version = data.find("AC1009");
+    if (!old && version != std::string::npos) data.replace(version, 6, "AC1032");
+    const int watch = old ? -1 : read_watch(out);
     const char kCircle[] = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\nS\n10\n0\n20\n0\n30\n0\n40\n1\n"
                            "0\nENDSEC\n0\nEOF\n";
     bool written = (m != "checked-scratch" || write_whole(scratch, kCircle)) && write_whole(tmp, data);
     bool seen = written && wait_read(watch, m == "checked-scratch" ? scratch : tmp);
+    if (old) usleep(100000);
     if (watch >= 0) close(watch);
     if (!written) {
         reply(msg, size, "Fake converter cannot write the output.");
@@ -167,7 +173,7 @@ int convert_checked(const std::string &m, std::string data, const char *out, cha
     }
     const char kLine[] = "0\nLINE\n8\nFAKE\n10\n1\n20\n1\n30\n0\n11\n2\n21\n2\n31\n0\n";
     const size_t end = data.rfind("0\nENDSEC");
-    if (m == "checked-rewrite" && (end == std::string::npos || !write_whole(tmp, data.insert(end, kLine)))) {
+    if ((m == "checked-rewrite" || old) && (end == std::string::npos || !write_whole(tmp, data.insert(end, kLine)))) {
         reply(msg, size, "Fake converter cannot write the output again.");
         return -1;
     }
