@@ -24,6 +24,7 @@
 #include "view/screen_images.h"
 #include "view/screen_sink.h"
 #include "view/screen_text.h"
+#include "view/selection_count.h"
 #include "view/spatial_index.h"
 #include "view/view_coords.h"
 #include "files/parallel_run.h"
@@ -894,6 +895,8 @@ void draw_grips(Application *app)
     cells.rows = (int64_t)doc->view_height + 2 * reach;
     if (cells.cols <= 0 || cells.rows <= 0) return;
     cells.count = doc->drawing.entities.count;
+    // With nothing selected there is no grip (the count is kept by chunk between frames).
+    if (cells.count >= 20000 && view_selected_count(&doc->drawing.entities) == 0) return;
     // The entities' grips are found on several threads, a range each, and kept in order.
     cells.parts = cells.count >= 20000 ? parallel_threads(8) : 1;
     for (unsigned p = 0; p < cells.parts; ++p) {
