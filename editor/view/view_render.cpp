@@ -898,7 +898,7 @@ void draw_grips(Application *app)
     // With nothing selected there is no grip (the count is kept by chunk between frames).
     if (cells.count >= 20000 && view_selected_count(&doc->drawing.entities) == 0) return;
     // The entities' grips are found on several threads, a range each, and kept in order.
-    cells.parts = cells.count >= 20000 ? parallel_threads(8) : 1;
+    cells.parts = cells.count >= 20000 ? parallel_threads(kParallelMaxParts) : 1;
     for (unsigned p = 0; p < cells.parts; ++p) {
         cells.cells[p] = std::move(frame_keep.grip_cells[p]);
         cells.cells[p].clear();
