@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -53,6 +54,14 @@ Session &session()
     return s;
 }
 
+// CPU time of every thread of the process so far, in seconds.
+double process_cpu_seconds()
+{
+    struct rusage ru;
+    if (getrusage(RUSAGE_SELF, &ru) != 0) return 0;
+    return (double)(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point t0)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -70,11 +79,14 @@ void BM_SelectEraseUndo(benchmark::State &state)
     state.SetLabel(state.range(0) ? "whole pixels" : "window lines");
     s.app->screen.exact_raster = state.range(0) ? 1 : 0;
     double select = 0, erase = 0, undo = 0, frame_selected = 0, frame_erased = 0, frame_undone = 0;
+    double frames_cpu = 0;  // all threads, the three frames of each round
     auto frame = [&](double *total) {
         auto t0 = std::chrono::steady_clock::now();
+        const double c0 = process_cpu_seconds();
         view_render(s.app);
         SDL_RenderFlush(s.app->renderer);
         *total += seconds_since(t0);
+        frames_cpu += process_cpu_seconds() - c0;
     };
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -102,6 +114,7 @@ void BM_SelectEraseUndo(benchmark::State &state)
     state.counters["frame_selected_ms"] = frame_selected / n * 1e3;
     state.counters["frame_erased_ms"] = frame_erased / n * 1e3;
     state.counters["frame_undone_ms"] = frame_undone / n * 1e3;
+    state.counters["frames_all_threads_cpu_ms"] = frames_cpu / n * 1e3;
 }
 BENCHMARK(BM_SelectEraseUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -11,6 +11,7 @@
 #include "model/linetypes.h"
 #include "screen_support.h"
 #include "view/view_commands.h"
+#include "view/screen_sink.h"
 #include "view/spatial_index.h"
 #include "view/view_render.h"
 
@@ -221,6 +222,55 @@ TEST(ScreenParallelFrame, ManyGripsAsDrawnOneByOne)
         }
     }
     parallel_set_limit(before);
+}
+
+// In a whole-pixel frame every grip square is centred on the pixel its point falls in on the
+// anchored plane, for many grips (put in at once) and for a few (drawn one by one).
+TEST(ScreenParallelFrame, GripsOnTheirAnchoredPixels)
+{
+    for (int count : {700, 40}) {
+        ScreenFixture f(320, 240);
+        f.app->screen.recorder = nullptr;
+        Drawing *d = f.drawing();
+        for (int i = 0; i < count; ++i) {
+            EntityRecord e = entity_init(ENTITY_LINE, 0);
+            e.p0 = Vec3{(i % 25) * 12.13 + 0.37, (i / 25) * 8.71 + 0.29, 0};
+            e.p1 = Vec3{e.p0.x + 5.9, e.p0.y + 1.3, 0};
+            e.selected = 1;
+            add(d, e);
+        }
+        // About a pixel a unit, off whole pixels: the ends three pixels from the middle grip.
+        f.doc()->view_scale = 1.013;
+        f.doc()->pan_x = 4.41;
+        f.doc()->pan_y = 1.37;
+        f.doc()->options.grips = 1;
+        f.doc()->options.grip_size = 0;  // one pixel filled, ringed by the outline
+        const std::vector<uint32_t> px = frame_pixels(f, FrameCase{"grips", true, false, false}, true);
+        const int32_t w = f.surface->w;
+        uint32_t fill = 0;
+        size_t checked = 0;
+        for (uint64_t i = 0; i < d->entities.count; ++i) {
+            const EntityRecord &e = std::as_const(d->entities).items[i];
+            // The ends, a few pixels from the middle grip and from other records.
+            for (Vec3 p : {e.p0, e.p1}) {
+                double ax, ay;
+                f.app->screen.exact_raster = 1;
+                view_anchor_frame(f.app);
+                view_anchored_point(f.app, p, &ax, &ay);
+                const int64_t x = view_anchored_pixel(ax) + f.app->screen.anchor_x;
+                const int64_t y = view_anchored_pixel(ay) + f.app->screen.anchor_y;
+                f.app->screen.exact_raster = 0;
+                if (x < 2 || y < kViewTopRows + 2 || x >= w - 2 || y >= f.surface->h - 2) continue;
+                const uint32_t v = px[(size_t)y * w + (size_t)x] & 0xFFFFFF;
+                if (!fill) fill = v;
+                EXPECT_EQ(v, fill) << count << " grips, record " << i;
+                EXPECT_NE(v, px[(size_t)(y - 1) * w + (size_t)x] & 0xFFFFFF) << count << " grips, record " << i;
+                ++checked;
+            }
+        }
+        EXPECT_GT(checked, (size_t)count) << count;
+        EXPECT_NE(fill, 0x090909u);
+    }
 }
 
 // The shell's kept view is a target texture of RGBA pixels: the threads' pixels go straight back

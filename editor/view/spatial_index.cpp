@@ -964,6 +964,8 @@ struct DigestJob {
     const uint32_t *chunks;
     uint64_t chunk_count;
     unsigned parts;
+    const uint64_t *old;  // digests to compare with (same length), or null
+    std::vector<uint32_t> changed[kParallelMaxParts];  // records whose digest differs, in order
 };
 
 void digest_part(void *ctx, unsigned part)
@@ -974,8 +976,11 @@ void digest_part(void *ctx, unsigned part)
     for (uint64_t c = from; c < to; c++) {
         uint64_t i0 = (uint64_t)job->chunks[c] << kEntityChunkShift;
         uint64_t i1 = i0 + kEntityChunkSize < n ? i0 + kEntityChunkSize : n;
-        for (uint64_t i = i0; i < i1; i++)
+        for (uint64_t i = i0; i < i1; i++) {
             job->out[i] = entity_digest(&job->list->items[i], 0);
+            if (job->old && job->out[i] != job->old[i])
+                job->changed[part].push_back((uint32_t)i);
+        }
     }
 }
 
@@ -992,8 +997,9 @@ template <typename T> void grow_to(T **items, uint64_t *capacity, uint64_t n)
 
 // Digests of every record of the list into ix->scratch, on a few threads for many records.
 // Chunks unchanged since the last refresh keep the digests the index holds (copied only when
-// every digest is wanted); the others are listed in ix->dirty.
-uint64_t *list_digests(Index *ix, const EntityList *list, bool every)
+// every digest is wanted); the others are listed in ix->dirty. Unless every digest is wanted
+// (the list kept its length), the records whose digest moved are appended to changed in order.
+uint64_t *list_digests(Index *ix, const EntityList *list, bool every, std::vector<uint32_t> *changed)
 {
     uint64_t n = list->count;
     uint64_t chunks = (n + kEntityChunkMask) >> kEntityChunkShift;
@@ -1014,13 +1020,17 @@ uint64_t *list_digests(Index *ix, const EntityList *list, bool every)
         work += i1 - i0;
     }
     g_stats.digests = work;
-    DigestJob job{list, ix->scratch, ix->dirty, ix->dirty_count, 1};
+    DigestJob *job = new DigestJob{list, ix->scratch, ix->dirty, ix->dirty_count, 1, every ? nullptr : ix->digest, {}};
     if (work >= 65536)
-        job.parts = parallel_threads(8);
-    if (job.parts > 1)
-        parallel_run(job.parts, digest_part, &job);
+        job->parts = parallel_threads(8);
+    if (job->parts > 1)
+        parallel_run(job->parts, digest_part, job);
     else
-        digest_part(&job, 0);
+        digest_part(job, 0);
+    changed->clear();
+    for (unsigned p = 0; p < job->parts; p++)
+        changed->insert(changed->end(), job->changed[p].begin(), job->changed[p].end());
+    delete job;
     return ix->scratch;
 }
 
@@ -1059,31 +1069,26 @@ void index_refresh(Index *ix, const Drawing *d)
     bool regrid = full;
     bool owners_dirty = full || n != old_n;
     const bool same_length = !full && n == old_n;
-    uint64_t *digests = list_digests(ix, list, !same_length);
+    std::vector<uint32_t> changed;
+    uint64_t *digests = list_digests(ix, list, !same_length, &changed);
     if (same_length) {
-        // Same length: compare the chunks that may have changed in place; changed records go to
-        // the extra list.
+        // Same length: of the chunks that may have changed in place, the records whose digests
+        // moved; changed records go to the extra list.
         uint64_t limit = 256 + n / 32;
-        for (uint64_t c = 0; c < ix->dirty_count; c++) {
-            uint64_t i0 = (uint64_t)ix->dirty[c] << kEntityChunkShift;
-            uint64_t i1 = i0 + kEntityChunkSize < n ? i0 + kEntityChunkSize : n;
-            for (uint64_t i = i0; i < i1; i++) {
-                const EntityRecord *e = &list->items[i];
-                uint64_t dg = digests[i];
-                if (dg == ix->digest[i])
-                    continue;
-                if (e->type == ENTITY_INSERT || owner_slot_names(ix, i))
-                    owners_dirty = true;
-                ix->digest[i] = dg;
-                ix->handle[i] = e->handle;
-                uint8_t old_kind = ix->kind[i];
-                double old_box[4];
-                std::memcpy(old_box, &ix->box[4 * i], sizeof old_box);
-                compute_box(ix, &bb, e, i);
-                updates++;
-                if (ix->kind[i] != old_kind || std::memcmp(old_box, &ix->box[4 * i], sizeof old_box) != 0)
-                    extra_push(ix, i);
-            }
+        for (uint32_t i : changed) {
+            const EntityRecord *e = &list->items[i];
+            uint64_t dg = digests[i];
+            if (e->type == ENTITY_INSERT || owner_slot_names(ix, i))
+                owners_dirty = true;
+            ix->digest[i] = dg;
+            ix->handle[i] = e->handle;
+            uint8_t old_kind = ix->kind[i];
+            double old_box[4];
+            std::memcpy(old_box, &ix->box[4 * i], sizeof old_box);
+            compute_box(ix, &bb, e, i);
+            updates++;
+            if (ix->kind[i] != old_kind || std::memcmp(old_box, &ix->box[4 * i], sizeof old_box) != 0)
+                extra_push(ix, i);
         }
         if (ix->extra_count > limit)
             regrid = true;

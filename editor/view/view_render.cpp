@@ -24,6 +24,7 @@
 #include "view/screen_images.h"
 #include "view/screen_sink.h"
 #include "view/screen_text.h"
+#include "view/selection_count.h"
 #include "view/spatial_index.h"
 #include "view/view_coords.h"
 #include "files/parallel_run.h"
@@ -672,7 +673,7 @@ void draw_2d(Application *app, RenderSink *sink)
     unsigned parts = 1;
     if (count >= view_parallel_min_entities && !analysis && !sink->on_lineweight && !(st->lineweight_pixels > 1.01) &&
         !st->recorder && file_op_guard.depth <= 0 && sink->view_code == 0 && doc->view_mode == 0)
-        parts = parallel_threads(8);
+        parts = parallel_threads(kParallelMaxParts);
     if (parts > 1) {
         draw_2d_parallel(app, sink, d, indexed ? near.items : nullptr, count, &walk, &fill_walk, parts);
     } else {
@@ -749,6 +750,10 @@ void grip_cells_part(void *ctx, unsigned part)
     const uint64_t first = g->count / g->parts * part, end = part + 1 == g->parts ? g->count : g->count / g->parts * (part + 1);
     std::vector<int64_t> &out = g->cells[part];
     Vec3 pts[kGripLimit];
+    const ScreenViewState &st = g->app->screen;
+    const bool plan_pixels = st.exact_raster && g->app->active_document.view_code == 0;
+    const double scale = g->app->active_document.view_scale, frac_x = st.frac_x, frac_y = st.frac_y;
+    const int64_t anchor_x = st.anchor_x, anchor_y = st.anchor_y;
     for (uint64_t i = first; i < end; ++i) {
         const EntityRecord *e = &std::as_const(d->entities).items[i];
         if (!e->selected) continue;
@@ -758,7 +763,13 @@ void grip_cells_part(void *ctx, unsigned part)
         uint64_t n = entity_grip_points(d, e, pts, kGripLimit);
         for (uint64_t k = 0; k < n && k < (uint64_t)kGripLimit; ++k) {
             int32_t x, y;
-            grip_pixel(g->app, g->frame, pts[k], &x, &y);
+            if (plan_pixels) {
+                // As grip_pixel places it on the anchored plane of a plan view.
+                x = (int32_t)(view_anchored_pixel(pts[k].x * scale + frac_x) + anchor_x);
+                y = (int32_t)(view_anchored_pixel(frac_y - pts[k].y * scale) + anchor_y);
+            } else {
+                grip_pixel(g->app, g->frame, pts[k], &x, &y);
+            }
             const int64_t cx = (int64_t)x - g->x0, cy = (int64_t)y - g->y0;
             if (cx >= 0 && cx < g->cols && cy >= 0 && cy < g->rows) out.push_back(cy * g->cols + cx);
         }
@@ -884,8 +895,10 @@ void draw_grips(Application *app)
     cells.rows = (int64_t)doc->view_height + 2 * reach;
     if (cells.cols <= 0 || cells.rows <= 0) return;
     cells.count = doc->drawing.entities.count;
+    // With nothing selected there is no grip (the count is kept by chunk between frames).
+    if (cells.count >= 20000 && view_selected_count(&doc->drawing.entities) == 0) return;
     // The entities' grips are found on several threads, a range each, and kept in order.
-    cells.parts = cells.count >= 20000 ? parallel_threads(8) : 1;
+    cells.parts = cells.count >= 20000 ? parallel_threads(kParallelMaxParts) : 1;
     for (unsigned p = 0; p < cells.parts; ++p) {
         cells.cells[p] = std::move(frame_keep.grip_cells[p]);
         cells.cells[p].clear();
