@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <cstring>
 #include <strings.h>
@@ -193,8 +194,11 @@ bool stl_svg_write(const char *path, const Drawing *d, int view_code, char *msg,
         set_msg(msg, msg_size, "Cannot create export file (check folder or existing .export.tmp file).");
         return false;
     }
-    static thread_local char buffer[1 << 20];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    // On the heap for this export alone: as a thread-local array it would cost every thread of
+    // the process its size.
+    constexpr size_t kBufferSize = size_t(1) << 20;
+    char *buffer = static_cast<char *>(mem_alloc_checked(kBufferSize));
+    std::setvbuf(f, buffer, _IOFBF, kBufferSize);
     if (stl) {
         std::fputs("solid mirelkan\n", f);
     } else {
@@ -211,6 +215,7 @@ bool stl_svg_write(const char *path, const Drawing *d, int view_code, char *msg,
     std::fputs(stl ? "endsolid mirelkan\n" : "</g>\n</svg>\n", f);
     bool ok = !s.invalid && !std::ferror(f);
     ok = std::fclose(f) == 0 && ok;
+    std::free(buffer);
     ok = ok && file_op_check(msg, msg_size);
     ok = ok && rename_file(temp, path);
     if (!ok) {
