@@ -141,7 +141,7 @@ void build_sheet(Drawing *d)
         e.p0 = Vec3{10.0 + 16 * k, 5, 0};
         e.p1 = Vec3{12, 0, 0};
         e.p2 = Vec3{0, 12, 0};
-        e.image_path = mem_strdup_checked(png.c_str());
+        e.side.edit()->image_path = mem_strdup_checked(png.c_str());
         entity_list_append(&d->entities, e);
     }
 }

@@ -269,8 +269,8 @@ bool imageattach_input(Document *doc, const char *text, bool *taken)
     e.side.edit()->image_width = (int32_t)pw;
     e.side.edit()->image_height = (int32_t)ph;
     size_t n = strlen(doc->command_text) + 1;
-    e.image_path = (char *)mem_alloc_checked(n);
-    memcpy(e.image_path, doc->command_text, n);
+    e.side.edit()->image_path = (char *)mem_alloc_checked(n);
+    memcpy(e.side.edit()->image_path, doc->command_text, n);
     Vec3 x = doc->ucs_x_axis, y = doc->ucs_y_axis;
     double width = doc->command_value;
     e.p1 = vec3_scale(width, vec3_add(vec3_scale(std::cos(a), x), vec3_scale(std::sin(a), y)));

@@ -94,7 +94,6 @@ void emit_text(const EntityRecord *text, int32_t colour, uint8_t, uint64_t, void
     e.hatch = nullptr;
     e.preserved = nullptr;
     e.dxf_handle = 0;
-    e.image_path = nullptr;
     e.layer = c->layer;
     e.colour = colour;
     char style[kNameSize];

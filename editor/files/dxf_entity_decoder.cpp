@@ -786,9 +786,7 @@ bool dxf_read_entity(const DxfGroupTable *t, uint64_t a, uint64_t b, Drawing *d,
     } else if (dxf_text_is(type, "INSERT")) {
         e.type = ENTITY_INSERT;
         entity_set_name(&e, text(t, a, b, 2, ""));
-        e.scale_x = real(t, a, b, 41, 1);
-        e.scale_y = real(t, a, b, 42, 1);
-        e.scale_z = real(t, a, b, 43, 1);
+        entity_set_scales(&e, real(t, a, b, 41, 1), real(t, a, b, 42, 1), real(t, a, b, 43, 1));
         e.rotation = real(t, a, b, 50, 0);
         ocs = true;
     } else if (dxf_text_is(type, "DIMENSION") || dxf_text_is(type, "ARC_DIMENSION")) {

@@ -458,7 +458,6 @@ void write_mesh(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t index
             entity_set_name(&face, "");
             face.fit = nullptr;
             face.hatch = nullptr;
-            face.image_path = nullptr;
             face.preserved = nullptr;
             if (k != 0)
                 face.dxf_handle = 0;
@@ -652,7 +651,6 @@ void write_text_lines(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
         line.vertex_count = 0;
         line.fit = nullptr;
         line.hatch = nullptr;
-        line.image_path = nullptr;
         dxf_write_entity_dispatch(f, d, &line, index);
         ++j;
         if (!nl)
@@ -924,9 +922,9 @@ void dxf_write_entity(FILE *f, const Drawing *d, const EntityRecord *e, uint64_t
         ocs_axes_from_normal(e->normal, &ax, &ay);
         dxf_write_point(f, 10, to_ocs(e->p0, ax, ay, e->normal));
         dxf_write_point(f, 210, e->normal);
-        dxf_put_real(f, 41, e->scale_x);
-        dxf_put_real(f, 42, e->scale_y);
-        dxf_put_real(f, 43, e->scale_z);
+        dxf_put_real(f, 41, e->side->scale_x);
+        dxf_put_real(f, 42, e->side->scale_y);
+        dxf_put_real(f, 43, e->side->scale_z);
         dxf_put_real(f, 50, e->rotation);
         break;
     case ENTITY_3DFACE:

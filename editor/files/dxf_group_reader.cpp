@@ -419,8 +419,37 @@ bool tokenize_from(DxfGroupTable *t, size_t pos, size_t line, char *msg, size_t 
     return cut_groups(t->image, pos, t->image_size, line, out, msg, msg_size);
 }
 
+constexpr size_t kParallelReadMin = 8 << 20; // smaller files are read on one thread
+constexpr unsigned kParallelReadParts = 8;
+
+// One stretch of a regular file read into its place in the buffer.
+struct ReadPart {
+    int fd;
+    char *buf;
+    size_t from, to;
+    bool ok;
+};
+
+void read_part(void *ctx, unsigned k)
+{
+    ReadPart &p = static_cast<ReadPart *>(ctx)[k];
+    size_t at = p.from;
+    while (at < p.to) {
+        ssize_t n = pread(p.fd, p.buf + at, p.to - at, (off_t)at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        at += (size_t)n;
+    }
+    p.ok = at == p.to;
+}
+
 // One part of a large image cut on a thread of its own into a fixed stretch of the table. The
-// byte each value end overwrote is kept, so that a part that fails can be undone.
+// byte each value end overwrote is kept, so that a part that fails can be undone; or, when the
+// file can be read again instead (`packed`), each value moves down to the part's start as it is
+// cut and the pages the moves leave behind go back to the system, so that the file image and the
+// groups do not peak together.
 struct PartSink {
     DxfTableGroup *items;
     uint64_t count, capacity;
@@ -440,6 +469,8 @@ struct PartSink {
     char common = 0;
     Overwritten *odd = nullptr;
     uint64_t odd_count = 0, odd_capacity = 0;
+    char *packed = nullptr;    // where the next value goes, when packing
+    uintptr_t given_back = 0;  // end of the pages given back so far
     bool guard(char *, size_t)
     {
         if ((count & 255) != 0)
@@ -456,6 +487,10 @@ struct PartSink {
     {
         if (count >= capacity)
             return;  // add refuses this group
+        if (packed) {
+            *at = 0;
+            return;
+        }
         if (count == 0) {
             common = *at;
         } else if (*at != common) {
@@ -474,8 +509,31 @@ struct PartSink {
             return false;
         pending = nullptr;
         text_total += len + 1;
+        if (packed) {
+            // The value moves over bytes already cut: nothing ahead of the cut is touched.
+            if (packed != val)
+                std::memmove(packed, val, len + 1);
+            items[count++] = DxfTableGroup{code, (uint32_t)len, packed};
+            packed += len + 1;
+            if ((count & 4095) == 0)
+                give_back(val);
+            return true;
+        }
         items[count++] = DxfTableGroup{code, (uint32_t)len, val};
         return true;
+    }
+    // Gives back the whole pages between the packed values and `upto` (bytes already cut).
+    void give_back(const char *upto)
+    {
+        const uintptr_t page = 4096;
+        uintptr_t lo = ((uintptr_t)packed + page - 1) & ~(page - 1);
+        if (lo < given_back)
+            lo = given_back;
+        const uintptr_t hi = (uintptr_t)upto & ~(page - 1);
+        if (hi > lo) {
+            madvise((void *)lo, hi - lo, MADV_DONTNEED);
+            given_back = hi;
+        }
     }
     // Puts back every byte this part overwrote.
     void undo()
@@ -510,6 +568,14 @@ void cut_part(void *ctx, unsigned k)
 {
     Part *p = static_cast<Part *>(ctx) + k;
     p->ok = cut_groups(p->buf, p->from, p->to, p->line, p->sink, nullptr, 0);
+    if (p->sink.packed) {
+        // The bytes after the packed values are not looked at again, whatever the outcome. Only
+        // the guard's refusal stops the others: a fault is reported by the one-thread cut.
+        p->sink.give_back(p->buf + p->to);
+        if (p->sink.refused)
+            p->sink.stop->store(true, std::memory_order_relaxed);
+        return;
+    }
     if (!p->ok)
         p->sink.stop->store(true, std::memory_order_relaxed);
 }
@@ -564,9 +630,14 @@ constexpr unsigned kParallelCutParts = 8;
 
 // Cuts a large image on several threads. Any problem (a bad group, a limit, parts that do not
 // meet) undoes the work and answers false with *tried set, so the one-thread cut gives the
-// exact message; *tried false means the image was not suitable and nothing was touched.
-bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg, size_t msg_size)
+// exact message; *tried false means the image was not suitable and nothing was touched. With
+// `file` (an open file the whole image was read from, -1: none) the parts pack their values as
+// they cut, and a problem reads the image from the file again instead of undoing (*reread is
+// false when that failed).
+bool tokenize_parallel(DxfGroupTable *t, int file, bool *tried, bool *cancelled, bool *reread, char *msg,
+                       size_t msg_size)
 {
+    *reread = true;
     *tried = false;
     *cancelled = false;
     unsigned parts = parallel_threads(kParallelCutParts);
@@ -618,6 +689,9 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
     t->items = (DxfTableGroup *)mem_realloc_checked(t->items, total * sizeof(DxfTableGroup));
     mem_hint_huge(t->items, total * sizeof(DxfTableGroup));
     t->capacity = total;
+    // Packing is only for an image whose values cannot pass the memory limit: the one-thread cut
+    // would then refuse nothing the parts accept.
+    const bool pack = file >= 0 && size + 16 * total <= dxf_group_limits().memory;
     std::atomic<bool> stop{false};
     Part p[kParallelCutParts];
     for (unsigned k = 0; k < parts; ++k) {
@@ -626,6 +700,8 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
         p[k] = Part{buf, from[k], k + 1 < parts ? from[k + 1] : size, line[k], first, expected,
                     PartSink{t->items + first, 0, expected, 0, &stop, k == 0, msg, msg_size},
                     false};
+        if (pack)
+            p[k].sink.packed = buf + from[k];
     }
     parallel_run(parts, cut_part, p);
     bool ok = true;
@@ -637,18 +713,32 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
     uint64_t count = p[parts - 1].first + p[parts - 1].sink.count;
     ok = ok && text + 16 * count <= dxf_group_limits().memory && count <= dxf_group_limits().groups;
     if (!ok) {
-        // The guard's refusal stands; anything else is undone for the one-thread cut.
+        // The guard's refusal stands; anything else is undone (or read again) for the one-thread cut.
         *cancelled = p[0].sink.refused;
         for (unsigned k = 0; k < parts; ++k)
-            p[k].sink.undo();
+            if (pack)
+                p[k].sink.release();
+            else
+                p[k].sink.undo();
         t->count = 0;
         t->text_total = 0;
+        if (pack && !*cancelled) {
+            ReadPart again[kParallelReadParts];
+            const unsigned n = parallel_threads(kParallelReadParts);
+            for (unsigned k = 0; k < n; ++k)
+                again[k] = ReadPart{file, buf, size / n * k, k + 1 == n ? size : size / n * (k + 1), false};
+            parallel_run(n, read_part, again);
+            for (unsigned k = 0; k < n; ++k)
+                *reread = *reread && again[k].ok;
+        }
         return false;
     }
     for (unsigned k = 0; k < parts; ++k)
         p[k].sink.release();
     t->count = count;
     t->text_total = text;
+    if (pack)
+        return true;
     uint64_t first[kParallelCutParts + 1];
     for (unsigned k = 0; k < parts; ++k)
         first[k] = p[k].first;
@@ -659,13 +749,19 @@ bool tokenize_parallel(DxfGroupTable *t, bool *tried, bool *cancelled, char *msg
     return true;
 }
 
-bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size)
+// file: as for tokenize_parallel.
+bool tokenize(DxfGroupTable *t, char *msg, size_t msg_size, int file = -1)
 {
-    bool tried = false, cancelled = false;
-    if (tokenize_parallel(t, &tried, &cancelled, msg, msg_size))
+    bool tried = false, cancelled = false, reread = true;
+    if (tokenize_parallel(t, file, &tried, &cancelled, &reread, msg, msg_size))
         return true;
     if (cancelled)
         return false;
+    if (!reread) {
+        if (msg && msg_size)
+            std::snprintf(msg, msg_size, "Cannot read DXF: the file changed while it was read.");
+        return false;
+    }
     return tokenize_from(t, 0, 1, msg, msg_size);
 }
 
@@ -851,32 +947,6 @@ bool dxf_read_groups_from_memory(const char *data, size_t size, DxfGroupTable *t
 
 namespace {
 
-constexpr size_t kParallelReadMin = 8 << 20; // smaller files are read on one thread
-constexpr unsigned kParallelReadParts = 8;
-
-// One stretch of a regular file read into its place in the buffer.
-struct ReadPart {
-    int fd;
-    char *buf;
-    size_t from, to;
-    bool ok;
-};
-
-void read_part(void *ctx, unsigned k)
-{
-    ReadPart &p = static_cast<ReadPart *>(ctx)[k];
-    size_t at = p.from;
-    while (at < p.to) {
-        ssize_t n = pread(p.fd, p.buf + at, p.to - at, (off_t)at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        at += (size_t)n;
-    }
-    p.ok = at == p.to;
-}
-
 // Reads the first size bytes of a regular file not yet read from in parts on worker threads
 // (the copying, and the buffer's page faults, side by side) and leaves the stream after them.
 // False, with the stream untouched, when any part fell short: the caller reads it in order.
@@ -902,6 +972,7 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     struct stat st;
     size_t cap = 1 << 20;
     bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+    const bool from_start = std::ftell(file) == 0;
     if (regular)
         cap = (size_t)st.st_size + 1;
     // A buffer kept from an earlier read grows in place where it can (its pages stay mapped).
@@ -944,7 +1015,9 @@ bool dxf_read_groups(FILE *file, DxfGroupTable *table, char *msg, size_t msg_siz
     table->image = buf;
     table->image_size = used;
     table->image_capacity = cap + 1;
-    return tokenize(table, msg, msg_size);
+    // A regular file read whole can give its image again, so the cut may pack it as it goes.
+    const bool whole = regular && from_start && used == (size_t)st.st_size;
+    return tokenize(table, msg, msg_size, whole ? fileno(file) : -1);
 }
 
 namespace {

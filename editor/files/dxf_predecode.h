@@ -10,7 +10,7 @@
 
 struct Drawing;
 
-constexpr uint64_t kPredecodeWindow = 16384;     // records decoded ahead at a time
+constexpr uint64_t kPredecodeWindow = 8192;      // records decoded ahead at a time
 constexpr uint64_t kPredecodeMinRecords = 8192;  // below this the main pass decodes alone
 constexpr unsigned kPredecodeMaxThreads = 8;
 

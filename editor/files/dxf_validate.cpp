@@ -56,7 +56,7 @@ bool check_alone(const EntityRecord &e, char *msg, size_t msg_size)
     case ENTITY_IMAGE: {
         Vec3 c = vec3_cross(e.p1, e.p2);
         double l1 = vec3_length(e.p1), l2 = vec3_length(e.p2), lc = vec3_length(c);
-        if (!e.image_path || e.side->image_width <= 0 || e.side->image_height <= 0 || !std::isfinite(l1) || !std::isfinite(l2) ||
+        if (!e.side->image_path || e.side->image_width <= 0 || e.side->image_height <= 0 || !std::isfinite(l1) || !std::isfinite(l2) ||
             !std::isfinite(lc) || lc < 1e-15) {
             set_msg(msg, msg_size, "Invalid raster image reference or dimensions.");
             return false;

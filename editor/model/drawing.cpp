@@ -146,10 +146,8 @@ uint64_t entity_owned_bytes(const EntityRecord &e)
     if (entity_owns_nothing(&e))
         return 0;
     uint64_t n = e.vertex_count * sizeof(Vertex4);
-    if (e.image_path)
-        n += strlen(e.image_path) + 1;
     if (e.side.record)
-        n += sizeof(EntitySide);
+        n += sizeof(EntitySide) + (e.side->image_path ? strlen(e.side->image_path) + 1 : 0);
     if (e.fit)
         n += sizeof(PlineFitData) + e.fit->record_count * sizeof(PlineVertexData) +
              e.fit->control_count * sizeof(Vertex4);

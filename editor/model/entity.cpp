@@ -39,8 +39,10 @@ const EntitySide *EntitySideSlot::operator->() const
 
 EntitySide *EntitySideSlot::edit()
 {
-    if (!record)
-        record = static_cast<EntitySide *>(mem_calloc_checked(1, sizeof(EntitySide)));
+    if (!record) {
+        record = static_cast<EntitySide *>(mem_alloc_checked(sizeof(EntitySide)));
+        *record = kNoSide;
+    }
     return record;
 }
 
@@ -57,10 +59,19 @@ EntityRecord entity_init(EntityType type, int32_t layer)
     e.lineweight = -1;
     e.sweep = 6.283185307179586;
     e.text_height = 2.5;
-    e.scale_x = e.scale_y = e.scale_z = 1.0;
     e.style.chars = standard;
     e.normal = Vec3{0, 0, 1};
     return e;
+}
+
+void entity_set_scales(EntityRecord *e, double x, double y, double z)
+{
+    if (!e->side.record && x == 1 && y == 1 && z == 1)
+        return;
+    EntitySide *s = e->side.edit();
+    s->scale_x = x;
+    s->scale_y = y;
+    s->scale_z = z;
 }
 
 void entity_set_text(EntityRecord *e, const char *text)
@@ -277,8 +288,6 @@ void entity_destroy(EntityRecord *e)
         return;
     pline_fit_free(e->fit);
     e->fit = nullptr;
-    free(e->image_path);
-    e->image_path = nullptr;
     hatch_data_free(e->hatch);
     e->hatch = nullptr;
     preserved_free(e->preserved);
@@ -286,6 +295,8 @@ void entity_destroy(EntityRecord *e)
     free(e->vertices);
     e->vertices = nullptr;
     e->vertex_count = 0;
+    if (e->side.record)
+        free(e->side.record->image_path);
     free(e->side.record);
     e->side.record = nullptr;
 }
@@ -298,10 +309,10 @@ EntityRecord clone_record(const EntityRecord *e, bool keep_sub_handles)
     memcpy(&c, e, sizeof c);
     if (entity_owns_nothing(e))
         return c;
-    c.image_path = mem_strdup_checked(e->image_path);
     if (e->side.record) {
         c.side.record = static_cast<EntitySide *>(mem_alloc_checked(sizeof(EntitySide)));
-        memcpy(c.side.record, e->side.record, sizeof(EntitySide));
+        *c.side.record = *e->side.record;
+        c.side.record->image_path = mem_strdup_checked(e->side.record->image_path);
     }
     c.vertices = nullptr;
     if (e->vertex_count > 0 && e->vertices) {

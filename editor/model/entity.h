@@ -59,8 +59,8 @@ struct PooledText {
     operator const char *() const { return chars ? chars : ""; }
 };
 
-// What only viewports, dimensions and images use, kept beside their record (all zero when the
-// record has none).
+// What only viewports, dimensions, images and scaled inserts use, kept beside their record (zeros
+// and unit scales when the record has none).
 struct EntitySide {
     Vec3 view_centre, view_target, view_direction;  // VIEWPORT: the view it shows
     double vp_width, vp_height;
@@ -72,10 +72,12 @@ struct EntitySide {
     uint8_t ordinate_x;
     Vec3 def_point1, def_point2;
     Vec3 dim_direction;
+    double scale_x = 1, scale_y = 1, scale_z = 1;  // INSERT
+    char *image_path;            // IMAGE: owned path
 };
 
-// The side record of an entity, owned: reading through a record that has none gives the zero
-// record; edit() gives one to change, making it first.
+// The side record of an entity, owned: reading through a record that has none gives the default
+// record; edit() gives one to change, making it first (set to the defaults).
 struct EntitySideSlot {
     EntitySide *record;
     const EntitySide *operator->() const;
@@ -98,8 +100,8 @@ struct PreservedSlot {
     }
 };
 
-// One entity of any kind, stored by value; owns image_path, vertices, fit, hatch, preserved and
-// its side record.
+// One entity of any kind, stored by value; owns vertices, fit, hatch, preserved and its side
+// record. Fields a LINE never uses sit in the side record, which most records lack.
 struct EntityRecord {
     EntityType type;
     int32_t layer;               // index into the Drawing's layer table
@@ -119,23 +121,22 @@ struct EntityRecord {
     double sweep;                // signed radians
     double text_height;
     double rotation;             // degrees
-    double scale_x, scale_y, scale_z;
     PooledText text;
     PooledText name;             // block name, attribute tag or role marker
     PooledText style;            // text style, or dimension style for DIMENSION and LEADER
     Vec3 normal;
-    char *image_path;            // IMAGE: owned path
     Vertex4 *vertices;           // owned, exactly vertex_count long
     PlineFitData *fit;           // owned polyline widths, tangents and fit state
     HatchData *hatch;            // owned hatch pattern, loops and display entities
     PreservedSlot preserved;     // owned (or shared) kept DXF groups and sub-entities
-    EntitySideSlot side;         // owned viewport, dimension and image fields
+    EntitySideSlot side;         // owned viewport, dimension, image and insert scale fields
 };
+static_assert(sizeof(EntityRecord) == 256, "records stay small: a large drawing holds millions");
 
 // Whether the record owns no heap memory (a bitwise copy of it is then a full copy).
 inline bool entity_owns_nothing(const EntityRecord *e)
 {
-    return !e->image_path && !e->vertices && e->vertex_count == 0 && !e->fit && !e->hatch && !e->preserved.record &&
+    return !e->vertices && e->vertex_count == 0 && !e->fit && !e->hatch && !e->preserved.record &&
            !e->side.record;
 }
 
@@ -221,6 +222,8 @@ inline const void *entity_list_key(const EntityList *list) { return list->items.
 
 // A new record of that type on that layer with the defaults, owning nothing.
 EntityRecord entity_init(EntityType type, int32_t layer);
+// Sets an INSERT's scales; a record without a side record gets one only for scales other than 1.
+void entity_set_scales(EntityRecord *e, double x, double y, double z);
 // Set the pooled texts, cut to their capacities (kEntityTextSize, kNameSize) as a bounded copy does.
 void entity_set_text(EntityRecord *e, const char *text);
 void entity_set_name(EntityRecord *e, const char *name);

@@ -141,15 +141,12 @@ void transform_planar(EntityRecord *c, const EntityRecord *src, const Xform *t)
         c->text_height *= sx;
         c->rotation += turn_deg;
     } else if (kind == ENTITY_INSERT) {
-        c->scale_x *= sx;
-        c->scale_z *= m[6];
-        if (!mirror) {
-            c->scale_y *= sy;
+        const EntitySide *s = src->side.operator->();
+        entity_set_scales(c, s->scale_x * sx, mirror ? s->scale_y * -sy : s->scale_y * sy, s->scale_z * m[6]);
+        if (!mirror)
             c->rotation += turn_deg;
-        } else {
-            c->scale_y *= -sy;
+        else
             c->rotation = turn_deg - src->rotation;
-        }
     } else if (kind == ENTITY_DIMENSION) {
         if (c->text_moved)
             c->side.edit()->def_point2 = xform_apply(t, c->side->def_point2);

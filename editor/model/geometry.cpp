@@ -107,8 +107,8 @@ Xform xform_insert_2d(double sx, double sy, double rotation_deg, Vec3 insertion,
 Xform xform_for_insert(const EntityRecord *insert, const BlockDefinition *block)
 {
     Vec3 origin{0, 0, 0};
-    Xform s = xform_insert_2d(insert->scale_x, insert->scale_y, insert->rotation, origin, origin);
-    s.m[6] = insert->scale_z;
+    Xform s = xform_insert_2d(insert->side->scale_x, insert->side->scale_y, insert->rotation, origin, origin);
+    s.m[6] = insert->side->scale_z;
     Vec3 x, y;
     ocs_axes_from_normal(insert->normal, &x, &y);
     Vec3 z = vec3_cross(x, y);

@@ -104,7 +104,7 @@ uint64_t make_dictionary(Drawing *d, uint64_t owner, uint64_t *next)
 
 void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *next)
 {
-    if (!e.image_path)
+    if (!e.side->image_path)
         return;
     if (!e.preserved)
         e.preserved = preserved_new("IMAGE");
@@ -133,7 +133,7 @@ void refresh_image(Drawing *d, EntityRecord &e, uint64_t image_dict, uint64_t *n
         dxf_groups_push(dict, 350, buf);
     }
     DxfGroupList *g = kept_object_find(d, def, "IMAGEDEF");
-    kept_groups_set(g, 1, e.image_path);
+    kept_groups_set(g, 1, e.side->image_path);
     std::snprintf(buf, sizeof buf, "%d", e.side->image_width);
     kept_groups_set(g, 10, buf);
     std::snprintf(buf, sizeof buf, "%d", e.side->image_height);
@@ -332,8 +332,9 @@ void drawing_read_image_objects(Drawing *d, const char *drawing_path)
         const char *name = g ? dxf_groups_find(g, 1, "") : "";
         char path[kImagePathSize];
         if (resolve_image_path(drawing_path, name, path, sizeof path)) {
-            std::free(e.image_path);
-            e.image_path = mem_strdup_checked(path);
+            EntitySide *side = e.side.edit();
+            std::free(side->image_path);
+            side->image_path = mem_strdup_checked(path);
         } else {
             e.type = ENTITY_PROXY;
             e.preserved->verbatim = 1;

@@ -88,7 +88,7 @@ bool fixed_fields_equal(const EntityRecord *a, const EntityRecord *b)
     return SAME(type) && SAME(dxf_handle) && SAME(side->image_width) && SAME(side->image_height) && SAME(layer) && SAME(colour) &&
            SAME(linetype_scale) && SAME(lineweight) && SAME(selected) && SAME(closed) && SAME(text_moved) &&
            SAME_VEC(p0) && SAME_VEC(p1) && SAME_VEC(p2) && SAME(radius) && SAME(start_angle) && SAME(sweep) &&
-           SAME(text_height) && SAME(rotation) && SAME(scale_x) && SAME(scale_y) && SAME(scale_z) &&
+           SAME(text_height) && SAME(rotation) && SAME(side->scale_x) && SAME(side->scale_y) && SAME(side->scale_z) &&
            SAME_VEC(side->def_point1) && SAME_VEC(side->def_point2) && SAME(side->dim_kind) && SAME(side->ordinate_x) && SAME_VEC(normal) &&
            SAME_VEC(side->dim_direction) && SAME_VEC(side->view_centre) && SAME_VEC(side->view_target) && SAME_VEC(side->view_direction) &&
            SAME(side->vp_width) && SAME(side->vp_height) && SAME(side->view_height) && SAME(side->view_twist) && SAME(side->vp_id) &&
@@ -103,7 +103,7 @@ bool entity_records_equal(const EntityRecord *a, const EntityRecord *b, bool com
 {
     if ((compare_handles && a->handle != b->handle) || !fixed_fields_equal(a, b)) return false;
     return text_equal(a->linetype, b->linetype) && text_equal(a->text, b->text) && text_equal(a->name, b->name) &&
-           text_equal(a->style, b->style) && text_equal(a->image_path, b->image_path) &&
+           text_equal(a->style, b->style) && text_equal(a->side->image_path, b->side->image_path) &&
            vertices_equal(a->vertices, b->vertices, a->vertex_count) && fit_equal(a->fit, b->fit) &&
            hatch_equal(a->hatch, b->hatch) && preserved_equal(a->preserved, b->preserved);
 }

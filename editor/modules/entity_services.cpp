@@ -361,7 +361,7 @@ int32_t api_entity_insert_info(uint64_t document_id, uint64_t handle, uint32_t s
     api_header_fill(&out->header, sizeof(InsertInfo));
     str_copy_bounded(out->block_name, sizeof out->block_name, e->name);
     out->insertion[0] = e->p0.x, out->insertion[1] = e->p0.y, out->insertion[2] = e->p0.z;
-    out->x_scale = e->scale_x, out->y_scale = e->scale_y, out->z_scale = e->scale_z;
+    out->x_scale = e->side->scale_x, out->y_scale = e->side->scale_y, out->z_scale = e->side->scale_z;
     out->rotation = e->rotation * M_PI / 180.0;
     return KV_OK;
 }
@@ -382,7 +382,7 @@ int32_t api_entity_insert_block(uint64_t transaction, const InsertInfo *ins, con
     EntityRecord e = entity_init(ENTITY_INSERT, r->working_copy->current_layer);
     entity_set_name(&e, ins->block_name);
     e.p0 = Vec3{ins->insertion[0], ins->insertion[1], ins->insertion[2]};
-    e.scale_x = ins->x_scale, e.scale_y = ins->y_scale, e.scale_z = ins->z_scale;
+    entity_set_scales(&e, ins->x_scale, ins->y_scale, ins->z_scale);
     e.rotation = degrees;
     ApiEntityProps props{};
     props.layer = ApiText{layer, layer_length};

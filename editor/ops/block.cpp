@@ -66,7 +66,6 @@ bool block_define(Drawing *d, const char *name, char *msg, size_t msg_size, Vec3
     EntityRecord insert = entity_init(ENTITY_INSERT, d->current_layer);
     entity_set_name(&insert, name);
     insert.p0 = base_point;
-    insert.scale_x = insert.scale_y = insert.scale_z = 1;
     insert.rotation = 0;
     insert.selected = 1;
     entity_list_append_new(space, insert);
@@ -86,9 +85,7 @@ bool block_insert(Drawing *d, const char *name, char *msg, size_t msg_size, doub
     entity_set_name(&insert, name);
     insert.p0 = point;
     insert.rotation = rotation_deg;
-    insert.scale_x = scale_x;
-    insert.scale_y = scale_y;
-    insert.scale_z = 1;
+    entity_set_scales(&insert, scale_x, scale_y, 1);
     insert.selected = 0;
     entity_list_append_new(&d->entities, insert);
     d->change_stamp++;

@@ -274,7 +274,8 @@ bool doc_insert_drawing(Document *doc, const char *path, char *msg, size_t msg_s
         drawing_release(clone);
         return false;
     }
-    clone->entities.items[clone->entities.count - 1].scale_z = scale;
+    EntityRecord &placed = clone->entities.items[clone->entities.count - 1];
+    entity_set_scales(&placed, placed.side->scale_x, placed.side->scale_y, scale);
     for (uint64_t i = 0; i < clone->entities.count; ++i) clone->entities.items[i].selected = 0;
     document_adopt_drawing(doc, clone);
     if (reader[0]) log_printf(doc, "%s", reader);

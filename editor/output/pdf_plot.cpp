@@ -524,20 +524,20 @@ void pdf_image(const EntityRecord *e, int32_t, uint8_t, uint64_t, void *user, Xf
     PdfPage *p = static_cast<PdfPage *>(user);
     if (p->failed) return;
     size_t index = p->image_count;
-    for (size_t i = 0; e->image_path && i < p->image_count; ++i)
-        if (!std::strcmp(p->images[i].path, e->image_path)) index = i;
+    for (size_t i = 0; e->side->image_path && i < p->image_count; ++i)
+        if (!std::strcmp(p->images[i].path, e->side->image_path)) index = i;
     if (index == p->image_count) {
-        if (p->image_count >= kPdfImageLimit || !e->image_path || !e->image_path[0]) {
-            if (!e->image_path || !e->image_path[0]) fail(p, "Cannot load PDF image: missing image reference");
+        if (p->image_count >= kPdfImageLimit || !e->side->image_path || !e->side->image_path[0]) {
+            if (!e->side->image_path || !e->side->image_path[0]) fail(p, "Cannot load PDF image: missing image reference");
             else fail(p);
             return;
         }
         ImageBuffer img;
         std::memset(&img, 0, sizeof img);
-        if (!load_image(&img, e->image_path) || !img.pixels || img.width <= 0 || img.height <= 0) {
+        if (!load_image(&img, e->side->image_path) || !img.pixels || img.width <= 0 || img.height <= 0) {
             image_free(&img);
             char text[kPageMessageSize];
-            std::snprintf(text, sizeof text, "Cannot load PDF image: %.180s", e->image_path);
+            std::snprintf(text, sizeof text, "Cannot load PDF image: %.180s", e->side->image_path);
             fail(p, text);
             return;
         }
@@ -546,9 +546,9 @@ void pdf_image(const EntityRecord *e, int32_t, uint8_t, uint64_t, void *user, Xf
             p->images = static_cast<PdfImage *>(mem_realloc_checked(p->images, sizeof(PdfImage) * p->image_capacity));
         }
         PdfImage &slot = p->images[p->image_count];
-        const size_t n = std::strlen(e->image_path) + 1;
+        const size_t n = std::strlen(e->side->image_path) + 1;
         slot.path = static_cast<char *>(mem_alloc_checked(n));
-        std::memcpy(slot.path, e->image_path, n);
+        std::memcpy(slot.path, e->side->image_path, n);
         std::memset(slot.offsets, 0, sizeof slot.offsets);
         const int base = (int)(4 * index + 5);
         const bool ok = write_image_object(p, &img, base, base + 1, &slot.offsets[0], &slot.offsets[2]) &&

@@ -194,9 +194,10 @@ bool stl_svg_write(const char *path, const Drawing *d, int view_code, char *msg,
         set_msg(msg, msg_size, "Cannot create export file (check folder or existing .export.tmp file).");
         return false;
     }
-    // The file's buffer is on the heap: a thread-local one would be set up for every thread made.
-    constexpr size_t kBufferSize = 1 << 20;
-    char *buffer = (char *)mem_alloc_checked(kBufferSize);
+    // On the heap for this export alone: as a thread-local array it would cost every thread of
+    // the process its size.
+    constexpr size_t kBufferSize = size_t(1) << 20;
+    char *buffer = static_cast<char *>(mem_alloc_checked(kBufferSize));
     std::setvbuf(f, buffer, _IOFBF, kBufferSize);
     if (stl) {
         std::fputs("solid mirelkan\n", f);

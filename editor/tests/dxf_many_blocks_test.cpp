@@ -37,7 +37,6 @@ void fill_blocks(Drawing *d, int count)
         EntityRecord insert = entity_init(ENTITY_INSERT, 0);
         entity_set_name(&insert, name);
         insert.p0 = Vec3{double(i % 200), double(i / 200), 0};
-        insert.scale_x = insert.scale_y = insert.scale_z = 1;
         entity_list_append(&d->entities, insert);
     }
 }

@@ -4,6 +4,7 @@
 #include "files/dxf_group_reader.h"
 #include "files/dxf_versions.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,6 +29,30 @@ Read read_text(const std::string &text, DxfGroupTable *keep = nullptr)
     char msg[256] = "";
     bool ok = dxf_read_groups_from_memory(text.data(), text.size(), &t, msg, sizeof msg);
     Read r{ok, msg, t.count};
+    if (keep)
+        *keep = t;
+    else
+        dxf_group_table_free(&t);
+    return r;
+}
+
+// The same through a file, which the thread cut may read again: it packs the values as it goes.
+Read read_file(const std::string &text, DxfGroupTable *keep = nullptr)
+{
+    char path[] = "/tmp/mirelkan-groups-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return Read{false, "cannot create a temporary file", 0};
+    const bool written = write(fd, text.data(), text.size()) == (ssize_t)text.size();
+    close(fd);
+    FILE *f = written ? std::fopen(path, "rb") : nullptr;
+    DxfGroupTable t{};
+    char msg[256] = "";
+    bool ok = f && dxf_read_groups(f, &t, msg, sizeof msg);
+    if (f)
+        std::fclose(f);
+    unlink(path);
+    Read r{ok, f ? msg : "cannot write a temporary file", t.count};
     if (keep)
         *keep = t;
     else
@@ -270,9 +295,6 @@ TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
     std::string text = "\xEF\xBB\xBF";
     for (int i = 0; i < 300000; ++i)
         text += "  0\nLINE\n  8\n L" + std::to_string(i % 7) + " \r\n 10\n" + std::to_string(i) + ".5\n1\n free text \n";
-    DxfGroupTable many{};
-    Read r = read_text(text, &many);
-    ASSERT_TRUE(r.ok) << r.msg;
     DxfGroupTable one{};
     one.image = (char *)std::malloc(text.size() + 1);
     std::memcpy(one.image, text.data(), text.size() + 1);
@@ -280,26 +302,33 @@ TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
     one.image_capacity = text.size() + 1;
     char msg[256] = "";
     ASSERT_TRUE(dxf_group_table_cut(&one, 0, 1, msg, sizeof msg)) << msg;
-    ASSERT_EQ(many.count, one.count);
-    EXPECT_EQ(many.text_total, one.text_total);
-    uint64_t differ = 0;
-    for (uint64_t i = 0; i < one.count; ++i)
-        if (many.items[i].code != one.items[i].code || many.items[i].length != one.items[i].length ||
-            std::strcmp(many.items[i].value, one.items[i].value) != 0)
-            ++differ;
-    EXPECT_EQ(differ, 0u);
-    // The thread cut packs each part's values at its start and gives the rest of the part back:
-    // the code lines were a third of the image.
-    const uintptr_t page = 4096;
-    const uintptr_t lo = ((uintptr_t)many.image + page - 1) & ~(page - 1);
-    const size_t pages = ((uintptr_t)many.image + many.image_size - lo) / page;
-    std::vector<unsigned char> resident(pages);
-    ASSERT_EQ(mincore((void *)lo, pages * page, resident.data()), 0);
-    size_t in = 0;
-    for (unsigned char r : resident)
-        in += r & 1;
-    EXPECT_LT(in, pages * 85 / 100);
-    dxf_group_table_free(&many);
+    Read r{};
+    // From memory the parts pack their values once all are cut; from a file, as they cut.
+    for (bool file : {false, true}) {
+        DxfGroupTable many{};
+        r = file ? read_file(text, &many) : read_text(text, &many);
+        ASSERT_TRUE(r.ok) << r.msg;
+        ASSERT_EQ(many.count, one.count);
+        EXPECT_EQ(many.text_total, one.text_total);
+        uint64_t differ = 0;
+        for (uint64_t i = 0; i < one.count; ++i)
+            if (many.items[i].code != one.items[i].code || many.items[i].length != one.items[i].length ||
+                std::strcmp(many.items[i].value, one.items[i].value) != 0)
+                ++differ;
+        EXPECT_EQ(differ, 0u) << file;
+        // The thread cut packs each part's values at its start and gives the rest of the part back:
+        // the code lines were a third of the image.
+        const uintptr_t page = 4096;
+        const uintptr_t lo = ((uintptr_t)many.image + page - 1) & ~(page - 1);
+        const size_t pages = ((uintptr_t)many.image + many.image_size - lo) / page;
+        std::vector<unsigned char> resident(pages);
+        ASSERT_EQ(mincore((void *)lo, pages * page, resident.data()), 0);
+        size_t in = 0;
+        for (unsigned char r : resident)
+            in += r & 1;
+        EXPECT_LT(in, pages * 85 / 100) << file;
+        dxf_group_table_free(&many);
+    }
     dxf_group_table_free(&one);
 
     // A bad group late in lines that end in different ways: the thread cut puts back every byte
@@ -316,10 +345,12 @@ TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
     char expected[256] = "";
     EXPECT_FALSE(dxf_group_table_cut(&alone, 0, 1, expected, sizeof expected));
     dxf_group_table_free(&alone);
-    r = read_text(bad);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.msg, std::string(expected));
-    EXPECT_NE(r.msg.find("invalid numeric value"), std::string::npos) << r.msg;
+    for (bool file : {false, true}) {
+        r = file ? read_file(bad) : read_text(bad);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.msg, std::string(expected)) << file;
+        EXPECT_NE(r.msg.find("invalid numeric value"), std::string::npos) << r.msg;
+    }
 
     // Each group takes two lines; group g starts on line 2g + 1 (the mark is not counted).
     struct Case {
@@ -342,9 +373,12 @@ TEST(DxfGroupReader, LargeImagesCutOnThreadsAsOnOne)
         std::string t;
         for (const std::string &g : groups)
             t += g;
-        r = read_text(t);
-        EXPECT_FALSE(r.ok) << c.name;
-        EXPECT_EQ(r.msg, c.message) << c.name;
+        // A file the thread cut packed is read again for the message.
+        for (bool file : {false, true}) {
+            r = file ? read_file(t) : read_text(t);
+            EXPECT_FALSE(r.ok) << c.name;
+            EXPECT_EQ(r.msg, c.message) << c.name << (file ? " (file)" : "");
+        }
     }
 }
 

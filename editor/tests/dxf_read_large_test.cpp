@@ -180,8 +180,7 @@ TEST(DxfReadLarge, PeakStaysNearTheDrawingRead)
     const double transient = (double)peak - (double)(after > before ? after : before);
     EXPECT_LT(transient, file_bytes) << "peak " << peak / 1e6 << " MB, drawing " << ((double)after - (double)before) / 1e6
                                      << " MB, file " << file_bytes / 1e6 << " MB";
-    // The program opening the file alone, its own start included, peaks near 2.5 times its size
-    // (this file's short lines put it a little above; the one of the open bench a little below).
+    // The program opening the file alone, its own start included, peaks at most 2.5 times its size.
     ASSERT_EQ(access("/usr/bin/time", X_OK), 0) << "/usr/bin/time is missing: the program's peak cannot be measured";
     const std::string report = dir + "/peak.txt";
     const std::string command = "/usr/bin/time -f %M -o '" + report + "' env SDL_VIDEODRIVER=dummy " MIRELKAN_BINARY
@@ -193,7 +192,7 @@ TEST(DxfReadLarge, PeakStaysNearTheDrawingRead)
     const int got = std::fscanf(r, "%llu", &peak_kb);
     std::fclose(r);
     ASSERT_EQ(got, 1) << report;
-    EXPECT_LT((double)peak_kb * 1024, 2.6 * file_bytes)
+    EXPECT_LT((double)peak_kb * 1024, 2.5 * file_bytes)
         << "program peak " << (double)peak_kb * 1024 / 1e6 << " MB, file " << file_bytes / 1e6 << " MB";
 #else
     (void)after;

@@ -54,7 +54,6 @@ TEST(DxfWriteProgram, BlockNestingLimitIsShared)
                 EntityRecord ins = entity_init(ENTITY_INSERT, 0);
                 std::snprintf(name, sizeof name, "N%d", i + 1);
                 entity_set_name(&ins, name);
-                ins.scale_x = ins.scale_y = ins.scale_z = 1;
                 entity_list_append(&t.d.blocks[b].entities, ins);
             } else {
                 entity_list_append(&t.d.blocks[b].entities, entity_init(ENTITY_LINE, 0));
@@ -62,7 +61,6 @@ TEST(DxfWriteProgram, BlockNestingLimitIsShared)
         }
         EntityRecord top = entity_init(ENTITY_INSERT, 0);
         entity_set_name(&top, "N0");
-        top.scale_x = top.scale_y = top.scale_z = 1;
         top.selected = 1;
         entity_list_append(&t.d.entities, top);
         char msg[256] = "";

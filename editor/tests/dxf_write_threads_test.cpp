@@ -89,7 +89,6 @@ void fill_mixed(Drawing *d, bool kept)
             e.text_height = 2.5;
         } else if (kind == ENTITY_INSERT) {
             entity_set_name(&e, "PART");
-            e.scale_x = e.scale_y = e.scale_z = 1;
         } else if (kind == ENTITY_POLYLINE) {
             entity_append_vertex(&e, Vec3{0, 0, 0}, 0);
             entity_append_vertex(&e, Vec3{1, (double)i, 0}, 0.5);

@@ -96,7 +96,7 @@ TEST(DrawingExtents, InsertsBoxedThroughTheirBlockAndFallbacks)
     int32_t b = block_append(&t.d, "B", Vec3{0, 0, 0});
     t.add_to(b, make_line({0, 0, 0}, {2, 0, 0}));
     EntityRecord ins = make_insert("B", {10, 10, 0});
-    ins.scale_x = 3;
+    ins.side.edit()->scale_x = 3;
     t.add(ins);
     EntityRecord text = entity_init(ENTITY_TEXT, 0);
     text.p0 = Vec3{-5, 0, 0};

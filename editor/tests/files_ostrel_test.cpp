@@ -264,8 +264,8 @@ doc.saveas(sys.argv[1] + '/plan.dxf', fmt='bin')
         const EntityRecord &e = d.entities.items[i];
         if (e.type != ENTITY_IMAGE) continue;
         ++images;
-        ASSERT_NE(e.image_path, nullptr);
-        EXPECT_EQ(std::string(e.image_path), dir + "/pic.png");
+        ASSERT_NE(e.side->image_path, nullptr);
+        EXPECT_EQ(std::string(e.side->image_path), dir + "/pic.png");
     }
     EXPECT_EQ(images, 1) << kinds_of(d);
     drawing_free(&d);

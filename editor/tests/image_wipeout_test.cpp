@@ -122,7 +122,7 @@ TEST(ImageWipeout, SupportObjectsWrittenOnceAndReadBack)
     Drawing d;
     drawing_init(&d);
     EntityRecord img = entity_init(ENTITY_IMAGE, 0);
-    img.image_path = mem_strdup_checked((dir + "/pic.png").c_str());
+    img.side.edit()->image_path = mem_strdup_checked((dir + "/pic.png").c_str());
     img.side.edit()->image_width = img.side.edit()->image_height = 2;
     img.p1 = Vec3{2, 0, 0};
     img.p2 = Vec3{0, 2, 0};
@@ -151,11 +151,11 @@ TEST(ImageWipeout, SupportObjectsWrittenOnceAndReadBack)
     EXPECT_EQ(std::string(dxf_groups_find(g, 1, "")), dir + "/pic.png");
     // Reading back: the frame setting from the DICTIONARYVAR, the path resolved again.
     d.wipeout_frame = 1;
-    std::free(d.entities.items[0].image_path);
-    d.entities.items[0].image_path = nullptr;
+    std::free(d.entities.items[0].side->image_path);
+    d.entities.items[0].side.edit()->image_path = nullptr;
     drawing_read_image_objects(&d, (dir + "/plan.dxf").c_str());
     EXPECT_EQ(d.wipeout_frame, 2);
-    ASSERT_NE(d.entities.items[0].image_path, nullptr);
+    ASSERT_NE(d.entities.items[0].side->image_path, nullptr);
     EXPECT_EQ(d.entities.items[0].type, ENTITY_IMAGE);
     // A missing file turns the IMAGE into a PROXY that is written back unchanged.
     kept_groups_set(g, 1, "missing.png");

@@ -81,12 +81,13 @@ TEST(Geometry, InsertPlacement)
     EntityRecord ins = entity_init(ENTITY_INSERT, 0);
     ins.p0 = Vec3{5, 5, 1};
     ins.rotation = 90;
-    ins.scale_z = 3;
+    ins.side.edit()->scale_z = 3;
     BlockDefinition block{};
     block.base_point = Vec3{1, 0, 0};
     Xform m = xform_for_insert(&ins, &block);
     expect_vec(xform_apply(&m, Vec3{1, 0, 0}), Vec3{5, 5, 1}, "insert base point");
     expect_vec(xform_apply(&m, Vec3{2, 0, 1}), Vec3{5, 6, 4}, "insert with z scale");
+    entity_destroy(&ins);
     EXPECT_TRUE(xform_is_similarity(t.m[0], t.m[1], t.m[2], t.m[3]));
     EXPECT_FALSE(xform_is_similarity(2, 0, 0, 1));
     EXPECT_TRUE(xform_is_similarity(-1, 0, 0, 1));

@@ -111,7 +111,7 @@ TEST(EntityRecord, InitDefaults)
     EXPECT_EQ(e.lineweight, -1);
     EXPECT_DOUBLE_EQ(e.sweep, 6.283185307179586);
     EXPECT_DOUBLE_EQ(e.text_height, 2.5);
-    EXPECT_DOUBLE_EQ(e.scale_y, 1.0);
+    EXPECT_DOUBLE_EQ(e.side->scale_y, 1.0);
     EXPECT_DOUBLE_EQ(e.normal.z, 1.0);
     EXPECT_EQ(e.handle, 0u);
     EXPECT_STREQ(kEntityTypeNames[ENTITY_3DFACE], "3DFACE");
@@ -122,7 +122,7 @@ TEST(EntityRecord, CloneIsDeepAndKeepsHandle)
 {
     EntityRecord src = rich_polyline();
     src.handle = 99;
-    src.image_path = mem_strdup_checked("a.png");
+    src.side.edit()->image_path = mem_strdup_checked("a.png");
     EntityRecord c = entity_clone(&src);
     EXPECT_EQ(c.handle, 99u);
     ASSERT_NE(c.vertices, src.vertices);
@@ -134,8 +134,8 @@ TEST(EntityRecord, CloneIsDeepAndKeepsHandle)
     ASSERT_EQ(c.preserved->owned_entities.count, 1u);
     EXPECT_EQ(c.preserved->owned_entities.capacity, kEntityListFirstCapacity);
     EXPECT_NE(c.preserved->owned_entities.items[0].handle, src.preserved->owned_entities.items[0].handle);
-    EXPECT_STREQ(c.image_path, "a.png");
-    EXPECT_NE(c.image_path, src.image_path);
+    EXPECT_STREQ(c.side->image_path, "a.png");
+    EXPECT_NE(c.side->image_path, src.side->image_path);
     entity_destroy(&src);
     EXPECT_EQ(src.vertices, nullptr);
     EXPECT_EQ(src.vertex_count, 0u);
@@ -147,14 +147,36 @@ TEST(EntityRecord, CloneIsDeepAndKeepsHandle)
     entity_destroy(&ec);
 }
 
-// Viewport, dimension and image fields live in a side record: a record without one reads zeros and
-// owns nothing; a copy has its own, which a shared chunk's copy and an undo step keep apart.
+// Viewport, dimension, image and insert scale fields live in a side record: a record without one
+// reads zeros and unit scales and owns nothing; a copy has its own, which a shared chunk's copy and
+// an undo step keep apart.
 TEST(EntityRecord, SideRecordsAreOwnedAndCopied)
 {
     EntityRecord line = entity_init(ENTITY_LINE, 0);
     EXPECT_EQ(line.side->vp_width, 0.0);
     EXPECT_EQ(line.side->dim_kind, 0);
+    EXPECT_EQ(line.side->image_path, nullptr);
     EXPECT_TRUE(entity_owns_nothing(&line));
+
+    // Unit scales need no side record; others make one set to the defaults besides them.
+    EntityRecord ins = entity_init(ENTITY_INSERT, 0);
+    entity_set_scales(&ins, 1, 1, 1);
+    EXPECT_TRUE(entity_owns_nothing(&ins));
+    entity_set_scales(&ins, 2, -1, 1);
+    ASSERT_NE(ins.side.record, nullptr);
+    EXPECT_EQ(ins.side->scale_x, 2.0);
+    EXPECT_EQ(ins.side->scale_y, -1.0);
+    EXPECT_EQ(ins.side->scale_z, 1.0);
+    EXPECT_EQ(ins.side->vp_width, 0.0);
+    EntityRecord scaled = entity_clone(&ins);
+    entity_set_scales(&ins, 1, 1, 1);  // a record that has one keeps it
+    EXPECT_EQ(ins.side->scale_x, 1.0);
+    EXPECT_EQ(scaled.side->scale_x, 2.0);
+    EntityRecord side_only = entity_init(ENTITY_IMAGE, 0);
+    EXPECT_EQ(side_only.side.edit()->scale_z, 1.0);
+    entity_destroy(&side_only);
+    entity_destroy(&scaled);
+    entity_destroy(&ins);
 
     Drawing d;
     drawing_init(&d);

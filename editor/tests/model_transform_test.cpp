@@ -51,9 +51,10 @@ TEST(EntityTransform, MirrorAndScaleTable)
     EntityRecord ins = entity_init(ENTITY_INSERT, 0);
     ins.rotation = 30;
     m = entity_clone_transformed(&ins, scale(1, -1));
-    EXPECT_DOUBLE_EQ(m.scale_y, -1);
-    EXPECT_DOUBLE_EQ(m.scale_x, 1);
+    EXPECT_DOUBLE_EQ(m.side->scale_y, -1);
+    EXPECT_DOUBLE_EQ(m.side->scale_x, 1);
     EXPECT_NEAR(m.rotation, -30, 1e-12);
+    entity_destroy(&m);
 
     // Circle under a non-uniform scale becomes an ellipse.
     EntityRecord circle = entity_init(ENTITY_CIRCLE, 0);

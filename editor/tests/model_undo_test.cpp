@@ -126,7 +126,7 @@ TEST_F(UndoHistoryTest, FormATransformOfOwningEntitiesUndoesExactly)
     entity_list_append(&h.hatch->display, entity_init(ENTITY_LINE, 0));
     entity_list_append(&live.entities, h);
     EntityRecord img = entity_init(ENTITY_IMAGE, 0);
-    img.image_path = mem_strdup_checked("plan.png");
+    img.side.edit()->image_path = mem_strdup_checked("plan.png");
     entity_list_append(&live.entities, img);
     uint64_t handles[3];
     for (int i = 0; i < 3; ++i)
@@ -149,7 +149,7 @@ TEST_F(UndoHistoryTest, FormATransformOfOwningEntitiesUndoesExactly)
     ASSERT_EQ(undo_step(&history, &live), 1);
     EXPECT_DOUBLE_EQ(live.entities.items[0].vertices[1].x, 4);
     EXPECT_STREQ(live.entities.items[0].preserved->groups.items[0].value, "4");
-    EXPECT_STREQ(live.entities.items[2].image_path, "plan.png");
+    EXPECT_STREQ(live.entities.items[2].side->image_path, "plan.png");
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(live.entities.items[i].handle, handles[i]);
     ASSERT_EQ(redo_step(&history, &live), 1);

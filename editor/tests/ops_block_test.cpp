@@ -41,7 +41,7 @@ TEST(Block, DefineAndInsertChecks)
     EXPECT_STREQ(msg, "Invalid insertion scale or angle.");
     ASSERT_TRUE(block_insert(d.get(), std::string(95, 'n').c_str(), msg, sizeof msg, -1, 2, 30, Vec3{5, 6, 0}));
     const EntityRecord &ins = d->entities.items[d->entities.count - 1];
-    EXPECT_EQ(ins.scale_x, -1);
+    EXPECT_EQ(ins.side->scale_x, -1);
     EXPECT_EQ(ins.rotation, 30);
     EXPECT_EQ(ins.selected, 0);
     d->layers[0].locked = 1;

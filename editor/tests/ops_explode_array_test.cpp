@@ -88,7 +88,7 @@ TEST(Explode, BlockReferencesLayersColoursAndNonUniformScale)
                           polyline({{0, 0, 0, 0}, {2, 0, 0, 1}, {4, 0, 0, 0}}, false)});
     EntityRecord ins = insert("PART", Vec3{10, 0, 0}, true, walls);
     ins.colour = 3;
-    ins.scale_x = 2;
+    ins.side.edit()->scale_x = 2;
     entity_list_append(f.space(), ins);
     char msg[512];
     ASSERT_TRUE(selection_explode(d, msg, sizeof msg)) << msg;

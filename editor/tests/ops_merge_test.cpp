@@ -142,9 +142,9 @@ TEST(InsertDrawing, FileBecomesABlockWithItsStyles)
     const EntityRecord &ins = f.at(0);
     EXPECT_STREQ(ins.name, "site_plan");
     EXPECT_EQ(ins.p0.x, 50);
-    EXPECT_EQ(ins.scale_x, 2);
-    EXPECT_EQ(ins.scale_y, 2);
-    EXPECT_EQ(ins.scale_z, 2);
+    EXPECT_EQ(ins.side->scale_x, 2);
+    EXPECT_EQ(ins.side->scale_y, 2);
+    EXPECT_EQ(ins.side->scale_z, 2);
     EXPECT_EQ(ins.rotation, 30);
     EXPECT_EQ(ins.selected, 0);
     EXPECT_GE(block_lookup(d, "DOOR"), 0);

@@ -285,7 +285,7 @@ TEST(PdfImages, OneImageUsedTwiceIsWrittenOnce)
         e.p0 = Vec3{x, 20, 0};
         e.p1 = Vec3{80, 0, 0};
         e.p2 = Vec3{0, 60, 0};
-        e.image_path = mem_strdup_checked(png.c_str());
+        e.side.edit()->image_path = mem_strdup_checked(png.c_str());
         e.side.edit()->image_width = e.side.edit()->image_height = 4;
         entity_list_append(&f.doc->drawing.entities, e);
     }
@@ -462,7 +462,7 @@ TEST(PdfRefusals, NothingIsLeftAndTheDestinationStays)
             e.p0 = Vec3{c.extra == FAR_IMAGE ? far : 1, 1, 0};
             e.p1 = Vec3{1, 0, 0};
             e.p2 = Vec3{0, 1, 0};
-            e.image_path = mem_strdup_checked(c.extra == FAR_IMAGE ? png.c_str() : "/no/such/picture.png");
+            e.side.edit()->image_path = mem_strdup_checked(c.extra == FAR_IMAGE ? png.c_str() : "/no/such/picture.png");
             entity_list_append(&paper, e);
         } else if (c.extra == MODEL) {
             f.run("LAYOUT SET Model");

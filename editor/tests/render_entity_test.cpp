@@ -241,7 +241,7 @@ TEST(RenderEntity, TextsAnalysisCopyAndKeptSubEntities)
     EntityRecord inner = entity_init(ENTITY_TEXT, q);
     b.add_to(blk, inner);
     EntityRecord ins = make_insert("LABELS", {0, 0, 0});
-    ins.scale_x = ins.scale_y = 4;
+    entity_set_scales(&ins, 4, 4, 1);
     b.add(ins);
     WalkRecorder scaled;
     render_drawing(&b.d, &scaled.sink);

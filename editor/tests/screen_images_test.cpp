@@ -30,7 +30,7 @@ EntityRecord image(const char *path, Vec3 origin, double w, double h)
     e.p0 = origin;
     e.p1 = Vec3{w, 0, 0};
     e.p2 = Vec3{0, h, 0};
-    e.image_path = mem_strdup_checked(path);
+    e.side.edit()->image_path = mem_strdup_checked(path);
     return e;
 }
 

@@ -152,8 +152,8 @@ EntityRecord random_record(Random &r, Drawing *d, uint64_t *handle, std::vector<
         entity_set_name(&e, "MARK");
         e.p0 = Vec3{x, y, 0};
         e.rotation = r.real(-180, 180);
-        e.scale_x = r.real(0.3, 3) * (r.whole(0, 3) ? 1 : -1);
-        e.scale_y = r.real(0.3, 3);
+        e.side.edit()->scale_x = r.real(0.3, 3) * (r.whole(0, 3) ? 1 : -1);
+        e.side.edit()->scale_y = r.real(0.3, 3);
         e.preserved = preserved_new("INSERT");
         e.dxf_handle = ++*handle;
         char owner[24];

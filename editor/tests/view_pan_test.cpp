@@ -168,7 +168,7 @@ TEST(ViewPan, MovedViewMatchesAFullRedraw)
         double a = 0.4 * i, len = side(rng);
         img.p1 = Vec3{len * std::cos(a), len * std::sin(a), 0};
         img.p2 = Vec3{-0.6 * len * std::sin(a), 0.6 * len * std::cos(a), 0};
-        img.image_path = mem_strdup_checked(i % 2 ? MIRELKAN_BUILD_DIR "/materials/basalt.png" : MIRELKAN_BUILD_DIR "/materials/asphalt.png");
+        img.side.edit()->image_path = mem_strdup_checked(i % 2 ? MIRELKAN_BUILD_DIR "/materials/basalt.png" : MIRELKAN_BUILD_DIR "/materials/asphalt.png");
         entity_list_append(&doc->drawing.entities, img);
         EntityRecord wipe = entity_init(ENTITY_WIPEOUT, 0);
         entity_set_vertex_count(&wipe, 5);

@@ -175,11 +175,11 @@ void block_ghost(Application *app, Vec3 cursor)
     entity_set_name(&e, doc->command_text);
     const int32_t step = doc->command_step;
     e.p0 = step == 1 ? cursor : doc->step_points[0];
-    e.scale_x = step >= 3 ? doc->step_points[1].x : 1;
-    e.scale_y = step >= 4 ? doc->step_points[1].y : e.scale_x;
-    e.scale_z = 1;
+    const double sx = step >= 3 ? doc->step_points[1].x : 1;
+    entity_set_scales(&e, sx, step >= 4 ? doc->step_points[1].y : sx, 1);
     e.rotation = 0;
     draw_highlight(app, &e);
+    entity_destroy(&e);
 }
 
 void clipboard_ghost(Application *app, Vec3 cursor)

@@ -218,7 +218,7 @@ void screen_sink_image(const EntityRecord *e, int32_t, uint8_t selected, uint64_
             sy[i] = s.y;
         }
     }
-    const ImageBuffer *img = e->image_path ? material_image_get(app, e->image_path) : nullptr;
+    const ImageBuffer *img = e->side->image_path ? material_image_get(app, e->side->image_path) : nullptr;
     if (img && img->pixels && img->width > 0 && img->height > 0) {
         draw_picture(app, img, c, sx, sy, anchored ? app->screen.anchor_x : 0, anchored ? app->screen.anchor_y : 0);
         if (selected) {

@@ -494,9 +494,9 @@ uint64_t entity_digest(const EntityRecord *e, int depth)
     hs.add(e->sweep);
     hs.add(e->text_height);
     hs.add(e->rotation);
-    hs.add(e->scale_x);
-    hs.add(e->scale_y);
-    hs.add(e->scale_z);
+    hs.add(e->side->scale_x);
+    hs.add(e->side->scale_y);
+    hs.add(e->side->scale_z);
     hs.add((const void *)e->text.chars);
     hs.add((const void *)e->name.chars);
     hs.add((const void *)e->style.chars);
