@@ -1,7 +1,11 @@
 // A long ENTITIES section is written in runs on several threads: the same bytes, queued
-// objects, notifications and failure as one record after another. An entity of a kind that
-// is not written in runs (a 2D polyline) makes the whole section go one record at a time.
+// objects, notifications and failure as one record after another. Entities of a kind that is
+// not written in runs (a 2D polyline) go one at a time between the runs of the others.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "document/cad_dictionary.h"
 #include "document/extended_data.h"
@@ -60,6 +64,29 @@ WrittenSection WriteSection(const std::vector<std::shared_ptr<entities::Entity>>
     return out;
 }
 
+// The same section written as pieces too short for runs, joined: one record after another.
+WrittenSection WriteSerially(const std::vector<std::shared_ptr<entities::Entity>> &list, bool binary)
+{
+    const std::string empty = WriteSection({}, binary).bytes;
+    const size_t endsec = binary ? 2 + 7 : 7;
+    const std::string head = empty.substr(0, empty.size() - endsec);
+    WrittenSection out;
+    out.bytes = head;
+    constexpr size_t kPiece = 4096;
+    for (size_t i = 0; i < list.size() && out.failure.empty(); i += kPiece) {
+        const std::vector<std::shared_ptr<entities::Entity>> piece(
+            list.begin() + i, list.begin() + std::min(list.size(), i + kPiece));
+        WrittenSection part = WriteSection(piece, binary);
+        const size_t end = part.failure.empty() ? part.bytes.size() - endsec : part.bytes.size();
+        out.bytes += part.bytes.substr(head.size(), end - head.size());
+        out.messages.insert(out.messages.end(), part.messages.begin(), part.messages.end());
+        out.queued.insert(out.queued.end(), part.queued.begin(), part.queued.end());
+        out.failure = part.failure;
+    }
+    if (out.failure.empty()) out.bytes += empty.substr(head.size());
+    return out;
+}
+
 // Twelve runs' worth of entities of the kinds written in runs, some with an extension
 // dictionary, some invalid (reported and left out), on two layers.
 std::vector<std::shared_ptr<entities::Entity>> Entities(size_t count)
@@ -112,28 +139,31 @@ std::vector<std::shared_ptr<entities::Entity>> Entities(size_t count)
 
 TEST(DxfWriterEntityRuns, SameSectionAsOneRecordAfterAnother)
 {
-    const auto list = Entities(12 * 4096 + 17);
-    for (const bool binary : {false, true}) {
-        SCOPED_TRACE(binary ? "binary" : "ASCII");
-        const WrittenSection runs = WriteSection(list, binary);
-        auto serialList = list;
-        serialList.push_back(std::make_shared<entities::Polyline2D>());
-        const WrittenSection serial = WriteSection(serialList, binary);
-        ASSERT_TRUE(runs.failure.empty()) << runs.failure;
-        ASSERT_TRUE(serial.failure.empty()) << serial.failure;
-
-        // The runs' section is the other one without the polyline's records before 0 ENDSEC.
-        const size_t endsec = binary ? 2 + 7 : 7;
-        ASSERT_GT(runs.bytes.size(), endsec);
-        const std::string body = runs.bytes.substr(0, runs.bytes.size() - endsec);
-        EXPECT_EQ(serial.bytes.compare(0, body.size(), body), 0);
-        EXPECT_EQ(serial.bytes.substr(serial.bytes.size() - endsec), runs.bytes.substr(body.size()));
-        EXPECT_GT(serial.bytes.size(), runs.bytes.size());
-        EXPECT_EQ(runs.messages, serial.messages);
-        EXPECT_FALSE(runs.messages.empty());
-        EXPECT_EQ(runs.queued, serial.queued);
-        EXPECT_FALSE(runs.queued.empty());
-    }
+    const auto plain = Entities(12 * 4096 + 17);
+    // Records not written in runs: first, between runs and last; and one in every short stretch.
+    auto mixed = plain;
+    for (const size_t at : {size_t(0), size_t(5 * 4096 + 3), mixed.size()})
+        mixed.insert(mixed.begin() + at, std::make_shared<entities::Polyline2D>());
+    auto dense = plain;
+    for (size_t at = 0; at < dense.size(); at += 3000) dense.insert(dense.begin() + at, std::make_shared<entities::Polyline2D>());
+    const struct {
+        const char *name;
+        const std::vector<std::shared_ptr<entities::Entity>> &list;
+    } cases[] = {{"runs only", plain}, {"polylines between runs", mixed}, {"no stretch long enough", dense}};
+    for (const auto &c : cases)
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? ", binary" : ", ASCII"));
+            const WrittenSection runs = WriteSection(c.list, binary);
+            const WrittenSection serial = WriteSerially(c.list, binary);
+            ASSERT_TRUE(runs.failure.empty()) << runs.failure;
+            ASSERT_TRUE(serial.failure.empty()) << serial.failure;
+            // Compared whole, without printing megabytes when they differ.
+            EXPECT_TRUE(runs.bytes == serial.bytes) << runs.bytes.size() << " bytes against " << serial.bytes.size();
+            EXPECT_EQ(runs.messages, serial.messages);
+            EXPECT_FALSE(runs.messages.empty());
+            EXPECT_EQ(runs.queued, serial.queued);
+            EXPECT_FALSE(runs.queued.empty());
+        }
 }
 
 TEST(DxfWriterEntityRuns, FailureLeavesWhatOneRecordAfterAnotherLeaves)
@@ -146,9 +176,7 @@ TEST(DxfWriterEntityRuns, FailureLeavesWhatOneRecordAfterAnotherLeaves)
     for (const bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "ASCII");
         const WrittenSection runs = WriteSection(list, binary);
-        auto serialList = list;
-        serialList.push_back(std::make_shared<entities::Polyline2D>());
-        const WrittenSection serial = WriteSection(serialList, binary);
+        const WrittenSection serial = WriteSerially(list, binary);
         EXPECT_NE(runs.failure.find("not supported"), std::string::npos) << runs.failure;
         EXPECT_EQ(runs.failure, serial.failure);
         // Compared whole, without printing megabytes when they differ.

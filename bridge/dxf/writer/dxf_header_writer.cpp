@@ -129,25 +129,36 @@ void DxfEntitiesSectionWriter::writeSection()
         for (const auto &space : *spaces_)
             for (const auto &entity : space->Entities().Slots())
                 if (entity) entities.push_back(entity.get());
-    if (entities.size() >= kFewestForRuns && writeInRuns(entities)) return;
-    for (entities::Entity *entity : entities) writeEntity(*entity);
+    // Long stretches of records that write alone go out in runs on several threads; the
+    // records between them one after another, with no run being written meanwhile.
+    const auto *out = dynamic_cast<DxfBufferedWriter *>(&writer_);
+    const bool inRuns = entities.size() >= kFewestForRuns && out && out->HeldCopy();
+    const std::type_info *alone = nullptr;
+    for (size_t i = 0; i < entities.size();) {
+        size_t j = i;
+        if (inRuns) {
+            // The entities lie apart in memory: one a few places on is fetched meanwhile. The
+            // answer depends on the class alone, so a run of one class is asked once.
+            for (; j < entities.size(); ++j) {
+                if (j + 8 < entities.size()) __builtin_prefetch(entities[j + 8]);
+                const auto &entity = *entities[j];
+                const std::type_info *type = &typeid(entity);
+                if (type == alone) continue;
+                if (!writesAlone(entity)) break;
+                alone = type;
+            }
+            if (j - i >= kFewestForRuns && writeInRuns(std::span(entities).subspan(i, j - i))) i = j;
+        }
+        // The stretch when it was not written in runs, else the record that ended it.
+        const size_t end = std::min(entities.size(), j > i ? j : i + 1);
+        for (; i < end; ++i) writeEntity(*entities[i]);
+    }
 }
 
-bool DxfEntitiesSectionWriter::writeInRuns(const std::vector<entities::Entity *> &entities)
+bool DxfEntitiesSectionWriter::writeInRuns(std::span<entities::Entity *const> entities)
 {
     auto *out = dynamic_cast<DxfBufferedWriter *>(&writer_);
-    if (!out || !out->HeldCopy()) return false;
-    // The entities lie apart in memory: one a few places on is fetched meanwhile. The answer
-    // depends on the class alone, so a run of one class is asked once.
-    const std::type_info *alone = nullptr;
-    for (size_t i = 0; i < entities.size(); ++i) {
-        if (i + 8 < entities.size()) __builtin_prefetch(entities[i + 8]);
-        const auto &entity = *entities[i];
-        const std::type_info *type = &typeid(entity);
-        if (type == alone) continue;
-        if (!writesAlone(entity)) return false;
-        alone = type;
-    }
+    if (!out) return false;
     const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kRunThreads);
     if (threads < 2) return false;
 

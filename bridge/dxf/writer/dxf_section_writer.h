@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -290,8 +291,8 @@ protected:
 private:
     // The records of the entities in runs written on several threads and put in place in
     // order, with their notifications and queued objects; false (nothing written) when the
-    // writer or the entities do not allow it.
-    bool writeInRuns(const std::vector<entities::Entity *> &entities);
+    // writer does not allow it. Every entity must write alone.
+    bool writeInRuns(std::span<entities::Entity *const> entities);
     const SpaceRecords *spaces_ = nullptr;
 };
 
