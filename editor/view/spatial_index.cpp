@@ -1281,6 +1281,10 @@ bool spatial_index_query(const Drawing *d, double xmin, double ymin, double xmax
     if (ix->level_count > 0 && x0 <= ix->gx0 && y0 <= ix->gy0 &&
         x1 >= ix->gx0 + ix->level[0].cell * (double)ix->level[0].nx &&
         y1 >= ix->gy0 + ix->level[0].cell * (double)ix->level[0].ny) {
+        if (out->capacity < ix->count) {
+            out->capacity = ix->count;
+            out->items = (uint64_t *)mem_realloc_checked(out->items, out->capacity * sizeof(uint64_t));
+        }
         for (uint64_t i = 0; i < ix->count; i++) {
             uint8_t k = ix->kind[i] & 3;
             if (k == kBoxAlways || (k == kBoxBounded && box_meets(&ix->box[4 * i], x0, y0, x1, y1)))
