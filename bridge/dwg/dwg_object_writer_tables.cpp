@@ -145,7 +145,7 @@ void DwgObjectWriter::writeLTypeControlObject()
 
 void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
 {
-    auto compatible = getCompatibleEntities(record.Entities().Slots());
+    auto compatible = getCompatibleEntities(record.Entities().Slots(), _checkedRecords.count(&record) != 0);
     if (!writeCommonNonEntityData(record)) return;
     IDwgStreamWriter &w = *_writer;
 
