@@ -208,8 +208,8 @@ bool DwgObjectWriter::isWritten(const document::CadObject &object) const
 {
     const DwgObjectWriter &own = _parent ? *_parent : *this;
     if (own._writtenHandles) return own._writtenHandles->count(object.Handle()) != 0;
-    return !own._leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object) &&
-           !skipsSilently(object);
+    return (own._leftOut.empty() || !own._leftOut.count(object.Handle())) && canFrame(object) &&
+           hasRecordWriter(object) && !skipsSilently(object);
 }
 
 bool DwgObjectWriter::skipsSilently(const document::CadObject &object) const
@@ -470,7 +470,7 @@ std::vector<entities::Entity *> DwgObjectWriter::getCompatibleEntities(
     std::vector<entities::Entity *> out;
     out.reserve(entities.size());
     for (const auto &e : entities)
-        if (e && ((checked && !_leftOut.count(e->Handle())) || isEntitySupported(*e)))
+        if (e && ((checked && (_leftOut.empty() || !_leftOut.count(e->Handle()))) || isEntitySupported(*e)))
             out.push_back(e.get());
     return out;
 }
