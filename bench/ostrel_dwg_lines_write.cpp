@@ -1,5 +1,5 @@
 // Writing a drawing of 500,000 LINEs (OSTREL_BENCH_LINES to change) to a whole DWG 2018 file,
-// side by side with writing it to binary DXF 2018: lines per second of each.
+// side by side with writing it to binary and ASCII DXF 2018: lines per second of each.
 #include "document/cad_document.h"
 #include "document/layer.h"
 #include "document/tables.h"
@@ -75,6 +75,21 @@ void BM_LinesToBinaryDxf2018(benchmark::State &state)
     state.counters["MB"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_LinesToBinaryDxf2018)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_LinesToAsciiDxf2018(benchmark::State &state)
+{
+    const auto &doc = document();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        doc->Header()->SetVersion(ACadVersion::AC1032);
+        auto stream = std::make_shared<io::MemoryStream>();
+        dxf::DxfWriter::Write(stream, doc, false);
+        bytes = stream->ToArray().size();
+    }
+    state.counters["lines/s"] = benchmark::Counter(double(kLines) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_LinesToAsciiDxf2018)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

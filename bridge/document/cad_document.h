@@ -173,6 +173,12 @@ public:
 
     // The registered objects in registry order (the document excluded).
     std::vector<std::shared_ptr<CadObject>> Objects() const;
+    // Visits the same objects in the same order without copying the list.
+    template <class Visit> void ForEachObject(Visit &&visit) const
+    {
+        for (const auto &[handle, object] : registry_)
+            if (object) visit(object);
+    }
 
     // Renumbers every object 1, 2, 3, ... in registry order. The references that unknown DWG
     // records hold follow their objects, and the unknown records that only such records hold

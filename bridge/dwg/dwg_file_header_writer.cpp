@@ -204,13 +204,90 @@ DwgFileHeaderWriterAC18::DwgFileHeaderWriterAC18(std::shared_ptr<io::Stream> str
     _stream->Write(zeros.data(), zeros.size());
 }
 
+namespace {
+
+// The pages a section of the bytes takes: the whole ones and a last part unless it is all zeros.
+size_t PageCount(const uint8_t *content, size_t size, size_t page)
+{
+    const size_t full = size / page;
+    const uint8_t *rest = content + full * page;
+    return full + (std::any_of(rest, content + size, [](uint8_t b) { return b != 0; }) ? 1 : 0);
+}
+
+} // namespace
+
+std::vector<std::vector<uint8_t>> DwgFileHeaderWriterAC18::CompressPages(const uint8_t *content, size_t size,
+                                                                         int32_t pageSize)
+{
+    if (pageSize <= 0)
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
+    const size_t page = static_cast<size_t>(pageSize);
+    const size_t count = PageCount(content, size, page);
+    // Pages compress independently: a large section's pages are compressed on several threads.
+    const size_t workers = count >= 8 ? std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    std::vector<std::vector<uint8_t>> pages;
+    if (workers <= 1)
+        return pages;
+    pages.resize(count);
+    std::vector<std::thread> threads;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&](size_t w) {
+        try {
+            DwgLZ77AC18Compressor compressor;
+            std::vector<uint8_t> bytes;
+            for (size_t i = w; i < count; i += workers) {
+                const size_t at = i * page;
+                const size_t n = std::min(page, size - at);
+                bytes.assign(content + at, content + at + n);
+                bytes.resize(page, 0);
+                compressor.CompressBytes(bytes.data(), bytes.size(), pages[i]);
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> hold(failureLock);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    for (size_t w = 1; w < workers; ++w) {
+        try {
+            threads.emplace_back(work, w);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    // This thread takes its own share and the shares of workers that could not start.
+    for (size_t w = threads.size() + 1; w < workers; ++w)
+        work(w);
+    work(0);
+    for (auto &t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
+    return pages;
+}
+
 void DwgFileHeaderWriterAC18::AddSection(const std::string &name, std::shared_ptr<io::MemoryStream> stream,
                                          bool compressed, int32_t pageSize)
 {
     if (pageSize <= 0)
         throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
-    DwgSectionDescriptor descriptor(name);
     const std::vector<uint8_t> content = ContentOf(stream.get());
+    std::vector<std::vector<uint8_t>> pages;
+    if (compressed)
+        pages = CompressPages(content.data(), content.size(), pageSize);
+    addSection(name, content, compressed, pageSize, std::move(pages));
+}
+
+void DwgFileHeaderWriterAC18::AddSection(const std::string &name, const std::vector<uint8_t> &content,
+                                         int32_t pageSize, std::vector<std::vector<uint8_t>> pages)
+{
+    if (pageSize <= 0)
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
+    addSection(name, content, true, pageSize, std::move(pages));
+}
+
+void DwgFileHeaderWriterAC18::addSection(const std::string &name, const std::vector<uint8_t> &content,
+                                         bool compressed, int32_t pageSize, std::vector<std::vector<uint8_t>> pages)
+{
+    DwgSectionDescriptor descriptor(name);
     descriptor.DecompressedSize = static_cast<uint64_t>(pageSize);
     descriptor.CompressedSize = content.size();
     descriptor.SetCompressedCode(compressed ? 2 : 1);
@@ -220,38 +297,9 @@ void DwgFileHeaderWriterAC18::AddSection(const std::string &name, std::shared_pt
     const size_t page = static_cast<size_t>(pageSize);
     const size_t full = content.size() / page;
     const size_t rest = content.size() % page;
-    const bool last = rest != 0 && !checkEmptyBytes(content, full * page, rest);
-    const size_t count = full + (last ? 1 : 0);
-    // Pages compress independently: a large section's pages are compressed on several threads
-    // first, then written in order.
-    std::vector<std::vector<uint8_t>> pages;
-    const size_t workers = compressed && count >= 8 ? std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())) : 1;
-    if (workers > 1) {
-        pages.resize(count);
-        std::vector<std::thread> threads;
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        for (size_t w = 0; w < workers; ++w) {
-            threads.emplace_back([&, w] {
-                try {
-                    DwgLZ77AC18Compressor compressor;
-                    std::vector<uint8_t> bytes;
-                    for (size_t i = w; i < count; i += workers) {
-                        const size_t size = i < full ? page : rest;
-                        bytes.assign(content.begin() + static_cast<ptrdiff_t>(i * page),
-                                     content.begin() + static_cast<ptrdiff_t>(i * page + size));
-                        bytes.resize(page, 0);
-                        compressor.CompressBytes(bytes.data(), bytes.size(), pages[i]);
-                    }
-                } catch (...) {
-                    std::lock_guard<std::mutex> hold(failureLock);
-                    if (!failure) failure = std::current_exception();
-                }
-            });
-        }
-        for (auto &t : threads) t.join();
-        if (failure) std::rethrow_exception(failure);
-    }
+    const size_t count = PageCount(content.data(), content.size(), page);
+    if (!pages.empty() && pages.size() != count)
+        throw CadException(ErrorKind::InvalidOperation, "The compressed pages of " + name + " do not match its bytes.");
     for (size_t i = 0; i < count; ++i) {
         tPrecompressed = pages.empty() ? nullptr : &pages[i];
         craeteLocalSection(added, content, pageSize, i * page, i < full ? page : rest, compressed);
@@ -262,16 +310,18 @@ void DwgFileHeaderWriterAC18::AddSection(const std::string &name, std::shared_pt
 void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
                                                  int32_t pageSize, size_t offset, size_t size, bool compressed)
 {
-    std::vector<uint8_t> bytes(content.begin() + static_cast<ptrdiff_t>(offset),
-                               content.begin() + static_cast<ptrdiff_t>(offset + size));
-    bytes.resize(static_cast<size_t>(pageSize), 0);
     std::vector<uint8_t> data;
-    if (compressed && tPrecompressed)
+    if (compressed && tPrecompressed) {
         data = std::move(*tPrecompressed);
-    else if (compressed)
-        _compressor.CompressBytes(bytes.data(), bytes.size(), data);
-    else
-        data = std::move(bytes);
+    } else {
+        std::vector<uint8_t> bytes(content.begin() + static_cast<ptrdiff_t>(offset),
+                                   content.begin() + static_cast<ptrdiff_t>(offset + size));
+        bytes.resize(static_cast<size_t>(pageSize), 0);
+        if (compressed)
+            _compressor.CompressBytes(bytes.data(), bytes.size(), data);
+        else
+            data = std::move(bytes);
+    }
 
     writeMagicNumber();
     DwgLocalSectionMap map;

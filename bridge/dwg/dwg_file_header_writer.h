@@ -79,12 +79,22 @@ public:
 
     const DwgFileHeaderAC18 &FileHeader() const { return _fileHeader; }
 
+    // The compressed pages of a section of the bytes, as AddSection makes them; empty when it
+    // would compress them one by one itself. Uses no member, so another thread may run it while
+    // sections are added.
+    static std::vector<std::vector<uint8_t>> CompressPages(const uint8_t *content, size_t size, int32_t pageSize);
+    // AddSection of a compressed section of the bytes whose pages CompressPages made of them.
+    void AddSection(const std::string &name, const std::vector<uint8_t> &content, int32_t pageSize,
+                    std::vector<std::vector<uint8_t>> pages);
+
 protected:
     virtual ICompressor &compressor() { return _compressor; }
     virtual void craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
                                     int32_t pageSize, size_t offset, size_t size, bool compressed);
 
 private:
+    void addSection(const std::string &name, const std::vector<uint8_t> &content, bool compressed, int32_t pageSize,
+                    std::vector<std::vector<uint8_t>> pages);
     void writeDescriptors();
     void writeRecords();
     void writeFileMetaData();

@@ -208,8 +208,8 @@ bool DwgObjectWriter::isWritten(const document::CadObject &object) const
 {
     const DwgObjectWriter &own = _parent ? *_parent : *this;
     if (own._writtenHandles) return own._writtenHandles->count(object.Handle()) != 0;
-    return !own._leftOut.count(object.Handle()) && canFrame(object) && hasRecordWriter(object) &&
-           !skipsSilently(object);
+    return (own._leftOut.empty() || !own._leftOut.count(object.Handle())) && canFrame(object) &&
+           hasRecordWriter(object) && !skipsSilently(object);
 }
 
 bool DwgObjectWriter::skipsSilently(const document::CadObject &object) const
@@ -260,10 +260,12 @@ void DwgObjectWriter::computeLeftOut()
         }
     }
     if (auto blocks = _document.BlockRecords()) {
-        for (const auto &record : blocks->Entries())
+        for (const auto &record : blocks->Entries()) {
             for (const auto &entity : record->Entities().Slots())
                 if (entity && !isEntitySupported(*entity, false))
                     _leftOut.insert(entity->Handle());
+            _checkedRecords.insert(record.get());
+        }
     }
 }
 
@@ -300,6 +302,18 @@ void DwgObjectWriter::Write()
 
 bool DwgObjectWriter::referencesDangle()
 {
+    // Handles are mostly dense: a bit per handle up to the largest written one answers each
+    // reference at once. Sparse handles are sorted and walked with the map instead.
+    const uint64_t top = _map.empty() ? 0 : _map.rbegin()->first;
+    if (top / 64 <= _map.size() + _referenced.size() + 4096) {
+        std::vector<uint64_t> bits(static_cast<size_t>(top / 64 + 1), 0);
+        for (const auto &[h, position] : _map)
+            bits[h / 64] |= uint64_t(1) << (h % 64);
+        for (const uint64_t h : _referenced)
+            if (h > top || !(bits[h / 64] >> (h % 64) & 1))
+                return true;
+        return false;
+    }
     std::sort(_referenced.begin(), _referenced.end());
     _referenced.erase(std::unique(_referenced.begin(), _referenced.end()), _referenced.end());
     // Both in handle order: one walk.
@@ -451,12 +465,12 @@ DwgObjectWriter::InsertsByBlockName()
 }
 
 std::vector<entities::Entity *> DwgObjectWriter::getCompatibleEntities(
-    std::span<const std::shared_ptr<entities::Entity>> entities)
+    std::span<const std::shared_ptr<entities::Entity>> entities, bool checked)
 {
     std::vector<entities::Entity *> out;
     out.reserve(entities.size());
     for (const auto &e : entities)
-        if (e && isEntitySupported(*e))
+        if (e && ((checked && (_leftOut.empty() || !_leftOut.count(e->Handle()))) || isEntitySupported(*e)))
             out.push_back(e.get());
     return out;
 }
@@ -856,15 +870,16 @@ void DwgObjectWriter::writeEntityMode(const entities::Entity &entity)
 
     writeReactorsAndDictionaryHandle(entity);
 
-    const auto layer = entity.GetLayer();
-    const auto lineType = entity.GetLineType();
-    const std::string lineTypeName = lineType ? lineType->Name() : std::string("ByLayer");
+    // Without a share of the layer and line type: the part writers would contend for their counts.
+    const document::Layer &layer = entity.LayerRecord();
+    const document::LineType &lineType = entity.LineTypeRecord();
+    const std::string &lineTypeName = lineType.NameRef();
     if (R13_14Only) {
-        handle(DwgReferenceType::HardPointer, layer.get());
+        handle(DwgReferenceType::HardPointer, &layer);
         const bool byLayer = lineTypeName == "ByLayer";
         _writer->WriteBit(byLayer);
         if (!byLayer)
-            handle(DwgReferenceType::HardPointer, lineType.get());
+            handle(DwgReferenceType::HardPointer, &lineType);
     }
     if (R2004Pre) {
         const uint64_t h = entity.Handle();
@@ -885,7 +900,7 @@ void DwgObjectWriter::writeEntityMode(const entities::Entity &entity)
         _writer->WriteBitShort(entity.IsInvisible() ? 1 : 0);
         return;
     }
-    handle(DwgReferenceType::HardPointer, layer.get());
+    handle(DwgReferenceType::HardPointer, &layer);
     if (lineTypeName == "ByLayer") {
         _writer->Write2Bits(0);
     } else if (lineTypeName == "ByBlock") {
@@ -894,7 +909,7 @@ void DwgObjectWriter::writeEntityMode(const entities::Entity &entity)
         _writer->Write2Bits(2);
     } else {
         _writer->Write2Bits(3);
-        handle(DwgReferenceType::HardPointer, lineType.get());
+        handle(DwgReferenceType::HardPointer, &lineType);
     }
     if (R2007Plus) {
         const auto material = entity.GetMaterial();

@@ -146,8 +146,10 @@ protected:
     // ---- writing core (dwg_object_writer.cpp) ----
     // R2004 and later: the four bytes before the first record.
     void writeSectionStart();
-    // The entities of the list that the version can hold, in order.
-    std::vector<entities::Entity *> getCompatibleEntities(std::span<const std::shared_ptr<entities::Entity>> entities);
+    // The entities of the list that the version can hold, in order. A list computeLeftOut has
+    // checked asks again only of the entities it left out, to report them.
+    std::vector<entities::Entity *> getCompatibleEntities(std::span<const std::shared_ptr<entities::Entity>> entities,
+                                                          bool checked = false);
     bool isEntitySupported(const entities::Entity &entity);
     // The same, reporting nothing when report is off.
     bool isEntitySupported(const entities::Entity &entity, bool report);
@@ -468,6 +470,8 @@ private:
     bool _insertsBuilt = false;
     // Handles of objects that get no record (unwritable type, skipped kind, invalid entry).
     std::unordered_set<uint64_t> _leftOut;
+    // The block records whose entities computeLeftOut checked.
+    std::unordered_set<const document::BlockRecord *> _checkedRecords;
     std::unordered_set<uint64_t> _queued;
 };
 

@@ -14,6 +14,9 @@
 #include "io/file_data_storage_segments.h"
 
 #include <cstdio>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace ostrel::dwg {
 
@@ -112,24 +115,22 @@ void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<
     map = writer.TakeMap();
 }
 
-void DwgWriter::writeDataStorage()
+std::shared_ptr<io::MemoryStream> DwgWriter::writeDataStorage()
 {
     // The ACIS data of the written modeler geometry; surfaces have no record in DWG files.
     std::vector<std::shared_ptr<entities::ModelerGeometry>> geometries;
     thread_local ClassAnswers<bool> modeler;
-    for (const auto &object : document_->Objects()) {
-        if (!object)
-            continue;
+    document_->ForEachObject([&](const std::shared_ptr<document::CadObject> &object) {
         const auto &held = *object;
         if (!modeler.get(typeid(held), [&] {
                 return dynamic_cast<const entities::ModelerGeometry *>(object.get()) != nullptr;
             }))
-            continue;
+            return;
         auto geometry = std::dynamic_pointer_cast<entities::ModelerGeometry>(object);
         if (geometry && !std::dynamic_pointer_cast<entities::Surface>(geometry) && geometry->AcisData() &&
             !geometry->AcisData()->empty())
             geometries.push_back(std::move(geometry));
-    }
+    });
     io::CadFileDataStorage storage(geometries);
     std::vector<io::KeptDataRecord> unplaced;
     for (const auto &record : _keptData)
@@ -140,9 +141,8 @@ void DwgWriter::writeDataStorage()
                                 ": the DWG " + VersionName(_version) + " file has no schema for it.",
                             io::NotificationType::Warning);
     if (storage.Records.empty())
-        return;
-    auto stream = std::make_shared<io::MemoryStream>(DwgPrototype1bWriter::Write(storage));
-    add(D::AcDsPrototype, stream, true);
+        return nullptr;
+    return std::make_shared<io::MemoryStream>(DwgPrototype1bWriter::Write(storage));
 }
 
 void DwgWriter::Write()
@@ -222,21 +222,67 @@ void DwgWriter::Write()
     auto objects = section();
     _handlesMap.clear();
     writeObjects(objects, _handlesMap);
-    add(D::AcDbObjects, objects, true);
 
-    if (_version >= ACadVersion::AC1027)
-        writeDataStorage();
+    // From R2004 on the objects' pages are compressed on another thread while the sections after
+    // them are made (their positions do not depend on the pages); all are added in order after.
+    auto *paged = r2004 ? dynamic_cast<DwgFileHeaderWriterAC18 *>(_fileHeaderWriter.get()) : nullptr;
+    std::vector<uint8_t> objectBytes;
+    std::vector<std::vector<uint8_t>> objectPages;
+    std::exception_ptr compressFailure;
+    std::thread compressing;
+    if (paged) {
+        try {
+            compressing = std::thread([&objectBytes, &objectPages, &compressFailure, &objects = *objects] {
+                try {
+                    objectBytes = objects.ToArray();
+                    objectPages = DwgFileHeaderWriterAC18::CompressPages(objectBytes.data(), objectBytes.size(), 0x7400);
+                } catch (...) {
+                    compressFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+            paged = nullptr;
+        }
+    }
+    // On every way out the compression is waited for.
+    struct Join {
+        std::thread &thread;
+        ~Join()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } join{compressing};
+    if (!paged)
+        add(D::AcDbObjects, objects, true);
+
+    auto dataStorage = _version >= ACadVersion::AC1027 ? writeDataStorage() : nullptr;
+    if (dataStorage && !paged)
+        add(D::AcDsPrototype, dataStorage, true);
 
     auto freeSpace = section();
     WriteObjFreeSpace(*freeSpace, header, static_cast<uint32_t>(_handlesMap.size()));
-    add(D::ObjFreeSpace, freeSpace, true);
+    if (!paged)
+        add(D::ObjFreeSpace, freeSpace, true);
 
     auto templ = section();
     WriteTemplate(*templ, header);
-    add(D::Template, templ, true);
+    if (!paged)
+        add(D::Template, templ, true);
 
     auto handles = std::make_shared<io::MemoryStream>();
     DwgHandleWriter(_version, handles, _handlesMap).Write(_fileHeaderWriter->HandleSectionOffset());
+    if (paged) {
+        compressing.join();
+        if (compressFailure)
+            std::rethrow_exception(compressFailure);
+        _sectionNames.emplace_back(D::AcDbObjects);
+        paged->AddSection(D::AcDbObjects, objectBytes, 0x7400, std::move(objectPages));
+        if (dataStorage)
+            add(D::AcDsPrototype, dataStorage, true);
+        add(D::ObjFreeSpace, freeSpace, true);
+        add(D::Template, templ, true);
+    }
     add(D::Handles, handles, true);
 
     _fileHeaderWriter->WriteFile();

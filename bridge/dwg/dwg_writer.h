@@ -61,9 +61,9 @@ protected:
     std::vector<io::KeptDataRecord> _keptData;
 
 private:
-    // R2013+: the data-storage section of the modeler geometry that carries ACIS data and of
+    // R2013+: the data-storage section (null when empty) of the modeler geometry that carries ACIS data and of
     // the kept records whose owners were written.
-    void writeDataStorage();
+    std::shared_ptr<io::MemoryStream> writeDataStorage();
     void add(const char *name, std::shared_ptr<io::MemoryStream> stream, bool compressed, int32_t pageSize = 0x7400);
 };
 

@@ -52,6 +52,9 @@ public:
     // layer or line type is changed or renamed.
     const std::string &LayerName() const { return heldLayer()->NameRef(); }
     const std::string &LineTypeName() const { return heldLineType()->NameRef(); }
+    // The layer and line type themselves on the same terms.
+    const document::Layer &LayerRecord() const { return *heldLayer(); }
+    const document::LineType &LineTypeRecord() const { return *heldLineType(); }
 
     document::Color GetColor() const { return color_; }
     void SetColor(document::Color color) { color_ = color; }
