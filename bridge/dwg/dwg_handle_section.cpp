@@ -29,11 +29,17 @@ void HandleOffsets::Finish()
     ordered_ = true;
 }
 
-const int64_t *HandleOffsets::Find(uint64_t handle) const
+size_t HandleOffsets::IndexOf(uint64_t handle) const
 {
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), handle,
                                      [](const auto &entry, uint64_t h) { return entry.first < h; });
-    return at != entries_.end() && at->first == handle ? &at->second : nullptr;
+    return at != entries_.end() && at->first == handle ? size_t(at - entries_.begin()) : entries_.size();
+}
+
+const int64_t *HandleOffsets::Find(uint64_t handle) const
+{
+    const size_t at = IndexOf(handle);
+    return at < entries_.size() ? &entries_[at].second : nullptr;
 }
 
 int64_t HandleOffsets::at(uint64_t handle) const

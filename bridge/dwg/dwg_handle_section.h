@@ -31,6 +31,9 @@ public:
     const int64_t *Find(uint64_t handle) const;
     // The position of a handle; std::out_of_range when absent, as a map's at.
     int64_t at(uint64_t handle) const;
+    // The place of a handle's entry, or Size() when absent; the position of an entry by place.
+    size_t IndexOf(uint64_t handle) const;
+    int64_t PositionAt(size_t index) const { return entries_[index].second; }
     size_t Size() const { return entries_.size(); }
     std::map<uint64_t, int64_t> ToMap() const { return {entries_.begin(), entries_.end()}; }
 
