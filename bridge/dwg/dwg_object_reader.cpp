@@ -194,7 +194,6 @@ struct DwgObjectReader::ReadAhead {
     struct Slot {
         std::atomic<uint8_t> Now{Open};
         uint8_t Space = 0; // 1 paper space, 2 model space
-        ObjectType Type = ObjectType::INVALID;
         uint32_t StepCount = 0;
         const Recorder::Step *Steps = nullptr;
         std::shared_ptr<io::ICadObjectTemplate> Template;
@@ -253,7 +252,8 @@ DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuild
         bytes->resize(got);
     }
     _bytes = std::move(bytes);
-    _readedObjects.reserve(_map.Size());
+    _map.IndexDirectly();
+    _readed.assign(_map.Size(), 0);
     _encoding = _reader->GetEncoding();
     _crcReader = newReader(_bytes->size());
 }
@@ -267,7 +267,7 @@ std::shared_ptr<DwgStreamReaderBase> DwgObjectReader::newReader(size_t end)
 
 void DwgObjectReader::queue(uint64_t handle)
 {
-    if (handle == 0 || _readedObjects.count(handle))
+    if (handle == 0 || isRead(handle))
         return;
     std::shared_ptr<io::ICadObjectTemplate> existing;
     if (_builder.TryGetObjectTemplate(handle, existing))
@@ -309,12 +309,12 @@ void DwgObjectReader::Read()
             _unresolved.push_back(handle);
             continue;
         }
-        if (_readedObjects.count(handle))
+        if (_readed[index])
             continue;
         std::shared_ptr<io::ICadObjectTemplate> existing;
         if (_builder.TryGetObjectTemplate(handle, existing))
             continue;
-        if (_ahead && takeReadAhead(index, handle))
+        if (_ahead && takeReadAhead(index))
             continue;
 
         ObjectType type;
@@ -324,12 +324,12 @@ void DwgObjectReader::Read()
             // A record only unknown records name is left out however it fails.
             if (!_onlyForUnknown.count(handle))
                 throw;
-            _readedObjects.emplace(handle, ObjectType::INVALID);
+            _readed[index] = 1;
             _builder.Notify("Could not read the record with handle: " + std::to_string(handle),
                             NotificationType::Warning, std::current_exception());
             continue;
         }
-        _readedObjects.emplace(handle, type);
+        _readed[index] = 1;
 
         std::shared_ptr<io::ICadObjectTemplate> tmpl;
         try {
@@ -444,7 +444,6 @@ void DwgObjectReader::readAheadRecord(ReadAhead &ahead, size_t index, int64_t po
             std::shared_ptr<io::ICadObjectTemplate> tmpl = readObject(type);
             auto &paper = _builder.PaperSpaceEntities, &model = _builder.ModelSpaceEntities;
             if (_builder.BlockRecordTemplates.empty() && paper.size() + model.size() <= 1) {
-                slot.Type = type;
                 slot.Template = std::move(tmpl);
                 if (!paper.empty()) {
                     slot.Space = 1;
@@ -475,7 +474,7 @@ void DwgObjectReader::readAheadRecord(ReadAhead &ahead, size_t index, int64_t po
     slot.Now.store(outcome, std::memory_order_release);
 }
 
-bool DwgObjectReader::takeReadAhead(size_t index, uint64_t handle)
+bool DwgObjectReader::takeReadAhead(size_t index)
 {
     ReadAhead::Slot &slot = _ahead->Slots[index];
     uint8_t state = slot.Now.load(std::memory_order_acquire);
@@ -490,7 +489,7 @@ bool DwgObjectReader::takeReadAhead(size_t index, uint64_t handle)
         return false;
     slot.Now.store(ReadAhead::Here, std::memory_order_relaxed);
     // As the record's reading would have done it, in the same order.
-    _readedObjects.emplace(handle, slot.Type);
+    _readed[index] = 1;
     for (uint32_t i = 0; i < slot.StepCount; ++i) {
         const uint64_t h = slot.Steps[i].Handle;
         switch (slot.Steps[i].Kind) {
@@ -500,7 +499,7 @@ bool DwgObjectReader::takeReadAhead(size_t index, uint64_t handle)
                 _onlyForUnknown.erase(h);
             break;
         case AheadStep::Adjacent:
-            if (!_readedObjects.count(h))
+            if (!isRead(h))
                 _handles.push_back(h);
             break;
         case AheadStep::UnknownReference:
@@ -862,7 +861,7 @@ std::shared_ptr<document::DwgRawRecord> DwgObjectReader::readRawRecord(uint64_t 
 void DwgObjectReader::queueUnknownReference(uint64_t handle)
 {
     std::shared_ptr<io::ICadObjectTemplate> existing;
-    if (handle == 0 || _readedObjects.count(handle) || _builder.TryGetObjectTemplate(handle, existing))
+    if (handle == 0 || isRead(handle) || _builder.TryGetObjectTemplate(handle, existing))
         return;
     if (_onlyForUnknown.insert(handle).second)
         _handles.push_back(handle);
@@ -1007,9 +1006,9 @@ void DwgObjectReader::readEntityMode(io::CadEntityTemplate &tmpl)
                 _recorder->Steps.push_back({own - 1, AheadStep::Adjacent});
             _recorder->Steps.push_back({own + 1, AheadStep::Adjacent});
         } else {
-            if (own > 1 && !_readedObjects.count(own - 1))
+            if (own > 1 && !isRead(own - 1))
                 _handles.push_back(own - 1);
-            if (!_readedObjects.count(own + 1))
+            if (!isRead(own + 1))
                 _handles.push_back(own + 1);
         }
     }

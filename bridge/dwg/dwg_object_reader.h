@@ -361,7 +361,13 @@ protected:
     std::deque<uint64_t> _handles;
     HandleOffsets _map;
     std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
-    std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
+    // Per entry of the map: whether its record was read (or failed).
+    std::vector<uint8_t> _readed;
+    bool isRead(uint64_t handle) const
+    {
+        const size_t at = _map.IndexOf(handle);
+        return at < _readed.size() && _readed[at];
+    }
     // Handles queued only by the references of unknown records: a record among them that does
     // not read is left out with a notice, whatever the failsafe setting.
     std::unordered_set<uint64_t> _onlyForUnknown;
@@ -395,7 +401,7 @@ private:
     DwgObjectReader(const DwgObjectReader &main, DwgDocumentBuilder &scratch, Recorder &recorder);
     void startReadAhead();
     // Gives the record at the map's place back from the helpers; false when it is to be read here.
-    bool takeReadAhead(size_t index, uint64_t handle);
+    bool takeReadAhead(size_t index);
     void readAheadRecord(ReadAhead &ahead, size_t index, int64_t position);
     // A reference of an unknown record: queued, and marked as such, when new.
     void queueUnknownReference(uint64_t handle);
