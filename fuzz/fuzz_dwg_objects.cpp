@@ -1,7 +1,7 @@
 // The object reader over an arbitrary objects section and object map, with Failsafe on and off,
-// then the document build. Byte 0 picks the version and Failsafe, bytes 1-2 the number of map
-// entries (four bytes each: handle and offset, little-endian), the rest is the section. A
-// damaged section may fail only with the library's own exception.
+// then the document build. Byte 0 picks the version, Failsafe and reading ahead on threads,
+// bytes 1-2 the number of map entries (four bytes each: handle and offset, little-endian), the
+// rest is the section. A damaged section may fail only with the library's own exception.
 #include "document/cad_document.h"
 #include "dwg/dwg_document_builder.h"
 #include "dwg/dwg_object_reader.h"
@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const ACadVersion version = kVersions[data[0] & 7];
     const bool failsafe = (data[0] & 8) != 0;
+    // Bit 4: the entity records are read ahead on helper threads.
+    static const size_t readAheadDefault = DwgObjectReader::ReadAheadMinimum();
+    DwgObjectReader::SetReadAheadMinimum(data[0] & 16 ? 0 : readAheadDefault);
     size_t entries = (data[1] | data[2] << 8) & 0xFF;
     size_t at = 3;
     std::map<uint64_t, int64_t> map;

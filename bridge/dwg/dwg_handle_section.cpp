@@ -17,6 +17,7 @@ DwgHandleReader::DwgHandleReader(document::ACadVersion version, IDwgStreamReader
 void HandleOffsets::Finish()
 {
     if (ordered_) return;
+    direct_.clear();
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     // The last of equal handles is kept.
@@ -29,11 +30,27 @@ void HandleOffsets::Finish()
     ordered_ = true;
 }
 
-const int64_t *HandleOffsets::Find(uint64_t handle) const
+void HandleOffsets::IndexDirectly()
+{
+    direct_.clear();
+    if (entries_.empty() || !ordered_ || entries_.size() >= UINT32_MAX) return;
+    const uint64_t top = entries_.back().first;
+    if (top > 4 * uint64_t(entries_.size()) + 4096) return;
+    direct_.assign(size_t(top) + 1, uint32_t(entries_.size()));
+    for (size_t i = 0; i < entries_.size(); ++i) direct_[size_t(entries_[i].first)] = uint32_t(i);
+}
+
+size_t HandleOffsets::search(uint64_t handle) const
 {
     const auto at = std::lower_bound(entries_.begin(), entries_.end(), handle,
                                      [](const auto &entry, uint64_t h) { return entry.first < h; });
-    return at != entries_.end() && at->first == handle ? &at->second : nullptr;
+    return at != entries_.end() && at->first == handle ? size_t(at - entries_.begin()) : entries_.size();
+}
+
+const int64_t *HandleOffsets::Find(uint64_t handle) const
+{
+    const size_t at = IndexOf(handle);
+    return at < entries_.size() ? &entries_[at].second : nullptr;
 }
 
 int64_t HandleOffsets::at(uint64_t handle) const

@@ -24,6 +24,7 @@ public:
     {
         if (!entries_.empty() && entries_.back().first >= handle) ordered_ = false;
         entries_.emplace_back(handle, position);
+        if (!direct_.empty()) direct_.clear();
     }
     void Finish();
 
@@ -31,11 +32,24 @@ public:
     const int64_t *Find(uint64_t handle) const;
     // The position of a handle; std::out_of_range when absent, as a map's at.
     int64_t at(uint64_t handle) const;
+    // The place of a handle's entry, or Size() when absent; the position of an entry by place.
+    size_t IndexOf(uint64_t handle) const
+    {
+        if (!direct_.empty()) return handle < direct_.size() ? direct_[handle] : entries_.size();
+        return search(handle);
+    }
+    // Makes IndexOf a table lookup when the handles are dense enough (after the last Add and Finish).
+    void IndexDirectly();
+    int64_t PositionAt(size_t index) const { return entries_[index].second; }
     size_t Size() const { return entries_.size(); }
     std::map<uint64_t, int64_t> ToMap() const { return {entries_.begin(), entries_.end()}; }
 
 private:
+    size_t search(uint64_t handle) const;
+
     std::vector<std::pair<uint64_t, int64_t>> entries_;
+    // The place of every handle below its size (Size() for none), when built.
+    std::vector<uint32_t> direct_;
     bool ordered_ = true;
 };
 

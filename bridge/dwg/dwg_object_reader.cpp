@@ -11,8 +11,13 @@
 #include "io/templates/cad_entity_kind_templates.h"
 #include "io/templates/object_templates.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace ostrel::dwg {
 
@@ -20,6 +25,10 @@ using document::ObjectType;
 using io::NotificationType;
 
 namespace {
+
+// What a record read ahead asked of the walk: a handle referenced (queued when new), the record
+// before or after it in handle order (queued when unread), a reference of an unknown record.
+enum class AheadStep : uint8_t { Reference, Adjacent, UnknownReference };
 
 // A read-only stream over the section's bytes, shared by every record reader; each view ends
 // where its record ends, so a record that overruns fails at its own end.
@@ -143,6 +152,78 @@ bool IsLaterClassName(std::string_view name)
 
 } // namespace
 
+struct DwgObjectReader::Recorder {
+    struct Step {
+        uint64_t Handle;
+        AheadStep Kind;
+    };
+    struct Notice {
+        std::string Message;
+        NotificationType Type;
+        std::exception_ptr Error;
+        bool FromBuilder;
+    };
+    // The current record's steps and notices.
+    std::vector<Step> Steps;
+    std::vector<Notice> Notices;
+    // Where the steps of the records read are kept, each record's in one run.
+    std::vector<std::unique_ptr<Step[]>> Blocks;
+    size_t BlockUsed = 0, BlockSize = 0;
+
+    const Step *Keep()
+    {
+        const size_t n = Steps.size();
+        if (n == 0)
+            return nullptr;
+        if (BlockSize - BlockUsed < n) {
+            BlockSize = std::max<size_t>(4096, n);
+            Blocks.push_back(std::make_unique_for_overwrite<Step[]>(BlockSize));
+            BlockUsed = 0;
+        }
+        Step *at = Blocks.back().get() + BlockUsed;
+        std::copy(Steps.begin(), Steps.end(), at);
+        BlockUsed += n;
+        return at;
+    }
+};
+
+struct DwgObjectReader::ReadAhead {
+    // Open: nobody took the record; Busy: a helper reads it; Ready: read, waiting for the walk;
+    // Declined: a helper left it to the walk; Here: the walk took it.
+    enum State : uint8_t { Open, Busy, Ready, Declined, Here };
+    struct Slot {
+        std::atomic<uint8_t> Now{Open};
+        uint8_t Space = 0; // 1 paper space, 2 model space
+        uint32_t StepCount = 0;
+        const Recorder::Step *Steps = nullptr;
+        std::shared_ptr<io::ICadObjectTemplate> Template;
+        std::shared_ptr<entities::Entity> SpaceEntity;
+        std::unique_ptr<std::vector<Recorder::Notice>> Notices;
+    };
+    struct Helper {
+        Recorder Record;
+        std::unique_ptr<DwgDocumentBuilder> Scratch;
+        std::unique_ptr<DwgObjectReader> Reader;
+        std::thread Thread;
+    };
+
+    std::unique_ptr<Slot[]> Slots;
+    size_t Count = 0;
+    // The fixed types whose records the helpers read.
+    std::array<bool, 83> Kinds{};
+    std::atomic<size_t> Next{0};
+    std::atomic<bool> Stop{false};
+    std::vector<std::unique_ptr<Helper>> Helpers;
+
+    ~ReadAhead()
+    {
+        Stop.store(true, std::memory_order_relaxed);
+        for (auto &helper : Helpers)
+            if (helper->Thread.joinable())
+                helper->Thread.join();
+    }
+};
+
 DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
                                  std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
                                  HandleOffsets map, const document::DxfClassCollection &classes)
@@ -171,7 +252,8 @@ DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuild
         bytes->resize(got);
     }
     _bytes = std::move(bytes);
-    _readedObjects.reserve(_map.Size());
+    _map.IndexDirectly();
+    _readed.assign(_map.Size(), 0);
     _encoding = _reader->GetEncoding();
     _crcReader = newReader(_bytes->size());
 }
@@ -185,7 +267,7 @@ std::shared_ptr<DwgStreamReaderBase> DwgObjectReader::newReader(size_t end)
 
 void DwgObjectReader::queue(uint64_t handle)
 {
-    if (handle == 0 || _readedObjects.count(handle))
+    if (handle == 0 || isRead(handle))
         return;
     std::shared_ptr<io::ICadObjectTemplate> existing;
     if (_builder.TryGetObjectTemplate(handle, existing))
@@ -198,6 +280,10 @@ uint64_t DwgObjectReader::handleReference() { return handleReference(0); }
 uint64_t DwgObjectReader::handleReference(uint64_t referenceHandle)
 {
     const uint64_t handle = _handlesReader->HandleReference(referenceHandle);
+    if (_recorder) {
+        _recorder->Steps.push_back({handle, AheadStep::Reference});
+        return handle;
+    }
     queue(handle);
     if (!_onlyForUnknown.empty())
         _onlyForUnknown.erase(handle);
@@ -214,33 +300,36 @@ void DwgObjectReader::checkCount(int64_t count, int64_t bitsPerItem, const char 
 
 void DwgObjectReader::Read()
 {
+    startReadAhead();
     while (!_handles.empty()) {
         const uint64_t handle = _handles.front();
         _handles.pop_front();
-        const int64_t *offset = _map.Find(handle);
-        if (!offset) {
+        const size_t index = _map.IndexOf(handle);
+        if (index == _map.Size()) {
             _unresolved.push_back(handle);
             continue;
         }
-        if (_readedObjects.count(handle))
+        if (_readed[index])
             continue;
         std::shared_ptr<io::ICadObjectTemplate> existing;
         if (_builder.TryGetObjectTemplate(handle, existing))
             continue;
+        if (_ahead && takeReadAhead(index))
+            continue;
 
         ObjectType type;
         try {
-            type = getEntityType(*offset);
+            type = getEntityType(_map.PositionAt(index));
         } catch (const std::exception &) {
             // A record only unknown records name is left out however it fails.
             if (!_onlyForUnknown.count(handle))
                 throw;
-            _readedObjects.emplace(handle, ObjectType::INVALID);
+            _readed[index] = 1;
             _builder.Notify("Could not read the record with handle: " + std::to_string(handle),
                             NotificationType::Warning, std::current_exception());
             continue;
         }
-        _readedObjects.emplace(handle, type);
+        _readed[index] = 1;
 
         std::shared_ptr<io::ICadObjectTemplate> tmpl;
         try {
@@ -262,6 +351,179 @@ void DwgObjectReader::Read()
         if (tmpl)
             _builder.AddTemplate(tmpl);
     }
+    _ahead.reset();
+}
+
+// ---- reading ahead ----------------------------------------------------------------------
+
+DwgObjectReader::DwgObjectReader(const DwgObjectReader &main, DwgDocumentBuilder &scratch, Recorder &recorder)
+    : DwgSectionIO(main._version), _builder(scratch), _classes(main._classes), _bytes(main._bytes),
+      _encoding(main._encoding), _recorder(&recorder)
+{
+    _crcReader = newReader(_bytes->size());
+}
+
+DwgObjectReader::~DwgObjectReader() { _ahead.reset(); }
+
+namespace {
+std::atomic<size_t> gReadAheadMinimum{size_t(1) << 14};
+}
+
+size_t DwgObjectReader::ReadAheadMinimum() { return gReadAheadMinimum.load(std::memory_order_relaxed); }
+
+void DwgObjectReader::SetReadAheadMinimum(size_t records) { gReadAheadMinimum.store(records, std::memory_order_relaxed); }
+
+void DwgObjectReader::startReadAhead()
+{
+    constexpr size_t kMostHelpers = 4;
+    const size_t count = _map.Size();
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (_recorder || count == 0 || count < ReadAheadMinimum() || cores < 2)
+        return;
+    auto ahead = std::make_unique<ReadAhead>();
+    ahead->Slots = std::make_unique<ReadAhead::Slot[]>(count);
+    ahead->Count = count;
+    // The entity records; the others (tables, control objects, block headers and ends, classes)
+    // change the builder as they are read, and are read by the walk.
+    for (int16_t n = 1; n < int16_t(ahead->Kinds.size()); ++n) {
+        const bool ownRoutine = n == 4 || n == 5 || n == 43 || (n >= 48 && n <= 71) || n == 75 || n == 76 ||
+                                n == 80 || n == 81;
+        ahead->Kinds[size_t(n)] = !ownRoutine && IsEntityRecordName(ObjectTypeName(n));
+    }
+    const size_t helpers = std::min<size_t>(kMostHelpers, cores - 1);
+    for (size_t i = 0; i < helpers; ++i) {
+        auto helper = std::make_unique<ReadAhead::Helper>();
+        helper->Scratch = std::make_unique<DwgDocumentBuilder>(_version, _builder.DocumentToBuild(), _builder.Configuration);
+        Recorder *record = &helper->Record;
+        helper->Scratch->OnNotification.Add([record](const void *, const io::NotificationEventArgs &e) {
+            record->Notices.push_back({e.Message(), e.GetNotificationType(), e.Exception(), true});
+        });
+        helper->Reader.reset(new DwgObjectReader(*this, *helper->Scratch, *record));
+        helper->Reader->OnNotification.Add([record](const void *, const io::NotificationEventArgs &e) {
+            record->Notices.push_back({e.Message(), e.GetNotificationType(), e.Exception(), false});
+        });
+        ahead->Helpers.push_back(std::move(helper));
+    }
+    _ahead = std::move(ahead);
+    ReadAhead &shared = *_ahead;
+    for (auto &helper : _ahead->Helpers) {
+        DwgObjectReader *reader = helper->Reader.get();
+        const HandleOffsets *map = &_map;
+        try {
+            helper->Thread = std::thread([&shared, reader, map] {
+                constexpr size_t kBatch = 256;
+                while (!shared.Stop.load(std::memory_order_relaxed)) {
+                    const size_t begin = shared.Next.fetch_add(kBatch, std::memory_order_relaxed);
+                    if (begin >= shared.Count)
+                        break;
+                    const size_t end = std::min(shared.Count, begin + kBatch);
+                    for (size_t i = begin; i < end && !shared.Stop.load(std::memory_order_relaxed); ++i) {
+                        uint8_t open = ReadAhead::Open;
+                        if (shared.Slots[i].Now.compare_exchange_strong(open, ReadAhead::Busy, std::memory_order_acquire))
+                            reader->readAheadRecord(shared, i, map->PositionAt(i));
+                    }
+                }
+            });
+        } catch (const std::system_error &) {
+            break; // the walk reads what no helper takes
+        }
+    }
+}
+
+void DwgObjectReader::readAheadRecord(ReadAhead &ahead, size_t index, int64_t position)
+{
+    ReadAhead::Slot &slot = ahead.Slots[index];
+    Recorder &record = *_recorder;
+    record.Steps.clear();
+    record.Notices.clear();
+    uint8_t outcome = ReadAhead::Declined;
+    try {
+        const ObjectType type = getEntityType(position);
+        const auto number = static_cast<int16_t>(type);
+        if (number > 0 && size_t(number) < ahead.Kinds.size() && ahead.Kinds[size_t(number)]) {
+            std::shared_ptr<io::ICadObjectTemplate> tmpl = readObject(type);
+            auto &paper = _builder.PaperSpaceEntities, &model = _builder.ModelSpaceEntities;
+            if (_builder.BlockRecordTemplates.empty() && paper.size() + model.size() <= 1) {
+                slot.Template = std::move(tmpl);
+                if (!paper.empty()) {
+                    slot.Space = 1;
+                    slot.SpaceEntity = std::move(paper.front());
+                } else if (!model.empty()) {
+                    slot.Space = 2;
+                    slot.SpaceEntity = std::move(model.front());
+                }
+                slot.Steps = record.Keep();
+                slot.StepCount = static_cast<uint32_t>(record.Steps.size());
+                if (!record.Notices.empty())
+                    slot.Notices = std::make_unique<std::vector<Recorder::Notice>>(std::move(record.Notices));
+                outcome = ReadAhead::Ready;
+            }
+        }
+    } catch (...) {
+        // The walk reads the record again and meets the failure itself.
+    }
+    if (outcome != ReadAhead::Ready) {
+        slot.Template.reset();
+        slot.SpaceEntity.reset();
+        slot.Notices.reset();
+        slot.Space = 0;
+    }
+    _builder.PaperSpaceEntities.clear();
+    _builder.ModelSpaceEntities.clear();
+    _builder.BlockRecordTemplates.clear();
+    slot.Now.store(outcome, std::memory_order_release);
+}
+
+bool DwgObjectReader::takeReadAhead(size_t index)
+{
+    ReadAhead::Slot &slot = _ahead->Slots[index];
+    uint8_t state = slot.Now.load(std::memory_order_acquire);
+    if (state == ReadAhead::Open &&
+        slot.Now.compare_exchange_strong(state, ReadAhead::Here, std::memory_order_acquire))
+        return false;
+    while (state == ReadAhead::Busy) {
+        std::this_thread::yield();
+        state = slot.Now.load(std::memory_order_acquire);
+    }
+    if (state != ReadAhead::Ready)
+        return false;
+    slot.Now.store(ReadAhead::Here, std::memory_order_relaxed);
+    // As the record's reading would have done it, in the same order.
+    _readed[index] = 1;
+    for (uint32_t i = 0; i < slot.StepCount; ++i) {
+        const uint64_t h = slot.Steps[i].Handle;
+        switch (slot.Steps[i].Kind) {
+        case AheadStep::Reference:
+            queue(h);
+            if (!_onlyForUnknown.empty())
+                _onlyForUnknown.erase(h);
+            break;
+        case AheadStep::Adjacent:
+            if (!isRead(h))
+                _handles.push_back(h);
+            break;
+        case AheadStep::UnknownReference:
+            queueUnknownReference(h);
+            break;
+        }
+    }
+    if (slot.Space == 1)
+        _builder.PaperSpaceEntities.push_back(std::move(slot.SpaceEntity));
+    else if (slot.Space == 2)
+        _builder.ModelSpaceEntities.push_back(std::move(slot.SpaceEntity));
+    if (slot.Notices) {
+        for (Recorder::Notice &notice : *slot.Notices) {
+            if (notice.FromBuilder)
+                _builder.Notify(notice.Message, notice.Type, notice.Error);
+            else
+                notify(notice.Message, notice.Type, notice.Error);
+        }
+        slot.Notices.reset();
+    }
+    std::shared_ptr<io::ICadObjectTemplate> tmpl = std::move(slot.Template);
+    if (tmpl)
+        _builder.AddTemplate(std::move(tmpl));
+    return true;
 }
 
 ObjectType DwgObjectReader::getEntityType(int64_t offset)
@@ -588,14 +850,21 @@ std::shared_ptr<document::DwgRawRecord> DwgObjectReader::readRawRecord(uint64_t 
         raw->References.push_back({code, handle});
     }
     for (const auto &reference : raw->References) {
-        std::shared_ptr<io::ICadObjectTemplate> existing;
-        if (reference.Handle == 0 || _readedObjects.count(reference.Handle) ||
-            _builder.TryGetObjectTemplate(reference.Handle, existing))
-            continue;
-        if (_onlyForUnknown.insert(reference.Handle).second)
-            _handles.push_back(reference.Handle);
+        if (_recorder)
+            _recorder->Steps.push_back({reference.Handle, AheadStep::UnknownReference});
+        else
+            queueUnknownReference(reference.Handle);
     }
     return raw;
+}
+
+void DwgObjectReader::queueUnknownReference(uint64_t handle)
+{
+    std::shared_ptr<io::ICadObjectTemplate> existing;
+    if (handle == 0 || isRead(handle) || _builder.TryGetObjectTemplate(handle, existing))
+        return;
+    if (_onlyForUnknown.insert(handle).second)
+        _handles.push_back(handle);
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyEntity()
@@ -732,10 +1001,14 @@ void DwgObjectReader::readEntityMode(io::CadEntityTemplate &tmpl)
         if (!_objectReader->ReadBit()) {
             tmpl.PrevEntity = handleReference(own);
             tmpl.NextEntity = handleReference(own);
+        } else if (_recorder) {
+            if (own > 1)
+                _recorder->Steps.push_back({own - 1, AheadStep::Adjacent});
+            _recorder->Steps.push_back({own + 1, AheadStep::Adjacent});
         } else {
-            if (own > 1 && !_readedObjects.count(own - 1))
+            if (own > 1 && !isRead(own - 1))
                 _handles.push_back(own - 1);
-            if (!_readedObjects.count(own + 1))
+            if (!isRead(own + 1))
                 _handles.push_back(own + 1);
         }
     }

@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -52,6 +53,7 @@ public:
     DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
                     std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
                     HandleOffsets map, const document::DxfClassCollection &classes);
+    ~DwgObjectReader() override;
 
     std::string SectionName() const override { return DwgSectionDefinition::AcDbObjects; }
 
@@ -64,6 +66,11 @@ public:
     // Whether the bytes from start read as UTF-16LE text: pairs with a zero second byte, at
     // least one with a non-zero first byte, up to a pair of two zeros.
     static bool LooksLikeUtf16Le(const uint8_t *bytes, size_t size, int64_t start);
+
+    // Maps of at least this many records (16,384 unless set) have their entity records read
+    // ahead on helper threads; the outcome is the same either way.
+    static size_t ReadAheadMinimum();
+    static void SetReadAheadMinimum(size_t records);
 
 protected:
     // ---- reading core (dwg_object_reader.cpp) ----
@@ -187,6 +194,8 @@ protected:
     // Simple entities, texts, inserts, polylines, splines, meshes, multilines, dimensions
     // (dwg_object_reader_entities.cpp).
     std::shared_ptr<io::CadTemplate> readEntityRecord(const std::string &name);
+    // Whether readEntityRecord has a routine for the name.
+    static bool IsEntityRecordName(std::string_view name);
     // ---- own members of the entity family ----
     // The record routines of the family, in files by kind (dwg_entity_*.cpp).
     // Simple entities.
@@ -352,7 +361,13 @@ protected:
     std::deque<uint64_t> _handles;
     HandleOffsets _map;
     std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
-    std::unordered_map<uint64_t, document::ObjectType> _readedObjects;
+    // Per entry of the map: whether its record was read (or failed).
+    std::vector<uint8_t> _readed;
+    bool isRead(uint64_t handle) const
+    {
+        const size_t at = _map.IndexOf(handle);
+        return at < _readed.size() && _readed[at];
+    }
     // Handles queued only by the references of unknown records: a record among them that does
     // not read is left out with a notice, whatever the failsafe setting.
     std::unordered_set<uint64_t> _onlyForUnknown;
@@ -377,6 +392,22 @@ protected:
     int64_t _handleStartBits = -1;
 
 private:
+    // Large maps have their entity records read ahead on helper threads, each with a reader of
+    // its own over the same bytes; what a record's reading asks of the walk (handles to queue,
+    // notices, the space it joins) is recorded and given back when the walk reaches the record,
+    // so the outcome is that of reading the records one by one.
+    struct Recorder;
+    struct ReadAhead;
+    DwgObjectReader(const DwgObjectReader &main, DwgDocumentBuilder &scratch, Recorder &recorder);
+    void startReadAhead();
+    // Gives the record at the map's place back from the helpers; false when it is to be read here.
+    bool takeReadAhead(size_t index);
+    void readAheadRecord(ReadAhead &ahead, size_t index, int64_t position);
+    // A reference of an unknown record: queued, and marked as such, when new.
+    void queueUnknownReference(uint64_t handle);
+    Recorder *_recorder = nullptr;
+    std::unique_ptr<ReadAhead> _ahead;
+
     // A record reader over the section's bytes up to end (no copy).
     std::shared_ptr<DwgStreamReaderBase> newReader(size_t end);
     void readCommonProxyData(io::CadTemplate &tmpl, document::CadObject &proxy);

@@ -66,6 +66,8 @@ const std::unordered_map<std::string_view, Kind> &Kinds()
 
 } // namespace
 
+bool DwgObjectReader::IsEntityRecordName(std::string_view name) { return Kinds().count(name) != 0; }
+
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readEntityRecord(const std::string &name)
 {
     const auto found = Kinds().find(name);
