@@ -60,7 +60,7 @@ TEST(DxfReaderAcdsData, SchemasAndRecords)
 {
     Groups body = kSchema;
     body.insert(body.end(), {{0, "acdsrecord"}, {90, "0"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2A"},
-                             {2, "ASM_Data"}, {280, "15"}, {94, "6"}, {310, "0102"}, {310, "030405"},
+                             {2, "ASM_Data"}, {280, "15"}, {94, "5"}, {310, "0102"}, {310, "030405"},
                              {99, "1"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2B"}});
     AcdsRead r(body);
     ASSERT_TRUE(r.builder.DataStorage);
