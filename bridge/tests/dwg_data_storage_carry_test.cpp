@@ -1,6 +1,7 @@
 // The data-storage section of DWG files written by another program reaches the document, and its
 // records go through conversions to the versions that hold the section (DWG and DXF 2013+);
 // the others leave them out with a notice.
+#include "document/block_record.h"
 #include "document/cad_document.h"
 #include "document/layout.h"
 #include "dwg/dwg_classes_section.h"
@@ -8,6 +9,7 @@
 #include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_object_reader.h"
 #include "dwg/dwg_reader.h"
+#include "dxf/reader/dxf_reader.h"
 #include "dwg/dwg_section_io.h"
 #include "exports_support.h"
 #include "ezdxf_support.h"
@@ -18,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -185,6 +190,129 @@ TEST(DwgDataStorageCarry, ConversionsCarryTheRecordsWhereTheTargetHoldsThem)
             EXPECT_EQ(found, c.carried ? Hex(kept[0].Data) + " LAYOUT " + layout + "\nread\n" : std::string("read\n"))
                 << "python3-ezdxf";
         }
+    }
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// The model-space entities of a document by kind, "LINE 1, TEXT 2".
+std::string EntityCounts(const document::CadDocument &doc)
+{
+    std::map<std::string, int> counts;
+    for (const auto &entity : doc.ModelSpace()->Entities().Elements()) ++counts[entity->ObjectName()];
+    std::string out;
+    for (const auto &[kind, n] : counts) out += (out.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+    return out;
+}
+
+} // namespace
+
+TEST(DwgDataStorageCarry, TheRecordsGoThroughDxfBackToDwg)
+{
+    exports_test::Library library;
+    auto convert = library.Get<exports_test::ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_TRUE(convert);
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_storage_dxf_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const char *name : {"arc_2018.dwg", "line_2018.dwg", "text_2018.dwg"}) {
+        const std::string source = kSamples + name;
+        const auto read = dwg::DwgReader::Read(source);
+        const auto kept = Kept(*read);
+        ASSERT_EQ(kept.size(), 1u) << name;
+        const std::string layout = OwnerLayout(*read, kept[0]);
+        const std::string outsideSource = OutsideStatus(source);
+        for (int binary : {0, 1}) {
+            SCOPED_TRACE(std::string(name) + (binary ? " binary" : " ASCII"));
+            const std::string dxf = (dir / (std::string(name) + (binary ? ".b.dxf" : ".dxf"))).string();
+            const std::string dwg = dxf + ".dwg";
+            char reply[4096] = {};
+            ASSERT_EQ(convert(source.c_str(), dxf.c_str(), 1032, binary, 0, reply, sizeof reply), 0) << reply;
+            // python3-ezdxf reads the DXF, finds nothing to mend and sees the record on its layout.
+            const std::string found = ostrel_test::runPython(
+                "import ezdxf\n"
+                "doc = ezdxf.readfile(r'" + dxf + "')\n"
+                "for e in doc.audit().errors:\n"
+                "    print('AUDIT', e.code, e.message)\n"
+                "for e in doc.acdsdata.entities:\n"
+                "    if e.dxftype() == 'ACDSRECORD' and e.has_section('Thumbnail_Data'):\n"
+                "        owner = [t.value for t in e.get_section('AcDbDs::ID') if t.code == 320][0]\n"
+                "        owned = doc.entitydb.get(owner)\n"
+                "        print(owned.dxftype() if owned else None, owned.dxf.name if owned else None)\n");
+            EXPECT_EQ(found, "LAYOUT " + layout + "\n") << "python3-ezdxf";
+            ASSERT_EQ(convert(dxf.c_str(), dwg.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+            const auto written = dwg::DwgReader::Read(dwg);
+            const auto back = Kept(*written);
+            ASSERT_EQ(back.size(), 1u);
+            EXPECT_EQ(back[0].Schema, kept[0].Schema);
+            EXPECT_EQ(back[0].Data, kept[0].Data);
+            EXPECT_EQ(OwnerLayout(*written, back[0]), layout);
+            EXPECT_EQ(DataStorageBits(dwg), std::set<uint64_t>{back[0].Handle});
+            EXPECT_EQ(EntityCounts(*written), EntityCounts(*read));
+            // The outside reader reads the final file as far as it reads the source.
+            EXPECT_EQ(OutsideStatus(dwg), outsideSource) << "libdxfrw-web";
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(DwgDataStorageCarry, ADamagedAcdsDataSectionLeavesTheRestOfTheDrawing)
+{
+    exports_test::Library library;
+    auto convert = library.Get<exports_test::ConvertOptionsFn>("kv_ostrel_convert_options");
+    ASSERT_TRUE(convert);
+    const fs::path dir = fs::path(testing::TempDir()) / ("dwg_storage_damaged_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string good = (dir / "good.dxf").string();
+    char reply[4096] = {};
+    ASSERT_EQ(convert((kSamples + "line_2018.dwg").c_str(), good.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+    std::string text;
+    {
+        std::ifstream in(good, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // The thumbnail column's byte count (94) and its first chunk (310).
+    const size_t column = text.find("Thumbnail_Data\n");
+    ASSERT_NE(column, std::string::npos);
+    const size_t count = text.find("94\n", column);
+    const size_t chunk = text.find("310\n", column);
+    ASSERT_LT(count, chunk);
+    ASSERT_NE(chunk, std::string::npos);
+    struct Case {
+        const char *what;
+        std::string file;
+    } cases[] = {
+        {"byte count one more", text.substr(0, count + 3) + std::to_string(std::stoi(text.substr(count + 3)) + 1) +
+                                    text.substr(text.find('\n', count + 3))},
+        {"chunk not hexadecimal", text.substr(0, chunk + 4) + "ZZ" + text.substr(chunk + 4)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = (dir / "damaged.dxf").string();
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << c.file;
+        }
+        std::vector<std::string> messages;
+        const auto doc = dxf::DxfReader::Read(path, nullptr, [&](const void *, const io::NotificationEventArgs &n) {
+            messages.push_back(n.Message());
+        });
+        EXPECT_FALSE(doc->DataStorage());
+        EXPECT_EQ(EntityCounts(*doc), "LINE 1");
+        EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                               [](const std::string &m) {
+                                   return m.starts_with("The ACDS record column Thumbnail_Data holds ") &&
+                                          m.ends_with(": the record is left out.");
+                               }),
+                  messages.end());
+        // The drawing still converts, without the record.
+        const std::string dwg = (dir / "damaged.dwg").string();
+        ASSERT_EQ(convert(path.c_str(), dwg.c_str(), 1032, 0, 0, reply, sizeof reply), 0) << reply;
+        const auto written = dwg::DwgReader::Read(dwg);
+        EXPECT_TRUE(Kept(*written).empty());
+        EXPECT_EQ(EntityCounts(*written), "LINE 1");
     }
     fs::remove_all(dir);
 }

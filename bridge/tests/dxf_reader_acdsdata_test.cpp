@@ -60,7 +60,7 @@ TEST(DxfReaderAcdsData, SchemasAndRecords)
 {
     Groups body = kSchema;
     body.insert(body.end(), {{0, "acdsrecord"}, {90, "0"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2A"},
-                             {2, "ASM_Data"}, {280, "15"}, {94, "6"}, {310, "0102"}, {310, "030405"},
+                             {2, "ASM_Data"}, {280, "15"}, {94, "5"}, {310, "0102"}, {310, "030405"},
                              {99, "1"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2B"}});
     AcdsRead r(body);
     ASSERT_TRUE(r.builder.DataStorage);
@@ -94,10 +94,45 @@ TEST(DxfReaderAcdsData, SchemasAndRecords)
     EXPECT_TRUE(r.has(NotificationType::Warning, "Duplicate column name 'AcDbDs::ID' found in ACDS record."));
 }
 
+TEST(DxfReaderAcdsData, RecordsBesideTheAcisDataGoOnTheDocument)
+{
+    const Groups body = {
+        {0, "ACDSSCHEMA"}, {90, "0"}, {1, "AcDb_Thumbnail_Schema"}, {2, "AcDbDs::ID"}, {280, "10"}, {91, "8"},
+        {2, "Thumbnail_Data"}, {280, "15"}, {91, "0"},
+        {0, "ACDSSCHEMA"}, {90, "5"}, {1, "AcDb3DSolid_ASM_Data"}, {2, "AcDbDs::ID"}, {280, "10"}, {91, "8"},
+        {2, "ASM_Data"}, {280, "15"}, {91, "0"},
+        // The thumbnail of a layout, ACIS data, a record of no schema, one without data, a second thumbnail.
+        {0, "ACDSRECORD"}, {90, "0"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "22"}, {2, "Thumbnail_Data"},
+        {280, "15"}, {94, "4"}, {310, "0A0B"}, {310, "0C0D"},
+        {0, "ACDSRECORD"}, {90, "5"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2A"}, {2, "ASM_Data"}, {280, "15"},
+        {94, "2"}, {310, "0102"},
+        {0, "ACDSRECORD"}, {90, "7"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2B"}, {2, "Other"}, {280, "15"},
+        {94, "1"}, {310, "01"},
+        {0, "ACDSRECORD"}, {90, "0"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "2C"},
+        {0, "ACDSRECORD"}, {90, "0"}, {2, "AcDbDs::ID"}, {280, "10"}, {320, "1F"}, {2, "Thumbnail_Data"},
+        {280, "15"}, {94, "1"}, {310, "FF"}};
+    AcdsRead r(body);
+    // The ACIS data stay with the builder for their entity, and nowhere else.
+    ASSERT_TRUE(r.builder.DataStorage);
+    EXPECT_EQ(r.builder.DataStorage->Records.size(), 5u);
+    ASSERT_TRUE(r.doc.DataStorage());
+    const auto kept = io::CadFileDataStorage::KeptRecords(*r.doc.DataStorage());
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].Schema, "AcDb_Thumbnail_Schema");
+    EXPECT_EQ(kept[0].Handle, 0x22u);
+    EXPECT_EQ(kept[0].Data, (std::vector<uint8_t>{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_EQ(kept[1].Handle, 0x1Fu);
+    EXPECT_EQ(kept[1].Data, (std::vector<uint8_t>{0xFF}));
+    EXPECT_TRUE(r.has(NotificationType::Warning, "The ACDS record of the unknown schema 7 is left out."));
+    EXPECT_TRUE(r.has(NotificationType::Warning,
+                      "The ACDS record of the schema AcDb_Thumbnail_Schema has no owner or no data and is left out."));
+}
+
 TEST(DxfReaderAcdsData, AFailureDropsTheStorage)
 {
     AcdsRead r(kSchema, false);
     EXPECT_FALSE(r.builder.DataStorage);
+    EXPECT_FALSE(r.doc.DataStorage());
     EXPECT_TRUE(r.has(NotificationType::Error, "An error occurred while reading the ACDSDATA"));
 }
 

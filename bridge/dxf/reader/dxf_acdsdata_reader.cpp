@@ -1,8 +1,11 @@
 // The ACDSDATA section: data-storage schemas and records.
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "dxf/reader/dxf_section_readers.h"
 #include "io/file_data_storage.h"
+#include "io/file_data_storage_segments.h"
 #include "io/strings.h"
 
 namespace ostrel::dxf {
@@ -37,8 +40,10 @@ public:
         return schema;
     }
 
+    // A record with a damaged column sets damaged().
     io::AcdsRecord readRecord()
     {
+        damaged_ = false;
         io::AcdsRecord record;
         reader_.ReadNext();
         while (reader_.Code() != 0 && reader_.Code() != 101) {
@@ -57,6 +62,8 @@ public:
         }
         return record;
     }
+
+    bool damaged() const { return damaged_; }
 
 private:
     io::AcdsSchemaProperty readProperty()
@@ -97,10 +104,11 @@ private:
     {
         io::AcdsRecordColumn column;
         column.Name = reader_.ValueAsString();
+        int64_t declared = -1;
         reader_.ReadNext();
         while (reader_.Code() != 0 && reader_.Code() != 2 && reader_.Code() != 101) {
             switch (reader_.Code()) {
-            case 94: break;
+            case 94: declared = reader_.ValueAsInt(); break;
             case 280: column.DataType = reader_.ValueAsShort(); break;
             case 310: {
                 if (!column.Data) column.Data = std::make_shared<io::MemoryStream>();
@@ -116,12 +124,71 @@ private:
             }
             reader_.ReadNext();
         }
+        // The chunks give as many bytes as the column says it holds, or the record is damaged.
+        const int64_t read = column.Data ? column.Data->Length() : 0;
+        if (declared >= 0 && read != declared) {
+            base_.notify("The ACDS record column " + column.Name + " holds " + std::to_string(read) + " bytes of " +
+                             std::to_string(declared) + ": the record is left out.",
+                         NotificationType::Warning);
+            damaged_ = true;
+        }
         return column;
     }
 
     DxfSectionReaderBase &base_;
     IDxfStreamReader &reader_;
+    bool damaged_ = false;
 };
+
+// The records of the section that no entity gives again (all but the ACIS data) as the document's
+// data storage, each with its schema, owner handle and bytes; none when there are none.
+std::shared_ptr<io::DataStorage> keptStorage(const io::CadFileDataStorage &storage, DxfSectionReaderBase &base)
+{
+    std::unordered_map<uint32_t, const std::string *> names;
+    for (const auto &schema : storage.Schemes)
+        if (schema.Name) names.emplace(schema.Index, &*schema.Name);
+    io::legacy::SchemaData schemas;
+    io::legacy::DataField data;
+    std::unordered_map<uint32_t, bool> listed;
+    for (const auto &record : storage.Records) {
+        const auto name = names.find(record.Index);
+        if (name == names.end()) {
+            base.notify("The ACDS record of the unknown schema " + std::to_string(record.Index) + " is left out.",
+                        io::NotificationType::Warning);
+            continue;
+        }
+        if (*name->second == io::CadFileDataStorage::AcDb3DSolid_ASM_Data) continue;
+        const io::AcdsRecordColumn *owner = record.Columns.Find(io::CadFileDataStorage::AcDbDsId);
+        const io::AcdsRecordColumn *bytes = nullptr;
+        for (const auto &[columnName, column] : record.Columns) {
+            if (!owner && column.DataType == 10) owner = &column;
+            if (!bytes && column.DataType == 15) bytes = &column;
+        }
+        if (!owner || !bytes) {
+            base.notify("The ACDS record of the schema " + *name->second + " has no owner or no data and is left out.",
+                        io::NotificationType::Warning);
+            continue;
+        }
+        if (!listed[record.Index]) {
+            listed[record.Index] = true;
+            io::legacy::Schema schema;
+            schema.Index = record.Index;
+            schema.Name = *name->second;
+            schemas.Values.push_back(std::move(schema));
+        }
+        io::legacy::DataEntry entry;
+        entry.Header.Handle = owner->Handle;
+        entry.Header.SchemaIndex = record.Index;
+        if (bytes->Data) entry.Value.Data = bytes->Data->ToArray();
+        entry.Value.DataSize = uint32_t(entry.Value.Data.size());
+        data.Entries.push_back(std::move(entry));
+    }
+    if (data.Entries.empty()) return nullptr;
+    auto kept = std::make_shared<io::DataStorage>();
+    kept->SchemaFields.push_back(std::move(schemas));
+    kept->DataFields.push_back(std::move(data));
+    return kept;
+}
 
 } // namespace
 
@@ -138,9 +205,16 @@ void DxfAcdsDataSectionReader::Read()
             }
             std::string keyword = io::ToUpper(_reader.ValueAsString());
             if (keyword == "ACDSSCHEMA") _builder.DataStorage->Schemes.push_back(acds.readSchema());
-            else if (keyword == "ACDSRECORD") _builder.DataStorage->Records.push_back(acds.readRecord());
+            else if (keyword == "ACDSRECORD") {
+                io::AcdsRecord record = acds.readRecord();
+                if (!acds.damaged()) _builder.DataStorage->Records.push_back(std::move(record));
+            }
             else _reader.ReadNext();
         }
+        // As from a DWG file, the other records stay on the document and go with their owners,
+        // whose handles are the file's until the document is renumbered.
+        if (auto kept = keptStorage(*_builder.DataStorage, *this))
+            _builder.DocumentToBuild().SetDataStorage(std::move(kept));
     } catch (...) {
         _builder.DataStorage = nullptr;
         notify("An error occurred while reading the ACDSDATA", NotificationType::Error, std::current_exception());
