@@ -224,7 +224,7 @@ std::vector<std::vector<uint8_t>> DwgFileHeaderWriterAC18::CompressPages(const u
     const size_t page = static_cast<size_t>(pageSize);
     const size_t count = PageCount(content, size, page);
     // Pages compress independently: a large section's pages are compressed on several threads.
-    const size_t workers = count >= 8 ? std::min<size_t>(8, std::max(1u, std::thread::hardware_concurrency())) : 1;
+    const size_t workers = count >= 8 ? std::min<size_t>(16, std::max(1u, std::thread::hardware_concurrency())) : 1;
     std::vector<std::vector<uint8_t>> pages;
     if (workers <= 1)
         return pages;

@@ -113,7 +113,7 @@ constexpr size_t kMaxXDataBlock = 32767;
 // A block's entity list is written on several threads from this many entities per thread, on
 // at most so many.
 constexpr size_t kPartEntities = 4096;
-constexpr size_t kMaxParts = 8;
+constexpr size_t kMaxParts = 16;
 
 } // namespace
 
