@@ -163,20 +163,32 @@ void BlockRecord::linkLayout(document::Layout *layout)
     if (layoutHold_.get() != layout) layoutHold_.reset();
 }
 
+// The entity lists are walked in place (a block may hold the whole drawing), the object type
+// sparing a cast for every other entity.
 std::vector<std::shared_ptr<entities::AttributeDefinition>> BlockRecord::AttributeDefinitions() const
 {
     std::vector<std::shared_ptr<entities::AttributeDefinition>> out;
-    for (const auto &e : entities_.Elements())
-        if (auto d = std::dynamic_pointer_cast<entities::AttributeDefinition>(e))
-            out.push_back(std::move(d));
+    for (const auto &e : entities_.Slots())
+        if (e && e->GetObjectType() == ObjectType::ATTDEF)
+            if (auto d = std::dynamic_pointer_cast<entities::AttributeDefinition>(e)) out.push_back(std::move(d));
     return out;
+}
+
+bool BlockRecord::HasAttributes() const
+{
+    for (const auto &e : entities_.Slots())
+        if (e && e->GetObjectType() == ObjectType::ATTDEF &&
+            dynamic_cast<const entities::AttributeDefinition *>(e.get()))
+            return true;
+    return false;
 }
 
 std::vector<std::shared_ptr<entities::Viewport>> BlockRecord::Viewports() const
 {
     std::vector<std::shared_ptr<entities::Viewport>> out;
-    for (const auto &e : entities_.Elements())
-        if (auto v = std::dynamic_pointer_cast<entities::Viewport>(e)) out.push_back(std::move(v));
+    for (const auto &e : entities_.Slots())
+        if (e && e->GetObjectType() == ObjectType::VIEWPORT)
+            if (auto v = std::dynamic_pointer_cast<entities::Viewport>(e)) out.push_back(std::move(v));
     return out;
 }
 

@@ -88,7 +88,7 @@ public:
 
     // The attribute definitions and viewports among the entities, in collection order.
     std::vector<std::shared_ptr<entities::AttributeDefinition>> AttributeDefinitions() const;
-    bool HasAttributes() const { return !AttributeDefinitions().empty(); }
+    bool HasAttributes() const;
     std::vector<std::shared_ptr<entities::Viewport>> Viewports() const;
 
     // The extension dictionary's "ACAD_SORTENTS" entry, or null.

@@ -462,20 +462,10 @@ void DwgObjectWriter::writeLayout(document::Layout &layout)
     // A layout without a block record has no viewports and a null block.
     const auto block = layout.AssociatedBlock();
     std::vector<const document::CadObject *> viewports;
-    if (block) {
-        // The block's viewports in order, its list walked in place: a layout's block may hold
-        // the whole drawing.
-        thread_local ClassAnswers<bool> isViewport;
-        for (const auto &e : block->Entities().Slots()) {
-            if (!e)
-                continue;
-            const auto &held = *e;
-            if (isViewport.get(typeid(held),
-                               [&] { return dynamic_cast<const entities::Viewport *>(e.get()) != nullptr; }) &&
-                isWritten(*e))
-                viewports.push_back(e.get());
-        }
-    }
+    if (block)
+        for (const auto &v : layout.Viewports())
+            if (v && isWritten(*v))
+                viewports.push_back(v.get());
     const int64_t countAt = _writer->Main().PositionInBits();
     if (R2004Plus)
         _writer->WriteBitLong(static_cast<int32_t>(viewports.size()));

@@ -92,15 +92,6 @@ std::string BlockHeaderName(const BlockRecord &record)
 
 bool HasFlag(int32_t flags, BlockTypeFlags flag) { return (flags & static_cast<int32_t>(flag)) != 0; }
 
-// Whether the entity is an attribute definition, asked of each class once.
-bool IsAttributeDefinition(const entities::Entity &entity)
-{
-    thread_local ClassAnswers<bool> definitions;
-    return definitions.get(typeid(entity), [&] {
-        return dynamic_cast<const entities::AttributeDefinition *>(&entity) != nullptr;
-    });
-}
-
 } // namespace
 
 // ---- control objects ----
@@ -156,9 +147,6 @@ void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
 {
     const auto slots = record.Entities().Slots();
     auto compatible = getCompatibleEntities(slots, _checkedRecords.count(&record) != 0);
-    // HasAttributes without copying the list.
-    const bool attributes =
-        std::any_of(slots.begin(), slots.end(), [](const auto &e) { return e && IsAttributeDefinition(*e); });
     if (!writeCommonNonEntityData(record)) return;
     IDwgStreamWriter &w = *_writer;
 
@@ -167,7 +155,7 @@ void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
     const int32_t flags = static_cast<int32_t>(record.Flags());
     const bool ownsEntities = !HasFlag(flags, BlockTypeFlags::XRef) && !HasFlag(flags, BlockTypeFlags::XRefOverlay);
     w.WriteBit(HasFlag(flags, BlockTypeFlags::Anonymous));
-    w.WriteBit(attributes);
+    w.WriteBit(record.HasAttributes());
     w.WriteBit(HasFlag(flags, BlockTypeFlags::XRef));
     w.WriteBit(HasFlag(flags, BlockTypeFlags::XRefOverlay));
     const auto block = record.BlockEntity();
