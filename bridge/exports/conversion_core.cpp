@@ -246,9 +246,13 @@ void WriteCheckedDxf(const std::string &path, const std::shared_ptr<document::Ca
                      const BinaryDxfRepair::Limits &limits, ConversionNotices &notices, Stage &stage)
 {
     stage.name = "writing DXF";
-    doc->Header()->SetCodePage("UTF-8");
+    // Files from 2007 on are UTF-8; older ones are written as the check leaves them: ASCII,
+    // with text past it escaped, under the code page ANSI_1252.
+    const bool legacy = doc->Header()->Version() < ACadVersion::AC1021;
+    doc->Header()->SetCodePage(legacy ? "ANSI_1252" : "UTF-8");
     // The drawing extents go with the file: as read, or from the model space when the source gave none.
     dxf::DxfWriterConfiguration configuration;
+    configuration.EscapeWideText = legacy;
     configuration.AddHeaderVariable("$EXTMIN");
     configuration.AddHeaderVariable("$EXTMAX");
     // Code lines as the check writes them, so an ASCII file passes it unchanged.

@@ -4,6 +4,7 @@
 
 #include "document/block_record.h"
 #include "document/dimension_style.h"
+#include "document/extended_data.h"
 #include "document/text_style.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "dxf_writer_support.h"
@@ -11,6 +12,7 @@
 #include "entities/insert.h"
 #include "entities/line.h"
 #include "entities/mtext.h"
+#include "entities/polyline.h"
 #include "entities/shape.h"
 #include "entities/tolerance.h"
 #include "entities/unknown_entity.h"
@@ -59,6 +61,39 @@ std::string Hex(uint64_t handle)
 }
 
 } // namespace
+
+// The extended data of a polyline or an insert ends its own record: none lands on the vertices,
+// attributes or SEQEND that follow it.
+TEST(DxfWriterInserts, CompositeExtendedDataEndsTheOwnersRecord)
+{
+    auto doc = std::make_shared<document::CadDocument>(ACadVersion::AC1032);
+    auto block = std::make_shared<document::BlockRecord>("DOOR");
+    doc->BlockRecords()->Add(block);
+    auto polyline = std::make_shared<entities::Polyline3D>();
+    for (int i = 0; i < 2; ++i) polyline->Vertices().Add(std::make_shared<entities::Vertex3D>(math::XYZ{double(i), 0, 0}));
+    auto insert = std::make_shared<entities::Insert>(block);
+    auto attribute = std::make_shared<entities::AttributeEntity>();
+    attribute->SetTag("T");
+    insert->Attributes().Add(attribute);
+    auto plain = std::make_shared<entities::Insert>(block);
+    const std::vector<std::shared_ptr<entities::Entity>> owners{polyline, insert, plain};
+    for (const auto &owner : owners) {
+        doc->ModelSpace()->Entities().Add(owner);
+        owner->ExtendedData().Add("KV").Records.push_back(std::make_shared<document::ExtendedDataInteger16>(7));
+    }
+    const auto body = EntitiesOf(*doc, owners).groups;
+    std::vector<std::string> order;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i].code == 0) order.push_back(body[i].value);
+        if (body[i].code == 1001) order.push_back("xdata");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"POLYLINE", "xdata", "VERTEX", "VERTEX", "SEQEND", "INSERT", "xdata",
+                                               "ATTRIB", "SEQEND", "INSERT", "xdata"}));
+    const auto records = Records(body, "INSERT");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(Codes(After(records[0], "AcDbBlockReference")),
+              (std::vector<int>{2, 10, 20, 30, 41, 42, 43, 50, 70, 71, 44, 45, 210, 220, 230, 66, 1001, 1070}));
+}
 
 TEST(DxfWriterInserts, InsertWithAttributesWritesThemAndItsSeqend)
 {

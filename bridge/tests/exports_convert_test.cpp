@@ -828,6 +828,78 @@ TEST_F(ExportsConvert, TextsAndExtendedDataHandlesSurviveEveryVersion)
     }
 }
 
+// Files are written in the form the check leaves them in (before 2007 ASCII with escapes, the
+// extended data of polylines and inserts on their own records): each conversion writes its file
+// once, and ezdxf audits it clean with the texts and extended data of the source.
+TEST_F(ExportsConvert, EveryVersionIsWrittenOnce)
+{
+    std::string script = dxfw_test::EzdxfAuditScript(R"PY(    import re
+    def dec(s):
+        s = re.sub(r'\\U\+([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), s)
+        return s.encode('utf-16', 'surrogatepass').decode('utf-16')
+    texts = ','.join(dec(t.dxf.text) for t in msp.query('TEXT')) == '\u00c4rger \U0001d11e'
+    data = ';'.join(e.dxftype() + ':' + ','.join(sorted(e.xdata.data)) for e in msp if e.xdata) or '-'
+)PY",
+                                                     "doc.loaded_dxfversion, doc.header['$DWGCODEPAGE'], texts, data");
+    struct Case {
+        const char *input;
+        int version;
+        const char *name, *texts, *data;
+    } cases[] = {
+        {"texts", 1012, "AC1012", "True", "LINE:KV"},
+        {"texts", 1014, "AC1014", "True", "LINE:KV"},
+        {"texts", 1015, "AC1015", "True", "LINE:KV"},
+        {"texts", 1018, "AC1018", "True", "LINE:KV"},
+        {"composite", 1012, "AC1012", "False", "POLYLINE:KV;POLYLINE:KW;INSERT:KV,KW"},
+        {"composite", 1015, "AC1015", "False", "POLYLINE:KV;POLYLINE:KW;INSERT:KV,KW"},
+        {"full", 1014, "AC1014", "False", "-"},
+        {"full", 1018, "AC1018", "False", "-"},
+        {"texts", 1027, "AC1027", "True", "LINE:KV"},
+        {"composite", 1032, "AC1032", "False", "POLYLINE:KV;POLYLINE:KW;INSERT:KV,KW"},
+    };
+    std::vector<std::string> outputs;
+    for (const auto &c : cases)
+        for (const int binary : {0, 1}) {
+            const std::string out =
+                dir_ + "/" + c.input + std::to_string(c.version) + (binary ? "b" : "a") + ".dxf";
+            const int watch = inotify_init1(IN_NONBLOCK);
+            ASSERT_GE(watch, 0);
+            // Opens are watched too: two closes after writing in a row would read as one.
+            ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_OPEN | IN_CLOSE_WRITE), 0);
+            char reply[1024] = "";
+            EXPECT_EQ(convert_(Fixture(c.input).c_str(), out.c_str(), c.version, binary, 0, reply, sizeof reply), 0)
+                << out << ": " << reply;
+            int writes = 0;
+            alignas(inotify_event) char buf[8192];
+            for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+                for (char *p = buf; p < buf + n;) {
+                    const auto *e = reinterpret_cast<const inotify_event *>(p);
+                    if ((e->mask & IN_CLOSE_WRITE) && e->len && std::string(e->name).rfind(".zelpa-", 0) == 0)
+                        ++writes;
+                    p += sizeof(inotify_event) + e->len;
+                }
+            close(watch);
+            EXPECT_EQ(writes, 1) << out;
+            if (!binary && c.version < 1021) {
+                const std::string bytes = Slurp(out);
+                EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return (unsigned char)b < 0x80; }))
+                    << out;
+            }
+            script += "check('" + out + "')\n";
+            outputs.push_back(out);
+        }
+    const auto audit = dxfw_test::RunEzdxfAudit(script);
+    ASSERT_EQ(audit.rows.size(), outputs.size());
+    size_t k = 0;
+    for (const auto &c : cases)
+        for (int binary = 0; binary < 2; ++binary, ++k) {
+            const auto row = audit.rows.find(outputs[k]);
+            ASSERT_NE(row, audit.rows.end()) << outputs[k];
+            const char *codePage = c.version < 1021 ? "ANSI_1252" : "UTF-8";
+            EXPECT_EQ(row->second, (std::vector<std::string>{c.name, codePage, c.texts, c.data})) << outputs[k];
+        }
+}
+
 TEST_F(ExportsConvert, CompositeEntitiesKeepTheirExtendedData)
 {
     // The written polylines and inserts pass the check of their extended data, and ezdxf finds

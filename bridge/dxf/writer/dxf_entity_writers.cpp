@@ -162,9 +162,11 @@ void DxfSectionWriterBase::writeInsert(entities::Insert &insert)
     writer_.WriteValue(45, insert.RowSpacing());
     writer_.Write(210, insert.Normal(), map);
 
+    // The extended data ends the insert's own record, before its attributes and SEQEND.
     auto &attributes = insert.Attributes();
-    if (attributes.Count() == 0) return;
+    if (attributes.Count() == 0) return writeExtendedData(insert.ExtendedData());
     writer_.WriteValue(66, int32_t(1));
+    writeExtendedData(insert.ExtendedData());
     for (size_t i = 0; i < attributes.Count(); ++i)
         if (auto attribute = attributes[i]) writeEntity(*attribute);
     if (auto seqend = attributes.Seqend()) writeSeqend(*seqend);
@@ -307,6 +309,8 @@ void DxfSectionWriterBase::writePolyline(entities::PolylineBase &polyline)
         writer_.WriteIfNotDefault<int32_t>(72, int32_t(face->Faces().Count()), 0, map);
     }
     writer_.Write(210, polyline.Normal(), map);
+    // The extended data ends the polyline's own record, before its vertices and SEQEND.
+    writeExtendedData(polyline.ExtendedData());
 
     // Readers take the records up to the SEQEND as the polyline's: one without vertices is
     // closed too, by a SEQEND of no handle of its own (its collection registers none).

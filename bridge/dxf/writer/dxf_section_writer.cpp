@@ -706,9 +706,10 @@ void DxfSectionWriterBase::writeEntity(entities::Entity &entity)
     case Kind::None: break; // refused above
     }
 
-    // The MVIEW records of a release 12 viewport are its ACAD data.
-    writeExtendedData(entity.ExtendedData(),
-                      release12 && kind == Kind::Viewport ? "ACAD" : nullptr);
+    // Polylines and inserts wrote theirs before the records they own. The MVIEW records of a
+    // release 12 viewport are its ACAD data.
+    if (kind != Kind::Polyline && kind != Kind::Insert)
+        writeExtendedData(entity.ExtendedData(), release12 && kind == Kind::Viewport ? "ACAD" : nullptr);
 }
 
 } // namespace ostrel::dxf

@@ -13,6 +13,7 @@
 #include "io/encoding.h"
 #include "io/file_data_storage.h"
 #include "io/file_data_storage_segments.h"
+#include "io/strings.h"
 
 namespace ostrel::dxf {
 
@@ -22,6 +23,39 @@ namespace {
 
 // Documents from this many objects on are surveyed for the OBJECTS section on a thread of its own.
 constexpr size_t kSurveyApartFrom = size_t(1) << 14;
+
+// ASCII with every other character as the "\U+XXXX" escapes of its UTF-16 units.
+class EscapingEncoding final : public io::Encoding {
+public:
+    int32_t CodePage() const override { return 20127; }
+    std::string BodyName() const override { return "us-ascii"; }
+    std::vector<uint8_t> GetBytes(std::string_view text) const override
+    {
+        std::vector<uint8_t> out;
+        out.reserve(text.size() + 16);
+        const auto escape = [&](uint32_t unit) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\U+%04X", unit & 0xFFFF);
+            out.insert(out.end(), buf, buf + 7);
+        };
+        size_t pos = 0;
+        while (pos < text.size()) {
+            const char32_t cp = io::Utf8Next(text, pos);
+            if (cp < 0x80) out.push_back(uint8_t(cp));
+            else if (cp < 0x10000) escape(cp);
+            else {
+                const uint32_t v = uint32_t(cp) - 0x10000;
+                escape(0xD800 + (v >> 10));
+                escape(0xDC00 + (v & 0x3FF));
+            }
+        }
+        return out;
+    }
+    std::string GetString(const uint8_t *data, size_t size) const override
+    {
+        return std::string(reinterpret_cast<const char *>(data), size);
+    }
+};
 
 } // namespace
 
@@ -84,10 +118,13 @@ void DxfWriter::Dispose()
 void DxfWriter::createStreamWriter()
 {
     const auto &header = *document_->Header();
-    std::shared_ptr<const io::Encoding> encoding =
-        header.Version() >= ACadVersion::AC1021
-            ? io::TextEncoding::GetListedEncoding(static_cast<int>(io::CodePage::Utf8))
-            : getListedEncoding(header.CodePage());
+    std::shared_ptr<const io::Encoding> encoding;
+    if (header.Version() >= ACadVersion::AC1021)
+        encoding = io::TextEncoding::GetListedEncoding(static_cast<int>(io::CodePage::Utf8));
+    else if (configuration_.EscapeWideText)
+        encoding = std::make_shared<EscapingEncoding>();
+    else
+        encoding = getListedEncoding(header.CodePage());
     if (!encoding) encoding = io::Encoding::Default();
     if (isBinary_) {
         if (header.Version() <= ACadVersion::AC1009)

@@ -48,6 +48,9 @@ public:
     bool WriteOptionalValues = true;
     // ASCII code lines right-aligned in three places; without it a code line is its digits.
     bool PadGroupCodes = true;
+    // Below AC1021, text past ASCII as "\U+" and four upper-case hexadecimal digits per UTF-16
+    // unit, whatever the code page; the file is then ASCII throughout.
+    bool EscapeWideText = false;
     // When set, receives the handle of every entity the writer leaves out (with its notice).
     std::shared_ptr<LeftOutEntities> LeftOut;
 
