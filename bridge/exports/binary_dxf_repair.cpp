@@ -119,30 +119,6 @@ struct Moves {
     bool IsRemoved(uint32_t t) const { return !removed.empty() && removed[t]; }
 };
 
-// The file's bytes, read once into storage that is not cleared first.
-std::string_view ReadWhole(const std::string &path, std::unique_ptr<char[]> &bytes)
-{
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) throw CadException(ErrorKind::InvalidOperation, "Could not open " + path + ": " + std::strerror(errno));
-    if (std::fseek(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        throw CadException(ErrorKind::InvalidOperation, "Could not read " + path + ": " + std::strerror(errno));
-    }
-    const long size = std::ftell(f);
-    std::rewind(f);
-    if (size < 0 || (uint64_t)size > kMaxFileBytes) {
-        std::fclose(f);
-        throw tooLarge(kMaxFileBytes);
-    }
-    bytes = std::make_unique_for_overwrite<char[]>((size_t)size + 1);
-    const size_t got = size == 0 ? 0 : std::fread(bytes.get(), 1, (size_t)size, f);
-    const bool more = std::fgetc(f) != EOF;
-    std::fclose(f);
-    if (got != (size_t)size) throw CadException(ErrorKind::InvalidOperation, "Could not read " + path);
-    if (more) throw tooLarge(kMaxFileBytes);
-    return std::string_view(bytes.get(), (size_t)size);
-}
-
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
 
 int32_t ParseCode(std::string_view line)
@@ -319,10 +295,11 @@ public:
           moves_(moves), maxGroups_(limits.MaxGroups), maxLines_(limits.MaxLines)
     {
     }
-    // The part [from, to) of an ASCII file's bytes, scanned as a file of its own; offsets stay
-    // those of the whole file.
-    Scan(std::string_view bytes, size_t from, size_t to, bool legacy, const Limits &limits)
-        : b_(reinterpret_cast<const uint8_t *>(bytes.data())), end_(to), binary_(false), legacy_(legacy),
+    // The part [from, to) of a file's bytes, scanned as a file of its own that starts at a
+    // record (a binary part after the first without the sentinel); offsets stay those of the
+    // whole file, and the normalised form is that of the part.
+    Scan(std::string_view bytes, size_t from, size_t to, bool binary, bool legacy, const Limits &limits)
+        : b_(reinterpret_cast<const uint8_t *>(bytes.data())), end_(to), binary_(binary), legacy_(legacy),
           moves_(nullptr), maxGroups_(limits.MaxGroups), maxLines_(limits.MaxLines), begin_(from), flushed_(from)
     {
     }
@@ -334,7 +311,7 @@ public:
     std::vector<uint32_t> linked;
     std::vector<std::pair<uint32_t, FileTag>> seqends;
     uint32_t tagCount = 0;
-    // The lines of an ASCII file.
+    // The lines of an ASCII file, the groups of a binary one.
     uint64_t lineCount = 0;
     // Whether the normalised form differs from the file, and then that form.
     bool changed = false;
@@ -383,9 +360,12 @@ public:
 private:
     void RunBinary()
     {
-        if (end_ < kSentinelSize || std::memcmp(b_, kSentinel, kSentinelSize) != 0)
-            throw invalidData("Invalid binary DXF signature.");
-        size_t at = kSentinelSize;
+        size_t at = begin_;
+        if (begin_ == 0) {
+            if (end_ < kSentinelSize || std::memcmp(b_, kSentinel, kSentinelSize) != 0)
+                throw invalidData("Invalid binary DXF signature.");
+            at = kSentinelSize;
+        }
         uint64_t count = 0;
         while (at < end_) {
             if (!records.empty()) {
@@ -424,6 +404,7 @@ private:
             }
             Group(tag, source, at, 0, wide);
         }
+        lineCount = count;
         Finish();
     }
 
@@ -700,7 +681,7 @@ private:
     {
         if (!changed) {
             changed = true;
-            out.reserve(end_ + end_ / 8 + 64);
+            out.reserve(end_ - begin_ + (end_ - begin_) / 8 + 64);
         }
         out.append(reinterpret_cast<const char *>(b_) + flushed_, at - flushed_);
         flushed_ = at;
@@ -788,13 +769,18 @@ struct AsciiEqualNoCase {
 
 // Records by handle, the case of hexadecimal digits ignored. A handle in the writer's form
 // (hexadecimal without leading zeros) is kept by its value; any other text by itself: the two
-// never name the same key.
+// never name the same key. Values up to `most` that are few times the count (a renumbered
+// drawing's) index a table directly; others are hashed.
 class HandleIndex {
 public:
     static constexpr uint32_t kNone = ~(uint32_t)0;
 
-    explicit HandleIndex(size_t count)
+    HandleIndex(size_t count, uint64_t most)
     {
+        if (most / 4 <= count + 4096) {
+            direct_.assign((size_t)most + 1, kNone);
+            return;
+        }
         size_t capacity = 16;
         bits_ = 4;
         while (capacity < 2 * count) capacity *= 2, ++bits_;
@@ -814,6 +800,12 @@ public:
     // Insert of a handle in the writer's form, by its value.
     bool InsertValue(uint64_t value, uint32_t record)
     {
+        if (!direct_.empty()) {
+            if (value >= direct_.size()) direct_.resize((size_t)value + 1, kNone);
+            if (direct_[value] != kNone) return false;
+            direct_[value] = record;
+            return true;
+        }
         size_t i = Slot(value);
         while (values_[i] != kNone) {
             if (keys_[i] == value) return false;
@@ -826,6 +818,7 @@ public:
 
     uint32_t Find(uint64_t value) const
     {
+        if (!direct_.empty()) return value < direct_.size() ? direct_[value] : kNone;
         for (size_t i = Slot(value); values_[i] != kNone; i = (i + 1) & mask_)
             if (keys_[i] == value) return values_[i];
         return kNone;
@@ -865,6 +858,7 @@ private:
         return (size_t)(value ^ ((value >> bits_) * 0x9E3779B97F4A7C15ull)) & mask_;
     }
 
+    std::vector<uint32_t> direct_;
     std::vector<uint64_t> keys_;
     std::vector<uint32_t> values_;
     size_t mask_ = 0;
@@ -1052,32 +1046,73 @@ void CheckLayouts(const Scan &file, const HandleIndex &index)
 
 namespace {
 
-// ASCII files from this size on are scanned in parts on several threads.
+// Files from this size on are scanned in parts on several threads.
 constexpr size_t kPartsFromBytes = size_t(8) << 20;
 constexpr size_t kParts = 8;
 
-// The scan of an ASCII file as parts on several threads, each starting at a record, joined
-// into `file`. A part starts at a line "0" after a LF whose next line begins with a capital
-// letter: in a file of code and value lines that "0" is a code line, as a value line is
-// followed by a code. The join holds only when every part ends where the next one starts,
-// changes nothing and fails nowhere; false otherwise, and the file is scanned whole.
-bool ScanInParts(std::string_view bytes, bool legacy, const Limits &limits, Scan &file)
+// Whether an ASCII part may start at `at`: a line "0" (after blanks, as a padded code) after
+// a LF whose next line begins with a capital letter. In a file of code and value lines that
+// "0" is a code line, as a value line is followed by a code.
+bool AsciiRecordAt(const char *b, size_t at, size_t size)
+{
+    if (at == 0 || b[at - 1] != '\n') return false;
+    size_t i = at;
+    while (i < size && i - at < 8 && b[i] == ' ') ++i;
+    return i + 3 <= size && b[i] == '0' && b[i + 1] == '\n' && b[i + 2] >= 'A' && b[i + 2] <= 'Z';
+}
+
+// Whether a binary part may start at `at`: a group 0 whose name is capital letters, digits and
+// underscores, followed by a few groups of known codes that fit. A false start is found out by
+// the join.
+bool BinaryRecordAt(const uint8_t *b, size_t at, size_t size)
+{
+    if (at + 4 > size || b[at] != 0 || b[at + 1] != 0 || b[at + 2] < 'A' || b[at + 2] > 'Z') return false;
+    size_t i = at + 3;
+    while (i < size && i - at < 64 && ((b[i] >= 'A' && b[i] <= 'Z') || (b[i] >= '0' && b[i] <= '9') || b[i] == '_')) ++i;
+    if (i >= size || b[i] != 0) return false;
+    ++i;
+    for (int groups = 0; groups < 4 && i < size; ++groups) {
+        if (size - i < 2) return false;
+        const int32_t code = b[i] | (b[i + 1] << 8);
+        i += 2;
+        const int length = RawSize(code);
+        if (length == -2) return false;
+        if (length == -1) {
+            const void *nul = std::memchr(b + i, 0, std::min<size_t>(size - i, 4096));
+            if (!nul) return false;
+            i = size_t(static_cast<const uint8_t *>(nul) - b) + 1;
+        } else {
+            const size_t n = length == 0 ? (i < size ? 1 + (size_t)b[i] : size) : (size_t)length;
+            if (n > size - i) return false;
+            i += n;
+        }
+    }
+    return true;
+}
+
+// The scan of a file as parts on several threads, each starting at a record, joined into
+// `file`; a part that changes gives its normalised form, the others their bytes. The join
+// holds only when every part ends where the next one starts and fails nowhere (a part that
+// begins inside a group cannot be ended by the one before it); false otherwise, and the file
+// is scanned whole.
+bool ScanInParts(std::string_view bytes, bool binary, bool legacy, const Limits &limits, Scan &file)
 {
     const char *b = bytes.data();
+    const auto *u = reinterpret_cast<const uint8_t *>(b);
     const size_t size = bytes.size();
     std::vector<size_t> starts{0};
     for (size_t k = 1; k < kParts; ++k) {
         size_t at = std::max(starts.back() + 1, size / kParts * k);
         size_t start = 0;
         while (at + 4 <= size) {
-            const void *hit = std::memchr(b + at, '\n', size - at);
+            const void *hit = binary ? std::memchr(b + at, 0, size - at) : std::memchr(b + at, '\n', size - at);
             if (!hit) break;
-            const size_t lf = size_t(static_cast<const char *>(hit) - b);
-            if (lf + 4 <= size && b[lf + 1] == '0' && b[lf + 2] == '\n' && b[lf + 3] >= 'A' && b[lf + 3] <= 'Z') {
-                start = lf + 1;
+            const size_t i = size_t(static_cast<const char *>(hit) - b);
+            if (binary ? BinaryRecordAt(u, i, size) : AsciiRecordAt(b, i + 1, size)) {
+                start = binary ? i : i + 1;
                 break;
             }
-            at = lf + 1;
+            at = i + 1;
         }
         if (start == 0) break;
         starts.push_back(start);
@@ -1087,7 +1122,7 @@ bool ScanInParts(std::string_view bytes, bool legacy, const Limits &limits, Scan
 
     std::vector<std::unique_ptr<Scan>> parts;
     for (size_t k = 0; k + 1 < starts.size(); ++k)
-        parts.push_back(std::make_unique<Scan>(bytes, starts[k], starts[k + 1], legacy, limits));
+        parts.push_back(std::make_unique<Scan>(bytes, starts[k], starts[k + 1], binary, legacy, limits));
     std::vector<char> failed(parts.size(), 0);
     const auto run = [&](size_t k) {
         try {
@@ -1115,26 +1150,41 @@ bool ScanInParts(std::string_view bytes, bool legacy, const Limits &limits, Scan
     for (auto &t : threads) t.join();
     threads.clear();
 
-    uint64_t lines = 0;
+    uint64_t counted = 0, tags = 0;
+    bool changed = false;
     for (size_t p = 0; p < parts.size(); ++p) {
-        if (failed[p] || parts[p]->changed) return false;
-        lines += parts[p]->lineCount;
+        if (failed[p]) return false;
+        counted += parts[p]->lineCount;
+        tags += parts[p]->tagCount;
+        changed = changed || parts[p]->changed;
     }
-    if (lines > limits.MaxLines) return false;
-    size_t total = 0;
+    if (counted > (binary ? limits.MaxGroups : limits.MaxLines) || tags > UINT32_MAX) return false;
+    size_t total = 0, length = 0;
     for (const auto &part : parts) total += part->records.size();
     file.records.reserve(file.records.size() + total);
-    for (auto &part : parts) {
+    for (size_t p = 0; p < parts.size(); ++p) {
+        Scan &part = *parts[p];
         const uint32_t records = (uint32_t)file.records.size();
-        for (Record r : part->records) {
+        for (Record r : part.records) {
             r.firstTag += file.tagCount;
             file.records.push_back(r);
         }
-        for (const uint32_t r : part->linked) file.linked.push_back(records + r);
-        for (const auto &[r, tag] : part->seqends) file.seqends.emplace_back(records + r, tag);
-        file.tagCount += part->tagCount;
+        for (const uint32_t r : part.linked) file.linked.push_back(records + r);
+        for (const auto &[r, tag] : part.seqends) file.seqends.emplace_back(records + r, tag);
+        file.tagCount += part.tagCount;
+        length += part.changed ? part.out.size() : starts[p + 1] - starts[p];
     }
-    file.lineCount = lines;
+    file.lineCount = counted;
+    if (changed) {
+        file.changed = true;
+        file.out.clear();
+        file.out.reserve(length);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (parts[p]->changed) file.out.append(parts[p]->out);
+            else file.out.append(b + starts[p], starts[p + 1] - starts[p]);
+            std::string().swap(parts[p]->out);
+        }
+    }
     return true;
 }
 
@@ -1223,7 +1273,7 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
         }
     }
     Scan file(bytes, binary, legacy, nullptr, limits);
-    if (binary || bytes.size() < kPartsFromBytes || !ScanInParts(bytes, legacy, limits, file)) {
+    if (bytes.size() < kPartsFromBytes || !ScanInParts(bytes, binary, legacy, limits, file)) {
         file = Scan(bytes, binary, legacy, nullptr, limits);
         file.Run();
     }
@@ -1242,7 +1292,10 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
         }
     };
     document::InParts(count, kParts, readHandles);
-    HandleIndex index(count);
+    uint64_t most = 0;
+    for (size_t r = 0; r < count; ++r)
+        if (forms[r] == HandleForm::Value) most = std::max(most, values[r]);
+    HandleIndex index(count, most);
     for (size_t r = 0; r < count; ++r) {
         if (forms[r] == HandleForm::None) continue;
         const bool added = forms[r] == HandleForm::Value ? index.InsertValue(values[r], (uint32_t)r)
@@ -1295,9 +1348,13 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
 
 void Normalize(const std::string &path, const document::CadDocument &document, bool binary)
 {
-    std::unique_ptr<char[]> bytes;
+    MappedFile file(path, kMaxFileBytes);
+    if (file.TooLarge()) throw tooLarge(kMaxFileBytes);
     std::string normalised;
-    if (Normalize(ReadWhole(path, bytes), document, binary, normalised)) ReplaceFileContents(path, normalised);
+    if (Normalize(file.Bytes(), document, binary, normalised)) {
+        file.Release();
+        ReplaceFileContents(path, normalised);
+    }
 }
 
 } // namespace ostrel::exports::BinaryDxfRepair

@@ -98,43 +98,6 @@ bool EndsWithDwg(const std::string &path)
     return io::EqualsIgnoreCase(std::string_view(path).substr(path.size() - 4), ".dwg");
 }
 
-// The bytes of a file, mapped read-only for as long as it lives.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string &path)
-    {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw CadException(ErrorKind::InvalidOperation, "Could not open " + path + ": " + std::strerror(errno));
-        struct stat st {};
-        const bool known = ::fstat(fd, &st) == 0;
-        const int error = errno;
-        if (known && st.st_size > 0) {
-            void *data = ::mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data != MAP_FAILED) data_ = static_cast<const char *>(data), size_ = (size_t)st.st_size;
-        }
-        const int mapError = errno;
-        ::close(fd);
-        if (!known) throw CadException(ErrorKind::InvalidOperation, "Could not read " + path + ": " + std::strerror(error));
-        if (st.st_size > 0 && !data_)
-            throw CadException(ErrorKind::InvalidOperation, "Could not read " + path + ": " + std::strerror(mapError));
-    }
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
-    ~MappedFile() { Release(); }
-
-    std::string_view Bytes() const { return std::string_view(data_ ? data_ : "", size_); }
-    void Release()
-    {
-        if (data_) ::munmap(const_cast<char *>(data_), size_);
-        data_ = nullptr;
-        size_ = 0;
-    }
-
-private:
-    const char *data_ = nullptr;
-    size_t size_ = 0;
-};
-
 // Where in a conversion a failure arose, for the lines after the first.
 struct Stage {
     const char *name = "checking the arguments";

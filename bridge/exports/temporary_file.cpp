@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "io/cad_exception.h"
@@ -83,6 +85,42 @@ void ReplaceFileContents(const std::string &path, std::string_view bytes)
         ::unlink(tmp.c_str());
         throw systemError("Could not write", path, error);
     }
+}
+
+MappedFile::MappedFile(const std::string &path, size_t most)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw systemError("Could not open", path, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw systemError("Could not read", path, error);
+    }
+    if (st.st_size < 0 || (uint64_t)st.st_size > most) {
+        ::close(fd);
+        tooLarge_ = true;
+        return;
+    }
+    if (st.st_size > 0) {
+        // The pages are mapped in one go rather than one fault at a time.
+        void *data = ::mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (data == MAP_FAILED) {
+            const int error = errno;
+            ::close(fd);
+            throw systemError("Could not read", path, error);
+        }
+        data_ = static_cast<const char *>(data);
+        size_ = (size_t)st.st_size;
+    }
+    ::close(fd);
+}
+
+void MappedFile::Release()
+{
+    if (data_) ::munmap(const_cast<char *>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
 }
 
 } // namespace ostrel::exports

@@ -1,6 +1,9 @@
-// Temporary files beside a destination: random names, exclusive creation, replacement by rename.
+// Temporary files beside a destination: random names, exclusive creation, replacement by rename;
+// the bytes of a file mapped for reading.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,5 +22,24 @@ std::string LowerExtension(const std::string &path);
 // Writes the bytes to a new, exclusively created file beside the path and renames it over the
 // path; on failure the new file is removed, the path is untouched and an error is raised.
 void ReplaceFileContents(const std::string &path, std::string_view bytes);
+
+// The bytes of a file, mapped read-only with their pages present for as long as it lives. A
+// file larger than `most` bytes is not mapped: it is TooLarge, with no bytes.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string &path, size_t most = SIZE_MAX);
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+    ~MappedFile() { Release(); }
+
+    std::string_view Bytes() const { return std::string_view(data_ ? data_ : "", size_); }
+    bool TooLarge() const { return tooLarge_; }
+    void Release();
+
+private:
+    const char *data_ = nullptr;
+    size_t size_ = 0;
+    bool tooLarge_ = false;
+};
 
 } // namespace ostrel::exports

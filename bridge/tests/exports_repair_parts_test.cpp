@@ -1,5 +1,6 @@
-// The check of a large ASCII file scans it in parts on several threads: the same answer as a
-// scan of the whole file, whatever lies in a later part (changes, faults, a line too few).
+// The check of a large file, ASCII or binary, scans it in parts on several threads: the same
+// answer as a scan of the whole file, whatever lies in a later part (changes, faults, a line too
+// few, bytes that look like the start of a record inside a value).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,22 @@ std::string LargeFile()
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// The file with every code line right-aligned in three places.
+std::string Padded(const std::string &text)
+{
+    std::string out;
+    bool code = true;
+    for (size_t at = 0; at < text.size();) {
+        const size_t lf = text.find('\n', at);
+        const std::string line = text.substr(at, lf - at);
+        if (code && line.size() < 3) out.append(3 - line.size(), ' ');
+        out += line + "\n";
+        code = !code;
+        at = lf + 1;
+    }
+    return out;
+}
+
 // The text with `from`, found after 70 % of it, replaced by `to`.
 std::string Late(std::string text, const std::string &from, const std::string &to)
 {
@@ -35,7 +52,78 @@ std::string Late(std::string text, const std::string &from, const std::string &t
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// A binary group: the code in two bytes and the value bytes as given.
+std::string Bin(int code, const std::string &value)
+{
+    std::string s;
+    s.push_back((char)(code & 0xFF));
+    s.push_back((char)(code >> 8));
+    return s + value;
+}
+std::string BinText(int code, const std::string &text) { return Bin(code, text + std::string(1, '\0')); }
+
+// About 11 MB in binary: the same lines, each with a chunk of `chunk`'s bytes.
+std::string LargeBinaryFile(const std::string &chunk)
+{
+    std::string s(BinaryDxfRepair::kSentinel, BinaryDxfRepair::kSentinelSize);
+    s += BinText(0, "SECTION") + BinText(2, "ENTITIES");
+    char handle[20];
+    const std::string point = Bin(10, std::string(8, '\0')) + Bin(20, std::string(8, '\0')) + Bin(30, std::string(8, '\0'));
+    for (unsigned i = 0; i < 120000; ++i) {
+        std::snprintf(handle, sizeof handle, "%X", 0x100 + i);
+        s += BinText(0, "LINE") + BinText(5, handle) + BinText(330, "1F") + BinText(100, "AcDbEntity") + BinText(8, "0") +
+             BinText(100, "AcDbLine") + point + Bin(70, std::string(2, '\0')) +
+             Bin(310, std::string(1, (char)chunk.size()) + chunk);
+    }
+    return s + BinText(0, "ENDSEC") + BinText(0, "EOF");
+}
+
 } // namespace
+
+TEST(RepairParts, LargeBinaryFileAnswersAsScannedWhole)
+{
+    const std::string plain = LargeBinaryFile("ab");
+    ASSERT_GT(plain.size(), size_t(8) << 20);
+    // Chunks that hold what looks like a record and its first groups.
+    const std::string fake = std::string("\0\0LINE\0", 7) + BinText(5, "1F") + BinText(8, "0") + BinText(100, "AcDbLine");
+    const std::string faked = LargeBinaryFile(fake);
+    const std::string late = BinText(5, "1A000");
+    struct Case {
+        const char *name;
+        std::string bytes;
+        document::ACadVersion version;
+        std::string normal; // the normalised form when it differs
+        std::string error;  // the refusal
+    } cases[] = {
+        {"normal form", plain, document::ACadVersion::AC1032, "", ""},
+        {"records inside values", faked, document::ACadVersion::AC1032, "", ""},
+        {"text past ASCII before AC1021", Late(plain, BinText(8, "0"), BinText(8, "\xC3\xA9")),
+         document::ACadVersion::AC1018, Late(plain, BinText(8, "0"), BinText(8, "\\U+00E9")), ""},
+        {"bad UTF-8", Late(plain, BinText(8, "0"), BinText(8, "\xFF")), document::ACadVersion::AC1032, "",
+         "Unable to translate bytes [FF] at index " +
+             std::to_string(Late(plain, BinText(8, "0"), BinText(8, "\xFF")).find('\xFF')) + " from UTF-8 to Unicode."},
+        {"duplicate handle", Late(plain, late, BinText(5, "100")), document::ACadVersion::AC1032, "",
+         "An item with the same key has already been added. Key: 100"},
+        {"group 1072", Late(plain, BinText(8, "0"), Bin(1072, "abcd")), document::ACadVersion::AC1032, "",
+         "Unsupported binary DXF group 1072; destination preserved."},
+        {"unterminated text at the end", plain.substr(0, plain.size() - 1), document::ACadVersion::AC1032, "",
+         "Unterminated binary DXF string."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = dxfw_test::NewDocument(c.version);
+        std::string normalised;
+        bool changed = false;
+        const std::string message =
+            test_support::messageOf([&] { changed = BinaryDxfRepair::Normalize(c.bytes, *doc, true, normalised); });
+        EXPECT_EQ(message, c.error.empty() ? "(no error)" : c.error);
+        if (!c.error.empty()) continue;
+        EXPECT_EQ(changed, !c.normal.empty());
+        if (changed) {
+            EXPECT_TRUE(normalised == c.normal) << normalised.size() << " bytes against " << c.normal.size();
+        }
+    }
+}
 
 TEST(RepairParts, LargeAsciiFileAnswersAsScannedWhole)
 {
@@ -51,6 +139,7 @@ TEST(RepairParts, LargeAsciiFileAnswersAsScannedWhole)
     } cases[] = {
         {"normal form", base, document::ACadVersion::AC1032, "", ""},
         {"padded code", Late(base, "\n8\n0\n", "\n  8\n0\n"), document::ACadVersion::AC1032, base, ""},
+        {"every code padded", Padded(base), document::ACadVersion::AC1032, base, ""},
         {"text past ASCII before AC1021", Late(base, "\n8\n0\n", "\n8\n\xC3\xA9\n"), document::ACadVersion::AC1018,
          Late(base, "\n8\n0\n", "\n8\n\\U+00E9\n"), ""},
         {"bad UTF-8", Late(base, "\n8\n0\n", "\n8\n\xFF\n"), document::ACadVersion::AC1032, "",
