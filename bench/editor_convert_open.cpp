@@ -2,7 +2,7 @@
 // DWG 2018 through the converter worker, side by side; the worker's conversion alone (start,
 // library read, ASCII write and check, exit) and the native read of its output; and the whole
 // program (start, open, exit) on each file, with its peak resident memory and that of its worker
-// and its time over the ASCII open's.
+// and its time over the ASCII open's; and the worker's start and end alone.
 // The ASCII file is generated from an ezdxf-written template; the binary and DWG files are that
 // file converted by the worker. The worker is the editor binary beside this program's folder
 // (MIRELKAN_BINARY overrides it) with the conversion library it finds beside itself.
@@ -231,6 +231,26 @@ void worker_conversion(benchmark::State &state, Kind kind)
 void BM_WorkerConversion(benchmark::State &state) { worker_conversion(state, kBinary); }
 void BM_WorkerConversionDwg(benchmark::State &state) { worker_conversion(state, kDwg); }
 
+// The worker's own start and end around a conversion: the program's start with its libraries,
+// the library's load and the exit, on an input that is not there (the library refuses it at once).
+void BM_WorkerStart(benchmark::State &state)
+{
+    Files &f = files();
+    if (f.ascii.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    const std::string missing = "/tmp/mirelkan-bench-no-such-drawing-" + std::to_string(getpid()) + ".dwg";
+    for (auto _ : state) {
+        char msg[kWorkerMessageSize] = "";
+        if (run_converter_worker(converter_own_path(), missing.c_str(), f.converted.c_str(), -1, 0, 0, msg, sizeof msg) ||
+            !msg[0]) {
+            state.SkipWithError("the worker did not refuse a missing input with a message");
+            return;
+        }
+    }
+}
+
 // The editor's share: the native read of the worker's output.
 void BM_ReadConverted(benchmark::State &state)
 {
@@ -257,6 +277,7 @@ BENCHMARK(BM_OpenDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 BENCHMARK(BM_ProgramOpenAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ProgramOpenBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ProgramOpenDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_WorkerStart)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_WorkerConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_WorkerConversionDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadConverted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -30,7 +30,10 @@ namespace {
 char own_path[kWorkerPathSize];
 
 const char kTunables[] = "GLIBC_TUNABLES=";
-const char kHugeTunable[] = "glibc.malloc.hugetlb=1";
+// The worker's heap is backed by transparent huge pages and grows 64 MiB at a time: grown in
+// small steps, its top stays in small pages and a conversion takes tens of thousands of faults.
+const char *const kWorkerTunables[] = {"glibc.malloc.hugetlb=1", "glibc.malloc.top_pad=67108864"};
+constexpr size_t kWorkerTunablesSize = 128;  // room for all of them, separated
 
 bool parse_int(const char *text, int32_t *out)
 {
@@ -194,6 +197,18 @@ int follow_moves(int fd, ConverterOutputRead *early, ReadAhead *ahead)
     }
 }
 
+// True when the tunables text (name=value entries separated by ':') sets the tunable named by
+// the first `name` bytes of `entry`.
+bool tunable_set(const char *tunables, const char *entry, size_t name)
+{
+    for (const char *at = tunables; at && *at;) {
+        if (!strncmp(at, entry, name) && at[name] == '=') return true;
+        at = strchr(at, ':');
+        if (at) ++at;
+    }
+    return false;
+}
+
 // The worker leads its own process group: whatever the library started goes with it.
 void kill_and_reap(pid_t pid)
 {
@@ -265,22 +280,25 @@ char **converter_worker_environment(char **made)
     size_t n = 0, at = SIZE_MAX;
     for (; environ[n]; ++n)
         if (at == SIZE_MAX && !strncmp(environ[n], kTunables, sizeof kTunables - 1)) at = n;
-    if (at != SIZE_MAX && strstr(environ[at], "glibc.malloc.hugetlb")) return environ;
+    const char *old = at == SIZE_MAX ? "" : environ[at] + sizeof kTunables - 1;
+    // Settings of the user's own stand: only the tunables they leave unset are added.
+    char add[kWorkerTunablesSize] = "";
+    size_t used = 0;
+    for (const char *t : kWorkerTunables) {
+        if (tunable_set(old, t, (size_t)(strchr(t, '=') - t))) continue;
+        int len = snprintf(add + used, sizeof add - used, "%s%s", used ? ":" : "", t);
+        if (len > 0 && (size_t)len < sizeof add - used) used += (size_t)len;
+    }
+    if (!used) return environ;
     char **env = (char **)mem_alloc_checked((n + 2) * sizeof *env);
     memcpy(env, environ, n * sizeof *env);
-    if (at == SIZE_MAX) {
-        size_t size = sizeof kTunables + sizeof kHugeTunable;
-        *made = (char *)mem_alloc_checked(size);
-        snprintf(*made, size, "%s%s", kTunables, kHugeTunable);
+    const size_t size = sizeof kTunables + strlen(old) + 1 + used;
+    *made = (char *)mem_alloc_checked(size);
+    snprintf(*made, size, "%s%s%s%s", kTunables, old, old[0] ? ":" : "", add);
+    if (at == SIZE_MAX)
         env[n++] = *made;
-    } else {
-        const char *old = environ[at];
-        size_t size = strlen(old) + sizeof kHugeTunable + 1;
-        *made = (char *)mem_alloc_checked(size);
-        bool bare = old[sizeof kTunables - 1] == 0;
-        snprintf(*made, size, "%s%s%s", old, bare ? "" : ":", kHugeTunable);
+    else
         env[at] = *made;
-    }
     env[n] = nullptr;
     return env;
 }

@@ -34,8 +34,9 @@ struct ConverterOutputRead {
 };
 
 // The environment the worker starts with: the editor's own, with the allocator asked to back its
-// heap with transparent huge pages (a conversion allocates hundreds of megabytes in small blocks).
-// A GLIBC_TUNABLES of the user's is extended; one that already sets hugetlb is kept as it is.
+// heap with transparent huge pages and to grow it 64 MiB at a time (a conversion allocates
+// hundreds of megabytes in small blocks). A GLIBC_TUNABLES of the user's is extended with the
+// tunables it does not set itself; one that sets them all is kept as it is.
 // `made` gets the one entry made, if any; both go to converter_worker_environment_free.
 char **converter_worker_environment(char **made);
 void converter_worker_environment_free(char **env, char *made);

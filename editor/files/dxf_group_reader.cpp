@@ -445,6 +445,12 @@ void read_part(void *ctx, unsigned k)
     p.ok = at == p.to;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uintptr_t kGiveBackRun = 4096;  // page by page, so small test files exercise it
+#else
+constexpr uintptr_t kGiveBackRun = uintptr_t(1) << 20;
+#endif
+
 // One part of a large image cut on a thread of its own into a fixed stretch of the table. The
 // byte each value end overwrote is kept, so that a part that fails can be undone; or, when the
 // file can be read again instead (`packed`), each value moves down to the part's start as it is
@@ -516,21 +522,23 @@ struct PartSink {
             items[count++] = DxfTableGroup{code, (uint32_t)len, packed};
             packed += len + 1;
             if ((count & 4095) == 0)
-                give_back(val);
+                give_back(val, kGiveBackRun);
             return true;
         }
         items[count++] = DxfTableGroup{code, (uint32_t)len, val};
         return true;
     }
-    // Gives back the whole pages between the packed values and `upto` (bytes already cut).
-    void give_back(const char *upto)
+    // Gives back the whole pages between the packed values and `upto` (bytes already cut), once
+    // they make at least `least` bytes: each call stops the part's sibling threads to flush their
+    // address translations, so the cut gives back in runs.
+    void give_back(const char *upto, uintptr_t least = 1)
     {
         const uintptr_t page = 4096;
         uintptr_t lo = ((uintptr_t)packed + page - 1) & ~(page - 1);
         if (lo < given_back)
             lo = given_back;
         const uintptr_t hi = (uintptr_t)upto & ~(page - 1);
-        if (hi > lo) {
+        if (hi > lo && hi - lo >= least) {
             madvise((void *)lo, hi - lo, MADV_DONTNEED);
             given_back = hi;
         }

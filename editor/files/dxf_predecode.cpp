@@ -121,30 +121,25 @@ bool dxf_predecode_start(DxfPredecode *p, const DxfGroupTable *t, Drawing *d, co
     unsigned threads = parallel_threads(kPredecodeMaxThreads);
     if (threads < 2 || records > UINT32_MAX)
         return false;
+    // One pass into room for every record: pages past those found are never touched.
+    p->taken = static_cast<uint32_t *>(mem_alloc_checked((records ? records : 1) * sizeof(uint32_t)));
     uint64_t n = 0;
     bool in = false;
-    for (int pass = 0; pass < 2; ++pass) {
-        in = false;
-        uint64_t k = 0;
-        for (uint64_t r = 0; r < records; ++r) {
-            uint64_t i = starts[r];
-            const char *v = t->items[i].value;
-            if (dxf_text_is(v, "SECTION")) {
-                in = i + 1 < t->count && t->items[i + 1].code == 2 && dxf_text_is(t->items[i + 1].value, "ENTITIES");
-            } else if (dxf_text_is(v, "ENDSEC")) {
-                in = false;
-            } else if (in && dxf_entity_decodes_alone(v)) {
-                if (pass == 1)
-                    p->taken[k] = (uint32_t)r;
-                ++k;
-            }
+    for (uint64_t r = 0; r < records; ++r) {
+        uint64_t i = starts[r];
+        const char *v = t->items[i].value;
+        if (dxf_text_is(v, "SECTION")) {
+            in = i + 1 < t->count && t->items[i + 1].code == 2 && dxf_text_is(t->items[i + 1].value, "ENTITIES");
+        } else if (dxf_text_is(v, "ENDSEC")) {
+            in = false;
+        } else if (in && dxf_entity_decodes_alone(v)) {
+            p->taken[n++] = (uint32_t)r;
         }
-        if (pass == 0) {
-            n = k;
-            if (n < kPredecodeMinRecords)
-                return false;
-            p->taken = static_cast<uint32_t *>(mem_alloc_checked(n * sizeof(uint32_t)));
-        }
+    }
+    if (n < kPredecodeMinRecords) {
+        std::free(p->taken);
+        p->taken = nullptr;
+        return false;
     }
     uint64_t w = n < kPredecodeWindow ? n : kPredecodeWindow;
     for (DxfPredecodeWindow *win : {&p->now, &p->next}) {

@@ -70,10 +70,19 @@ struct RecordIndex {
     uint64_t count = 0;
     uint64_t *vars = nullptr;
     uint64_t var_count = 0;
+    // Records that start, end or cut short a section (SECTION, ENDSEC, EOF), ascending.
+    uint64_t *bounds = nullptr;
+    uint64_t bound_count = 0;
     // End of record r: the next record's start or the table's end.
     uint64_t end(const DxfGroupTable *t, uint64_t r) const
     {
         return r + 1 < count ? starts[r + 1] : t->count;
+    }
+    // The first record from r on that starts, ends or cuts short a section, else count.
+    uint64_t next_bound(uint64_t r) const
+    {
+        const uint64_t *at = std::lower_bound(bounds, bounds + bound_count, r);
+        return at < bounds + bound_count ? *at : count;
     }
 };
 
@@ -132,6 +141,59 @@ RecordIndex index_records(const DxfGroupTable *t)
     }
     parallel_run(parts, index_part, ip);
     return x;
+}
+
+bool is_section_bound(const char *type)
+{
+    return dxf_text_is(type, "SECTION") || dxf_text_is(type, "ENDSEC") || dxf_text_is(type, "EOF");
+}
+
+struct BoundScan {
+    const DxfGroupTable *t;
+    const RecordIndex *idx;
+    uint64_t from, to;  // records
+    uint64_t *found = nullptr;
+    uint64_t count = 0, cap = 0;
+};
+
+void bound_scan_part(void *ctx, unsigned k)
+{
+    BoundScan &p = static_cast<BoundScan *>(ctx)[k];
+    for (uint64_t r = p.from; r < p.to; ++r) {
+        if (!is_section_bound(p.t->items[p.idx->starts[r]].value))
+            continue;
+        if (p.count == p.cap) {
+            p.cap = p.cap ? p.cap * 2 : 64;
+            p.found = (uint64_t *)mem_realloc_checked(p.found, p.cap * sizeof(uint64_t));
+        }
+        p.found[p.count++] = r;
+    }
+}
+
+// Finds the section bounds among the records, once their texts are final: passes that look
+// only at some sections go from one bound to the next over the others.
+void index_sections(const DxfGroupTable *t, RecordIndex *idx)
+{
+    unsigned parts = scan_parts(t);
+    BoundScan scans[kScanMaxThreads];
+    for (unsigned k = 0; k < parts; ++k) {
+        scans[k].t = t;
+        scans[k].idx = idx;
+        scans[k].from = idx->count * k / parts;
+        scans[k].to = idx->count * (k + 1) / parts;
+    }
+    parallel_run(parts, bound_scan_part, scans);
+    uint64_t n = 0;
+    for (unsigned k = 0; k < parts; ++k)
+        n += scans[k].count;
+    idx->bounds = (uint64_t *)mem_alloc_checked((n ? n : 1) * sizeof(uint64_t));
+    idx->bound_count = 0;
+    for (unsigned k = 0; k < parts; ++k) {
+        if (scans[k].count)
+            std::memcpy(idx->bounds + idx->bound_count, scans[k].found, scans[k].count * sizeof(uint64_t));
+        idx->bound_count += scans[k].count;
+        std::free(scans[k].found);
+    }
 }
 
 // Version from the header scan; false for a malformed or repeated $ACADVER.
@@ -298,6 +360,13 @@ void name_unnamed_styles(DxfGroupTable *t, const RecordIndex &idx)
     char section[kSectionNameSize] = "";
     bool tables = false, graphic = false;
     for (uint64_t r = 0; r < idx.count; ++r) {
+        // Outside the tables, and in drawn sections before any style was named, only the next
+        // section's bound matters.
+        if (!tables && !(graphic && (first_style[0] || first_dim[0]))) {
+            r = idx.next_bound(r);
+            if (r >= idx.count)
+                break;
+        }
         uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
         if (dxf_text_is(type, "SECTION")) {
@@ -349,6 +418,12 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
     for (uint64_t r = 0; r < idx.count; ++r) {
         if (r % kRecordsPerGuardCheck == 0 && !file_op_check(nullptr, 0))
             return;
+        // Records of other sections are passed over to the next section's bound.
+        if (!kept) {
+            r = idx.next_bound(r);
+            if (r >= idx.count || !file_op_check(nullptr, 0))
+                return;
+        }
         uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
         if (dxf_text_is(type, "SECTION")) {
@@ -1273,32 +1348,139 @@ bool style_in_file(const Drawing *d, const char *table, const char *name)
     return false;
 }
 
-// Handle groups of the kept table and object records that name no record of the file are
-// dropped (an owner becomes 0, a dictionary entry goes with its name), so the drawing saves
-// without loose references; the count of dropped references.
-size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
+namespace {
+
+bool kept_reference_code(int32_t c)
 {
-    uint64_t *handles = (uint64_t *)mem_calloc_checked(idx.count + 1, sizeof(uint64_t));
-    uint64_t n = 0;
+    return (c >= 330 && c <= 369) || (c >= 390 && c <= 399);
+}
+
+// The handles the kept records name, ascending and each once, with whether a record has it.
+struct NamedHandles {
+    uint64_t *handles = nullptr;
+    uint8_t *found = nullptr;
+    uint64_t count = 0;
+    // The slot of h, or count when no kept record names it.
+    uint64_t slot(uint64_t h) const
+    {
+        const uint64_t *at = std::lower_bound(handles, handles + count, h);
+        return at < handles + count && *at == h ? (uint64_t)(at - handles) : count;
+    }
+    bool exists(uint64_t h) const
+    {
+        const uint64_t k = slot(h);
+        return k < count && found[k];
+    }
+};
+
+NamedHandles kept_named_handles(const Drawing *d)
+{
+    NamedHandles n;
+    uint64_t cap = 0;
+    for (uint64_t k = 0; k < d->kept_count; ++k) {
+        const DxfGroupList &g = d->kept_records[k].groups;
+        for (uint64_t i = 1; i < g.count && g.items[i].code < 1000; ++i) {
+            if (!kept_reference_code(g.items[i].code)) continue;
+            const uint64_t h = dxf_parse_handle(g.items[i].value);
+            if (!h) continue;
+            if (n.count == cap) {
+                cap = cap ? cap * 2 : 256;
+                n.handles = (uint64_t *)mem_realloc_checked(n.handles, cap * sizeof(uint64_t));
+            }
+            n.handles[n.count++] = h;
+        }
+    }
+    std::sort(n.handles, n.handles + n.count);
+    n.count = (uint64_t)(std::unique(n.handles, n.handles + n.count) - n.handles);
+    n.found = (uint8_t *)mem_calloc_checked(n.count + 1, 1);
+    return n;
+}
+
+bool polyline_rebuilt(const DxfGroupTable *t, uint64_t first, uint64_t end)
+{
+    const int flags = (int)dxf_group_real(t, first, end, 70, 0);
+    return !((flags & 16) && !(flags & 64));
+}
+
+bool vertex_or_seqend(const char *type)
+{
+    return dxf_text_is(type, "VERTEX") || dxf_text_is(type, "SEQEND");
+}
+
+// One stretch of records looked through for the named handles they carry.
+struct HandleScan {
+    const DxfGroupTable *t;
+    const RecordIndex *idx;
+    const NamedHandles *named;
+    uint64_t from, to;  // records
+    uint8_t *found;     // per named handle
+};
+
+void handle_scan_part(void *ctx, unsigned k)
+{
+    HandleScan &p = static_cast<HandleScan *>(ctx)[k];
+    const DxfGroupTable *t = p.t;
+    const RecordIndex &idx = *p.idx;
     // The vertices and SEQEND of a polyline are written anew with fresh handles (a polygon
-    // mesh's excepted, kept whole): references to them name nothing once saved.
+    // mesh's excepted, kept whole): references to them name nothing once saved. A stretch that
+    // starts among them takes the state of the record before them.
     bool rebuilt = false;
-    for (uint64_t r = 0; r < idx.count; ++r) {
+    for (uint64_t r = p.from; r-- > 0;) {
+        const uint64_t i = idx.starts[r];
+        const char *type = t->items[i].value;
+        if (vertex_or_seqend(type))
+            continue;
+        rebuilt = dxf_text_is(type, "POLYLINE") && polyline_rebuilt(t, i, idx.end(t, r));
+        break;
+    }
+    for (uint64_t r = p.from; r < p.to; ++r) {
         uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
         if (dxf_text_is(type, "POLYLINE")) {
-            const int flags = (int)dxf_group_real(t, i, end, 70, 0);
-            rebuilt = !((flags & 16) && !(flags & 64));
-        } else if (rebuilt && (dxf_text_is(type, "VERTEX") || dxf_text_is(type, "SEQEND"))) {
+            rebuilt = polyline_rebuilt(t, i, end);
+        } else if (rebuilt && vertex_or_seqend(type)) {
             continue;
         } else {
             rebuilt = false;
         }
         const int32_t code = dxf_text_is(type, "DIMSTYLE") ? 105 : 5;
         const uint64_t h = dxf_parse_handle(dxf_group_text(t, i, end, code, "0"));
-        if (h) handles[n++] = h;
+        const uint64_t slot = h ? p.named->slot(h) : p.named->count;
+        if (slot < p.named->count)
+            p.found[slot] = 1;
     }
-    std::sort(handles, handles + n);
+}
+
+} // namespace
+
+// Handle groups of the kept table and object records that name no record of the file are
+// dropped (an owner becomes 0, a dictionary entry goes with its name), so the drawing saves
+// without loose references; the count of dropped references.
+size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
+{
+    // Only the handles the kept records name are looked for among the records' own.
+    NamedHandles named = kept_named_handles(d);
+    if (!named.count) {
+        std::free(named.handles);
+        std::free(named.found);
+        return 0;
+    }
+    unsigned parts = scan_parts(t);
+    HandleScan scans[kScanMaxThreads];
+    for (unsigned k = 0; k < parts; ++k) {
+        scans[k].t = t;
+        scans[k].idx = &idx;
+        scans[k].named = &named;
+        scans[k].from = idx.count * k / parts;
+        scans[k].to = idx.count * (k + 1) / parts;
+        scans[k].found = (uint8_t *)mem_calloc_checked(named.count, 1);
+    }
+    parallel_run(parts, handle_scan_part, scans);
+    for (unsigned k = 0; k < parts; ++k) {
+        for (uint64_t h = 0; h < named.count; ++h)
+            named.found[h] |= scans[k].found[h];
+        std::free(scans[k].found);
+    }
     size_t dropped = 0;
     for (uint64_t k = 0; k < d->kept_count; ++k) {
         DxfGroupList &g = drawing_kept_edit(d)[k].groups;
@@ -1307,14 +1489,14 @@ size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, 
             const int32_t c = g.items[i].code;
             if (c >= 1000) break; // extended data keeps its own handles
             if (c == 102) brace = std::strcmp(g.items[i].value, "}") != 0;
-            if (!((c >= 330 && c <= 369) || (c >= 390 && c <= 399))) {
+            if (!kept_reference_code(c)) {
                 ++i;
                 continue;
             }
             const bool owner = c == 330 && !brace && !owner_seen;
             if (owner) owner_seen = true;
             const uint64_t h = dxf_parse_handle(g.items[i].value);
-            if (!h || std::binary_search(handles, handles + n, h)) {
+            if (!h || named.exists(h)) {
                 ++i;
                 continue;
             }
@@ -1338,7 +1520,8 @@ size_t drop_dangling_references(const DxfGroupTable *t, const RecordIndex &idx, 
             }
         }
     }
-    std::free(handles);
+    std::free(named.handles);
+    std::free(named.found);
     return dropped;
 }
 
@@ -1367,11 +1550,19 @@ size_t map_missing_styles(Drawing *d)
         }
         ++mapped;
     };
-    for (uint64_t i = 0; i < d->entities.count; ++i)
-        fix(d->entities.items[i]);
+    // Only texts and dimensions name styles: the others are passed over without a changeable
+    // access, which would mark their chunks written.
+    auto fix_list = [&](EntityList &l) {
+        for (uint64_t i = 0; i < l.count; ++i) {
+            const EntityType type = std::as_const(l).items[i].type;
+            if (type == ENTITY_DIMENSION || type == ENTITY_LEADER || type == ENTITY_TEXT || type == ENTITY_MTEXT ||
+                type == ENTITY_ATTRIB || type == ENTITY_ATTDEF)
+                fix(l.items[i]);
+        }
+    };
+    fix_list(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)
-        for (uint64_t i = 0; i < d->blocks[b].entities.count; ++i)
-            fix(d->blocks[b].entities.items[i]);
+        fix_list(d->blocks[b].entities);
     return mapped;
 }
 
@@ -1443,6 +1634,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     auto fail_early = [&]() {
         std::free(idx.starts);
         std::free(idx.vars);
+        std::free(idx.bounds);
         dxf_group_table_free(&t);
         return false;
     };
@@ -1462,6 +1654,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
                           dxf_version_name(version), dxf_version_name(selected_version));
         return fail_early();
     }
+    index_sections(&t, &idx);
     name_unnamed_styles(&t, idx);
 
     Drawing *d = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
@@ -1473,6 +1666,9 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     const size_t stray_header = read_header_variables(&t, idx, d, &current);
     std::free(idx.vars);
     idx.vars = nullptr;
+    std::free(idx.bounds);
+    idx.bounds = nullptr;
+    idx.bound_count = 0;
     ReadState s;
     std::memset(&s, 0, sizeof s);
     s.t = &t;

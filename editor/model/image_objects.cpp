@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -340,11 +341,15 @@ void drawing_read_image_objects(Drawing *d, const char *drawing_path)
             e.preserved->verbatim = 1;
         }
     };
-    for (uint64_t i = 0; i < d->entities.count; ++i)
-        resolve(d->entities.items[i]);
+    // Records other than images are passed over without a changeable access.
+    auto resolve_list = [&](EntityList &l) {
+        for (uint64_t i = 0; i < l.count; ++i)
+            if (std::as_const(l).items[i].type == ENTITY_IMAGE)
+                resolve(l.items[i]);
+    };
+    resolve_list(d->entities);
     for (uint64_t b = 0; b < d->block_count; ++b)
-        for (uint64_t i = 0; i < d->blocks[b].entities.count; ++i)
-            resolve(d->blocks[b].entities.items[i]);
+        resolve_list(d->blocks[b].entities);
     for (uint64_t i = 0; i < d->kept_count; ++i) {
         const KeptRecord &k = d->kept_records[i];
         if (std::strcmp(type_of(k), "WIPEOUTVARIABLES"))

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "dxf_read_support.h"
+#include "files/parallel_run.h"
+#include "model/kept_records.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -122,6 +124,66 @@ TEST(DxfReadLarge, RefusalHalfwayLeavesTheDrawingAlone)
     EXPECT_EQ(d.entities.count, 0u);
     EXPECT_EQ(d.layer_count, 2u);
     drawing_free(&d);
+}
+
+// Kept records naming the vertices of polylines, looked for on several threads whose stretches
+// start among those vertices: a plain polyline's vertices and SEQEND are written anew, so
+// references to them are dropped; a polygon mesh's are kept whole, and so are references to
+// them. The count and the records left match the read on one thread.
+TEST(DxfReadLarge, ReferencesToRebuiltVerticesDropOnEveryThread)
+{
+    const int kPolylines = 42, kVertices = 1000;
+    std::string entities, objects;
+    char buf[256];
+    unsigned handle = 0x100;
+    auto refer = [&](unsigned h) {
+        std::snprintf(buf, sizeof buf, "0\nXRECORD\n5\n%X\n330\n%X\n100\nAcDbXrecord\n280\n1\n", 0x100000 + h, h);
+        objects += buf;
+    };
+    for (int p = 0; p < kPolylines; ++p) {
+        const bool mesh = p % 3 == 2;
+        std::snprintf(buf, sizeof buf, "0\nPOLYLINE\n5\n%X\n8\n0\n66\n1\n10\n0\n20\n0\n30\n0\n70\n%d\n%s", handle++,
+                      mesh ? 16 : 0, mesh ? "71\n25\n72\n40\n" : "");
+        entities += buf;
+        for (int v = 0; v <= kVertices; ++v) {
+            refer(handle);
+            if (v == kVertices)
+                std::snprintf(buf, sizeof buf, "0\nSEQEND\n5\n%X\n8\n0\n", handle++);
+            else
+                std::snprintf(buf, sizeof buf, "0\nVERTEX\n5\n%X\n8\n0\n10\n%d\n20\n%d\n30\n0\n70\n%d\n", handle++,
+                              v % 40, v / 40, mesh ? 64 : 0);
+            entities += buf;
+        }
+    }
+    std::string text = dxftest::dxf_file("9\n$ACADVER\n1\nAC1015\n", "", "", entities, false);
+    text += "0\nSECTION\n2\nOBJECTS\n" + objects + "0\nENDSEC\n0\nEOF\n";
+    const std::string want = std::to_string(kPolylines / 3 * 2 * (kVertices + 1)) + " references to missing objects were dropped.";
+    std::string kept[2];
+    size_t zeroed[2] = {0, 0};
+    for (int one = 0; one < 2; ++one) {
+        SCOPED_TRACE(one ? "one thread" : "threads");
+        const unsigned before = parallel_set_limit(one ? 1 : 0);
+        Drawing d;
+        drawing_init(&d);
+        std::string msg;
+        const bool ok = dxftest::read_text(text, &d, &msg);
+        parallel_set_limit(before);
+        ASSERT_TRUE(ok) << msg;
+        EXPECT_NE(msg.find(want), std::string::npos) << msg;
+        EXPECT_EQ(d.entities.count, (uint64_t)kPolylines);
+        for (uint64_t k = 0; k < d.kept_count; ++k) {
+            const DxfGroupList &g = d.kept_records[k].groups;
+            if (!g.count || std::strcmp(g.items[0].value, "XRECORD"))
+                continue;
+            const std::string owner = dxf_groups_find(&g, 330, "?");
+            kept[one] += owner + " ";
+            zeroed[one] += owner == "0";
+        }
+        drawing_free(&d);
+    }
+    EXPECT_EQ(zeroed[0], (size_t)(kPolylines / 3 * 2 * (kVertices + 1)));
+    EXPECT_EQ(zeroed[1], zeroed[0]);
+    EXPECT_TRUE(kept[0] == kept[1]) << "the owners left differ between the threaded and the one-thread read";
 }
 
 // The resident set in bytes: its peak since the last reset (VmHWM) or now (VmRSS).

@@ -494,7 +494,8 @@ TEST(ConverterWorker, OutputReadWhileChecked)
     }
 }
 
-// The worker's environment asks for huge pages and keeps every other setting of the editor's.
+// The worker's environment asks for huge pages and a heap grown in large steps, keeps the user's
+// own allocator settings and every other setting of the editor's.
 TEST(ConverterWorker, EnvironmentAsksForHugePages)
 {
     const char *saved = getenv("GLIBC_TUNABLES");
@@ -503,10 +504,13 @@ TEST(ConverterWorker, EnvironmentAsksForHugePages)
         const char *tunables;  // null: unset
         const char *expected;
     } cases[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+        {nullptr, "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
+        {"", "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
+        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0:glibc.malloc.top_pad=67108864"},
+        {"glibc.malloc.top_pad=0:glibc.malloc.hugetlb=2", "glibc.malloc.top_pad=0:glibc.malloc.hugetlb=2"},
+        {"glibc.malloc.hugetlb=10", "glibc.malloc.hugetlb=10:glibc.malloc.top_pad=67108864"},
+        {"xglibc.malloc.top_pad=1", "xglibc.malloc.top_pad=1:glibc.malloc.hugetlb=1:glibc.malloc.top_pad=67108864"},
     };
     setenv("MIRELKAN_ENV_PROBE", "kept", 1);
     for (const Case &c : cases) {
