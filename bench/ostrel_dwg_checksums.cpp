@@ -1,5 +1,5 @@
-// Throughput of the DWG check values over 100 MB, beside zlib's crc32 and adler32 in the same
-// run, and of the merged record writer (records per second).
+// Throughput of the DWG check values over 100 MB (the record CRC also in 40-byte calls), beside
+// zlib's crc32 and adler32 in the same run, and of the merged record writer (records per second).
 #include "dwg/crc.h"
 #include "dwg/dwg_merged_stream_writer.h"
 
@@ -39,6 +39,20 @@ void BM_Crc16(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(d.size()));
 }
 BENCHMARK(BM_Crc16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The record CRC as the object writer takes it: one call per record of 40 bytes.
+void BM_Crc16Records(benchmark::State &state)
+{
+    const auto &d = Data();
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (size_t at = 0; at + 40 <= d.size(); at += 40)
+            sum += CRC::ApplyCrc8(0xC0C1, d.data() + at, 40);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(d.size()));
+}
+BENCHMARK(BM_Crc16Records)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_Crc32(benchmark::State &state)
 {

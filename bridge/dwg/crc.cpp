@@ -4,15 +4,19 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ostrel::dwg {
 
 namespace {
 
-// The base table and seven more for eight bytes per step: entry k of byte x is the CRC effect
-// of x followed by k zero bytes.
+// The base table and fifteen more for sixteen bytes per step: entry k of byte x is the CRC
+// effect of x followed by k zero bytes.
 template <class T, T Poly>
 struct SlicedTables {
-    std::array<std::array<T, 256>, 8> t{};
+    std::array<std::array<T, 256>, 16> t{};
     SlicedTables()
     {
         for (uint32_t i = 0; i < 256; ++i) {
@@ -21,7 +25,7 @@ struct SlicedTables {
                 c = (c & 1) ? static_cast<T>((c >> 1) ^ Poly) : static_cast<T>(c >> 1);
             t[0][i] = c;
         }
-        for (int k = 1; k < 8; ++k)
+        for (int k = 1; k < 16; ++k)
             for (uint32_t i = 0; i < 256; ++i)
                 t[k][i] = static_cast<T>((t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF]);
     }
@@ -64,7 +68,17 @@ uint16_t CRC::ApplyCrc8(uint16_t seed, const uint8_t *data, size_t count)
 {
     const auto &t = Crc16Tables().t;
     uint32_t crc = seed;
-    while (count >= 8) {
+    while (count >= 16) {
+        const uint64_t v = Load64(data) ^ crc;
+        const uint64_t w = Load64(data + 8);
+        crc = t[15][v & 0xFF] ^ t[14][(v >> 8) & 0xFF] ^ t[13][(v >> 16) & 0xFF] ^ t[12][(v >> 24) & 0xFF] ^
+              t[11][(v >> 32) & 0xFF] ^ t[10][(v >> 40) & 0xFF] ^ t[9][(v >> 48) & 0xFF] ^ t[8][v >> 56] ^
+              t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF] ^ t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF] ^
+              t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF] ^ t[1][(w >> 48) & 0xFF] ^ t[0][w >> 56];
+        data += 16;
+        count -= 16;
+    }
+    if (count >= 8) {
         const uint64_t v = Load64(data) ^ crc;
         crc = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
               t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];
@@ -79,7 +93,17 @@ uint16_t CRC::ApplyCrc8(uint16_t seed, const uint8_t *data, size_t count)
 uint32_t CRC::ApplyCrc32Register(uint32_t reg, const uint8_t *data, size_t count)
 {
     const auto &t = Crc32Tables().t;
-    while (count >= 8) {
+    while (count >= 16) {
+        const uint64_t v = Load64(data) ^ reg;
+        const uint64_t w = Load64(data + 8);
+        reg = t[15][v & 0xFF] ^ t[14][(v >> 8) & 0xFF] ^ t[13][(v >> 16) & 0xFF] ^ t[12][(v >> 24) & 0xFF] ^
+              t[11][(v >> 32) & 0xFF] ^ t[10][(v >> 40) & 0xFF] ^ t[9][(v >> 48) & 0xFF] ^ t[8][v >> 56] ^
+              t[7][w & 0xFF] ^ t[6][(w >> 8) & 0xFF] ^ t[5][(w >> 16) & 0xFF] ^ t[4][(w >> 24) & 0xFF] ^
+              t[3][(w >> 32) & 0xFF] ^ t[2][(w >> 40) & 0xFF] ^ t[1][(w >> 48) & 0xFF] ^ t[0][w >> 56];
+        data += 16;
+        count -= 16;
+    }
+    if (count >= 8) {
         const uint64_t v = Load64(data) ^ reg;
         reg = t[7][v & 0xFF] ^ t[6][(v >> 8) & 0xFF] ^ t[5][(v >> 16) & 0xFF] ^ t[4][(v >> 24) & 0xFF] ^
               t[3][(v >> 32) & 0xFF] ^ t[2][(v >> 40) & 0xFF] ^ t[1][(v >> 48) & 0xFF] ^ t[0][v >> 56];
@@ -182,11 +206,43 @@ void DwgCheckSumCalculator::Scramble(uint8_t *data, size_t count)
 
 uint32_t DwgCheckSumCalculator::Calculate(uint32_t seed, const uint8_t *buffer, size_t start, size_t count)
 {
+    // Blocks of 5552 bytes keep both sums within 32 bits before they are reduced.
+    constexpr size_t kBlock = 5552;
     uint32_t sum1 = seed & 0xFFFF;
     uint32_t sum2 = seed >> 16;
     const uint8_t *p = buffer + start;
     while (count != 0) {
-        const size_t block = count < 5552 ? count : 5552;
+        size_t block = count < kBlock ? count : kBlock;
+        count -= block;
+#if defined(__SSE2__)
+        // Sixteen bytes a step: the byte sums and their weights 16..1 in vector lanes; each
+        // step also adds the byte sum so far, which weighs it by the steps still to come.
+        if (block >= 16) {
+            const size_t steps = block / 16;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i weightsLow = _mm_set_epi16(9, 10, 11, 12, 13, 14, 15, 16);
+            const __m128i weightsHigh = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+            __m128i bytes = zero, before = zero, weighted = zero;
+            for (size_t k = 0; k < steps; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * k));
+                before = _mm_add_epi32(before, bytes);
+                bytes = _mm_add_epi32(bytes, _mm_sad_epu8(v, zero));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weightsLow));
+                weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weightsHigh));
+            }
+            alignas(16) uint32_t b[4], f[4], w[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(b), bytes);
+            _mm_store_si128(reinterpret_cast<__m128i *>(f), before);
+            _mm_store_si128(reinterpret_cast<__m128i *>(w), weighted);
+            const uint64_t total = uint64_t(b[0]) + b[2];
+            const uint64_t s2 = sum2 + uint64_t(16 * steps) * sum1 + 16 * (uint64_t(f[0]) + f[2]) + w[0] + w[1] +
+                                w[2] + w[3];
+            sum1 = static_cast<uint32_t>((sum1 + total) % 0xFFF1);
+            sum2 = static_cast<uint32_t>(s2 % 0xFFF1);
+            p += 16 * steps;
+            block -= 16 * steps;
+        }
+#endif
         for (size_t i = 0; i < block; ++i) {
             sum1 += p[i];
             sum2 += sum1;
@@ -194,7 +250,6 @@ uint32_t DwgCheckSumCalculator::Calculate(uint32_t seed, const uint8_t *buffer, 
         sum1 %= 0xFFF1;
         sum2 %= 0xFFF1;
         p += block;
-        count -= block;
     }
     return (sum2 << 16) | (sum1 & 0xFFFF);
 }

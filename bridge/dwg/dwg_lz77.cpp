@@ -163,7 +163,121 @@ std::shared_ptr<io::MemoryStream> DwgLZ77AC18Decompressor::Decompress(io::Stream
 
 // ---- R2004 compression --------------------------------------------------------------------
 
-DwgLZ77AC18Compressor::DwgLZ77AC18Compressor() : _block(0x8000, -1) {}
+namespace {
+
+constexpr int kHashBits = 15;
+constexpr uint32_t kMaxDistance = 0xBFFF;
+// After this many positions without a match (as a power of two) the search steps two at a
+// time, then three, and so on.
+constexpr int kSkipShift = 5;
+
+uint32_t Load32(const uint8_t *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+uint32_t Hash4(uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+
+// The number of equal leading bytes of a and b, at most limit.
+size_t CommonLength(const uint8_t *a, const uint8_t *b, size_t limit)
+{
+    size_t n = 0;
+    while (n + 8 <= limit) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) {
+            const uint64_t diff = x ^ y;
+            return n + static_cast<size_t>(std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                                      : std::countl_zero(diff)) /
+                           8;
+        }
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n])
+        ++n;
+    return n;
+}
+
+// Writes instructions into a buffer of the worst-case size.
+struct Emitter {
+    uint8_t *o;
+
+    // An extension: 0x00 per 255, then the rest as one byte.
+    void len(uint32_t count)
+    {
+        const uint32_t zeros = (count - 1) / 255;
+        std::memset(o, 0, zeros);
+        o += zeros;
+        *o++ = static_cast<uint8_t>(count - 255 * zeros);
+    }
+    void opCode(uint32_t op, uint32_t count, uint32_t threshold)
+    {
+        if (count > threshold) {
+            *o++ = static_cast<uint8_t>(op);
+            len(count - threshold);
+        } else {
+            *o++ = static_cast<uint8_t>(op + count - 2);
+        }
+    }
+    // A match of at least four bytes, the length of the literal run after it in its low bits
+    // when that is 1 to 3.
+    void match(uint32_t distance, uint32_t length, uint32_t literals)
+    {
+        const uint32_t lit = literals < 4 ? literals : 0;
+        if (length <= 14 && distance <= 0x400) {
+            const uint32_t d = distance - 1;
+            o[0] = static_cast<uint8_t>(((length + 1) << 4) + ((d & 3) << 2) + lit);
+            o[1] = static_cast<uint8_t>(d >> 2);
+            o += 2;
+            return;
+        }
+        uint32_t e;
+        if (distance > 0x4000) {
+            e = distance - 0x4000;
+            opCode(e < 0x4000 ? 0x10 : 0x18, length, 9);
+        } else {
+            e = distance - 1;
+            opCode(0x20, length, 0x21);
+        }
+        o[0] = static_cast<uint8_t>(((e << 2) & 0xFF) + lit);
+        o[1] = static_cast<uint8_t>((e >> 6) & 0xFF);
+        o += 2;
+    }
+    // A literal run: 1 to 3 bytes travel in the match before it, or at the very start in an
+    // opcode 0x11 + k of their own; longer runs have a length opcode.
+    void literals(const uint8_t *from, uint32_t k, bool first)
+    {
+        if (k >= 4)
+            opCode(0, k - 1, 0x11);
+        else if (k >= 1 && first)
+            *o++ = static_cast<uint8_t>(0x11 + k);
+        std::memcpy(o, from, k);
+        o += k;
+    }
+    // The same for a run followed by at least 16 more source bytes: copied 16 at a time, the
+    // bytes written past the run overwritten by what follows.
+    void literalsBeforeMatch(const uint8_t *from, uint32_t k, bool first)
+    {
+        if (k >= 4)
+            opCode(0, k - 1, 0x11);
+        else if (k >= 1 && first)
+            *o++ = static_cast<uint8_t>(0x11 + k);
+        uint8_t *end = o + k;
+        do {
+            std::memcpy(o, from, 16);
+            o += 16;
+            from += 16;
+        } while (o < end);
+        o = end;
+    }
+};
+
+} // namespace
+
+DwgLZ77AC18Compressor::DwgLZ77AC18Compressor() : _table(size_t(1) << kHashBits, 0) {}
 
 void DwgLZ77AC18Compressor::Compress(const std::vector<uint8_t> &source, size_t offset, size_t length,
                                      io::Stream &destination)
@@ -175,144 +289,66 @@ void DwgLZ77AC18Compressor::Compress(const std::vector<uint8_t> &source, size_t 
     destination.Write(out.data(), out.size());
 }
 
-void DwgLZ77AC18Compressor::writeLen(int32_t count)
-{
-    if (count <= 0)
-        throw CadException(ErrorKind::ArgumentOutOfRange, "The count must be positive.", "count");
-    while (count >= 256) {
-        _out->push_back(0);
-        count -= 255;
-    }
-    _out->push_back(static_cast<uint8_t>(count));
-}
-
-void DwgLZ77AC18Compressor::writeOpCode(int32_t opCode, int32_t count, int32_t threshold)
-{
-    if (count <= 0 || threshold <= 0)
-        throw CadException(ErrorKind::ArgumentOutOfRange, "The count must be positive.", "count");
-    if (count > threshold) {
-        _out->push_back(static_cast<uint8_t>(opCode));
-        writeLen(count - threshold);
-    } else {
-        _out->push_back(static_cast<uint8_t>(opCode + count - 2));
-    }
-}
-
-void DwgLZ77AC18Compressor::writeLiteralLength(int32_t count)
-{
-    if (count >= 4)
-        writeOpCode(0, count - 1, 0x11);
-}
-
-void DwgLZ77AC18Compressor::applyMask(int32_t distance, int32_t length, int32_t literalCount)
-{
-    const int32_t lit = literalCount < 4 ? literalCount : 0;
-    if (length <= 14 && distance <= 0x400) {
-        const int32_t d = distance - 1;
-        _out->push_back(static_cast<uint8_t>(((length + 1) << 4) + ((d & 3) << 2) + lit));
-        _out->push_back(static_cast<uint8_t>(d >> 2));
-        return;
-    }
-    int32_t e;
-    if (distance > 0x4000) {
-        e = distance - 0x4000;
-        writeOpCode(e < 0x4000 ? 0x10 : 0x18, length, 9);
-    } else {
-        e = distance - 1;
-        writeOpCode(0x20, length, 0x21);
-    }
-    _out->push_back(static_cast<uint8_t>(((e << 2) & 0xFF) + lit));
-    _out->push_back(static_cast<uint8_t>((e >> 6) & 0xFF));
-}
-
-bool DwgLZ77AC18Compressor::compressChunk(const uint8_t *s, int32_t p, int32_t &matchLength, int32_t &distance)
-{
-    const uint32_t h = ((((uint32_t(s[p + 3]) << 6) ^ s[p + 2]) << 5 ^ s[p + 1]) << 5) ^ s[p];
-    uint32_t index = (h + (h >> 5)) & 0x7FFF;
-    int32_t i = _block[index];
-    int32_t d = p - i;
-    bool found = i >= _initialOffset && d <= 0xBFFF;
-    if (found && d > 0x400 && s[p + 3] != s[i + 3]) {
-        index = (index & 0x7FF) ^ 0x401F;
-        i = _block[index];
-        d = p - i;
-        found = i >= _initialOffset && d <= 0xBFFF && !(d > 0x400 && s[p + 3] != s[i + 3]);
-    }
-    matchLength = 0;
-    if (found && s[p] == s[i] && s[p + 1] == s[i + 1] && s[p + 2] == s[i + 2]) {
-        int32_t a = p + 3, b = i + 3;
-        // Eight bytes at a time while they last, then byte by byte.
-        while (a + 8 <= _totalOffset) {
-            uint64_t x, y;
-            std::memcpy(&x, s + a, 8);
-            std::memcpy(&y, s + b, 8);
-            if (x != y) {
-                const uint64_t diff = x ^ y;
-                const int same = (std::endian::native == std::endian::little ? std::countr_zero(diff)
-                                                                             : std::countl_zero(diff)) / 8;
-                a += same;
-                b += same;
-                break;
-            }
-            a += 8;
-            b += 8;
-        }
-        if (a + 8 > _totalOffset)
-            while (a < _totalOffset && s[a] == s[b]) {
-                ++a;
-                ++b;
-            }
-        matchLength = a - p;
-        distance = d;
-    }
-    _block[index] = p;
-    return matchLength >= 3;
-}
-
 void DwgLZ77AC18Compressor::CompressBytes(const uint8_t *source, size_t length, std::vector<uint8_t> &out)
 {
     if (length > 0x7FFFFF00u)
         throw CadException(ErrorKind::ArgumentOutOfRange, "The data is too long to compress in one piece.", "length");
-    _out = &out;
-    std::fill(_block.begin(), _block.end(), -1);
-    const uint8_t *s = source;
-    _initialOffset = 0;
-    int32_t currOffset = 0;
-    int32_t currPosition = 4;
-    _totalOffset = static_cast<int32_t>(length);
-    int32_t prevLength = 0, prevDistance = 0;
-    auto literal = [&](int32_t k) {
-        if (k >= 1 && k <= 3 && prevLength == 0) {
-            // A run of 1 to 3 bytes at the start, which has no length opcode of its own.
-            out.push_back(static_cast<uint8_t>(0x11 + k));
-        } else {
-            writeLiteralLength(k);
-        }
-        out.insert(out.end(), s + currOffset, s + currOffset + k);
-    };
-    while (currPosition < _totalOffset - 19) {
-        int32_t n, d;
-        if (!compressChunk(s, currPosition, n, d)) {
-            ++currPosition;
-            continue;
-        }
-        const int32_t k = currPosition - currOffset;
-        if (prevLength > 0)
-            applyMask(prevDistance, prevLength, k);
-        literal(k);
-        currPosition += n;
-        currOffset = currPosition;
-        prevLength = n;
-        prevDistance = d;
+    const uint32_t n = static_cast<uint32_t>(length);
+    if (_base > UINT32_MAX - n) {
+        std::fill(_table.begin(), _table.end(), 0);
+        _base = 1;
     }
-    const int32_t k = _totalOffset - currOffset;
+    // Matches never take more bytes than they cover; a literal run adds at most a length
+    // opcode and one byte per 255 of its extension.
+    const size_t bound = size_t(n) + n / 16 + 64;
+    if (_buffer.size() < bound)
+        _buffer.resize(bound);
+    Emitter e{_buffer.data()};
+    const uint8_t *s = source;
+    const uint32_t base = _base;
+    uint32_t *table = _table.data();
+    uint32_t anchor = 0;
+    uint32_t prevLength = 0, prevDistance = 0;
+    if (n > 23) {
+        // The last 19 bytes are left to the final literal run; a match may still reach the end.
+        const uint32_t limit = n - 19;
+        uint32_t p = 4;
+        uint32_t misses = 0;
+        while (p < limit) {
+            const uint32_t v = Load32(s + p);
+            uint32_t &slot = table[Hash4(v)];
+            const uint32_t candidate = slot;
+            slot = base + p;
+            if (candidate >= base) {
+                const uint32_t i = candidate - base;
+                const uint32_t d = p - i;
+                if (d <= kMaxDistance && Load32(s + i) == v) {
+                    const uint32_t m = 4 + static_cast<uint32_t>(CommonLength(s + p + 4, s + i + 4, n - p - 4));
+                    const uint32_t k = p - anchor;
+                    if (prevLength > 0)
+                        e.match(prevDistance, prevLength, k);
+                    e.literalsBeforeMatch(s + anchor, k, prevLength == 0);
+                    p += m;
+                    anchor = p;
+                    prevLength = m;
+                    prevDistance = d;
+                    misses = 0;
+                    continue;
+                }
+            }
+            p += 1 + (misses++ >> kSkipShift);
+        }
+    }
+    const uint32_t k = n - anchor;
     if (prevLength > 0)
-        applyMask(prevDistance, prevLength, k);
-    literal(k);
-    out.push_back(0x11);
-    out.push_back(0);
-    out.push_back(0);
-    _out = nullptr;
+        e.match(prevDistance, prevLength, k);
+    e.literals(s + anchor, k, prevLength == 0);
+    e.o[0] = 0x11;
+    e.o[1] = 0;
+    e.o[2] = 0;
+    e.o += 3;
+    _base += n;
+    out.insert(out.end(), _buffer.data(), e.o);
 }
 
 // ---- R2007 decompression ------------------------------------------------------------------

@@ -31,7 +31,9 @@ public:
     static size_t DecompressBytes(const uint8_t *src, size_t size, std::vector<uint8_t> &out, size_t maxOutput);
 };
 
-// The R2004 compressor: 0x8000-slot hash, two candidates per position.
+// The R2004 compressor: a hash table of the last position of each 4-byte prefix, one candidate
+// per position, a search that steps faster through data without matches, and the output built
+// in a buffer of the worst-case size.
 class DwgLZ77AC18Compressor : public ICompressor {
 public:
     DwgLZ77AC18Compressor();
@@ -40,16 +42,11 @@ public:
     void CompressBytes(const uint8_t *source, size_t length, std::vector<uint8_t> &out);
 
 private:
-    bool compressChunk(const uint8_t *s, int32_t p, int32_t &matchLength, int32_t &distance);
-    void applyMask(int32_t distance, int32_t length, int32_t literalCount);
-    void writeOpCode(int32_t opCode, int32_t count, int32_t threshold);
-    void writeLen(int32_t count);
-    void writeLiteralLength(int32_t count);
-
-    std::vector<int32_t> _block;
-    std::vector<uint8_t> *_out = nullptr;
-    int32_t _initialOffset = 0;
-    int32_t _totalOffset = 0;
+    // Positions are stored plus a base that moves past each call's input, so the table needs
+    // no reset between calls: an entry below the base is from an earlier call.
+    std::vector<uint32_t> _table;
+    uint32_t _base = 1;
+    std::vector<uint8_t> _buffer;
 };
 
 // The R2007 decompressor, literal runs in their shuffled byte order.

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,32 +35,24 @@ namespace {
 MemoryStream::MemoryStream(std::vector<uint8_t> bytes, bool writable)
     : bytes_(std::move(bytes)), writable_(writable), expandable_(false)
 {
-    size_ = bytes_.size();
-    windowEnd_ = size_;
+    data_ = bytes_.data();
+    capacity_ = size_ = windowEnd_ = bytes_.size();
+    writeLimit_ = writable_ ? capacity_ : 0;
 }
 
 MemoryStream::MemoryStream(const uint8_t *data, size_t size)
-    : view_(data), size_(size), windowEnd_(size), writable_(false), expandable_(false)
+    : data_(const_cast<uint8_t *>(data)), capacity_(size), size_(size), windowEnd_(size), writable_(false),
+      expandable_(false)
 {
 }
 
-void MemoryStream::CheckOpen() const
+MemoryStream::~MemoryStream()
 {
-    if (closed_)
-        ThrowClosed();
+    if (expandable_)
+        std::free(data_);
 }
 
-int64_t MemoryStream::Length() const
-{
-    CheckOpen();
-    return static_cast<int64_t>(size_);
-}
-
-int64_t MemoryStream::Position() const
-{
-    CheckOpen();
-    return static_cast<int64_t>(position_);
-}
+void MemoryStream::ThrowClosed() { io::ThrowClosed(); }
 
 void MemoryStream::SetPosition(int64_t position)
 {
@@ -77,7 +72,7 @@ size_t MemoryStream::ReadAt(int64_t offset, uint8_t *buffer, size_t count) const
     CheckOpen();
     if (offset < 0 || uint64_t(offset) >= size_) return 0;
     const size_t n = std::min(count, size_ - size_t(offset));
-    std::memcpy(buffer, Data() + offset, n);
+    std::memcpy(buffer, data_ + offset, n);
     return n;
 }
 
@@ -87,30 +82,56 @@ size_t MemoryStream::Read(uint8_t *buffer, size_t count)
     if (position_ >= size_)
         return 0;
     const size_t n = std::min(count, size_ - position_);
-    std::memcpy(buffer, Data() + position_, n);
+    std::memcpy(buffer, data_ + position_, n);
     position_ += n;
     return n;
 }
 
-void MemoryStream::Write(const uint8_t *buffer, size_t count)
+void MemoryStream::grow(size_t needed)
+{
+    size_t capacity = std::max<size_t>(capacity_ < 128 ? 256 : capacity_ * 2, needed);
+    // Large blocks are moved by the system's remapping rather than copied.
+    auto *data = static_cast<uint8_t *>(std::realloc(data_, capacity));
+    if (!data)
+        throw std::bad_alloc();
+    data_ = data;
+    capacity_ = capacity;
+    writeLimit_ = capacity;
+}
+
+void MemoryStream::Reserve(size_t capacity)
+{
+    CheckOpen();
+    if (!expandable_ || !writable_ || capacity <= capacity_)
+        return;
+    auto *data = static_cast<uint8_t *>(std::realloc(data_, capacity));
+    if (!data)
+        throw std::bad_alloc();
+    data_ = data;
+    capacity_ = capacity;
+    writeLimit_ = capacity;
+}
+
+void MemoryStream::writeSlow(const uint8_t *buffer, size_t count)
 {
     CheckOpen();
     if (!writable_)
         throw CadException(ErrorKind::NotSupported, "Stream does not support writing.");
+    if (count > SIZE_MAX - position_)
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The write passes the largest position.", "count");
     const size_t end = position_ + count;
     if (end > size_) {
         if (!expandable_)
             throw CadException(ErrorKind::NotSupported, "Memory stream is not expandable.");
-        if (end > bytes_.size())
-            bytes_.resize(std::max(end, bytes_.size() * 2));
+        if (end > capacity_)
+            grow(end);
         // Bytes between the old end and a position set beyond it read as zeros.
         if (position_ > size_)
-            std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
-                      bytes_.begin() + static_cast<std::ptrdiff_t>(position_), 0);
+            std::memset(data_ + size_, 0, position_ - size_);
         size_ = end;
     }
     if (count)
-        std::memcpy(bytes_.data() + position_, buffer, count);
+        std::memcpy(data_ + position_, buffer, count);
     position_ = end;
 }
 
@@ -122,25 +143,25 @@ void MemoryStream::SetLength(int64_t length)
     if (length < 0)
         throw CadException(ErrorKind::ArgumentOutOfRange, "Length cannot be negative.", "length");
     const size_t n = static_cast<size_t>(length);
-    if (n > bytes_.size())
-        bytes_.resize(n);
+    if (n > capacity_)
+        grow(n);
     if (n > size_)
-        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(size_),
-                  bytes_.begin() + static_cast<std::ptrdiff_t>(n), 0);
+        std::memset(data_ + size_, 0, n - size_);
     size_ = n;
 }
 
 std::vector<uint8_t> MemoryStream::ToArray() const
 {
-    const uint8_t *d = Data();
-    return std::vector<uint8_t>(d, d + size_);
+    if (!size_)
+        return {};
+    return std::vector<uint8_t>(data_, data_ + size_);
 }
 
 void MemoryStream::WriteTo(Stream &destination) const
 {
     CheckOpen();
     if (size_)
-        destination.Write(Data(), size_);
+        destination.Write(data_, size_);
 }
 
 // ---- FileStream ----

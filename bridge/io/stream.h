@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,8 @@ public:
 };
 
 // A stream over bytes in memory: growable, or fixed-size over given bytes (writing past the
-// end then fails with not supported), or a read-only view of bytes owned elsewhere.
+// end then fails with not supported), or a read-only view of bytes owned elsewhere. A growable
+// stream doubles its room as it fills and leaves the room unwritten until bytes are written there.
 class MemoryStream : public Stream {
 public:
     // An empty, growable stream.
@@ -54,19 +56,42 @@ public:
     explicit MemoryStream(std::vector<uint8_t> bytes, bool writable = true);
     // A read-only view; the bytes must outlive the stream.
     MemoryStream(const uint8_t *data, size_t size);
+    ~MemoryStream() override;
+    MemoryStream(const MemoryStream &) = delete;
+    MemoryStream &operator=(const MemoryStream &) = delete;
 
     bool CanRead() const override { return !closed_; }
     bool CanSeek() const override { return !closed_; }
     bool CanWrite() const override { return writable_ && !closed_; }
-    int64_t Length() const override;
-    int64_t Position() const override;
+    int64_t Length() const override
+    {
+        CheckOpen();
+        return static_cast<int64_t>(size_);
+    }
+    int64_t Position() const override
+    {
+        CheckOpen();
+        return static_cast<int64_t>(position_);
+    }
     void SetPosition(int64_t position) override;
     size_t Read(uint8_t *buffer, size_t count) override;
-    void Write(const uint8_t *buffer, size_t count) override;
+    void Write(const uint8_t *buffer, size_t count) override
+    {
+        // Within the room already taken and not past the end: one copy.
+        if (position_ <= size_ && position_ < writeLimit_ && count <= writeLimit_ - position_) {
+            std::memcpy(data_ + position_, buffer, count);
+            position_ += count;
+            if (position_ > size_)
+                size_ = position_;
+            return;
+        }
+        writeSlow(buffer, count);
+    }
     void Close() override
     {
         closed_ = true;
         windowEnd_ = 0;
+        writeLimit_ = 0;
     }
     bool ReadsAt() const override { return !closed_; }
     size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const override;
@@ -74,19 +99,22 @@ public:
     Window ReadWindow() override
     {
         if (expandable_) return {};
-        return {Data(), &position_, &windowEnd_};
+        return {data_, &position_, &windowEnd_};
     }
 
     // Write of one byte, inline where it appends within the room already taken.
     void WriteByte(uint8_t value)
     {
-        if (position_ == size_ && size_ < bytes_.size() && writable_ && !closed_) {
-            bytes_[position_++] = value;
+        if (position_ == size_ && size_ < writeLimit_) {
+            data_[position_++] = value;
             ++size_;
             return;
         }
-        Write(&value, 1);
+        writeSlow(&value, 1);
     }
+    // Room for at least capacity bytes in a growable stream, taken at once (other streams
+    // ignore it).
+    void Reserve(size_t capacity);
 
     // A copy of the stream's bytes.
     std::vector<uint8_t> ToArray() const;
@@ -97,13 +125,24 @@ public:
     void SetLength(int64_t length);
 
 private:
-    void CheckOpen() const;
-    const uint8_t *Data() const { return view_ ? view_ : bytes_.data(); }
+    void CheckOpen() const
+    {
+        if (closed_)
+            ThrowClosed();
+    }
+    [[noreturn]] static void ThrowClosed();
+    void writeSlow(const uint8_t *buffer, size_t count);
+    void grow(size_t needed);
 
+    // The bytes of a fixed-size stream; a growable one holds its own block.
     std::vector<uint8_t> bytes_;
-    const uint8_t *view_ = nullptr;
+    uint8_t *data_ = nullptr;
+    // Bytes the block holds (growable) or the fixed size.
+    size_t capacity_ = 0;
     size_t size_ = 0;
     size_t position_ = 0;
+    // The end writes may reach without a check: the capacity while the stream is writable.
+    size_t writeLimit_ = 0;
     // The end a read window stops at: the size until the stream is closed.
     size_t windowEnd_ = 0;
     bool writable_ = true;

@@ -189,6 +189,40 @@ TEST(DwgLz77AC18, RandomPagesRoundTrip)
     }
 }
 
+// One compressor over a run of pages, as the container uses it: each page expands to itself and
+// compresses to the same bytes as with a fresh compressor (nothing of an earlier page is used).
+// The pages mix incompressible stretches, which the search steps through faster, with repeats
+// right after them and matches running up to the last byte.
+TEST(DwgLz77AC18, OneCompressorForManyPages)
+{
+    std::mt19937 rng(11);
+    DwgLZ77AC18Compressor reused;
+    Bytes previous;
+    for (int i = 0; i < 40; ++i) {
+        const size_t n = i % 5 == 0 ? 0x7400 : rng() % 0x7400;
+        Bytes data = Random(n, 100 + static_cast<uint32_t>(i));
+        for (size_t at = 0; at + 600 < n; at += 1000 + rng() % 3000) {
+            const size_t len = 8 + rng() % 500;
+            const size_t from = rng() % (at + 1);
+            for (size_t k = 0; k < len; ++k)
+                data[at + 100 + k] = data[from + k];
+        }
+        if (i % 3 == 0 && n > 64)
+            std::fill(data.end() - 40, data.end(), 0x5A);
+        // A page that repeats the previous one: an earlier call's bytes must not be referred to.
+        if (i % 7 == 6)
+            data = previous;
+        Bytes c;
+        reused.CompressBytes(data.data(), data.size(), c);
+        ASSERT_EQ(c, Compress18(data)) << i;
+        ASSERT_EQ(Decompress18(c), data) << i;
+        previous = data;
+    }
+    // Incompressible data costs no more than its literal opcodes.
+    const Bytes noise = Random(0x7400, 5);
+    EXPECT_LE(Compress18(noise).size(), noise.size() + noise.size() / 255 + 8);
+}
+
 TEST(DwgLz77AC18, DamagedDataFailsCleanly)
 {
     const Bytes good = Compress18(Bytes(5000, 0x33));

@@ -161,6 +161,21 @@ TEST(DwgChecksums, StreamHandlers)
     EXPECT_EQ(plain.Seed(), crc32(0, data.data(), 10));
 }
 
+namespace {
+
+// CRC-16/ARC one bit at a time.
+uint16_t BitwiseCrc16(uint16_t crc, const Bytes &b, size_t from)
+{
+    for (size_t i = from; i < b.size(); ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+} // namespace
+
 TEST(DwgChecksums, AgreeWithZlibOnRandomBuffers)
 {
     std::mt19937 rng(63);
@@ -175,11 +190,20 @@ TEST(DwgChecksums, AgreeWithZlibOnRandomBuffers)
         ASSERT_EQ(DwgCheckSumCalculator::Calculate(seed, b, 0, b.size()),
                   adler32(seed, b.data(), static_cast<uInt>(b.size())))
             << i;
-        // The eight-byte steps equal the plain table step.
-        uint16_t crc = 0xC0C1;
-        for (uint8_t x : b)
-            crc = CRC8StreamHandler::decode(crc, x);
-        ASSERT_EQ(CRC::ApplyCrc8(0xC0C1, b), crc) << i;
+        // The sixteen- and eight-byte steps equal the plain bit-by-bit CRC, from any start.
+        const size_t from = b.empty() ? 0 : rng() % std::min<size_t>(b.size(), 40);
+        const uint16_t seed16 = static_cast<uint16_t>(rng());
+        ASSERT_EQ(CRC::ApplyCrc8(seed16, b.data() + from, b.size() - from), BitwiseCrc16(seed16, b, from)) << i;
+    }
+    // Sums at their largest: bytes of 0xFF from the largest seed, across the 16-byte steps and
+    // the 5552-byte blocks, from unaligned starts.
+    const uint32_t top = (0xFFF0u << 16) | 0xFFF0u;
+    for (size_t n : {size_t(15), size_t(16), size_t(17), size_t(5551), size_t(5552), size_t(5553), size_t(11135),
+                     size_t(100003)}) {
+        const Bytes ff(n + 3, 0xFF);
+        for (size_t from = 0; from < 3; ++from)
+            ASSERT_EQ(DwgCheckSumCalculator::Calculate(top, ff.data(), from, n), adler32(top, ff.data() + from, uInt(n)))
+                << n << " from " << from;
     }
 }
 

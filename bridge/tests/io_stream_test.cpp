@@ -203,3 +203,65 @@ TEST(StreamIO, CreateNewNeverTakesAnExistingName)
     std::remove(existing.c_str());
     rmdir(dir);
 }
+
+// A growable memory stream against a plain byte array: appends of every size, one byte at a
+// time and in runs, writes over what is there, and gaps behind a position set past the end that
+// read as zeros even where earlier bytes were cut off; the reserve hint changes nothing visible.
+TEST(StreamIO, GrowableMemoryStreamKeepsItsBytes)
+{
+    for (bool reserve : {false, true}) {
+        MemoryStream m;
+        if (reserve)
+            m.Reserve(100000);
+        Bytes expected;
+        uint32_t r = 7;
+        auto next = [&] { return r = r * 1103515245u + 12345u; };
+        for (int step = 0; step < 3000; ++step) {
+            const uint32_t kind = next() >> 28;
+            if (kind < 8) {
+                const uint8_t b = static_cast<uint8_t>(next() >> 16);
+                m.WriteByte(b);
+                const size_t at = static_cast<size_t>(m.Position()) - 1;
+                if (at >= expected.size()) expected.resize(at + 1, 0);
+                expected[at] = b;
+            } else if (kind < 13) {
+                Bytes run(next() % 700);
+                for (auto &b : run) b = static_cast<uint8_t>(next() >> 20);
+                const size_t at = static_cast<size_t>(m.Position());
+                m.Write(run.data(), run.size());
+                if (at + run.size() > expected.size()) expected.resize(at + run.size(), 0);
+                std::copy(run.begin(), run.end(), expected.begin() + static_cast<ptrdiff_t>(at));
+            } else if (kind == 13) {
+                m.SetPosition(static_cast<int64_t>(next() % (expected.size() + 300)));
+            } else if (kind == 14) {
+                const size_t n = next() % (expected.size() + 1);
+                m.SetLength(static_cast<int64_t>(n));
+                expected.resize(n);
+            } else {
+                m.SetPosition(static_cast<int64_t>(expected.size()));
+            }
+            ASSERT_EQ(m.Length(), static_cast<int64_t>(expected.size())) << step;
+        }
+        EXPECT_EQ(m.ToArray(), expected);
+        Bytes back(expected.size());
+        m.SetPosition(0);
+        EXPECT_EQ(m.Read(back.data(), back.size()), back.size());
+        EXPECT_EQ(back, expected);
+    }
+
+    // Refusals: a closed stream (also for an empty write), a fixed stream past its end, a view.
+    MemoryStream closed;
+    closed.WriteByte(1);
+    closed.Close();
+    const uint8_t one = 1;
+    EXPECT_EQ(KindOf([&] { closed.Write(&one, 0); }), ErrorKind::InvalidOperation);
+    EXPECT_EQ(KindOf([&] { closed.WriteByte(1); }), ErrorKind::InvalidOperation);
+    MemoryStream fixed(Bytes(4, 0));
+    fixed.SetPosition(3);
+    fixed.WriteByte(9);
+    EXPECT_EQ(KindOf([&] { fixed.WriteByte(9); }), ErrorKind::NotSupported);
+    EXPECT_EQ(fixed.ToArray(), (Bytes{0, 0, 0, 9}));
+    const Bytes data = {1, 2, 3};
+    MemoryStream view(data.data(), data.size());
+    EXPECT_EQ(KindOf([&] { view.Write(&one, 1); }), ErrorKind::NotSupported);
+}
