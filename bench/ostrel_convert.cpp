@@ -1,6 +1,7 @@
 // Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
 // to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
-// and the check and rewrite of the written file alone, in both forms; and the same drawing from
+// and the check and rewrite of the written file alone, in both forms; the read alone of both
+// files; and the same drawing from
 // DXF to DWG 2018 and back (read, write), and the DWG to ASCII and binary DXF through the
 // driver. Rates are of wall-clock time. OSTREL_BENCH_CONVERT_LINES
 // sets another count of lines (for profiling on a smaller drawing).
@@ -113,6 +114,35 @@ void repair(benchmark::State &state, bool binary)
 void BM_RepairAscii(benchmark::State &state) { repair(state, false); }
 void BM_RepairBinary(benchmark::State &state) { repair(state, true); }
 
+// The reader alone on the drawing's ASCII and binary files: the document built, nothing written.
+void readDxf(benchmark::State &state, const std::string &path)
+{
+    for (auto _ : state) {
+        dxf::DxfReaderConfiguration configuration;
+        configuration.Failsafe = false;
+        auto doc = dxf::DxfReader::Read(path, &configuration);
+        if (doc->ModelSpace()->Entities().Count() != size_t(kLines)) {
+            state.SkipWithError("the DXF did not give every line back");
+            return;
+        }
+    }
+    state.counters["input_MB"] = megabytes(path);
+    state.counters["lines/s"] = benchmark::Counter((double)kLines * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_ReadAscii(benchmark::State &state) { readDxf(state, files().ascii); }
+
+void BM_ReadBinary(benchmark::State &state)
+{
+    char reply[2048];
+    if (exports::Exports::ConvertCore(files().ascii.c_str(), files().binary.c_str(), reply, sizeof reply, 1032, true,
+                                      0) != 0) {
+        state.SkipWithError(reply);
+        return;
+    }
+    readDxf(state, files().binary);
+}
+
 // DXF read, DWG written: the conversion's two halves without the DXF check of the driver.
 void BM_DxfToDwg(benchmark::State &state)
 {
@@ -181,6 +211,8 @@ BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 BENCHMARK(BM_RepairBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DxfToDwg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DwgToDxf)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_DwgToAsciiConversion)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -8,6 +8,7 @@
 #include "entities/insert.h"
 #include "entities/modeler_geometry.h"
 #include "io/cached_cast.h"
+#include "io/templates/cad_entity_template.h"
 #include "io/templates/cad_table_template.h"
 
 #include <algorithm>
@@ -308,12 +309,37 @@ void RemoveBlockCycles(document::CadDocument &document, const std::function<void
 void CadDocumentBuilder::BuildDocument()
 {
     for (const auto &[handle, tmpl] : tableEntryTemplates_) buildTemplate(*tmpl);
+    // Bare entity templates left with nothing to build (their layer and line type bound as
+    // they joined their block, no extended data, reactors, dictionary, colour, material or
+    // graphics) are found on several threads and marked built there; the rest are built here
+    // in order. Without progress listeners marking one early changes nothing a build sees.
+    const size_t count = cadObjectsTemplates_.size();
+    std::vector<uint8_t> done;
+    if (OnProgress.Empty() && count >= document::kReleaseInPartsMinimum) {
+        done.resize(count);
+        document::InParts(count, 8, [this, &done](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                if (i + 8 < end) __builtin_prefetch(cadObjectsTemplates_[i + 8]);
+                auto &tmpl = static_cast<CadTemplate &>(*cadObjectsTemplates_[i]);
+                if (tmpl.HasBeenBuilt || !tmpl.CadObject || tmpl.DxfClass || tmpl.XDictHandle ||
+                    tmpl.ReactorsHandles.Count() || tmpl.EDataTemplate.Count() || tmpl.EDataTemplateByAppName.Count() ||
+                    !tmpl.IsBareEntityTemplate())
+                    continue;
+                const auto &entity = static_cast<const CadEntityTemplate &>(tmpl);
+                if (!entity.LayerAndLineTypeResolved() || entity.ColorHandle || !entity.BookColorName.empty() ||
+                    entity.MaterialHandle || entity.ProxyGraphics)
+                    continue;
+                tmpl.HasBeenBuilt = true;
+                done[i] = 1;
+            }
+        });
+    }
     // The templates and their objects were made on other cores: each is asked for a few
     // templates ahead, the object once its template is near.
-    const size_t count = cadObjectsTemplates_.size();
     constexpr size_t kTemplateAhead = 8, kObjectAhead = 4;
     for (size_t i = 0; i < count; ++i) {
-        if (i + kTemplateAhead < count) {
+        if (!done.empty() && done[i]) continue;
+        if (i + kTemplateAhead < count && (done.empty() || !done[i + kTemplateAhead])) {
             const char *t = reinterpret_cast<const char *>(cadObjectsTemplates_[i + kTemplateAhead]);
             __builtin_prefetch(t);
             __builtin_prefetch(t + 64);

@@ -212,6 +212,23 @@ public:
         tmpl = CachedCast<U>(r->Template.get());
         return true;
     }
+    // The same keeping no answer for the next call: threads may ask at once while nothing is
+    // added to the builder.
+    template <class T, class U>
+    bool FindCadObject(uint64_t handle, T *&out, U *&tmpl) const
+    {
+        out = nullptr;
+        tmpl = nullptr;
+        if (handle == 0) return false;
+        const Registered *r = registered_.Find(handle);
+        document::CadObject *object = r ? objectOf(*r) : nullptr;
+        if (!object || !(KeepUnknownNonGraphicalObjects() || typeid(*object) != typeid(document::UnknownNonGraphicalObject)))
+            return false;
+        out = CachedCast<T>(object);
+        if (!out) return false;
+        tmpl = CachedCast<U>(r->Template.get());
+        return true;
+    }
     // Starts loading the registry's entry of a handle a loop will ask for soon.
     void PrefetchObject(uint64_t handle) const { registered_.Prefetch(handle); }
     // The next steps of such a lookup, each a few keys after the one before: the template of a

@@ -2,6 +2,7 @@
 // error of the sequential read, for ranges cut anywhere, in ASCII and binary, damaged or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -9,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "document/block_record.h"
+#include "document/cad_document.h"
 #include "document/group_code.h"
+#include "document/layer.h"
+#include "document/line_type.h"
+#include "entities/entity.h"
 #include "dxf/reader/dxf_entities_parallel.h"
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
@@ -374,6 +380,139 @@ TEST(DxfEntitiesParallelTest, FailingRecordEndsTheReadOnlyWithoutFailsafe)
     bool reported = false;
     for (const auto &m : skipped.messages) reported |= m.find("Error while reading an entity at line") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+// Groups of a drawing of `runs` runs of seven entity records: layers found, missing or not
+// named, a line type, a colour with extended data, a circle, a kind nobody reads; the first
+// four of each run name the model space as their owner, the others name none.
+Groups runsDrawing(int runs)
+{
+    Groups g = {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1018"}, {0, "ENDSEC"},
+                {0, "SECTION"}, {2, "TABLES"},
+                {0, "TABLE"}, {2, "LTYPE"}, {5, "A0"}, {100, "AcDbSymbolTable"}, {70, "1"},
+                {0, "LTYPE"}, {5, "A3"}, {330, "A0"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLinetypeTableRecord"},
+                {2, "DASHED"}, {70, "0"}, {3, "dashes"}, {72, "65"}, {73, "0"}, {40, "0"},
+                {0, "ENDTAB"},
+                {0, "TABLE"}, {2, "LAYER"}, {5, "A1"}, {100, "AcDbSymbolTable"}, {70, "2"},
+                {0, "LAYER"}, {5, "A4"}, {330, "A1"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+                {2, "0"}, {70, "0"}, {62, "7"},
+                {0, "LAYER"}, {5, "A5"}, {330, "A1"}, {100, "AcDbSymbolTableRecord"}, {100, "AcDbLayerTableRecord"},
+                {2, "L1"}, {70, "0"}, {62, "3"},
+                {0, "ENDTAB"},
+                {0, "TABLE"}, {2, "BLOCK_RECORD"}, {5, "A2"}, {100, "AcDbSymbolTable"}, {70, "1"},
+                {0, "BLOCK_RECORD"}, {5, "A6"}, {330, "A2"}, {100, "AcDbSymbolTableRecord"},
+                {100, "AcDbBlockTableRecord"}, {2, "*Model_Space"},
+                {0, "ENDTAB"}, {0, "ENDSEC"},
+                {0, "SECTION"}, {2, "ENTITIES"}};
+    int handle = 0x100;
+    auto next = [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", handle++);
+        return std::string(text);
+    };
+    for (int i = 0; i < runs; ++i) {
+        const std::string n = std::to_string(i);
+        auto line = [&](bool owned, Groups common) {
+            Groups r = {{0, "LINE"}, {5, next()}};
+            if (owned) r.push_back({330, "A6"});
+            r.push_back({100, "AcDbEntity"});
+            r.insert(r.end(), common.begin(), common.end());
+            r.insert(r.end(), {{100, "AcDbLine"}, {10, n}, {20, "0"}, {30, "0"}, {11, "1"}, {21, n}, {31, "0"}});
+            g.insert(g.end(), r.begin(), r.end());
+        };
+        line(true, {{8, "L1"}});
+        line(true, {});
+        line(true, {{8, "Missing"}});
+        line(true, {{8, "L1"}, {6, "DASHED"}});
+        line(false, {{8, "0"}, {62, "5"}});
+        g.insert(g.end(), {{1001, "ACAD"}, {1000, "note " + n}});
+        g.insert(g.end(), {{0, "CIRCLE"}, {5, next()}, {100, "AcDbEntity"}, {8, "L1"}, {100, "AcDbCircle"},
+                           {10, n}, {20, "2"}, {30, "0"}, {40, "0.5"}});
+        g.insert(g.end(), {{0, "NOSUCHKIND"}, {5, next()}, {8, "0"}, {10, "1"}});
+    }
+    g.insert(g.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    return g;
+}
+
+// What a model-space entity is, its handle and coordinates left out; and the notifications of
+// the read with their numbers left out.
+struct Built {
+    std::vector<std::string> entities;
+    std::vector<std::string> messages;
+};
+
+Built readBuilt(const std::string &bytes)
+{
+    Built out;
+    auto stream = std::make_shared<io::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()), false);
+    dxf::DxfReaderConfiguration config;
+    auto note = [&out](const void *, const io::NotificationEventArgs &n) {
+        std::string line = std::to_string(int(n.GetNotificationType())) + " " + n.Message();
+        std::erase_if(line, [](char c) { return c >= '0' && c <= '9'; });
+        out.messages.push_back(line);
+    };
+    auto doc = dxf::DxfReader::Read(stream, &config, note);
+    auto model = doc->ModelSpace();
+    for (const auto &e : model->Entities().Slots()) {
+        if (!e) continue;
+        std::string text = e->ObjectName() + " layer " + e->GetLayer()->Name() + " type " + e->GetLineType()->Name() +
+                           " colour " + std::to_string(e->GetColor().Index()) + " xdata " +
+                           std::to_string(e->ExtendedData().Count()) + (e->Owner() == model.get() ? " owned" : " loose") +
+                           (e->Document() == doc.get() ? "" : " outside") +
+                           (doc->GetCadObject(e->Handle()) == e ? "" : " unregistered");
+        out.entities.push_back(text);
+    }
+    // Registry order: the kinds of the model space's entities as the document lists them.
+    std::string order;
+    for (const auto &object : doc->Objects())
+        if (object->Owner() == model.get() && object->ObjectName() != "BLOCK" && object->ObjectName() != "ENDBLK")
+            order += object->ObjectName()[0];
+    out.entities.push_back(order);
+    return out;
+}
+
+TEST(DxfEntitiesParallelTest, LargeDrawingsBuildTheirEntitiesAsSmallOnes)
+{
+    // Enough records that the model space's members are looked up and its templates checked
+    // on several threads: every entity is what the same records make in a small drawing.
+    constexpr int kSmall = 3, kLarge = 12000;
+    for (bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "ascii");
+        const Groups small = runsDrawing(kSmall), large = runsDrawing(kLarge);
+        const Built a = readBuilt(binary ? binaryFile(small) : asciiFile(small));
+        const Built b = readBuilt(binary ? binaryFile(large) : asciiFile(large));
+        // The small drawing: the four owned entities of each run, then the two kept of those
+        // without an owner, then the registry's order.
+        constexpr size_t kOwned = 4, kLoose = 2, kRun = kOwned + kLoose;
+        ASSERT_EQ(a.entities.size(), kRun * kSmall + 1);
+        std::vector<std::string> expected;
+        for (int i = 0; i < kLarge; ++i)
+            expected.insert(expected.end(), a.entities.begin(), a.entities.begin() + std::ptrdiff_t(kOwned));
+        for (int i = 0; i < kLarge; ++i)
+            expected.insert(expected.end(), a.entities.begin() + std::ptrdiff_t(kOwned * kSmall),
+                            a.entities.begin() + std::ptrdiff_t(kOwned * kSmall + kLoose));
+        const std::string &smallOrder = a.entities.back();
+        ASSERT_EQ(smallOrder.size(), kRun * kSmall);
+        std::string order;
+        for (int i = 0; i < kLarge; ++i) order += smallOrder.substr(0, kOwned);
+        for (int i = 0; i < kLarge; ++i) order += smallOrder.substr(kOwned * kSmall, kLoose);
+        expected.push_back(order);
+        ASSERT_EQ(b.entities.size(), expected.size());
+        EXPECT_TRUE(b.entities == expected);
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (b.entities[i] != expected[i]) {
+                ADD_FAILURE() << "entity " << i << ": " << b.entities[i] << " instead of " << expected[i];
+                break;
+            }
+        // A notification of each record comes once per run; one of the drawing once.
+        for (const std::string &m : a.messages) {
+            const auto inSmall = std::count(a.messages.begin(), a.messages.end(), m);
+            const auto inLarge = std::count(b.messages.begin(), b.messages.end(), m);
+            EXPECT_TRUE(inLarge == inSmall || inLarge == inSmall / kSmall * kLarge) << m << ": " << inLarge;
+        }
+        for (const std::string &m : b.messages)
+            EXPECT_NE(std::find(a.messages.begin(), a.messages.end(), m), a.messages.end()) << m;
+    }
 }
 
 } // namespace

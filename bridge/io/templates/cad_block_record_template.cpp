@@ -1,6 +1,9 @@
 #include "io/templates/cad_block_record_template.h"
 
+#include <memory>
+
 #include "document/layout.h"
+#include "document/release_in_parts.h"
 #include "entities/block.h"
 #include "entities/unknown_entity.h"
 #include "io/cached_cast.h"
@@ -110,7 +113,6 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         return found;
     };
     // Members come in runs of one class: each cast is answered once for the run.
-    RunCast<entities::Entity, document::CadObject> asEntity;
     RunCast<entities::UnknownEntity, entities::Entity> asUnknown;
     const bool keepUnknown = builder.KeepUnknownEntities();
     auto &collection = record->Entities();
@@ -145,52 +147,129 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         else
             collection.Add(shared);
     };
-    // Members are looked up and joined a batch at a time: the registry's entries are asked for
-    // a few handles ahead, and the entity and template a few members ahead.
-    constexpr size_t kBatch = 256;
-    Member batch[kBatch];
-    document::CadDocument *document = record->Document();
-    auto joinBatch = [&](size_t n) {
-        constexpr size_t kAhead = 4, kEntryAhead = 2;
-        for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) {
-                __builtin_prefetch(batch[i + kAhead].Entity);
-                __builtin_prefetch(batch[i + kAhead].Template);
-            }
-            // The document's registry entry, once the entity's handle is near.
-            if (document && i + kEntryAhead < n) document->PrefetchObject(batch[i + kEntryAhead].Entity->Handle());
-            join(batch[i]);
-        }
-    };
     for (const auto &entity : chain) join({entity.get(), nullptr});
-    constexpr size_t kAhead = 16;
-    // A handle's entry, its template and its entity are each loaded a few handles before the next.
-    constexpr size_t kEntry = 24, kTemplate = 16, kObject = 8;
-    for (size_t i = 0; i < count;) {
-        size_t n = 0;
-        for (; i < count && n < kBatch; ++i) {
-            if (i + kEntry < count) builder.PrefetchObject(handles[i + kEntry]);
-            if (i + kTemplate < count) builder.PrefetchTemplate(handles[i + kTemplate]);
-            if (i + kObject < count) builder.PrefetchTemplateObject(handles[i + kObject]);
-            Member m;
-            if (!builder.TryGetCadObject(handles[i], m.Entity, m.Template)) continue;
-            if (m.Entity->Handle() != handles[i]) m.Template = nullptr;
-            batch[n++] = m;
+
+    // The members of the owned handles and the member templates, in that order, are looked up
+    // on several threads first (nothing is added to the builder meanwhile), each with what its
+    // join asks of its template; they then join in order on this thread, reading no template
+    // in the usual case.
+    struct Prepared {
+        entities::Entity *Entity;
+        CadEntityTemplate *Template;
+        // The stored layer name of the template.
+        const void *Name;
+        uint64_t Handle;
+        bool Unknown;
+        // The template is the entity's own and names its layer by a stored name alone (the
+        // case find keeps answers for), or names neither a layer nor a line type.
+        bool NameAlone, NamesNothing;
+        bool Resolved;
+        // The join bound the layer; the template is marked so after the joins.
+        bool Bound;
+    };
+    const size_t total = count + members;
+    auto prepared = std::make_unique_for_overwrite<Prepared[]>(total);
+    document::InParts(total, 8, [&](size_t begin, size_t end) {
+        // A handle's entry, its template and its entity are each loaded a few handles before
+        // the next.
+        constexpr size_t kEntry = 24, kTemplate = 16, kObject = 8, kAhead = 16;
+        const size_t handlesEnd = std::min(end, count);
+        for (size_t k = begin; k < end; ++k) {
+            Prepared &p = prepared[k];
+            p = Prepared{};
+            if (k < count) {
+                if (k + kEntry < handlesEnd) builder.PrefetchObject(handles[k + kEntry]);
+                if (k + kTemplate < handlesEnd) builder.PrefetchTemplate(handles[k + kTemplate]);
+                if (k + kObject < handlesEnd) builder.PrefetchTemplateObject(handles[k + kObject]);
+                if (!builder.FindCadObject(handles[k], p.Entity, p.Template)) {
+                    p.Entity = nullptr;
+                    continue;
+                }
+                if (p.Entity->Handle() != handles[k]) p.Template = nullptr;
+            } else {
+                if (k + kAhead < end) __builtin_prefetch(MemberTemplates[k + kAhead - count]);
+                CadEntityTemplate *tmpl = MemberTemplates[k - count];
+                if (!CadDocumentBuilder::HasObject(*tmpl)) continue;
+                p.Entity = CachedCast<entities::Entity>(tmpl->CadObject.get());
+                p.Template = tmpl;
+            }
+            p.Handle = p.Entity->Handle();
+            p.Unknown = CachedCast<entities::UnknownEntity>(p.Entity) != nullptr;
+            const CadEntityTemplate *t = p.Template;
+            if (!t || t->CadObject.get() != p.Entity) continue;
+            p.NameAlone = !t->LayerName.empty() && !t->LayerHandle && !t->LtypeFlags && t->LineTypeName.empty() &&
+                          !t->LineTypeHandle;
+            p.NamesNothing = t->LayerName.empty() && !(t->LayerHandle && *t->LayerHandle != 0) && !t->LtypeFlags &&
+                             t->LineTypeName.empty() && !(t->LineTypeHandle && *t->LineTypeHandle != 0);
+            p.Name = t->LayerName.Identity();
+            p.Resolved = t->LayerAndLineTypeResolved();
         }
-        joinBatch(n);
-    }
-    // The member templates are their handles' own: their entities join as a lookup of the
-    // handle would find them.
-    for (size_t i = 0; i < members;) {
-        size_t n = 0;
-        for (; i < members && n < kBatch; ++i) {
-            if (i + kAhead < members) __builtin_prefetch(MemberTemplates[i + kAhead]);
-            CadEntityTemplate *tmpl = MemberTemplates[i];
-            if (!CadDocumentBuilder::HasObject(*tmpl)) continue;
-            batch[n++] = {asEntity(tmpl->CadObject.get()), tmpl};
+    });
+    // find for a member that names its layer by a stored name alone, from what was prepared.
+    auto findByName = [&](const Prepared &p, std::shared_ptr<document::Layer> &layer) {
+        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
+        if (layers != layerCount || lineTypes != lineTypeCount) {
+            for (ByName &e : byName) e = ByName();
+            layerCount = layers;
+            lineTypeCount = lineTypes;
         }
-        joinBatch(n);
+        for (const ByName &e : byName) {
+            if (e.Name.Identity() != p.Name) continue;
+            layer = e.Layer;
+            return e.Found;
+        }
+        std::shared_ptr<document::LineType> lineType;
+        return find(*p.Template, layer, lineType);
+    };
+    // join, for those two cases without the template.
+    auto joinPrepared = [&](Prepared &p) {
+        entities::Entity *entity = p.Entity;
+        if (!keepUnknown && p.Unknown) return;
+        const bool byName = p.NameAlone && builder.Layers && builder.LineTypesTable;
+        if (entity->Document() || !(byName || p.NamesNothing)) return join({entity, p.Template});
+        std::shared_ptr<document::Layer> layer;
+        if (!byName || findByName(p, layer)) {
+            if (!layer) layer = defaultLayer;
+            try {
+                if (!p.Resolved) {
+                    if (layer) entity->SetLayer(std::move(layer));
+                    p.Bound = true;
+                }
+                if (byLayer) entity->SetLineType(byLayer);
+            } catch (const std::exception &) {
+            }
+        }
+        const auto shared = std::static_pointer_cast<entities::Entity>(entity->shared_from_this());
+        if (registrar)
+            collection.Add(shared, [registrar](document::CollectionChangedEventArgs &e) { registrar->RegisterAdded(e); });
+        else
+            collection.Add(shared);
+    };
+    auto markBound = [&] {
+        document::InParts(total, 8, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k)
+                if (prepared[k].Entity && prepared[k].Bound) prepared[k].Template->MarkLayerAndLineTypeResolved();
+        });
+    };
+    try {
+        // The entity a few members ahead, and its document's registry entry.
+        constexpr size_t kAhead = 6, kEntryAhead = 3;
+        document::CadDocument *document = record->Document();
+        for (size_t k = 0; k < total; ++k) {
+            if (k + kAhead < total)
+                if (const char *e = reinterpret_cast<const char *>(prepared[k + kAhead].Entity)) {
+                    __builtin_prefetch(e);
+                    __builtin_prefetch(e + 64);
+                }
+            if (document && k + kEntryAhead < total && prepared[k + kEntryAhead].Entity)
+                document->PrefetchObject(prepared[k + kEntryAhead].Handle);
+            if (prepared[k].Entity) joinPrepared(prepared[k]);
+        }
+    } catch (...) {
+        markBound();
+        throw;
     }
+    markBound();
     if (members) std::vector<CadEntityTemplate *>().swap(MemberTemplates);
     for (const auto &tmpl : ReferenceTemplates) join({tmpl->Typed().get(), nullptr});
 }

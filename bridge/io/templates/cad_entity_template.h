@@ -57,6 +57,8 @@ public:
     void BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,
                               std::shared_ptr<document::LineType> lineType);
     bool LayerAndLineTypeResolved() const { return layerAndLineTypeResolved_; }
+    // What BindLayerAndLineType ends with, for a caller that bound a layer alone itself.
+    void MarkLayerAndLineTypeResolved() { layerAndLineTypeResolved_ = true; }
     // For entities read without a document: free layer and line type objects of the names read.
     void SetUnlinkedReferences();
 

@@ -265,6 +265,8 @@ public:
     bool empty() const { return !node_; }
     // Whether both hold the very same stored name (then their texts are equal).
     bool SameAs(const SharedName &other) const { return node_ == other.node_; }
+    // What SameAs compares, to compare later without the name (null when empty).
+    const void *Identity() const { return node_; }
     const std::string &str() const
     {
         static const std::string none;
