@@ -1,7 +1,8 @@
 // Converting a 500,000-line ASCII DXF 2018 drawing to binary DXF 2018 and the binary file back
 // to ASCII, through the conversion driver the exports call (read, complete, write, check, move);
-// and the check and rewrite of the written file alone, in both forms; the read alone of both
-// files; and the same drawing from
+// and the check and rewrite of the written file alone, in both forms, also of a file written as
+// the conversion writes it (which the check leaves as it is); the read alone of both files; and
+// the same drawing from
 // DXF to DWG 2018 and back (read, write), and the DWG to ASCII and binary DXF through the
 // driver. Rates are of wall-clock time. OSTREL_BENCH_CONVERT_LINES
 // sets another count of lines (for profiling on a smaller drawing).
@@ -21,6 +22,7 @@
 #include "dwg/dwg_writer.h"
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
+#include "dxf/writer/dxf_writer_configuration.h"
 #include "entities/line.h"
 #include "exports/binary_dxf_repair.h"
 #include "exports/conversion_core.h"
@@ -101,10 +103,17 @@ void BM_BinaryToAscii(benchmark::State &state)
     convert(state, files().binary, files().back, false);
 }
 
-void repair(benchmark::State &state, bool binary)
+// The first call rewrites the file (its code lines padded, its code page named otherwise), the
+// others find it in normal form; `plain`: written as the conversion writes it, never rewritten.
+void repair(benchmark::State &state, bool binary, bool plain = false)
 {
-    const std::string path = files().dir + (binary ? "/repair_binary.dxf" : "/repair_ascii.dxf");
-    dxf::DxfWriter::Write(path, files().doc, binary);
+    const std::string path = files().dir + (binary ? "/repair_binary" : "/repair_ascii") + (plain ? "_plain.dxf" : ".dxf");
+    dxf::DxfWriterConfiguration configuration;
+    configuration.PadGroupCodes = !plain;
+    const std::string codePage = files().doc->Header()->CodePage();
+    if (plain) files().doc->Header()->SetCodePage("UTF-8");
+    dxf::DxfWriter::Write(path, files().doc, binary, &configuration);
+    files().doc->Header()->SetCodePage(codePage);
     for (auto _ : state) exports::BinaryDxfRepair::Normalize(path, *files().doc, binary);
     state.counters["bytes/s"] = benchmark::Counter(megabytes(path) * 1e6 * state.iterations(), benchmark::Counter::kIsRate,
                                                 benchmark::Counter::kIs1000);
@@ -113,6 +122,8 @@ void repair(benchmark::State &state, bool binary)
 
 void BM_RepairAscii(benchmark::State &state) { repair(state, false); }
 void BM_RepairBinary(benchmark::State &state) { repair(state, true); }
+void BM_RepairAsciiAsConverted(benchmark::State &state) { repair(state, false, true); }
+void BM_RepairBinaryAsConverted(benchmark::State &state) { repair(state, true, true); }
 
 // The reader alone on the drawing's ASCII and binary files: the document built, nothing written.
 void readDxf(benchmark::State &state, const std::string &path)
@@ -209,6 +220,8 @@ void BM_DwgToBinaryConversion(benchmark::State &state)
 
 BENCHMARK(BM_RepairAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_RepairBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RepairAsciiAsConverted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_RepairBinaryAsConverted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_AsciiToBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_BinaryToAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

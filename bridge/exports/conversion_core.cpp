@@ -98,6 +98,55 @@ bool EndsWithDwg(const std::string &path)
     return io::EqualsIgnoreCase(std::string_view(path).substr(path.size() - 4), ".dwg");
 }
 
+// The documents of the last conversion, released when the next one starts rather than on the
+// way to the caller's result: a worker process that ends after one conversion never spends the
+// time of freeing them. The holder is never destroyed, so neither does the end of the process;
+// the library is never unloaded once loaded, so they stay reachable.
+struct Retired {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<document::CadDocument>> documents;
+};
+
+Retired &RetiredDocuments()
+{
+    static Retired *retired = new Retired;
+    return *retired;
+}
+
+void ReleaseRetired()
+{
+    std::vector<std::shared_ptr<document::CadDocument>> old;
+    {
+        std::lock_guard<std::mutex> lock(RetiredDocuments().mutex);
+        old.swap(RetiredDocuments().documents);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+// The leak checker does not look into the entities' arenas: it is shown the documents freed at
+// the end of the process. Made after the first conversion, so it goes before what that one made.
+struct ReleasedAtExit {
+    ~ReleasedAtExit() { ReleaseRetired(); }
+};
+#endif
+
+// Hands the documents of one conversion to the next one, however the conversion ends.
+struct RetiredOnExit {
+    std::vector<std::shared_ptr<document::CadDocument>> documents;
+    ~RetiredOnExit()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__)
+        static ReleasedAtExit releasedAtExit;
+#endif
+        try {
+            std::lock_guard<std::mutex> lock(RetiredDocuments().mutex);
+            for (auto &document : documents) RetiredDocuments().documents.push_back(std::move(document));
+        } catch (...) {
+            // Without room in the list the documents are released here.
+        }
+    }
+};
+
 // Where in a conversion a failure arose, for the lines after the first.
 struct Stage {
     const char *name = "checking the arguments";
@@ -246,6 +295,7 @@ void WriteCheckedDxf(const std::string &path, const std::shared_ptr<document::Ca
 void Convert(const char *input, const char *output, int version, bool binary, int expectedVersion, Stage &stage,
              std::string &tmp, ConversionNotices &notices)
 {
+    RetiredOnExit retired;
     const std::string in = AbsolutePath(Text(input));
     const std::string out = AbsolutePath(Text(output));
     if (in == out || Resolved(in) == Resolved(out)) throw argumentError("Input and output must be different files");
@@ -254,6 +304,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
 
     stage.name = "reading the input";
     const auto doc = Read(in, &notices);
+    retired.documents.push_back(doc);
     if (!doc || !doc->Header()) throw CadException(ErrorKind::InvalidData, "The input has no header.");
     const int n = VersionNumber(doc->Header()->Version());
     if (expectedVersion != 0 && expectedVersion != n)
@@ -294,6 +345,7 @@ void Convert(const char *input, const char *output, int version, bool binary, in
                                "The DWG object writer is not available for every object of this drawing: " + missing);
         stage.name = "checking the written DWG";
         const auto written = CheckWrittenDwg(tmp, *doc);
+        retired.documents.push_back(written);
         // The file converts back to DXF, as the editor opens it; that DXF is made beside it,
         // checked and removed.
         stage.name = "checking the written DWG converts to DXF";
@@ -426,6 +478,7 @@ int ConvertCore(const char *input, const char *output, char *reply, size_t reply
     std::string tmp;
     ConversionNotices notices;
     try {
+        ReleaseRetired();
         Convert(input, output, version, binary, expectedVersion, stage, tmp, notices);
         Message(notices.Reply(replySize), reply, replySize);
         return 0;

@@ -276,6 +276,23 @@ TEST_F(RepairFile, EntitiesAreFoundByHandleIgnoringCase)
     EXPECT_EQ(Get(), indexed);
 }
 
+// Handles far apart (not a renumbered drawing's) are found and told apart as well.
+TEST_F(RepairFile, HandlesFarApartAreFoundAsWell)
+{
+    Drawing d(false);
+    d.line->SetHandle(0xABCDEF12345ull);
+    const std::string ok = Ascii({{0, "SECTION"}, {5, "1"}, {0, "ARC"}, {5, "FFFFFFFFFFFF"}, {0, "LINE"},
+                                  {5, "abcdef12345"}, {0, "EOF"}});
+    Put(ok);
+    EXPECT_NO_THROW(BinaryDxfRepair::Normalize(path_, *d.doc, false));
+    EXPECT_EQ(Get(), ok);
+    EXPECT_EQ(Refusal(ok + Ascii({{0, "CIRCLE"}, {5, "ffffffffffff"}}), *d.doc, false),
+              "An item with the same key has already been added. Key: ffffffffffff");
+    EXPECT_EQ(Refusal(Ascii({{0, "SECTION"}, {0, "ARC"}, {5, "FFFFFFFFFFFF"}, {0, "LINE"}, {5, "ABCDEF12344"}}), *d.doc,
+                      false),
+              "Ostrel cannot preserve entity LINE (ABCDEF12345) in this DXF version.");
+}
+
 TEST_F(RepairFile, SeqendExtendedDataMovesToItsPolyline)
 {
     Drawing d;
