@@ -10,7 +10,7 @@
 
 struct Drawing;
 
-constexpr uint64_t kPredecodeWindow = 8192;      // records decoded ahead at a time
+constexpr uint64_t kPredecodeWindow = 32768;     // records decoded ahead at a time (each window waits for its slowest thread)
 constexpr uint64_t kPredecodeMinRecords = 8192;  // below this the main pass decodes alone
 constexpr unsigned kPredecodeMaxThreads = 8;
 
