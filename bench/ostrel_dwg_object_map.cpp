@@ -11,17 +11,17 @@ using namespace ostrel::dwg;
 
 namespace {
 
-const std::map<uint64_t, int64_t> &Map()
+const DwgHandleMap &Map()
 {
-    static const std::map<uint64_t, int64_t> map = [] {
-        std::map<uint64_t, int64_t> m;
+    static const DwgHandleMap map = [] {
+        DwgHandleMap m;
         std::mt19937 rng(1);
         uint64_t h = 0;
         int64_t position = 0;
         for (int i = 0; i < 1000000; ++i) {
             h += 1 + rng() % 4;
             position += 40 + rng() % 200;
-            m[h] = position;
+            m.Add(h, position);
         }
         return m;
     }();

@@ -16,7 +16,7 @@ public:
     using DwgWriter::DwgWriter;
 
 protected:
-    void writeObjects(std::shared_ptr<io::MemoryStream>, std::map<uint64_t, int64_t> &) override {}
+    void writeObjects(std::shared_ptr<io::MemoryStream>, dwg::DwgHandleMap &) override {}
 };
 
 class SectionsReader : public DwgReader {

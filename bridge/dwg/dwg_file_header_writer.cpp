@@ -9,6 +9,7 @@
 #include "io/cad_exception.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -538,6 +539,160 @@ void DwgFileHeaderWriterAC18::WriteFile()
     writeRecords();
     writeFileMetaData();
     _stream->Flush();
+}
+
+// ---- pages compressed while the section is written --------------------------------------
+
+DwgPagePipeline::DwgPagePipeline(int32_t pageSize, size_t threads)
+    : _pageSize(pageSize), _threads(std::min<size_t>(threads, 16))
+{
+    if (pageSize <= 0)
+        throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
+}
+
+DwgPagePipeline::~DwgPagePipeline()
+{
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        _stop = true;
+        _queue.clear();
+    }
+    _wake.notify_all();
+    for (auto &t : _workers)
+        t.join();
+}
+
+void DwgPagePipeline::startThreads(size_t count)
+{
+    while (_workers.size() < count) {
+        try {
+            _workers.emplace_back([this] { work(true); });
+        } catch (const std::system_error &) {
+            break; // Finish compresses what no thread takes
+        }
+    }
+}
+
+void DwgPagePipeline::queue(Page *page)
+{
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        _queue.push_back(page);
+    }
+    _wake.notify_one();
+}
+
+void DwgPagePipeline::take(const io::MemoryStream &section)
+{
+    startThreads(_threads);
+    const size_t page = static_cast<size_t>(_pageSize);
+    while (section.Length() - _taken >= _pageSize) {
+        auto p = std::make_unique<Page>();
+        p->source.resize(page);
+        if (section.ReadAt(_taken, p->source.data(), page) != page)
+            throw CadException(ErrorKind::InvalidOperation, "The section's page could not be read back.");
+        _taken += _pageSize;
+        Page *raw = p.get();
+        _pages.push_back(std::move(p));
+        if (_workers.empty())
+            continue;
+        queue(raw);
+    }
+}
+
+void DwgPagePipeline::work(bool worker)
+{
+    DwgLZ77AC18Compressor compressor;
+    std::unique_lock<std::mutex> lock(_lock);
+    for (;;) {
+        if (worker)
+            _wake.wait(lock, [&] { return _stop || !_queue.empty(); });
+        if (_queue.empty() || (worker && _stop))
+            return;
+        Page *page = _queue.front();
+        _queue.pop_front();
+        ++_busy;
+        lock.unlock();
+        try {
+            page->compressed.clear();
+            compressor.CompressBytes(page->source.data(), page->source.size(), page->compressed);
+            page->done = true;
+        } catch (...) {
+            lock.lock();
+            if (!_failure)
+                _failure = std::current_exception();
+            lock.unlock();
+        }
+        lock.lock();
+        if (--_busy == 0 && _queue.empty())
+            _idle.notify_all();
+    }
+}
+
+void DwgPagePipeline::waitIdle(std::unique_lock<std::mutex> &lock)
+{
+    _idle.wait(lock, [&] { return _queue.empty() && _busy == 0; });
+}
+
+void DwgPagePipeline::Reset()
+{
+    std::unique_lock<std::mutex> lock(_lock);
+    _queue.clear();
+    waitIdle(lock);
+    _pages.clear();
+    _taken = 0;
+    _failure = nullptr;
+}
+
+std::vector<std::vector<uint8_t>> DwgPagePipeline::Finish(const uint8_t *content, size_t size)
+{
+    // What was fed is done first, this thread helping.
+    work(false);
+    {
+        std::unique_lock<std::mutex> lock(_lock);
+        waitIdle(lock);
+    }
+    const size_t page = static_cast<size_t>(_pageSize);
+    const size_t count = PageCount(content, size, page);
+    std::vector<Page *> all;
+    all.reserve(count);
+    {
+        std::lock_guard<std::mutex> hold(_lock);
+        // Pages taken early stand when the section still holds their bytes.
+        for (size_t i = 0; i < count && i < _pages.size(); ++i) {
+            Page *p = _pages[i].get();
+            all.push_back(p);
+            const size_t n = std::min(page, size - i * page);
+            if (!p->done || n < page || std::memcmp(p->source.data(), content + i * page, page) != 0) {
+                p->source.assign(content + i * page, content + i * page + n);
+                p->source.resize(page, 0);
+                p->done = false;
+                _queue.push_back(p);
+            }
+        }
+        for (size_t i = all.size(); i < count; ++i) {
+            auto p = std::make_unique<Page>();
+            const size_t n = std::min(page, size - i * page);
+            p->source.assign(content + i * page, content + i * page + n);
+            p->source.resize(page, 0);
+            all.push_back(p.get());
+            _pages.push_back(std::move(p));
+            _queue.push_back(all.back());
+        }
+        // A long rest goes on more threads.
+        if (_queue.size() >= 8)
+            startThreads(std::min<size_t>({16, std::max(1u, std::thread::hardware_concurrency()), _queue.size()}) - 1);
+    }
+    _wake.notify_all();
+    work(false);
+    std::unique_lock<std::mutex> lock(_lock);
+    waitIdle(lock);
+    if (_failure)
+        std::rethrow_exception(_failure);
+    std::vector<std::vector<uint8_t>> pages(count);
+    for (size_t i = 0; i < count; ++i)
+        pages[i] = std::move(all[i]->compressed);
+    return pages;
 }
 
 } // namespace ostrel::dwg

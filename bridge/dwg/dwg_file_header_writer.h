@@ -6,8 +6,13 @@
 #include "dwg/dwg_file_header.h"
 #include "dwg/dwg_lz77.h"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ostrel::dwg {
@@ -104,6 +109,56 @@ private:
 
     DwgLZ77AC18Compressor _compressor;
     std::vector<DwgLocalSectionMap> _localSectionsMaps;
+};
+
+// Compresses the pages of a section while the section is still being written: Feed hands every
+// page the stream has filled since to threads of its own, Finish compresses the rest and gives
+// all pages as CompressPages makes them. A page taken early that differs from the finished
+// section is compressed again, so the pages are those of the whole section in any case.
+class DwgPagePipeline {
+public:
+    // Feed uses up to so many threads (0: Finish does all the work).
+    DwgPagePipeline(int32_t pageSize, size_t threads);
+    ~DwgPagePipeline();
+    DwgPagePipeline(const DwgPagePipeline &) = delete;
+    DwgPagePipeline &operator=(const DwgPagePipeline &) = delete;
+
+    // Takes the pages the section's stream has filled since the last call; returns at once while
+    // none is full.
+    void Feed(const io::MemoryStream &section)
+    {
+        if (section.Length() - _taken >= _pageSize)
+            take(section);
+    }
+    // Drops what was taken: the section is written again from its start.
+    void Reset();
+    // The compressed pages of the finished section's bytes, on up to 16 threads.
+    std::vector<std::vector<uint8_t>> Finish(const uint8_t *content, size_t size);
+
+private:
+    struct Page {
+        std::vector<uint8_t> source;
+        std::vector<uint8_t> compressed;
+        bool done = false;
+    };
+    void take(const io::MemoryStream &section);
+    void queue(Page *page);
+    void startThreads(size_t count);
+    // Compresses queued pages until the queue is empty (or, for a worker, until told to stop).
+    void work(bool worker);
+    void waitIdle(std::unique_lock<std::mutex> &lock);
+
+    const int64_t _pageSize;
+    const size_t _threads;
+    int64_t _taken = 0;
+    std::vector<std::unique_ptr<Page>> _pages;
+    std::vector<std::thread> _workers;
+    std::mutex _lock;
+    std::condition_variable _wake, _idle;
+    std::deque<Page *> _queue;
+    size_t _busy = 0;
+    bool _stop = false;
+    std::exception_ptr _failure;
 };
 
 } // namespace ostrel::dwg

@@ -117,9 +117,65 @@ size_t SignedModularChar(int32_t value, uint8_t *out)
 
 } // namespace
 
+DwgHandleMap::DwgHandleMap(const std::map<uint64_t, int64_t> &map)
+{
+    for (const auto &[h, position] : map) Add(h, position);
+}
+
+void DwgHandleMap::clear()
+{
+    table_.clear();
+    sparse_.clear();
+    count_ = 0;
+    top_ = 0;
+}
+
+bool DwgHandleMap::addSlow(uint64_t handle, int64_t position)
+{
+    if (sparse_.empty()) {
+        // The table grows by doubling while it stays a few times the entries; a handle further
+        // out turns the map into an ordered one for good.
+        const uint64_t limit = 4 * uint64_t(count_ + 1) + 65536;
+        if (handle < limit) {
+            table_.resize(std::max<size_t>(static_cast<size_t>(handle) + 1, table_.size() * 2), kNone);
+            return Add(handle, position);
+        }
+        ForEach([&](uint64_t h, int64_t p) { sparse_.emplace_hint(sparse_.end(), h, p); });
+        table_.clear();
+        table_.shrink_to_fit();
+    }
+    if (!sparse_.emplace(handle, position).second) return false;
+    ++count_;
+    if (handle > top_) top_ = handle;
+    return true;
+}
+
+int64_t DwgHandleMap::at(uint64_t handle) const
+{
+    if (!Contains(handle)) throw std::out_of_range("DwgHandleMap::at");
+    return sparse_.empty() ? table_[handle] : sparse_.at(handle);
+}
+
+std::map<uint64_t, int64_t> DwgHandleMap::ToMap() const
+{
+    if (!sparse_.empty()) return sparse_;
+    std::map<uint64_t, int64_t> map;
+    ForEach([&](uint64_t h, int64_t position) { map.emplace_hint(map.end(), h, position); });
+    return map;
+}
+
+DwgHandleWriter::DwgHandleWriter(document::ACadVersion version, std::shared_ptr<io::MemoryStream> stream,
+                                 const DwgHandleMap &handleMap)
+    : DwgSectionIO(version), _stream(std::move(stream)), _handleMap(handleMap)
+{
+    if (!_stream)
+        throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
+}
+
 DwgHandleWriter::DwgHandleWriter(document::ACadVersion version, std::shared_ptr<io::MemoryStream> stream,
                                  const std::map<uint64_t, int64_t> &handleMap)
-    : DwgSectionIO(version), _stream(std::move(stream)), _handleMap(handleMap)
+    : DwgSectionIO(version), _stream(std::move(stream)), _owned(std::make_unique<DwgHandleMap>(handleMap)),
+      _handleMap(*_owned)
 {
     if (!_stream)
         throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "stream");
@@ -149,7 +205,7 @@ void DwgHandleWriter::Write(int32_t sectionOffset)
     uint64_t lastHandle = 0;
     int64_t lastPosition = 0;
     uint8_t mc[10], smc[5];
-    for (const auto &[h, v] : _handleMap) {
+    _handleMap.ForEach([&](uint64_t h, int64_t v) {
         const int64_t p = v + sectionOffset;
         size_t a = ModularChar(h - lastHandle, mc);
         size_t b = SignedModularChar(static_cast<int32_t>(p - lastPosition), smc);
@@ -165,7 +221,7 @@ void DwgHandleWriter::Write(int32_t sectionOffset)
         out.insert(out.end(), smc, smc + b);
         lastHandle = h;
         lastPosition = p;
-    }
+    });
     closePage();
     openPage();
     closePage();

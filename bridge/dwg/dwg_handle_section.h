@@ -4,6 +4,7 @@
 
 #include "dwg/dwg_section_io.h"
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -53,6 +54,87 @@ private:
     bool ordered_ = true;
 };
 
+// The section offset of every record written, by handle: a table indexed by handle while the
+// handles stay dense (a drawing's usually are), else an ordered map.
+class DwgHandleMap {
+public:
+    DwgHandleMap() = default;
+    DwgHandleMap(const std::map<uint64_t, int64_t> &map);
+    DwgHandleMap(const DwgHandleMap &) = default;
+    DwgHandleMap &operator=(const DwgHandleMap &) = default;
+    // The map moved from is left empty.
+    DwgHandleMap(DwgHandleMap &&other) noexcept { *this = std::move(other); }
+    DwgHandleMap &operator=(DwgHandleMap &&other) noexcept
+    {
+        if (this != &other) {
+            table_ = std::move(other.table_);
+            sparse_ = std::move(other.sparse_);
+            count_ = other.count_;
+            top_ = other.top_;
+            other.clear();
+        }
+        return *this;
+    }
+
+    // Adds an entry; false, changing nothing, when the handle has one already.
+    bool Add(uint64_t handle, int64_t position)
+    {
+        if (sparse_.empty() && handle < table_.size()) {
+            if (table_[handle] != kNone) return false;
+            table_[handle] = position;
+            ++count_;
+            if (handle > top_) top_ = handle;
+            return true;
+        }
+        return addSlow(handle, position);
+    }
+    bool Contains(uint64_t handle) const
+    {
+        if (sparse_.empty()) return handle < table_.size() && table_[handle] != kNone;
+        return sparse_.count(handle) != 0;
+    }
+    size_t count(uint64_t handle) const { return Contains(handle) ? 1 : 0; }
+    // The position of a handle; std::out_of_range when absent, as a map's at.
+    int64_t at(uint64_t handle) const;
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // The largest handle held (0 when empty).
+    uint64_t MaxHandle() const { return top_; }
+    void clear();
+
+    // Calls f(handle, position) for every entry in handle order.
+    template <class F> void ForEach(F &&f) const
+    {
+        if (sparse_.empty()) {
+            const size_t end = count_ ? static_cast<size_t>(top_) + 1 : 0;
+            for (size_t h = 0; h < end; ++h)
+                if (table_[h] != kNone) f(uint64_t(h), table_[h]);
+        } else {
+            for (const auto &[h, position] : sparse_) f(h, position);
+        }
+    }
+    // The same entries as an ordered map.
+    std::map<uint64_t, int64_t> ToMap() const;
+    operator std::map<uint64_t, int64_t>() const { return ToMap(); }
+    // The same entries as the reader's map.
+    operator HandleOffsets() const
+    {
+        HandleOffsets offsets;
+        ForEach([&](uint64_t h, int64_t position) { offsets.Add(h, position); });
+        return offsets;
+    }
+
+private:
+    static constexpr int64_t kNone = INT64_MIN;
+    bool addSlow(uint64_t handle, int64_t position);
+
+    // Position by handle (kNone for none) while dense; the entries once a handle was too far out.
+    std::vector<int64_t> table_;
+    std::map<uint64_t, int64_t> sparse_;
+    size_t count_ = 0;
+    uint64_t top_ = 0;
+};
+
 class DwgHandleReader : public DwgSectionIO {
 public:
     DwgHandleReader(document::ACadVersion version, IDwgStreamReader &reader);
@@ -73,6 +155,9 @@ public:
 
     // The map is read by Write and must outlive the writer.
     DwgHandleWriter(document::ACadVersion version, std::shared_ptr<io::MemoryStream> stream,
+                    const DwgHandleMap &handleMap);
+    // The same over a copy of the map.
+    DwgHandleWriter(document::ACadVersion version, std::shared_ptr<io::MemoryStream> stream,
                     const std::map<uint64_t, int64_t> &handleMap);
 
     std::string SectionName() const override { return DwgSectionDefinition::Handles; }
@@ -81,7 +166,8 @@ public:
 
 private:
     std::shared_ptr<io::MemoryStream> _stream;
-    const std::map<uint64_t, int64_t> &_handleMap;
+    std::unique_ptr<DwgHandleMap> _owned;
+    const DwgHandleMap &_handleMap;
 };
 
 } // namespace ostrel::dwg

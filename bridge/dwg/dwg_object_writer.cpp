@@ -115,6 +115,46 @@ constexpr size_t kMaxXDataBlock = 32767;
 constexpr size_t kPartEntities = 4096;
 constexpr size_t kMaxParts = 16;
 
+// Runs work(from, to, part) over parts of 0..count, of at least kPartEntities items each, on up
+// to so many threads, this one included; the first failure is thrown once all have ended.
+// Returns the number of parts.
+template <class Work> size_t InParts(size_t count, size_t threads, Work &&work)
+{
+    const size_t parts = std::max<size_t>(1, std::min({threads, kMaxParts, count / kPartEntities}));
+    if (parts == 1) {
+        work(size_t(0), count, size_t(0));
+        return 1;
+    }
+    std::vector<std::exception_ptr> failures(parts);
+    auto run = [&](size_t p) {
+        try {
+            work(count * p / parts, count * (p + 1) / parts, p);
+        } catch (...) {
+            failures[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(parts - 1);
+    size_t started = 1;
+    for (; started < parts; ++started) {
+        try {
+            workers.emplace_back(run, started);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    // This thread takes the first part and those no thread could be started for.
+    run(0);
+    for (size_t p = started; p < parts; ++p)
+        run(p);
+    for (auto &t : workers)
+        t.join();
+    for (auto &failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+    return parts;
+}
+
 } // namespace
 
 DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::CadDocument &document,
@@ -125,6 +165,7 @@ DwgObjectWriter::DwgObjectWriter(std::shared_ptr<io::Stream> stream, document::C
       _document(document), _msmain(std::make_shared<io::MemoryStream>())
 {
     _writer = DwgStreamWriterBase::GetMergedWriter(_version, _msmain, std::move(encoding));
+    _memory = dynamic_cast<io::MemoryStream *>(_stream.get());
 }
 
 std::atomic<unsigned> DwgObjectWriter::PartThreads{0};
@@ -260,12 +301,100 @@ void DwgObjectWriter::computeLeftOut()
         }
     }
     if (auto blocks = _document.BlockRecords()) {
+        // A long list is checked on threads: the check reads the entity and the document only.
+        // The same walk tells the attribute definitions and gathers the model space's inserts.
+        struct Part {
+            std::vector<uint64_t> leftOut;
+            std::vector<std::shared_ptr<entities::Insert>> inserts;
+            bool attributes = false;
+        };
+        std::vector<Part> found(kMaxParts);
+        const auto model = _document.ModelSpace();
         for (const auto &record : blocks->Entries()) {
-            for (const auto &entity : record->Entities().Slots())
-                if (entity && !isEntitySupported(*entity, false))
-                    _leftOut.insert(entity->Handle());
-            _checkedRecords.insert(record.get());
+            const auto slots = record->Entities().Slots();
+            const bool inModel = record == model;
+            const size_t parts = InParts(slots.size(), partThreads(), [&](size_t from, size_t to, size_t p) {
+                Part &part = found[p];
+                ClassAnswers<bool> inserts;
+                for (size_t i = from; i < to; ++i) {
+                    const auto &entity = slots[i];
+                    if (!entity)
+                        continue;
+                    if (!isEntitySupported(*entity, false))
+                        part.leftOut.push_back(entity->Handle());
+                    const ObjectType type = entity->GetObjectType();
+                    if (type == ObjectType::ATTDEF && !part.attributes &&
+                        dynamic_cast<const entities::AttributeDefinition *>(entity.get()))
+                        part.attributes = true;
+                    const auto &held = *entity;
+                    if (inModel && inserts.get(typeid(held), [&] {
+                            return dynamic_cast<const entities::Insert *>(entity.get()) != nullptr;
+                        }))
+                        part.inserts.push_back(std::static_pointer_cast<entities::Insert>(entity));
+                }
+            });
+            bool attributes = false;
+            for (size_t p = 0; p < parts; ++p) {
+                Part &part = found[p];
+                _leftOut.insert(part.leftOut.begin(), part.leftOut.end());
+                attributes = attributes || part.attributes;
+                for (auto &insert : part.inserts) {
+                    auto block = insert->GetBlock();
+                    _insertsByBlockName[block ? block->Name() : std::string()].push_back(std::move(insert));
+                }
+                part = Part();
+            }
+            if (inModel)
+                _insertsBuilt = true;
+            _checkedRecords[record.get()] = attributes;
         }
+    }
+}
+
+size_t DwgObjectWriter::partThreads()
+{
+    const unsigned asked = PartThreads.load();
+    return asked ? asked : std::max(1u, std::thread::hardware_concurrency());
+}
+
+void DwgObjectWriter::writeOwnedEntityHandles(const std::vector<entities::Entity *> &list)
+{
+    auto *merged = dynamic_cast<DwgMergedStreamWriter *>(_writer.get());
+    if (!merged || list.size() < 2 * kPartEntities) {
+        for (const auto *entity : list)
+            handle(DwgReferenceType::HardOwnership, entity);
+        return;
+    }
+    // Each part makes the references' bytes and the handles referred to as handle() would;
+    // they are written in order after.
+    struct Part {
+        io::Bytes bytes;
+        std::vector<uint64_t> referenced;
+    };
+    std::vector<Part> parts(kMaxParts);
+    const std::unordered_set<uint64_t> *written = _writtenHandles ? &*_writtenHandles : nullptr;
+    const size_t count = InParts(list.size(), partThreads(), [&](size_t from, size_t to, size_t p) {
+        Part &part = parts[p];
+        part.bytes.resize((to - from) * 9);
+        size_t used = 0;
+        for (size_t i = from; i < to; ++i) {
+            const entities::Entity *entity = list[i];
+            uint64_t h = entity && isWritten(*entity) ? entity->Handle() : 0;
+            if (h != 0) {
+                if (written)
+                    h = written->count(h) ? h : 0;
+                else
+                    part.referenced.push_back(h);
+            }
+            used += DwgStreamWriterBase::HandleReferenceBytes(DwgReferenceType::HardOwnership, h,
+                                                              part.bytes.data() + used);
+        }
+        part.bytes.resize(used);
+    });
+    IDwgStreamWriter &handles = merged->HandleWriter();
+    for (size_t p = 0; p < count; ++p) {
+        handles.WriteBytes(parts[p].bytes);
+        _referenced.insert(_referenced.end(), parts[p].referenced.begin(), parts[p].referenced.end());
     }
 }
 
@@ -285,11 +414,12 @@ void DwgObjectWriter::Write()
         return;
     std::unordered_set<uint64_t> written;
     written.reserve(_map.size());
-    for (const auto &[h, position] : _map)
-        written.insert(h);
+    _map.ForEach([&](uint64_t h, int64_t) { written.insert(h); });
     _writtenHandles = std::move(written);
     memory->SetLength(start);
     memory->SetPosition(start);
+    if (Pages)
+        Pages->Reset();
     _map.clear();
     _objects.clear();
     _queued.clear();
@@ -302,28 +432,9 @@ void DwgObjectWriter::Write()
 
 bool DwgObjectWriter::referencesDangle()
 {
-    // Handles are mostly dense: a bit per handle up to the largest written one answers each
-    // reference at once. Sparse handles are sorted and walked with the map instead.
-    const uint64_t top = _map.empty() ? 0 : _map.rbegin()->first;
-    if (top / 64 <= _map.size() + _referenced.size() + 4096) {
-        std::vector<uint64_t> bits(static_cast<size_t>(top / 64 + 1), 0);
-        for (const auto &[h, position] : _map)
-            bits[h / 64] |= uint64_t(1) << (h % 64);
-        for (const uint64_t h : _referenced)
-            if (h > top || !(bits[h / 64] >> (h % 64) & 1))
-                return true;
-        return false;
-    }
-    std::sort(_referenced.begin(), _referenced.end());
-    _referenced.erase(std::unique(_referenced.begin(), _referenced.end()), _referenced.end());
-    // Both in handle order: one walk.
-    auto written = _map.begin();
-    for (const uint64_t h : _referenced) {
-        while (written != _map.end() && written->first < h)
-            ++written;
-        if (written == _map.end() || written->first != h)
+    for (const uint64_t h : _referenced)
+        if (!_map.Contains(h))
             return true;
-    }
     return false;
 }
 
@@ -560,9 +671,7 @@ void DwgObjectWriter::writeBlockEntities()
         const auto found = _blockCompatibleEntities.find(record.get());
         if (found != _blockCompatibleEntities.end()) {
             const auto &list = found->second;
-            const unsigned asked = PartThreads.load();
-            const size_t threads = asked ? asked : std::max(1u, std::thread::hardware_concurrency());
-            const size_t parts = std::min({threads, kMaxParts, list.size() / kPartEntities});
+            const size_t parts = std::min({partThreads(), kMaxParts, list.size() / kPartEntities});
             if (parts > 1)
                 writeEntitiesInParts(list, parts);
             else
@@ -656,15 +765,15 @@ void DwgObjectWriter::writeEntitiesInParts(const std::vector<entities::Entity *>
         const int64_t base = _stream->Position();
         piece.stream->WriteTo(*_stream);
         for (const auto &[h, position] : w._placed) {
-            const size_t before = _map.size();
-            _map.emplace_hint(_map.end(), h, base + position);
-            if (_map.size() == before)
+            if (!_map.Add(h, base + position))
                 throw CadException(ErrorKind::DuplicateKey,
                                    "An item with the same key has already been added. Key: " + std::to_string(h));
         }
         _referenced.insert(_referenced.end(), w._referenced.begin(), w._referenced.end());
         for (auto &object : w._objects)
             enqueueValidObject(std::move(object));
+        if (Pages && _memory)
+            Pages->Feed(*_memory);
         // What is merged is no longer needed.
         piece.stream.reset();
         piece.writer.reset();
@@ -782,7 +891,7 @@ void DwgObjectWriter::writeObjectBody(document::CadObject &object)
                    NotificationType::Warning);
             return;
         }
-        if (_map.count(object.Handle()))
+        if (_map.Contains(object.Handle()))
             return;
         if (!writeCommonNonEntityData(object))
             return;
@@ -1150,15 +1259,15 @@ void DwgObjectWriter::registerObject(const document::CadObject &object)
         // The parent puts the part's records in place and finds repeated handles.
         _placed.emplace_back(object.Handle(), position);
     } else {
-        const size_t before = _map.size();
-        _map.emplace_hint(_map.end(), object.Handle(), position);
-        if (_map.size() == before)
+        if (!_map.Add(object.Handle(), position))
             throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
                                                             std::to_string(object.Handle()));
     }
     _stream->Write(head, used);
     _stream->Write(bytes, size);
     _stream->Write(check, 2);
+    if (Pages && _memory)
+        Pages->Feed(*_memory);
 }
 
 void DwgObjectWriter::writeSize(io::Stream &stream, uint32_t size)

@@ -25,6 +25,8 @@
 #include "document/ucs.h"
 #include "document/view.h"
 #include "document/vport.h"
+#include "dwg/dwg_file_header_writer.h"
+#include "dwg/dwg_handle_section.h"
 #include "dwg/dwg_section_io.h"
 #include "dwg/dwg_stream_writer.h"
 #include "entities/arc.h"
@@ -120,14 +122,17 @@ public:
     // Writes the whole section.
     void Write();
     // Section offset of every record written, complete after Write.
-    const std::map<uint64_t, int64_t> &Map() const { return _map; }
+    const DwgHandleMap &Map() const { return _map; }
     // The same, taken out of the writer.
-    std::map<uint64_t, int64_t> TakeMap() { return std::move(_map); }
+    DwgHandleMap TakeMap() { return std::move(_map); }
 
     bool WriteXRecords = true;
     bool WriteXData = true;
     bool WriteShapes = false;
     bool WriteDynamicParameters = false;
+    // Compresses the section's pages as they fill (none when null); the stream holds the
+    // section alone, from its start.
+    DwgPagePipeline *Pages = nullptr;
     // R2013+: objects whose records of the data-storage section are carried from the read file.
     std::unordered_set<uint64_t> DataStorageOwners;
 
@@ -425,10 +430,12 @@ protected:
 
 
     std::shared_ptr<io::Stream> _stream;
+    // The stream when it is in memory.
+    io::MemoryStream *_memory = nullptr;
     document::CadDocument &_document;
     std::shared_ptr<io::MemoryStream> _msmain;
     std::unique_ptr<IDwgStreamWriter> _writer;
-    std::map<uint64_t, int64_t> _map;
+    DwgHandleMap _map;
     std::deque<std::shared_ptr<document::CadObject>> _objects;
     const entities::Entity *_prev = nullptr;
     const entities::Entity *_next = nullptr;
@@ -449,6 +456,11 @@ private:
     // A part writer's records, in the order written, with their offsets in its stream.
     std::vector<std::pair<uint64_t, int64_t>> _placed;
     void computeLeftOut();
+    // The threads a long list is worked on with.
+    static size_t partThreads();
+    // The hard-owner references of a block's entities in its header; a long list is made on
+    // threads and written at once.
+    void writeOwnedEntityHandles(const std::vector<entities::Entity *> &list);
     // One pass of the write order.
     void writeAll();
     // Whether the pass referred to an object it gave no record.
@@ -470,8 +482,9 @@ private:
     bool _insertsBuilt = false;
     // Handles of objects that get no record (unwritable type, skipped kind, invalid entry).
     std::unordered_set<uint64_t> _leftOut;
-    // The block records whose entities computeLeftOut checked.
-    std::unordered_set<const document::BlockRecord *> _checkedRecords;
+    // The block records whose entities computeLeftOut checked, with whether one of them is an
+    // attribute definition.
+    std::unordered_map<const document::BlockRecord *, bool> _checkedRecords;
     std::unordered_set<uint64_t> _queued;
 };
 

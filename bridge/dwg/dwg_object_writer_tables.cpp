@@ -146,7 +146,8 @@ void DwgObjectWriter::writeLTypeControlObject()
 void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
 {
     const auto slots = record.Entities().Slots();
-    auto compatible = getCompatibleEntities(slots, _checkedRecords.count(&record) != 0);
+    const auto checked = _checkedRecords.find(&record);
+    auto compatible = getCompatibleEntities(slots, checked != _checkedRecords.end());
     if (!writeCommonNonEntityData(record)) return;
     IDwgStreamWriter &w = *_writer;
 
@@ -155,7 +156,7 @@ void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
     const int32_t flags = static_cast<int32_t>(record.Flags());
     const bool ownsEntities = !HasFlag(flags, BlockTypeFlags::XRef) && !HasFlag(flags, BlockTypeFlags::XRefOverlay);
     w.WriteBit(HasFlag(flags, BlockTypeFlags::Anonymous));
-    w.WriteBit(record.HasAttributes());
+    w.WriteBit(checked != _checkedRecords.end() ? checked->second : record.HasAttributes());
     w.WriteBit(HasFlag(flags, BlockTypeFlags::XRef));
     w.WriteBit(HasFlag(flags, BlockTypeFlags::XRefOverlay));
     const auto block = record.BlockEntity();
@@ -189,7 +190,7 @@ void DwgObjectWriter::writeBlockHeader(document::BlockRecord &record)
         handle(DwgReferenceType::SoftPointer, compatible.empty() ? nullptr : compatible.back());
     }
     if (R2004Plus && ownsEntities)
-        for (const auto *entity : compatible) handle(DwgReferenceType::HardOwnership, entity);
+        writeOwnedEntityHandles(compatible);
     handle(DwgReferenceType::HardOwnership, record.BlockEnd().get());
     if (R2000Plus) {
         for (const auto *insert : inserts) handle(DwgReferenceType::SoftPointer, insert);

@@ -352,12 +352,21 @@ void DwgStreamWriterAC15::WriteBitExtrusion(const XYZ &value)
 
 // ---- handles ---------------------------------------------------------------------------
 
-void DwgStreamWriterBase::HandleReference(document::DwgReferenceType type, uint64_t handle)
+size_t DwgStreamWriterBase::HandleReferenceBytes(document::DwgReferenceType type, uint64_t handle, uint8_t *out)
 {
     const int n = SignificantBytes(handle);
-    WriteByte(static_cast<uint8_t>((static_cast<int>(type) << 4) + n));
+    out[0] = static_cast<uint8_t>((static_cast<int>(type) << 4) + n);
     for (int i = n - 1; i >= 0; --i)
-        WriteByte(static_cast<uint8_t>(handle >> (8 * i)));
+        out[n - i] = static_cast<uint8_t>(handle >> (8 * i));
+    return static_cast<size_t>(n) + 1;
+}
+
+void DwgStreamWriterBase::HandleReference(document::DwgReferenceType type, uint64_t handle)
+{
+    uint8_t bytes[9];
+    const size_t n = HandleReferenceBytes(type, handle, bytes);
+    for (size_t i = 0; i < n; ++i)
+        DwgStreamWriterBase::WriteByte(bytes[i]);
 }
 
 void DwgStreamWriterBase::HandleReference(uint64_t handle)

@@ -109,6 +109,10 @@ public:
 
     DwgStreamWriterBase(std::shared_ptr<io::Stream> stream, std::shared_ptr<const io::Encoding> encoding);
 
+    // The bytes of a handle reference (code and length, then the handle's bytes from the
+    // highest): at most 9, their count returned.
+    static size_t HandleReferenceBytes(document::DwgReferenceType type, uint64_t handle, uint8_t *out);
+
     const std::shared_ptr<const io::Encoding> &GetEncoding() const override { return StreamIO::GetEncoding(); }
     IDwgStreamWriter &Main() override { return *this; }
     const std::shared_ptr<io::Stream> &GetStream() const override { return StreamIO::GetStream(); }

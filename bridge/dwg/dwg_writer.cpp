@@ -104,11 +104,12 @@ void DwgWriter::add(const char *name, std::shared_ptr<io::MemoryStream> stream, 
     _fileHeaderWriter->AddSection(name, std::move(stream), compressed, pageSize);
 }
 
-void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map)
+void DwgWriter::writeObjects(std::shared_ptr<io::MemoryStream> stream, DwgHandleMap &map)
 {
     DwgObjectWriter writer(std::move(stream), *document_, encoding_, configuration_.WriteXRecords,
                            configuration_.WriteXData, configuration_.WriteShapes, configuration_.WriteDynamicBlockData);
     writer.OnNotification.Add(forwardNotifications());
+    writer.Pages = _objectPages.get();
     for (const auto &record : _keptData)
         writer.DataStorageOwners.insert(record.Handle);
     writer.Write();
@@ -221,10 +222,14 @@ void DwgWriter::Write()
 
     auto objects = section();
     _handlesMap.clear();
+    _objectPages = r2004 ? std::make_unique<DwgPagePipeline>(
+                               0x7400, std::min(8u, std::max(1u, std::thread::hardware_concurrency() / 2)))
+                         : nullptr;
     writeObjects(objects, _handlesMap);
 
-    // From R2004 on the objects' pages are compressed on another thread while the sections after
-    // them are made (their positions do not depend on the pages); all are added in order after.
+    // From R2004 on the objects' pages are compressed as they fill; the rest are done on another
+    // thread while the sections after them are made (their positions do not depend on the
+    // pages), and all are added in order after.
     auto *paged = r2004 ? dynamic_cast<DwgFileHeaderWriterAC18 *>(_fileHeaderWriter.get()) : nullptr;
     std::vector<uint8_t> objectBytes;
     std::vector<std::vector<uint8_t>> objectPages;
@@ -232,10 +237,11 @@ void DwgWriter::Write()
     std::thread compressing;
     if (paged) {
         try {
-            compressing = std::thread([&objectBytes, &objectPages, &compressFailure, &objects = *objects] {
+            compressing = std::thread([&objectBytes, &objectPages, &compressFailure, &objects = *objects,
+                                       pipeline = _objectPages.get()] {
                 try {
                     objectBytes = objects.ToArray();
-                    objectPages = DwgFileHeaderWriterAC18::CompressPages(objectBytes.data(), objectBytes.size(), 0x7400);
+                    objectPages = pipeline->Finish(objectBytes.data(), objectBytes.size());
                 } catch (...) {
                     compressFailure = std::current_exception();
                 }
@@ -278,6 +284,7 @@ void DwgWriter::Write()
             std::rethrow_exception(compressFailure);
         _sectionNames.emplace_back(D::AcDbObjects);
         paged->AddSection(D::AcDbObjects, objectBytes, 0x7400, std::move(objectPages));
+        _objectPages.reset();
         if (dataStorage)
             add(D::AcDsPrototype, dataStorage, true);
         add(D::ObjFreeSpace, freeSpace, true);

@@ -5,6 +5,7 @@
 #include "document/cad_document.h"
 #include "document/side_records.h"
 #include "dwg/dwg_file_header_writer.h"
+#include "dwg/dwg_handle_section.h"
 #include "io/cad_writer_base.h"
 #include "io/file_data_storage.h"
 
@@ -49,10 +50,12 @@ public:
 
 protected:
     // The objects section and the map of handle to position within it.
-    virtual void writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map);
+    virtual void writeObjects(std::shared_ptr<io::MemoryStream> stream, DwgHandleMap &map);
 
     std::unique_ptr<IDwgFileHeaderWriter> _fileHeaderWriter;
-    std::map<uint64_t, int64_t> _handlesMap;
+    // R2004+: compresses the objects section's pages while it is written.
+    std::unique_ptr<DwgPagePipeline> _objectPages;
+    DwgHandleMap _handlesMap;
     document::ACadVersion _version;
     // The sections handed to the file-header writer, in order.
     std::vector<std::string> _sectionNames;

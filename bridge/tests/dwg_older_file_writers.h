@@ -28,7 +28,7 @@ public:
     using DwgWriter::DwgWriter;
 
 protected:
-    void writeObjects(std::shared_ptr<ostrel::io::MemoryStream> stream, std::map<uint64_t, int64_t> &map) override
+    void writeObjects(std::shared_ptr<ostrel::io::MemoryStream> stream, ostrel::dwg::DwgHandleMap &map) override
     {
         document_->Header()->SetVersion(ostrel::document::ACadVersion::AC1012);
         ostrel::dwg::DwgObjectWriter writer(std::move(stream), *document_, ostrel::io::TextEncoding::Windows1252(), true,

@@ -45,12 +45,12 @@ public:
     const std::vector<std::string> &Sections() const { return _sectionNames; }
 
 protected:
-    void writeObjects(std::shared_ptr<io::MemoryStream> stream, std::map<uint64_t, int64_t> &map) override
+    void writeObjects(std::shared_ptr<io::MemoryStream> stream, DwgHandleMap &map) override
     {
         const Bytes bytes(120, 0x5A);
         stream->Write(bytes.data(), bytes.size());
-        map[1] = 100;
-        map[2] = 90;
+        map.Add(1, 100);
+        map.Add(2, 90);
     }
 };
 
