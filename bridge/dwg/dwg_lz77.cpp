@@ -254,8 +254,10 @@ struct Emitter {
             opCode(0, k - 1, 0x11);
         else if (k >= 1 && first)
             *o++ = static_cast<uint8_t>(0x11 + k);
-        std::memcpy(o, from, k);
-        o += k;
+        if (k) {
+            std::memcpy(o, from, k);
+            o += k;
+        }
     }
     // The same for a run followed by at least 16 more source bytes: copied 16 at a time, the
     // bytes written past the run overwritten by what follows.

@@ -78,7 +78,7 @@ public:
     void Write(const uint8_t *buffer, size_t count) override
     {
         // Within the room already taken and not past the end: one copy.
-        if (position_ <= size_ && position_ < writeLimit_ && count <= writeLimit_ - position_) {
+        if (count != 0 && position_ <= size_ && position_ < writeLimit_ && count <= writeLimit_ - position_) {
             std::memcpy(data_ + position_, buffer, count);
             position_ += count;
             if (position_ > size_)
