@@ -33,7 +33,7 @@ public:
     // The members most entities are not given hold one pointer while absent.
     RareString BookColorName;
     SharedName LayerName;
-    // Replaced by the name LtypeFlags gives when that is set.
+    // The name read; LtypeFlags, when set to 0-2, gives the name instead (EffectiveLineTypeName).
     RareString LineTypeName;
     RareOptional<std::vector<uint8_t>> ProxyGraphics;
     OptionalHandle ColorHandle;
@@ -57,6 +57,9 @@ public:
     void BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,
                               std::shared_ptr<document::LineType> lineType);
     bool LayerAndLineTypeResolved() const { return layerAndLineTypeResolved_; }
+    // The line-type name LtypeFlags gives, or the name read.
+    const std::string &EffectiveLineTypeName() const;
+    bool IsBareEntityTemplate() const override { return typeid(*this) == typeid(CadEntityTemplate); }
     // For entities read without a document: free layer and line type objects of the names read.
     void SetUnlinkedReferences();
 
