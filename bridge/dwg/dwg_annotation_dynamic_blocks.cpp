@@ -57,7 +57,7 @@ constexpr size_t kMaxShortCount = std::numeric_limits<int16_t>::max();
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readEvaluationGraph()
 {
-    auto tmpl = std::make_shared<io::CadEvaluationGraphTemplate>();
+    auto tmpl = NewTemplate<io::CadEvaluationGraphTemplate>();
     readCommonNonEntityData(*tmpl);
     auto &graph = *tmpl->Typed();
     graph.SetValue96(_objectReader->ReadBitLong());
@@ -321,14 +321,14 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
     // Parameters.
     if (name == "BLOCKALIGNMENTPARAMETER") {
         auto p = std::make_shared<BlockAlignmentParameter>();
-        auto tmpl = std::make_shared<io::CadBlock2PtParameterTemplate>(p);
+        auto tmpl = NewTemplate<io::CadBlock2PtParameterTemplate>(p);
         readBlock2PtParameter(*tmpl);
         p->SetIsPerpendicular(_objectReader->ReadBit());
         return tmpl;
     }
     if (name == "BLOCKBASEPOINTPARAMETER") {
         auto p = std::make_shared<BlockBasePointParameter>();
-        auto tmpl = std::make_shared<io::CadBlock1PtParameterTemplate>(p);
+        auto tmpl = NewTemplate<io::CadBlock1PtParameterTemplate>(p);
         readBlock1PtParameter(*tmpl);
         p->SetPoint1011(_objectReader->Read3BitDouble());
         p->SetPoint1012(_objectReader->Read3BitDouble());
@@ -336,7 +336,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
     }
     if (name == "BLOCKFLIPPARAMETER") {
         auto p = std::make_shared<BlockFlipParameter>();
-        auto tmpl = std::make_shared<io::CadBlockFlipParameterTemplate>(p);
+        auto tmpl = NewTemplate<io::CadBlockFlipParameterTemplate>(p);
         readBlock2PtParameter(*tmpl);
         p->SetLabel(_mergedReaders->ReadVariableText());
         p->SetDescription(_mergedReaders->ReadVariableText());
@@ -347,7 +347,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKLINEARPARAMETER") {
-        auto tmpl = std::make_shared<io::CadBlockLinearParameterTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockLinearParameterTemplate>();
         auto p = tmpl->As<BlockLinearParameter>();
         readBlock2PtParameter(*tmpl);
         p->SetLabel(_mergedReaders->ReadVariableText());
@@ -357,7 +357,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKLOOKUPPARAMETER") {
-        auto tmpl = std::make_shared<io::CadBlockLookupParameterTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockLookupParameterTemplate>();
         auto p = tmpl->As<BlockLookupParameter>();
         readBlock1PtParameter(*tmpl);
         p->SetActionId(_objectReader->ReadBitLong());
@@ -366,7 +366,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKPOINTPARAMETER") {
-        auto tmpl = std::make_shared<io::CadBlockPointParameterTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockPointParameterTemplate>();
         auto p = tmpl->As<BlockPointParameter>();
         readBlock1PtParameter(*tmpl);
         p->SetLabel(_mergedReaders->ReadVariableText());
@@ -376,7 +376,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
     }
     if (name == "BLOCKPOLARPARAMETER") {
         auto p = std::make_shared<BlockPolarParameter>();
-        auto tmpl = std::make_shared<io::CadBlock2PtParameterTemplate>(p);
+        auto tmpl = NewTemplate<io::CadBlock2PtParameterTemplate>(p);
         readBlock2PtParameter(*tmpl);
         p->SetLabel(_mergedReaders->ReadVariableText());
         p->SetDescription(_mergedReaders->ReadVariableText());
@@ -388,7 +388,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKROTATIONPARAMETER") {
-        auto tmpl = std::make_shared<io::CadBlockRotationParameterTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockRotationParameterTemplate>();
         auto p = tmpl->As<BlockRotationParameter>();
         readBlock2PtParameter(*tmpl);
         p->SetPoint(_objectReader->Read3BitDouble());
@@ -399,7 +399,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKVISIBILITYPARAMETER") {
-        auto tmpl = std::make_shared<io::CadBlockVisibilityParameterTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockVisibilityParameterTemplate>();
         auto p = tmpl->As<BlockVisibilityParameter>();
         readBlock1PtParameter(*tmpl);
         p->SetChainActions(_objectReader->ReadBit());
@@ -418,7 +418,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
     }
     if (name == "BLOCKXYPARAMETER") {
         auto p = std::make_shared<BlockXYParameter>();
-        auto tmpl = std::make_shared<io::CadBlock2PtParameterTemplate>(p);
+        auto tmpl = NewTemplate<io::CadBlock2PtParameterTemplate>(p);
         readBlock2PtParameter(*tmpl);
         p->SetLabelY(_mergedReaders->ReadVariableText());
         p->SetLabelX(_mergedReaders->ReadVariableText());
@@ -434,7 +434,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
     // Actions.
     if (name == "BLOCKARRAYACTION") {
         auto a = std::make_shared<BlockArrayAction>();
-        auto tmpl = std::make_shared<io::CadBlockActionTemplate>(a);
+        auto tmpl = NewTemplate<io::CadBlockActionTemplate>(a);
         readBlockAction(*tmpl);
         a->SetBaseConnection(readEvalConnection());
         a->SetEndConnection(readEvalConnection());
@@ -445,7 +445,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKFLIPACTION") {
-        auto tmpl = std::make_shared<io::CadBlockFlipActionTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockFlipActionTemplate>();
         auto a = tmpl->As<BlockFlipAction>();
         readBlockAction(*tmpl);
         a->SetFlipConnection(readEvalConnection());
@@ -455,7 +455,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKLOOKUPACTION") {
-        auto tmpl = std::make_shared<io::CadBlockLookupActionTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockLookupActionTemplate>();
         auto a = tmpl->As<BlockLookupAction>();
         readBlockAction(*tmpl);
         const int32_t rows = _objectReader->ReadBitLong();
@@ -474,7 +474,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKMOVEACTION") {
-        auto tmpl = std::make_shared<io::CadBlockMoveActionTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockMoveActionTemplate>();
         auto a = tmpl->As<BlockMoveAction>();
         readBlockAction(*tmpl);
         a->SetXDeltaConnection(readEvalConnection());
@@ -485,7 +485,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKPOLARSTRETCHACTION") {
-        auto tmpl = std::make_shared<io::CadPolarStretchActionTemplate>();
+        auto tmpl = NewTemplate<io::CadPolarStretchActionTemplate>();
         auto a = tmpl->As<BlockPolarStretchAction>();
         readBlockAction(*tmpl);
         a->SetBaseXDeltaConnection(readEvalConnection());
@@ -510,14 +510,14 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKROTATEACTION") {
-        auto tmpl = std::make_shared<io::CadBlockRotationActionTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockRotationActionTemplate>();
         auto a = tmpl->As<BlockRotationAction>();
         readBlockActionBasePt(*tmpl);
         a->SetAngleDeltaConnection(readEvalConnection());
         return tmpl;
     }
     if (name == "BLOCKSCALEACTION") {
-        auto tmpl = std::make_shared<io::CadBlockScaleActionTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockScaleActionTemplate>();
         auto a = tmpl->As<BlockScaleAction>();
         readBlockActionBasePt(*tmpl);
         a->SetScaleConnection(readEvalConnection());
@@ -527,7 +527,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKSTRETCHACTION") {
-        auto tmpl = std::make_shared<io::CadStretchActionBaseTemplate>();
+        auto tmpl = NewTemplate<io::CadStretchActionBaseTemplate>();
         auto a = tmpl->As<BlockStretchAction>();
         readBlockAction(*tmpl);
         a->SetEndXDeltaConnection(readEvalConnection());
@@ -552,7 +552,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
     else if (name == "BLOCKVISIBILITYGRIP") grip = std::make_shared<BlockVisibilityGrip>();
     else if (name == "BLOCKXYGRIP") grip = std::make_shared<BlockXYGrip>();
     if (grip) {
-        auto tmpl = std::make_shared<io::CadBlockGripTemplate>(grip);
+        auto tmpl = NewTemplate<io::CadBlockGripTemplate>(grip);
         readBlockGrip(*tmpl);
         if (auto *g = dynamic_cast<BlockAlignmentGrip *>(grip.get())) {
             g->SetAlignmentX(_objectReader->ReadBitDouble());
@@ -571,7 +571,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
         return tmpl;
     }
     if (name == "BLOCKGRIPLOCATIONCOMPONENT") {
-        auto tmpl = std::make_shared<io::CadBlockGripLocationComponentTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockGripLocationComponentTemplate>();
         readEvaluationExpression(*tmpl);
         tmpl->As<BlockGripLocationComponent>()->SetConnection(readEvalConnection());
         return tmpl;
@@ -579,14 +579,14 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDynamicBlockRecord(const s
 
     // Block data.
     if (name == "ACDB_BLOCKREPRESENTATION_DATA") {
-        auto tmpl = std::make_shared<io::CadBlockRepresentationDataTemplate>();
+        auto tmpl = NewTemplate<io::CadBlockRepresentationDataTemplate>();
         readCommonNonEntityData(*tmpl);
         tmpl->Typed()->SetVersion(_objectReader->ReadBitShort());
         tmpl->BlockHandle = handleReference();
         return tmpl;
     }
     if (name == "ACDB_DYNAMICBLOCKPURGEPREVENTER_VERSION") {
-        auto tmpl = std::make_shared<io::DynamicBlockPurgePreventerTemplate>();
+        auto tmpl = NewTemplate<io::DynamicBlockPurgePreventerTemplate>();
         readCommonNonEntityData(*tmpl);
         tmpl->Typed()->SetVersion(_objectReader->ReadBitShort());
         tmpl->BlockHandle = handleReference();

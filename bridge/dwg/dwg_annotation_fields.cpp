@@ -29,7 +29,7 @@ int32_t CharacterCount(const std::string &text)
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readField()
 {
     auto field = std::make_shared<document::Field>();
-    auto tmpl = std::make_shared<io::CadFieldTemplate>(field);
+    auto tmpl = NewTemplate<io::CadFieldTemplate>(field);
     readCommonNonEntityData(*tmpl);
     field->EvaluatorId = _mergedReaders->ReadVariableText();
     field->FieldCode = _mergedReaders->ReadVariableText();
@@ -68,7 +68,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readField()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readFieldList()
 {
-    auto tmpl = std::make_shared<io::CadFieldListTemplate>();
+    auto tmpl = NewTemplate<io::CadFieldListTemplate>();
     readCommonNonEntityData(*tmpl);
     const int32_t n = _objectReader->ReadBitLong();
     checkCount(n, 1, "field");
@@ -97,7 +97,7 @@ void DwgObjectReader::readAnnotScaleObjectContextData(io::CadAnnotScaleObjectCon
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlkRefObjectContextData()
 {
     auto context = std::make_shared<document::BlockReferenceObjectContextData>();
-    auto tmpl = std::make_shared<io::CadAnnotScaleObjectContextDataTemplate>(context);
+    auto tmpl = NewTemplate<io::CadAnnotScaleObjectContextDataTemplate>(context);
     readAnnotScaleObjectContextData(*tmpl);
     context->SetRotation(_objectReader->ReadBitDouble());
     context->SetInsertionPoint(_objectReader->Read3BitDouble());
@@ -111,7 +111,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlkRefObjectContextData()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMTextAttributeObjectContextData()
 {
     // The record's fields are not read; the object is not kept.
-    auto tmpl = std::make_shared<io::CadAnnotScaleObjectContextDataTemplate>(
+    auto tmpl = NewTemplate<io::CadAnnotScaleObjectContextDataTemplate>(
         std::make_shared<document::MTextAttributeObjectContextData>());
     (void)tmpl;
     return nullptr;

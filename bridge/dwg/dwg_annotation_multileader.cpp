@@ -28,8 +28,8 @@ constexpr int64_t kPointBits = 6;
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMultiLeader()
 {
-    auto leader = std::make_shared<entities::MultiLeader>();
-    auto tmpl = std::make_shared<io::CadMLeaderTemplate>(leader);
+    auto leader = NewEntity<entities::MultiLeader>();
+    auto tmpl = NewTemplate<io::CadMLeaderTemplate>(leader);
     readCommonEntityData(*tmpl);
     if (R2010Plus)
         _objectReader->ReadBitShort(); // class version
@@ -109,7 +109,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readMultiLeader()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMultiLeaderAnnotContext()
 {
     auto context = std::make_shared<Context>();
-    auto tmpl = std::make_shared<io::CadMLeaderAnnotContextTemplate>(context);
+    auto tmpl = NewTemplate<io::CadMLeaderAnnotContextTemplate>(context);
     readAnnotScaleObjectContextData(*tmpl);
     readMultiLeaderAnnotContext(*context, *tmpl);
     return tmpl;
@@ -220,7 +220,7 @@ std::shared_ptr<Context::LeaderRoot> DwgObjectReader::readLeaderRoot(io::CadMLea
 std::shared_ptr<Context::LeaderLine> DwgObjectReader::readLeaderLine(io::CadMLeaderAnnotContextTemplate &tmpl)
 {
     auto line = std::make_shared<Context::LeaderLine>();
-    auto lineTemplate = std::make_shared<io::CadMLeaderAnnotContextTemplate::LeaderLineTemplate>(line);
+    auto lineTemplate = NewTemplate<io::CadMLeaderAnnotContextTemplate::LeaderLineTemplate>(line);
     const int32_t points = _objectReader->ReadBitLong();
     checkCount(points, kPointBits, "leader vertex");
     for (int32_t i = 0; i < points; ++i)
@@ -261,7 +261,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readMultiLeaderStyle()
 {
     // The name comes from the dictionary entry that owns the style.
     auto style = std::make_shared<document::MultiLeaderStyle>("");
-    auto tmpl = std::make_shared<io::CadMLeaderStyleTemplate>(style);
+    auto tmpl = NewTemplate<io::CadMLeaderStyleTemplate>(style);
     readCommonNonEntityData(*tmpl);
     if (R2010Plus)
         _objectReader->ReadBitShort(); // class version

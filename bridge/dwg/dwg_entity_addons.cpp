@@ -49,8 +49,8 @@ void DwgObjectReader::readMechanicalEntity(entities::MechanicalEntity &entity, s
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAcmBalloon()
 {
-    auto balloon = std::make_shared<entities::AcmBalloon>();
-    auto tmpl = std::make_shared<io::CadAcmBalloonTemplate>(balloon);
+    auto balloon = NewEntity<entities::AcmBalloon>();
+    auto tmpl = NewTemplate<io::CadAcmBalloonTemplate>(balloon);
     readCommonEntityData(*tmpl);
     readMechanicalEntity(*balloon, tmpl->StandardDINHandle, tmpl->BOMStandardDINHandle);
     _mergedReaders->Read3BitDouble();
@@ -63,8 +63,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAcmBalloon()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAcmPartList()
 {
-    auto list = std::make_shared<entities::AcmPartList>();
-    auto tmpl = std::make_shared<io::CadAcmPartListTemplate>(list);
+    auto list = NewEntity<entities::AcmPartList>();
+    auto tmpl = NewTemplate<io::CadAcmPartListTemplate>(list);
     readCommonEntityData(*tmpl);
     readMechanicalEntity(*list, tmpl->StandardDINHandle, tmpl->BOMStandardDINHandle);
     tmpl->BomHandle = NonNull(handleReference());
@@ -83,8 +83,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAcmPartList()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAcmPartRef()
 {
-    auto ref = std::make_shared<entities::AcmPartRef>();
-    auto tmpl = std::make_shared<io::CadAcmPartRefTemplate>(ref);
+    auto ref = NewEntity<entities::AcmPartRef>();
+    auto tmpl = NewTemplate<io::CadAcmPartRefTemplate>(ref);
     readCommonEntityData(*tmpl);
     readMechanicalEntity(*ref, tmpl->StandardDINHandle, tmpl->BOMStandardDINHandle);
     tmpl->LineResHandle = NonNull(handleReference());
@@ -98,8 +98,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAcmPartRef()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAecWall()
 {
-    auto wall = std::make_shared<entities::Wall>();
-    auto tmpl = std::make_shared<io::CadWallTemplate>(wall);
+    auto wall = NewEntity<entities::Wall>();
+    auto tmpl = NewTemplate<io::CadWallTemplate>(wall);
     readCommonEntityData(*tmpl);
     if (R2000Plus)
         wall->SetVersion(_mergedReaders->ReadBitLong());
@@ -118,7 +118,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAecWall()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAecWallStyle()
 {
     auto style = std::make_shared<document::AecWallStyle>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(style);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(style);
     readCommonNonEntityData(*tmpl);
     if (R2000Plus)
         style->SetVersion(_mergedReaders->ReadBitLong());
@@ -132,7 +132,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAecWallStyle()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAecCleanupGroup()
 {
     auto group = std::make_shared<document::AecCleanupGroup>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(group);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(group);
     readCommonNonEntityData(*tmpl);
     try {
         if (R2000Plus)
@@ -151,7 +151,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAecCleanupGroup()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readBinRecord()
 {
     auto record = std::make_shared<document::AecBinRecord>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(record);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(record);
     readCommonNonEntityData(*tmpl);
     if (R2000Plus)
         record->SetVersion(_mergedReaders->ReadBitLong());

@@ -40,8 +40,8 @@ E Without(E flags, E bit)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readSpline()
 {
-    auto spline = std::make_shared<entities::Spline>();
-    auto tmpl = std::make_shared<io::CadSplineTemplate>(spline);
+    auto spline = NewEntity<entities::Spline>();
+    auto tmpl = NewTemplate<io::CadSplineTemplate>(spline);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     int32_t scenario = r.ReadBitLong();
@@ -91,8 +91,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readSpline()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMesh()
 {
-    auto mesh = std::make_shared<entities::Mesh>();
-    auto tmpl = std::make_shared<io::CadMeshTemplate>(mesh);
+    auto mesh = NewEntity<entities::Mesh>();
+    auto tmpl = NewTemplate<io::CadMeshTemplate>(mesh);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     mesh->SetVersion(r.ReadBitShort());
@@ -132,8 +132,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readMesh()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMLine()
 {
-    auto mline = std::make_shared<entities::MLine>();
-    auto tmpl = std::make_shared<io::CadMLineTemplate>(mline);
+    auto mline = NewEntity<entities::MLine>();
+    auto tmpl = NewTemplate<io::CadMLineTemplate>(mline);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     mline->SetScaleFactor(r.ReadBitDouble());

@@ -67,8 +67,8 @@ namespace {
 template <class T>
 std::shared_ptr<io::CadDimensionTemplate> NewDimension(std::shared_ptr<T> &dimension)
 {
-    dimension = std::make_shared<T>();
-    return std::make_shared<io::CadDimensionTemplate>(dimension);
+    dimension = NewEntity<T>();
+    return NewTemplate<io::CadDimensionTemplate>(dimension);
 }
 
 } // namespace

@@ -80,13 +80,13 @@ std::vector<std::shared_ptr<Path::Edge>> WritableEdges(const Path &path)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readHatch()
 {
-    auto hatch = std::make_shared<entities::Hatch>();
-    auto tmpl = std::make_shared<io::CadHatchTemplate>(hatch);
+    auto hatch = NewEntity<entities::Hatch>();
+    auto tmpl = NewTemplate<io::CadHatchTemplate>(hatch);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
 
     if (R2004Plus) {
-        auto gradient = std::make_shared<entities::HatchGradientPattern>();
+        auto gradient = NewEntity<entities::HatchGradientPattern>();
         gradient->SetEnabled(r.ReadBitLong() != 0);
         gradient->SetReserved(r.ReadBitLong());
         gradient->SetAngle(r.ReadBitDouble());
@@ -105,7 +105,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readHatch()
 
     hatch->SetElevation(r.ReadBitDouble());
     hatch->SetNormal(r.Read3BitDouble());
-    hatch->SetPattern(std::make_shared<entities::HatchPattern>(r.ReadVariableText()));
+    hatch->SetPattern(NewEntity<entities::HatchPattern>(r.ReadVariableText()));
     hatch->SetIsSolid(r.ReadBit());
     hatch->SetIsAssociative(r.ReadBit());
 
@@ -113,7 +113,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readHatch()
     const int32_t paths = r.ReadBitLong();
     checkCount(paths, 66, "boundary path");
     for (int32_t p = 0; p < paths; ++p) {
-        auto pathTemplate = std::make_shared<io::CadHatchTemplate::CadBoundaryPathTemplate>();
+        auto pathTemplate = NewTemplate<io::CadHatchTemplate::CadBoundaryPathTemplate>();
         Path &path = *pathTemplate->Path;
         const int32_t flags = r.ReadBitLong();
         path.SetFlags(static_cast<BoundaryPathFlags>(flags));

@@ -16,7 +16,7 @@ using document::DwgReferenceType;
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readCadImage(std::shared_ptr<entities::CadWipeoutBase> image)
 {
-    auto tmpl = std::make_shared<io::CadWipeoutBaseTemplate>(image);
+    auto tmpl = NewTemplate<io::CadWipeoutBaseTemplate>(image);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
 
@@ -97,8 +97,8 @@ void DwgObjectWriter::writeCadImage(const entities::CadWipeoutBase &image)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPdfUnderlay()
 {
-    auto underlay = std::make_shared<entities::PdfUnderlay>();
-    auto tmpl = std::make_shared<io::CadUnderlayTemplate<document::PdfUnderlayDefinition>>(underlay);
+    auto underlay = NewEntity<entities::PdfUnderlay>();
+    auto tmpl = NewTemplate<io::CadUnderlayTemplate<document::PdfUnderlayDefinition>>(underlay);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
 

@@ -13,8 +13,8 @@ using document::DwgReferenceType;
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLeader()
 {
-    auto leader = std::make_shared<entities::Leader>();
-    auto tmpl = std::make_shared<io::CadLeaderTemplate>(leader);
+    auto leader = NewEntity<entities::Leader>();
+    auto tmpl = NewTemplate<io::CadLeaderTemplate>(leader);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
 
@@ -104,8 +104,8 @@ void DwgObjectWriter::writeLeader(const entities::Leader &leader)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readOle2Frame()
 {
-    auto frame = std::make_shared<entities::Ole2Frame>();
-    auto tmpl = std::make_shared<io::CadOle2FrameTemplate>(frame);
+    auto frame = NewEntity<entities::Ole2Frame>();
+    auto tmpl = NewTemplate<io::CadOle2FrameTemplate>(frame);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     frame->SetVersion(r.ReadBitShort());

@@ -64,7 +64,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readModelerGeometry(
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readSolid3D()
 {
-    auto tmpl = std::make_shared<io::CadSolid3DTemplate>();
+    auto tmpl = NewTemplate<io::CadSolid3DTemplate>();
     readModelerGeometry(tmpl);
     if (R2007Plus) {
         // Kept as the handle, not queued for reading.

@@ -61,8 +61,8 @@ void DwgObjectReader::readPolylineOwnedHandles(io::CadPolyLineTemplate &tmpl)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolyline2D()
 {
-    auto polyline = std::make_shared<entities::Polyline2D>();
-    auto tmpl = std::make_shared<io::CadPolyLineTemplate>(polyline);
+    auto polyline = NewEntity<entities::Polyline2D>();
+    auto tmpl = NewTemplate<io::CadPolyLineTemplate>(polyline);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     polyline->SetFlags(static_cast<PolylineFlags>(r.ReadBitShort()));
@@ -78,8 +78,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolyline2D()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolyline3D()
 {
-    auto polyline = std::make_shared<entities::Polyline3D>();
-    auto tmpl = std::make_shared<io::CadPolyLineTemplate>(polyline);
+    auto polyline = NewEntity<entities::Polyline3D>();
+    auto tmpl = NewTemplate<io::CadPolyLineTemplate>(polyline);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     const uint8_t spline = r.ReadByte();
@@ -95,8 +95,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolyline3D()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolyfaceMesh()
 {
-    auto mesh = std::make_shared<entities::PolyfaceMesh>();
-    auto tmpl = std::make_shared<io::CadPolyLineTemplate>(mesh);
+    auto mesh = NewEntity<entities::PolyfaceMesh>();
+    auto tmpl = NewTemplate<io::CadPolyLineTemplate>(mesh);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     r.ReadBitShort();
@@ -107,8 +107,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolyfaceMesh()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolylineMesh()
 {
-    auto mesh = std::make_shared<entities::PolygonMesh>();
-    auto tmpl = std::make_shared<io::CadPolyLineTemplate>(mesh);
+    auto mesh = NewEntity<entities::PolygonMesh>();
+    auto tmpl = NewTemplate<io::CadPolyLineTemplate>(mesh);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     mesh->SetFlags(static_cast<PolylineFlags>(r.ReadBitShort()));
@@ -123,8 +123,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPolylineMesh()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readVertex2D()
 {
-    auto vertex = std::make_shared<entities::Vertex2D>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(vertex);
+    auto vertex = NewEntity<entities::Vertex2D>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(vertex);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     vertex->SetFlags(static_cast<entities::VertexFlags>(r.ReadByte()));
@@ -145,7 +145,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readVertex2D()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readVertex3D(std::shared_ptr<entities::Vertex> vertex)
 {
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(vertex);
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(vertex);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     vertex->SetFlags(static_cast<entities::VertexFlags>(r.ReadByte()));
@@ -155,8 +155,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readVertex3D(std::shared_ptr<e
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPfaceVertex()
 {
-    auto face = std::make_shared<entities::VertexFaceRecord>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(face);
+    auto face = NewEntity<entities::VertexFaceRecord>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(face);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     face->SetIndex1(r.ReadBitShort());
@@ -168,8 +168,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPfaceVertex()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLWPolyline()
 {
-    auto polyline = std::make_shared<entities::LwPolyline>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(polyline);
+    auto polyline = NewEntity<entities::LwPolyline>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(polyline);
     readCommonEntityData(*tmpl);
     try {
         IDwgStreamReader &r = *_mergedReaders;

@@ -25,8 +25,8 @@ double ReadableRadius(double radius) { return radius > 0 ? radius : 1e-12; }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLine()
 {
-    auto line = std::make_shared<entities::Line>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(line);
+    auto line = NewEntity<entities::Line>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(line);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     if (R13_14Only) {
@@ -53,8 +53,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLine()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPoint()
 {
-    auto point = std::make_shared<entities::Point>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(point);
+    auto point = NewEntity<entities::Point>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(point);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     point->SetLocation(r.Read3BitDouble());
@@ -66,8 +66,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPoint()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readCircle()
 {
-    auto circle = std::make_shared<entities::Circle>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(circle);
+    auto circle = NewEntity<entities::Circle>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(circle);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     circle->SetCenter(r.Read3BitDouble());
@@ -79,8 +79,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readCircle()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readArc()
 {
-    auto arc = std::make_shared<entities::Arc>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(arc);
+    auto arc = NewEntity<entities::Arc>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(arc);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     arc->SetCenter(r.Read3BitDouble());
@@ -94,8 +94,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readArc()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readEllipse()
 {
-    auto ellipse = std::make_shared<entities::Ellipse>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(ellipse);
+    auto ellipse = NewEntity<entities::Ellipse>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(ellipse);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     ellipse->SetCenter(r.Read3BitDouble());
@@ -110,8 +110,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readEllipse()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readRay()
 {
-    auto ray = std::make_shared<entities::Ray>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(ray);
+    auto ray = NewEntity<entities::Ray>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(ray);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     ray->SetStartPoint(r.Read3BitDouble());
@@ -121,8 +121,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readRay()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readXLine()
 {
-    auto xline = std::make_shared<entities::XLine>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(xline);
+    auto xline = NewEntity<entities::XLine>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(xline);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     xline->SetFirstPoint(r.Read3BitDouble());
@@ -132,8 +132,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readXLine()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readSolid()
 {
-    auto solid = std::make_shared<entities::Solid>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(solid);
+    auto solid = NewEntity<entities::Solid>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(solid);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     solid->SetThickness(r.ReadBitThickness());
@@ -152,8 +152,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readSolid()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::read3dFace()
 {
-    auto face = std::make_shared<entities::Face3D>();
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(face);
+    auto face = NewEntity<entities::Face3D>();
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(face);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     if (R13_14Only) {
@@ -182,8 +182,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::read3dFace()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readShape()
 {
-    auto shape = std::make_shared<entities::Shape>();
-    auto tmpl = std::make_shared<io::CadShapeTemplate>(shape);
+    auto shape = NewEntity<entities::Shape>();
+    auto tmpl = NewTemplate<io::CadShapeTemplate>(shape);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     shape->SetInsertionPoint(r.Read3BitDouble());
@@ -202,8 +202,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readShape()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readTolerance()
 {
-    auto tolerance = std::make_shared<entities::Tolerance>();
-    auto tmpl = std::make_shared<io::CadToleranceTemplate>(tolerance);
+    auto tolerance = NewEntity<entities::Tolerance>();
+    auto tmpl = NewTemplate<io::CadToleranceTemplate>(tolerance);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
     if (R13_14Only) {
@@ -221,7 +221,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTolerance()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readSeqend()
 {
-    auto tmpl = std::make_shared<io::CadEntityTemplate>(std::make_shared<entities::Seqend>());
+    auto tmpl = NewTemplate<io::CadEntityTemplate>(NewEntity<entities::Seqend>());
     readCommonEntityData(*tmpl);
     return tmpl;
 }

@@ -138,7 +138,7 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
         column.Name = r.ReadVariableText();
         column.CustomData = r.ReadBitLong();
         readCustomTableData(column.CustomDataCollection);
-        component.CellStyleTemplate = std::make_shared<io::CadCellStyleTemplate>();
+        component.CellStyleTemplate = NewTemplate<io::CadCellStyleTemplate>();
         column.CellStyleOverride = readTableCellStyle(component.CellStyleTemplate->TextStyleHandle);
         component.StyleId = r.ReadBitLong();
         column.Width = r.ReadBitDouble();
@@ -155,7 +155,7 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
         checkCount(cells, 8, "cell");
         for (int32_t c = 0; c < cells; ++c) {
             table.Rows()[rowIndex].Cells.emplace_back();
-            auto cell = std::make_shared<io::CadTableCellTemplate>(
+            auto cell = NewTemplate<io::CadTableCellTemplate>(
                 io::TableCellPosition{&table, rowIndex, table.Rows()[rowIndex].Cells.size() - 1});
             readTableCell(*cell);
             tmpl.CadTableCellTemplates.push_back(std::move(cell));
@@ -163,7 +163,7 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
         auto &current = table.Rows()[rowIndex];
         current.CustomData = r.ReadBitLong();
         readCustomTableData(current.CustomDataCollection);
-        component.CellStyleTemplate = std::make_shared<io::CadCellStyleTemplate>();
+        component.CellStyleTemplate = NewTemplate<io::CadCellStyleTemplate>();
         current.CellStyleOverride = readTableCellStyle(component.CellStyleTemplate->TextStyleHandle);
         component.StyleId = r.ReadBitLong();
         current.Height = r.ReadBitDouble();
@@ -175,7 +175,7 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
     for (int32_t i = 0; i < fields; ++i)
         tmpl.FieldHandles.push_back(_mergedReaders->HandleReference());
 
-    tmpl.CellStyleTemplate = std::make_shared<io::CadCellStyleTemplate>(table.CellStyleOverride());
+    tmpl.CellStyleTemplate = NewTemplate<io::CadCellStyleTemplate>(table.CellStyleOverride());
     readCellStyle(*tmpl.CellStyleTemplate);
 
     const int32_t merged = r.ReadBitLong();
@@ -193,7 +193,7 @@ void DwgObjectReader::readTableContent(io::CadTableEntityTemplate &tmpl)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableEntity()
 {
-    auto tmpl = std::make_shared<io::CadTableEntityTemplate>();
+    auto tmpl = NewTemplate<io::CadTableEntityTemplate>();
     entities::TableEntity &table = *tmpl->TableEntity();
     readCommonEntityData(*tmpl);
     readInsertCommonData(*tmpl);

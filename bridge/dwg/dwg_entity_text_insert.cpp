@@ -68,8 +68,8 @@ void DwgObjectReader::readCommonAttData(io::CadAttributeTemplate &tmpl)
         const auto type = static_cast<entities::AttributeType>(r.ReadByte());
         attribute.SetAttributeType(type);
         if (type == entities::AttributeType::MultiLine || type == entities::AttributeType::ConstantMultiLine) {
-            auto mtext = std::make_shared<entities::MText>();
-            auto mtmpl = std::make_shared<io::CadTextEntityTemplate>(mtext);
+            auto mtext = NewEntity<entities::MText>();
+            auto mtmpl = NewTemplate<io::CadTextEntityTemplate>(mtext);
             readEntityMode(*mtmpl);
             readMText(*mtmpl, false);
             const int16_t size = _mergedReaders->ReadBitShort();
@@ -92,7 +92,7 @@ void DwgObjectReader::readCommonAttData(io::CadAttributeTemplate &tmpl)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readText()
 {
-    auto tmpl = std::make_shared<io::CadTextEntityTemplate>(std::make_shared<entities::TextEntity>());
+    auto tmpl = NewTemplate<io::CadTextEntityTemplate>(NewEntity<entities::TextEntity>());
     readCommonEntityData(*tmpl);
     readCommonTextData(*tmpl);
     return tmpl;
@@ -100,7 +100,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readText()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAttribute()
 {
-    auto tmpl = std::make_shared<io::CadAttributeTemplate>(std::make_shared<entities::AttributeEntity>());
+    auto tmpl = NewTemplate<io::CadAttributeTemplate>(NewEntity<entities::AttributeEntity>());
     readCommonEntityData(*tmpl);
     readCommonTextData(*tmpl);
     readCommonAttData(*tmpl);
@@ -109,8 +109,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAttribute()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAttributeDefinition()
 {
-    auto definition = std::make_shared<entities::AttributeDefinition>();
-    auto tmpl = std::make_shared<io::CadAttributeTemplate>(definition);
+    auto definition = NewEntity<entities::AttributeDefinition>();
+    auto tmpl = NewTemplate<io::CadAttributeTemplate>(definition);
     readCommonEntityData(*tmpl);
     readCommonTextData(*tmpl);
     readCommonAttData(*tmpl);
@@ -122,7 +122,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAttributeDefinition()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMText()
 {
-    auto tmpl = std::make_shared<io::CadTextEntityTemplate>(std::make_shared<entities::MText>());
+    auto tmpl = NewTemplate<io::CadTextEntityTemplate>(NewEntity<entities::MText>());
     readMText(*tmpl, true);
     return tmpl;
 }
@@ -172,7 +172,7 @@ void DwgObjectReader::readMText(io::CadTextEntityTemplate &tmpl, bool readCommon
     r.ReadBitDouble();
     r.ReadBitDouble();
     r.ReadBitDouble();
-    auto columns = std::make_shared<entities::TextColumnData>();
+    auto columns = NewEntity<entities::TextColumnData>();
     columns->SetColumnType(static_cast<entities::ColumnType>(r.ReadBitShort()));
     mtext.SetColumnData(columns);
     if (columns->GetColumnType() == entities::ColumnType::NoColumns) return;
@@ -246,7 +246,7 @@ void DwgObjectReader::readInsertCommonHandles(io::CadInsertTemplate &tmpl)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readInsert()
 {
-    auto tmpl = std::make_shared<io::CadInsertTemplate>(std::make_shared<entities::Insert>());
+    auto tmpl = NewTemplate<io::CadInsertTemplate>(NewEntity<entities::Insert>());
     readCommonEntityData(*tmpl);
     readInsertCommonData(*tmpl);
     readInsertCommonHandles(*tmpl);
@@ -255,8 +255,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readInsert()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMInsert()
 {
-    auto insert = std::make_shared<entities::Insert>();
-    auto tmpl = std::make_shared<io::CadInsertTemplate>(insert);
+    auto insert = NewEntity<entities::Insert>();
+    auto tmpl = NewTemplate<io::CadInsertTemplate>(insert);
     readCommonEntityData(*tmpl);
     readInsertCommonData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;

@@ -12,8 +12,8 @@ using document::DwgReferenceType;
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readViewport()
 {
-    auto viewport = std::make_shared<entities::Viewport>();
-    auto tmpl = std::make_shared<io::CadViewportTemplate>(viewport);
+    auto viewport = NewEntity<entities::Viewport>();
+    auto tmpl = NewTemplate<io::CadViewportTemplate>(viewport);
     readCommonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
 

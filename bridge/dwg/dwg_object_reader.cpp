@@ -742,15 +742,15 @@ std::shared_ptr<io::ICadObjectTemplate> DwgObjectReader::readUnlistedType(int16_
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPlaceHolder()
 {
-    auto tmpl = std::make_shared<io::CadTemplate>(std::make_shared<document::AcdbPlaceHolder>());
+    auto tmpl = NewTemplate<io::CadTemplate>(std::make_shared<document::AcdbPlaceHolder>());
     readCommonNonEntityData(*tmpl);
     return tmpl;
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readUnknownEntity(std::shared_ptr<document::DxfClass> dxfClass)
 {
-    auto entity = std::make_shared<entities::UnknownEntity>(dxfClass);
-    auto tmpl = std::make_shared<io::CadUnknownEntityTemplate>(entity);
+    auto entity = NewEntity<entities::UnknownEntity>(dxfClass);
+    auto tmpl = NewTemplate<io::CadUnknownEntityTemplate>(entity);
     readCommonEntityData(*tmpl);
     if (dxfClass)
         entity->RawRecord = readRawRecord(entity->Handle(), tmpl->OwnerHandle.value_or(0));
@@ -761,7 +761,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readUnknownNonGraphicalObject(
     std::shared_ptr<document::DxfClass> dxfClass)
 {
     auto object = std::make_shared<document::UnknownNonGraphicalObject>(dxfClass);
-    auto tmpl = std::make_shared<io::CadUnknownNonGraphicalObjectTemplate>(object);
+    auto tmpl = NewTemplate<io::CadUnknownNonGraphicalObjectTemplate>(object);
     readCommonNonEntityData(*tmpl);
     if (dxfClass)
         object->RawRecord = readRawRecord(object->Handle(), tmpl->OwnerHandle.value_or(0));
@@ -869,8 +869,8 @@ void DwgObjectReader::queueUnknownReference(uint64_t handle)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyEntity()
 {
-    auto proxy = std::make_shared<entities::ProxyEntity>();
-    auto tmpl = std::make_shared<io::CadProxyEntityTemplate>(proxy);
+    auto proxy = NewEntity<entities::ProxyEntity>();
+    auto tmpl = NewTemplate<io::CadProxyEntityTemplate>(proxy);
     readCommonEntityData(*tmpl);
     readCommonProxyData(*tmpl, *proxy);
     return tmpl;
@@ -879,7 +879,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyEntity()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readProxyObject()
 {
     auto proxy = std::make_shared<document::ProxyObject>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(proxy);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(proxy);
     readCommonNonEntityData(*tmpl);
     readCommonProxyData(*tmpl, *proxy);
     return tmpl;
@@ -927,7 +927,7 @@ void DwgObjectReader::readCommonProxyData(io::CadTemplate &tmpl, document::CadOb
         const int64_t n = _handleSectionOffset - _objectReader->PositionInBits();
         if (n >= 1) {
             io::Bytes data = _objectReader->ReadBytes((n + 7) / 8);
-            if (entity) entity->SetData(std::make_shared<io::MemoryStream>(std::move(data)));
+            if (entity) entity->SetData(NewTemplate<io::MemoryStream>(std::move(data)));
             if (proxy) proxy->SetData(std::move(data));
         }
     }

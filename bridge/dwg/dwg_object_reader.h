@@ -12,6 +12,7 @@
 #include "dwg/dwg_stream_reader.h"
 #include "entities/vertex.h"
 #include "entities/wipeout.h"
+#include "io/block_pool.h"
 #include "io/stream.h"
 #include "document/material.h"
 #include "document/plot_settings.h"
@@ -45,6 +46,19 @@
 #include <vector>
 
 namespace ostrel::dwg {
+
+// The entities of a read and their templates come from the reading thread's arena: they are
+// made in great numbers on several threads, and the templates are freed together.
+template <class T, class... Args>
+std::shared_ptr<T> NewEntity(Args &&...args)
+{
+    return io::MakeArenaShared<T, io::ArenaLane::Lasting>(std::forward<Args>(args)...);
+}
+template <class T, class... Args>
+std::shared_ptr<T> NewTemplate(Args &&...args)
+{
+    return io::MakeArenaShared<T>(std::forward<Args>(args)...);
+}
 
 class DwgObjectReader : public DwgSectionIO {
 public:

@@ -12,8 +12,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readComplexRecord(const std::s
     if (name == "LEADER") return readLeader();
     if (name == "OLE2FRAME") return readOle2Frame();
     if (name == "HATCH") return readHatch();
-    if (name == "IMAGE") return readCadImage(std::make_shared<entities::RasterImage>());
-    if (name == "WIPEOUT") return readCadImage(std::make_shared<entities::Wipeout>());
+    if (name == "IMAGE") return readCadImage(NewEntity<entities::RasterImage>());
+    if (name == "WIPEOUT") return readCadImage(NewEntity<entities::Wipeout>());
     if (name == "PDFUNDERLAY" || name == "PDFREFERENCE") return readPdfUnderlay();
     if (name == "TABLESTYLE") return readTableStyle();
     if (name == "ACAD_TABLE") return readTableEntity();

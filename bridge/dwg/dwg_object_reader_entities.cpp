@@ -80,9 +80,9 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readEntityRecord(const std::st
     case Kind::Insert: return readInsert();
     case Kind::MInsert: return readMInsert();
     case Kind::Vertex2D: return readVertex2D();
-    case Kind::Vertex3D: return readVertex3D(std::make_shared<entities::Vertex3D>());
-    case Kind::VertexMesh: return readVertex3D(std::make_shared<entities::PolygonMeshVertex>());
-    case Kind::VertexPface: return readVertex3D(std::make_shared<entities::VertexFaceMesh>());
+    case Kind::Vertex3D: return readVertex3D(NewEntity<entities::Vertex3D>());
+    case Kind::VertexMesh: return readVertex3D(NewEntity<entities::PolygonMeshVertex>());
+    case Kind::VertexPface: return readVertex3D(NewEntity<entities::VertexFaceMesh>());
     case Kind::PfaceFace: return readPfaceVertex();
     case Kind::Polyline2D: return readPolyline2D();
     case Kind::Polyline3D: return readPolyline3D();

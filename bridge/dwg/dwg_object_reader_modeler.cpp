@@ -11,7 +11,7 @@ namespace {
 template <class T>
 std::shared_ptr<io::CadModelerGeometryTemplate> Geometry()
 {
-    return std::make_shared<io::CadModelerGeometryTemplateT<T>>();
+    return NewTemplate<io::CadModelerGeometryTemplateT<T>>(NewEntity<T>());
 }
 
 } // namespace

@@ -116,14 +116,14 @@ void DwgObjectReader::readCommonDictionary(io::CadDictionaryTemplate &tmpl)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readDictionary()
 {
-    auto tmpl = std::make_shared<io::CadDictionaryTemplate>();
+    auto tmpl = NewTemplate<io::CadDictionaryTemplate>();
     readCommonDictionary(*tmpl);
     return tmpl;
 }
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readDictionaryWithDefault()
 {
-    auto tmpl = std::make_shared<io::CadDictionaryWithDefaultTemplate>();
+    auto tmpl = NewTemplate<io::CadDictionaryWithDefaultTemplate>();
     readCommonDictionary(*tmpl);
     tmpl->DefaultEntryHandle = handleReference();
     return tmpl;
@@ -132,7 +132,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDictionaryWithDefault()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readDictionaryVar()
 {
     auto variable = std::make_shared<document::DictionaryVariable>();
-    auto tmpl = std::make_shared<io::CadTemplateT<document::DictionaryVariable>>(variable);
+    auto tmpl = NewTemplate<io::CadTemplateT<document::DictionaryVariable>>(variable);
     readCommonNonEntityData(*tmpl);
     _objectReader->ReadByte();
     variable->SetValue(_mergedReaders->ReadVariableText());
@@ -144,7 +144,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDictionaryVar()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readXRecord()
 {
     using document::GroupCodeValueType;
-    auto tmpl = std::make_shared<io::CadXRecordTemplate>();
+    auto tmpl = NewTemplate<io::CadXRecordTemplate>();
     auto &record = *tmpl->Typed();
     readCommonNonEntityData(*tmpl);
 
@@ -228,7 +228,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readXRecord()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readGroup()
 {
-    auto tmpl = std::make_shared<io::CadGroupTemplate>();
+    auto tmpl = NewTemplate<io::CadGroupTemplate>();
     auto &group = *tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     group.SetDescription(_mergedReaders->ReadVariableText());
@@ -244,7 +244,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readGroup()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readScale()
 {
     auto scale = std::make_shared<document::Scale>();
-    auto tmpl = std::make_shared<io::CadTemplateT<document::Scale>>(scale);
+    auto tmpl = NewTemplate<io::CadTemplateT<document::Scale>>(scale);
     readCommonNonEntityData(*tmpl);
     _objectReader->ReadBitShort();
     scale->SetName(_mergedReaders->ReadVariableText());
@@ -256,7 +256,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readScale()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readSortentsTable()
 {
-    auto tmpl = std::make_shared<io::CadSortensTableTemplate>();
+    auto tmpl = NewTemplate<io::CadSortensTableTemplate>();
     readCommonNonEntityData(*tmpl);
     tmpl->BlockOwnerHandle = handleReference();
     const int32_t n = _objectReader->ReadBitLong();
@@ -272,7 +272,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readSortentsTable()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readDbColor()
 {
     auto color = std::make_shared<document::BookColor>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(color);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(color);
     readCommonNonEntityData(*tmpl);
     const int16_t index = _objectReader->ReadBitShort();
     if (R2004Plus) {
@@ -293,7 +293,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDbColor()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readRasterVariables()
 {
     auto variables = std::make_shared<document::RasterVariables>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(variables);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(variables);
     readCommonNonEntityData(*tmpl);
     variables->SetClassVersion(_objectReader->ReadBitLong());
     variables->SetIsDisplayFrameShown(_objectReader->ReadBitShort() != 0);
@@ -305,7 +305,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readRasterVariables()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readWipeoutVariables()
 {
     auto variables = std::make_shared<document::WipeoutVariables>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(variables);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(variables);
     readCommonNonEntityData(*tmpl);
     variables->SetDisplayImageFrame(_objectReader->ReadBitShort() != 0);
     return tmpl;
@@ -330,7 +330,7 @@ math::Matrix4 DwgObjectReader::readMatrix4()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readSpatialFilter()
 {
     auto filter = std::make_shared<document::SpatialFilter>();
-    auto tmpl = std::make_shared<io::CadSpatialFilterTemplate>(filter);
+    auto tmpl = NewTemplate<io::CadSpatialFilterTemplate>(filter);
     readCommonNonEntityData(*tmpl);
     const int16_t n = _objectReader->ReadBitShort();
     checkCount(n, 128, "boundary point");
@@ -354,7 +354,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readSpatialFilter()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readDimensionAssociation()
 {
-    auto tmpl = std::make_shared<io::CadDimensionAssociationTemplate>();
+    auto tmpl = NewTemplate<io::CadDimensionAssociationTemplate>();
     auto &association = *tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     tmpl->DimensionHandle = handleReference();
@@ -372,7 +372,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDimensionAssociation()
 
 std::shared_ptr<io::CadDimensionAssociationTemplate::OsnapPointRefTemplate> DwgObjectReader::readOsnapPointRef()
 {
-    auto ref = std::make_shared<io::CadDimensionAssociationTemplate::OsnapPointRefTemplate>();
+    auto ref = NewTemplate<io::CadDimensionAssociationTemplate::OsnapPointRefTemplate>();
     _mergedReaders->ReadVariableText();
     ref->OsnapPointRef.ObjectOsnapType = static_cast<document::ObjectOsnapType>(_objectReader->ReadByte());
     ref->ObjectHandle = handleReference();
@@ -384,7 +384,7 @@ std::shared_ptr<io::CadDimensionAssociationTemplate::OsnapPointRefTemplate> DwgO
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPlotSettings()
 {
     auto settings = std::make_shared<document::PlotSettings>();
-    auto tmpl = std::make_shared<io::CadPlotSettingsTemplate>(settings);
+    auto tmpl = NewTemplate<io::CadPlotSettingsTemplate>(settings);
     readCommonNonEntityData(*tmpl);
     readPlotSettings(*settings);
     return tmpl;
@@ -434,7 +434,7 @@ void DwgObjectReader::readPlotSettings(document::PlotSettings &settings)
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLayout()
 {
-    auto tmpl = std::make_shared<io::CadLayoutTemplate>();
+    auto tmpl = NewTemplate<io::CadLayoutTemplate>();
     auto &layout = *tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     readPlotSettings(layout);
@@ -486,7 +486,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readMaterial()
 {
     using namespace document;
     auto material = std::make_shared<Material>();
-    auto tmpl = std::make_shared<io::CadMaterialTemplate>(material);
+    auto tmpl = NewTemplate<io::CadMaterialTemplate>(material);
     readCommonNonEntityData(*tmpl);
     auto &m = *material;
     m.SetName(_mergedReaders->ReadVariableText());
@@ -558,7 +558,7 @@ DwgObjectReader::MaterialMap DwgObjectReader::readMaterialMap()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readMLineStyle()
 {
-    auto tmpl = std::make_shared<io::CadMLineStyleTemplate>();
+    auto tmpl = NewTemplate<io::CadMLineStyleTemplate>();
     auto &style = *tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     style.SetName(_mergedReaders->ReadVariableText());
@@ -591,7 +591,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readMLineStyle()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readVisualStyle()
 {
     auto style = std::make_shared<document::VisualStyle>();
-    auto tmpl = std::make_shared<io::CadTemplateT<document::VisualStyle>>(style);
+    auto tmpl = NewTemplate<io::CadTemplateT<document::VisualStyle>>(style);
     readCommonNonEntityData(*tmpl);
     style->SetName(_mergedReaders->ReadVariableText());
     style->SetType(_objectReader->ReadBitLong());
@@ -604,7 +604,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readVisualStyle()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readImageDefinition()
 {
     auto definition = std::make_shared<document::ImageDefinition>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(definition);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(definition);
     readCommonNonEntityData(*tmpl);
     definition->SetClassVersion(_objectReader->ReadBitLong());
     definition->SetSize(_objectReader->Read2RawDouble());
@@ -618,7 +618,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readImageDefinition()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readImageDefinitionReactor()
 {
     auto reactor = std::make_shared<document::ImageDefinitionReactor>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(reactor);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(reactor);
     readCommonNonEntityData(*tmpl);
     reactor->SetClassVersion(_objectReader->ReadBitLong());
     return tmpl;
@@ -627,7 +627,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readImageDefinitionReactor()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readPdfDefinition()
 {
     auto definition = std::make_shared<document::PdfUnderlayDefinition>();
-    auto tmpl = std::make_shared<io::CadNonGraphicalObjectTemplate>(definition);
+    auto tmpl = NewTemplate<io::CadNonGraphicalObjectTemplate>(definition);
     readCommonNonEntityData(*tmpl);
     definition->SetFile(_mergedReaders->ReadVariableText());
     definition->SetPage(_mergedReaders->ReadVariableText());
@@ -637,7 +637,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readPdfDefinition()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readGeoData()
 {
     using namespace document;
-    auto tmpl = std::make_shared<io::CadGeoDataTemplate>();
+    auto tmpl = NewTemplate<io::CadGeoDataTemplate>();
     auto &geo = *tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     auto &r = *_mergedReaders;

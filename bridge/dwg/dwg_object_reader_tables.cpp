@@ -82,7 +82,7 @@ std::string ReadLineTypeTextString(const io::Bytes &area, int64_t offset, const 
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlockControlObject()
 {
-    auto tmpl = std::make_shared<io::CadBlockCtrlObjectTemplate>(std::make_shared<document::BlockRecordsTable>());
+    auto tmpl = NewTemplate<io::CadBlockCtrlObjectTemplate>(std::make_shared<document::BlockRecordsTable>());
     readCommonNonEntityData(*tmpl);
     const int32_t count = _mergedReaders->ReadBitLong();
     checkCount(count, 8, "block control entries");
@@ -96,7 +96,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlockControlObject()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLTypeControlObject()
 {
     auto tmpl =
-        std::make_shared<io::CadTableTemplate<document::LineType>>(std::make_shared<document::LineTypesTable>());
+        NewTemplate<io::CadTableTemplate<document::LineType>>(std::make_shared<document::LineTypesTable>());
     readCommonNonEntityData(*tmpl);
     const int32_t count = _mergedReaders->ReadBitLong();
     checkCount(count, 8, "line type control entries");
@@ -115,7 +115,7 @@ std::function<void(const std::string &)> DwgObjectReader::refusedValue()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readViewportEntityControl()
 {
-    auto tmpl = std::make_shared<io::CadViewportEntityControlTemplate>();
+    auto tmpl = NewTemplate<io::CadViewportEntityControlTemplate>();
     readCommonNonEntityData(*tmpl);
     const int32_t count = _mergedReaders->ReadBitLong();
     checkCount(count, 8, "viewport entity control entries");
@@ -129,7 +129,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readViewportEntityControl()
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlockHeader()
 {
     auto record = std::make_shared<BlockRecord>();
-    auto tmpl = std::make_shared<io::CadBlockRecordTemplate>(record);
+    auto tmpl = NewTemplate<io::CadBlockRecordTemplate>(record);
     _builder.BlockRecordTemplates.push_back(tmpl);
 
     readCommonNonEntityData(*tmpl);
@@ -206,8 +206,8 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlock()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readEndBlock()
 {
-    auto tmpl = std::make_shared<io::CadEntityTemplateT<entities::BlockEnd>>(
-        std::make_shared<entities::BlockEnd>());
+    auto tmpl = NewTemplate<io::CadEntityTemplateT<entities::BlockEnd>>(
+        NewEntity<entities::BlockEnd>());
     readCommonEntityData(*tmpl);
     return tmpl;
 }
@@ -216,7 +216,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readEndBlock()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLayer()
 {
-    auto tmpl = std::make_shared<io::CadLayerTemplate>();
+    auto tmpl = NewTemplate<io::CadLayerTemplate>();
     auto layer = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
@@ -256,7 +256,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLayer()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readLType()
 {
-    auto tmpl = std::make_shared<io::CadLineTypeTemplate>();
+    auto tmpl = NewTemplate<io::CadLineTypeTemplate>();
     auto lineType = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
@@ -314,7 +314,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readLType()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readTextStyle()
 {
-    auto tmpl = std::make_shared<io::CadTableEntryTemplate<document::TextStyle>>(
+    auto tmpl = NewTemplate<io::CadTableEntryTemplate<document::TextStyle>>(
         std::make_shared<document::TextStyle>());
     auto style = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
@@ -342,7 +342,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTextStyle()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readView()
 {
-    auto tmpl = std::make_shared<io::CadViewTemplate>();
+    auto tmpl = NewTemplate<io::CadViewTemplate>();
     auto view = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     std::string name = _mergedReaders->ReadVariableText();
@@ -364,7 +364,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readView()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readVPort()
 {
-    auto tmpl = std::make_shared<io::CadVPortTemplate>();
+    auto tmpl = NewTemplate<io::CadVPortTemplate>();
     auto vport = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     std::string name = _mergedReaders->ReadVariableText();
@@ -388,7 +388,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readVPort()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readUcs()
 {
-    auto tmpl = std::make_shared<io::CadUcsTemplate>();
+    auto tmpl = NewTemplate<io::CadUcsTemplate>();
     auto ucs = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     std::string name = _mergedReaders->ReadVariableText();
@@ -407,7 +407,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readUcs()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readAppId()
 {
-    auto tmpl = std::make_shared<io::CadTableEntryTemplate<document::AppId>>(std::make_shared<document::AppId>());
+    auto tmpl = NewTemplate<io::CadTableEntryTemplate<document::AppId>>(std::make_shared<document::AppId>());
     auto appId = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     std::string name = _mergedReaders->ReadVariableText();
@@ -420,7 +420,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readAppId()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readDimStyle()
 {
-    auto tmpl = std::make_shared<io::CadDimensionStyleTemplate>();
+    auto tmpl = NewTemplate<io::CadDimensionStyleTemplate>();
     auto style = tmpl->Typed();
     readCommonNonEntityData(*tmpl);
     std::string name = _mergedReaders->ReadVariableText();
@@ -447,7 +447,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readDimStyle()
 
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readViewportEntityHeader()
 {
-    auto tmpl = std::make_shared<io::CadViewportEntityHeaderTemplate>(
+    auto tmpl = NewTemplate<io::CadViewportEntityHeaderTemplate>(
         std::make_shared<document::ViewportEntityHeader>());
     auto header = tmpl->Typed();
     readCommonNonEntityData(*tmpl);

@@ -160,7 +160,7 @@ void DwgObjectReader::readBorderStyle(CellBorder &border)
 std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableStyle()
 {
     auto style = std::make_shared<TableStyle>();
-    auto tmpl = std::make_shared<io::CadTableStyleTemplate>(style);
+    auto tmpl = NewTemplate<io::CadTableStyleTemplate>(style);
     readCommonNonEntityData(*tmpl);
     IDwgStreamReader &r = *_mergedReaders;
 
@@ -170,7 +170,7 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readTableStyle()
         r.ReadBitLong();
         r.ReadBitLong();
         handleReference();
-        tmpl->TableCellStyleTemplate = std::make_shared<io::CadCellStyleTemplate>(style->TableCellStyle());
+        tmpl->TableCellStyleTemplate = NewTemplate<io::CadCellStyleTemplate>(style->TableCellStyle());
         readCellStyleWithId(*tmpl->TableCellStyleTemplate);
         const int32_t n = r.ReadBitLong();
         checkCount(n, 8, "cell style");

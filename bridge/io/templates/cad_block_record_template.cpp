@@ -85,18 +85,45 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     };
     constexpr size_t kNames = 8;
     ByName byName[kNames];
-    size_t nextName = 0, layerCount = 0, lineTypeCount = 0;
+    // Likewise a member that names them by handles alone, as records of a DWG file do.
+    struct ByHandle {
+        bool Used = false;
+        std::optional<uint64_t> Layer, LineType;
+        std::optional<uint8_t> Flags;
+        bool Found = false;
+        std::shared_ptr<document::Layer> LayerRecord;
+        std::shared_ptr<document::LineType> LineTypeRecord;
+    };
+    ByHandle byHandle[kNames];
+    size_t nextName = 0, nextHandle = 0, layerCount = 0, lineTypeCount = 0;
     auto find = [&](const CadEntityTemplate &member, std::shared_ptr<document::Layer> &layer,
                     std::shared_ptr<document::LineType> &lineType) {
-        const bool nameAlone = !member.LayerName.empty() && !member.LayerHandle && !member.LtypeFlags &&
-                               member.LineTypeName.empty() && !member.LineTypeHandle && builder.Layers &&
-                               builder.LineTypesTable;
-        if (!nameAlone) return member.FindLayerAndLineType(builder, layer, lineType);
+        const bool tables = builder.Layers && builder.LineTypesTable;
+        const bool nameAlone = tables && !member.LayerName.empty() && !member.LayerHandle && !member.LtypeFlags &&
+                               member.LineTypeName.empty() && !member.LineTypeHandle;
+        const bool handlesAlone = tables && member.LayerName.empty() && member.LineTypeName.empty();
+        if (!nameAlone && !handlesAlone) return member.FindLayerAndLineType(builder, layer, lineType);
         const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
         if (layers != layerCount || lineTypes != lineTypeCount) {
             for (ByName &e : byName) e = ByName();
+            for (ByHandle &e : byHandle) e = ByHandle();
             layerCount = layers;
             lineTypeCount = lineTypes;
+        }
+        if (handlesAlone) {
+            const std::optional<uint64_t> layerHandle = member.LayerHandle, lineTypeHandle = member.LineTypeHandle;
+            for (const ByHandle &e : byHandle) {
+                if (!e.Used || e.Layer != layerHandle || e.LineType != lineTypeHandle || e.Flags != member.LtypeFlags)
+                    continue;
+                layer = e.LayerRecord;
+                lineType = e.LineTypeRecord;
+                return e.Found;
+            }
+            const bool found = member.FindLayerAndLineType(builder, layer, lineType);
+            ByHandle &e = byHandle[nextHandle];
+            nextHandle = (nextHandle + 1) % kNames;
+            e = {true, layerHandle, lineTypeHandle, member.LtypeFlags, found, layer, lineType};
+            return found;
         }
         for (const ByName &e : byName) {
             if (!e.Name.SameAs(member.LayerName)) continue;
@@ -136,7 +163,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             if (!layer) layer = defaultLayer;
             try {
                 member->BindLayerAndLineType(*entity, std::move(layer), std::move(lineType));
-                if (byLayer && member->LineTypeName.empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
+                if (byLayer && member->EffectiveLineTypeName().empty() && !(member->LineTypeHandle && *member->LineTypeHandle != 0))
                     entity->SetLineType(byLayer);
             } catch (const std::exception &) {
             }

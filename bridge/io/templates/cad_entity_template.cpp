@@ -64,12 +64,13 @@ bool CadEntityTemplate::FindLayerAndLineType(CadDocumentBuilder &builder, std::s
     return true;
 }
 
+const std::string &CadEntityTemplate::EffectiveLineTypeName() const { return lineTypeNameOf(LtypeFlags, LineTypeName); }
+
 void CadEntityTemplate::BindLayerAndLineType(entities::Entity &entity, std::shared_ptr<document::Layer> layer,
                                              std::shared_ptr<document::LineType> lineType)
 {
     if (layerAndLineTypeResolved_) return;
     if (layer) entity.SetLayer(std::move(layer));
-    if (LtypeFlags && *LtypeFlags <= 2) LineTypeName = lineTypeNameOf(LtypeFlags, LineTypeName);
     if (lineType) entity.SetLineType(std::move(lineType));
     layerAndLineTypeResolved_ = true;
 }
@@ -90,16 +91,9 @@ void CadEntityTemplate::ResolveLayerAndLineType(CadDocumentBuilder &builder)
         entity->SetLayer(builder.Layers->TryAdd(std::make_shared<document::Layer>(LayerName)));
     }
 
-    if (LtypeFlags) {
-        switch (*LtypeFlags) {
-        case 0: LineTypeName = document::LineType::ByLayerName; break;
-        case 1: LineTypeName = document::LineType::ByBlockName; break;
-        case 2: LineTypeName = document::LineType::ContinuousName; break;
-        default: break;
-        }
-    }
     std::shared_ptr<document::LineType> lineType;
-    if (getTableReference(builder, LineTypeHandle, LineTypeName.str(), lineType)) entity->SetLineType(std::move(lineType));
+    if (getTableReference(builder, LineTypeHandle, EffectiveLineTypeName(), lineType))
+        entity->SetLineType(std::move(lineType));
     layerAndLineTypeResolved_ = true;
 }
 
@@ -136,7 +130,8 @@ CadObjectData CadEntityTemplate::GetObjectData() const
 {
     auto entity = Typed();
     EntityData data(ReferenceData(BookColorName.str(), ColorHandle), entity->GetColor(), entity->IsInvisible(),
-                    ReferenceData(LayerName, LayerHandle), ReferenceData(LineTypeName.str(), LineTypeHandle),
+                    ReferenceData(LayerName, LayerHandle),
+                    ReferenceData(layerAndLineTypeResolved_ ? EffectiveLineTypeName() : LineTypeName.str(), LineTypeHandle),
                     entity->LineTypeScale(), entity->LineWeight());
     return CadObjectData(*CadObject, OwnerHandle, XDictHandle, std::move(data));
 }

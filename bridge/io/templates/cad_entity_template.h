@@ -33,7 +33,7 @@ public:
     // The members most entities are not given hold one pointer while absent.
     RareString BookColorName;
     SharedName LayerName;
-    // Replaced by the name LtypeFlags gives when that is set.
+    // The name read; LtypeFlags, when set to 0-2, gives the name instead (EffectiveLineTypeName).
     RareString LineTypeName;
     RareOptional<std::vector<uint8_t>> ProxyGraphics;
     OptionalHandle ColorHandle;
@@ -59,6 +59,9 @@ public:
     bool LayerAndLineTypeResolved() const { return layerAndLineTypeResolved_; }
     // What BindLayerAndLineType ends with, for a caller that bound a layer alone itself.
     void MarkLayerAndLineTypeResolved() { layerAndLineTypeResolved_ = true; }
+    // The line-type name LtypeFlags gives, or the name read.
+    const std::string &EffectiveLineTypeName() const;
+    bool IsBareEntityTemplate() const override { return typeid(*this) == typeid(CadEntityTemplate); }
     // For entities read without a document: free layer and line type objects of the names read.
     void SetUnlinkedReferences();
 
