@@ -313,9 +313,12 @@ public:
     uint32_t tagCount = 0;
     // The lines of an ASCII file, the groups of a binary one.
     uint64_t lineCount = 0;
-    // Whether the normalised form differs from the file, and then that form.
+    // Whether the normalised form differs from the file, and then that form: in `out`, or, for
+    // a file scanned in parts, the parts' own forms and the file's bytes as `pieces` in order.
     bool changed = false;
     std::string out;
+    std::vector<std::string> partOuts;
+    std::vector<std::string_view> pieces;
 
     std::string_view Text(uint32_t offset, uint32_t length) const
     {
@@ -1159,7 +1162,7 @@ bool ScanInParts(std::string_view bytes, bool binary, bool legacy, const Limits 
         changed = changed || parts[p]->changed;
     }
     if (counted > (binary ? limits.MaxGroups : limits.MaxLines) || tags > UINT32_MAX) return false;
-    size_t total = 0, length = 0;
+    size_t total = 0;
     for (const auto &part : parts) total += part->records.size();
     file.records.reserve(file.records.size() + total);
     for (size_t p = 0; p < parts.size(); ++p) {
@@ -1172,18 +1175,19 @@ bool ScanInParts(std::string_view bytes, bool binary, bool legacy, const Limits 
         for (const uint32_t r : part.linked) file.linked.push_back(records + r);
         for (const auto &[r, tag] : part.seqends) file.seqends.emplace_back(records + r, tag);
         file.tagCount += part.tagCount;
-        length += part.changed ? part.out.size() : starts[p + 1] - starts[p];
     }
     file.lineCount = counted;
     if (changed) {
         file.changed = true;
         file.out.clear();
-        file.out.reserve(length);
-        for (size_t p = 0; p < parts.size(); ++p) {
-            if (parts[p]->changed) file.out.append(parts[p]->out);
-            else file.out.append(b + starts[p], starts[p + 1] - starts[p]);
-            std::string().swap(parts[p]->out);
-        }
+        file.partOuts.clear();
+        file.partOuts.reserve(parts.size());
+        for (auto &part : parts)
+            if (part->changed) file.partOuts.push_back(std::move(part->out));
+        size_t next = 0;
+        for (size_t p = 0; p < parts.size(); ++p)
+            file.pieces.push_back(parts[p]->changed ? std::string_view(file.partOuts[next++])
+                                                    : std::string_view(b + starts[p], starts[p + 1] - starts[p]));
     }
     return true;
 }
@@ -1247,8 +1251,22 @@ Limits LimitsFor(uint64_t inputBytes)
     return limits;
 }
 
-bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
-               const Limits &limits, const std::unordered_set<uint64_t> *leftOut)
+namespace {
+
+// The normalised form of a file in pieces, held here or the file's own bytes.
+struct Normalised {
+    std::vector<std::string> owned;
+    std::vector<std::string_view> pieces;
+
+    void Whole(std::string &&text)
+    {
+        owned.push_back(std::move(text));
+        pieces.assign(1, owned.back());
+    }
+};
+
+bool NormalizeInto(std::string_view bytes, const document::CadDocument &document, bool binary, Normalised &normalised,
+                   const Limits &limits, const std::unordered_set<uint64_t> *leftOut)
 {
     if (bytes.size() > limits.MaxBytes) throw tooLarge(limits.MaxBytes);
     const auto header = document.Header();
@@ -1336,13 +1354,39 @@ bool Normalize(std::string_view bytes, const document::CadDocument &document, bo
     }
 
     if (repair.moves.removed.empty()) {
-        if (file.changed) normalised = std::move(file.out);
-        return file.changed;
+        if (!file.changed) return false;
+        if (file.pieces.empty()) {
+            normalised.Whole(std::move(file.out));
+        } else {
+            // The views lie in the strings' own storage, which the move of the list keeps.
+            normalised.owned = std::move(file.partOuts);
+            normalised.pieces = std::move(file.pieces);
+        }
+        return true;
     }
     // Groups moved: the form is made again with them in their places.
     Scan moved(bytes, binary, legacy, &repair.moves, limits);
     moved.Run();
-    normalised = std::move(moved.out);
+    normalised.Whole(std::move(moved.out));
+    return true;
+}
+
+} // namespace
+
+bool Normalize(std::string_view bytes, const document::CadDocument &document, bool binary, std::string &normalised,
+               const Limits &limits, const std::unordered_set<uint64_t> *leftOut)
+{
+    Normalised form;
+    if (!NormalizeInto(bytes, document, binary, form, limits, leftOut)) return false;
+    if (form.pieces.size() == 1 && form.owned.size() == 1) {
+        normalised = std::move(form.owned[0]);
+        return true;
+    }
+    size_t length = 0;
+    for (const auto piece : form.pieces) length += piece.size();
+    normalised.clear();
+    normalised.reserve(length);
+    for (const auto piece : form.pieces) normalised.append(piece);
     return true;
 }
 
@@ -1350,11 +1394,9 @@ void Normalize(const std::string &path, const document::CadDocument &document, b
 {
     MappedFile file(path, kMaxFileBytes);
     if (file.TooLarge()) throw tooLarge(kMaxFileBytes);
-    std::string normalised;
-    if (Normalize(file.Bytes(), document, binary, normalised)) {
-        file.Release();
-        ReplaceFileContents(path, normalised);
-    }
+    // The pieces are written as they lie, the file's own bytes among them.
+    Normalised form;
+    if (NormalizeInto(file.Bytes(), document, binary, form, {}, nullptr)) ReplaceFileContents(path, form.pieces);
 }
 
 } // namespace ostrel::exports::BinaryDxfRepair

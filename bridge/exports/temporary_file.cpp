@@ -65,19 +65,27 @@ std::string TemporaryPathBeside(const std::string &path, const std::string &exte
 
 void ReplaceFileContents(const std::string &path, std::string_view bytes)
 {
+    ReplaceFileContents(path, std::vector<std::string_view>{bytes});
+}
+
+void ReplaceFileContents(const std::string &path, const std::vector<std::string_view> &pieces)
+{
     const std::string tmp = TemporaryPathBeside(path, LowerExtension(path));
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) throw systemError("Could not create", tmp, errno);
-    size_t done = 0;
     int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
+    for (size_t p = 0; p < pieces.size() && error == 0; ++p) {
+        const std::string_view bytes = pieces[p];
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            done += (size_t)n;
         }
-        done += (size_t)n;
     }
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) error = errno;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrel::exports {
 
@@ -22,6 +23,8 @@ std::string LowerExtension(const std::string &path);
 // Writes the bytes to a new, exclusively created file beside the path and renames it over the
 // path; on failure the new file is removed, the path is untouched and an error is raised.
 void ReplaceFileContents(const std::string &path, std::string_view bytes);
+// The same with the bytes in pieces, written in order.
+void ReplaceFileContents(const std::string &path, const std::vector<std::string_view> &pieces);
 
 // The bytes of a file, mapped read-only with their pages present for as long as it lives. A
 // file larger than `most` bytes is not mapped: it is TooLarge, with no bytes.

@@ -3,7 +3,11 @@
 // few, bytes that look like the start of a record inside a value).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "dxf_writer_support.h"
 #include "exception_support.h"
@@ -35,6 +39,7 @@ std::string Padded(const std::string &text)
     bool code = true;
     for (size_t at = 0; at < text.size();) {
         const size_t lf = text.find('\n', at);
+        if (lf == std::string::npos) break;
         const std::string line = text.substr(at, lf - at);
         if (code && line.size() < 3) out.append(3 - line.size(), ' ');
         out += line + "\n";
@@ -170,4 +175,25 @@ TEST(RepairParts, LargeAsciiFileAnswersAsScannedWhole)
             EXPECT_TRUE(normalised == c.normal) << normalised.size() << " bytes against " << c.normal.size();
         }
     }
+}
+
+// A file that changes in several parts is rewritten in place as the parts' forms and its own
+// bytes in order.
+TEST(RepairParts, FileChangedInPartsIsRewrittenWhole)
+{
+    const std::string base = LargeFile();
+    char path[] = "/tmp/ostrel_repair_parts_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    // The first half padded throughout, one code line late in the file.
+    const size_t half = base.find("\n0\nLINE\n", base.size() / 2) + 1;
+    const std::string bytes = Late(Padded(base.substr(0, half)) + base.substr(half), "\n8\n0\n", "\n  8\n0\n");
+    std::ofstream(path, std::ios::binary) << bytes;
+    BinaryDxfRepair::Normalize(path, *dxfw_test::NewDocument(), false);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream got;
+    got << in.rdbuf();
+    std::remove(path);
+    EXPECT_TRUE(got.str() == base) << got.str().size() << " bytes against " << base.size();
 }
