@@ -413,17 +413,9 @@ std::vector<uint8_t> CodePageTextBytes(const io::Encoding &encoding, const std::
             bytes.insert(bytes.end(), encoded.begin(), encoded.end());
             continue;
         }
-        auto escape = [&bytes](unsigned unit) {
-            char text[8];
-            std::snprintf(text, sizeof text, "\\U+%04X", unit & 0xFFFF);
-            bytes.insert(bytes.end(), text, text + 7);
-        };
-        if (cp > 0xFFFF) {
-            escape(0xD800 + ((cp - 0x10000) >> 10));
-            escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            escape(static_cast<unsigned>(cp));
-        }
+        one.clear();
+        io::AppendUnicodeEscape(one, cp);
+        bytes.insert(bytes.end(), one.begin(), one.end());
     }
     return bytes;
 }

@@ -959,28 +959,7 @@ int Size(int32_t code)
     return size;
 }
 
-std::string Legacy(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 16);
-    const auto escape = [&](uint32_t unit) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\U+%04X", unit & 0xFFFF);
-        out.append(buf);
-    };
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const char32_t cp = io::Utf8Next(text, pos);
-        if (cp < 0x80) out.push_back((char)cp);
-        else if (cp < 0x10000) escape(cp);
-        else {
-            const uint32_t v = (uint32_t)cp - 0x10000;
-            escape(0xD800 + (v >> 10));
-            escape(0xDC00 + (v & 0x3FF));
-        }
-    }
-    return out;
-}
+std::string Legacy(std::string_view text) { return io::EscapeWideText(text); }
 
 std::u16string DecodeName(std::string_view text)
 {

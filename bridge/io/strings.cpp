@@ -111,6 +111,34 @@ void AppendUtf8(std::string &out, char32_t cp)
     }
 }
 
+void AppendUnicodeEscape(std::string &out, char32_t cp)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto unit = [&](uint32_t u) {
+        out += "\\U+";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+    };
+    if (cp > 0xFFFF) {
+        const uint32_t v = uint32_t(cp) - 0x10000;
+        unit(0xD800 + (v >> 10));
+        unit(0xDC00 + (v & 0x3FF));
+    } else {
+        unit(uint32_t(cp));
+    }
+}
+
+std::string EscapeWideText(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (size_t pos = 0; pos < s.size();) {
+        const char32_t cp = Utf8Next(s, pos);
+        if (cp < 0x80) out += char(cp);
+        else AppendUnicodeEscape(out, cp);
+    }
+    return out;
+}
+
 std::u16string Utf8ToUtf16(std::string_view s)
 {
     std::u16string out;

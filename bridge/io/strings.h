@@ -22,6 +22,12 @@ char32_t Utf8Next(std::string_view s, size_t &pos);
 // Appends the UTF-8 form of a code point; surrogates and values above U+10FFFF append U+FFFD.
 void AppendUtf8(std::string &out, char32_t cp);
 
+// Appends a code point as "\U+XXXX" (four upper-case hexadecimal digits) per UTF-16 unit.
+void AppendUnicodeEscape(std::string &out, char32_t cp);
+
+// The text with every character past ASCII as its "\U+XXXX" escapes.
+std::string EscapeWideText(std::string_view s);
+
 // UTF-8 to UTF-16 code units; malformed input becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
 

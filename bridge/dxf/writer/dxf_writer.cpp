@@ -31,25 +31,8 @@ public:
     std::string BodyName() const override { return "us-ascii"; }
     std::vector<uint8_t> GetBytes(std::string_view text) const override
     {
-        std::vector<uint8_t> out;
-        out.reserve(text.size() + 16);
-        const auto escape = [&](uint32_t unit) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\U+%04X", unit & 0xFFFF);
-            out.insert(out.end(), buf, buf + 7);
-        };
-        size_t pos = 0;
-        while (pos < text.size()) {
-            const char32_t cp = io::Utf8Next(text, pos);
-            if (cp < 0x80) out.push_back(uint8_t(cp));
-            else if (cp < 0x10000) escape(cp);
-            else {
-                const uint32_t v = uint32_t(cp) - 0x10000;
-                escape(0xD800 + (v >> 10));
-                escape(0xDC00 + (v & 0x3FF));
-            }
-        }
-        return out;
+        const std::string escaped = io::EscapeWideText(text);
+        return std::vector<uint8_t>(escaped.begin(), escaped.end());
     }
     std::string GetString(const uint8_t *data, size_t size) const override
     {
