@@ -19,7 +19,15 @@ namespace ostrel::dwg {
 namespace {
 
 // The page AddSection compressed ahead for the next craeteLocalSection, or null.
-thread_local std::vector<uint8_t> *tPrecompressed = nullptr;
+thread_local DwgCompressedPage *tPrecompressed = nullptr;
+
+// Compresses a page and sums the compressed bytes, as a page is written.
+void CompressPage(DwgLZ77AC18Compressor &compressor, const uint8_t *bytes, size_t size, DwgCompressedPage &page)
+{
+    page.Bytes.clear();
+    compressor.CompressBytes(bytes, size, page.Bytes);
+    page.Checksum = DwgCheckSumCalculator::Calculate(0, page.Bytes.data(), 0, page.Bytes.size());
+}
 
 } // namespace
 
@@ -217,8 +225,8 @@ size_t PageCount(const uint8_t *content, size_t size, size_t page)
 
 } // namespace
 
-std::vector<std::vector<uint8_t>> DwgFileHeaderWriterAC18::CompressPages(const uint8_t *content, size_t size,
-                                                                         int32_t pageSize)
+std::vector<DwgCompressedPage> DwgFileHeaderWriterAC18::CompressPages(const uint8_t *content, size_t size,
+                                                                     int32_t pageSize)
 {
     if (pageSize <= 0)
         throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
@@ -226,7 +234,7 @@ std::vector<std::vector<uint8_t>> DwgFileHeaderWriterAC18::CompressPages(const u
     const size_t count = PageCount(content, size, page);
     // Pages compress independently: a large section's pages are compressed on several threads.
     const size_t workers = count >= 8 ? std::min<size_t>(16, std::max(1u, std::thread::hardware_concurrency())) : 1;
-    std::vector<std::vector<uint8_t>> pages;
+    std::vector<DwgCompressedPage> pages;
     if (workers <= 1)
         return pages;
     pages.resize(count);
@@ -242,7 +250,7 @@ std::vector<std::vector<uint8_t>> DwgFileHeaderWriterAC18::CompressPages(const u
                 const size_t n = std::min(page, size - at);
                 bytes.assign(content + at, content + at + n);
                 bytes.resize(page, 0);
-                compressor.CompressBytes(bytes.data(), bytes.size(), pages[i]);
+                CompressPage(compressor, bytes.data(), bytes.size(), pages[i]);
             }
         } catch (...) {
             std::lock_guard<std::mutex> hold(failureLock);
@@ -271,34 +279,34 @@ void DwgFileHeaderWriterAC18::AddSection(const std::string &name, std::shared_pt
     if (pageSize <= 0)
         throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
     const std::vector<uint8_t> content = ContentOf(stream.get());
-    std::vector<std::vector<uint8_t>> pages;
+    std::vector<DwgCompressedPage> pages;
     if (compressed)
         pages = CompressPages(content.data(), content.size(), pageSize);
-    addSection(name, content, compressed, pageSize, std::move(pages));
+    addSection(name, content.data(), content.size(), compressed, pageSize, std::move(pages));
 }
 
-void DwgFileHeaderWriterAC18::AddSection(const std::string &name, const std::vector<uint8_t> &content,
-                                         int32_t pageSize, std::vector<std::vector<uint8_t>> pages)
+void DwgFileHeaderWriterAC18::AddSection(const std::string &name, const uint8_t *content, size_t size,
+                                         int32_t pageSize, std::vector<DwgCompressedPage> pages)
 {
     if (pageSize <= 0)
         throw CadException(ErrorKind::ArgumentOutOfRange, "The page size must be positive.", "pageSize");
-    addSection(name, content, true, pageSize, std::move(pages));
+    addSection(name, content, size, true, pageSize, std::move(pages));
 }
 
-void DwgFileHeaderWriterAC18::addSection(const std::string &name, const std::vector<uint8_t> &content,
-                                         bool compressed, int32_t pageSize, std::vector<std::vector<uint8_t>> pages)
+void DwgFileHeaderWriterAC18::addSection(const std::string &name, const uint8_t *content, size_t contentSize,
+                                         bool compressed, int32_t pageSize, std::vector<DwgCompressedPage> pages)
 {
     DwgSectionDescriptor descriptor(name);
     descriptor.DecompressedSize = static_cast<uint64_t>(pageSize);
-    descriptor.CompressedSize = content.size();
+    descriptor.CompressedSize = contentSize;
     descriptor.SetCompressedCode(compressed ? 2 : 1);
     _fileHeader.AddSection(std::move(descriptor));
     DwgSectionDescriptor &added = _fileHeader.GetDescriptor(name);
 
     const size_t page = static_cast<size_t>(pageSize);
-    const size_t full = content.size() / page;
-    const size_t rest = content.size() % page;
-    const size_t count = PageCount(content.data(), content.size(), page);
+    const size_t full = contentSize / page;
+    const size_t rest = contentSize % page;
+    const size_t count = PageCount(content, contentSize, page);
     if (!pages.empty() && pages.size() != count)
         throw CadException(ErrorKind::InvalidOperation, "The compressed pages of " + name + " do not match its bytes.");
     for (size_t i = 0; i < count; ++i) {
@@ -308,20 +316,22 @@ void DwgFileHeaderWriterAC18::addSection(const std::string &name, const std::vec
     }
 }
 
-void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
+void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descriptor, const uint8_t *content,
                                                  int32_t pageSize, size_t offset, size_t size, bool compressed)
 {
     std::vector<uint8_t> data;
+    uint32_t oda;
     if (compressed && tPrecompressed) {
-        data = std::move(*tPrecompressed);
+        data = std::move(tPrecompressed->Bytes);
+        oda = tPrecompressed->Checksum;
     } else {
-        std::vector<uint8_t> bytes(content.begin() + static_cast<ptrdiff_t>(offset),
-                                   content.begin() + static_cast<ptrdiff_t>(offset + size));
+        std::vector<uint8_t> bytes(content + offset, content + offset + size);
         bytes.resize(static_cast<size_t>(pageSize), 0);
         if (compressed)
             _compressor.CompressBytes(bytes.data(), bytes.size(), data);
         else
             data = std::move(bytes);
+        oda = DwgCheckSumCalculator::Calculate(0, data.data(), 0, data.size());
     }
 
     writeMagicNumber();
@@ -330,7 +340,7 @@ void DwgFileHeaderWriterAC18::craeteLocalSection(DwgSectionDescriptor &descripto
     map.Offset = offset;
     map.Seeker = _stream->Position();
     map.PageNumber = static_cast<int32_t>(_localSectionsMaps.size()) + 1;
-    map.ODA = DwgCheckSumCalculator::Calculate(0, data.data(), 0, data.size());
+    map.ODA = oda;
     map.CompressedSize = data.size();
     map.DecompressedSize = size;
     const int padding = DwgCheckSumCalculator::CompressionCalculator(static_cast<int64_t>(data.size()));
@@ -588,16 +598,29 @@ void DwgPagePipeline::take(const io::MemoryStream &section)
     const size_t page = static_cast<size_t>(_pageSize);
     while (section.Length() - _taken >= _pageSize) {
         auto p = std::make_unique<Page>();
-        p->source.resize(page);
-        if (section.ReadAt(_taken, p->source.data(), page) != page)
-            throw CadException(ErrorKind::InvalidOperation, "The section's page could not be read back.");
+        if (_workers.empty()) {
+            p->source.resize(page);
+            if (section.ReadAt(_taken, p->source.data(), page) != page)
+                throw CadException(ErrorKind::InvalidOperation, "The section's page could not be read back.");
+        } else {
+            p->from = section.Data() + _taken;
+            p->step = Page::Step::Take;
+            _unread = true;
+        }
         _taken += _pageSize;
         Page *raw = p.get();
         _pages.push_back(std::move(p));
-        if (_workers.empty())
+        if (!raw->from)
             continue;
         queue(raw);
     }
+}
+
+void DwgPagePipeline::drain()
+{
+    std::unique_lock<std::mutex> lock(_lock);
+    waitIdle(lock);
+    _unread = false;
 }
 
 void DwgPagePipeline::work(bool worker)
@@ -614,8 +637,19 @@ void DwgPagePipeline::work(bool worker)
         ++_busy;
         lock.unlock();
         try {
-            page->compressed.clear();
-            compressor.CompressBytes(page->source.data(), page->source.size(), page->compressed);
+            const size_t size = static_cast<size_t>(_pageSize);
+            const uint8_t *bytes = page->from;
+            if (!bytes) {
+                bytes = page->source.data();
+            } else if (page->step == Page::Step::Take) {
+                page->source.assign(bytes, bytes + size);
+            } else if (page->step == Page::Step::Check && page->done &&
+                       std::memcmp(page->source.data(), bytes, size) == 0) {
+                bytes = nullptr;
+            }
+            page->from = nullptr;
+            if (bytes)
+                CompressPage(compressor, bytes, size, page->compressed);
             page->done = true;
         } catch (...) {
             lock.lock();
@@ -641,10 +675,11 @@ void DwgPagePipeline::Reset()
     waitIdle(lock);
     _pages.clear();
     _taken = 0;
+    _unread = false;
     _failure = nullptr;
 }
 
-std::vector<std::vector<uint8_t>> DwgPagePipeline::Finish(const uint8_t *content, size_t size)
+std::vector<DwgCompressedPage> DwgPagePipeline::Finish(const uint8_t *content, size_t size)
 {
     // What was fed is done first, this thread helping.
     work(false);
@@ -658,26 +693,26 @@ std::vector<std::vector<uint8_t>> DwgPagePipeline::Finish(const uint8_t *content
     all.reserve(count);
     {
         std::lock_guard<std::mutex> hold(_lock);
-        // Pages taken early stand when the section still holds their bytes.
-        for (size_t i = 0; i < count && i < _pages.size(); ++i) {
+        // Pages taken early stand when the section still holds their bytes: the threads compare
+        // them with the finished section and compress again those that differ. The whole pages
+        // after them are compressed where they are; only a last part page is copied, padded.
+        _unread = false;
+        for (size_t i = 0; i < count; ++i) {
+            if (i == _pages.size())
+                _pages.push_back(std::make_unique<Page>());
             Page *p = _pages[i].get();
             all.push_back(p);
             const size_t n = std::min(page, size - i * page);
-            if (!p->done || n < page || std::memcmp(p->source.data(), content + i * page, page) != 0) {
+            if (n < page) {
+                p->from = nullptr;
                 p->source.assign(content + i * page, content + i * page + n);
                 p->source.resize(page, 0);
                 p->done = false;
-                _queue.push_back(p);
+            } else {
+                p->from = content + i * page;
+                p->step = p->done ? Page::Step::Check : Page::Step::Compress;
             }
-        }
-        for (size_t i = all.size(); i < count; ++i) {
-            auto p = std::make_unique<Page>();
-            const size_t n = std::min(page, size - i * page);
-            p->source.assign(content + i * page, content + i * page + n);
-            p->source.resize(page, 0);
-            all.push_back(p.get());
-            _pages.push_back(std::move(p));
-            _queue.push_back(all.back());
+            _queue.push_back(p);
         }
         // A long rest goes on more threads.
         if (_queue.size() >= 8)
@@ -689,7 +724,7 @@ std::vector<std::vector<uint8_t>> DwgPagePipeline::Finish(const uint8_t *content
     waitIdle(lock);
     if (_failure)
         std::rethrow_exception(_failure);
-    std::vector<std::vector<uint8_t>> pages(count);
+    std::vector<DwgCompressedPage> pages(count);
     for (size_t i = 0; i < count; ++i)
         pages[i] = std::move(all[i]->compressed);
     return pages;

@@ -17,6 +17,12 @@
 
 namespace ostrel::dwg {
 
+// A page compressed ahead of its section's writing, with the checksum of its compressed bytes.
+struct DwgCompressedPage {
+    std::vector<uint8_t> Bytes;
+    uint32_t Checksum = 0;
+};
+
 class IDwgFileHeaderWriter {
 public:
     virtual ~IDwgFileHeaderWriter() = default;
@@ -87,19 +93,19 @@ public:
     // The compressed pages of a section of the bytes, as AddSection makes them; empty when it
     // would compress them one by one itself. Uses no member, so another thread may run it while
     // sections are added.
-    static std::vector<std::vector<uint8_t>> CompressPages(const uint8_t *content, size_t size, int32_t pageSize);
+    static std::vector<DwgCompressedPage> CompressPages(const uint8_t *content, size_t size, int32_t pageSize);
     // AddSection of a compressed section of the bytes whose pages CompressPages made of them.
-    void AddSection(const std::string &name, const std::vector<uint8_t> &content, int32_t pageSize,
-                    std::vector<std::vector<uint8_t>> pages);
+    void AddSection(const std::string &name, const uint8_t *content, size_t size, int32_t pageSize,
+                    std::vector<DwgCompressedPage> pages);
 
 protected:
     virtual ICompressor &compressor() { return _compressor; }
-    virtual void craeteLocalSection(DwgSectionDescriptor &descriptor, const std::vector<uint8_t> &content,
-                                    int32_t pageSize, size_t offset, size_t size, bool compressed);
+    virtual void craeteLocalSection(DwgSectionDescriptor &descriptor, const uint8_t *content, int32_t pageSize,
+                                    size_t offset, size_t size, bool compressed);
 
 private:
-    void addSection(const std::string &name, const std::vector<uint8_t> &content, bool compressed, int32_t pageSize,
-                    std::vector<std::vector<uint8_t>> pages);
+    void addSection(const std::string &name, const uint8_t *content, size_t size, bool compressed, int32_t pageSize,
+                    std::vector<DwgCompressedPage> pages);
     void writeDescriptors();
     void writeRecords();
     void writeFileMetaData();
@@ -124,24 +130,40 @@ public:
     DwgPagePipeline &operator=(const DwgPagePipeline &) = delete;
 
     // Takes the pages the section's stream has filled since the last call; returns at once while
-    // none is full.
+    // none is full. The threads read the taken pages' bytes from the stream itself, so the
+    // stream is only appended to and is told ahead of every write through BeforeWrite.
     void Feed(const io::MemoryStream &section)
     {
         if (section.Length() - _taken >= _pageSize)
             take(section);
     }
+    // Before a write of so many bytes at the section's end: when it would move the stream's
+    // bytes, waits until no taken page is still to be read from them.
+    void BeforeWrite(const io::MemoryStream &section, size_t count)
+    {
+        if (_unread && static_cast<size_t>(section.Length()) + count > section.Capacity())
+            drain();
+    }
     // Drops what was taken: the section is written again from its start.
     void Reset();
     // The compressed pages of the finished section's bytes, on up to 16 threads.
-    std::vector<std::vector<uint8_t>> Finish(const uint8_t *content, size_t size);
+    std::vector<DwgCompressedPage> Finish(const uint8_t *content, size_t size);
 
 private:
     struct Page {
+        // What a thread does with the bytes at from: copies them to source and compresses them
+        // (a page taken), compares them with source and compresses them when they differ (a
+        // taken page against the finished section), or compresses them (a page of the finished
+        // section). Without bytes at from, source is compressed.
+        enum class Step : uint8_t { Take, Check, Compress };
+        const uint8_t *from = nullptr;
+        Step step = Step::Compress;
         std::vector<uint8_t> source;
-        std::vector<uint8_t> compressed;
+        DwgCompressedPage compressed;
         bool done = false;
     };
     void take(const io::MemoryStream &section);
+    void drain();
     void queue(Page *page);
     void startThreads(size_t count);
     // Compresses queued pages until the queue is empty (or, for a worker, until told to stop).
@@ -157,6 +179,8 @@ private:
     std::condition_variable _wake, _idle;
     std::deque<Page *> _queue;
     size_t _busy = 0;
+    // Whether pages taken since the last drain may still be read from the section's stream.
+    bool _unread = false;
     bool _stop = false;
     std::exception_ptr _failure;
 };

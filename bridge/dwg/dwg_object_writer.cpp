@@ -416,10 +416,10 @@ void DwgObjectWriter::Write()
     written.reserve(_map.size());
     _map.ForEach([&](uint64_t h, int64_t) { written.insert(h); });
     _writtenHandles = std::move(written);
-    memory->SetLength(start);
-    memory->SetPosition(start);
     if (Pages)
         Pages->Reset();
+    memory->SetLength(start);
+    memory->SetPosition(start);
     _map.clear();
     _objects.clear();
     _queued.clear();
@@ -748,6 +748,7 @@ void DwgObjectWriter::writeEntitiesInParts(const std::vector<entities::Entity *>
         }
     }
 
+    const int64_t listStart = _stream->Position();
     for (size_t p = 0; p < count; ++p) {
         Piece &piece = pieces[p];
         while (!piece.done.load(std::memory_order_acquire)) {
@@ -763,6 +764,19 @@ void DwgObjectWriter::writeEntitiesInParts(const std::vector<entities::Entity *>
             std::rethrow_exception(piece.error);
         DwgObjectWriter &w = *piece.writer;
         const int64_t base = _stream->Position();
+        if (_memory) {
+            // Room for the rest of the list at the rate of the pieces so far, taken at once.
+            const size_t length = static_cast<size_t>(piece.stream->Length());
+            if (static_cast<size_t>(base) + length > _memory->Capacity()) {
+                const size_t merged = static_cast<size_t>(base - listStart) + length;
+                const size_t done = std::max<size_t>(1, list.size() * (p + 1) / count);
+                const size_t rest = merged * (list.size() - done) / done;
+                const size_t room = length + rest + rest / 8;
+                if (Pages)
+                    Pages->BeforeWrite(*_memory, room);
+                _memory->Reserve(static_cast<size_t>(base) + room);
+            }
+        }
         piece.stream->WriteTo(*_stream);
         for (const auto &[h, position] : w._placed) {
             if (!_map.Add(h, base + position))
@@ -1263,6 +1277,8 @@ void DwgObjectWriter::registerObject(const document::CadObject &object)
             throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
                                                             std::to_string(object.Handle()));
     }
+    if (Pages && _memory)
+        Pages->BeforeWrite(*_memory, used + size + 2);
     _stream->Write(head, used);
     _stream->Write(bytes, size);
     _stream->Write(check, 2);

@@ -229,19 +229,20 @@ void DwgWriter::Write()
 
     // From R2004 on the objects' pages are compressed as they fill; the rest are done on another
     // thread while the sections after them are made (their positions do not depend on the
-    // pages), and all are added in order after.
+    // pages), and all are added in order after. The objects stream is not written again, so its
+    // bytes are compressed and added where they are.
     auto *paged = r2004 ? dynamic_cast<DwgFileHeaderWriterAC18 *>(_fileHeaderWriter.get()) : nullptr;
-    std::vector<uint8_t> objectBytes;
-    std::vector<std::vector<uint8_t>> objectPages;
+    const uint8_t *objectBytes = objects->Data();
+    const size_t objectSize = static_cast<size_t>(objects->Length());
+    std::vector<DwgCompressedPage> objectPages;
     std::exception_ptr compressFailure;
     std::thread compressing;
     if (paged) {
         try {
-            compressing = std::thread([&objectBytes, &objectPages, &compressFailure, &objects = *objects,
+            compressing = std::thread([objectBytes, objectSize, &objectPages, &compressFailure,
                                        pipeline = _objectPages.get()] {
                 try {
-                    objectBytes = objects.ToArray();
-                    objectPages = pipeline->Finish(objectBytes.data(), objectBytes.size());
+                    objectPages = pipeline->Finish(objectBytes, objectSize);
                 } catch (...) {
                     compressFailure = std::current_exception();
                 }
@@ -283,7 +284,7 @@ void DwgWriter::Write()
         if (compressFailure)
             std::rethrow_exception(compressFailure);
         _sectionNames.emplace_back(D::AcDbObjects);
-        paged->AddSection(D::AcDbObjects, objectBytes, 0x7400, std::move(objectPages));
+        paged->AddSection(D::AcDbObjects, objectBytes, objectSize, 0x7400, std::move(objectPages));
         _objectPages.reset();
         if (dataStorage)
             add(D::AcDsPrototype, dataStorage, true);

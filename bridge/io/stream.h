@@ -115,9 +115,19 @@ public:
     // Room for at least capacity bytes in a growable stream, taken at once (other streams
     // ignore it).
     void Reserve(size_t capacity);
+    // The bytes the stream holds room for: a growable stream moves its bytes only when written
+    // past it (or reserved beyond it).
+    size_t Capacity() const { return capacity_; }
 
     // A copy of the stream's bytes.
     std::vector<uint8_t> ToArray() const;
+    // The stream's bytes in place (Length() of them), for reading without a copy: valid until
+    // the stream is next written, cut or extended, and null while it holds none.
+    const uint8_t *Data() const
+    {
+        CheckOpen();
+        return size_ ? data_ : nullptr;
+    }
     // Writes the stream's bytes to the other stream at its position.
     void WriteTo(Stream &destination) const;
     // Cuts or extends (with zeros) a growable stream; the position is kept. Other streams fail
