@@ -1,4 +1,5 @@
-// Dumps what the library makes of a DXF file, to compare two builds of the library:
+// Dumps what the library makes of a DXF or DWG file (by its extension), to compare two builds of
+// the library:
 //   ostrel_dxf_dump FILE
 // prints the notifications of the read, every object (handle, class, owner), then the document
 // written back as ASCII DXF, and a checksum of it written as binary DXF; both writes are made
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "document/cad_document.h"
+#include "dwg/dwg_reader.h"
 #include "dxf/reader/dxf_reader.h"
 #include "dxf/writer/dxf_writer.h"
 #include "io/stream.h"
@@ -45,10 +47,17 @@ int main(int argc, char **argv)
     }
     std::shared_ptr<document::CadDocument> doc;
     try {
-        dxf::DxfReaderConfiguration configuration;
-        doc = dxf::DxfReader::Read(argv[1], &configuration, [](const void *, const io::NotificationEventArgs &e) {
+        const auto notify = [](const void *, const io::NotificationEventArgs &e) {
             std::printf("read notification %d: %s\n", int(e.GetNotificationType()), e.Message().c_str());
-        });
+        };
+        const std::string path = argv[1];
+        const bool dwg = path.size() > 4 && (path.ends_with(".dwg") || path.ends_with(".DWG"));
+        if (dwg) {
+            doc = dwg::DwgReader::Read(path, dwg::DwgReaderConfiguration(), notify);
+        } else {
+            dxf::DxfReaderConfiguration configuration;
+            doc = dxf::DxfReader::Read(path, &configuration, notify);
+        }
     } catch (const std::exception &e) {
         std::printf("read failed: %s\n", e.what());
         return 0;

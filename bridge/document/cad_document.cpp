@@ -501,11 +501,15 @@ void CadDocument::UnregisterCollection(IObservableCadCollection &collection)
 
 void CadDocument::onAdd(CollectionChangedEventArgs &e)
 {
-    if (!e.Item) return;
-    if (auto *dict = e.Item->AsDictionary())
+    if (e.Item) registerObject(e.Item);
+}
+
+void CadDocument::registerObject(const std::shared_ptr<CadObject> &item)
+{
+    if (auto *dict = item->AsDictionary())
         RegisterCollection(*dict);
     else
-        AddCadObject(e.Item);
+        AddCadObject(item);
 }
 
 void CadDocument::onRemove(CollectionChangedEventArgs &e)

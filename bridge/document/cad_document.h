@@ -11,6 +11,7 @@
 
 #include "document/cad_header.h"
 #include "document/cad_object.h"
+#include "document/cad_object_collection.h"
 #include "io/cad_exception.h"
 #include "io/slot_map.h"
 
@@ -200,6 +201,28 @@ public:
     // What the document does when an observed collection gains the item.
     void RegisterAdded(CollectionChangedEventArgs &e) { onAdd(e); }
 
+    // Adds a run of items to an observed collection in order, each as the collection's Add of
+    // it would (handles, owners, notices, and events for other listeners the same): next(k)
+    // gives the k-th item, or null to pass it over, right before it joins, so what it does for
+    // one item sees the items before it joined. While the document is the collection's only
+    // listener, the registry and the collection make room for the run once and each item is
+    // registered without an event. A failure leaves the items before it joined.
+    template <class T, class Next>
+    void AddRun(CadObjectCollection<T> &collection, size_t count, Next &&next)
+    {
+        // A collection closed by a SEQEND raises more than OnAdd on its first item.
+        if (!ObservesAlone(collection) || dynamic_cast<const ISeqendCollection *>(&collection)) {
+            for (size_t k = 0; k < count; ++k)
+                if (T *item = next(k)) collection.Add(std::static_pointer_cast<T>(item->shared_from_this()));
+            return;
+        }
+        ReserveObjects(count);
+        collection.Reserve(count);
+        const auto registrar = [this](const std::shared_ptr<T> &stored) { registerObject(stored); };
+        for (size_t k = 0; k < count; ++k)
+            if (T *item = next(k)) collection.AddStored(std::static_pointer_cast<T>(item->shared_from_this()), registrar);
+    }
+
     // Creates the missing header, tables, dictionaries and default entries.
     void CreateDefaults();
     // Binds the typed collections to the named dictionaries of the root, creating the missing
@@ -234,6 +257,8 @@ private:
 
     static CadException notConfigurable(const std::string &typeName);
     void onAdd(CollectionChangedEventArgs &e);
+    // onAdd for the item of an added collection slot.
+    void registerObject(const std::shared_ptr<CadObject> &item);
     void onRemove(CollectionChangedEventArgs &e);
     CadHeader &requireHeader();
     // Points the references of the renumbered unknown records at their objects' new handles;

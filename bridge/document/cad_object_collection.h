@@ -142,6 +142,31 @@ public:
         }
     }
 
+    // Add for a caller that registers the item itself as the only listener would: the item is
+    // stored (moved in), given the owner and handed as stored to `registrar`; a registrar that
+    // throws undoes the add. Raises no event.
+    template <class Registrar>
+    void AddStored(std::shared_ptr<T> item, Registrar &&registrar)
+    {
+        if (!item) throw CadException(ErrorKind::NullArgument, "Value cannot be null.", "item");
+        if (item->Owner())
+            throw CadException(ErrorKind::InvalidArgument,
+                               "Item " + item->QualifiedName() + " already has an owner", "item");
+        T &stored = *item;
+        const std::shared_ptr<T> *slot = insert(std::move(item));
+        if (!slot)
+            throw CadException(ErrorKind::InvalidArgument,
+                               "Item " + stored.QualifiedName() + " is already in the collection", "item");
+        stored.SetOwner(owner_);
+        try {
+            registrar(*slot);
+        } catch (...) {
+            erase(stored);
+            stored.SetOwner(nullptr);
+            throw;
+        }
+    }
+
     void AddRange(const std::vector<std::shared_ptr<T>> &items)
     {
         for (const auto &item : items) Add(item);
@@ -203,28 +228,29 @@ private:
         return pos < slots_.size() && slots_[pos].get() == &item ? pos : CadObject::kNoSlot;
     }
 
-    // Stores a new item in the slot freed last, else at the end; false when it is present.
-    bool insert(const std::shared_ptr<T> &item)
+    // Stores a new item in the slot freed last, else at the end; the slot, or null when the
+    // item is present (then nothing is taken from a moved item).
+    template <class Item>
+    const std::shared_ptr<T> *insert(Item &&item)
     {
-        if (slotOf(*item) != CadObject::kNoSlot) return false;
+        CadObject &object = *item;
+        if (slotOf(object) != CadObject::kNoSlot) return nullptr;
         if (free_.empty() && slots_.size() >= CadObject::kNoSlot) throw std::length_error("The collection is full");
+        if (object.collectionSlot_ != CadObject::kNoSlot && !others_)
+            others_ = std::make_unique<io::SlotMap<const CadObject *, uint32_t>>();
         uint32_t pos;
         if (!free_.empty()) {
             pos = free_.back();
             free_.pop_back();
-            slots_[pos] = item;
+            slots_[pos] = std::forward<Item>(item);
         } else {
             pos = static_cast<uint32_t>(slots_.size());
-            slots_.push_back(item);
+            slots_.push_back(std::forward<Item>(item));
         }
-        if (item->collectionSlot_ == CadObject::kNoSlot) {
-            item->collectionSlot_ = pos;
-        } else {
-            if (!others_) others_ = std::make_unique<io::SlotMap<const CadObject *, uint32_t>>();
-            others_->Insert(item.get(), pos);
-        }
+        if (object.collectionSlot_ == CadObject::kNoSlot) object.collectionSlot_ = pos;
+        else others_->Insert(&object, pos);
         ++count_;
-        return true;
+        return &slots_[pos];
     }
 
     // Empties the item's slot; false when absent. The last slot goes while none is free.

@@ -60,6 +60,14 @@ void FileEntityTemplate(io::DxfDocumentBuilder &builder, const std::shared_ptr<i
         else builder.ModelSpaceEntities.push_back(tmpl.get());
         return;
     }
+    // The owner's template in place where its object is found (the builder keeps both alive),
+    // else as a shared template.
+    document::CadObject *ownerObject;
+    io::ICadOwnerTemplate *ownerTemplate;
+    if (builder.FindCadObject(*tmpl->OwnerHandle, ownerObject, ownerTemplate) && ownerTemplate) {
+        ownerTemplate->OwnedObjectsHandlers().Add(tmpl->CadObject->Handle());
+        return;
+    }
     std::shared_ptr<io::ICadOwnerTemplate> owner;
     if (builder.TryGetObjectTemplate(tmpl->OwnerHandle, owner)) {
         owner->OwnedObjectsHandlers().Add(tmpl->CadObject->Handle());

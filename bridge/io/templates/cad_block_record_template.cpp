@@ -143,12 +143,19 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     RunCast<entities::UnknownEntity, entities::Entity> asUnknown;
     const bool keepUnknown = builder.KeepUnknownEntities();
     auto &collection = record->Entities();
-    // The document registers each entity itself while it is the only listener (joining adds none).
-    document::CadDocument *const registrar =
-        record->Document() && record->Document()->ObservesAlone(collection) ? record->Document() : nullptr;
-    auto join = [&](const Member &m) {
+    // Joins a run of members in order: each as the collection's Add of it, through the
+    // document's run while the record belongs to one. ready(k) readies the k-th member and
+    // gives it, or null when it does not join.
+    auto joinRun = [&](size_t count, auto &&ready) {
+        if (document::CadDocument *document = record->Document()) return document->AddRun(collection, count, ready);
+        for (size_t k = 0; k < count; ++k)
+            if (entities::Entity *entity = ready(k))
+                collection.Add(std::static_pointer_cast<entities::Entity>(entity->shared_from_this()));
+    };
+    // Readies a member to join: its layer and line type bound; null when it does not join.
+    auto join = [&](const Member &m) -> entities::Entity * {
         entities::Entity *entity = m.Entity;
-        if (!keepUnknown && asUnknown(entity)) return;
+        if (!keepUnknown && asUnknown(entity)) return nullptr;
         // Its own layer and line type first, so joining binds them once; a failure is left
         // to the entity's own build, which reports it.
         CadEntityTemplate *member = m.Template;
@@ -168,13 +175,9 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             } catch (const std::exception &) {
             }
         }
-        const auto shared = std::static_pointer_cast<entities::Entity>(entity->shared_from_this());
-        if (registrar)
-            collection.Add(shared, [registrar](document::CollectionChangedEventArgs &e) { registrar->RegisterAdded(e); });
-        else
-            collection.Add(shared);
+        return entity;
     };
-    for (const auto &entity : chain) join({entity.get(), nullptr});
+    joinRun(chain.size(), [&](size_t k) { return join({chain[k].get(), nullptr}); });
 
     // The members of the owned handles and the member templates, in that order, are looked up
     // on several threads first (nothing is added to the builder meanwhile), each with what its
@@ -249,9 +252,9 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         return find(*p.Template, layer, lineType);
     };
     // join, for those two cases without the template.
-    auto joinPrepared = [&](Prepared &p) {
+    auto joinPrepared = [&](Prepared &p) -> entities::Entity * {
         entities::Entity *entity = p.Entity;
-        if (!keepUnknown && p.Unknown) return;
+        if (!keepUnknown && p.Unknown) return nullptr;
         const bool byName = p.NameAlone && builder.Layers && builder.LineTypesTable;
         if (entity->Document() || !(byName || p.NamesNothing)) return join({entity, p.Template});
         std::shared_ptr<document::Layer> layer;
@@ -266,11 +269,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             } catch (const std::exception &) {
             }
         }
-        const auto shared = std::static_pointer_cast<entities::Entity>(entity->shared_from_this());
-        if (registrar)
-            collection.Add(shared, [registrar](document::CollectionChangedEventArgs &e) { registrar->RegisterAdded(e); });
-        else
-            collection.Add(shared);
+        return entity;
     };
     auto markBound = [&] {
         document::InParts(total, 8, [&](size_t begin, size_t end) {
@@ -282,7 +281,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         // The entity a few members ahead, and its document's registry entry.
         constexpr size_t kAhead = 6, kEntryAhead = 3;
         document::CadDocument *document = record->Document();
-        for (size_t k = 0; k < total; ++k) {
+        joinRun(total, [&](size_t k) -> entities::Entity * {
             if (k + kAhead < total)
                 if (const char *e = reinterpret_cast<const char *>(prepared[k + kAhead].Entity)) {
                     __builtin_prefetch(e);
@@ -290,15 +289,15 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
                 }
             if (document && k + kEntryAhead < total && prepared[k + kEntryAhead].Entity)
                 document->PrefetchObject(prepared[k + kEntryAhead].Handle);
-            if (prepared[k].Entity) joinPrepared(prepared[k]);
-        }
+            return prepared[k].Entity ? joinPrepared(prepared[k]) : nullptr;
+        });
     } catch (...) {
         markBound();
         throw;
     }
     markBound();
     if (members) std::vector<CadEntityTemplate *>().swap(MemberTemplates);
-    for (const auto &tmpl : ReferenceTemplates) join({tmpl->Typed().get(), nullptr});
+    joinRun(ReferenceTemplates.size(), [&](size_t k) { return join({ReferenceTemplates[k]->Typed().get(), nullptr}); });
 }
 
 void CadBlockRecordTemplate::SetBlockToRecord(
