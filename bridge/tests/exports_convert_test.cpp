@@ -924,6 +924,53 @@ TEST_F(ExportsConvert, CompositeEntitiesKeepTheirExtendedData)
         EXPECT_EQ(row, std::vector<std::string>{"POLYLINE:KV=poly/3;POLYLINE:KW=p3d;INSERT:KV=ins,KW=2.5"}) << path;
 }
 
+// A drawing of more entities than one thread looks through: handle references in extended data
+// follow their entities through the renumbering wherever the entities lie, and the ASCII file
+// takes no more room on disk than its bytes.
+TEST_F(ExportsConvert, ManyEntitiesKeepTheirReferencesAndTheFileNoSpareRoom)
+{
+    const std::string input = dir_ + "/many.dxf";
+    const std::string made = ostrel_test::runPython(R"PY(
+import ezdxf, sys
+doc = ezdxf.new('R2018')
+doc.appids.new('KV')
+msp = doc.modelspace()
+points = []
+for i in range(70000):
+    points.append(msp.add_point((i, i % 7)))
+    doc.entitydb.handles.next()  # a gap, so that the handles are renumbered
+n = len(points)
+for i in range(0, n, 997):
+    points[i].set_xdata('KV', [(1000, str(i)), (1005, points[(i + n // 2 + 13) % n].dxf.handle)])
+doc.saveas(sys.argv[1])
+print('made')
+)PY", input);
+    ASSERT_EQ(made, "made\n");
+    const std::string out = dir_ + "/many-out.dxf";
+    char reply[1024] = "";
+    ASSERT_EQ(convert_(input.c_str(), out.c_str(), -1, 0, 0, reply, sizeof reply), 0) << reply;
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(st.st_size) + (1u << 20));
+    const std::string checked = ostrel_test::runPython(R"PY(
+import ezdxf, sys
+doc = ezdxf.readfile(sys.argv[1])
+points = list(doc.modelspace().query('POINT'))
+n = len(points)
+index = {p.dxf.handle: k for k, p in enumerate(points)}
+bad = 0
+refs = 0
+for k, p in enumerate(points):
+    if not p.has_xdata('KV'): continue
+    tags = p.get_xdata('KV')
+    i = int(tags[0].value)
+    refs += 1
+    if i != k or index.get(tags[1].value) != (i + n // 2 + 13) % n: bad += 1
+print(n, refs, bad)
+)PY", out);
+    EXPECT_EQ(checked, "70000 71 0\n");
+}
+
 TEST_F(ExportsConvert, InspectionReportOfAFile)
 {
     auto inspect = lib_.Get<InspectFn>("kv_ostrel_inspect");
