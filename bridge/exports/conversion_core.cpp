@@ -16,9 +16,7 @@
 #include <unordered_set>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "document/block_record.h"
@@ -287,41 +285,6 @@ struct RemovedOnExit {
     ~RemovedOnExit() { ::unlink(path.c_str()); }
 };
 
-// Room reserved on disk for a file about to be written, so that its writes find their blocks
-// allocated; the reservation past the file's end goes when the write is over. Where the file
-// system keeps files in memory, or cannot reserve, nothing is reserved.
-class ReservedRoom {
-public:
-    ReservedRoom(const std::string &path, uint64_t bytes)
-    {
-        if (bytes == 0) return;
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        struct statfs fs;
-        if (fd_ < 0 || ::fstatfs(fd_, &fs) != 0 || fs.f_type == TMPFS_MAGIC ||
-            ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(bytes)) != 0)
-            Release();
-    }
-    ReservedRoom(const ReservedRoom &) = delete;
-    ReservedRoom &operator=(const ReservedRoom &) = delete;
-    ~ReservedRoom() { Release(); }
-
-    // Gives back what the file did not take: a cut at its own length frees the blocks past it.
-    void Release()
-    {
-        if (fd_ < 0) return;
-        struct stat st;
-        if (::fstat(fd_, &st) == 0) {
-            while (::ftruncate(fd_, st.st_size) != 0 && errno == EINTR) {
-            }
-        }
-        ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // The bytes an ASCII DXF file of the document is expected to take: a LINE takes about 150.
 uint64_t ExpectedAsciiBytes(const document::CadDocument &doc) { return uint64_t(doc.ObjectCount()) * 160; }
 
@@ -349,11 +312,13 @@ void WriteCheckedDxf(const std::string &path, const std::shared_ptr<document::Ca
     configuration.LeftOut = std::make_shared<dxf::LeftOutEntities>();
     // The file is written as it is made and checked where it lies; it is written again only
     // when the check changes it.
-    {
-        auto stream = std::make_shared<io::FileStream>(path, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
-        ReservedRoom room(path, binary ? 0 : ExpectedAsciiBytes(*doc));
-        dxf::DxfWriter::Write(std::move(stream), doc, binary, &configuration, notices.Callback());
-    }
+    // An ASCII file has its room reserved before the write.
+    std::shared_ptr<io::Stream> stream;
+    if (binary)
+        stream = std::make_shared<io::FileStream>(path, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
+    else
+        stream = std::make_shared<ReservedFile>(path, ExpectedAsciiBytes(*doc));
+    dxf::DxfWriter::Write(std::move(stream), doc, binary, &configuration, notices.Callback());
     stage.name = "checking the written DXF";
     std::string normalised;
     MappedFile written(path);

@@ -668,6 +668,45 @@ TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)
     EXPECT_EQ(Leftovers(dir_), 0);
 }
 
+// The output is closed after writing once and left as it is until it is moved into place, so a
+// reader that takes it at that close (as the editor does) reads the output itself.
+TEST_F(ExportsConvert, OutputIsClosedOnceAndUnchangedUntilItsMove)
+{
+    for (const int binary : {0, 1}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const std::string out = dir_ + "/closed.dxf";
+        const int watch = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM), 0);
+        char reply[1024] = "";
+        ASSERT_EQ(convert_(Fixture("full").c_str(), out.c_str(), -1, binary, 0, reply, sizeof reply), 0) << reply;
+        std::vector<std::pair<uint32_t, std::string>> events;
+        alignas(inotify_event) char buf[65536];
+        for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+            for (char *p = buf; p < buf + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                if (e->len) events.emplace_back(e->mask, e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        close(watch);
+        std::string moved;
+        for (const auto &[mask, name] : events)
+            if (mask & IN_MOVED_FROM) moved = name;
+        ASSERT_FALSE(moved.empty());
+        // From its first close after writing to its move, nothing happens to it.
+        bool closed = false;
+        int after = 0;
+        for (const auto &[mask, name] : events) {
+            if (name != moved || mask & IN_MOVED_FROM) continue;
+            if (closed) ++after;
+            if (mask & IN_CLOSE_WRITE) closed = true;
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(after, 0);
+        fs::remove(out);
+    }
+}
+
 TEST_F(ExportsConvert, FailureAfterTheTemporaryFileRemovesIt)
 {
     // The destination is a folder that holds a file: the output is written and checked beside
