@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <span>
 #include <string_view>
 #include <typeinfo>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 #include "document/cad_utils.h"
 #include "document/extended_data.h"
 #include "document/layer.h"
+#include "document/release_in_parts.h"
 #include "document/side_records.h"
 #include "document/tables.h"
 #include "dwg/dwg_reader.h"
@@ -158,12 +160,14 @@ struct KeptReference {
     std::shared_ptr<document::CadObject> object;
 };
 
-std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
+// The references kept of the entities from `begin` to `end` of a block's list, and of an insert's
+// attributes, where the collections hold them; the entities lie apart in memory, so one a few
+// places on is fetched meanwhile. A run of entities of one class that is no insert is asked once.
+void KeepReferencesOf(const document::CadDocument &doc, std::span<const std::shared_ptr<entities::Entity>> inBlock,
+                      size_t begin, size_t end, std::vector<KeptReference> &kept)
 {
-    std::vector<KeptReference> kept;
-    const auto records = doc.BlockRecords();
-    if (!records) return kept;
     const auto keep = [&](const entities::Entity &member) {
+        if (member.ExtendedData().Empty()) return;
         for (const auto &[app, data] : member.ExtendedData())
             for (const auto &record : data->Records) {
                 const auto *reference = dynamic_cast<const document::IExtendedDataHandleReference *>(record.get());
@@ -171,26 +175,55 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
                 if (auto object = doc.GetCadObject(reference->Value())) kept.push_back({record, object});
             }
     };
-    // The entity and an insert's attributes, where the collections hold them; the entities
-    // lie apart in memory, so one a few places on is fetched meanwhile. A run of entities of
-    // one class that is no insert is asked once.
     const std::type_info *notInsert = nullptr;
+    for (size_t i = begin; i < end; ++i) {
+        if (i + 8 < end) __builtin_prefetch(inBlock[i + 8].get());
+        const entities::Entity *entity = inBlock[i].get();
+        if (!entity) continue;
+        keep(*entity);
+        const std::type_info *type = &typeid(*entity);
+        if (type == notInsert) continue;
+        if (const auto *insert = io::CachedCast<entities::Insert>(entity)) {
+            for (const auto &attribute : insert->Attributes().Slots())
+                if (attribute) keep(*attribute);
+        } else {
+            notInsert = type;
+        }
+    }
+}
+
+// Blocks of this many entities are looked through in parts on several threads.
+constexpr size_t kKeepInPartsFrom = document::kReleaseInPartsMinimum;
+constexpr size_t kKeepThreads = 8;
+
+std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
+{
+    std::vector<KeptReference> kept;
+    const auto records = doc.BlockRecords();
+    if (!records) return kept;
     for (const auto &block : records->Entries()) {
         const auto inBlock = block->Entities().Slots();
-        for (size_t i = 0; i < inBlock.size(); ++i) {
-            if (i + 8 < inBlock.size()) __builtin_prefetch(inBlock[i + 8].get());
-            const entities::Entity *entity = inBlock[i].get();
-            if (!entity) continue;
-            keep(*entity);
-            const std::type_info *type = &typeid(*entity);
-            if (type == notInsert) continue;
-            if (const auto *insert = io::CachedCast<entities::Insert>(entity)) {
-                for (const auto &attribute : insert->Attributes().Slots())
-                    if (attribute) keep(*attribute);
-            } else {
-                notInsert = type;
-            }
+        if (inBlock.size() < kKeepInPartsFrom) {
+            KeepReferencesOf(doc, inBlock, 0, inBlock.size(), kept);
+            continue;
         }
+        // Each part keeps its own list; they join in the entities' order.
+        const size_t size = document::PartSize(inBlock.size(), kKeepThreads);
+        const size_t count = (inBlock.size() + size - 1) / size;
+        std::vector<std::vector<KeptReference>> parts(count);
+        std::vector<std::exception_ptr> failures(count);
+        document::InParts(inBlock.size(), kKeepThreads, [&](size_t begin, size_t end) {
+            const size_t k = begin / size;
+            try {
+                KeepReferencesOf(doc, inBlock, begin, end, parts[k]);
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        });
+        for (const auto &failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        for (auto &part : parts)
+            for (auto &reference : part) kept.push_back(std::move(reference));
     }
     return kept;
 }
@@ -252,6 +285,9 @@ struct RemovedOnExit {
     ~RemovedOnExit() { ::unlink(path.c_str()); }
 };
 
+// The bytes an ASCII DXF file of the document is expected to take: a LINE takes about 150.
+uint64_t ExpectedAsciiBytes(const document::CadDocument &doc) { return uint64_t(doc.ObjectCount()) * 160; }
+
 // Writes the document as DXF at the path and checks the file as written, rewriting it when the
 // check changes it.
 void WriteCheckedDxf(const std::string &path, const std::shared_ptr<document::CadDocument> &doc, bool binary,
@@ -276,8 +312,13 @@ void WriteCheckedDxf(const std::string &path, const std::shared_ptr<document::Ca
     configuration.LeftOut = std::make_shared<dxf::LeftOutEntities>();
     // The file is written as it is made and checked where it lies; it is written again only
     // when the check changes it.
-    dxf::DxfWriter::Write(std::make_shared<io::FileStream>(path, io::FileMode::CreateNew, io::FileAccess::ReadWrite),
-                          doc, binary, &configuration, notices.Callback());
+    // An ASCII file has its room reserved before the write.
+    std::shared_ptr<io::Stream> stream;
+    if (binary)
+        stream = std::make_shared<io::FileStream>(path, io::FileMode::CreateNew, io::FileAccess::ReadWrite);
+    else
+        stream = std::make_shared<ReservedFile>(path, ExpectedAsciiBytes(*doc));
+    dxf::DxfWriter::Write(std::move(stream), doc, binary, &configuration, notices.Callback());
     stage.name = "checking the written DXF";
     std::string normalised;
     MappedFile written(path);

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "io/cad_exception.h"
@@ -129,6 +132,86 @@ void MappedFile::Release()
     if (data_) ::munmap(const_cast<char *>(data_), size_);
     data_ = nullptr;
     size_ = 0;
+}
+
+ReservedFile::ReservedFile(const std::string &path, uint64_t expectedBytes)
+{
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw systemError("Could not open file", path, errno);
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        fd_ = -1;
+        throw systemError("Could not open file", path, error);
+    }
+    struct statfs fs;
+    if (expectedBytes > 0 && expectedBytes < uint64_t(INT64_MAX) && ::fstatfs(fd_, &fs) == 0 &&
+        fs.f_type != TMPFS_MAGIC) {
+        // Room reserved only in part (a full disk) is given back at the close all the same.
+        reserved_ = true;
+        ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, off_t(expectedBytes));
+    }
+}
+
+ReservedFile::~ReservedFile() { Close(); }
+
+void ReservedFile::checkOpen() const
+{
+    if (fd_ < 0) throw CadException(ErrorKind::InvalidOperation, "Cannot access a closed Stream.");
+}
+
+int64_t ReservedFile::Length() const
+{
+    checkOpen();
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) throw CadException(ErrorKind::InvalidOperation, std::strerror(errno));
+    return int64_t(st.st_size);
+}
+
+int64_t ReservedFile::Position() const
+{
+    checkOpen();
+    return position_;
+}
+
+void ReservedFile::SetPosition(int64_t position)
+{
+    checkOpen();
+    if (position < 0) throw CadException(ErrorKind::ArgumentOutOfRange, "Non-negative number required.", "value");
+    position_ = position;
+}
+
+size_t ReservedFile::Read(uint8_t *, size_t)
+{
+    checkOpen();
+    throw CadException(ErrorKind::NotSupported, "Stream does not support reading.");
+}
+
+void ReservedFile::Write(const uint8_t *data, size_t count)
+{
+    checkOpen();
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t w = ::pwrite(fd_, data + done, count - done, position_);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw CadException(ErrorKind::InvalidOperation, std::string("Could not write the file: ") + std::strerror(errno));
+        }
+        done += size_t(w);
+        position_ += w;
+    }
+}
+
+void ReservedFile::Close()
+{
+    if (fd_ < 0) return;
+    // A cut at the file's own length frees the blocks reserved past it.
+    struct stat st;
+    if (reserved_ && ::fstat(fd_, &st) == 0)
+        while (::ftruncate(fd_, st.st_size) != 0 && errno == EINTR) {
+        }
+    ::close(fd_);
+    fd_ = -1;
 }
 
 } // namespace ostrel::exports

@@ -1,5 +1,5 @@
 // Temporary files beside a destination: random names, exclusive creation, replacement by rename;
-// the bytes of a file mapped for reading.
+// a new file written with its disk blocks reserved; the bytes of a file mapped for reading.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/stream.h"
 
 namespace ostrel::exports {
 
@@ -25,6 +27,36 @@ std::string LowerExtension(const std::string &path);
 void ReplaceFileContents(const std::string &path, std::string_view bytes);
 // The same with the bytes in pieces, written in order.
 void ReplaceFileContents(const std::string &path, const std::vector<std::string_view> &pieces);
+
+// A new file, created exclusively, with disk blocks reserved for the bytes it is expected to take,
+// so that its writes find them allocated; closing gives back the reserved room it did not take,
+// before the file is closed (its only close after writing). Where the file system keeps files in
+// memory or cannot reserve, nothing is reserved. It does not read.
+class ReservedFile final : public io::Stream {
+public:
+    ReservedFile(const std::string &path, uint64_t expectedBytes);
+    ~ReservedFile() override;
+    ReservedFile(const ReservedFile &) = delete;
+    ReservedFile &operator=(const ReservedFile &) = delete;
+
+    bool CanRead() const override { return false; }
+    bool CanSeek() const override { return fd_ >= 0; }
+    bool CanWrite() const override { return fd_ >= 0; }
+    int64_t Length() const override;
+    int64_t Position() const override;
+    void SetPosition(int64_t position) override;
+    size_t Read(uint8_t *buffer, size_t count) override;
+    void Write(const uint8_t *buffer, size_t count) override;
+    void Close() override;
+
+private:
+    void checkOpen() const;
+
+    int fd_ = -1;
+    int64_t position_ = 0;
+    // Whether room was asked for, which the close gives back.
+    bool reserved_ = false;
+};
 
 // The bytes of a file, mapped read-only with their pages present for as long as it lives. A
 // file larger than `most` bytes is not mapped: it is TooLarge, with no bytes.

@@ -146,10 +146,19 @@ TEST(DxfWriterEntityRuns, SameSectionAsOneRecordAfterAnother)
         mixed.insert(mixed.begin() + at, std::make_shared<entities::Polyline2D>());
     auto dense = plain;
     for (size_t at = 0; at < dense.size(); at += 3000) dense.insert(dense.begin() + at, std::make_shared<entities::Polyline2D>());
+    // A list long enough to be looked through on several threads, with records that do not write
+    // alone at its ends, near the ends of its parts and in runs of their own.
+    auto longer = Entities(18 * 4096 + 5);
+    for (const size_t at : {size_t(0), size_t(9215), size_t(9216), size_t(9217), size_t(40000), size_t(40001),
+                            size_t(61000), longer.size()})
+        longer.insert(longer.begin() + at, std::make_shared<entities::Polyline2D>());
     const struct {
         const char *name;
         const std::vector<std::shared_ptr<entities::Entity>> &list;
-    } cases[] = {{"runs only", plain}, {"polylines between runs", mixed}, {"no stretch long enough", dense}};
+    } cases[] = {{"runs only", plain},
+                 {"polylines between runs", mixed},
+                 {"no stretch long enough", dense},
+                 {"long list", longer}};
     for (const auto &c : cases)
         for (const bool binary : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (binary ? ", binary" : ", ASCII"));

@@ -668,6 +668,45 @@ TEST_F(ExportsConvert, OutputIsWrittenUnderARandomNameBesideTheDestination)
     EXPECT_EQ(Leftovers(dir_), 0);
 }
 
+// The output is closed after writing once and left as it is until it is moved into place, so a
+// reader that takes it at that close (as the editor does) reads the output itself.
+TEST_F(ExportsConvert, OutputIsClosedOnceAndUnchangedUntilItsMove)
+{
+    for (const int binary : {0, 1}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        const std::string out = dir_ + "/closed.dxf";
+        const int watch = inotify_init1(IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir_.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM), 0);
+        char reply[1024] = "";
+        ASSERT_EQ(convert_(Fixture("full").c_str(), out.c_str(), -1, binary, 0, reply, sizeof reply), 0) << reply;
+        std::vector<std::pair<uint32_t, std::string>> events;
+        alignas(inotify_event) char buf[65536];
+        for (ssize_t n; (n = read(watch, buf, sizeof buf)) > 0;)
+            for (char *p = buf; p < buf + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                if (e->len) events.emplace_back(e->mask, e->name);
+                p += sizeof(inotify_event) + e->len;
+            }
+        close(watch);
+        std::string moved;
+        for (const auto &[mask, name] : events)
+            if (mask & IN_MOVED_FROM) moved = name;
+        ASSERT_FALSE(moved.empty());
+        // From its first close after writing to its move, nothing happens to it.
+        bool closed = false;
+        int after = 0;
+        for (const auto &[mask, name] : events) {
+            if (name != moved || mask & IN_MOVED_FROM) continue;
+            if (closed) ++after;
+            if (mask & IN_CLOSE_WRITE) closed = true;
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(after, 0);
+        fs::remove(out);
+    }
+}
+
 TEST_F(ExportsConvert, FailureAfterTheTemporaryFileRemovesIt)
 {
     // The destination is a folder that holds a file: the output is written and checked beside
@@ -922,6 +961,53 @@ TEST_F(ExportsConvert, CompositeEntitiesKeepTheirExtendedData)
     ASSERT_EQ(audit.rows.size(), std::size(outputs));
     for (const auto &[path, row] : audit.rows)
         EXPECT_EQ(row, std::vector<std::string>{"POLYLINE:KV=poly/3;POLYLINE:KW=p3d;INSERT:KV=ins,KW=2.5"}) << path;
+}
+
+// A drawing of more entities than one thread looks through: handle references in extended data
+// follow their entities through the renumbering wherever the entities lie, and the ASCII file
+// takes no more room on disk than its bytes.
+TEST_F(ExportsConvert, ManyEntitiesKeepTheirReferencesAndTheFileNoSpareRoom)
+{
+    const std::string input = dir_ + "/many.dxf";
+    const std::string made = ostrel_test::runPython(R"PY(
+import ezdxf, sys
+doc = ezdxf.new('R2018')
+doc.appids.new('KV')
+msp = doc.modelspace()
+points = []
+for i in range(70000):
+    points.append(msp.add_point((i, i % 7)))
+    doc.entitydb.handles.next()  # a gap, so that the handles are renumbered
+n = len(points)
+for i in range(0, n, 997):
+    points[i].set_xdata('KV', [(1000, str(i)), (1005, points[(i + n // 2 + 13) % n].dxf.handle)])
+doc.saveas(sys.argv[1])
+print('made')
+)PY", input);
+    ASSERT_EQ(made, "made\n");
+    const std::string out = dir_ + "/many-out.dxf";
+    char reply[1024] = "";
+    ASSERT_EQ(convert_(input.c_str(), out.c_str(), -1, 0, 0, reply, sizeof reply), 0) << reply;
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_LT(uint64_t(st.st_blocks) * 512, uint64_t(st.st_size) + (1u << 20));
+    const std::string checked = ostrel_test::runPython(R"PY(
+import ezdxf, sys
+doc = ezdxf.readfile(sys.argv[1])
+points = list(doc.modelspace().query('POINT'))
+n = len(points)
+index = {p.dxf.handle: k for k, p in enumerate(points)}
+bad = 0
+refs = 0
+for k, p in enumerate(points):
+    if not p.has_xdata('KV'): continue
+    tags = p.get_xdata('KV')
+    i = int(tags[0].value)
+    refs += 1
+    if i != k or index.get(tags[1].value) != (i + n // 2 + 13) % n: bad += 1
+print(n, refs, bad)
+)PY", out);
+    EXPECT_EQ(checked, "70000 71 0\n");
 }
 
 TEST_F(ExportsConvert, InspectionReportOfAFile)

@@ -1,5 +1,6 @@
 // The HEADER, CLASSES, ENTITIES and ACDSDATA section bodies.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "document/block_record.h"
 #include "document/cad_header.h"
 #include "document/dxf_class.h"
+#include "document/release_in_parts.h"
 #include "dxf/writer/dxf_release12_writer.h"
 #include "dxf/writer/dxf_section_writer.h"
 #include "entities/entity.h"
@@ -98,6 +100,8 @@ constexpr size_t kFewestForRuns = 4 * kRunSize;
 constexpr size_t kRunThreads = 10;
 // Runs written ahead of the one being put in place, per thread.
 constexpr size_t kRunsAheadPerThread = 4;
+// Lists from this many records on are looked through on several threads before their runs.
+constexpr size_t kAloneInPartsFrom = document::kReleaseInPartsMinimum;
 
 // What a run of records left: their bytes, the objects they queued and their notifications,
 // in order, and the failure that ended the run early.
@@ -133,10 +137,15 @@ void DxfEntitiesSectionWriter::writeSection()
     // records between them one after another, with no run being written meanwhile.
     const auto *out = dynamic_cast<DxfBufferedWriter *>(&writer_);
     const bool inRuns = entities.size() >= kFewestForRuns && out && out->HeldCopy();
+    // Which records write alone, found on several threads for a long ASCII list.
+    const std::vector<uint8_t> writeAlone =
+        inRuns && !out->Binary() ? findWritingAlone(entities) : std::vector<uint8_t>{};
     const std::type_info *alone = nullptr;
     for (size_t i = 0; i < entities.size();) {
         size_t j = i;
-        if (inRuns) {
+        if (inRuns && !writeAlone.empty()) {
+            while (j < entities.size() && writeAlone[j]) ++j;
+        } else if (inRuns) {
             // The entities lie apart in memory: one a few places on is fetched meanwhile. The
             // answer depends on the class alone, so a run of one class is asked once.
             for (; j < entities.size(); ++j) {
@@ -147,12 +156,38 @@ void DxfEntitiesSectionWriter::writeSection()
                 if (!writesAlone(entity)) break;
                 alone = type;
             }
-            if (j - i >= kFewestForRuns && writeInRuns(std::span(entities).subspan(i, j - i))) i = j;
         }
+        if (inRuns && j - i >= kFewestForRuns && writeInRuns(std::span(entities).subspan(i, j - i))) i = j;
         // The stretch when it was not written in runs, else the record that ended it.
         const size_t end = std::min(entities.size(), j > i ? j : i + 1);
         for (; i < end; ++i) writeEntity(*entities[i]);
     }
+}
+
+std::vector<uint8_t> DxfEntitiesSectionWriter::findWritingAlone(std::span<entities::Entity *const> entities) const
+{
+    std::vector<uint8_t> alone;
+    if (entities.size() < kAloneInPartsFrom) return alone;
+    alone.resize(entities.size());
+    std::atomic<bool> failed{false};
+    document::InParts(entities.size(), kRunThreads, [&](size_t begin, size_t end) {
+        // The answer depends on the class alone: a run of one class is asked once.
+        const std::type_info *yes = nullptr;
+        try {
+            for (size_t k = begin; k < end; ++k) {
+                if (k + 8 < end) __builtin_prefetch(entities[k + 8]);
+                const std::type_info *type = &typeid(*entities[k]);
+                if (type != yes && !writesAlone(*entities[k])) continue;
+                alone[k] = 1;
+                yes = type;
+            }
+        } catch (...) {
+            failed = true;
+        }
+    });
+    // Without every answer the records are asked one after another.
+    if (failed) alone.clear();
+    return alone;
 }
 
 bool DxfEntitiesSectionWriter::writeInRuns(std::span<entities::Entity *const> entities)

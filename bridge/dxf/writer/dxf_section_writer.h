@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "document/dxf_kept_groups.h"
 #include "document/cad_document.h"
@@ -293,6 +294,9 @@ private:
     // order, with their notifications and queued objects; false (nothing written) when the
     // writer does not allow it. Every entity must write alone.
     bool writeInRuns(std::span<entities::Entity *const> entities);
+    // Whether each record of a long list writes alone (a byte each), found on several threads;
+    // empty for a short list, or when an answer could not be had.
+    std::vector<uint8_t> findWritingAlone(std::span<entities::Entity *const> entities) const;
     const SpaceRecords *spaces_ = nullptr;
 };
 

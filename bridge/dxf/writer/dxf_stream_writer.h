@@ -221,6 +221,8 @@ public:
     void WriteName(int code, const document::INamedCadObject *object,
                    const document::DxfClassMap *map = nullptr) override;
 
+    // Whether codes and values are written in binary form.
+    bool Binary() const { return binary_; }
     // A writer of the same form and settings that keeps its groups in memory, for records
     // written apart from this writer; null for a form that has none.
     virtual std::unique_ptr<DxfBufferedWriter> HeldCopy() const { return nullptr; }
