@@ -309,6 +309,13 @@ void DwgFileHeaderWriterAC18::addSection(const std::string &name, const uint8_t 
     const size_t count = PageCount(content, contentSize, page);
     if (!pages.empty() && pages.size() != count)
         throw CadException(ErrorKind::InvalidOperation, "The compressed pages of " + name + " do not match its bytes.");
+    // Pages compressed ahead go into room taken at once for them and some of what follows.
+    if (auto *memory = dynamic_cast<io::MemoryStream *>(_stream.get()); memory && !pages.empty()) {
+        size_t bytes = 0;
+        for (const auto &p : pages)
+            bytes += p.Bytes.size() + 64;
+        memory->Reserve(static_cast<size_t>(memory->Position()) + bytes + bytes / 8);
+    }
     for (size_t i = 0; i < count; ++i) {
         tPrecompressed = pages.empty() ? nullptr : &pages[i];
         craeteLocalSection(added, content, pageSize, i * page, i < full ? page : rest, compressed);

@@ -263,6 +263,29 @@ void DwgWriter::Write()
     if (!paged)
         add(D::AcDbObjects, objects, true);
 
+    // The handles section depends on the objects' places alone: from R2004 on it is written and
+    // its pages compressed on a thread of its own while the sections before it are made.
+    auto handles = std::make_shared<io::MemoryStream>();
+    std::vector<DwgCompressedPage> handlePages;
+    std::exception_ptr handlesFailure;
+    std::thread handling;
+    if (paged) {
+        try {
+            handling = std::thread([this, handles, &handlePages, &handlesFailure,
+                                    offset = _fileHeaderWriter->HandleSectionOffset()] {
+                try {
+                    DwgHandleWriter(_version, handles, _handlesMap).Write(offset);
+                    handlePages = DwgFileHeaderWriterAC18::CompressPages(
+                        handles->Data(), static_cast<size_t>(handles->Length()), 0x7400);
+                } catch (...) {
+                    handlesFailure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+    Join joinHandles{handling};
+
     auto dataStorage = _version >= ACadVersion::AC1027 ? writeDataStorage() : nullptr;
     if (dataStorage && !paged)
         add(D::AcDsPrototype, dataStorage, true);
@@ -277,8 +300,8 @@ void DwgWriter::Write()
     if (!paged)
         add(D::Template, templ, true);
 
-    auto handles = std::make_shared<io::MemoryStream>();
-    DwgHandleWriter(_version, handles, _handlesMap).Write(_fileHeaderWriter->HandleSectionOffset());
+    if (!handling.joinable())
+        DwgHandleWriter(_version, handles, _handlesMap).Write(_fileHeaderWriter->HandleSectionOffset());
     if (paged) {
         compressing.join();
         if (compressFailure)
@@ -291,7 +314,16 @@ void DwgWriter::Write()
         add(D::ObjFreeSpace, freeSpace, true);
         add(D::Template, templ, true);
     }
-    add(D::Handles, handles, true);
+    if (handling.joinable()) {
+        handling.join();
+        if (handlesFailure)
+            std::rethrow_exception(handlesFailure);
+        _sectionNames.emplace_back(D::Handles);
+        paged->AddSection(D::Handles, handles->Data(), static_cast<size_t>(handles->Length()), 0x7400,
+                          std::move(handlePages));
+    } else {
+        add(D::Handles, handles, true);
+    }
 
     _fileHeaderWriter->WriteFile();
     stream_->Flush();

@@ -11,6 +11,7 @@
 #include <new>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,28 @@ size_t MemoryStream::Read(uint8_t *buffer, size_t count)
     return n;
 }
 
+namespace {
+
+// A large block's whole huge pages are asked for: a stream of many megabytes otherwise takes a
+// page fault every 4 KB as it fills.
+void AdviseHugePages(uint8_t *data, size_t capacity)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (capacity < 2 * kHuge)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~uintptr_t(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + capacity) & ~uintptr_t(kHuge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)capacity;
+#endif
+}
+
+} // namespace
+
 void MemoryStream::grow(size_t needed)
 {
     size_t capacity = std::max<size_t>(capacity_ < 128 ? 256 : capacity_ * 2, needed);
@@ -97,6 +120,7 @@ void MemoryStream::grow(size_t needed)
     data_ = data;
     capacity_ = capacity;
     writeLimit_ = capacity;
+    AdviseHugePages(data_, capacity_);
 }
 
 void MemoryStream::Reserve(size_t capacity)
@@ -110,6 +134,7 @@ void MemoryStream::Reserve(size_t capacity)
     data_ = data;
     capacity_ = capacity;
     writeLimit_ = capacity;
+    AdviseHugePages(data_, capacity_);
 }
 
 void MemoryStream::writeSlow(const uint8_t *buffer, size_t count)
