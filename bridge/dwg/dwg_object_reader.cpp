@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -34,7 +35,7 @@ enum class AheadStep : uint8_t { Reference, Adjacent, UnknownReference };
 // where its record ends, so a record that overruns fails at its own end.
 class SectionView : public io::Stream {
 public:
-    SectionView(std::shared_ptr<const std::vector<uint8_t>> bytes, size_t end)
+    SectionView(std::shared_ptr<const DwgSectionBytes> bytes, size_t end)
         : bytes_(std::move(bytes)), end_(std::min(end, bytes_->size()))
     {
     }
@@ -66,7 +67,7 @@ public:
     Window ReadWindow() override { return {bytes_->data(), &position_, &end_}; }
 
 private:
-    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+    std::shared_ptr<const DwgSectionBytes> bytes_;
     size_t end_;
     size_t position_ = 0;
 };
@@ -192,7 +193,6 @@ struct DwgObjectReader::ReadAhead {
     // Declined: a helper left it to the walk; Here: the walk took it.
     enum State : uint8_t { Open, Busy, Ready, Declined, Here };
     struct Slot {
-        std::atomic<uint8_t> Now{Open};
         uint8_t Space = 0; // 1 paper space, 2 model space
         uint32_t StepCount = 0;
         const Recorder::Step *Steps = nullptr;
@@ -206,8 +206,12 @@ struct DwgObjectReader::ReadAhead {
         std::unique_ptr<DwgObjectReader> Reader;
         std::thread Thread;
     };
+    // Records are taken a batch at a time; the helper that takes a batch makes its slots, so
+    // the walk's thread neither makes nor first touches them.
+    static constexpr size_t kBatch = 256;
 
-    std::unique_ptr<Slot[]> Slots;
+    std::unique_ptr<std::atomic<uint8_t>[]> Now;
+    std::unique_ptr<std::atomic<Slot *>[]> Batches;
     size_t Count = 0;
     // The fixed types whose records the helpers read.
     std::array<bool, 83> Kinds{};
@@ -215,12 +219,21 @@ struct DwgObjectReader::ReadAhead {
     std::atomic<bool> Stop{false};
     std::vector<std::unique_ptr<Helper>> Helpers;
 
+    // The slot of a record whose state was seen past Open (its batch is made by then).
+    Slot &SlotAt(size_t index) const
+    {
+        return Batches[index / kBatch].load(std::memory_order_acquire)[index % kBatch];
+    }
+
     ~ReadAhead()
     {
         Stop.store(true, std::memory_order_relaxed);
         for (auto &helper : Helpers)
             if (helper->Thread.joinable())
                 helper->Thread.join();
+        if (Batches)
+            for (size_t b = 0; b < (Count + kBatch - 1) / kBatch; ++b)
+                delete[] Batches[b].load(std::memory_order_relaxed);
     }
 };
 
@@ -230,31 +243,54 @@ DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuild
     : DwgSectionIO(version), _builder(builder), _reader(std::move(reader)), _handles(std::move(handles)),
       _map(std::move(map))
 {
+    takeClasses(classes);
+    // The section's bytes, once.
+    auto bytes = std::make_shared<DwgSectionBytes>();
+    const std::shared_ptr<io::Stream> &stream = _reader->GetStream();
+    const int64_t length = stream->Length();
+    if (length > 0) {
+        bytes->Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(length));
+        stream->SetPosition(0);
+        size_t got = 0;
+        while (got < static_cast<size_t>(length)) {
+            const size_t n = stream->Read(bytes->Bytes.get() + got, static_cast<size_t>(length) - got);
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes->Length = got;
+    }
+    _bytes = std::move(bytes);
+    _encoding = _reader->GetEncoding();
+    startReading();
+}
+
+DwgObjectReader::DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
+                                 std::shared_ptr<const DwgSectionBytes> bytes,
+                                 std::shared_ptr<const io::Encoding> encoding, std::deque<uint64_t> handles,
+                                 HandleOffsets map, const document::DxfClassCollection &classes)
+    : DwgSectionIO(version), _builder(builder), _handles(std::move(handles)), _map(std::move(map)),
+      _bytes(std::move(bytes)), _encoding(std::move(encoding))
+{
+    takeClasses(classes);
+    if (!_bytes)
+        _bytes = std::make_shared<DwgSectionBytes>();
+    startReading();
+}
+
+void DwgObjectReader::takeClasses(const document::DxfClassCollection &classes)
+{
     for (const auto &c : classes.Items()) {
         if (!_classes.emplace(c->ClassNumber, c).second)
             throw CadException(ErrorKind::DuplicateKey, "An item with the same key has already been added. Key: " +
                                                             std::to_string(c->ClassNumber));
     }
-    // The section's bytes, once.
-    auto bytes = std::make_shared<std::vector<uint8_t>>();
-    const std::shared_ptr<io::Stream> &stream = _reader->GetStream();
-    const int64_t length = stream->Length();
-    if (length > 0) {
-        bytes->resize(static_cast<size_t>(length));
-        stream->SetPosition(0);
-        size_t got = 0;
-        while (got < bytes->size()) {
-            const size_t n = stream->Read(bytes->data() + got, bytes->size() - got);
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes->resize(got);
-    }
-    _bytes = std::move(bytes);
+}
+
+void DwgObjectReader::startReading()
+{
     _map.IndexDirectly();
     _readed.assign(_map.Size(), 0);
-    _encoding = _reader->GetEncoding();
     _crcReader = newReader(_bytes->size());
 }
 
@@ -301,7 +337,19 @@ void DwgObjectReader::checkCount(int64_t count, int64_t bitsPerItem, const char 
 void DwgObjectReader::Read()
 {
     startReadAhead();
+    // The templates of records read ahead were made on other cores: the slots a few handles
+    // ahead in the queue and the registry entries their templates go to are asked for early.
+    constexpr size_t kSlotAhead = 8, kEntryAhead = 4;
     while (!_handles.empty()) {
+        if (_ahead && _handles.size() > kSlotAhead) {
+            const size_t at = _map.IndexOf(_handles[kSlotAhead]);
+            if (at < _ahead->Count && _ahead->Now[at].load(std::memory_order_acquire) == ReadAhead::Ready) {
+                const ReadAhead::Slot &slot = _ahead->SlotAt(at);
+                __builtin_prefetch(slot.Template.get());
+                __builtin_prefetch(slot.SpaceEntity.get());
+            }
+            _builder.PrefetchObject(_handles[kEntryAhead]);
+        }
         const uint64_t handle = _handles.front();
         _handles.pop_front();
         const size_t index = _map.IndexOf(handle);
@@ -375,13 +423,15 @@ void DwgObjectReader::SetReadAheadMinimum(size_t records) { gReadAheadMinimum.st
 
 void DwgObjectReader::startReadAhead()
 {
-    constexpr size_t kMostHelpers = 4;
+    // Bounded: each helper holds a scratch builder and a reader, and the walk waits on the slowest.
+    constexpr size_t kMostHelpers = 11;
     const size_t count = _map.Size();
     const unsigned cores = std::thread::hardware_concurrency();
     if (_recorder || count == 0 || count < ReadAheadMinimum() || cores < 2)
         return;
     auto ahead = std::make_unique<ReadAhead>();
-    ahead->Slots = std::make_unique<ReadAhead::Slot[]>(count);
+    ahead->Now = std::make_unique<std::atomic<uint8_t>[]>(count);
+    ahead->Batches = std::make_unique<std::atomic<ReadAhead::Slot *>[]>((count + ReadAhead::kBatch - 1) / ReadAhead::kBatch);
     ahead->Count = count;
     // The entity records; the others (tables, control objects, block headers and ends, classes)
     // change the builder as they are read, and are read by the walk.
@@ -411,15 +461,19 @@ void DwgObjectReader::startReadAhead()
         const HandleOffsets *map = &_map;
         try {
             helper->Thread = std::thread([&shared, reader, map] {
-                constexpr size_t kBatch = 256;
+                constexpr size_t kBatch = ReadAhead::kBatch;
                 while (!shared.Stop.load(std::memory_order_relaxed)) {
                     const size_t begin = shared.Next.fetch_add(kBatch, std::memory_order_relaxed);
                     if (begin >= shared.Count)
                         break;
                     const size_t end = std::min(shared.Count, begin + kBatch);
+                    ReadAhead::Slot *slots = new (std::nothrow) ReadAhead::Slot[end - begin];
+                    if (!slots)
+                        break; // the walk reads what no helper takes
+                    shared.Batches[begin / kBatch].store(slots, std::memory_order_release);
                     for (size_t i = begin; i < end && !shared.Stop.load(std::memory_order_relaxed); ++i) {
                         uint8_t open = ReadAhead::Open;
-                        if (shared.Slots[i].Now.compare_exchange_strong(open, ReadAhead::Busy, std::memory_order_acquire))
+                        if (shared.Now[i].compare_exchange_strong(open, ReadAhead::Busy, std::memory_order_acquire))
                             reader->readAheadRecord(shared, i, map->PositionAt(i));
                     }
                 }
@@ -432,7 +486,7 @@ void DwgObjectReader::startReadAhead()
 
 void DwgObjectReader::readAheadRecord(ReadAhead &ahead, size_t index, int64_t position)
 {
-    ReadAhead::Slot &slot = ahead.Slots[index];
+    ReadAhead::Slot &slot = ahead.SlotAt(index);
     Recorder &record = *_recorder;
     record.Steps.clear();
     record.Notices.clear();
@@ -471,23 +525,23 @@ void DwgObjectReader::readAheadRecord(ReadAhead &ahead, size_t index, int64_t po
     _builder.PaperSpaceEntities.clear();
     _builder.ModelSpaceEntities.clear();
     _builder.BlockRecordTemplates.clear();
-    slot.Now.store(outcome, std::memory_order_release);
+    ahead.Now[index].store(outcome, std::memory_order_release);
 }
 
 bool DwgObjectReader::takeReadAhead(size_t index)
 {
-    ReadAhead::Slot &slot = _ahead->Slots[index];
-    uint8_t state = slot.Now.load(std::memory_order_acquire);
-    if (state == ReadAhead::Open &&
-        slot.Now.compare_exchange_strong(state, ReadAhead::Here, std::memory_order_acquire))
+    std::atomic<uint8_t> &now = _ahead->Now[index];
+    uint8_t state = now.load(std::memory_order_acquire);
+    if (state == ReadAhead::Open && now.compare_exchange_strong(state, ReadAhead::Here, std::memory_order_acquire))
         return false;
     while (state == ReadAhead::Busy) {
         std::this_thread::yield();
-        state = slot.Now.load(std::memory_order_acquire);
+        state = now.load(std::memory_order_acquire);
     }
     if (state != ReadAhead::Ready)
         return false;
-    slot.Now.store(ReadAhead::Here, std::memory_order_relaxed);
+    now.store(ReadAhead::Here, std::memory_order_relaxed);
+    ReadAhead::Slot &slot = _ahead->SlotAt(index);
     // As the record's reading would have done it, in the same order.
     _readed[index] = 1;
     for (uint32_t i = 0; i < slot.StepCount; ++i) {

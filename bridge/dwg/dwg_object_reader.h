@@ -60,6 +60,15 @@ std::shared_ptr<T> NewTemplate(Args &&...args)
     return io::MakeArenaShared<T>(std::forward<Args>(args)...);
 }
 
+// The objects section's bytes, held once; every record reader is a view of them.
+struct DwgSectionBytes {
+    std::unique_ptr<uint8_t[]> Bytes;
+    size_t Length = 0;
+    const uint8_t *data() const { return Bytes.get(); }
+    size_t size() const { return Length; }
+    uint8_t operator[](size_t at) const { return Bytes[at]; }
+};
+
 class DwgObjectReader : public DwgSectionIO {
 public:
     // The section reader's stream is used as it is when it is an in-memory stream, else copied
@@ -67,6 +76,10 @@ public:
     DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
                     std::shared_ptr<IDwgStreamReader> reader, std::deque<uint64_t> handles,
                     HandleOffsets map, const document::DxfClassCollection &classes);
+    // The same over the section's bytes as they are, read with the encoding.
+    DwgObjectReader(document::ACadVersion version, DwgDocumentBuilder &builder,
+                    std::shared_ptr<const DwgSectionBytes> bytes, std::shared_ptr<const io::Encoding> encoding,
+                    std::deque<uint64_t> handles, HandleOffsets map, const document::DxfClassCollection &classes);
     ~DwgObjectReader() override;
 
     std::string SectionName() const override { return DwgSectionDefinition::AcDbObjects; }
@@ -388,7 +401,7 @@ protected:
     std::vector<uint64_t> _unresolved;
 
     // The section's bytes, held once; the record readers are views of them.
-    std::shared_ptr<const std::vector<uint8_t>> _bytes;
+    std::shared_ptr<const DwgSectionBytes> _bytes;
     std::shared_ptr<const io::Encoding> _encoding;
     std::shared_ptr<DwgStreamReaderBase> _crcReader;
     // Per record: main data, string data (the main reader before R2007), handle data, and the
@@ -406,6 +419,9 @@ protected:
     int64_t _handleStartBits = -1;
 
 private:
+    // The class table by number (a repeated number fails) and the record bookkeeping.
+    void takeClasses(const document::DxfClassCollection &classes);
+    void startReading();
     // Large maps have their entity records read ahead on helper threads, each with a reader of
     // its own over the same bytes; what a record's reading asks of the walk (handles to queue,
     // notices, the space it joins) is recorded and given back when the walk reaches the record,

@@ -184,9 +184,11 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlockHeader()
         tmpl->FirstEntityHandle = handleReference();
         tmpl->LastEntityHandle = handleReference();
     }
-    if (R2004Plus)
+    if (R2004Plus) {
+        tmpl->OwnedObjectsHandlers().Reserve(static_cast<size_t>(owned));
         for (int32_t i = 0; i < owned; ++i)
             if (uint64_t handle = handleReference()) tmpl->OwnedObjectsHandlers().Add(handle);
+    }
     tmpl->EndBlockHandle = handleReference();
     if (R2000Plus) {
         for (int64_t i = 0; i < inserts; ++i) tmpl->InsertHandles.push_back(handleReference());

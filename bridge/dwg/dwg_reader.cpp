@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "document/cad_utils.h"
+#include "document/release_in_parts.h"
 #include "dwg/crc.h"
 #include "dwg/dwg_lz77.h"
 #include "dwg/dwg_classes_section.h"
@@ -97,6 +98,15 @@ std::shared_ptr<document::CadDocument> DwgReader::Read()
     readAuxHeader();
     builder_->BuildDocument();
     builder_->BuildDataStorage();
+    // The build does not use the lists of entities by space; their references (one per entity
+    // of a space) are dropped on several threads rather than with the builder.
+    for (auto *list : {&builder_->ModelSpaceEntities, &builder_->PaperSpaceEntities}) {
+        document::ReleaseInParts(list->size(), [list](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                (*list)[i].reset();
+        });
+        std::vector<std::shared_ptr<entities::Entity>>().swap(*list);
+    }
     return document_;
 }
 
@@ -228,13 +238,46 @@ HandleOffsets DwgReader::readHandles()
 void DwgReader::readObjects()
 {
     DwgFileHeader &file = FileHeader();
-    auto map = readHandles();
+    HandleOffsets map;
     std::shared_ptr<DwgStreamReaderBase> objects;
-    if (file.AcadVersion > document::ACadVersion::AC1015) {
-        objects = requiredSection(DwgSectionDefinition::AcDbObjects);
+    std::shared_ptr<DwgSectionBytes> bytes;
+    auto *ac18 = dynamic_cast<DwgFileHeaderAC18 *>(&file);
+    if (ac18 && !dynamic_cast<DwgFileHeaderAC21 *>(&file)) {
+        // The object map is read and taken apart while the objects section's pages (read
+        // before it) expand on other threads, into room that the expanding threads touch first.
+        bool parsed = false;
+        auto parse = [&] {
+            parsed = true;
+            map = readHandles();
+        };
+        bytes = std::make_shared<DwgSectionBytes>();
+        bool found;
+        try {
+            found = expandSection18(*ac18, DwgSectionDefinition::AcDbObjects,
+                                    [&bytes](size_t size) {
+                                        bytes->Bytes = std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(size, 1));
+                                        bytes->Length = size;
+                                        return bytes->Bytes.get();
+                                    },
+                                    parse);
+        } catch (...) {
+            // The map's own failure, met first when the section failed before it was parsed.
+            if (!parsed)
+                parse();
+            throw;
+        }
+        if (!found) {
+            parse();
+            requiredSection(DwgSectionDefinition::AcDbObjects);
+        }
     } else {
-        objects = DwgStreamReaderBase::GetStreamHandler(file.AcadVersion, fileStream_->GetStream(), encoding_);
-        objects->SetPosition(0);
+        map = readHandles();
+        if (file.AcadVersion > document::ACadVersion::AC1015) {
+            objects = requiredSection(DwgSectionDefinition::AcDbObjects);
+        } else {
+            objects = DwgStreamReaderBase::GetStreamHandler(file.AcadVersion, fileStream_->GetStream(), encoding_);
+            objects->SetPosition(0);
+        }
     }
     std::deque<uint64_t> queue;
     if (headerHandles_)
@@ -247,10 +290,13 @@ void DwgReader::readObjects()
     }
     if (headerHandles_)
         builder_->HeaderHandles = headerHandles_;
-    DwgObjectReader reader(file.AcadVersion, *builder_, std::move(objects), std::move(queue), std::move(map),
-                           document_->Classes());
-    reader.OnNotification.Add(forwardNotifications());
-    reader.Read();
+    std::unique_ptr<DwgObjectReader> reader =
+        bytes ? std::make_unique<DwgObjectReader>(file.AcadVersion, *builder_, std::move(bytes), encoding_,
+                                                  std::move(queue), std::move(map), document_->Classes())
+              : std::make_unique<DwgObjectReader>(file.AcadVersion, *builder_, std::move(objects), std::move(queue),
+                                                  std::move(map), document_->Classes());
+    reader->OnNotification.Add(forwardNotifications());
+    reader->Read();
 }
 
 void DwgReader::readAuxHeader()
@@ -513,9 +559,21 @@ void DwgReader::readFileHeaderAC18(DwgFileHeaderAC18 &header)
 
 std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC18 &header, const std::string &name)
 {
+    std::vector<uint8_t> buffer;
+    if (!expandSection18(header, name, [&buffer](size_t size) {
+            buffer.resize(size);
+            return buffer.data();
+        }))
+        return nullptr;
+    return std::make_shared<io::MemoryStream>(std::move(buffer), true);
+}
+
+bool DwgReader::expandSection18(DwgFileHeaderAC18 &header, const std::string &name,
+                                const std::function<uint8_t *(size_t)> &room, const std::function<void()> &alongside)
+{
     auto it = header.Descriptors.find(name);
     if (it == header.Descriptors.end())
-        return nullptr;
+        return false;
     const DwgSectionDescriptor &descriptor = it->second;
     uint64_t total = 0;
     for (const auto &map : descriptor.LocalSections)
@@ -559,7 +617,8 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC1
     } catch (...) {
         stop = std::current_exception();
     }
-    std::vector<uint8_t> buffer(at, 0);
+    // Each page's range is written whole (its bytes, then zeros), so the room need not be cleared.
+    uint8_t *const buffer = room(at);
     const bool compressed = descriptor.IsCompressed();
     const size_t limit = static_cast<size_t>(descriptor.DecompressedSize);
     std::vector<std::exception_ptr> failures(pages.size());
@@ -567,29 +626,33 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC1
         std::vector<uint8_t> out;
         for (size_t i = begin; i < end; ++i) {
             const Page &page = pages[i];
-            if (page.empty)
-                continue;
-            try {
-                const uint8_t *from = page.data.data();
-                size_t n = std::min(page.data.size(), page.size);
-                if (compressed) {
-                    out.clear();
-                    DwgLZ77AC18Decompressor::DecompressBytes(page.data.data(), page.data.size(), out, limit);
-                    from = out.data();
-                    n = std::min(out.size(), page.size);
+            size_t n = 0;
+            if (!page.empty) {
+                try {
+                    const uint8_t *from = page.data.data();
+                    n = std::min(page.data.size(), page.size);
+                    if (compressed) {
+                        out.clear();
+                        DwgLZ77AC18Decompressor::DecompressBytes(page.data.data(), page.data.size(), out, limit);
+                        from = out.data();
+                        n = std::min(out.size(), page.size);
+                    }
+                    if (n) std::memcpy(buffer + page.at, from, n);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                    return;
                 }
-                if (n) std::memcpy(buffer.data() + page.at, from, n);
-            } catch (...) {
-                failures[i] = std::current_exception();
-                return;
             }
+            if (n < page.size) std::memset(buffer + page.at + n, 0, page.size - n);
         }
     };
     const size_t threads =
-        at >= (size_t(4) << 20) ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4) : 1;
+        at >= (size_t(4) << 20) ? std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 12) : 1;
     const size_t part = (pages.size() + threads - 1) / std::max<size_t>(threads, 1);
     std::vector<std::thread> helpers;
-    for (size_t begin = part; begin < pages.size(); begin += part) {
+    // With work of its own alongside, the calling thread leaves every part to the helpers.
+    const size_t first = alongside && threads > 1 ? 0 : std::min(pages.size(), part);
+    for (size_t begin = first; begin < pages.size(); begin += part) {
         const size_t end = std::min(pages.size(), begin + part);
         try {
             helpers.emplace_back(expand, begin, end);
@@ -597,15 +660,26 @@ std::shared_ptr<io::MemoryStream> DwgReader::getSectionBuffer18(DwgFileHeaderAC1
             expand(begin, end);
         }
     }
-    expand(0, std::min(pages.size(), part));
+    std::exception_ptr besides;
+    if (alongside) {
+        try {
+            alongside();
+        } catch (...) {
+            besides = std::current_exception();
+        }
+    }
+    expand(0, first);
     for (std::thread &helper : helpers)
         helper.join();
+    // The work alongside stands for what was read before the section: its failure comes first.
+    if (besides)
+        std::rethrow_exception(besides);
     for (const std::exception_ptr &failure : failures)
         if (failure)
             std::rethrow_exception(failure);
     if (stop)
         std::rethrow_exception(stop);
-    return std::make_shared<io::MemoryStream>(std::move(buffer), true);
+    return true;
 }
 
 // ---- R2007 --------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "dwg/dwg_header_handles.h"
 #include "dwg/dwg_stream_reader.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include "io/cad_reader_base.h"
@@ -104,6 +105,11 @@ private:
     void setCodePage(DwgFileHeader &header, int index);
     std::shared_ptr<io::MemoryStream> getSectionBuffer15(DwgFileHeaderAC15 &header, const std::string &name);
     std::shared_ptr<io::MemoryStream> getSectionBuffer18(DwgFileHeaderAC18 &header, const std::string &name);
+    // The section's bytes into room(size), which need not be cleared; false when the file has
+    // no such section. alongside (when given) runs on the calling thread while the pages expand,
+    // and its failure is the one raised.
+    bool expandSection18(DwgFileHeaderAC18 &header, const std::string &name, const std::function<uint8_t *(size_t)> &room,
+                         const std::function<void()> &alongside = {});
     std::shared_ptr<io::MemoryStream> getSectionBuffer21(DwgFileHeaderAC21 &header, const std::string &name);
     std::vector<uint8_t> getPageBuffer(uint64_t pageOffset, uint64_t compressedSize, uint64_t uncompressedSize,
                                        uint64_t correctionFactor, const char *what);
