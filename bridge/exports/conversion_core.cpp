@@ -160,9 +160,10 @@ struct KeptReference {
     std::shared_ptr<document::CadObject> object;
 };
 
-// The references kept of the entities from `begin` to `end` of a block's list, and of an insert's
-// attributes, where the collections hold them; the entities lie apart in memory, so one a few
-// places on is fetched meanwhile. A run of entities of one class that is no insert is asked once.
+// Adds to `kept` the handle references in the extended data of the entities from `begin` to `end`
+// of a block's list and of an insert's attributes, where the collections hold them; the entities
+// lie apart in memory, so one a few places on is fetched meanwhile. A run of entities of one
+// class that is no insert is asked once.
 void KeepReferencesOf(const document::CadDocument &doc, std::span<const std::shared_ptr<entities::Entity>> inBlock,
                       size_t begin, size_t end, std::vector<KeptReference> &kept)
 {
