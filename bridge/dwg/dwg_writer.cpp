@@ -225,6 +225,12 @@ void DwgWriter::Write()
     _objectPages = r2004 ? std::make_unique<DwgPagePipeline>(
                                0x7400, std::min(8u, std::max(1u, std::thread::hardware_concurrency() / 2)))
                          : nullptr;
+    // The pipeline's threads read the objects stream: they are stopped before it is freed, also
+    // when a record is refused.
+    struct StopPages {
+        std::unique_ptr<DwgPagePipeline> &pages;
+        ~StopPages() { pages.reset(); }
+    } stopPages{_objectPages};
     writeObjects(objects, _handlesMap);
 
     // From R2004 on the objects' pages are compressed as they fill; the rest are done on another
