@@ -1,5 +1,7 @@
 #include "document/cad_document.h"
 
+#include <algorithm>
+#include <exception>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -290,6 +292,33 @@ DwgRawRecord *RawRecordOf(CadObject &object)
     return nullptr;
 }
 
+// RawRecordOf for walks over many objects: whether a class is one of the two unknown ones is
+// kept for the last few classes, so the type names are compared once per class.
+class RawRecords {
+public:
+    DwgRawRecord *operator()(CadObject &object)
+    {
+        const std::type_info *type = &typeid(object);
+        Slot &slot = slots_[(reinterpret_cast<uintptr_t>(type) >> 4) & (kSlots - 1)];
+        if (slot.type != type) {
+            slot.type = type;
+            slot.unknown = *type == typeid(UnknownNonGraphicalObject) || *type == typeid(entities::UnknownEntity);
+        }
+        return slot.unknown ? RawRecordOf(object) : nullptr;
+    }
+
+private:
+    struct Slot {
+        const std::type_info *type = nullptr;
+        bool unknown = false;
+    };
+    static constexpr size_t kSlots = 8;
+    Slot slots_[kSlots];
+};
+
+// Registries of this many objects are renumbered in parts on several threads.
+constexpr size_t kRenumberThreads = 8;
+
 } // namespace
 
 std::vector<std::string> CadDocument::RestoreHandles()
@@ -300,9 +329,57 @@ std::vector<std::string> CadDocument::RestoreHandles()
     std::vector<uint64_t> olds;
     olds.reserve(registry_.Size());
     std::vector<CadObject *> unknown;
+    RawRecords rawRecords;
+    const auto *first = registry_.At(0);
+    const bool startsEmpty = first && first->first == 0 && !first->second;
+    // A large registry without holes or empty entries past the first keeps every object where
+    // it lies: the objects take their positions as handles on several threads, each part
+    // listing its unknown records, and the lists join in order.
+    bool renumbered = false;
+    if (startsEmpty && registry_.Contiguous() && registry_.Size() >= kReleaseInPartsMinimum) {
+        const size_t count = registry_.Size();
+        olds.resize(count);
+        const size_t size = PartSize(count, kRenumberThreads);
+        const size_t parts = (count + size - 1) / size;
+        std::vector<std::vector<CadObject *>> unknownOf(parts);
+        std::vector<uint8_t> gaps(parts, 0);
+        std::vector<std::exception_ptr> failures(parts);
+        InParts(count, kRenumberThreads, [&](size_t begin, size_t end) {
+            const size_t k = begin / size;
+            try {
+                RawRecords raw;
+                for (size_t position = begin; position < end; ++position) {
+                    if (position + 8 < end) __builtin_prefetch(registry_.At(position + 8)->second.get(), 1);
+                    const auto &entry = *registry_.At(position);
+                    olds[position] = entry.first;
+                    if (position == 0) continue;
+                    if (!entry.second) {
+                        gaps[k] = 1;
+                        return;
+                    }
+                    entry.second->SetHandle(position);
+                    if (raw(*entry.second)) unknownOf[k].push_back(entry.second.get());
+                }
+            } catch (...) {
+                failures[k] = std::current_exception();
+            }
+        });
+        for (const auto &failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        if (std::find(gaps.begin(), gaps.end(), 1) == gaps.end()) {
+            for (const auto &part : unknownOf) unknown.insert(unknown.end(), part.begin(), part.end());
+            registry_.KeyByPosition([](size_t n, const auto &part) { InParts(n, kRenumberThreads, part); });
+            renumbered = true;
+        } else {
+            // The walk below gives every object its handle again.
+            olds.clear();
+        }
+    }
     // The registry starts with the empty entry of handle 0: the objects are renumbered where
     // they lie, in their order, and the empty entries after the first are dropped.
-    if (const auto *first = registry_.At(0); first && first->first == 0 && !first->second) {
+    if (renumbered) {
+        // Done above.
+    } else if (startsEmpty) {
         registry_.Renumber(
             8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get(), 1); },
             [](const auto &entry) { return entry.first == 0 || entry.second != nullptr; },
@@ -310,7 +387,7 @@ std::vector<std::string> CadDocument::RestoreHandles()
                 olds.push_back(entry.first);
                 if (position != 0) {
                     entry.second->SetHandle(position);
-                    if (RawRecordOf(*entry.second)) unknown.push_back(entry.second.get());
+                    if (rawRecords(*entry.second)) unknown.push_back(entry.second.get());
                 }
                 return uint64_t(position);
             });
@@ -330,7 +407,7 @@ std::vector<std::string> CadDocument::RestoreHandles()
         uint64_t next = 1;
         for (auto &object : objects) {
             object->SetHandle(next);
-            if (RawRecordOf(*object)) unknown.push_back(object.get());
+            if (rawRecords(*object)) unknown.push_back(object.get());
             registry_.Insert(next, std::move(object));
             ++next;
         }

@@ -1,6 +1,7 @@
 // The document operations beyond the registry: the default document, the typed collections
 // of the root dictionary, the current entries and the upkeep the writers ask for.
 #include <algorithm>
+#include <exception>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -11,6 +12,7 @@
 #include "document/layout.h"
 #include "document/multileader_style.h"
 #include "document/object_collections.h"
+#include "document/release_in_parts.h"
 #include "document/side_records.h"
 #include "document/table_style.h"
 #include "document/tables.h"
@@ -85,6 +87,41 @@ std::shared_ptr<CadDictionary> subDictionary(CadDictionary &root, const char *na
     auto dictionary = std::make_shared<CadDictionary>(name);
     root.Add(name, dictionary);
     return dictionary;
+}
+
+// Walks the registry's entries in order with visit(state, entry) and gives the states: one for
+// a small registry or one with holes, else one for each of the parts walked on several threads,
+// in the parts' order. The objects lie apart in memory: one a few places on is asked for
+// meanwhile. A failure in any part is thrown once all have ended.
+template <class State, class Registry, class Visit>
+std::vector<State> WalkRegistry(const Registry &registry, const Visit &visit)
+{
+    constexpr size_t kAhead = 8, kThreads = 8;
+    if (!registry.Contiguous() || registry.Size() < kReleaseInPartsMinimum) {
+        std::vector<State> states(1);
+        registry.ForEachAhead(
+            kAhead, [](const auto &ahead) { __builtin_prefetch(ahead.second.get()); },
+            [&](const auto &entry) { visit(states[0], entry); });
+        return states;
+    }
+    const size_t count = registry.Size();
+    const size_t size = PartSize(count, kThreads);
+    std::vector<State> states((count + size - 1) / size);
+    std::vector<std::exception_ptr> failures(states.size());
+    InParts(count, kThreads, [&](size_t begin, size_t end) {
+        const size_t k = begin / size;
+        try {
+            for (size_t position = begin; position < end; ++position) {
+                if (position + kAhead < end) __builtin_prefetch(registry.At(position + kAhead)->second.get());
+                visit(states[k], *registry.At(position));
+            }
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    });
+    for (const auto &failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    return states;
 }
 
 } // namespace
@@ -294,15 +331,17 @@ void CadDocument::UpdateDxfClasses(bool reset)
         classes_->Clear();
     else
         for (const auto &c : classes_->Items()) c->InstanceCount = 0;
-    // The objects lie apart in memory: one a few places on is asked for meanwhile.
-    TypeTest<IDxfClassDefined> classDefined;
-    registry_.ForEachAhead(
-        8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get()); },
-        [&](const auto &entry) {
-            const CadObject *object = entry.second.get();
-            if (object && classDefined(*object))
-                classes_->IncreaseInstanceCount(dynamic_cast<const IDxfClassDefined &>(*object).GetDxfClass());
-        });
+    // The objects of a class are listed in their order, then counted in it.
+    struct Found {
+        TypeTest<IDxfClassDefined> classDefined;
+        std::vector<const IDxfClassDefined *> objects;
+    };
+    const auto found = WalkRegistry<Found>(registry_, [](Found &part, const auto &entry) {
+        const CadObject *object = entry.second.get();
+        if (object && part.classDefined(*object)) part.objects.push_back(dynamic_cast<const IDxfClassDefined *>(object));
+    });
+    for (const Found &part : found)
+        for (const IDxfClassDefined *object : part.objects) classes_->IncreaseInstanceCount(object->GetDxfClass());
     classes_->ResetClassNumbers();
 }
 
@@ -314,22 +353,27 @@ void CadDocument::UpdateImageReactors()
 {
     // The reactors of an earlier call leave the registry and their definitions' lists, so
     // only the ones made now are written; they keep their handle but no longer point at the
-    // document (which may go before them). The objects lie apart in memory: one a few places
-    // on is asked for meanwhile.
+    // document (which may go before them).
+    struct Found {
+        TypeTest<ImageDefinitionReactor> isReactor;
+        TypeTest<entities::RasterImage> isImage;
+        std::vector<std::shared_ptr<CadObject>> reactors;
+        std::vector<std::shared_ptr<entities::RasterImage>> images;
+    };
+    const auto found = WalkRegistry<Found>(registry_, [](Found &part, const auto &entry) {
+        const auto &object = entry.second;
+        if (!object) return;
+        if (part.isReactor(*object))
+            part.reactors.push_back(object);
+        else if (part.isImage(*object))
+            part.images.push_back(std::dynamic_pointer_cast<entities::RasterImage>(object));
+    });
     std::vector<std::shared_ptr<CadObject>> reactors;
     std::vector<std::shared_ptr<entities::RasterImage>> images;
-    TypeTest<ImageDefinitionReactor> isReactor;
-    TypeTest<entities::RasterImage> isImage;
-    registry_.ForEachAhead(
-        8, [](const auto &ahead) { __builtin_prefetch(ahead.second.get()); },
-        [&](const auto &entry) {
-            const auto &object = entry.second;
-            if (!object) return;
-            if (isReactor(*object))
-                reactors.push_back(object);
-            else if (isImage(*object))
-                images.push_back(std::dynamic_pointer_cast<entities::RasterImage>(object));
-        });
+    for (const Found &part : found) {
+        reactors.insert(reactors.end(), part.reactors.begin(), part.reactors.end());
+        images.insert(images.end(), part.images.begin(), part.images.end());
+    }
     std::unordered_set<const CadObject *> stale;
     for (const auto &object : reactors) {
         registry_.Erase(object->Handle());

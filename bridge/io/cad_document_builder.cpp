@@ -4,6 +4,7 @@
 #include "document/cad_dictionary.h"
 #include "document/release_in_parts.h"
 #include "document/tables.h"
+#include "document/type_test.h"
 #include "entities/dimension.h"
 #include "entities/insert.h"
 #include "entities/modeler_geometry.h"
@@ -12,6 +13,7 @@
 #include "io/templates/cad_table_template.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -260,12 +262,53 @@ void RemoveBlockCycles(document::CadDocument &document, const std::function<void
         if (const auto *dimension = CachedCast<entities::Dimension>(entity)) return dimension->GetBlock().get();
         return nullptr;
     };
+    // The entities of a block that name a block, in their order, with the block they name; a
+    // large block is looked through in parts on several threads, the parts' lists joined in order.
+    struct Named {
+        size_t index;
+        document::BlockRecord *block;
+    };
+    const auto namedIn = [&blockOf](const document::BlockRecord &record) {
+        const auto slots = record.Entities().Slots();
+        const auto look = [&](size_t begin, size_t end, std::vector<Named> &out) {
+            // Entities of a kind that names no block are passed over by their class alone.
+            document::TypeTest<entities::Insert> isInsert;
+            document::TypeTest<entities::Dimension> isDimension;
+            for (size_t i = begin; i < end; ++i) {
+                if (i + 8 < end) __builtin_prefetch(slots[i].get());
+                const entities::Entity *entity = slots[i].get();
+                if (!entity || !(isInsert(*entity) || isDimension(*entity))) continue;
+                if (document::BlockRecord *block = blockOf(entity)) out.push_back({i, block});
+            }
+        };
+        std::vector<Named> named;
+        if (slots.size() < document::kReleaseInPartsMinimum) {
+            look(0, slots.size(), named);
+            return named;
+        }
+        constexpr size_t kThreads = 8;
+        const size_t size = document::PartSize(slots.size(), kThreads);
+        std::vector<std::vector<Named>> parts((slots.size() + size - 1) / size);
+        std::vector<std::exception_ptr> failures(parts.size());
+        document::InParts(slots.size(), kThreads, [&](size_t begin, size_t end) {
+            try {
+                look(begin, end, parts[begin / size]);
+            } catch (...) {
+                failures[begin / size] = std::current_exception();
+            }
+        });
+        for (const auto &failure : failures)
+            if (failure) std::rethrow_exception(failure);
+        for (const auto &part : parts) named.insert(named.end(), part.begin(), part.end());
+        return named;
+    };
     // A depth-first walk with its own stack: a block is open while the walk is inside it, and
     // an entity naming an open block closes a cycle.
     enum : uint8_t { Open = 1, Done = 2 };
     std::unordered_map<const document::BlockRecord *, uint8_t> state;
     struct Frame {
         document::BlockRecord *record;
+        std::vector<Named> named;
         size_t next;
     };
     std::vector<Frame> stack;
@@ -273,22 +316,19 @@ void RemoveBlockCycles(document::CadDocument &document, const std::function<void
     for (const auto &root : records->Entries()) {
         if (state[root.get()]) continue;
         state[root.get()] = Open;
-        stack.push_back({root.get(), 0});
+        stack.push_back({root.get(), namedIn(*root), 0});
         while (!stack.empty()) {
             Frame &top = stack.back();
-            const auto slots = top.record->Entities().Slots();
             document::BlockRecord *child = nullptr;
-            while (!child && top.next < slots.size()) {
-                const auto &entity = slots[top.next++];
-                document::BlockRecord *block = entity ? blockOf(entity.get()) : nullptr;
-                if (!block) continue;
-                uint8_t &seen = state[block];
-                if (seen == Open) cycles.emplace_back(top.record, entity);
-                else if (!seen) child = block;
+            while (!child && top.next < top.named.size()) {
+                const Named &named = top.named[top.next++];
+                uint8_t &seen = state[named.block];
+                if (seen == Open) cycles.emplace_back(top.record, top.record->Entities().Slots()[named.index]);
+                else if (!seen) child = named.block;
             }
             if (child) {
                 state[child] = Open;
-                stack.push_back({child, 0});
+                stack.push_back({child, namedIn(*child), 0});
             } else {
                 state[top.record] = Done;
                 stack.pop_back();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -193,6 +194,9 @@ public:
         return nullptr;
     }
 
+    // Whether the elements fill their slots without holes: At(position) is then the slot itself.
+    bool Contiguous() const noexcept { return free_.empty(); }
+
     // Calls visit(element) for each element in slot order, after ahead(element) for the one
     // `distance` slots further on, so what the elements point at can be asked for meanwhile.
     // Neither may change the map.
@@ -240,6 +244,57 @@ public:
                 __builtin_prefetch(&buckets_[home(static_cast<uint32_t>(hashOf(slots_[pos + kBucketsAhead].first)))], 1);
             place(Bucket{static_cast<uint32_t>(hashOf(slots_[pos].first)), static_cast<uint32_t>(pos)});
         }
+    }
+
+    // Gives each element the key of its position (from 0) and makes the index anew, in a map
+    // without holes. inParts(count, part) calls part(begin, end) for contiguous parts covering
+    // [0, count), on other threads or not, and returns when all are done; part never throws.
+    // The keys are set by parts of the slots, and the index by parts of its buckets, each
+    // placing the keys whose home lies in its part; a key whose probe would leave its part is
+    // placed once all are done.
+    template <class InParts>
+    void KeyByPosition(const InParts &inParts)
+    {
+        if (!free_.empty()) throw std::logic_error("SlotMap has holes");
+        const size_t count = slots_.size();
+        inParts(count, [this](size_t begin, size_t end) {
+            for (size_t pos = begin; pos < end; ++pos) slots_[pos].first = Key(pos);
+        });
+        const size_t capacity = capacityFor(count);
+        buckets_.assign(capacity, Bucket{0, kEmpty});
+        shift_ = unsigned(32 - std::countr_zero(capacity));
+        std::mutex mutex;
+        std::vector<Bucket> left;
+        bool failed = false;
+        inParts(capacity, [&](size_t begin, size_t end) {
+            std::vector<Bucket> own;
+            try {
+                for (size_t pos = 0; pos < count; ++pos) {
+                    const uint32_t h = static_cast<uint32_t>(hashOf(Key(pos)));
+                    size_t i = home(h);
+                    if (i < begin || i >= end) continue;
+                    while (i < end && buckets_[i].slot != kEmpty) ++i;
+                    if (i < end)
+                        buckets_[i] = Bucket{h, static_cast<uint32_t>(pos)};
+                    else
+                        own.push_back(Bucket{h, static_cast<uint32_t>(pos)});
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                left.insert(left.end(), own.begin(), own.end());
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failed = true;
+            }
+        });
+        if (failed) {
+            // Without room for the keys left over, the index is made in one pass.
+            buckets_.assign(capacity, Bucket{0, kEmpty});
+            for (size_t pos = 0; pos < count; ++pos)
+                place(Bucket{static_cast<uint32_t>(hashOf(slots_[pos].first)), static_cast<uint32_t>(pos)});
+            return;
+        }
+        std::sort(left.begin(), left.end(), [](const Bucket &a, const Bucket &b) { return a.slot < b.slot; });
+        for (const Bucket &b : left) place(b);
     }
 
     void Clear()

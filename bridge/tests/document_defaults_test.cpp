@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "document/block_record.h"
@@ -19,6 +21,7 @@
 #include "document_fixtures.h"
 #include "entities/modeler_geometry.h"
 #include "io/file_data_storage.h"
+#include "entities/line.h"
 #include "entities/raster_image.h"
 #include "entities/viewport.h"
 #include "exception_support.h"
@@ -283,6 +286,52 @@ TEST(DocumentDefaults, ImageReactorsOfASharedDefinitionKeepTheirOrderAndTheOther
         EXPECT_EQ(reactors[0], other);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(reactors[1 + i], images[i]->DefinitionReactor()) << i;
         EXPECT_EQ(doc.GetInstanceCount("IMAGEDEF_REACTOR"), 3);
+    }
+}
+
+TEST(DocumentDefaults, ReactorsAndClassesOfALargeDocumentFollowItsOrder)
+{
+    // Enough objects for the walks to go in parts: images and their definitions lie in several.
+    CadDocument doc;
+    std::vector<std::shared_ptr<entities::RasterImage>> images;
+    std::vector<std::shared_ptr<ImageDefinition>> definitions;
+    for (int i = 0; i < 3; ++i) definitions.push_back(std::make_shared<ImageDefinition>("site" + std::to_string(i)));
+    for (size_t i = 0; i < 100000; ++i) {
+        if (i % 23456 == 7) {
+            images.push_back(std::make_shared<entities::RasterImage>(definitions[images.size() % 3]));
+            doc.ModelSpace()->Entities().Add(images.back());
+        } else {
+            doc.ModelSpace()->Entities().Add(std::make_shared<entities::Line>());
+        }
+    }
+    ASSERT_EQ(images.size(), 5u);
+    for (int write = 0; write < 2; ++write) {
+        SCOPED_TRACE(write);
+        doc.UpdateImageReactors();
+        doc.UpdateDxfClasses(true);
+        for (const auto &definition : definitions) {
+            std::vector<std::shared_ptr<CadObject>> expected;
+            for (const auto &image : images)
+                if (image->Definition() == definition) expected.push_back(image->DefinitionReactor());
+            EXPECT_EQ(definition->Reactors(), expected);
+        }
+        // The classes as a walk in order finds them: first met first, each counted.
+        std::vector<std::string> order;
+        std::map<std::string, int> counts;
+        for (const auto &object : doc.Objects())
+            if (const auto *defined = dynamic_cast<const IDxfClassDefined *>(object.get())) {
+                const std::string name = defined->GetDxfClass()->DxfName;
+                if (counts[name]++ == 0) order.push_back(name);
+            }
+        std::vector<std::string> listed;
+        for (const auto &c : doc.Classes().Items()) {
+            listed.push_back(c->DxfName);
+            EXPECT_EQ(c->InstanceCount, counts[c->DxfName]) << c->DxfName;
+        }
+        EXPECT_EQ(listed, order);
+        EXPECT_EQ(counts["IMAGE"], 5);
+        EXPECT_EQ(counts["IMAGEDEF_REACTOR"], 5);
+        EXPECT_EQ(doc.GetInstanceCount("IMAGEDEF_REACTOR"), 5);
     }
 }
 

@@ -551,6 +551,59 @@ TEST(SlotMap, RenumberClosesHolesAndKeepsOrder)
     checkRenumber(runs, 6);
 }
 
+namespace {
+
+// Keys a map by position with parts of `part` items run one after another, in an order that
+// is not the parts' own, and checks the keys, the lookups and later edits.
+template <class Map>
+void checkKeyByPosition(Map &m, size_t count, size_t part)
+{
+    for (size_t i = 0; i < count; ++i) m.Insert(static_cast<int>(3 * i + 11), static_cast<int>(i));
+    m.KeyByPosition([part](size_t n, const auto &run) {
+        for (size_t begin = 0; begin < n; begin += part) run(n - std::min(n, begin + part), n - begin);
+    });
+    ASSERT_EQ(m.Size(), count);
+    size_t position = 0;
+    for (const auto &[k, v] : m) {
+        EXPECT_EQ(k, static_cast<int>(position));
+        EXPECT_EQ(v, static_cast<int>(position));
+        ++position;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const int *found = m.Find(static_cast<int>(i));
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, static_cast<int>(i));
+    }
+    EXPECT_FALSE(m.Contains(static_cast<int>(count)));
+    EXPECT_FALSE(m.Contains(-1));
+    EXPECT_TRUE(m.Erase(5));
+    EXPECT_FALSE(m.Insert(6, 0));
+    EXPECT_TRUE(m.Insert(-1, -1));
+    EXPECT_EQ(*m.Find(-1), -1);
+    EXPECT_EQ(*m.Find(static_cast<int>(count) - 1), static_cast<int>(count) - 1);
+}
+
+} // namespace
+
+TEST(SlotMap, KeyByPositionInPartsFindsEveryKey)
+{
+    // Parts of a few buckets leave many keys to place after them; one part leaves none.
+    for (size_t part : {size_t(1), size_t(5), size_t(64), size_t(1) << 30}) {
+        SCOPED_TRACE(part);
+        ostrel::io::SlotMap<int, int> plain;
+        checkKeyByPosition(plain, 5000, part);
+        ostrel::io::SlotMap<int, int, PoorHash> colliding;
+        checkKeyByPosition(colliding, 700, part);
+        ostrel::io::SlotMap<int, int, ostrel::io::HandleRunHash> runs;
+        checkKeyByPosition(runs, 5000, part);
+    }
+    ostrel::io::SlotMap<int, int> holed;
+    holed.Insert(1, 1);
+    holed.Insert(2, 2);
+    holed.Erase(1);
+    EXPECT_THROW(holed.KeyByPosition([](size_t n, const auto &run) { run(0, n); }), std::logic_error);
+}
+
 TEST(SlotMap, CaseFreeNameKeys)
 {
     ostrel::io::SlotMap<std::string, int, ostrel::io::NameHash, ostrel::io::NameEqual> names;

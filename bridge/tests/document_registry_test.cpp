@@ -1,6 +1,10 @@
 // The handle registry of a document: handle rules, renumbering, collections and detaching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "document/cad_dictionary.h"
+#include "document/dwg_raw_record.h"
 #include "document_fixtures.h"
 #include "io/cad_exception.h"
 
@@ -147,6 +151,49 @@ TEST(DocumentRegistry, RestoreHandlesClosesTheHolesOfALargeRegistry)
     doc->AddCadObject(added);
     EXPECT_EQ(added->Handle(), left.size() + 1);
     EXPECT_EQ(doc->Objects().back(), added);
+}
+
+TEST(DocumentRegistry, RestoreHandlesOfALargeRegistryFollowsItsUnknownRecords)
+{
+    // Enough objects to be renumbered in parts; unknown records in several parts name objects
+    // of other parts, their owner and a handle no object has.
+    auto doc = NewDocument(1);
+    constexpr size_t kCount = 150000;
+    std::vector<std::shared_ptr<CadObject>> objects;
+    const size_t unknownAt[] = {3, 70000, 149999};
+    for (size_t i = 0; i < kCount; ++i) {
+        if (std::find(std::begin(unknownAt), std::end(unknownAt), i) != std::end(unknownAt)) {
+            auto unknown = std::make_shared<UnknownNonGraphicalObject>(nullptr);
+            unknown->SetHandle(900000 + 7 * i);
+            unknown->RawRecord = std::make_shared<DwgRawRecord>();
+            objects.push_back(unknown);
+        } else {
+            objects.push_back(objectWithHandle(900000 + 7 * i));
+        }
+    }
+    for (const auto &o : objects) doc->AddCadObject(o);
+    const auto rawOf = [&](size_t i) { return static_cast<UnknownNonGraphicalObject &>(*objects[i]).RawRecord; };
+    rawOf(3)->References = {{5, 900000 + 7 * 149998}, {3, 900000 + 7 * 70000}, {5, 12345}};
+    rawOf(70000)->OwnerHandle = 900000 + 7 * 3;
+    rawOf(149999)->References = {{4, 900000}, {4, 0}};
+    const auto notices = doc->RestoreHandles();
+    for (size_t i = 0; i < kCount; i += 997) ASSERT_EQ(objects[i]->Handle(), i + 1) << i;
+    EXPECT_EQ(objects[kCount - 1]->Handle(), kCount);
+    EXPECT_EQ(doc->GetCadObject(kCount), objects[kCount - 1]);
+    EXPECT_EQ(doc->GetCadObject(70001), objects[70000]);
+    EXPECT_EQ(doc->GetCadObject(kCount + 1), nullptr);
+    EXPECT_EQ(doc->Header()->HandleSeed(), kCount + 1);
+    EXPECT_EQ(rawOf(3)->References[0].Handle, 149999u);
+    EXPECT_EQ(rawOf(3)->References[1].Handle, 70001u);
+    EXPECT_EQ(rawOf(3)->References[2].Handle, 0u);
+    EXPECT_EQ(rawOf(70000)->OwnerHandle, 4u);
+    EXPECT_EQ(rawOf(149999)->References[0].Handle, 1u);
+    EXPECT_EQ(rawOf(149999)->References[1].Handle, 0u);
+    EXPECT_EQ(notices, (std::vector<std::string>{"UNKNOWN with handle 900021 names the object 12345, which is not in "
+                                                 "the document: the reference is made null."}));
+    auto added = objectWithHandle(0);
+    doc->AddCadObject(added);
+    EXPECT_EQ(added->Handle(), kCount + 1);
 }
 
 TEST(DocumentRegistry, LookupsByHandleAndKind)

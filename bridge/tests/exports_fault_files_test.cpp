@@ -242,3 +242,28 @@ TEST(FaultFiles, BlockInsertingItselfTwiceConverts)
     CheckConversions(input, dir, &leftOut, std::vector<Target>(std::begin(kTargets), std::end(kTargets)));
     if (!HasFailure()) fs::remove_all(dir);
 }
+
+// A block of many entities, looked through in parts, inserting itself far into its list.
+TEST(FaultFiles, LargeBlockInsertingItselfConverts)
+{
+    const fs::path dir = fs::path(testing::TempDir()) / ("fault_files_large_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path input = dir / "large.dxf";
+    {
+        std::ofstream f(input);
+        f << "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
+          << "0\nBLOCK\n8\n0\n2\nD1\n70\n0\n10\n0\n20\n0\n30\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n"
+          << "0\nENDBLK\n8\n0\n0\nBLOCK\n8\n0\n2\nC0\n70\n0\n10\n0\n20\n0\n30\n0\n";
+        for (int i = 0; i < 70000; ++i) {
+            if (i == 30000) f << "0\nINSERT\n8\n0\n2\nD1\n10\n1\n20\n0\n30\n0\n";
+            if (i == 60000) f << "0\nINSERT\n8\n0\n2\nC0\n10\n1\n20\n0\n30\n0\n";
+            f << "0\nLINE\n8\n0\n10\n" << i << "\n20\n0\n30\n0\n11\n1\n21\n1\n31\n0\n";
+        }
+        f << "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nC0\n10\n1\n20\n0\n30\n0\n"
+          << "0\nENDSEC\n0\nEOF\n";
+    }
+    const Expected leftOut{"block C0 would contain itself", nullptr};
+    CheckConversions(input, dir, &leftOut, {kTargets[0]});
+    if (!HasFailure()) fs::remove_all(dir);
+}
