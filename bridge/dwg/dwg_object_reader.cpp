@@ -566,10 +566,13 @@ bool DwgObjectReader::takeReadAhead(size_t index)
             break;
         }
     }
-    if (slot.Space == 1)
-        _builder.PaperSpaceEntities.push_back(std::move(slot.SpaceEntity));
-    else if (slot.Space == 2)
-        _builder.ModelSpaceEntities.push_back(std::move(slot.SpaceEntity));
+    if (slot.Space != 0) {
+        auto &space = slot.Space == 1 ? _builder.PaperSpaceEntities : _builder.ModelSpaceEntities;
+        // Room for as many as records are left, so that the list is not moved as it grows.
+        if (space.size() == space.capacity())
+            space.reserve(space.size() + std::max<size_t>(space.size(), _ahead->Count - index));
+        space.push_back(std::move(slot.SpaceEntity));
+    }
     if (slot.Notices) {
         for (Recorder::Notice &notice : *slot.Notices) {
             if (notice.FromBuilder)
