@@ -194,6 +194,10 @@ struct DwgObjectReader::ReadAhead {
     enum State : uint8_t { Open, Busy, Ready, Declined, Here };
     struct Slot {
         uint8_t Space = 0; // 1 paper space, 2 model space
+        // The template is an object template whose object has Handle: filed without its
+        // kind asked again when no progress is told.
+        bool Object = false;
+        uint64_t Handle = 0;
         uint32_t StepCount = 0;
         const Recorder::Step *Steps = nullptr;
         std::shared_ptr<io::ICadObjectTemplate> Template;
@@ -303,10 +307,7 @@ std::shared_ptr<DwgStreamReaderBase> DwgObjectReader::newReader(size_t end)
 
 void DwgObjectReader::queue(uint64_t handle)
 {
-    if (handle == 0 || isRead(handle))
-        return;
-    std::shared_ptr<io::ICadObjectTemplate> existing;
-    if (_builder.TryGetObjectTemplate(handle, existing))
+    if (handle == 0 || isRead(handle) || _builder.HasObjectTemplate(handle))
         return;
     _handles.push_back(handle);
 }
@@ -359,8 +360,7 @@ void DwgObjectReader::Read()
         }
         if (_readed[index])
             continue;
-        std::shared_ptr<io::ICadObjectTemplate> existing;
-        if (_builder.TryGetObjectTemplate(handle, existing))
+        if (_builder.HasObjectTemplate(handle))
             continue;
         if (_ahead && takeReadAhead(index))
             continue;
@@ -498,6 +498,11 @@ void DwgObjectReader::readAheadRecord(ReadAhead &ahead, size_t index, int64_t po
             std::shared_ptr<io::ICadObjectTemplate> tmpl = readObject(type);
             auto &paper = _builder.PaperSpaceEntities, &model = _builder.ModelSpaceEntities;
             if (_builder.BlockRecordTemplates.empty() && paper.size() + model.size() <= 1) {
+                if (tmpl) {
+                    const document::CadObject *object = static_cast<const io::CadTemplate &>(*tmpl).CadObject.get();
+                    slot.Object = object && io::CadDocumentBuilder::IsObjectTemplate(*tmpl);
+                    slot.Handle = object ? object->Handle() : 0;
+                }
                 slot.Template = std::move(tmpl);
                 if (!paper.empty()) {
                     slot.Space = 1;
@@ -561,10 +566,13 @@ bool DwgObjectReader::takeReadAhead(size_t index)
             break;
         }
     }
-    if (slot.Space == 1)
-        _builder.PaperSpaceEntities.push_back(std::move(slot.SpaceEntity));
-    else if (slot.Space == 2)
-        _builder.ModelSpaceEntities.push_back(std::move(slot.SpaceEntity));
+    if (slot.Space != 0) {
+        auto &space = slot.Space == 1 ? _builder.PaperSpaceEntities : _builder.ModelSpaceEntities;
+        // Room for as many as records are left, so that the list is not moved as it grows.
+        if (space.size() == space.capacity())
+            space.reserve(space.size() + std::max<size_t>(space.size(), _ahead->Count - index));
+        space.push_back(std::move(slot.SpaceEntity));
+    }
     if (slot.Notices) {
         for (Recorder::Notice &notice : *slot.Notices) {
             if (notice.FromBuilder)
@@ -575,7 +583,9 @@ bool DwgObjectReader::takeReadAhead(size_t index)
         slot.Notices.reset();
     }
     std::shared_ptr<io::ICadObjectTemplate> tmpl = std::move(slot.Template);
-    if (tmpl)
+    if (tmpl && slot.Object && _builder.OnProgress.Empty())
+        _builder.AddObjectTemplate(std::move(tmpl), slot.Handle);
+    else if (tmpl)
         _builder.AddTemplate(std::move(tmpl));
     return true;
 }
@@ -914,8 +924,7 @@ std::shared_ptr<document::DwgRawRecord> DwgObjectReader::readRawRecord(uint64_t 
 
 void DwgObjectReader::queueUnknownReference(uint64_t handle)
 {
-    std::shared_ptr<io::ICadObjectTemplate> existing;
-    if (handle == 0 || isRead(handle) || _builder.TryGetObjectTemplate(handle, existing))
+    if (handle == 0 || isRead(handle) || _builder.HasObjectTemplate(handle))
         return;
     if (_onlyForUnknown.insert(handle).second)
         _handles.push_back(handle);

@@ -129,6 +129,27 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
     }
 }
 
+bool CadDocumentBuilder::IsObjectTemplate(const ICadObjectTemplate &tmpl)
+{
+    return kindOf(tmpl) == TemplateKind::Object;
+}
+
+uint64_t CadDocumentBuilder::AddObjectTemplate(std::shared_ptr<ICadObjectTemplate> &&tmpl, uint64_t handle)
+{
+    if (handle != 0)
+        if (Registered *slot = registered_.Insert(handle)) {
+            ICadObjectTemplate *raw = tmpl.get();
+            slot->Template = std::move(tmpl);
+            if (handle > InitialHandSeed) InitialHandSeed = handle;
+            cadObjectsTemplates_.push_back(raw);
+            return handle;
+        }
+    // A repeated handle or none: told of and left waiting as AddTemplate does.
+    document::CadObject &object = *static_cast<CadTemplate &>(*tmpl).CadObject;
+    addToMap(handle, std::move(tmpl), object);
+    return 0;
+}
+
 bool CadDocumentBuilder::addToMap(uint64_t handle, std::shared_ptr<ICadObjectTemplate> tmpl,
                                   document::CadObject &object)
 {

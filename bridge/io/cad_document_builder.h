@@ -163,6 +163,19 @@ public:
 
     // Read phase.
     void AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl);
+    // Whether AddTemplate files the template in the object list (not a table, table entry or
+    // dictionary); asked on any thread.
+    static bool IsObjectTemplate(const ICadObjectTemplate &tmpl);
+    // AddTemplate of such a template whose object is not null and has the given handle, for a
+    // reader that reports no progress (OnProgress empty): the handle the object has afterwards,
+    // 0 when it waits for one.
+    uint64_t AddObjectTemplate(std::shared_ptr<ICadObjectTemplate> &&tmpl, uint64_t handle);
+    // Room for count more templates in the object list.
+    void ReserveObjectTemplates(size_t count)
+    {
+        if (cadObjectsTemplates_.capacity() < cadObjectsTemplates_.size() + count)
+            cadObjectsTemplates_.reserve(cadObjectsTemplates_.size() + count);
+    }
 
     // Build phase.
     virtual void BuildDocument();
@@ -257,6 +270,13 @@ public:
         if (!r) return false;
         out = CachedCast<T>(r->Template);
         return out != nullptr;
+    }
+    // TryGetObjectTemplate of any template, without sharing it.
+    bool HasObjectTemplate(uint64_t handle) const
+    {
+        if (handle == 0) return false;
+        const Registered *r = registered_.Find(handle);
+        return r && r->Template;
     }
     // Null when the handle has no template; a template of another kind is an invalid cast.
     template <class T>

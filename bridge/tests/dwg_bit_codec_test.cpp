@@ -652,3 +652,53 @@ TEST(DwgBitCodec, ReaderOverTheCallersStreamOrACopy)
     EXPECT_EQ(stream->Position(), 2);
     EXPECT_NE(copied->GetStream(), stream);
 }
+
+// Handle references of every form after 0 to 7 bits, with bytes after them and at the very end
+// of the bytes: the same handle, kind and position, or the same refusal with the form byte
+// taken.
+TEST(DwgBitCodec, HandleReferencesOfEveryFormAtEveryOffsetAndAtTheEnd)
+{
+    struct Case {
+        const char *name, *bits;
+        uint64_t handle;
+        int type, bytes;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"absolute", "x52 x1A x2B", 0x1A2B, 1, 3, nullptr},
+        {"null", "x40", 0, 0, 1, nullptr},
+        {"eight bytes", "x38 x01 x02 x03 x04 x05 x06 x07 x08", 0x0102030405060708, 3, 9, nullptr},
+        {"next", "x60", 0x1235, 2, 1, nullptr},
+        {"next with a counter", "x6F", 0x1235, 2, 1, nullptr},
+        {"previous", "x83", 0x1233, 0, 1, nullptr},
+        {"plus", "xA2 x01 x00", 0x1334, 2, 3, nullptr},
+        {"minus", "xC1 x34", 0x1200, 0, 2, nullptr},
+        {"counter past eight", "x29 x01 x02 x03 x04 x05 x06 x07 x08 x09", 0, 0, 1,
+         "Index was outside the bounds of the array."},
+        {"code of no form", "x71 x01", 0, 0, 1, "[HandleReference] invalid reference code with value: 7"},
+    };
+    for (const Case &c : cases) {
+        for (bool tail : {false, true}) {
+            for (int offset = 0; offset < 8; ++offset) {
+                SCOPED_TRACE(std::string(c.name) + (tail ? " with bytes after" : " at the end") + " offset " +
+                             std::to_string(offset));
+                std::string bits = std::string(size_t(offset), '1') + Pattern(c.bits);
+                if (tail) bits += std::string(16 * 8, '1');
+                auto r = ReaderOver(ACadVersion::AC1018, BytesOf(bits));
+                for (int i = 0; i < offset; ++i)
+                    ASSERT_TRUE(r->ReadBit());
+                DwgReferenceType type = DwgReferenceType::Undefined;
+                if (c.error) {
+                    EXPECT_EQ(Fail([&] { r->HandleReference(0x1234, type); }), c.error);
+                } else {
+                    EXPECT_EQ(r->HandleReference(0x1234, type), c.handle);
+                    EXPECT_EQ(static_cast<int>(type), c.type);
+                }
+                EXPECT_EQ(r->PositionInBits(), offset + 8 * c.bytes);
+                if (tail && !c.error) {
+                    EXPECT_TRUE(r->ReadBit());
+                }
+            }
+        }
+    }
+}

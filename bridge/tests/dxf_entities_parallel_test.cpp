@@ -516,3 +516,78 @@ TEST(DxfEntitiesParallelTest, LargeDrawingsBuildTheirEntitiesAsSmallOnes)
 }
 
 } // namespace
+
+namespace {
+
+// Records each filed as their owner handle says: in the model space record, with none, by the
+// paper-space flag, in an insert read before, under a later record, under themselves, under 0
+// or under no object, and one repeating a handle.
+Groups filingDrawing(int runs)
+{
+    Groups g = runsDrawing(0);
+    g.resize(g.size() - 2);
+    int handle = 0x100;
+    auto next = [&] {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", handle++);
+        return std::string(text);
+    };
+    for (int i = 0; i < runs; ++i) {
+        const std::string n = std::to_string(i);
+        auto line = [&](const std::string &own, Groups before) {
+            Groups r = {{0, "LINE"}, {5, own}};
+            r.insert(r.end(), before.begin(), before.end());
+            r.insert(r.end(), {{100, "AcDbEntity"}, {8, "L1"}, {100, "AcDbLine"}, {10, n}, {20, "0"}, {30, "0"},
+                               {11, "1"}, {21, n}, {31, "0"}});
+            g.insert(g.end(), r.begin(), r.end());
+        };
+        const std::string first = next();
+        line(first, {{330, "A6"}});
+        line(next(), {});
+        line(next(), {{67, "1"}});
+        const std::string later = next();
+        line(later, {{330, next()}});
+        const std::string insert = next();
+        g.insert(g.end(), {{0, "INSERT"}, {5, insert}, {330, "A6"}, {100, "AcDbEntity"}, {8, "0"},
+                           {100, "AcDbBlockReference"}, {2, "B" + n}, {10, "0"}, {20, "0"}, {30, "0"}});
+        line(next(), {{330, insert}});
+        const std::string self = next();
+        line(self, {{330, self}});
+        line(next(), {{330, "0"}});
+        line(first, {{330, "A6"}});
+        line(next(), {{330, "FFFFF"}});
+    }
+    g.insert(g.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+    return g;
+}
+
+} // namespace
+
+TEST(DxfEntitiesParallelTest, RecordsFiledByTheirOwnersReadAsTheSequentialLoop)
+{
+    const Groups groups = filingDrawing(60);
+    dxf::ParallelEntitiesTuning sequential;
+    sequential.MinBytes = std::numeric_limits<size_t>::max();
+    for (bool binary : {false, true}) {
+        const std::string file = binary ? binaryFile(groups) : asciiFile(groups);
+        const Outcome expected = read(file, true, sequential);
+        ASSERT_EQ(expected.error, "");
+        ASSERT_NE(std::find_if(expected.messages.begin(), expected.messages.end(),
+                               [](const std::string &m) { return m.find("Repeated handle") != std::string::npos; }),
+                  expected.messages.end());
+        for (size_t rangeBytes : {size_t(1), size_t(300), size_t(5000)}) {
+            for (unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE(std::string(binary ? "binary" : "ascii") + " range " + std::to_string(rangeBytes) +
+                             " threads " + std::to_string(threads));
+                dxf::ParallelEntitiesTuning tuning;
+                tuning.MinBytes = 0;
+                tuning.RangeBytes = rangeBytes;
+                tuning.Threads = threads;
+                const Outcome got = read(file, true, tuning);
+                EXPECT_EQ(got.error, expected.error);
+                EXPECT_EQ(got.messages, expected.messages);
+                EXPECT_TRUE(got.written == expected.written);
+            }
+        }
+    }
+}

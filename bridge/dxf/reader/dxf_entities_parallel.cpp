@@ -52,6 +52,36 @@ private:
     bool overran_ = false;
 };
 
+// The owner templates entity records named last, found as FileEntityTemplate finds them. An
+// answer found stays right while the section is read: the builder's templates are neither
+// replaced nor dropped then.
+class OwnerLookup {
+public:
+    io::HandleSet *Find(io::DxfDocumentBuilder &builder, uint64_t owner)
+    {
+        for (const Entry &e : entries_)
+            if (e.Owned && e.Handle == owner) return e.Owned;
+        document::CadObject *object;
+        io::ICadOwnerTemplate *tmpl;
+        if (!builder.FindCadObject(owner, object, tmpl) || !tmpl) return nullptr;
+        Entry &e = entries_[next_];
+        next_ = (next_ + 1) % kSize;
+        e = {owner, &tmpl->OwnedObjectsHandlers()};
+        return e.Owned;
+    }
+    // The set found last.
+    io::HandleSet *Latest() const { return entries_[(next_ + kSize - 1) % kSize].Owned; }
+
+private:
+    static constexpr size_t kSize = 4;
+    struct Entry {
+        uint64_t Handle = 0;
+        io::HandleSet *Owned = nullptr;
+    };
+    Entry entries_[kSize];
+    size_t next_ = 0;
+};
+
 // One range of records: from its first record's 0 group to the next range's first group, which
 // it holds too (its reader stops on it).
 struct Range final : IRecordSink {
@@ -71,14 +101,21 @@ struct Range final : IRecordSink {
     std::shared_ptr<RangeStream> Stream;
     std::unique_ptr<DxfStreamReaderBase> Reader;
 
-    // What the records handed to the builder, in order; the notifications apart.
+    // What the records handed to the builder, in order; the notifications and the templates
+    // other than entity records' apart.
     struct Event {
         enum Kind : uint8_t { Notify, Template, Entity } What;
-        std::shared_ptr<io::ICadObjectTemplate> Added;
+        // How an entity record's template is filed, found on the range's thread: in model space
+        // (no owner handle nor paper-space flag) or in its owner's template (an owner handle
+        // other than 0 and its own), both without progress told; otherwise as
+        // FileEntityTemplate files it.
+        enum Filing : uint8_t { General, ModelSpace, Owned } How;
+        uint64_t Handle, Owner;
         std::shared_ptr<io::CadEntityTemplate> Filed;
     };
     std::vector<Event> Events;
     std::vector<io::NotificationEventArgs> Messages;
+    std::vector<std::shared_ptr<io::ICadObjectTemplate>> Added;
     // The exception that ended the read of the range.
     std::exception_ptr Error;
     // The stream offset of the section's ENDSEC when the reader stood on it before the next
@@ -93,15 +130,28 @@ struct Range final : IRecordSink {
     void Notify(const std::string &message, io::NotificationType type, std::exception_ptr exception) override
     {
         Messages.emplace_back(message, type, std::move(exception));
-        Events.push_back({Event::Notify, nullptr, nullptr});
+        Events.push_back({Event::Notify, Event::General, 0, 0, nullptr});
     }
     void AddTemplate(std::shared_ptr<io::ICadObjectTemplate> tmpl) override
     {
-        Events.push_back({Event::Template, std::move(tmpl), nullptr});
+        Added.push_back(std::move(tmpl));
+        Events.push_back({Event::Template, Event::General, 0, 0, nullptr});
     }
     void FileEntity(std::shared_ptr<io::CadEntityTemplate> tmpl) override
     {
-        Events.push_back({Event::Entity, nullptr, std::move(tmpl)});
+        Event e{Event::Entity, Event::General, 0, 0, nullptr};
+        if (const document::CadObject *object = tmpl->CadObject.get();
+            object && io::CadDocumentBuilder::IsObjectTemplate(*tmpl)) {
+            e.Handle = object->Handle();
+            if (!tmpl->OwnerHandle) {
+                if (tmpl->EntityMode != 1) e.How = Event::ModelSpace;
+            } else if (*tmpl->OwnerHandle != 0 && *tmpl->OwnerHandle != e.Handle) {
+                e.How = Event::Owned;
+                e.Owner = *tmpl->OwnerHandle;
+            }
+        }
+        e.Filed = std::move(tmpl);
+        Events.push_back(std::move(e));
     }
 
     // On a worker: the records of the range, as the section's loop reads them. The bytes stay
@@ -144,32 +194,44 @@ struct Range final : IRecordSink {
         }
     }
 
-    // On the reading thread, in file order.
-    void Replay(io::DxfDocumentBuilder &builder)
+    // On the reading thread, in file order; the records' templates are moved to the builder.
+    // Filed counts the entity records, Placed those filed in model space or their owner's
+    // template without a search.
+    void Replay(io::DxfDocumentBuilder &builder, OwnerLookup &owners, size_t &filed, size_t &placed)
     {
-        size_t message = 0;
-        const size_t count = Events.size();
-        for (size_t i = 0; i < count; ++i) {
-            // The templates and objects of the records ahead were made on another core.
-            if (i + 16 < count && Events[i + 16].Filed) __builtin_prefetch(Events[i + 16].Filed.get());
-            if (i + 8 < count && Events[i + 8].Filed) __builtin_prefetch(Events[i + 8].Filed->CadObject.get());
-            // And the registry's entries they go to.
-            if (i + 4 < count && Events[i + 4].Filed)
-                if (const document::CadObject *object = Events[i + 4].Filed->CadObject.get())
-                    builder.PrefetchObject(object->Handle());
-            Event &e = Events[i];
+        size_t message = 0, added = 0;
+        const bool quiet = builder.OnProgress.Empty();
+        for (Event &e : Events) {
             switch (e.What) {
             case Event::Notify: {
                 const io::NotificationEventArgs &m = Messages[message++];
                 builder.Notify(m.Message(), m.GetNotificationType(), m.Exception());
                 break;
             }
-            case Event::Template: builder.AddTemplate(std::move(e.Added)); break;
-            case Event::Entity: FileEntityTemplate(builder, e.Filed, nullptr); break;
+            case Event::Template: builder.AddTemplate(std::move(Added[added++])); break;
+            case Event::Entity: {
+                ++filed;
+                // The owner's answer is the same before the template joins the builder: the
+                // template adds only its own handle.
+                io::HandleSet *owned = quiet && e.How == Event::Owned ? owners.Find(builder, e.Owner) : nullptr;
+                if (owned) {
+                    owned->Add(builder.AddObjectTemplate(std::move(e.Filed), e.Handle));
+                    ++placed;
+                } else if (quiet && e.How == Event::ModelSpace) {
+                    io::CadEntityTemplate *raw = e.Filed.get();
+                    builder.AddObjectTemplate(std::move(e.Filed), e.Handle);
+                    builder.ModelSpaceEntities.push_back(raw);
+                    ++placed;
+                } else {
+                    FileEntityTemplate(builder, e.Filed, nullptr);
+                }
+                break;
+            }
             }
         }
         Events.clear();
         Messages.clear();
+        Added.clear();
     }
 
 private:
@@ -597,6 +659,7 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
         // Declared before the pool, so that the workers are joined before the ranges go.
         std::deque<std::unique_ptr<Range>> pending;
         RangePool pool(threads, builder, form, spares);
+        OwnerLookup owners;
         bool scanning = true, fellBack = false, first = true;
         double eventsPerByte = 0;
         while (!fellBack && (scanning || !pending.empty())) {
@@ -628,15 +691,23 @@ bool ReadEntitiesInParallel(DxfStreamReaderBase &reader, io::DxfDocumentBuilder 
             const size_t before = builder.ModelSpaceEntities.size();
             // The rate of the latest range sizes the event lists of the next.
             if (range.Size > 0) eventsPerByte = double(range.Events.size()) / double(range.Size);
-            range.Replay(builder);
+            size_t filed = 0, placed = 0;
+            range.Replay(builder, owners, filed, placed);
             if (first) {
-                // Room for the model space entities of the whole stream at the first range's
-                // rate, so that the list is not moved as it grows.
+                // Room for the templates of the whole stream at the first range's rate, so that
+                // the lists are not moved as they grow: the object templates, the model space
+                // entities, and the owner the records named last.
                 first = false;
+                const auto estimate = [&](size_t added) {
+                    return std::min(size_t(left) / 16, size_t(double(added) * double(left) / double(range.Size)));
+                };
                 const size_t added = builder.ModelSpaceEntities.size() - before;
-                if (added > 0 && range.Size > 0)
-                    builder.ModelSpaceEntities.reserve(
-                        before + std::min(size_t(left) / 16, size_t(double(added) * double(left) / double(range.Size))));
+                if (range.Size > 0) {
+                    if (added > 0) builder.ModelSpaceEntities.reserve(before + estimate(added));
+                    if (filed > 0) builder.ReserveObjectTemplates(estimate(filed));
+                    if (io::HandleSet *owned = owners.Latest(); owned && placed > added)
+                        owned->Reserve(owned->Count() + estimate(placed - added));
+                }
             }
             if (range.Error) {
                 pool.Cancel();
