@@ -339,35 +339,27 @@ std::vector<std::string> CadDocument::RestoreHandles()
     if (startsEmpty && registry_.Contiguous() && registry_.Size() >= kReleaseInPartsMinimum) {
         const size_t count = registry_.Size();
         olds.resize(count);
-        const size_t size = PartSize(count, kRenumberThreads);
-        const size_t parts = (count + size - 1) / size;
-        std::vector<std::vector<CadObject *>> unknownOf(parts);
-        std::vector<uint8_t> gaps(parts, 0);
-        std::vector<std::exception_ptr> failures(parts);
-        InParts(count, kRenumberThreads, [&](size_t begin, size_t end) {
-            const size_t k = begin / size;
-            try {
-                RawRecords raw;
-                for (size_t position = begin; position < end; ++position) {
-                    if (position + 8 < end) __builtin_prefetch(registry_.At(position + 8)->second.get(), 1);
-                    const auto &entry = *registry_.At(position);
-                    olds[position] = entry.first;
-                    if (position == 0) continue;
-                    if (!entry.second) {
-                        gaps[k] = 1;
-                        return;
-                    }
-                    entry.second->SetHandle(position);
-                    if (raw(*entry.second)) unknownOf[k].push_back(entry.second.get());
+        struct Part {
+            std::vector<CadObject *> unknown;
+            bool gap = false;
+        };
+        const auto parts = InPartsWithStates<Part>(count, kRenumberThreads, [&](Part &part, size_t begin, size_t end) {
+            RawRecords raw;
+            for (size_t position = begin; position < end; ++position) {
+                if (position + 8 < end) __builtin_prefetch(registry_.At(position + 8)->second.get(), 1);
+                const auto &entry = *registry_.At(position);
+                olds[position] = entry.first;
+                if (position == 0) continue;
+                if (!entry.second) {
+                    part.gap = true;
+                    return;
                 }
-            } catch (...) {
-                failures[k] = std::current_exception();
+                entry.second->SetHandle(position);
+                if (raw(*entry.second)) part.unknown.push_back(entry.second.get());
             }
         });
-        for (const auto &failure : failures)
-            if (failure) std::rethrow_exception(failure);
-        if (std::find(gaps.begin(), gaps.end(), 1) == gaps.end()) {
-            for (const auto &part : unknownOf) unknown.insert(unknown.end(), part.begin(), part.end());
+        if (std::none_of(parts.begin(), parts.end(), [](const Part &part) { return part.gap; })) {
+            for (const auto &part : parts) unknown.insert(unknown.end(), part.unknown.begin(), part.unknown.end());
             registry_.KeyByPosition([](size_t n, const auto &part) { InParts(n, kRenumberThreads, part); });
             renumbered = true;
         } else {

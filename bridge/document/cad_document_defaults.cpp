@@ -104,24 +104,12 @@ std::vector<State> WalkRegistry(const Registry &registry, const Visit &visit)
             [&](const auto &entry) { visit(states[0], entry); });
         return states;
     }
-    const size_t count = registry.Size();
-    const size_t size = PartSize(count, kThreads);
-    std::vector<State> states((count + size - 1) / size);
-    std::vector<std::exception_ptr> failures(states.size());
-    InParts(count, kThreads, [&](size_t begin, size_t end) {
-        const size_t k = begin / size;
-        try {
-            for (size_t position = begin; position < end; ++position) {
-                if (position + kAhead < end) __builtin_prefetch(registry.At(position + kAhead)->second.get());
-                visit(states[k], *registry.At(position));
-            }
-        } catch (...) {
-            failures[k] = std::current_exception();
+    return InPartsWithStates<State>(registry.Size(), kThreads, [&](State &state, size_t begin, size_t end) {
+        for (size_t position = begin; position < end; ++position) {
+            if (position + kAhead < end) __builtin_prefetch(registry.At(position + kAhead)->second.get());
+            visit(state, *registry.At(position));
         }
     });
-    for (const auto &failure : failures)
-        if (failure) std::rethrow_exception(failure);
-    return states;
 }
 
 } // namespace

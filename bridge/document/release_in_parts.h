@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,27 @@ void InParts(size_t count, size_t most, const Part &part)
     }
     part(0, std::min(count, size));
     for (std::thread &helper : helpers) helper.join();
+}
+
+// InParts where each part fills a state of its own, given in the parts' order (one state when
+// count is zero). A failure ends only its part; the first is thrown once every part has ended.
+template <class State, class Part>
+std::vector<State> InPartsWithStates(size_t count, size_t most, const Part &part)
+{
+    const size_t size = PartSize(count, most);
+    std::vector<State> states(size ? (count + size - 1) / size : 1);
+    std::vector<std::exception_ptr> failures(states.size());
+    InParts(count, most, [&](size_t begin, size_t end) {
+        const size_t k = size ? begin / size : 0;
+        try {
+            part(states[k], begin, end);
+        } catch (...) {
+            failures[k] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    return states;
 }
 
 // InParts on up to four threads, for a teardown.

@@ -209,20 +209,10 @@ std::vector<KeptReference> KeepReferences(const document::CadDocument &doc)
             continue;
         }
         // Each part keeps its own list; they join in the entities' order.
-        const size_t size = document::PartSize(inBlock.size(), kKeepThreads);
-        const size_t count = (inBlock.size() + size - 1) / size;
-        std::vector<std::vector<KeptReference>> parts(count);
-        std::vector<std::exception_ptr> failures(count);
-        document::InParts(inBlock.size(), kKeepThreads, [&](size_t begin, size_t end) {
-            const size_t k = begin / size;
-            try {
-                KeepReferencesOf(doc, inBlock, begin, end, parts[k]);
-            } catch (...) {
-                failures[k] = std::current_exception();
-            }
-        });
-        for (const auto &failure : failures)
-            if (failure) std::rethrow_exception(failure);
+        auto parts = document::InPartsWithStates<std::vector<KeptReference>>(
+            inBlock.size(), kKeepThreads, [&](std::vector<KeptReference> &out, size_t begin, size_t end) {
+                KeepReferencesOf(doc, inBlock, begin, end, out);
+            });
         for (auto &part : parts)
             for (auto &reference : part) kept.push_back(std::move(reference));
     }

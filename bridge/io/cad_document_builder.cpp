@@ -307,19 +307,8 @@ void RemoveBlockCycles(document::CadDocument &document, const std::function<void
             look(0, slots.size(), named);
             return named;
         }
-        constexpr size_t kThreads = 8;
-        const size_t size = document::PartSize(slots.size(), kThreads);
-        std::vector<std::vector<Named>> parts((slots.size() + size - 1) / size);
-        std::vector<std::exception_ptr> failures(parts.size());
-        document::InParts(slots.size(), kThreads, [&](size_t begin, size_t end) {
-            try {
-                look(begin, end, parts[begin / size]);
-            } catch (...) {
-                failures[begin / size] = std::current_exception();
-            }
-        });
-        for (const auto &failure : failures)
-            if (failure) std::rethrow_exception(failure);
+        const auto parts = document::InPartsWithStates<std::vector<Named>>(
+            slots.size(), 8, [&](std::vector<Named> &out, size_t begin, size_t end) { look(begin, end, out); });
         for (const auto &part : parts) named.insert(named.end(), part.begin(), part.end());
         return named;
     };
