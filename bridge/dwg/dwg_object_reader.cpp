@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -235,9 +236,29 @@ struct DwgObjectReader::ReadAhead {
         for (auto &helper : Helpers)
             if (helper->Thread.joinable())
                 helper->Thread.join();
-        if (Batches)
-            for (size_t b = 0; b < (Count + kBatch - 1) / kBatch; ++b)
-                delete[] Batches[b].load(std::memory_order_relaxed);
+        if (!Batches)
+            return;
+        // A slot the walk took or a helper declined holds nothing: only those left ready are
+        // destroyed before their batch's room is given back.
+        for (size_t b = 0; b < (Count + kBatch - 1) / kBatch; ++b) {
+            Slot *slots = Batches[b].load(std::memory_order_relaxed);
+            if (!slots)
+                continue;
+            const size_t begin = b * kBatch, end = std::min(Count, begin + kBatch);
+            for (size_t i = begin; i < end; ++i)
+                if (Now[i].load(std::memory_order_relaxed) == Ready)
+                    std::destroy_at(&slots[i - begin]);
+            ::operator delete(slots);
+        }
+    }
+
+    // The slots of a batch of n records, in room of their own; null when there is none.
+    static Slot *MakeBatch(size_t n)
+    {
+        auto *slots = static_cast<Slot *>(::operator new(n * sizeof(Slot), std::nothrow));
+        if (slots)
+            std::uninitialized_default_construct_n(slots, n);
+        return slots;
     }
 };
 
@@ -467,7 +488,7 @@ void DwgObjectReader::startReadAhead()
                     if (begin >= shared.Count)
                         break;
                     const size_t end = std::min(shared.Count, begin + kBatch);
-                    ReadAhead::Slot *slots = new (std::nothrow) ReadAhead::Slot[end - begin];
+                    ReadAhead::Slot *slots = ReadAhead::MakeBatch(end - begin);
                     if (!slots)
                         break; // the walk reads what no helper takes
                     shared.Batches[begin / kBatch].store(slots, std::memory_order_release);
