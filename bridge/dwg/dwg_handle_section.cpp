@@ -63,18 +63,66 @@ int64_t HandleOffsets::at(uint64_t handle) const
 HandleOffsets DwgHandleReader::ReadOffsets()
 {
     HandleOffsets map;
+    // The rest of the section is taken at once when the reader stands on a byte and decoded
+    // from memory; a read past those bytes goes to the stream, which refuses it as it would.
+    const int64_t start = _sreader.Position();
+    const auto &stream = _sreader.GetStream();
+    io::Bytes bytes;
+    if (stream && _sreader.PositionInBits() == start * 8 && stream->Length() > start)
+        bytes = _sreader.ReadBytes(stream->Length() - start);
+    size_t at = 0;
+    auto next = [&]() -> uint8_t {
+        if (at < bytes.size()) return bytes[at++];
+        ++at;
+        return _sreader.ReadByte();
+    };
+    auto bigEndianShort = [&] {
+        const uint8_t b[2] = {next(), next()};
+        return io::BigEndianConverter::Instance()->ToInt16(b, 2, 0);
+    };
+    auto modularChar = [&] {
+        uint64_t value = 0;
+        int shift = 0;
+        uint8_t b;
+        do {
+            b = next();
+            if (shift < 64) value |= uint64_t(b & 0x7F) << shift;
+            shift += 7;
+        } while (b & 0x80);
+        return value;
+    };
+    auto signedModularChar = [&]() -> int64_t {
+        uint8_t b = next();
+        if ((b & 0x80) == 0) {
+            const int64_t v = b & 0x3F;
+            return (b & 0x40) ? -v : v;
+        }
+        uint64_t value = b & 0x7F;
+        int shift = 7;
+        for (;;) {
+            b = next();
+            if (b & 0x80) {
+                if (shift < 64) value |= uint64_t(b & 0x7F) << shift;
+                shift += 7;
+                continue;
+            }
+            if (shift < 64) value |= uint64_t(b & 0x3F) << shift;
+            // Negated in unsigned arithmetic, so no value overflows.
+            return static_cast<int64_t>((b & 0x40) ? uint64_t(0) - value : value);
+        }
+    };
     for (;;) {
         uint64_t handle = 0;
         // Summed in unsigned arithmetic: damaged offsets wrap and are refused where they are used.
         uint64_t position = 0;
-        const int16_t size = _sreader.ReadShort(*io::BigEndianConverter::Instance());
+        const int16_t size = bigEndianShort();
         if (size == 2)
             break;
-        const int64_t end = _sreader.Position() + std::min<int64_t>(size - 2, 2032);
-        while (_sreader.Position() < end) {
-            const uint64_t d = _sreader.ReadModularChar();
+        const size_t end = at + size_t(std::clamp<int64_t>(size - 2, 0, 2032));
+        while (at < end) {
+            const uint64_t d = modularChar();
             handle += d;
-            position += static_cast<uint64_t>(_sreader.ReadSignedModularChar());
+            position += static_cast<uint64_t>(signedModularChar());
             if (d > 0)
                 map.Add(handle, static_cast<int64_t>(position));
             else
@@ -82,8 +130,10 @@ HandleOffsets DwgHandleReader::ReadOffsets()
                        io::NotificationType::Warning);
         }
         // The CRC, not compared.
-        _sreader.ReadShort(*io::BigEndianConverter::Instance());
+        bigEndianShort();
     }
+    if (at <= bytes.size())
+        _sreader.SetPosition(start + int64_t(at));
     map.Finish();
     return map;
 }

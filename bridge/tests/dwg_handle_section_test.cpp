@@ -101,9 +101,13 @@ TEST(DwgHandleSection, ReaderWarningsAndRepeats)
     EXPECT_EQ(map, (std::map<uint64_t, int64_t>{{5, 20}, {6, 23}}));
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Negative offset: 0 for the handle: 5");
-    // Cut short: the read fails.
-    all.resize(6);
-    EXPECT_THROW(ReadMap(all), CadException);
+    // Cut short anywhere before the closing page's CRC (which is not read), inside a number or
+    // a page's size or CRC: the read fails.
+    for (size_t cut = 0; cut + 2 < all.size(); ++cut)
+        EXPECT_THROW(ReadMap(Bytes(all.begin(), all.begin() + cut)), CadException) << cut;
+    // A number whose bytes all say more follows runs to the end and fails the same way.
+    Bytes endless = {0x00, 0x08, 0x85, 0x8A, 0x80, 0x81, 0x81, 0x8C};
+    EXPECT_THROW(ReadMap(endless), CadException);
 }
 
 // The map as the object reader looks it up: entries out of order are put in order, the last of
