@@ -361,8 +361,22 @@ void DwgObjectReader::Read()
     startReadAhead();
     // The templates of records read ahead were made on other cores: the slots a few handles
     // ahead in the queue and the registry entries their templates go to are asked for early.
-    constexpr size_t kSlotAhead = 8, kEntryAhead = 4;
+    // The slot itself and its state are asked for further ahead, so that reading the slot's
+    // pointers does not wait for them.
+    constexpr size_t kSlotAhead = 8, kEntryAhead = 4, kSlotFarAhead = 20;
     while (!_handles.empty()) {
+        if (_ahead && _handles.size() > kSlotFarAhead) {
+            const size_t far = _map.IndexOf(_handles[kSlotFarAhead]);
+            if (far < _ahead->Count) {
+                __builtin_prefetch(&_ahead->Now[far]);
+                if (const ReadAhead::Slot *batch =
+                        _ahead->Batches[far / ReadAhead::kBatch].load(std::memory_order_relaxed)) {
+                    const ReadAhead::Slot &slot = batch[far % ReadAhead::kBatch];
+                    __builtin_prefetch(&slot.Template);
+                    __builtin_prefetch(&slot.SpaceEntity);
+                }
+            }
+        }
         if (_ahead && _handles.size() > kSlotAhead) {
             const size_t at = _map.IndexOf(_handles[kSlotAhead]);
             if (at < _ahead->Count && _ahead->Now[at].load(std::memory_order_acquire) == ReadAhead::Ready) {
