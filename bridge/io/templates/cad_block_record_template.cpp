@@ -284,8 +284,13 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         joinRun(total, [&](size_t k) -> entities::Entity * {
             if (k + kAhead < total)
                 if (const char *e = reinterpret_cast<const char *>(prepared[k + kAhead].Entity)) {
-                    __builtin_prefetch(e);
-                    __builtin_prefetch(e + 64);
+                    // The shared count just before it (where make_shared puts it) and the four
+                    // lines it spans, all written on joining.
+                    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(e) - 16), 1);
+                    __builtin_prefetch(e, 1);
+                    __builtin_prefetch(e + 64, 1);
+                    __builtin_prefetch(e + 128, 1);
+                    __builtin_prefetch(e + 192, 1);
                 }
             if (document && k + kEntryAhead < total && prepared[k + kEntryAhead].Entity)
                 document->PrefetchObject(prepared[k + kEntryAhead].Handle);
