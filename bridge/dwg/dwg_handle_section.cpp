@@ -70,6 +70,8 @@ HandleOffsets DwgHandleReader::ReadOffsets()
     io::Bytes bytes;
     if (stream && _sreader.PositionInBits() == start * 8 && stream->Length() > start)
         bytes = _sreader.ReadBytes(stream->Length() - start);
+    // An entry takes two bytes at the least.
+    map.Reserve(bytes.size() / 2);
     size_t at = 0;
     auto next = [&]() -> uint8_t {
         if (at < bytes.size()) return bytes[at++];

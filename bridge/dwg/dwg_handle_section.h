@@ -28,6 +28,8 @@ public:
         if (!direct_.empty()) direct_.clear();
     }
     void Finish();
+    // Room for count entries.
+    void Reserve(size_t count) { entries_.reserve(count); }
 
     // The position of a handle, or null.
     const int64_t *Find(uint64_t handle) const;
