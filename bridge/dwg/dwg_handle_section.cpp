@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "dwg/crc.h"
+#include "dwg/dwg_modular_chars.h"
 #include "io/cad_exception.h"
 #include "io/endian_converter.h"
 
@@ -82,37 +83,6 @@ HandleOffsets DwgHandleReader::ReadOffsets()
         const uint8_t b[2] = {next(), next()};
         return io::BigEndianConverter::Instance()->ToInt16(b, 2, 0);
     };
-    auto modularChar = [&] {
-        uint64_t value = 0;
-        int shift = 0;
-        uint8_t b;
-        do {
-            b = next();
-            if (shift < 64) value |= uint64_t(b & 0x7F) << shift;
-            shift += 7;
-        } while (b & 0x80);
-        return value;
-    };
-    auto signedModularChar = [&]() -> int64_t {
-        uint8_t b = next();
-        if ((b & 0x80) == 0) {
-            const int64_t v = b & 0x3F;
-            return (b & 0x40) ? -v : v;
-        }
-        uint64_t value = b & 0x7F;
-        int shift = 7;
-        for (;;) {
-            b = next();
-            if (b & 0x80) {
-                if (shift < 64) value |= uint64_t(b & 0x7F) << shift;
-                shift += 7;
-                continue;
-            }
-            if (shift < 64) value |= uint64_t(b & 0x3F) << shift;
-            // Negated in unsigned arithmetic, so no value overflows.
-            return static_cast<int64_t>((b & 0x40) ? uint64_t(0) - value : value);
-        }
-    };
     for (;;) {
         uint64_t handle = 0;
         // Summed in unsigned arithmetic: damaged offsets wrap and are refused where they are used.
@@ -122,9 +92,9 @@ HandleOffsets DwgHandleReader::ReadOffsets()
             break;
         const size_t end = at + size_t(std::clamp<int64_t>(size - 2, 0, 2032));
         while (at < end) {
-            const uint64_t d = modularChar();
+            const uint64_t d = DecodeModularChar(next);
             handle += d;
-            position += static_cast<uint64_t>(signedModularChar());
+            position += static_cast<uint64_t>(DecodeSignedModularChar(next));
             if (d > 0)
                 map.Add(handle, static_cast<int64_t>(position));
             else

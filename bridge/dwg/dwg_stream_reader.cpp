@@ -1,5 +1,6 @@
 #include "dwg/dwg_stream_reader.h"
 
+#include "dwg/dwg_modular_chars.h"
 #include "io/strings.h"
 
 #include <algorithm>
@@ -415,40 +416,12 @@ XYZ DwgStreamReaderBase::Read3BitDoubleWithDefault(const XYZ &d)
 
 uint64_t DwgStreamReaderBase::ReadModularChar()
 {
-    uint64_t value = 0;
-    int shift = 0;
-    uint8_t b;
-    do {
-        b = ReadByte();
-        if (shift < 64)
-            value |= uint64_t(b & 0x7F) << shift;
-        shift += 7;
-    } while (b & 0x80);
-    return value;
+    return DecodeModularChar([this] { return ReadByte(); });
 }
 
 int64_t DwgStreamReaderBase::ReadSignedModularChar()
 {
-    uint8_t b = ReadByte();
-    if ((b & 0x80) == 0) {
-        const int64_t v = b & 0x3F;
-        return (b & 0x40) ? -v : v;
-    }
-    uint64_t value = b & 0x7F;
-    int shift = 7;
-    for (;;) {
-        b = ReadByte();
-        if (b & 0x80) {
-            if (shift < 64)
-                value |= uint64_t(b & 0x7F) << shift;
-            shift += 7;
-            continue;
-        }
-        if (shift < 64)
-            value |= uint64_t(b & 0x3F) << shift;
-        // Negated in unsigned arithmetic, so no value overflows.
-        return static_cast<int64_t>((b & 0x40) ? uint64_t(0) - value : value);
-    }
+    return DecodeSignedModularChar([this] { return ReadByte(); });
 }
 
 int32_t DwgStreamReaderBase::ReadModularShort()
