@@ -64,21 +64,36 @@ int64_t HandleOffsets::at(uint64_t handle) const
 HandleOffsets DwgHandleReader::ReadOffsets()
 {
     HandleOffsets map;
-    // The rest of the section is taken at once when the reader stands on a byte and decoded
-    // from memory; a read past those bytes goes to the stream, which refuses it as it would.
+    // The bytes are taken from the stream a window at a time when the reader stands on a byte
+    // and decoded from memory (a reader of an older file reads the file itself, so the rest of
+    // the stream may be much more than the section); at the stream's end the stream is asked
+    // for a byte, and refuses it as it would.
     const int64_t start = _sreader.Position();
     const auto &stream = _sreader.GetStream();
-    io::Bytes bytes;
-    if (stream && _sreader.PositionInBits() == start * 8 && stream->Length() > start)
-        bytes = _sreader.ReadBytes(stream->Length() - start);
-    // An entry takes two bytes at the least.
-    map.Reserve(bytes.size() / 2);
+    const bool windowed = stream && _sreader.PositionInBits() == start * 8;
+    const int64_t length = windowed ? stream->Length() : 0;
+    constexpr int64_t kWindow = int64_t(1) << 18;
+    // An entry takes two bytes at the least; room is made for at most a few million at once.
+    if (length > start) map.Reserve(size_t(std::min<int64_t>((length - start) / 2, int64_t(1) << 21)));
+    io::Bytes window;
     size_t at = 0;
+    // The bytes handed out before the window.
+    int64_t before = 0;
     auto next = [&]() -> uint8_t {
-        if (at < bytes.size()) return bytes[at++];
-        ++at;
-        return _sreader.ReadByte();
+        if (at < window.size()) return window[at++];
+        before += int64_t(window.size());
+        window.clear();
+        at = 0;
+        const int64_t left = length - (start + before);
+        if (left <= 0) {
+            ++before;
+            return _sreader.ReadByte();
+        }
+        window = _sreader.ReadBytes(std::min(left, kWindow));
+        return window[at++];
     };
+    // The place of the next byte in the section.
+    auto offset = [&] { return before + int64_t(at); };
     auto bigEndianShort = [&] {
         const uint8_t b[2] = {next(), next()};
         return io::BigEndianConverter::Instance()->ToInt16(b, 2, 0);
@@ -90,8 +105,8 @@ HandleOffsets DwgHandleReader::ReadOffsets()
         const int16_t size = bigEndianShort();
         if (size == 2)
             break;
-        const size_t end = at + size_t(std::clamp<int64_t>(size - 2, 0, 2032));
-        while (at < end) {
+        const int64_t end = offset() + std::clamp<int64_t>(size - 2, 0, 2032);
+        while (offset() < end) {
             const uint64_t d = DecodeModularChar(next);
             handle += d;
             position += static_cast<uint64_t>(DecodeSignedModularChar(next));
@@ -104,8 +119,8 @@ HandleOffsets DwgHandleReader::ReadOffsets()
         // The CRC, not compared.
         bigEndianShort();
     }
-    if (at <= bytes.size())
-        _sreader.SetPosition(start + int64_t(at));
+    if (windowed)
+        _sreader.SetPosition(start + offset());
     map.Finish();
     return map;
 }

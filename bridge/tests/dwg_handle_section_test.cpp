@@ -125,3 +125,23 @@ TEST(DwgHandleSection, OffsetsInAnyOrderAreFound)
     for (uint64_t absent : {0u, 2u, 8u, 13u}) EXPECT_EQ(offsets.Find(absent), nullptr) << absent;
     EXPECT_THROW(offsets.at(2), std::out_of_range);
 }
+
+// A map read from a stream that holds more than the section, as an older file's reader reads
+// the file itself: bytes before and after it, and a map longer than the reader takes at once.
+TEST(DwgHandleSection, LargeMapInsideALongerStream)
+{
+    std::map<uint64_t, int64_t> map;
+    for (uint64_t h = 1; h <= 300000; ++h)
+        map[h * 2] = static_cast<int64_t>(h * 37);
+    const Bytes section = WriteMap(map);
+    ASSERT_GT(section.size(), size_t(1) << 19);
+    Bytes all(100, 0xAB);
+    all.insert(all.end(), section.begin(), section.end());
+    all.insert(all.end(), 1000, 0xCD);
+    auto r = DwgStreamReaderBase::GetStreamHandler(ACadVersion::AC1015, std::make_shared<io::MemoryStream>(all));
+    r->SetPosition(100);
+    DwgHandleReader reader(ACadVersion::AC1015, *r);
+    EXPECT_EQ(reader.Read(), map);
+    // The closing page's CRC is left unread.
+    EXPECT_EQ(r->Position(), int64_t(100 + section.size() - 2));
+}
