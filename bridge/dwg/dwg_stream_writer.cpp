@@ -274,13 +274,15 @@ void DwgStreamWriterBase::Write3BitDouble(const XYZ &value)
 
 void DwgStreamWriterBase::WriteBitDoubleWithDefault(double value, double defaultValue)
 {
-    if (value == defaultValue) {
+    // The same bits, not the same value: -0 against 0 must keep its sign.
+    const uint64_t bits = BitsOf(value), defaultBits = BitsOf(defaultValue);
+    if (bits == defaultBits) {
         Write2Bits(0);
         return;
     }
     uint8_t v[8], d[8];
-    PutLe(v, BitsOf(value), 8);
-    PutLe(d, BitsOf(defaultValue), 8);
+    PutLe(v, bits, 8);
+    PutLe(d, defaultBits, 8);
     int same = 0;
     for (int i = 7; i >= 0 && v[i] == d[i]; --i)
         ++same;

@@ -200,8 +200,9 @@ std::vector<Code> AllCodes()
         add({"BD", [=](IDwgStreamWriter &w) { w.WriteBitDouble(v); }, [=](IDwgStreamReader &r) { EXPECT_TRUE(SameDouble(r.ReadBitDouble(), v)); }});
     add({"2BD", [](IDwgStreamWriter &w) { w.Write2BitDouble(XY(0, 7.5)); }, [](IDwgStreamReader &r) { EXPECT_EQ(r.Read2BitDouble(), XY(0, 7.5)); }});
     add({"3BD", [](IDwgStreamWriter &w) { w.Write3BitDouble(XYZ(1, 0, -3.5)); }, [](IDwgStreamReader &r) { EXPECT_EQ(r.Read3BitDouble(), XYZ(1, 0, -3.5)); }});
-    // Value and default pairs hitting each of the four forms.
-    const std::pair<double, double> dd[] = {{1.0, 1.0}, {1.03125, 1.0}, {1.0000000074505806, 1.0}, {3.0, 1.0}, {-5.0, 0.0}, {0.0, 17.25}};
+    // Value and default pairs hitting each of the four forms; a zero of the other sign is no default.
+    const std::pair<double, double> dd[] = {{1.0, 1.0},  {1.03125, 1.0}, {1.0000000074505806, 1.0}, {3.0, 1.0},
+                                            {-5.0, 0.0}, {0.0, 17.25},   {-0.0, 0.0},               {0.0, -0.0}};
     for (auto [v, d] : dd)
         add({"DD", [=](IDwgStreamWriter &w) { w.WriteBitDoubleWithDefault(v, d); },
              [=](IDwgStreamReader &r) { EXPECT_TRUE(SameDouble(r.ReadBitDoubleWithDefault(d), v)); }});
