@@ -137,7 +137,7 @@ public:
         if (!key) return nullptr;
         std::string storedKey = *key;
         std::shared_ptr<T> entry = *entries_.Find(storedKey);
-        entries_.Erase(storedKey);
+        eraseKey(storedKey);
         entry->SetOwner(nullptr);
         CollectionChangedEventArgs e(entry);
         OnRemove.Raise(e);
@@ -258,7 +258,7 @@ protected:
         try {
             OnAdd.Raise(e);
         } catch (...) {
-            entries_.Erase(key);
+            eraseKey(key);
             detach(*entry);
             throw;
         }
@@ -284,13 +284,22 @@ protected:
         }
     }
 
-    // The prefix followed by the first number (0, 1, ...) that gives a free name.
+    // The prefix followed by the first number (0, 1, ...) that gives a free name. The numbers
+    // found taken are remembered until a key leaves the table, so that many records named in
+    // turn cost one look each.
     std::string createName(const std::string &prefix) const
     {
-        for (uint64_t i = 0;; ++i) {
+        uint64_t &i = takenBelow_[prefix];
+        for (;; ++i) {
             std::string name = prefix + std::to_string(i);
             if (!entries_.Contains(name)) return name;
         }
+    }
+
+    void eraseKey(const std::string &key)
+    {
+        entries_.Erase(key);
+        takenBelow_.clear();
     }
 
     bool isDefaultName(const std::string &name) const
@@ -362,11 +371,12 @@ private:
         if (!held) return;
         std::shared_ptr<T> keep = *held;
         if (!entries_.Insert(args.NewName, keep)) throw duplicateKey(args.NewName);
-        entries_.Erase(oldKey);
+        eraseKey(oldKey);
         references_.ChangeKey(args.OldName, args.NewName);
     }
 
     io::SlotMap<std::string, std::shared_ptr<T>, io::NameHash, io::NameEqual> entries_;
+    mutable std::unordered_map<std::string, uint64_t> takenBelow_;
     std::unordered_map<const T *, io::EventToken> subscriptions_;
     CadObjectReferenceHandler<std::string, std::shared_ptr<T>> references_;
 };

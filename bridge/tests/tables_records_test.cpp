@@ -2,6 +2,7 @@
 // clones and references kept through the document's tables.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "document/tables.h"
@@ -346,6 +347,29 @@ TEST(TablesLayer, RemovingARecordTheLayerNoLongerUsesKeepsItsLineType)
     EXPECT_EQ(layer->GetLineType(), second);
     d.lineTypes->Remove("Second");
     EXPECT_EQ(layer->GetLineType(), d.lineTypes->ByLayer());
+}
+
+// Records without a name take the first free number; many in turn (a damaged file may hold
+// tens of thousands) must not cost a look at every number taken before.
+TEST(TablesNames, UnnamedRecordsTakeTheFirstFreeNumber)
+{
+    Doc d;
+    // A look at every number taken before would make these about two billion looks.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60000; ++i) d.layers->Add(std::make_shared<Layer>());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(d.layers->Contains("unnamed59999"));
+    EXPECT_FALSE(d.layers->Contains("unnamed60000"));
+    d.layers->Remove("unnamed17");
+    auto removedNumber = std::make_shared<Layer>();
+    d.layers->Add(removedNumber);
+    EXPECT_EQ(removedNumber->Name(), "unnamed17");
+    (*d.layers)["unnamed5"]->SetName("Walls");
+    auto renamedNumber = std::make_shared<Layer>(), next = std::make_shared<Layer>();
+    d.layers->Add(renamedNumber);
+    d.layers->Add(next);
+    EXPECT_EQ(renamedNumber->Name(), "unnamed5");
+    EXPECT_EQ(next->Name(), "unnamed60000");
 }
 
 TEST(TablesViewRecords, DefaultsAndClones)
