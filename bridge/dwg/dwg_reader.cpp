@@ -580,60 +580,96 @@ bool DwgReader::expandSection18(DwgFileHeaderAC18 &header, const std::string &na
         total += map.DecompressedSize;
     if (total > kMaxSection)
         Damaged("the section " + name + " is too large");
-    // The pages' data are read in order; compressed ones are then expanded on several threads
-    // straight into their place. A failure is the one the first failing page meets, as when
-    // the pages are read one by one.
+    // Each page is read and, when compressed, expanded straight into its place, on several
+    // threads over a file that can be read at an offset from any thread. A failure is the one
+    // the first failing page meets, as when the pages are read one by one.
     struct Page {
-        std::vector<uint8_t> data;
+        int64_t seeker = 0;
         size_t at = 0, size = 0;
         bool empty = false;
+        // Read ahead, in order, from a stream that cannot read at an offset.
+        std::vector<uint8_t> data;
+        bool loaded = false;
     };
     std::vector<Page> pages;
     pages.reserve(descriptor.LocalSections.size());
-    std::exception_ptr stop;
     size_t at = 0;
+    for (const auto &map : descriptor.LocalSections) {
+        Page page;
+        page.seeker = map.Seeker;
+        page.at = at;
+        page.size = static_cast<size_t>(map.DecompressedSize);
+        at += page.size;
+        page.empty = map.IsEmpty;
+        pages.push_back(page);
+    }
     const int64_t length = fileLength();
-    try {
-        for (const auto &map : descriptor.LocalSections) {
-            Page page;
-            page.at = at;
-            page.size = static_cast<size_t>(map.DecompressedSize);
-            at += page.size;
-            page.empty = map.IsEmpty;
-            if (!map.IsEmpty) {
-                // The page header, masked with its own address.
-                std::vector<uint8_t> ph = readAt(map.Seeker, 32);
-                const uint32_t mask = 0x4164536Bu ^ static_cast<uint32_t>(map.Seeker);
-                uint32_t words[8];
-                for (int w = 0; w < 8; ++w)
-                    words[w] = Le32(ph.data() + 4 * w) ^ mask;
-                const uint64_t dataSize = words[2];
-                if (dataSize > static_cast<uint64_t>(length - map.Seeker - 32))
-                    Damaged("a page of the section " + name + " passes the end of the file");
-                page.data = readAt(map.Seeker + 32, dataSize);
-            }
-            pages.push_back(std::move(page));
+    const std::shared_ptr<io::Stream> &stream = fileStream_->GetStream();
+    const bool readsAt = stream->ReadsAt();
+    // count bytes at position into bytes.
+    auto readInto = [&](int64_t position, uint64_t count, std::vector<uint8_t> &bytes) {
+        if (!readsAt) {
+            bytes = readAt(position, count);
+            return;
         }
-    } catch (...) {
-        stop = std::current_exception();
+        if (position < 0 || position > length || count > static_cast<uint64_t>(length - position))
+            Damaged("a part lies outside the file");
+        bytes.resize(static_cast<size_t>(count));
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const size_t n = stream->ReadAt(position + static_cast<int64_t>(got), bytes.data() + got, bytes.size() - got);
+            if (n == 0)
+                Damaged("the file ends early");
+            got += n;
+        }
+    };
+    // The page's compressed data, after its header masked with its own address.
+    auto load = [&](const Page &page, std::vector<uint8_t> &header, std::vector<uint8_t> &data) {
+        readInto(page.seeker, 32, header);
+        const uint32_t mask = 0x4164536Bu ^ static_cast<uint32_t>(page.seeker);
+        uint32_t words[8];
+        for (int w = 0; w < 8; ++w)
+            words[w] = Le32(header.data() + 4 * w) ^ mask;
+        const uint64_t dataSize = words[2];
+        if (dataSize > static_cast<uint64_t>(length - page.seeker - 32))
+            Damaged("a page of the section " + name + " passes the end of the file");
+        readInto(page.seeker + 32, dataSize, data);
+    };
+    std::vector<std::exception_ptr> failures(pages.size());
+    if (!readsAt) {
+        // Such a stream is read here alone, up to the first page that fails.
+        std::vector<uint8_t> header;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            if (pages[i].empty) continue;
+            try {
+                load(pages[i], header, pages[i].data);
+                pages[i].loaded = true;
+            } catch (...) {
+                failures[i] = std::current_exception();
+                break;
+            }
+        }
     }
     // Each page's range is written whole (its bytes, then zeros), so the room need not be cleared.
     uint8_t *const buffer = room(at);
     const bool compressed = descriptor.IsCompressed();
     const size_t limit = static_cast<size_t>(descriptor.DecompressedSize);
-    std::vector<std::exception_ptr> failures(pages.size());
     auto expand = [&](size_t begin, size_t end) {
-        std::vector<uint8_t> out;
+        std::vector<uint8_t> header, data, out;
         for (size_t i = begin; i < end; ++i) {
             const Page &page = pages[i];
             size_t n = 0;
             if (!page.empty) {
+                // A page of a stream read ahead that was not read lies past the failing one.
+                if (!readsAt && !page.loaded) return;
                 try {
-                    const uint8_t *from = page.data.data();
-                    n = std::min(page.data.size(), page.size);
+                    if (readsAt) load(page, header, data);
+                    const std::vector<uint8_t> &in = readsAt ? data : page.data;
+                    const uint8_t *from = in.data();
+                    n = std::min(in.size(), page.size);
                     if (compressed) {
                         out.clear();
-                        DwgLZ77AC18Decompressor::DecompressBytes(page.data.data(), page.data.size(), out, limit);
+                        DwgLZ77AC18Decompressor::DecompressBytes(in.data(), in.size(), out, limit);
                         from = out.data();
                         n = std::min(out.size(), page.size);
                     }
@@ -677,8 +713,6 @@ bool DwgReader::expandSection18(DwgFileHeaderAC18 &header, const std::string &na
     for (const std::exception_ptr &failure : failures)
         if (failure)
             std::rethrow_exception(failure);
-    if (stop)
-        std::rethrow_exception(stop);
     return true;
 }
 

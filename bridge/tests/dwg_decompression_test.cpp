@@ -8,6 +8,8 @@
 #include "dwg/dwg_reader.h"
 #include "dwg/dwg_reed_solomon.h"
 #include "dwg/dwg_section_io.h"
+#include "dwg/dwg_writer.h"
+#include "entities/line.h"
 #include "ezdxf_support.h"
 #include "shared_samples.h"
 
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <numeric>
 #include <random>
+#include <unistd.h>
 
 using namespace ostrel;
 using namespace ostrel::dwg;
@@ -561,4 +564,68 @@ TEST(DwgSampleStreams, R2010PagesDecompressToTheirSizesAndSectionsParse)
 
         CheckSections(reader, n);
     }
+}
+
+namespace {
+
+// A stream read only in turn, as a caller's own may be: the pages are then read in order before
+// any is expanded.
+class InTurnStream final : public io::MemoryStream {
+public:
+    explicit InTurnStream(Bytes bytes) : io::MemoryStream(std::move(bytes), false) {}
+    bool ReadsAt() const override { return false; }
+};
+
+// The kinds and handles of the model space in order, or the failure of the read.
+std::string Outline(std::shared_ptr<io::Stream> stream)
+{
+    try {
+        DwgReader reader(std::move(stream));
+        const auto doc = reader.Read();
+        std::string out;
+        for (const auto &entity : doc->ModelSpace()->Entities().Elements())
+            out += entity->ObjectName() + ":" + std::to_string(entity->Handle()) + " ";
+        return out;
+    } catch (const std::exception &e) {
+        return std::string("failed: ") + e.what();
+    }
+}
+
+} // namespace
+
+// The pages of files from 2004 on read the same from a stream read at offsets on several threads
+// and from one read only in turn; a file cut short fails the same way through both.
+TEST(DwgSampleStreams, PagesReadTheSameInTurnAsAtOffsets)
+{
+    std::vector<std::string> names;
+    for (const char *suffix : {"_2004.dwg", "_2010.dwg", "_2018.dwg"})
+        for (const auto &n : Samples(suffix)) names.push_back(n);
+    ASSERT_GE(names.size(), 15u);
+    // And a drawing whose objects take several megabytes, expanded on several threads.
+    const fs::path large = fs::path(testing::TempDir()) / ("pages_large_" + std::to_string(getpid()) + ".dwg");
+    {
+        auto doc = std::make_shared<document::CadDocument>(document::ACadVersion::AC1032);
+        std::mt19937_64 random(5);
+        std::uniform_real_distribution<double> c(-1e4, 1e4);
+        for (int i = 0; i < 150000; ++i) {
+            auto line = std::make_shared<entities::Line>();
+            line->SetStartPoint({c(random), c(random), 0});
+            line->SetEndPoint({c(random), c(random), 0});
+            doc->ModelSpace()->Entities().Add(line);
+        }
+        DwgWriter::Write(large.string(), doc);
+    }
+    names.push_back(large.string());
+    for (const auto &n : names) {
+        SCOPED_TRACE(n);
+        const Bytes file = FileBytes(n == large.string() ? n : kSamples + n);
+        const std::string atOffsets = Outline(std::make_shared<io::MemoryStream>(file, false));
+        EXPECT_EQ(atOffsets.rfind("failed", 0), std::string::npos) << atOffsets;
+        EXPECT_EQ(Outline(std::make_shared<InTurnStream>(file)), atOffsets);
+        const Bytes cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(file.size() * 3 / 4));
+        const std::string cutAtOffsets = Outline(std::make_shared<io::MemoryStream>(cut, false));
+        EXPECT_EQ(cutAtOffsets.rfind("failed: The DWG file is damaged", 0), 0u) << cutAtOffsets;
+        EXPECT_EQ(Outline(std::make_shared<InTurnStream>(cut)), cutAtOffsets);
+    }
+    fs::remove(large);
 }
