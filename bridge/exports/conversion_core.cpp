@@ -33,8 +33,11 @@
 #include "dxf/writer/dxf_writer.h"
 #include "dxf/writer/dxf_writer_configuration.h"
 #include "math/bounding_box.h"
+#include "entities/arc.h"
 #include "entities/attribute.h"
+#include "entities/face3d.h"
 #include "entities/insert.h"
+#include "entities/line.h"
 #include "exports/binary_dxf_repair.h"
 #include "exports/conversion_notices.h"
 #include "exports/temporary_file.h"
@@ -234,32 +237,64 @@ void KeepExtents(document::CadDocument &doc)
     if (!header || !(header->ModelSpaceExtMin() == zero && header->ModelSpaceExtMax() == zero)) return;
     const auto model = doc.ModelSpace();
     if (!model) return;
-    bool any = false;
-    math::XYZ low{0, 0, 0}, high{0, 0, 0};
-    for (const auto &entity : model->Entities().Elements()) {
-        math::BoundingBox box;
-        try {
-            box = entity->GetBoundingBox();
-        } catch (const CadException &) {
-            continue;
+    struct Part {
+        bool any = false;
+        math::XYZ low{0, 0, 0}, high{0, 0, 0};
+        // Positions of entities boxed after the parts.
+        std::vector<size_t> later;
+        void take(const math::XYZ &a, const math::XYZ &b)
+        {
+            if (!any) {
+                low = a;
+                high = b;
+                any = true;
+                return;
+            }
+            low = {std::min(low.X, a.X), std::min(low.Y, a.Y), std::min(low.Z, a.Z)};
+            high = {std::max(high.X, b.X), std::max(high.Y, b.Y), std::max(high.Z, b.Z)};
         }
-        if (box.Extent() != math::BoundingBoxExtent::Finite && box.Extent() != math::BoundingBoxExtent::Point) continue;
-        const math::XYZ a = box.Min(), b = box.Max();
-        if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(a.Z) || !std::isfinite(b.X) ||
-            !std::isfinite(b.Y) || !std::isfinite(b.Z))
-            continue;
-        if (!any) {
-            low = a;
-            high = b;
-            any = true;
-            continue;
+        void take(const entities::Entity &entity)
+        {
+            math::BoundingBox box;
+            try {
+                box = entity.GetBoundingBox();
+            } catch (const CadException &) {
+                return;
+            }
+            if (box.Extent() != math::BoundingBoxExtent::Finite && box.Extent() != math::BoundingBoxExtent::Point) return;
+            const math::XYZ a = box.Min(), b = box.Max();
+            if (!std::isfinite(a.X) || !std::isfinite(a.Y) || !std::isfinite(a.Z) || !std::isfinite(b.X) ||
+                !std::isfinite(b.Y) || !std::isfinite(b.Z))
+                return;
+            take(a, b);
         }
-        low = {std::min(low.X, a.X), std::min(low.Y, a.Y), std::min(low.Z, a.Z)};
-        high = {std::max(high.X, b.X), std::max(high.Y, b.Y), std::max(high.Z, b.Z)};
-    }
-    if (!any) return;
-    header->SetModelSpaceExtMin(low);
-    header->SetModelSpaceExtMax(high);
+    };
+    // Lines, circles, arcs and faces are boxed from their own points alone, on several threads;
+    // any other kind (whose box may read a block or records that entities share) is boxed here
+    // after them. The entities are walked in place, one a few ahead asked for early.
+    const auto slots = model->Entities().Slots();
+    std::vector<Part> parts = document::InPartsWithStates<Part>(slots.size(), 8, [&](Part &part, size_t begin, size_t end) {
+        constexpr size_t kAhead = 8;
+        for (size_t k = begin; k < end; ++k) {
+            if (k + kAhead < end) __builtin_prefetch(slots[k + kAhead].get());
+            const entities::Entity *entity = slots[k].get();
+            if (!entity) continue;
+            const std::type_info &type = typeid(*entity);
+            if (type == typeid(entities::Line) || type == typeid(entities::Circle) || type == typeid(entities::Arc) ||
+                type == typeid(entities::Face3D))
+                part.take(*entity);
+            else
+                part.later.push_back(k);
+        }
+    });
+    Part all;
+    for (const Part &part : parts)
+        if (part.any) all.take(part.low, part.high);
+    for (const Part &part : parts)
+        for (size_t k : part.later) all.take(*slots[k]);
+    if (!all.any) return;
+    header->SetModelSpaceExtMin(all.low);
+    header->SetModelSpaceExtMax(all.high);
 }
 
 // The limits of the written-file check for the output of an input file.

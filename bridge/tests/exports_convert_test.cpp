@@ -1030,6 +1030,48 @@ TEST_F(ExportsConvert, InspectionReportOfAFile)
     EXPECT_EQ(std::string(reply).rfind("Ostrel.", 0), std::string::npos);
 }
 
+// A source whose header holds no extents gets those of its model space, through DXF and through
+// DWG: a large space is boxed in parts, and the kinds whose box reads their block (an insert) or
+// their boundary (a hatch) count as the lines do, wherever they stand among them.
+TEST_F(ExportsConvert, ExtentsOfALargeModelSpaceComeFromEveryKind)
+{
+    const std::string source = dir_ + "/many.dxf";
+    const std::string made = ostrel_test::runPython(
+        "import ezdxf\n"
+        "doc = ezdxf.new('R2018')\n"
+        "msp = doc.modelspace()\n"
+        "doc.blocks.new('FAR').add_line((-500, -7), (-499, -7))\n"
+        "for i in range(70000):\n"
+        "    x, y = i % 100, (i // 100) % 100\n"
+        "    msp.add_line((x, y), (x + 0.5, y + 1))\n"
+        "    if i == 20000: msp.add_circle((1000, 0), 5)\n"
+        "    if i == 40000: msp.add_arc((0, -300), 10, 0, 180)\n"
+        "    if i == 60000: msp.add_blockref('FAR', (0, 0))\n"
+        "    if i == 69000: msp.add_hatch().paths.add_polyline_path([(0, 0), (0, 400), (1, 400)])\n"
+        "doc.saveas('" + source + "')\n"
+        // ezdxf writes its marks for no extents; both corners at zero say so too.
+        "t = open('" + source + "').read()\n"
+        "h = t.index('ENDSEC')\n"
+        "open('" + source + "', 'w').write(t[:h].replace('-1e+20', '0').replace('1e+20', '0') + t[h:])\n"
+        "print('made')\n");
+    ASSERT_EQ(made, "made\n");
+    const std::string dwg = dir_ + "/many.dwg", direct = dir_ + "/direct.dxf", back = dir_ + "/back.dxf";
+    char reply[1024] = "";
+    ASSERT_EQ(convert_(source.c_str(), direct.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+    ASSERT_EQ(convert_(source.c_str(), dwg.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+    ASSERT_EQ(convert_(dwg.c_str(), back.c_str(), 0, 0, 0, reply, sizeof reply), 0) << reply;
+    // The header's group pairs alone, as any reader takes them.
+    const std::string extents = ostrel_test::runPython(
+        "for path in ['" + direct + "', '" + back + "']:\n"
+        "    lines = [l.strip() for l in open(path).read().splitlines()]\n"
+        "    pairs = list(zip(lines[0::2], lines[1::2]))\n"
+        "    def corner(name):\n"
+        "        at = pairs.index(('9', name))\n"
+        "        return [round(float(v), 6) for _, v in pairs[at + 1:at + 4]]\n"
+        "    print(corner('$EXTMIN'), corner('$EXTMAX'))\n");
+    EXPECT_EQ(extents, "[-500.0, -300.0, 0.0] [1005.0, 400.0, 0.0]\n[-500.0, -300.0, 0.0] [1005.0, 400.0, 0.0]\n");
+}
+
 TEST(ExportsTemporaryName, RandomNameBesideTheDestination)
 {
     using ostrel::exports::TemporaryPathBeside;
