@@ -44,6 +44,7 @@ public:
     // Makes IndexOf a table lookup when the handles are dense enough (after the last Add and Finish).
     void IndexDirectly();
     int64_t PositionAt(size_t index) const { return entries_[index].second; }
+    uint64_t HandleAt(size_t index) const { return entries_[index].first; }
     size_t Size() const { return entries_.size(); }
     std::map<uint64_t, int64_t> ToMap() const { return {entries_.begin(), entries_.end()}; }
 

@@ -8,6 +8,7 @@
 #include "entities/proxy_entity.h"
 #include "entities/unknown_entity.h"
 #include "io/cad_exception.h"
+#include "io/prefault.h"
 #include "io/templates/cad_entity_kind_templates.h"
 #include "io/templates/object_templates.h"
 
@@ -490,6 +491,11 @@ void DwgObjectReader::startReadAhead()
         ahead->Helpers.push_back(std::move(helper));
     }
     _ahead = std::move(ahead);
+    // The walk files a template for most records and queues most handles once: room for them
+    // is made now, on other cores.
+    const HandleOffsets &handles = _map;
+    _builder.PrepareObjectTemplates(count, [&handles](size_t i) { return handles.HandleAt(i); });
+    _handles.reserve(count);
     ReadAhead &shared = *_ahead;
     for (auto &helper : _ahead->Helpers) {
         DwgObjectReader *reader = helper->Reader.get();
@@ -603,9 +609,13 @@ bool DwgObjectReader::takeReadAhead(size_t index)
     }
     if (slot.Space != 0) {
         auto &space = slot.Space == 1 ? _builder.PaperSpaceEntities : _builder.ModelSpaceEntities;
-        // Room for as many as records are left, so that the list is not moved as it grows.
-        if (space.size() == space.capacity())
-            space.reserve(space.size() + std::max<size_t>(space.size(), _ahead->Count - index));
+        // Room for as many as records are left and the few block records the walk reads after
+        // them, so that the list is not moved as it grows.
+        if (space.size() == space.capacity()) {
+            constexpr size_t kBlockRecords = 8;
+            space.reserve(space.size() + std::max<size_t>(space.size(), _ahead->Count - index) + kBlockRecords);
+            io::PrefaultSpare(space);
+        }
         space.push_back(std::move(slot.SpaceEntity));
     }
     if (slot.Notices) {

@@ -13,6 +13,7 @@
 #include "entities/vertex.h"
 #include "entities/wipeout.h"
 #include "io/block_pool.h"
+#include "io/prefault.h"
 #include "io/stream.h"
 #include "document/material.h"
 #include "document/plot_settings.h"
@@ -67,6 +68,40 @@ struct DwgSectionBytes {
     const uint8_t *data() const { return Bytes.get(); }
     size_t size() const { return Length; }
     uint8_t operator[](size_t at) const { return Bytes[at]; }
+};
+
+// The handles the walk has yet to visit, first in, first out, on one array: what was taken is
+// dropped from its front once it is half the array.
+class HandleQueue {
+public:
+    HandleQueue() = default;
+    explicit HandleQueue(const std::deque<uint64_t> &handles) : items_(handles.begin(), handles.end()) {}
+    bool empty() const { return head_ == items_.size(); }
+    size_t size() const { return items_.size() - head_; }
+    uint64_t operator[](size_t i) const { return items_[head_ + i]; }
+    uint64_t front() const { return items_[head_]; }
+    void pop_front()
+    {
+        constexpr size_t kCompact = 4096;
+        if (++head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        } else if (head_ >= kCompact && head_ * 2 >= items_.size()) {
+            items_.erase(items_.begin(), items_.begin() + std::ptrdiff_t(head_));
+            head_ = 0;
+        }
+    }
+    void push_back(uint64_t handle) { items_.push_back(handle); }
+    // Room for count handles in all, made present ahead.
+    void reserve(size_t count)
+    {
+        items_.reserve(head_ + count);
+        io::PrefaultSpare(items_);
+    }
+
+private:
+    std::vector<uint64_t> items_;
+    size_t head_ = 0;
 };
 
 class DwgObjectReader : public DwgSectionIO {
@@ -385,7 +420,7 @@ protected:
 
     DwgDocumentBuilder &_builder;
     std::shared_ptr<IDwgStreamReader> _reader;
-    std::deque<uint64_t> _handles;
+    HandleQueue _handles;
     HandleOffsets _map;
     std::unordered_map<int16_t, std::shared_ptr<document::DxfClass>> _classes;
     // Per entry of the map: whether its record was read (or failed).

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <typeinfo>
 #include <memory>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "io/cad_exception.h"
 #include "io/file_data_storage.h"
 #include "io/handle_map.h"
+#include "io/prefault.h"
 #include "io/notification.h"
 #include "io/templates/cad_template.h"
 
@@ -175,6 +177,15 @@ public:
     {
         if (cadObjectsTemplates_.capacity() < cadObjectsTemplates_.size() + count)
             cadObjectsTemplates_.reserve(cadObjectsTemplates_.size() + count);
+    }
+    // Room made ahead, on several threads, for the object templates of the n handles handle(i)
+    // (in increasing order) that a reader is about to add: the object list and the registry's
+    // pages for them.
+    template <class Handle> void PrepareObjectTemplates(size_t n, const Handle &handle)
+    {
+        ReserveObjectTemplates(n);
+        io::PrefaultSpare(cadObjectsTemplates_);
+        registered_.PreparePages(n, handle, [](size_t count, const auto &part) { InThreads(count, part); });
     }
 
     // Build phase.
@@ -357,6 +368,8 @@ private:
     struct Registered {
         std::shared_ptr<ICadObjectTemplate> Template;
     };
+    // part(begin, end) over parts of [0, count) on up to eight threads.
+    static void InThreads(size_t count, const std::function<void(size_t, size_t)> &part);
     // The object of a registered template, null once dropped.
     static document::CadObject *objectOf(const Registered &r)
     {

@@ -73,6 +73,50 @@ public:
         return &slots_[i].Value;
     }
 
+    // Makes ahead the pages that keys about to be inserted take a quarter of, as inserting them
+    // would; key(i) gives the n keys in increasing order. The new pages are made by
+    // make(count, part), which calls part(begin, end) over parts of [0, count) and may run the
+    // parts on several threads.
+    template <class Key, class Make> void PreparePages(size_t n, const Key &key, const Make &make)
+    {
+        std::vector<uint64_t> open;
+        for (size_t i = 0; i < n;) {
+            const uint64_t p = key(i) >> kPageBits;
+            size_t j = i + 1;
+            while (j < n && (key(j) >> kPageBits) == p) ++j;
+            if (j - i >= kPageFill && !pageOf(p << kPageBits) && pageAllowed(p)) {
+                open.push_back(p);
+                ++openPages_;
+            }
+            i = j;
+        }
+        if (open.empty()) return;
+        const uint64_t last = *std::max_element(open.begin(), open.end());
+        if (last >= pages_.size()) pages_.resize(last + 1);
+        try {
+            make(open.size(), [this, &open](size_t begin, size_t end) {
+                for (size_t k = begin; k < end; ++k) pages_[open[k]] = std::make_unique<Page>();
+            });
+        } catch (...) {
+            // Only made ahead: a page that could not be made is made as keys come, or not.
+            for (uint64_t p : open)
+                if (!pages_[p]) --openPages_;
+            while (!pages_.empty() && !pages_.back()) pages_.pop_back();
+        }
+        // The array's keys of the new pages move there.
+        std::vector<uint64_t> moved;
+        for (const Slot &slot : slots_)
+            if (slot.Key != 0 && pageOf(slot.Key)) moved.push_back(slot.Key);
+        for (uint64_t k : moved) {
+            V value{};
+            eraseSlot(k, &value);
+            Page *page = pageOf(k);
+            page->Add(k);
+            page->Values[k & kPageMask] = std::move(value);
+            ++paged_;
+        }
+    }
+
     // Removes key; whether it was there.
     bool Erase(uint64_t key)
     {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "io/handle_map.h"
@@ -105,4 +106,54 @@ TEST(HandleMap, DenseBlocksBesideScatteredKeys)
     check("an emptied page and erasures");
     for (uint64_t k = 8191; k >= 4096; --k) add(k);
     check("the page filled again");
+}
+
+TEST(HandleMap, PagesPreparedAheadHoldWhatIsInsertedAfter)
+{
+    // Keys already in the array (in a block about to take a page and elsewhere), then pages made
+    // ahead for the keys to come (dense blocks, a block with too few of them, one past the limit
+    // of pages for so few), then those keys and more inserted: the map holds what std::map does,
+    // a repeat of a moved key is refused, and the parts of the preparation ran as asked.
+    HandleMap<uint64_t> map;
+    std::map<uint64_t, uint64_t> expected;
+    auto add = [&](uint64_t k) {
+        const bool fresh = expected.emplace(k, k + 1).second;
+        EXPECT_EQ(map.Emplace(k, k + 1), fresh) << k;
+    };
+    for (uint64_t k : {uint64_t(5000), uint64_t(5001), uint64_t(70000), uint64_t(3)}) add(k);
+    std::vector<uint64_t> coming;
+    for (uint64_t k = 4096; k < 12288; ++k) coming.push_back(k);     // two whole pages
+    for (uint64_t k = 20480; k < 20480 + 100; ++k) coming.push_back(k); // too few for a page
+    for (uint64_t k = 0; k < 2000; ++k) coming.push_back((uint64_t(1) << 30) + k); // beyond the pages' reach
+    size_t parts = 0, made = 0;
+    map.PreparePages(coming.size(), [&](size_t i) { return coming[i]; }, [&](size_t count, const auto &part) {
+        made = count;
+        for (size_t begin = 0; begin < count; begin += 1) {
+            part(begin, begin + 1);
+            ++parts;
+        }
+    });
+    EXPECT_EQ(made, 2u);
+    EXPECT_EQ(parts, 2u);
+    EXPECT_FALSE(map.Emplace(5000, 0));
+    EXPECT_EQ(*map.Find(5001), 5002u);
+    for (uint64_t k : coming) add(k);
+    for (uint64_t k = 1; k < 30000; k += 7) add(k);
+    const HandleMap<uint64_t> copy = map;
+    for (const HandleMap<uint64_t> *m : {static_cast<const HandleMap<uint64_t> *>(&map), &copy}) {
+        EXPECT_EQ(m->Size(), expected.size());
+        std::map<uint64_t, uint64_t> seen;
+        m->ForEach([&](uint64_t k, uint64_t v) { EXPECT_TRUE(seen.emplace(k, v).second) << k; });
+        EXPECT_EQ(seen, expected);
+    }
+    // A preparation whose pages cannot be made leaves the map as it was.
+    HandleMap<uint64_t> other;
+    other.Emplace(4097, 1);
+    other.PreparePages(coming.size(), [&](size_t i) { return coming[i]; },
+                       [](size_t, const auto &) { throw std::bad_alloc(); });
+    EXPECT_EQ(other.Size(), 1u);
+    EXPECT_EQ(*other.Find(4097), 1u);
+    for (uint64_t k = 4096; k < 4200; ++k) other.Emplace(k, k);
+    EXPECT_EQ(other.Size(), 104u);
+    EXPECT_EQ(*other.Find(4097), 1u);
 }

@@ -21,6 +21,7 @@
 #include "io/cad_exception.h"
 #include "io/handle_map.h"
 #include "io/notification.h"
+#include "io/prefault.h"
 
 namespace ostrel::io {
 
@@ -331,6 +332,7 @@ public:
         if (count == 0) return;
         if (!data_) data_ = std::make_unique<Store>();
         data_->Order.reserve(count);
+        PrefaultSpare(data_->Order);
     }
     const uint64_t *Data() const { return data_ ? data_->Order.data() : nullptr; }
     const uint64_t *begin() const { return Data(); }
