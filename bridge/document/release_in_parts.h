@@ -66,6 +66,41 @@ std::vector<State> InPartsWithStates(size_t count, size_t most, const Part &part
     return states;
 }
 
+// Calls part(begin, end) for contiguous parts of [0, count) on up to `most` threads however few
+// the items (each is a large piece of work), the calling thread taking the first part. A
+// failure ends only its part; the first is thrown once every part has ended.
+template <class Part>
+void InThreads(size_t count, size_t most, const Part &part)
+{
+    const size_t parts = std::min(count, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, most));
+    if (parts <= 1) {
+        part(size_t(0), count);
+        return;
+    }
+    const size_t size = (count + parts - 1) / parts;
+    std::vector<std::exception_ptr> failures(parts);
+    auto run = [&](size_t begin, size_t end) {
+        try {
+            part(begin, end);
+        } catch (...) {
+            failures[begin / size] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t begin = size; begin < count; begin += size) {
+        const size_t end = std::min(count, begin + size);
+        try {
+            helpers.emplace_back(run, begin, end);
+        } catch (...) {
+            run(begin, end);
+        }
+    }
+    run(0, std::min(count, size));
+    for (std::thread &helper : helpers) helper.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
 // InParts on up to four threads, for a teardown.
 template <class Part>
 void ReleaseInParts(size_t count, const Part &part)

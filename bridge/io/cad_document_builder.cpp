@@ -16,7 +16,6 @@
 #include <exception>
 #include <functional>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -133,37 +132,6 @@ void CadDocumentBuilder::AddTemplate(std::shared_ptr<ICadObjectTemplate> tmpl)
 bool CadDocumentBuilder::IsObjectTemplate(const ICadObjectTemplate &tmpl)
 {
     return kindOf(tmpl) == TemplateKind::Object;
-}
-
-void CadDocumentBuilder::InThreads(size_t count, const std::function<void(size_t, size_t)> &part)
-{
-    const size_t parts = std::min<size_t>(count, std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8));
-    if (parts <= 1) {
-        part(0, count);
-        return;
-    }
-    const size_t size = (count + parts - 1) / parts;
-    std::vector<std::exception_ptr> failures(parts);
-    auto run = [&](size_t begin, size_t end) {
-        try {
-            part(begin, end);
-        } catch (...) {
-            failures[begin / size] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t begin = size; begin < count; begin += size) {
-        const size_t end = std::min(count, begin + size);
-        try {
-            helpers.emplace_back(run, begin, end);
-        } catch (...) {
-            run(begin, end);
-        }
-    }
-    run(0, std::min(count, size));
-    for (std::thread &helper : helpers) helper.join();
-    for (const std::exception_ptr &failure : failures)
-        if (failure) std::rethrow_exception(failure);
 }
 
 uint64_t CadDocumentBuilder::AddObjectTemplate(std::shared_ptr<ICadObjectTemplate> &&tmpl, uint64_t handle)

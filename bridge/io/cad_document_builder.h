@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <typeinfo>
 #include <memory>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "document/cad_document.h"
 #include "document/dimension_style.h"
 #include "document/object_cycles.h"
+#include "document/release_in_parts.h"
 #include "document/layer.h"
 #include "document/line_type.h"
 #include "document/tables.h"
@@ -185,7 +185,7 @@ public:
     {
         ReserveObjectTemplates(n);
         io::PrefaultSpare(cadObjectsTemplates_);
-        registered_.PreparePages(n, handle, [](size_t count, const auto &part) { InThreads(count, part); });
+        registered_.PreparePages(n, handle, [](size_t count, const auto &part) { document::InThreads(count, 8, part); });
     }
 
     // Build phase.
@@ -368,8 +368,6 @@ private:
     struct Registered {
         std::shared_ptr<ICadObjectTemplate> Template;
     };
-    // part(begin, end) over parts of [0, count) on up to eight threads.
-    static void InThreads(size_t count, const std::function<void(size_t, size_t)> &part);
     // The object of a registered template, null once dropped.
     static document::CadObject *objectOf(const Registered &r)
     {
