@@ -79,12 +79,13 @@ void CadObject::CleanReactors()
 void CadObject::SetXDictionary(std::shared_ptr<CadObject> dictionary)
 {
     if (!dictionary) return;
+    // Registered first: a dictionary the document refuses leaves this object as it was.
+    if (document_) {
+        if (auto *view = dictionary->AsDictionary()) document_->RegisterCollection(*view);
+    }
     auto &held = links().xdictionary;
     held = std::move(dictionary);
     held->SetOwner(this);
-    if (document_) {
-        if (auto *view = held->AsDictionary()) document_->RegisterCollection(*view);
-    }
 }
 
 std::shared_ptr<CadObject> CadObject::ReleaseXDictionary()

@@ -636,3 +636,18 @@ TEST(Event, OrderTokensAndReentry)
     EXPECT_FALSE(ev.Unsubscribe(t)); // tokens never collide across events
     EXPECT_EQ(ev.Count(), 1u);
 }
+
+// A dictionary of another document is refused before the object holds it.
+TEST(DocumentObject, ARefusedExtensionDictionaryLeavesTheObjectAsItWas)
+{
+    auto doc = NewDocument(), other = NewDocument();
+    auto object = std::make_shared<TestObject>();
+    doc->AddCadObject(object);
+    auto taken = std::make_shared<TestDictionary>();
+    other->RegisterCollection(*taken);
+    taken->SetOwner(nullptr);
+    EXPECT_THROW(object->SetXDictionary(taken), std::exception);
+    EXPECT_FALSE(object->HasXDictionary());
+    EXPECT_EQ(taken->Owner(), nullptr);
+    EXPECT_EQ(taken->Document(), other.get());
+}

@@ -104,3 +104,24 @@ TEST(DictionaryTemplate, HeldCycleStaysWhole)
         for (size_t i = 0; i < weak.size(); ++i) EXPECT_TRUE(weak[i].expired()) << i;
     }
 }
+
+// A damaged file names a dictionary that another one holds as an entry as the extension
+// dictionary of an object inside it: the link is left out and the dictionary keeps its owner.
+TEST(DictionaryTemplate, AnOwnedDictionaryIsNotTakenAsAnExtensionDictionary)
+{
+    std::vector<std::weak_ptr<document::CadDictionary>> weak;
+    {
+        Fixture f;
+        const Links c{"taken", {{0x11}, {0x12}, {}}, {0, 0, 0x11}, {}};
+        auto templates = buildCase(f, c);
+        for (const auto &t : templates) weak.push_back(t->Typed());
+        EXPECT_EQ(weak[1].lock()->Owner(), weak[0].lock().get());
+        EXPECT_EQ(weak[2].lock()->Owner(), weak[1].lock().get());
+        EXPECT_FALSE(weak[2].lock()->HasXDictionary());
+        EXPECT_EQ(weak[1].lock()->Count(), 1u);
+        ASSERT_EQ(f.builder.messages.size(), 1u);
+        EXPECT_NE(f.builder.messages[0].find("is held by another object and was left out"), std::string::npos)
+            << f.builder.messages[0];
+    }
+    for (size_t i = 0; i < weak.size(); ++i) EXPECT_TRUE(weak[i].expired()) << i;
+}

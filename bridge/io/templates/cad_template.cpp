@@ -75,10 +75,28 @@ void CadTemplate::Build(CadDocumentBuilder &builder)
     builder.NotifyProgress(ReadStage::Build, *this);
 }
 
+namespace {
+
+// A dictionary another object or the document already owns: a damaged file names it as an
+// extension dictionary too, and linking it would take it from its owner.
+bool HeldElsewhere(const document::CadObject &dictionary, const document::CadObject &holder)
+{
+    return dictionary.Owner() && dictionary.Owner() != &holder;
+}
+
+} // namespace
+
 void CadTemplate::build(CadDocumentBuilder &builder)
 {
     std::shared_ptr<document::CadDictionary> xdict;
-    if (XDictHandle && builder.TryGetCadObject(XDictHandle, xdict)) CadObject->SetXDictionary(xdict);
+    if (XDictHandle && builder.TryGetCadObject(XDictHandle, xdict)) {
+        if (HeldElsewhere(*xdict, *CadObject))
+            builder.Notify("The extension dictionary " + FormatHandle(XDictHandle) + " of " + CadObject->ToString() +
+                               " is held by another object and was left out",
+                           NotificationType::Warning);
+        else
+            CadObject->SetXDictionary(xdict);
+    }
 
     for (uint64_t handle : ReactorsHandles) {
         std::shared_ptr<document::CadObject> reactor;
