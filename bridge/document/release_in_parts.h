@@ -25,13 +25,12 @@ inline size_t PartSize(size_t count, size_t most)
 // The length of the parts ReleaseInParts makes of count items.
 inline size_t ReleasePartSize(size_t count) { return PartSize(count, 4); }
 
-// Calls part(begin, end) for the contiguous parts of [0, count) of PartSize(count, most): on up
-// to `most` threads, the calling thread taking the first part. Returns when every part is done;
+// Calls part(begin, end) for the contiguous parts of [0, count) of `size` items, each on a
+// thread of its own, the calling thread taking the first part. Returns when every part is done;
 // a part whose thread cannot be started runs on the calling thread.
 template <class Part>
-void InParts(size_t count, size_t most, const Part &part)
+void InPartsOf(size_t count, size_t size, const Part &part)
 {
-    const size_t size = PartSize(count, most);
     std::vector<std::thread> helpers;
     for (size_t begin = size; begin < count; begin += size) {
         const size_t end = std::min(count, begin + size);
@@ -45,6 +44,30 @@ void InParts(size_t count, size_t most, const Part &part)
     for (std::thread &helper : helpers) helper.join();
 }
 
+// InPartsOf where a failure ends only its part; the first is thrown once every part has ended.
+template <class Part>
+void InPartsOfCaught(size_t count, size_t size, const Part &part)
+{
+    std::vector<std::exception_ptr> failures(size ? (count + size - 1) / size : 1);
+    InPartsOf(count, size, [&](size_t begin, size_t end) {
+        try {
+            part(begin, end);
+        } catch (...) {
+            failures[size ? begin / size : 0] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+// Calls part(begin, end) for the contiguous parts of [0, count) of PartSize(count, most): on up
+// to `most` threads, the calling thread taking the first part.
+template <class Part>
+void InParts(size_t count, size_t most, const Part &part)
+{
+    InPartsOf(count, PartSize(count, most), part);
+}
+
 // InParts where each part fills a state of its own, given in the parts' order (one state when
 // count is zero). A failure ends only its part; the first is thrown once every part has ended.
 template <class State, class Part>
@@ -52,17 +75,7 @@ std::vector<State> InPartsWithStates(size_t count, size_t most, const Part &part
 {
     const size_t size = PartSize(count, most);
     std::vector<State> states(size ? (count + size - 1) / size : 1);
-    std::vector<std::exception_ptr> failures(states.size());
-    InParts(count, most, [&](size_t begin, size_t end) {
-        const size_t k = size ? begin / size : 0;
-        try {
-            part(states[k], begin, end);
-        } catch (...) {
-            failures[k] = std::current_exception();
-        }
-    });
-    for (const std::exception_ptr &failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    InPartsOfCaught(count, size, [&](size_t begin, size_t end) { part(states[size ? begin / size : 0], begin, end); });
     return states;
 }
 
@@ -77,28 +90,7 @@ void InThreads(size_t count, size_t most, const Part &part)
         part(size_t(0), count);
         return;
     }
-    const size_t size = (count + parts - 1) / parts;
-    std::vector<std::exception_ptr> failures(parts);
-    auto run = [&](size_t begin, size_t end) {
-        try {
-            part(begin, end);
-        } catch (...) {
-            failures[begin / size] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t begin = size; begin < count; begin += size) {
-        const size_t end = std::min(count, begin + size);
-        try {
-            helpers.emplace_back(run, begin, end);
-        } catch (...) {
-            run(begin, end);
-        }
-    }
-    run(0, std::min(count, size));
-    for (std::thread &helper : helpers) helper.join();
-    for (const std::exception_ptr &failure : failures)
-        if (failure) std::rethrow_exception(failure);
+    InPartsOfCaught(count, (count + parts - 1) / parts, part);
 }
 
 // InParts on up to four threads, for a teardown.

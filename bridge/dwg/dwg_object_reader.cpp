@@ -8,7 +8,6 @@
 #include "entities/proxy_entity.h"
 #include "entities/unknown_entity.h"
 #include "io/cad_exception.h"
-#include "io/prefault.h"
 #include "io/templates/cad_entity_kind_templates.h"
 #include "io/templates/object_templates.h"
 

@@ -314,20 +314,28 @@ int64_t DwgReader::fileLength() const { return fileStream_->GetStream()->Length(
 
 std::vector<uint8_t> DwgReader::readAt(int64_t position, uint64_t count)
 {
+    std::vector<uint8_t> bytes;
+    readInto(position, count, bytes, false);
+    return bytes;
+}
+
+void DwgReader::readInto(int64_t position, uint64_t count, std::vector<uint8_t> &bytes, bool atOffset) const
+{
     const int64_t length = fileLength();
     if (position < 0 || position > length || count > static_cast<uint64_t>(length - position))
         Damaged("a part lies outside the file");
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    auto &stream = fileStream_->GetStream();
-    stream->SetPosition(position);
+    bytes.resize(static_cast<size_t>(count));
+    const std::shared_ptr<io::Stream> &stream = fileStream_->GetStream();
+    if (!atOffset)
+        stream->SetPosition(position);
     size_t got = 0;
     while (got < bytes.size()) {
-        const size_t n = stream->Read(bytes.data() + got, bytes.size() - got);
+        const size_t n = atOffset ? stream->ReadAt(position + static_cast<int64_t>(got), bytes.data() + got, bytes.size() - got)
+                                  : stream->Read(bytes.data() + got, bytes.size() - got);
         if (n == 0)
             Damaged("the file ends early");
         got += n;
     }
-    return bytes;
 }
 
 DwgFileHeader &DwgReader::FileHeader()
@@ -608,20 +616,7 @@ bool DwgReader::expandSection18(DwgFileHeaderAC18 &header, const std::string &na
     const bool readsAt = stream->ReadsAt();
     // count bytes at position into bytes.
     auto readInto = [&](int64_t position, uint64_t count, std::vector<uint8_t> &bytes) {
-        if (!readsAt) {
-            bytes = readAt(position, count);
-            return;
-        }
-        if (position < 0 || position > length || count > static_cast<uint64_t>(length - position))
-            Damaged("a part lies outside the file");
-        bytes.resize(static_cast<size_t>(count));
-        size_t got = 0;
-        while (got < bytes.size()) {
-            const size_t n = stream->ReadAt(position + static_cast<int64_t>(got), bytes.data() + got, bytes.size() - got);
-            if (n == 0)
-                Damaged("the file ends early");
-            got += n;
-        }
+        this->readInto(position, count, bytes, readsAt);
     };
     // The page's compressed data, after its header masked with its own address.
     auto load = [&](const Page &page, std::vector<uint8_t> &header, std::vector<uint8_t> &data) {

@@ -117,6 +117,9 @@ private:
     void warnUnrepaired(size_t blocks, const std::string &what);
     // count bytes at the file position; short or out-of-file reads fail.
     std::vector<uint8_t> readAt(int64_t position, uint64_t count);
+    // count bytes at position into bytes: at an offset (from any thread, when the stream reads at
+    // offsets) or from the stream's position, which it moves.
+    void readInto(int64_t position, uint64_t count, std::vector<uint8_t> &bytes, bool atOffset) const;
     int64_t fileLength() const;
 
     std::unique_ptr<DwgFileHeader> fileHeader_;

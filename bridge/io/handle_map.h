@@ -110,10 +110,7 @@ public:
         for (uint64_t k : moved) {
             V value{};
             eraseSlot(k, &value);
-            Page *page = pageOf(k);
-            page->Add(k);
-            page->Values[k & kPageMask] = std::move(value);
-            ++paged_;
+            filePaged(*pageOf(k), k, std::move(value));
         }
     }
 
@@ -228,6 +225,13 @@ private:
         const Page *before = p - 1 < pages_.size() ? pages_[p - 1].get() : nullptr;
         return before && before->Count >= kPageFill;
     }
+    // A key moved from the array to its page.
+    void filePaged(Page &page, uint64_t key, V &&value)
+    {
+        page.Add(key);
+        page.Values[key & kPageMask] = std::move(value);
+        ++paged_;
+    }
     // Makes page p and moves the array's keys of it there.
     Page *openPage(uint64_t p)
     {
@@ -240,9 +244,7 @@ private:
         for (uint64_t key = first == 0 ? 1 : first; key < first + kPageSize; ++key) {
             V value;
             if (!eraseSlot(key, &value)) continue;
-            page->Add(key);
-            page->Values[key & kPageMask] = std::move(value);
-            ++paged_;
+            filePaged(*page, key, std::move(value));
         }
         return page;
     }
@@ -286,9 +288,7 @@ private:
         for (Slot &s : old) {
             if (s.Key == 0) continue;
             if (Page *page = pageOf(s.Key)) {
-                page->Add(s.Key);
-                page->Values[s.Key & kPageMask] = std::move(s.Value);
-                ++paged_;
+                filePaged(*page, s.Key, std::move(s.Value));
                 continue;
             }
             size_t i = home(s.Key);
