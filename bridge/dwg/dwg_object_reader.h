@@ -139,6 +139,20 @@ protected:
     // One handle of the record's handle data, queued for reading when it is new; 0 for null.
     uint64_t handleReference();
     uint64_t handleReference(uint64_t referenceHandle);
+    // count handleReference() calls, each handle given to take(handle) in turn. Outside read-ahead
+    // and with no unknown record's references pending, the handles are queued as read, unchecked:
+    // the walk skips those read by the time it comes to them.
+    template <class Take> void handleReferences(size_t count, Take &&take)
+    {
+        if (_recorder || !_onlyForUnknown.empty()) {
+            for (size_t i = 0; i < count; ++i) take(handleReference());
+            return;
+        }
+        _handlesReader->HandleReferences(count, 0, [&](uint64_t handle) {
+            if (handle != 0) _handles.push_back(handle);
+            take(handle);
+        });
+    }
     // Frames the record at the offset and returns its type; -1 for a zero size.
     document::ObjectType getEntityType(int64_t offset);
     // Places the handle data (and the R2007 string data) from the RL size before R2010.

@@ -185,9 +185,11 @@ std::shared_ptr<io::CadTemplate> DwgObjectReader::readBlockHeader()
         tmpl->LastEntityHandle = handleReference();
     }
     if (R2004Plus) {
-        tmpl->OwnedObjectsHandlers().Reserve(static_cast<size_t>(owned));
-        for (int32_t i = 0; i < owned; ++i)
-            if (uint64_t handle = handleReference()) tmpl->OwnedObjectsHandlers().Add(handle);
+        auto &ownedHandles = tmpl->OwnedObjectsHandlers();
+        ownedHandles.Reserve(static_cast<size_t>(owned));
+        handleReferences(static_cast<size_t>(owned), [&ownedHandles](uint64_t handle) {
+            if (handle) ownedHandles.Add(handle);
+        });
     }
     tmpl->EndBlockHandle = handleReference();
     if (R2000Plus) {

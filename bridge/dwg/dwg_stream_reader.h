@@ -122,6 +122,19 @@ public:
     uint64_t HandleReference() override { return HandleReference(0); }
     uint64_t HandleReference(uint64_t referenceHandle) override;
     uint64_t HandleReference(uint64_t referenceHandle, document::DwgReferenceType &referenceType) override;
+    // count handle references against referenceHandle, each given to take(handle) in turn: as
+    // many calls of HandleReference, with the bytes in memory taken in one loop.
+    template <class Take> void HandleReferences(size_t count, uint64_t referenceHandle, Take &&take)
+    {
+        size_t i = 0;
+        if (window_.data) {
+            if (bitShift_ == 0)
+                i = windowReferences<false>(count, referenceHandle, take);
+            else
+                i = windowReferences<true>(count, referenceHandle, take);
+        }
+        for (; i < count; ++i) take(HandleReference(referenceHandle));
+    }
     int64_t PositionInBits() const override;
 
     math::XY Read2BitDouble() override;
@@ -196,6 +209,44 @@ protected:
     [[noreturn]] void nextRawAtEnd();
     // The stream's bytes in memory, when it has them: read without a call per byte.
     io::Stream::Window window_;
+    // HandleReferences over the window while it holds the longest reference; the number read.
+    // A form the loop does not take is left for HandleReference.
+    template <bool Shifted, class Take> size_t windowReferences(size_t count, uint64_t referenceHandle, Take &take)
+    {
+        size_t at = *window_.position;
+        const size_t end = *window_.end;
+        const unsigned shift = unsigned(bitShift_);
+        uint8_t last = lastByte_;
+        size_t i = 0;
+        for (; i < count && at < end && end - at >= 9; ++i) {
+            const uint8_t *p = window_.data + at;
+            const auto byteAt = [p, shift, last](size_t k) -> uint8_t {
+                if constexpr (!Shifted) return p[k];
+                else return static_cast<uint8_t>(((k == 0 ? last : p[k - 1]) << shift) | (p[k] >> (8 - shift)));
+            };
+            const uint8_t form = byteAt(0);
+            const unsigned code = form >> 4, counter = form & 0x0F;
+            const bool counts = code <= 5 || code == 0xA || code == 0xC;
+            if (counter > 8 || !(counts || code == 6 || code == 8)) break;
+            const size_t used = counts ? 1 + counter : 1;
+            uint64_t v = 0;
+            for (size_t k = 1; k < used; ++k) v = (v << 8) | byteAt(k);
+            at += used;
+            last = p[used - 1];
+            switch (code) {
+            case 6: v = referenceHandle + 1; break;
+            case 8: v = referenceHandle - 1; break;
+            case 0xA: v = referenceHandle + v; break;
+            case 0xC: v = referenceHandle - v; break;
+            default: break;
+            }
+            // Stored before the handle is given on, so that take may fail with the reader in place.
+            *window_.position = at;
+            lastByte_ = last;
+            take(v);
+        }
+        return i;
+    }
 
     int bitShift_ = 0;
     bool isEmpty_ = false;

@@ -703,3 +703,43 @@ TEST(DwgBitCodec, HandleReferencesOfEveryFormAtEveryOffsetAndAtTheEnd)
         }
     }
 }
+
+// A run of references of every form, after 0 to 7 bits, read in one call: the handles and the
+// position of as many single reads, the last ones near the end of the bytes, and a form of no
+// kind refused where it stands with the handles before it given.
+TEST(DwgBitCodec, HandleReferencesInOneCallReadAsManySingleReads)
+{
+    const std::string run = "x52 x1A x2B x40 x38 x01 x02 x03 x04 x05 x06 x07 x08 x60 x6F x83 xA2 x01 x00 xC1 x34 x31 x09";
+    constexpr size_t kPerRun = 9;
+    for (bool refused : {false, true}) {
+        for (int offset = 0; offset < 8; ++offset) {
+            SCOPED_TRACE(std::string(refused ? "refused" : "whole") + " offset " + std::to_string(offset));
+            std::string bits = std::string(size_t(offset), '1');
+            for (int i = 0; i < 3; ++i) bits += Pattern(run);
+            if (refused) bits += Pattern("x71 x01") + Pattern(run);
+            const size_t count = 3 * kPerRun + (refused ? 1 + kPerRun : 0);
+            auto one = ReaderOver(ACadVersion::AC1018, BytesOf(bits));
+            auto all = ReaderOver(ACadVersion::AC1018, BytesOf(bits));
+            for (int i = 0; i < offset; ++i) {
+                ASSERT_TRUE(one->ReadBit());
+                ASSERT_TRUE(all->ReadBit());
+            }
+            std::vector<uint64_t> expected, got;
+            std::string expectedError, gotError;
+            try {
+                for (size_t i = 0; i < count; ++i) expected.push_back(one->HandleReference(0x1234));
+            } catch (const std::exception &e) {
+                expectedError = e.what();
+            }
+            try {
+                all->HandleReferences(count, 0x1234, [&](uint64_t h) { got.push_back(h); });
+            } catch (const std::exception &e) {
+                gotError = e.what();
+            }
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(gotError, expectedError);
+            EXPECT_EQ(refused, !gotError.empty());
+            EXPECT_EQ(all->PositionInBits(), one->PositionInBits());
+        }
+    }
+}
