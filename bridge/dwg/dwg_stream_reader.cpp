@@ -450,31 +450,18 @@ uint64_t DwgStreamReaderBase::HandleReference(uint64_t referenceHandle, document
 {
     // Bytes in memory with room for the longest reference: its bytes taken from them at once.
     // A form that fails is read byte by byte below.
-    if (window_.data && *window_.position < *window_.end && *window_.end - *window_.position >= 9) {
-        const uint8_t *p = window_.data + *window_.position;
-        const unsigned shift = unsigned(bitShift_);
-        // The k-th byte the reads would give from here.
-        const auto byteAt = [p, shift, last = lastByte_](size_t k) -> uint8_t {
-            if (shift == 0) return p[k];
-            return static_cast<uint8_t>(((k == 0 ? last : p[k - 1]) << shift) | (p[k] >> (8 - shift)));
+    if (window_.data) {
+        uint64_t handle = 0;
+        unsigned code = 0;
+        auto take = [&](uint64_t h, unsigned c) {
+            handle = h;
+            code = c;
         };
-        const uint8_t form = byteAt(0);
-        const unsigned code = form >> 4, counter = form & 0x0F;
-        const bool counts = code <= 5 || code == 0xA || code == 0xC;
-        if (counter <= 8 && (counts || code == 6 || code == 8)) {
-            const size_t used = counts ? 1 + counter : 1;
-            uint64_t v = 0;
-            for (size_t i = 1; i < used; ++i) v = (v << 8) | byteAt(i);
-            *window_.position += used;
-            lastByte_ = p[used - 1];
+        const size_t read = bitShift_ == 0 ? windowReferences<false>(1, referenceHandle, take)
+                                           : windowReferences<true>(1, referenceHandle, take);
+        if (read == 1) {
             referenceType = static_cast<document::DwgReferenceType>(code & 3);
-            switch (code) {
-            case 6: return referenceHandle + 1;
-            case 8: return referenceHandle - 1;
-            case 0xA: return referenceHandle + v;
-            case 0xC: return referenceHandle - v;
-            default: return v;
-            }
+            return handle;
         }
     }
     const uint8_t form = ReadByte();

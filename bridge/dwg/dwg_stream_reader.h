@@ -128,10 +128,9 @@ public:
     {
         size_t i = 0;
         if (window_.data) {
-            if (bitShift_ == 0)
-                i = windowReferences<false>(count, referenceHandle, take);
-            else
-                i = windowReferences<true>(count, referenceHandle, take);
+            auto given = [&take](uint64_t handle, unsigned) { take(handle); };
+            i = bitShift_ == 0 ? windowReferences<false>(count, referenceHandle, given)
+                               : windowReferences<true>(count, referenceHandle, given);
         }
         for (; i < count; ++i) take(HandleReference(referenceHandle));
     }
@@ -209,8 +208,9 @@ protected:
     [[noreturn]] void nextRawAtEnd();
     // The stream's bytes in memory, when it has them: read without a call per byte.
     io::Stream::Window window_;
-    // HandleReferences over the window while it holds the longest reference; the number read.
-    // A form the loop does not take is left for HandleReference.
+    // References read from the window while it holds the longest one, each given to
+    // take(handle, code); the number read. A form the loop does not take is left for the byte
+    // by byte read.
     template <bool Shifted, class Take> size_t windowReferences(size_t count, uint64_t referenceHandle, Take &take)
     {
         size_t at = *window_.position;
@@ -243,7 +243,7 @@ protected:
             // Stored before the handle is given on, so that take may fail with the reader in place.
             *window_.position = at;
             lastByte_ = last;
-            take(v);
+            take(v, code);
         }
         return i;
     }
