@@ -214,8 +214,12 @@ private:
         const uint64_t p = key >> kPageBits;
         return p < pages_.size() ? pages_[p].get() : nullptr;
     }
-    // Whether the list of pages may reach page p: it stays within 64 entries a page.
-    bool pageAllowed(uint64_t p) const { return p < pages_.size() || p < (openPages_ + 1) * 64; }
+    // Whether the list of pages may reach page p: the list, a pointer a block, stays no larger
+    // than the pages it holds, so handles that start high in a file still take pages.
+    bool pageAllowed(uint64_t p) const
+    {
+        return p < pages_.size() || (p + 1) * sizeof(std::unique_ptr<Page>) <= (openPages_ + 1) * sizeof(Page);
+    }
     // Whether the page before key's is at least a quarter taken: handles numbered in order fill
     // the next page as they did that one.
     bool followsFullPage(uint64_t key) const

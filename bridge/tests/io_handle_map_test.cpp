@@ -108,6 +108,26 @@ TEST(HandleMap, DenseBlocksBesideScatteredKeys)
     check("the page filled again");
 }
 
+TEST(HandleMap, HandlesThatStartHighTakePages)
+{
+    // A file whose handles start past a million: its dense blocks take pages as low ones do;
+    // blocks so far out that the list of pages would outweigh them do not.
+    for (const auto &[first, pages] : {std::pair<uint64_t, size_t>{4096, 2}, {uint64_t(1) << 20, 2},
+                                       {uint64_t(0x1000A5), 2}, {uint64_t(1) << 30, 0}}) {
+        HandleMap<uint64_t> map;
+        size_t made = 0;
+        map.PreparePages(8192, [&](size_t i) { return first + i; }, [&](size_t count, const auto &part) {
+            made = count;
+            part(0, count);
+        });
+        EXPECT_EQ(made, pages) << first;
+        for (uint64_t k = first; k < first + 8192; ++k) EXPECT_TRUE(map.Emplace(k, k + 1)) << k;
+        EXPECT_EQ(map.Size(), 8192u);
+        EXPECT_EQ(*map.Find(first + 5000), first + 5001);
+        EXPECT_FALSE(map.Emplace(first + 8191, 0));
+    }
+}
+
 TEST(HandleMap, PagesPreparedAheadHoldWhatIsInsertedAfter)
 {
     // Keys already in the array (in a block about to take a page and elsewhere), then pages made
