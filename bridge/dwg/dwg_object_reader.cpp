@@ -459,7 +459,8 @@ void DwgObjectReader::SetReadAheadMinimum(size_t records) { gReadAheadMinimum.st
 void DwgObjectReader::startReadAhead()
 {
     // Bounded: each helper holds a scratch builder and a reader, and the walk waits on the slowest.
-    constexpr size_t kMostHelpers = 11;
+    // The walk keeps pace with as many as a 16-core machine leaves it.
+    constexpr size_t kMostHelpers = 15;
     const size_t count = _map.Size();
     const unsigned cores = std::thread::hardware_concurrency();
     if (_recorder || count == 0 || count < ReadAheadMinimum() || cores < 2)

@@ -7,6 +7,7 @@
 #include "document/block_record.h"
 #include "document/cad_dictionary.h"
 #include "document/layer.h"
+#include "document/line_type.h"
 #include "entities/block.h"
 #include "entities/line.h"
 #include "entities/unknown_entity.h"
@@ -199,6 +200,73 @@ TEST(BlockRecordTemplate, EntitiesFromHandlesBlockEntityReferencesAndChains)
     chained->Build(f.builder);
     EXPECT_EQ(handlesOf(*chained->Typed()), (std::vector<uint64_t>{0x13, 0x14, 0x15, 0x16}));
     EXPECT_TRUE(f.builder.messages.empty());
+}
+
+// Members that name their layer and line type by handles alone, as DWG records do, some of
+// them alike: joining binds what each template's own build would, answers kept for one set of
+// handles never go to another, and a member whose layer is missing is left to its own build.
+TEST(BlockRecordTemplate, MembersNamedByHandlesBindAsTheirOwnBuildWould)
+{
+    struct Case {
+        std::optional<uint64_t> layer, lineType;
+        std::optional<uint8_t> flags;
+    };
+    const Case cases[] = {
+        {0x30, 0x40, 3}, {0x30, 0x40, 3},          {0x30, std::nullopt, 0}, {0x31, std::nullopt, 1},
+        {0x99, std::nullopt, 0}, {0x30, std::nullopt, 2}, {std::nullopt, 0x40, 3}, {0x31, 0x40, std::nullopt},
+        {0x30, std::nullopt, 0}, {0, std::nullopt, 1},
+    };
+    struct Made {
+        std::unique_ptr<Fixture> f = std::make_unique<Fixture>();
+        std::vector<std::shared_ptr<LineTemplate>> members;
+    };
+    // A drawing with its tables' records registered by handle; its members come from cases.
+    auto make = [&] {
+        Made m;
+        Fixture &f = *m.f;
+        for (const char *name : {"ByLayer", "ByBlock", "Continuous"})
+            f.builder.LineTypesTable->Add(std::make_shared<document::LineType>(name));
+        auto center = std::make_shared<document::LineType>("Center");
+        f.builder.add(std::make_shared<CadTableEntryTemplate<document::LineType>>(center), 0x40);
+        f.builder.LineTypesTable->Add(center);
+        f.builder.Layers->Add(std::make_shared<document::Layer>("0"));
+        uint64_t h = 0x30;
+        for (const char *name : {"walls", "doors"}) {
+            auto layer = std::make_shared<document::Layer>(name);
+            f.builder.add(std::make_shared<CadTableEntryTemplate<document::Layer>>(layer), h++);
+            f.builder.Layers->Add(layer);
+        }
+        h = 0x100;
+        for (const Case &c : cases) {
+            auto t = f.builder.add(std::make_shared<LineTemplate>(), h++);
+            t->LayerHandle = c.layer;
+            t->LineTypeHandle = c.lineType;
+            t->LtypeFlags = c.flags;
+            m.members.push_back(t);
+        }
+        return m;
+    };
+    auto names = [](const LineTemplate &t) {
+        return t.Typed()->GetLayer()->Name() + "/" + t.Typed()->GetLineType()->Name();
+    };
+
+    Made alone = make();
+    for (const auto &t : alone.members) t->Build(alone.f->builder);
+
+    Made joined = make();
+    Fixture &f = *joined.f;
+    auto record = std::make_shared<document::BlockRecord>("A");
+    f.doc->BlockRecords()->Add(record);
+    auto block = f.builder.add(std::make_shared<CadBlockRecordTemplate>(record), 0x20);
+    for (const auto &t : joined.members) block->OwnedObjectsHandlers().Add(t->CadObject->Handle());
+    block->Build(f.builder);
+    ASSERT_EQ(record->Entities().Count(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(joined.members[i]->LayerAndLineTypeResolved(), i != 4) << i;
+    for (const auto &t : joined.members) t->Build(f.builder);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(names(*joined.members[i]), names(*alone.members[i])) << i;
+    EXPECT_EQ(names(*joined.members[2]), "walls/ByLayer");
+    EXPECT_EQ(f.builder.messages, alone.f->builder.messages);
 }
 
 TEST(BlockRecordTemplate, SpaceRecordNamesAreRepaired)

@@ -193,6 +193,12 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         // The template is the entity's own and names its layer by a stored name alone (the
         // case find keeps answers for), or names neither a layer nor a line type.
         bool NameAlone, NamesNothing;
+        // Or it names them by handles alone, as records of a DWG file do: the handles and flags
+        // find keeps answers by (Keys says which are set), and whether the by-layer line type
+        // follows the binding.
+        bool HandlesAlone, ByLayerAfter;
+        uint8_t Flags, Keys;
+        uint64_t LayerHandle, LineTypeHandle;
         bool Resolved;
         // The join bound the layer; the template is marked so after the joins.
         bool Bound;
@@ -233,16 +239,28 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
                              t->LineTypeName.empty() && !(t->LineTypeHandle && *t->LineTypeHandle != 0);
             p.Name = t->LayerName.Identity();
             p.Resolved = t->LayerAndLineTypeResolved();
+            p.HandlesAlone = !p.NamesNothing && t->LayerName.empty() && t->LineTypeName.empty();
+            if (p.HandlesAlone) {
+                p.ByLayerAfter = t->EffectiveLineTypeName().empty() && !(t->LineTypeHandle && *t->LineTypeHandle != 0);
+                p.Keys = uint8_t((t->LayerHandle ? 1 : 0) | (t->LineTypeHandle ? 2 : 0) | (t->LtypeFlags ? 4 : 0));
+                p.LayerHandle = t->LayerHandle ? *t->LayerHandle : 0;
+                p.LineTypeHandle = t->LineTypeHandle ? *t->LineTypeHandle : 0;
+                p.Flags = t->LtypeFlags ? *t->LtypeFlags : 0;
+            }
         }
     });
+    // The answers find keeps are dropped once either table changes size, as find does.
+    auto refresh = [&] {
+        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
+        if (layers == layerCount && lineTypes == lineTypeCount) return;
+        for (ByName &e : byName) e = ByName();
+        for (ByHandle &e : byHandle) e = ByHandle();
+        layerCount = layers;
+        lineTypeCount = lineTypes;
+    };
     // find for a member that names its layer by a stored name alone, from what was prepared.
     auto findByName = [&](const Prepared &p, std::shared_ptr<document::Layer> &layer) {
-        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
-        if (layers != layerCount || lineTypes != lineTypeCount) {
-            for (ByName &e : byName) e = ByName();
-            layerCount = layers;
-            lineTypeCount = lineTypes;
-        }
+        refresh();
         for (const ByName &e : byName) {
             if (e.Name.Identity() != p.Name) continue;
             layer = e.Layer;
@@ -251,11 +269,44 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         std::shared_ptr<document::LineType> lineType;
         return find(*p.Template, layer, lineType);
     };
+    // find for a member that names them by handles alone: a kept answer without the template.
+    auto findByHandles = [&](const Prepared &p, std::shared_ptr<document::Layer> &layer,
+                             std::shared_ptr<document::LineType> &lineType) {
+        refresh();
+        auto same = [](const auto &kept, bool set, auto value) { return kept.has_value() == set && (!set || *kept == value); };
+        for (const ByHandle &e : byHandle) {
+            if (!e.Used || !same(e.Layer, p.Keys & 1, p.LayerHandle) || !same(e.LineType, p.Keys & 2, p.LineTypeHandle) ||
+                !same(e.Flags, p.Keys & 4, p.Flags))
+                continue;
+            layer = e.LayerRecord;
+            lineType = e.LineTypeRecord;
+            return e.Found;
+        }
+        return find(*p.Template, layer, lineType);
+    };
     // join, for those two cases without the template.
     auto joinPrepared = [&](Prepared &p) -> entities::Entity * {
         entities::Entity *entity = p.Entity;
         if (!keepUnknown && p.Unknown) return nullptr;
-        const bool byName = p.NameAlone && builder.Layers && builder.LineTypesTable;
+        const bool tables = builder.Layers && builder.LineTypesTable;
+        const bool byName = p.NameAlone && tables;
+        if (!entity->Document() && p.HandlesAlone && tables) {
+            // As join binds it, the template marked after the joins.
+            std::shared_ptr<document::Layer> layer;
+            std::shared_ptr<document::LineType> lineType;
+            if (!findByHandles(p, layer, lineType)) return entity;
+            if (!layer) layer = defaultLayer;
+            try {
+                if (!p.Resolved) {
+                    if (layer) entity->SetLayer(std::move(layer));
+                    if (lineType) entity->SetLineType(std::move(lineType));
+                    p.Bound = true;
+                }
+                if (byLayer && p.ByLayerAfter) entity->SetLineType(byLayer);
+            } catch (const std::exception &) {
+            }
+            return entity;
+        }
         if (entity->Document() || !(byName || p.NamesNothing)) return join({entity, p.Template});
         std::shared_ptr<document::Layer> layer;
         if (!byName || findByName(p, layer)) {
