@@ -284,7 +284,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         }
         return find(*p.Template, layer, lineType);
     };
-    // join, for those two cases without the template.
+    // join, for those cases without the template.
     auto joinPrepared = [&](Prepared &p) -> entities::Entity * {
         entities::Entity *entity = p.Entity;
         if (!keepUnknown && p.Unknown) return nullptr;
