@@ -194,13 +194,16 @@ void BM_DwgToDxf(benchmark::State &state)
 }
 
 // The DWG of the same drawing converted to ASCII and to binary DXF through the conversion
-// driver, beside BM_BinaryToAscii: read, complete, write, check, move.
+// driver, beside BM_BinaryToAscii: read, complete, write, check, move. Like the binary source,
+// it is made from the ASCII file by the driver, so it carries the same header (its extents).
 const std::string &dwgSource()
 {
     static const std::string path = [] {
         const std::string in = files().dir + "/lines_convert.dwg";
         std::remove(in.c_str());
-        dwg::DwgWriter::Write(in, files().doc);
+        char reply[2048];
+        if (exports::Exports::ConvertCore(files().ascii.c_str(), in.c_str(), reply, sizeof reply, 1032, false, 0) != 0)
+            return std::string();
         return in;
     }();
     return path;
