@@ -221,8 +221,11 @@ protected:
         for (; i < count && at < end && end - at >= 9; ++i) {
             const uint8_t *p = window_.data + at;
             const auto byteAt = [p, shift, last](size_t k) -> uint8_t {
-                if constexpr (!Shifted) return p[k];
-                else return static_cast<uint8_t>(((k == 0 ? last : p[k - 1]) << shift) | (p[k] >> (8 - shift)));
+                if constexpr (!Shifted) {
+                    (void)shift, (void)last;
+                    return p[k];
+                } else
+                    return static_cast<uint8_t>(((k == 0 ? last : p[k - 1]) << shift) | (p[k] >> (8 - shift)));
             };
             const uint8_t form = byteAt(0);
             const unsigned code = form >> 4, counter = form & 0x0F;

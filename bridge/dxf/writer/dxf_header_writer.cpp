@@ -176,8 +176,9 @@ std::vector<uint8_t> DxfEntitiesSectionWriter::findWritingAlone(std::span<entiti
         try {
             for (size_t k = begin; k < end; ++k) {
                 if (k + 8 < end) __builtin_prefetch(entities[k + 8]);
-                const std::type_info *type = &typeid(*entities[k]);
-                if (type != yes && !writesAlone(*entities[k])) continue;
+                const auto &entity = *entities[k];
+                const std::type_info *type = &typeid(entity);
+                if (type != yes && !writesAlone(entity)) continue;
                 alone[k] = 1;
                 yes = type;
             }
