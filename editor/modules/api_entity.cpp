@@ -423,7 +423,7 @@ int32_t api_entity_readout(const Drawing *d, uint64_t document_id, const EntityR
     if (kind == API_ENTITY_3DFACE && e->vertex_count != 3 && e->vertex_count != 4) return KV_E_UNSUPPORTED;
     uint64_t arrays = 0;
     if (kind == API_ENTITY_POLYLINE) {
-        if (e->vertex_count > (UINT64_MAX - 2048) / sizeof(ApiVertex)) return KV_E_OUT_OF_MEMORY;
+        if (uint64_t(e->vertex_count) > (UINT64_MAX - 2048) / sizeof(ApiVertex)) return KV_E_OUT_OF_MEMORY;
         arrays = e->vertex_count * sizeof(ApiVertex);
     } else if (kind == API_ENTITY_MESH) {
         arrays = e->vertex_count * 3 * sizeof(double) + (e->vertex_count / 3) * sizeof(ApiMeshFace);
