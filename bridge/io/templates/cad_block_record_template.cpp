@@ -96,6 +96,31 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     };
     ByHandle byHandle[kNames];
     size_t nextName = 0, nextHandle = 0, layerCount = 0, lineTypeCount = 0;
+    // The kept answers are dropped once either table changes size.
+    auto refresh = [&] {
+        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
+        if (layers == layerCount && lineTypes == lineTypeCount) return;
+        for (ByName &e : byName) e = ByName();
+        for (ByHandle &e : byHandle) e = ByHandle();
+        layerCount = layers;
+        lineTypeCount = lineTypes;
+    };
+    // The kept answer for members naming these handles and flags, if one is kept. Bits 1, 2 and 4 of keys
+    // say which of layer handle, line-type handle and flags are set.
+    auto keptByHandles = [&](uint8_t keys, uint64_t layerHandle, uint64_t lineTypeHandle, uint8_t flags,
+                             std::shared_ptr<document::Layer> &layer,
+                             std::shared_ptr<document::LineType> &lineType) -> std::optional<bool> {
+        auto same = [](const auto &kept, bool set, auto value) { return kept.has_value() == set && (!set || *kept == value); };
+        for (const ByHandle &e : byHandle) {
+            if (!e.Used || !same(e.Layer, keys & 1, layerHandle) || !same(e.LineType, keys & 2, lineTypeHandle) ||
+                !same(e.Flags, keys & 4, flags))
+                continue;
+            layer = e.LayerRecord;
+            lineType = e.LineTypeRecord;
+            return e.Found;
+        }
+        return std::nullopt;
+    };
     auto find = [&](const CadEntityTemplate &member, std::shared_ptr<document::Layer> &layer,
                     std::shared_ptr<document::LineType> &lineType) {
         const bool tables = builder.Layers && builder.LineTypesTable;
@@ -103,22 +128,14 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
                                member.LineTypeName.empty() && !member.LineTypeHandle;
         const bool handlesAlone = tables && member.LayerName.empty() && member.LineTypeName.empty();
         if (!nameAlone && !handlesAlone) return member.FindLayerAndLineType(builder, layer, lineType);
-        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
-        if (layers != layerCount || lineTypes != lineTypeCount) {
-            for (ByName &e : byName) e = ByName();
-            for (ByHandle &e : byHandle) e = ByHandle();
-            layerCount = layers;
-            lineTypeCount = lineTypes;
-        }
+        refresh();
         if (handlesAlone) {
             const std::optional<uint64_t> layerHandle = member.LayerHandle, lineTypeHandle = member.LineTypeHandle;
-            for (const ByHandle &e : byHandle) {
-                if (!e.Used || e.Layer != layerHandle || e.LineType != lineTypeHandle || e.Flags != member.LtypeFlags)
-                    continue;
-                layer = e.LayerRecord;
-                lineType = e.LineTypeRecord;
-                return e.Found;
-            }
+            const uint8_t keys = uint8_t((layerHandle ? 1 : 0) | (lineTypeHandle ? 2 : 0) | (member.LtypeFlags ? 4 : 0));
+            if (const std::optional<bool> kept =
+                    keptByHandles(keys, layerHandle.value_or(0), lineTypeHandle.value_or(0),
+                                  member.LtypeFlags.value_or(0), layer, lineType))
+                return *kept;
             const bool found = member.FindLayerAndLineType(builder, layer, lineType);
             ByHandle &e = byHandle[nextHandle];
             nextHandle = (nextHandle + 1) % kNames;
@@ -249,15 +266,6 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             }
         }
     });
-    // The answers find keeps are dropped once either table changes size, as find does.
-    auto refresh = [&] {
-        const size_t layers = builder.Layers->Count(), lineTypes = builder.LineTypesTable->Count();
-        if (layers == layerCount && lineTypes == lineTypeCount) return;
-        for (ByName &e : byName) e = ByName();
-        for (ByHandle &e : byHandle) e = ByHandle();
-        layerCount = layers;
-        lineTypeCount = lineTypes;
-    };
     // find for a member that names its layer by a stored name alone, from what was prepared.
     auto findByName = [&](const Prepared &p, std::shared_ptr<document::Layer> &layer) {
         refresh();
@@ -273,15 +281,9 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
     auto findByHandles = [&](const Prepared &p, std::shared_ptr<document::Layer> &layer,
                              std::shared_ptr<document::LineType> &lineType) {
         refresh();
-        auto same = [](const auto &kept, bool set, auto value) { return kept.has_value() == set && (!set || *kept == value); };
-        for (const ByHandle &e : byHandle) {
-            if (!e.Used || !same(e.Layer, p.Keys & 1, p.LayerHandle) || !same(e.LineType, p.Keys & 2, p.LineTypeHandle) ||
-                !same(e.Flags, p.Keys & 4, p.Flags))
-                continue;
-            layer = e.LayerRecord;
-            lineType = e.LineTypeRecord;
-            return e.Found;
-        }
+        if (const std::optional<bool> kept =
+                keptByHandles(p.Keys, p.LayerHandle, p.LineTypeHandle, p.Flags, layer, lineType))
+            return *kept;
         return find(*p.Template, layer, lineType);
     };
     // join, for those cases without the template.
