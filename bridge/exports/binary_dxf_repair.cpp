@@ -1030,7 +1030,8 @@ namespace {
 
 // Files from this size on are scanned in parts on several threads.
 constexpr size_t kPartsFromBytes = size_t(8) << 20;
-constexpr size_t kParts = 8;
+// At most this many parts, one a core.
+constexpr size_t kParts = 16;
 
 // Whether an ASCII part may start at `at`: a line "0" (after blanks, as a padded code) after
 // a LF whose next line begins with a capital letter. In a file of code and value lines that
@@ -1083,8 +1084,9 @@ bool ScanInParts(std::string_view bytes, bool binary, bool legacy, const Limits 
     const auto *u = reinterpret_cast<const uint8_t *>(b);
     const size_t size = bytes.size();
     std::vector<size_t> starts{0};
-    for (size_t k = 1; k < kParts; ++k) {
-        size_t at = std::max(starts.back() + 1, size / kParts * k);
+    const size_t partCount = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kParts);
+    for (size_t k = 1; k < partCount; ++k) {
+        size_t at = std::max(starts.back() + 1, size / partCount * k);
         size_t start = 0;
         while (at + 4 <= size) {
             const void *hit = binary ? std::memchr(b + at, 0, size - at) : std::memchr(b + at, '\n', size - at);
@@ -1277,9 +1279,10 @@ bool NormalizeInto(std::string_view bytes, const document::CadDocument &document
 
     // The records' handles are read first, a large file's in parts on several threads; the
     // index takes them in order.
+    // Left unset here and first written by the parts; a value is read only where its form says Value.
     const size_t count = file.records.size();
-    std::vector<uint64_t> values(count);
-    std::vector<HandleForm> forms(count);
+    const auto values = std::make_unique_for_overwrite<uint64_t[]>(count);
+    const auto forms = std::make_unique_for_overwrite<HandleForm[]>(count);
     const auto readHandles = [&](size_t begin, size_t end) {
         for (size_t r = begin; r < end; ++r) {
             // The handles lie apart in the file: one a few records on is asked for meanwhile.
