@@ -492,10 +492,11 @@ void DwgObjectReader::startReadAhead()
     }
     _ahead = std::move(ahead);
     // The walk files a template for most records and queues most handles once: room for them
-    // is made now, on other cores.
+    // is made now, on other cores. Handles taken off the queue keep their places until it
+    // compacts, so it has a margin over the count.
     const HandleOffsets &handles = _map;
     _builder.PrepareObjectTemplates(count, [&handles](size_t i) { return handles.HandleAt(i); });
-    _handles.reserve(count);
+    _handles.reserve(count + count / 16 + 4096);
     ReadAhead &shared = *_ahead;
     for (auto &helper : _ahead->Helpers) {
         DwgObjectReader *reader = helper->Reader.get();

@@ -111,6 +111,31 @@ struct Record {
     uint32_t handleOffset, handleLength;
 };
 
+// An allocator whose construction without a value leaves the element unset, so that a list of
+// records made longer is filled by the threads that write it.
+template <class T>
+struct LeftUnset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LeftUnset<U>;
+    };
+    LeftUnset() = default;
+    template <class U>
+    LeftUnset(const LeftUnset<U> &) noexcept
+    {
+    }
+    template <class U>
+    void construct(U *p) noexcept
+    {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *p, Args &&...args)
+    {
+        std::construct_at(p, std::forward<Args>(args)...);
+    }
+};
+
 // Groups taken off SEQEND records (by number) and those appended to owners' records.
 struct Moves {
     std::vector<uint8_t> removed;
@@ -306,7 +331,7 @@ public:
 
     void Run() { binary_ ? RunBinary() : RunAscii(); }
 
-    std::vector<Record> records;
+    std::vector<Record, LeftUnset<Record>> records;
     // LAYOUT and BLOCK_RECORD records, and SEQEND records with their owner (the first 330).
     std::vector<uint32_t> linked;
     std::vector<std::pair<uint32_t, FileTag>> seqends;
@@ -1143,20 +1168,35 @@ bool ScanInParts(std::string_view bytes, bool binary, bool legacy, const Limits 
         changed = changed || parts[p]->changed;
     }
     if (counted > (binary ? limits.MaxGroups : limits.MaxLines) || tags > UINT32_MAX) return false;
-    size_t total = 0;
-    for (const auto &part : parts) total += part->records.size();
-    file.records.reserve(file.records.size() + total);
+    // Each part's records go to their place on a thread of their own; the numbers of their
+    // first groups follow those of the parts before.
+    std::vector<size_t> firstRecord(parts.size());
+    std::vector<uint32_t> firstTag(parts.size());
+    size_t records = file.records.size();
+    uint32_t tagsBefore = file.tagCount;
     for (size_t p = 0; p < parts.size(); ++p) {
-        Scan &part = *parts[p];
-        const uint32_t records = (uint32_t)file.records.size();
-        for (Record r : part.records) {
-            r.firstTag += file.tagCount;
-            file.records.push_back(r);
-        }
-        for (const uint32_t r : part.linked) file.linked.push_back(records + r);
-        for (const auto &[r, tag] : part.seqends) file.seqends.emplace_back(records + r, tag);
-        file.tagCount += part.tagCount;
+        firstRecord[p] = records;
+        firstTag[p] = tagsBefore;
+        records += parts[p]->records.size();
+        tagsBefore += parts[p]->tagCount;
     }
+    file.records.resize(records);
+    document::InThreads(parts.size(), kParts, [&](size_t begin, size_t end) {
+        for (size_t p = begin; p < end; ++p) {
+            Record *to = file.records.data() + firstRecord[p];
+            for (Record r : parts[p]->records) {
+                r.firstTag += firstTag[p];
+                *to++ = r;
+            }
+        }
+    });
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const Scan &part = *parts[p];
+        const uint32_t first = (uint32_t)firstRecord[p];
+        for (const uint32_t r : part.linked) file.linked.push_back(first + r);
+        for (const auto &[r, tag] : part.seqends) file.seqends.emplace_back(first + r, tag);
+    }
+    file.tagCount = tagsBefore;
     file.lineCount = counted;
     if (changed) {
         file.changed = true;
