@@ -114,8 +114,9 @@ MappedFile::MappedFile(const std::string &path, size_t most)
         return;
     }
     if (st.st_size > 0) {
-        // The pages are mapped in one go rather than one fault at a time.
-        void *data = ::mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        // The pages come in as they are first read: the scan of a large file reads its parts on
+        // several threads, each faulting in its own part.
+        void *data = ::mmap(nullptr, (size_t)st.st_size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (data == MAP_FAILED) {
             const int error = errno;
             ::close(fd);

@@ -58,7 +58,7 @@ private:
     bool reserved_ = false;
 };
 
-// The bytes of a file, mapped read-only with their pages present for as long as it lives. A
+// The bytes of a file, mapped read-only for as long as it lives. A
 // file larger than `most` bytes is not mapped: it is TooLarge, with no bytes.
 class MappedFile {
 public:
