@@ -1318,8 +1318,8 @@ bool NormalizeInto(std::string_view bytes, const document::CadDocument &document
     }
 
     // The records' handles are read first, a large file's in parts on several threads; the
-    // index takes them in order.
-    // Left unset here and first written by the parts; a value is read only where its form says Value.
+    // index takes them in order. The arrays are first written by the parts, and a value is read
+    // only where its form is Value.
     const size_t count = file.records.size();
     const auto values = std::make_unique_for_overwrite<uint64_t[]>(count);
     const auto forms = std::make_unique_for_overwrite<HandleForm[]>(count);
