@@ -29,6 +29,7 @@
 #include "io/cached_cast.h"
 #include "io/cad_exception.h"
 #include "io/strings.h"
+#include "io/uninitialized_allocator.h"
 
 namespace ostrel::exports::BinaryDxfRepair {
 
@@ -109,31 +110,6 @@ struct Record {
     uint32_t start, firstTag;
     uint32_t kindOffset, kindLength;
     uint32_t handleOffset, handleLength;
-};
-
-// An allocator whose construction without a value leaves the element unset, so that a list of
-// records made longer is filled by the threads that write it.
-template <class T>
-struct LeftUnset : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = LeftUnset<U>;
-    };
-    LeftUnset() = default;
-    template <class U>
-    LeftUnset(const LeftUnset<U> &) noexcept
-    {
-    }
-    template <class U>
-    void construct(U *p) noexcept
-    {
-        ::new (static_cast<void *>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *p, Args &&...args)
-    {
-        std::construct_at(p, std::forward<Args>(args)...);
-    }
 };
 
 // Groups taken off SEQEND records (by number) and those appended to owners' records.
@@ -331,7 +307,8 @@ public:
 
     void Run() { binary_ ? RunBinary() : RunAscii(); }
 
-    std::vector<Record, LeftUnset<Record>> records;
+    // Left unset when the list grows: the parts of a scan in parts fill their own places.
+    std::vector<Record, io::UninitializedAllocator<Record>> records;
     // LAYOUT and BLOCK_RECORD records, and SEQEND records with their owner (the first 330).
     std::vector<uint32_t> linked;
     std::vector<std::pair<uint32_t, FileTag>> seqends;

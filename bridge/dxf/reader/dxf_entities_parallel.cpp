@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dxf/reader/dxf_section_readers.h"
+#include "io/uninitialized_allocator.h"
 
 namespace ostrel::dxf {
 
@@ -20,19 +21,7 @@ namespace {
 using SplitForm = DxfStreamReaderBase::SplitForm;
 
 // Bytes that are not zeroed when the vector grows: the stream writes them.
-template <class T> struct UninitializedAllocator : std::allocator<T> {
-    template <class U> struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <class U> UninitializedAllocator(const UninitializedAllocator<U> &) noexcept {}
-    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
-    template <class U, class... A> void construct(U *p, A &&...args)
-    {
-        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
-    }
-};
-using RangeBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+using RangeBytes = std::vector<uint8_t, io::UninitializedAllocator<uint8_t>>;
 
 thread_local const ParallelEntitiesTuning *tuningOverride = nullptr;
 

@@ -105,8 +105,12 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         layerCount = layers;
         lineTypeCount = lineTypes;
     };
-    // The kept answer for members naming these handles and flags, if one is kept. Bits 1, 2 and 4 of keys
-    // say which of layer handle, line-type handle and flags are set.
+    // Which of layer handle, line-type handle and flags a template sets, as bits 1, 2 and 4.
+    auto keysOf = [](const CadEntityTemplate &t) {
+        return uint8_t((t.LayerHandle ? 1 : 0) | (t.LineTypeHandle ? 2 : 0) | (t.LtypeFlags ? 4 : 0));
+    };
+    // The kept answer for members naming these handles and flags (those keysOf gives), if one
+    // is kept.
     auto keptByHandles = [&](uint8_t keys, uint64_t layerHandle, uint64_t lineTypeHandle, uint8_t flags,
                              std::shared_ptr<document::Layer> &layer,
                              std::shared_ptr<document::LineType> &lineType) -> std::optional<bool> {
@@ -131,9 +135,8 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
         refresh();
         if (handlesAlone) {
             const std::optional<uint64_t> layerHandle = member.LayerHandle, lineTypeHandle = member.LineTypeHandle;
-            const uint8_t keys = uint8_t((layerHandle ? 1 : 0) | (lineTypeHandle ? 2 : 0) | (member.LtypeFlags ? 4 : 0));
             if (const std::optional<bool> kept =
-                    keptByHandles(keys, layerHandle.value_or(0), lineTypeHandle.value_or(0),
+                    keptByHandles(keysOf(member), layerHandle.value_or(0), lineTypeHandle.value_or(0),
                                   member.LtypeFlags.value_or(0), layer, lineType))
                 return *kept;
             const bool found = member.FindLayerAndLineType(builder, layer, lineType);
@@ -259,7 +262,7 @@ void CadBlockRecordTemplate::build(CadDocumentBuilder &builder)
             p.HandlesAlone = !p.NamesNothing && t->LayerName.empty() && t->LineTypeName.empty();
             if (p.HandlesAlone) {
                 p.ByLayerAfter = t->EffectiveLineTypeName().empty() && !(t->LineTypeHandle && *t->LineTypeHandle != 0);
-                p.Keys = uint8_t((t->LayerHandle ? 1 : 0) | (t->LineTypeHandle ? 2 : 0) | (t->LtypeFlags ? 4 : 0));
+                p.Keys = keysOf(*t);
                 p.LayerHandle = t->LayerHandle ? *t->LayerHandle : 0;
                 p.LineTypeHandle = t->LineTypeHandle ? *t->LineTypeHandle : 0;
                 p.Flags = t->LtypeFlags ? *t->LtypeFlags : 0;
