@@ -29,6 +29,9 @@
 #include <utility>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -410,26 +413,81 @@ void name_unnamed_styles(DxfGroupTable *t, const RecordIndex &idx)
     }
 }
 
-// Keeps every TABLES, OBJECTS and CLASSES record; false when the guard stopped the pass.
-void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
+// What makes a kept record the same as one read before it: a table by its name, a table entry
+// by its handle (without one, by its type and name), a class by its DXF name, an object by its
+// handle. Empty for a record that nothing identifies (it is always kept).
+std::string kept_identity(const KeptRecord &k)
+{
+    const char *type = dxf_groups_find(&k.groups, 0, "");
+    if (!std::strcmp(k.section, "CLASSES"))
+        return std::string("C\n") + dxf_groups_find(&k.groups, 1, "");
+    const uint64_t handle = kept_record_handle(&k);
+    if (!std::strcmp(k.section, "OBJECTS"))
+        return handle ? "O\n" + std::to_string(handle) : std::string();
+    if (!std::strcmp(type, "TABLE") || !std::strcmp(type, "ENDTAB"))
+        return std::string(type) + "\n" + k.table;
+    if (handle)
+        return std::string("H\n") + k.table + "\n" + std::to_string(handle);
+    std::string id = std::string("N\n") + k.table + "\n" + type + "\n" + dxf_groups_find(&k.groups, 2, "");
+    for (char &c : id)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return id;
+}
+
+// Keeps every TABLES, OBJECTS and CLASSES record. A section named again (a file that repeats its
+// TABLES or OBJECTS) adds only what the first did not hold: its records already kept are left
+// out, and the new entries of a table given again join that table. Answers the records left out.
+size_t keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d)
 {
     char section[kSectionNameSize] = "", table[kTableNameSize] = "";
     bool kept = false;
+    static const char *const kKept[] = {"TABLES", "OBJECTS", "CLASSES"};
+    bool seen[3] = {};
+    // Within a section named before; within a table given again there.
+    bool repeat = false, again = false;
+    // The identities of the records kept, made when a section is first named again.
+    std::unordered_set<std::string> ids;
+    bool identified = false;
+    // New entries of tables given again, in order; each joins the first table of its name.
+    std::vector<KeptRecord> joining;
+    size_t left_out = 0;
+    auto drop_joining = [&] {
+        for (KeptRecord &k : joining)
+            kept_record_free(&k);
+        joining.clear();
+    };
     for (uint64_t r = 0; r < idx.count; ++r) {
-        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(nullptr, 0))
-            return;
+        if (r % kRecordsPerGuardCheck == 0 && !file_op_check(nullptr, 0)) {
+            drop_joining();
+            return left_out;
+        }
         // Records of other sections are passed over to the next section's bound.
         if (!kept) {
             r = idx.next_bound(r);
-            if (r >= idx.count || !file_op_check(nullptr, 0))
-                return;
+            if (r >= idx.count || !file_op_check(nullptr, 0)) {
+                drop_joining();
+                return left_out;
+            }
         }
         uint64_t i = idx.starts[r], end = idx.end(t, r);
         const char *type = t->items[i].value;
         if (dxf_text_is(type, "SECTION")) {
             str_copy_bounded(section, sizeof section, dxf_group_text(t, i, end, 2, ""));
-            kept = dxf_text_is(section, "TABLES") || dxf_text_is(section, "OBJECTS") ||
-                   dxf_text_is(section, "CLASSES");
+            kept = repeat = false;
+            for (size_t s = 0; s < 3; ++s)
+                if (dxf_text_is(section, kKept[s])) {
+                    kept = true;
+                    repeat = seen[s];
+                    seen[s] = true;
+                }
+            again = false;
+            if (repeat && !identified) {
+                identified = true;
+                for (uint64_t k = 0; k < d->kept_count; ++k)
+                    if (std::string id = kept_identity(d->kept_records[k]); !id.empty())
+                        ids.insert(std::move(id));
+            }
         } else if (dxf_text_is(type, "ENDSEC") || dxf_text_is(type, "EOF")) {
             // A section cut short by EOF ends there; the end of file is never kept.
             section[0] = 0;
@@ -442,11 +500,55 @@ void keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing *d
             str_copy_bounded(k.section, sizeof k.section, section);
             str_copy_bounded(k.table, sizeof k.table, table);
             k.groups = dxf_groups_from_table(t, i, end);
-            drawing_append_kept(d, k);
-            if (dxf_text_is(type, "ENDTAB"))
+            const bool ends_table = dxf_text_is(type, "ENDTAB");
+            if (ends_table)
                 table[0] = 0;
+            if (!identified) {
+                drawing_append_kept(d, k);
+                continue;
+            }
+            std::string id = kept_identity(k);
+            const bool known = !id.empty() && ids.count(id) != 0;
+            if (repeat && dxf_text_is(type, "TABLE"))
+                again = known;
+            if (repeat && (known || (again && ends_table))) {
+                kept_record_free(&k);
+                ++left_out;
+            } else if (repeat && again) {
+                joining.push_back(k);
+            } else {
+                drawing_append_kept(d, k);
+            }
+            if (!id.empty())
+                ids.insert(std::move(id));
+            if (ends_table)
+                again = false;
         }
     }
+    if (joining.empty())
+        return left_out;
+    // Each joins before the end of the first table of its name (at the end when that has none).
+    const uint64_t count = d->kept_count + joining.size();
+    KeptRecord *records = static_cast<KeptRecord *>(mem_alloc_checked(count * sizeof(KeptRecord)));
+    std::vector<bool> placed(joining.size(), false);
+    uint64_t n = 0;
+    for (uint64_t k = 0; k < d->kept_count; ++k) {
+        const KeptRecord &r = d->kept_records[k];
+        if (!std::strcmp(r.section, "TABLES") && !std::strcmp(dxf_groups_find(&r.groups, 0, ""), "ENDTAB"))
+            for (size_t j = 0; j < joining.size(); ++j)
+                if (!placed[j] && !std::strcmp(joining[j].table, r.table)) {
+                    records[n++] = joining[j];
+                    placed[j] = true;
+                }
+        records[n++] = r;
+    }
+    for (size_t j = 0; j < joining.size(); ++j)
+        if (!placed[j])
+            records[n++] = joining[j];
+    // The records moved: the old table is given back without freeing their groups.
+    d->kept_count = 0;
+    drawing_kept_adopt(d, records, n);
+    return left_out;
 }
 
 // Header variables the save writes itself or that would no longer hold after edits: the model's
@@ -1660,7 +1762,7 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
     Drawing *d = (Drawing *)mem_calloc_checked(1, sizeof(Drawing));
     drawing_init(d);
     d->source_version = version;
-    keep_raw_records(&t, idx, d);
+    const size_t repeated = keep_raw_records(&t, idx, d);
     const size_t dangling = drop_dangling_references(&t, idx, d);
     CurrentNames current{};
     const size_t stray_header = read_header_variables(&t, idx, d, &current);
@@ -1751,6 +1853,11 @@ bool dxf_load(const char *path, Drawing *drawing, int selected_version, char *ms
             size_t n = std::strlen(msg);
             std::snprintf(msg + n, msg_size - n, "%s%zu references to missing objects were dropped.", n ? "\n" : "",
                           dangling);
+        }
+        if (repeated) {
+            size_t n = std::strlen(msg);
+            std::snprintf(msg + n, msg_size - n, "%s%zu records that a repeated section held again were left out.",
+                          n ? "\n" : "", repeated);
         }
         if (stray_header) {
             size_t n = std::strlen(msg);

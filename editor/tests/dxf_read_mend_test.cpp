@@ -49,6 +49,8 @@ TEST(DxfReadMend, FaultFilesOpenWithANoticeAndSaveWellFormed)
         {"swapped_codes.dxf", "2 stray header groups were left out."},
         {"duplicated_entity_r12.dxf", "100 attribute runs or polylines without SEQEND were closed."},
         {"no_endsec_r2007.dxf", "1 attribute runs or polylines without SEQEND were closed."},
+        {"repeated_section_r2013.dxf", "23 records that a repeated section held again were left out."},
+        {"repeated_section_r2018.dxf", "38 records that a repeated section held again were left out."},
     };
     std::string dir = dxftest::temp_dir("mend");
     std::string saved;
@@ -79,6 +81,54 @@ TEST(DxfReadMend, FaultFilesOpenWithANoticeAndSaveWellFormed)
     for (size_t at = 0; (at = report.find(" ok\n", at)) != std::string::npos; ++at) ++ok;
     EXPECT_EQ(lines, files) << report;
     EXPECT_EQ(ok, files) << report;
+    dxftest::remove_dir(dir);
+}
+
+// A section named again keeps only what the first did not hold: the new entries of a table given
+// again join that table, and the drawing saves.
+TEST(DxfReadMend, RepeatedSectionsAddOnlyWhatIsNew)
+{
+    const std::string appids = "0\nTABLE\n2\nAPPID\n5\n9\n70\n1\n0\nAPPID\n5\n12\n2\nACAD\n70\n0\n";
+    const std::string again = "0\nENDSEC\n0\nSECTION\n2\nTABLES\n";
+    const std::string objects = "0\nENDSEC\n0\nSECTION\n2\nOBJECTS\n0\nDICTIONARY\n5\nC\n330\n0\n100\nAcDbDictionary\n";
+    const std::string xrecord = "0\nXRECORD\n5\nD\n330\nC\n100\nAcDbXrecord\n1\nnote\n";
+    struct Case {
+        const char *name;
+        std::string tables;  // the TABLES section's content, and the sections after it
+        const char *kept;    // the kept records of TABLES and OBJECTS, "type handle;"
+        const char *notice;
+    };
+    const Case cases[] = {
+        {"table given again with a new entry", appids + "0\nENDTAB\n" + again + appids +
+             "0\nAPPID\n5\n63\n2\nKV_NOTE\n70\n0\n0\nENDTAB\n",
+         "TABLE 9;APPID 12;APPID 63;ENDTAB ;", "3 records that a repeated section held again were left out."},
+        {"new table in a repeated section", appids + "0\nENDTAB\n" + again +
+             "0\nTABLE\n2\nUCS\n5\n7\n70\n0\n0\nENDTAB\n",
+         "TABLE 9;APPID 12;ENDTAB ;TABLE 7;ENDTAB ;", ""},
+        {"objects given again", appids + "0\nENDTAB\n" + objects + objects + xrecord,
+         "TABLE 9;APPID 12;ENDTAB ;DICTIONARY C;XRECORD D;", "1 records that a repeated section held again were left out."},
+        {"no repeat", appids + "0\nENDTAB\n" + objects + xrecord, "TABLE 9;APPID 12;ENDTAB ;DICTIONARY C;XRECORD D;", ""},
+    };
+    std::string dir = dxftest::temp_dir("repeat");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawing d;
+        drawing_init(&d);
+        std::string msg;
+        ASSERT_TRUE(dxftest::read_text(dxftest::dxf_file("9\n$ACADVER\n1\nAC1032\n", c.tables, "", "0\nLINE\n"), &d, &msg))
+            << msg;
+        EXPECT_EQ(msg, c.notice);
+        std::string kept;
+        for (uint64_t i = 0; i < d.kept_count; ++i) {
+            const KeptRecord &k = d.kept_records[i];
+            if (std::strcmp(k.section, "TABLES") && std::strcmp(k.section, "OBJECTS")) continue;
+            kept += std::string(dxf_groups_find(&k.groups, 0, "")) + " " + dxf_groups_find(&k.groups, 5, "") + ";";
+        }
+        EXPECT_EQ(kept, c.kept);
+        char text[1024] = "";
+        EXPECT_TRUE(dxf_save_file((dir + "/saved.dxf").c_str(), &d, 1032, text, sizeof text)) << text;
+        drawing_free(&d);
+    }
     dxftest::remove_dir(dir);
 }
 
