@@ -507,8 +507,9 @@ size_t keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing 
                 drawing_append_kept(d, k);
                 continue;
             }
+            // Its identity joins the kept ones as it is asked about.
             std::string id = kept_identity(k);
-            const bool known = !id.empty() && ids.count(id) != 0;
+            const bool known = !id.empty() && !ids.insert(std::move(id)).second;
             if (repeat && dxf_text_is(type, "TABLE"))
                 again = known;
             if (repeat && (known || (again && ends_table))) {
@@ -519,8 +520,6 @@ size_t keep_raw_records(const DxfGroupTable *t, const RecordIndex &idx, Drawing 
             } else {
                 drawing_append_kept(d, k);
             }
-            if (!id.empty())
-                ids.insert(std::move(id));
             if (ends_table)
                 again = false;
         }
